@@ -1,0 +1,497 @@
+// The interface in each language, as a user meets it on the real window: every
+// menu item, tool button and panel, every command of the command table with the
+// dialogs, tool windows and message boxes it opens, and the forms that other
+// forms open. A caption fails when it is empty, holds a bare string id or a
+// placeholder, speaks the other language, or is wider than its control in the
+// font it is drawn in.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/frmTQMain.h"
+#include "app/modTQCommandTable.h"
+#include "edit/frmTQBreakdown.h"
+#include "lang/frmTQAbout.h"
+#include "lang/frmTQFont.h"
+#include "lang/frmTQMessage.h"
+#include "lang/frmTQPref.h"
+#include "lang/modTQLanguage.h"
+#include "lang/modTQPref.h"
+#include "model/modTQUndo.h"
+#include "output/frmTQPrintBook.h"
+#include "palettes/frmTQMath.h"
+#include "play/frmTQMIDIInfo.h"
+#include "play/frmTQPlayList.h"
+#include "platform/core/TQMessage.h"
+#include "tests/support/TQScoreFixture.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasCjk(const QString& s) {
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+// Words that stand as they are in both interfaces: names, formats, units.
+const std::set<QString>& KeptWords() {
+    static const std::set<QString> words = {
+        QStringLiteral("Tonquill"), QStringLiteral("MIDI"), QStringLiteral("PDF"), QStringLiteral("JPEG"),
+        QStringLiteral("JPG"),      QStringLiteral("BMP"),  QStringLiteral("PNG"), QStringLiteral("GM"),
+        QStringLiteral("mus"),      QStringLiteral("mid"),  QStringLiteral("midi"), QStringLiteral("mbk"),
+        QStringLiteral("sly"),      QStringLiteral("dly"),  QStringLiteral("jpg"), QStringLiteral("bmp"),
+        QStringLiteral("pdf"),      QStringLiteral("png"),  QStringLiteral("DLL"), QStringLiteral("Ctrl"),
+        QStringLiteral("Shift"),    QStringLiteral("Alt"),  QStringLiteral("Del"), QStringLiteral("Ins"),
+        QStringLiteral("Esc"),      QStringLiteral("A4"),   QStringLiteral("Bravura"), QStringLiteral("OFL"),
+        QStringLiteral("SIL"),      QStringLiteral("Qt"),   QStringLiteral("FluidSynth"),
+        // paper sizes and a MIDI time format go by their English names in Chinese too
+        QStringLiteral("Letter"),   QStringLiteral("Legal"), QStringLiteral("SMPTE"),
+        // standard paper series, units and formats in Qt's own dialogs
+        QStringLiteral("JIS"),      QStringLiteral("ANSI"), QStringLiteral("in"),   QStringLiteral("mm"),
+        QStringLiteral("pt"),       QStringLiteral("DD"),   QStringLiteral("CC"),   QStringLiteral("HTML"),
+        QStringLiteral("DL"),
+    };
+    return words;
+}
+
+// The words of a caption that are English, once shortcuts ("(&O)", "&"),
+// file patterns and the kept words are taken out.
+QStringList EnglishWords(QString s) {
+    s.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    s.remove(QLatin1Char('&'));
+    s.remove(QRegularExpression(QStringLiteral("\\*\\.[A-Za-z0-9*]+")));
+    // A Chinese caption may give the English name in brackets (Qt's paper names).
+    if (HasCjk(s))
+        s.remove(QRegularExpression(QStringLiteral("[(\uFF08][^()\uFF08\uFF09]*[A-Za-z][^()\uFF08\uFF09]*[)\uFF09]")));
+    // Key names in Jianpu's way of writing them (bE, #F) are music, not words.
+    s.remove(QRegularExpression(QStringLiteral("(^|\\s)[#b][A-G](?=\\s|$)")));
+    QStringList out;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).globalMatch(s);
+    while (it.hasNext()) {
+        const QString w = it.next().captured();
+        if (!KeptWords().count(w))
+            out << w;
+    }
+    return out;
+}
+
+// A caption as drawn: "&" marks the mnemonic and is not drawn ("&&" is one "&").
+QString Shown(QString s) {
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(QLatin1Char('&'));
+    s.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return s;
+}
+
+struct Finding {
+    std::string where;
+    std::string text;
+    std::string fault;
+};
+
+class Audit {
+public:
+    explicit Audit(bool chinese) : chinese_(chinese) {}
+
+    // One caption: where it stands, its text, whether it may be empty.
+    void Caption(const QString& where, const QString& text, bool mayBeEmpty = false) {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) {
+            if (!mayBeEmpty)
+                Add(where, text, "empty");
+            return;
+        }
+        static const QRegularExpression rawId(QStringLiteral("^\\d{3,4}$|\\bAttr \\d+|^Program \\d+$"));
+        if (rawId.match(t).hasMatch())
+            Add(where, text, "a raw id or placeholder");
+        if (t.contains(QLatin1String("example.org")) || t.contains(QLatin1String("example.com")))
+            Add(where, text, "a placeholder address");
+        if (chinese_) {
+            const QStringList words = EnglishWords(t);
+            if (!words.isEmpty())
+                Add(where, text, "English in the Chinese interface: " + words.join(QLatin1Char(' ')).toStdString());
+        } else if (HasCjk(t)) {
+            Add(where, text, "Chinese in the English interface");
+        }
+    }
+
+    // Text wider than the room its control gives it.
+    void Width(const QString& where, const QString& text, int textWidth, int room) {
+        if (textWidth > room)
+            Add(where, text,
+                "cut off: " + std::to_string(textWidth) + " pixels of text in " + std::to_string(room));
+    }
+
+    // Every caption of a window and what it holds.
+    void Window(QWidget* top, const QString& name) {
+        Caption(name + QStringLiteral(" title"), top->windowTitle(), qobject_cast<QMenu*>(top) != nullptr);
+        const bool fileDialog = qobject_cast<QFileDialog*>(top) != nullptr;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(top))
+                continue;
+            const int tag = TagOf(w);
+            if (tag > 0 && tag < 200)
+                continue; // a palette button: its face is a symbol, not a caption
+            // The contents of views (file names, score lines) are data, not captions.
+            if (fileDialog && (qobject_cast<QAbstractItemView*>(w->parentWidget()) ||
+                               qobject_cast<QAbstractItemView*>(w)))
+                continue;
+            const QString where = name + QLatin1Char('/') +
+                                  (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                             : w->objectName());
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                if (l->textInteractionFlags() & Qt::TextSelectableByMouse)
+                    continue; // a value shown for copying (a file name), not a caption
+                if (l->pixmap().isNull() && !l->text().isEmpty() && l->textFormat() != Qt::RichText) {
+                    Caption(where, l->text(), true);
+                    if (!l->wordWrap() && !Qt::mightBeRichText(l->text()))
+                        Width(where, l->text(), l->fontMetrics().horizontalAdvance(Shown(l->text())),
+                              l->contentsRect().width());
+                }
+            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                const bool toolButton = qobject_cast<QToolButton*>(b) != nullptr;
+                Caption(where + QStringLiteral(" hint"), b->toolTip(), true);
+                if (toolButton) {
+                    if (b->text().isEmpty() && b->icon().isNull() && b->toolTip().isEmpty() &&
+                        static_cast<QToolButton*>(b)->arrowType() == Qt::NoArrow)
+                        Add(where, {}, "a button with neither face nor hint");
+                    if (auto* tb = static_cast<QToolButton*>(b);
+                        tb->toolButtonStyle() != Qt::ToolButtonIconOnly || b->icon().isNull())
+                        Caption(where, b->text(), true);
+                    continue;
+                }
+                Caption(where, b->text(), !b->icon().isNull());
+                const int textWidth = b->fontMetrics().horizontalAdvance(Shown(b->text()));
+                if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+                    const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+                    const int indicator =
+                        b->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
+                                                nullptr, b) +
+                        b->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing
+                                                      : QStyle::PM_RadioButtonLabelSpacing,
+                                                nullptr, b);
+                    Width(where, b->text(), textWidth, b->width() - indicator);
+                } else if (b->icon().isNull()) {
+                    Width(where, b->text(), textWidth, b->width() - 4);
+                }
+            } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+                Caption(where, g->title(), true);
+                Width(where, g->title(), g->fontMetrics().horizontalAdvance(g->title()), g->width() - 8);
+            } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+                for (int i = 0; i < t->count(); ++i)
+                    Caption(where + QStringLiteral(" tab ") + QString::number(i), t->tabText(i));
+            } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+                if (!c->isEditable() && !fileDialog)
+                    for (int i = 0; i < c->count(); ++i)
+                        Caption(where + QStringLiteral(" item ") + QString::number(i), c->itemText(i), true);
+            } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
+                if (QTreeWidgetItem* h = tw->headerItem(); h && !tw->isHeaderHidden())
+                    for (int i = 0; i < h->columnCount(); ++i)
+                        Caption(where + QStringLiteral(" column ") + QString::number(i), h->text(i), true);
+            } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+                if (table->horizontalHeader()->isVisible())
+                    for (int i = 0; i < table->columnCount(); ++i)
+                        if (QTableWidgetItem* h = table->horizontalHeaderItem(i))
+                            Caption(where + QStringLiteral(" column ") + QString::number(i), h->text(), true);
+            }
+        }
+    }
+
+    // The items of a menu and of its sub-menus.
+    void Menu(QMenu* menu, const QString& name) {
+        // a pop-up menu has no title of its own
+        Caption(name, menu->title(), menu->objectName().startsWith(QStringLiteral("pop")));
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString where = name + QStringLiteral(" > ") +
+                                  (a->objectName().isEmpty() ? a->text() : a->objectName());
+            if (a->menu())
+                Menu(a->menu(), where);
+            else
+                Caption(where, a->text());
+        }
+    }
+
+    void Add(const QString& where, const QString& text, const std::string& fault) {
+        const std::string key = where.toStdString() + "|" + text.toStdString() + "|" + fault;
+        if (seen_.insert(key).second)
+            findings.push_back({where.toStdString(), text.toStdString(), fault});
+    }
+
+    std::string Report() const {
+        std::ostringstream out;
+        for (const Finding& f : findings)
+            out << "  " << f.where << ": \"" << f.text << "\" " << f.fault << "\n";
+        return out.str();
+    }
+
+    std::vector<Finding> findings;
+
+private:
+    bool chinese_;
+    std::set<std::string> seen_;
+};
+
+// Closes every modal dialog and popup menu that opens while it lives, after
+// the audit has read it.
+class DialogCatcher {
+public:
+    explicit DialogCatcher(std::function<void(QWidget*)> inspect) : inspect_(std::move(inspect)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(5);
+    }
+    void Tick() {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            if (auto* m = qobject_cast<QMenu*>(popup))
+                inspect_(m);
+            popup->close();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (QDialog* d = qobject_cast<QDialog*>(modal)) {
+            inspect_(d);
+            d->reject();
+        } else {
+            inspect_(modal);
+            modal->close();
+        }
+    }
+
+private:
+    QTimer timer_;
+    std::function<void(QWidget*)> inspect_;
+};
+
+std::string Name(QWidget* w) {
+    return w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString();
+}
+
+// Commands the walk leaves out: they end the program or the language of the run.
+bool LeftOut(const std::string& name) {
+    static const std::set<std::string> names = {"mitExit", "mitUseChinese"};
+    return names.count(name) != 0;
+}
+
+class InterfaceTexts : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        fs::remove(PrefFileName());
+        std::ofstream(PrefFileName()) << "[Pref]\nUseChinese=" << (GetParam() ? 1 : 0) << "\nnoAskMusicFont=1\n";
+        SetMessageBoxes(&dialogs);
+        w.reset(StartTonquill());
+        w->OpenDocument = [](const std::string&) { return true; };
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != w.get() && t->isVisible())
+                t->hide();
+        w.reset();
+        frmMsgYNC = nullptr;
+        SetMessageBoxes(nullptr);
+        Undo.ClearUndoFiles();
+        CurLayer = 0;
+        Language->UseChinese = true;
+        Language->LoadLanguageDll();
+        fs::remove(PrefFileName());
+    }
+    // The visible windows other than the main one, read and hidden.
+    void AuditToolWindows(Audit& audit, const std::string& after) {
+        QApplication::processEvents();
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (t == w.get() || !t->isVisible() || qobject_cast<QMenu*>(t))
+                continue;
+            audit.Window(t, QString::fromStdString(after + " -> " + Name(t)));
+            t->hide();
+        }
+    }
+
+    TMessageDialogBoxes dialogs;
+    std::unique_ptr<TfrmMainTQ> w;
+    tqtest::TempDir dir;
+};
+
+} // namespace
+
+TEST_P(InterfaceTexts, TheMainWindowSpeaksOneLanguage) {
+    ASSERT_EQ(Language->UseChinese, GetParam());
+    Audit audit(GetParam());
+    for (QAction* a : w->mnuMain->actions())
+        if (a->menu())
+            audit.Menu(a->menu(), a->menu()->objectName());
+    for (QMenu* m : w->findChildren<QMenu*>())
+        if (m->objectName().startsWith(QStringLiteral("pop")))
+            audit.Menu(m, m->objectName());
+    // the window's tool bars are named in its tool-bar menu
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        if (bar->parentWidget() == w.get())
+            audit.Caption(bar->objectName() + QStringLiteral(" title"), bar->windowTitle());
+    // every action of the command table, shown or not, and its hint
+    for (const TCommandRow& row : CommandTable()) {
+        if (row.Flags & cfOpening)
+            continue; // a menu: its title is read with the menu bar
+        QAction* a = w->CommandAction(row.Name);
+        ASSERT_NE(a, nullptr) << row.Name;
+        audit.Caption(QString::fromLatin1(row.Name), a->text(), !a->icon().isNull());
+        audit.Caption(QString::fromLatin1(row.Name) + QStringLiteral(" hint"), a->toolTip(), true);
+    }
+    audit.Window(w.get(), QStringLiteral("frmMainTQ"));
+    // the window title names the program once
+    const QString title = w->windowTitle();
+    EXPECT_EQ(title.count(QStringLiteral("Tonquill")), 1) << title.toStdString();
+    EXPECT_TRUE(audit.findings.empty()) << audit.findings.size() << " faults:\n" << audit.Report();
+}
+
+TEST_P(InterfaceTexts, EveryCommandsDialogsAndMessagesSpeakOneLanguage) {
+    Audit audit(GetParam());
+    // A small score with a selection, so that commands reach their dialogs.
+    const char* tune[] = {"\"1=C\"", "1", "2", "3", "4", "|", "5", "6", "7", "1'", "|"};
+    for (int c = 0; c < 11; ++c)
+        w->PageSets[0][0][1][static_cast<size_t>(c + 1)] = TScoreFixture::Cell(tune[c]);
+    w->SelCol0 = 2;
+    w->SelCol1 = 6;
+    w->SelRow0 = w->SelRow1 = 1;
+    std::string current;
+    std::set<std::string> seen;
+    DialogCatcher catcher([&](QWidget* d) {
+        seen.insert(Name(d));
+        if (auto* m = qobject_cast<QMenu*>(d))
+            audit.Menu(m, QString::fromStdString(current + " -> " + Name(d)));
+        else
+            audit.Window(d, QString::fromStdString(current + " -> " + Name(d)));
+    });
+    std::vector<QAction*> actions = w->CommandActions;
+    for (QAction* a : w->findChildren<QAction*>())
+        if (!a->objectName().isEmpty() && std::find(actions.begin(), actions.end(), a) == actions.end())
+            actions.push_back(a);
+    for (QAction* a : actions) {
+        current = a->objectName().toStdString();
+        // what a user cannot reach (hidden developer items) is left out
+        if (current.empty() || LeftOut(current) || a->menu() || !a->isVisible())
+            continue;
+        a->setEnabled(true);
+        a->trigger();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != w.get() && t->isVisible() && !qobject_cast<QMenu*>(t))
+                seen.insert(Name(t));
+        AuditToolWindows(audit, current);
+        if (!w->isVisible())
+            w->show();
+    }
+    EXPECT_TRUE(audit.findings.empty()) << audit.findings.size() << " faults:\n" << audit.Report();
+    // the walk reached the program's dialogs and tool windows, and Qt's own
+    for (const char* name : {"frmPref", "frmAboutBox", "frmSetFont", "frmPlay", "frmWestNotes", "frmPrint",
+                             "frmSaveImage", "frmBook", "frmBrowser", "frmShiftStaff", "frmBowDir",
+                             "frmMeasureCount", "frmEditImage", "frmMsgYNC", "dlgOpen", "dlgSave", "dlgOpenMIDI",
+                             "dlgSaveMIDI", "TfrmClefStaff", "TKeySignature", "TfrmTempoSign", "TfrmTimeSignature",
+                             "TfrmText", "TfrmRotateText", "TfrmShrinkRate", "TfrmSpecial", "TfrmDynMark",
+                             "TfrmGongChi", "TfrmTextSymbols", "QColorDialog", "QPageSetupDialog", "popShrink"})
+        EXPECT_TRUE(seen.count(name)) << name << " was not reached";
+}
+
+TEST_P(InterfaceTexts, FormsOpenedFromOtherFormsSpeakOneLanguage) {
+    Audit audit(GetParam());
+    auto look = [&](QWidget* form, const char* name) {
+        form->show();
+        QApplication::processEvents();
+        audit.Window(form, QString::fromLatin1(name));
+        form->hide();
+    };
+    TfrmSetFont font(w.get());
+    look(&font, "frmSetFont");
+    TfrmAboutBox about(w.get());
+    look(&about, "frmAboutBox");
+    // the forms that other forms or later steps open
+    TfrmMIDIInfo midi(w.get());
+    midi.ShowHeader("song.mid", 1, 3, 0x01, 0xE0);
+    look(&midi, "frmMIDIInfo");
+    TfrmPlayList list(w.get());
+    list.FormShow("Untitled");
+    look(&list, "frmPlayList");
+    TfrmBreakdown breakdown(w.get());
+    look(&breakdown, "frmBreakdown");
+    TfrmPrintBook printBook(w.get());
+    look(&printBook, "frmPrintBook");
+    TfrmMath math(w.get());
+    look(&math, "frmMath");
+    // the message form with each set of buttons and the check box
+    for (TMsgButtons buttons : {mbOK, mbYesNo, mbYesNoCancel}) {
+        TfrmMsgYNC box(w.get());
+        box.Prepare(Language->BuildMessageForm(1022, "", mkConfirmation, buttons, true, 0));
+        look(&box, "frmMsgYNC");
+        if (buttons != mbOK)
+            EXPECT_EQ(box.btnYes->text().remove(QLatin1Char('&')).toStdString(),
+                      GetParam() ? std::string("\xE6\x98\xAF") : std::string("Yes")); // 是
+    }
+    EXPECT_TRUE(audit.findings.empty()) << audit.findings.size() << " faults:\n" << audit.Report();
+}
+
+TEST_P(InterfaceTexts, QtsOwnDialogsSwitchWithTheLanguage) {
+    // Qt's own texts, as its file dialog asks for them
+    auto newFolder = [] { return QCoreApplication::translate("QFileDialog", "New Folder"); };
+    const bool chinese = GetParam();
+    EXPECT_EQ(TLanguage::QtTranslationsLoaded(), chinese);
+    EXPECT_EQ(HasCjk(newFolder()), chinese) << newFolder().toStdString();
+    w->CommandAction("mitUseChinese")->trigger();
+    EXPECT_EQ(Language->UseChinese, !chinese);
+    EXPECT_EQ(TLanguage::QtTranslationsLoaded(), !chinese);
+    EXPECT_EQ(HasCjk(newFolder()), !chinese) << newFolder().toStdString();
+    // and the window took the other language's captions
+    EXPECT_EQ(HasCjk(w->CommandAction("mitUndo")->text()), !chinese);
+}
+
+TEST_P(InterfaceTexts, TheTempoWordsOfTheTextPaletteAreSpeltRight) {
+    // The Text Symbols palette's tempo page: the word each button puts in the score.
+    std::map<int, std::string> words;
+    for (QToolButton* b : w->frmTextSymbols->findChildren<QToolButton*>())
+        words[TagOf(b)] = b->text().toStdString();
+    EXPECT_EQ(words[37], "Prestissimo");
+    EXPECT_EQ(words[81], "allargando");
+    EXPECT_EQ(words[82], "Sostenuto");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, InterfaceTexts, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Chinese" : "English");
+                         });
