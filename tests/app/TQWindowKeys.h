@@ -8,10 +8,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -22,6 +26,20 @@
 #include "platform/core/TQMessage.h"
 #include "tests/app/TQWindowCells.h"
 #include "tests/support/TQTestSupport.h"
+
+// Answers the next modal window with `answer` when it is a file dialog; any
+// other window is a failure and is closed, so that the test cannot hang.
+inline void AnswerFileDialog(std::function<void(QFileDialog*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<QFileDialog*>(modal)) {
+            answer(d);
+        } else if (modal) {
+            ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+}
 
 struct TWindowKeys : TWindowCells {
     using TWindowCells::Type;
@@ -40,6 +58,22 @@ struct TWindowKeys : TWindowCells {
         ASSERT_NE(a, nullptr) << name;
         ASSERT_TRUE(a->isEnabled()) << name;
         a->trigger();
+    }
+    // File -> MIDI -> Import MIDI File: the file is picked in the dialog, and
+    // Continue is pressed on the file's header that is shown next.
+    void ImportMIDIFromMenu(const std::string& path) {
+        AnswerFileDialog([path](QFileDialog* d) {
+            d->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(d, "accept");
+            QTimer::singleShot(0, [] {
+                QWidget* info = QApplication::activeModalWidget();
+                ASSERT_NE(info, nullptr);
+                auto* go = info->findChild<QPushButton*>(QStringLiteral("btnContinue"));
+                ASSERT_NE(go, nullptr) << info->metaObject()->className();
+                go->click();
+            });
+        });
+        Trigger("MIDIFileExport1");
     }
     QPoint CellCentre(int col, int row) const {
         return QPoint(w->GetLeftMargin() + col * w->GetCellWidth() + w->GetCellWidth() / 2,

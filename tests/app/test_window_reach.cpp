@@ -535,20 +535,6 @@ TEST_F(WindowReach, ChineseBookTitleTakesTheMainWindowsChineseFont) {
     EXPECT_EQ(window->edtBookTitle->font().family(), QStringLiteral("Noto Sans CJK SC"));
 }
 
-// Answers the next modal window with `answer` when it is a file dialog; any
-// other window is a failure and is closed, so that the test cannot hang.
-void AnswerFileDialog(std::function<void(QFileDialog*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* d = qobject_cast<QFileDialog*>(modal)) {
-            answer(d);
-        } else if (modal) {
-            ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
-            modal->close();
-        }
-    });
-}
-
 TEST_F(WindowReach, AnImportedMIDIFileNamesTheScoreItMakes) {
     // File -> MIDI -> import of "minuet.mid" (C D E F, one quarter each): the
     // window and the next export are named after the file, and Save asks where
@@ -558,19 +544,7 @@ TEST_F(WindowReach, AnImportedMIDIFileNamesTheScoreItMakes) {
     tqtest::TSmfTrack t;
     t.Note(0, 60, 480).Note(0, 62, 480).Note(0, 64, 480).Note(0, 65, 480).End();
     tqtest::WriteBytesFile(midi, tqtest::SmfFile(0, 480, {t}));
-    AnswerFileDialog([&](QFileDialog* d) {
-        d->selectFile(QString::fromStdString(midi));
-        QMetaObject::invokeMethod(d, "accept");
-        // then the file's header is shown: Continue
-        QTimer::singleShot(0, [] {
-            QWidget* info = QApplication::activeModalWidget();
-            ASSERT_NE(info, nullptr);
-            auto* go = info->findChild<QPushButton*>(QStringLiteral("btnContinue"));
-            ASSERT_NE(go, nullptr) << info->metaObject()->className();
-            go->click();
-        });
-    });
-    Trigger("MIDIFileExport1");
+    ImportMIDIFromMenu(midi);
     int notes = 0;
     for (const TCellRow& row : w->PageSets[0].at(0))
         for (const TCell& c : row)

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,6 +32,7 @@
 #include "edit/frmTQBowDir.h"
 #include "play/frmTQPlay.h"
 #include "play/modTQMIDI.h"
+#include "tests/play/TQMidiBytes.h"
 #include "tests/play/TQMidiFake.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/support/TQScoreFixture.h"
@@ -55,8 +58,10 @@ protected:
         midi = std::make_unique<TfrmMIDI>(tqtest::FakeMidiFolder("rec"));
         frmMIDI = midi.get();
         PlayerHooks().NowMs = [this] { return now; };
+        tqtest::gFakeNowMs = 0;
         PlayerHooks().SleepMs = [this, meanwhile](double ms) {
             now += ms;
+            tqtest::gFakeNowMs = now; // the recorder's time of each call
             if (meanwhile && !waited)
                 meanwhile();
             waited = true;
@@ -229,6 +234,61 @@ TEST_F(WindowUse, KeysTypedWhileAPiecePlaysLeaveTheScoreAsItWas) {
     Select(8, 1, 8, 1);
     Type('5');
     EXPECT_EQ(At(8, 1).Note, '5');
+}
+
+// An imported bar of triplet eighths over a held half note, played from the
+// Tool menu: each note sounds its own third of a beat and is switched off when
+// it ends, not held until the player's closing all-notes-off.
+TEST_F(WindowUse, AnImportedTripletPlaysEachNoteForItsOwnLength) {
+    HookPlayer();
+    // 120 a minute, 480 ticks a quarter: right hand C5 D5 E5 as triplet
+    // eighths, F5 a quarter, G5 a half; left hand C3 a half, E3 a half.
+    const std::string midi = (dir / "triplets.mid").string();
+    tqtest::TSmfTrack right, left;
+    right.Note(0, 72, 160).Note(0, 74, 160).Note(0, 76, 160).Note(0, 77, 480).Note(0, 79, 960);
+    left.Ev(0, {0x91, 48, 80}).Ev(960, {0x81, 48, 0}).Ev(0, {0x91, 52, 80}).Ev(960, {0x81, 52, 0});
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, {right.End(), left.End()}));
+    ImportMIDIFromMenu(midi);
+    tqtest::gMidiCalls.clear();
+    Trigger("mitPlay");
+    ASSERT_TRUE(waited);
+
+    // Each sounding, key -> (on ms, off ms); the closing all-notes-off (a note-off
+    // of every key of every channel at the end) is not a release.
+    struct TSound {
+        int key;
+        double on, off;
+    };
+    std::vector<TSound> sounds;
+    double end = 0;
+    for (const auto& c : tqtest::gMidiCalls) {
+        end = std::max(end, c.ms);
+        const int key = (c.a + 5) * 12 + c.b;
+        if (c.name == "Ext_NoteOn") {
+            sounds.push_back({key, c.ms, -1});
+        } else if (c.name == "Ext_NoteOff") {
+            for (TSound& s : sounds)
+                if (s.key == key && s.off < 0) {
+                    s.off = c.ms;
+                    break;
+                }
+        }
+    }
+    const double third = 500.0 / 3;
+    const std::vector<TSound> expected = {{72, 0, third},         {48, 0, 1000},           {74, third, 2 * third},
+                                          {76, 2 * third, 500},   {77, 500, 1000},         {79, 1000, 2000},
+                                          {52, 1000, 2000}};
+    ASSERT_EQ(sounds.size(), expected.size());
+    for (const TSound& want : expected) {
+        const auto got = std::find_if(sounds.begin(), sounds.end(), [&](const TSound& s) {
+            return s.key == want.key && std::abs(s.on - want.on) < 10;
+        });
+        ASSERT_NE(got, sounds.end()) << "key " << want.key << " at " << want.on << " ms";
+        EXPECT_NEAR(got->off, want.off, 10) << "key " << want.key << " from " << want.on << " ms";
+        if (want.off < 2000) {
+            EXPECT_LT(got->off, end) << "key " << want.key << " released before the player's closing note-offs";
+        }
+    }
 }
 
 // ---------------------------------------------------------------- tools over a staff
