@@ -20,7 +20,9 @@
 // bar of no shorter values, where no accidental or second crowds it), two up
 // to a half, three for longer values; eighths and shorter are beamed by the beat. A
 // system holds whole bars while they fit its row; a bar that would leave the
-// row more than a third empty fills it and goes on in the next system.
+// row more than a third empty fills it and goes on in the next system. A
+// first page that would hold one system only holds two where two rows less
+// above the first system make room.
 //
 // The layout is planned first, without touching the score, so that a file
 // whose staves the page cannot hold, or whose score would take more memory
@@ -53,6 +55,7 @@ constexpr int kSystemBracket = 30;
 constexpr int kTieMark = 1;
 constexpr int kBarLine = 63;
 constexpr int kFirstSystemRow = 6;
+constexpr int kFirstSystemRowTight = 4; // the first system nearer the title
 constexpr int kLaterSystemRow = 2;
 constexpr int kMaxBars = 200000;
 constexpr int kMsgStavesTooMany = 3720;
@@ -99,11 +102,13 @@ const TValueOf* RestValueOf(int64_t units, bool dotted) {
 // The timed rests that fill [a, b) of a bar that starts at barFrom, lasts
 // barUnits and is counted in beats of `beat` units, as an engraver writes them:
 // a rest never hides a beat. Whole beats take a rest a beat long; in a simple
-// metre two beats from an odd beat (1 and 2, 3 and 4 of a 4/4 bar) share one
-// rest, and three beats fill a bar of three with a dotted rest. A part of a
-// beat takes the values that its start is on the grid of, longest first (one
-// dot on the beat itself), so that every rest starts where a note of its value
-// could. No rest is double-dotted.
+// metre two beats from the first or third beat share one rest (a half rest
+// starts on beat 1 or 3 of 4/4), and three beats fill a bar of three with a
+// dotted rest. A part of a beat takes the values that its start is on the grid
+// of, longest first, one dot on the beat itself; in a simple metre a value
+// that fills the silence up to the next note may start half its length off its
+// grid (16th, eighth rest, 16th), while the last two eighths of a compound
+// beat take an eighth rest each. No rest is double-dotted.
 std::vector<TMIDIStaffItem> BarRests(int64_t a, int64_t b, int64_t barFrom, int barUnits, int beat) {
     std::vector<TMIDIStaffItem> out;
     const bool simple = RestValueOf(beat, false) != nullptr;
@@ -127,7 +132,10 @@ std::vector<TMIDIStaffItem> BarRests(int64_t a, int64_t b, int64_t barFrom, int 
             for (const TValueOf& w : kValues) {
                 if (w.value == 1 || w.dots == 2 || w.units > end - a)
                     continue;
-                if (w.dots == 1 ? inBeat == 0 : inBeat % w.units == 0) {
+                const bool onGrid = w.dots == 1 ? inBeat == 0
+                                                : inBeat % w.units == 0 ||
+                                                      (simple && w.units == end - a && inBeat % (w.units / 2) == 0);
+                if (onGrid) {
                     v = &w;
                     break;
                 }
@@ -971,7 +979,14 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     // Systems of whole bars.
     const int staffRows = 3 * (static_cast<int>(staves_.size()) - 1);
     const int step = staffRows + 4;
-    int page = 0, row = kFirstSystemRow;
+    // The first page holds the title and the tempo sign above its first
+    // system. Where that page would hold one tall system only, nearly half of
+    // it empty, and two rows less above the system make room for a second,
+    // the first system stands that much higher.
+    auto firstPageSystems = [&](int from) { return from + staffRows > rows - 2 ? 0 : (rows - 2 - staffRows - from) / step + 1; };
+    int page = 0, row = firstPageSystems(kFirstSystemRow) == 1 && firstPageSystems(kFirstSystemRowTight) >= 2
+                            ? kFirstSystemRowTight
+                            : kFirstSystemRow;
     auto firstColumn = [&](bool first) {
         return static_cast<int>(std::abs(SignatureSharps) / 3.0 + (first ? 6 : 4));
     };

@@ -1161,6 +1161,7 @@ TEST_F(MidiWholePathTest, RestsInsideABarFollowTheBeat) {
         {4, 4, {1, -3}, {"22", "21"}},
         {4, 4, {0.25, -1.75, 2}, {"24", "23", "22"}},
         {6, 8, {0.5, -2.5}, {"23", "23", "22."}},
+        {2, 4, {0.25, -0.5, 0.25, 1}, {"23"}}, // 16th, eighth rest, 16th
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.rests));
@@ -1190,6 +1191,42 @@ TEST_F(MidiWholePathTest, RestsInsideABarFollowTheBeat) {
         EXPECT_EQ(rests, c.rests);
         ExpectHeard(Heard(), want);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Six parts of quarters in 14 bars: three systems of six staves. Two rows
+// less above the first system let the first page hold two of them; the
+// tempo sign stands two rows above the first, and every note keeps its time.
+TEST_F(MidiWholePathTest, SixStavesTakeTwoSystemsOnTheFirstPage) {
+    std::vector<TSmfTrack> tracks(7);
+    tracks[0].Ev(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}).Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}).End();
+    const int lowest[] = {76, 67, 60, 52, 45, 38};
+    std::vector<std::tuple<double, int, double>> want;
+    for (int k = 0; k < 6; ++k) {
+        TSmfTrack& t = tracks[static_cast<std::size_t>(k + 1)];
+        t.Ev(0, {0xC0 + k, 10 * k});
+        for (int i = 0; i < 56; ++i) {
+            const int key = lowest[k] + (i % 4) * 2;
+            t.Ev(0, {0x90 + k, key, 80}).Ev(480, {0x80 + k, key, 0});
+            want.push_back({0.5 * i, key, 0.5});
+        }
+        t.End();
+    }
+    ASSERT_TRUE(Import(SmfFile(1, 480, tracks)));
+    EXPECT_TRUE(Ids().empty());
+    std::vector<int> clefRows;
+    for (int r = 0; r < 40; ++r)
+        if (IsClefCell(fx_.At(0, r)))
+            clefRows.push_back(r);
+    EXPECT_EQ(clefRows, (std::vector<int>{4, 7, 10, 13, 16, 19, 23, 26, 29, 32, 35, 38}));
+    EXPECT_EQ(fx_.At(3, 2).cellType, ctTempo);
+    EXPECT_EQ(fx_.At(3, 2).FontColor, 120);
+    ASSERT_GE(fx_.Score().PageSets[0].size(), 2u);
+    EXPECT_TRUE(IsClefCell(fx_.Score().PageSets[0][1][2][0])) << "the third system on the next page";
+    ExpectHeard(Heard(), want);
 }
 
 } // namespace
