@@ -1128,6 +1128,10 @@ for beat, key, beats in [(0, 48, 2), (2, 43, 2), (12, 48, 1), (22, 48, 3)]:
         EXPECT_LE(std::abs(2 * left[b].cols[0] + 1 - left[b].from - left[b].to), 2) << left[b].from << " " << left[b].to;
     }
     EXPECT_EQ(left[3].codes, (TCodes{"3", "22", "21"}));
+    for (const std::vector<TBarCells>* staff : {&right, &left})
+        for (const TBarCells& bar : *staff)
+            for (const std::string& code : bar.codes)
+                EXPECT_EQ(code.find(".."), std::string::npos) << "a double-dotted " << code;
 
     const double q = 0.5;
     const std::vector<std::tuple<double, int, double>> notes = {

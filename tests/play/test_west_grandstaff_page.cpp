@@ -275,16 +275,19 @@ TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
 }
 
 // A left hand silent for a bar: its whole-bar rest stands in the middle of the
-// bar, between the two bar lines, and covers nothing.
+// bar, between the two bar lines, and covers nothing; neither do the rests of
+// a bar where both hands are silent.
 TEST_F(WestImportedPage, AWholeBarRestStandsInTheMiddleOfItsBar) {
     TSmfTrack right, left;
     right.Ev(0, {0xC0, 0}).Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
     left.Ev(0, {0xC1, 0});
     for (int k : {72, 74, 76, 77, 79, 77, 76, 74, 72, 74, 76, 72})
         right.Note(0, k, 480);
+    right.Note(1920, 79, 1920);
     for (int k : {48, 43})
         left.Ev(0, {0x91, k, 80}).Ev(960, {0x81, k, 0});
     left.Ev(1920, {0x91, 48, 80}).Ev(1920, {0x81, 48, 0});
+    left.Ev(1920, {0x91, 43, 80}).Ev(1920, {0x81, 43, 0});
     ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
     TMainView& v = fx_.view;
     int lower = -1;
@@ -292,11 +295,11 @@ TEST_F(WestImportedPage, AWholeBarRestStandsInTheMiddleOfItsBar) {
         if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]) && v.PageSets[0][0][static_cast<size_t>(r)][0].Note == -2)
             lower = r;
     ASSERT_GE(lower, 0);
-    // The rest and the bar lines around it on the lower staff.
+    // The first whole-bar rest and the bar lines around it on the lower staff.
     int rest = -1, before = -1, after = -1;
     for (int c = 1; c < v.Cols; ++c) {
         const TCell& cell = v.PageSets[0][0][static_cast<size_t>(lower)][static_cast<size_t>(c)];
-        if (cell.cellType == ctWestern && cell.Note == 20)
+        if (cell.cellType == ctWestern && cell.Note == 20 && rest < 0)
             rest = c;
         else if (cell.Note == 63 && rest < 0)
             before = c;
