@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kMaxStep = 10000;
 
+// The two-bar and whole-bar rests, which last their bar.
+bool IsWholeBarRest(const TCell& cell) { return cell.Note == 19 || cell.Note == 20; }
+
 } // namespace
 
 int TBitCount::BarLengthOf(int num, int den, int current) {
@@ -49,9 +52,9 @@ int TBitCount::NextOnsetDistance(int t) const {
 int TBitCount::CellBits(const TCell& cell, int column, TTupletScratch& tuplet) const {
     if (!IsWestNoteOrRest(cell, 1) || IsGraceNoteCell(cell))
         return 0;
-    const int code = cell.Note;
-    if (code == 19 || code == 20)
+    if (IsWholeBarRest(cell))
         return BarLength;
+    const int code = cell.Note;
     if (code == 87)
         return 0;
     int value = code;
@@ -114,7 +117,11 @@ void TBitCount::Count(int startColumn) {
                 const int b = CellBits(*cell, col, tup);
                 if (b > 0 && time[slot] < BarLength) {
                     Bits[slot][static_cast<size_t>(time[slot])] = b;
-                    Columns[static_cast<size_t>(time[slot])] = col;
+                    // A whole-bar rest stands anywhere in its bar: the column of
+                    // the bar's first onset is that of a note or timed rest.
+                    int& onsetCol = Columns[static_cast<size_t>(time[slot])];
+                    if (!IsWholeBarRest(*cell) || onsetCol < 0)
+                        onsetCol = col;
                     recorded[slot] = true;
                 }
                 if (b > 0)

@@ -20,7 +20,9 @@
 // bar of no shorter values, where no accidental or second crowds it), two up
 // to a half, three for longer values; eighths and shorter are beamed by the beat. A
 // system holds whole bars while they fit its row; a bar that would leave the
-// row more than a third empty fills it and goes on in the next system.
+// row more than a third empty fills it and goes on in the next system. A
+// first page that would hold one system only holds two where two rows less
+// above the first system make room.
 //
 // The layout is planned first, without touching the score, so that a file
 // whose staves the page cannot hold, or whose score would take more memory
@@ -53,6 +55,7 @@ constexpr int kSystemBracket = 30;
 constexpr int kTieMark = 1;
 constexpr int kBarLine = 63;
 constexpr int kFirstSystemRow = 6;
+constexpr int kFirstSystemRowTight = 4; // the first system nearer the title
 constexpr int kLaterSystemRow = 2;
 constexpr int kMaxBars = 200000;
 constexpr int kMsgStavesTooMany = 3720;
@@ -71,23 +74,90 @@ constexpr TValueOf kValues[] = {{168, 1, 2}, {144, 1, 1}, {96, 1, 0}, {84, 2, 2}
                                 {42, 3, 2},  {36, 3, 1},  {24, 3, 0}, {21, 4, 2}, {18, 4, 1}, {12, 4, 0},
                                 {9, 5, 1},   {6, 5, 0},   {3, 6, 0}};
 
-// The written values that make up a length, longest first. Rests take no
-// whole values: a whole rest is the bar rest that the bar counter times, and a
-// bar in which every staff rests would take no time.
-std::vector<TValueOf> Decompose(int64_t units, bool rest) {
+// The written values that make up a note's length, longest first.
+std::vector<TValueOf> Decompose(int64_t units) {
     std::vector<TValueOf> out;
-    while (units > 0) {
+    while (units >= kStep) {
         for (const TValueOf& v : kValues) {
-            if (rest && v.value == 1)
-                continue;
             if (v.units <= units) {
                 out.push_back(v);
                 units -= v.units;
                 break;
             }
         }
-        if (units > 0 && units < kStep)
-            break; // off the grid of written values (never made by the layout)
+    }
+    return out;
+}
+
+// The written value of a rest of `units` (no dot, or one with `dotted`); null
+// when there is none. Timed rests take no whole value: a whole rest is the
+// bar rest, timed by the bar counter.
+const TValueOf* RestValueOf(int64_t units, bool dotted) {
+    for (const TValueOf& v : kValues)
+        if (v.units == units && v.value > 1 && (v.dots == 0 || (dotted && v.dots == 1)))
+            return &v;
+    return nullptr;
+}
+
+// The timed rests that fill [a, b) of a bar that starts at barFrom, lasts
+// barUnits and is counted in beats of `beat` units, as an engraver writes them:
+// a rest never hides a beat. Whole beats take a rest a beat long; in a simple
+// metre two beats from the first or third beat share one rest (a half rest
+// starts on beat 1 or 3 of 4/4), and three beats fill a bar of three with a
+// dotted rest. A part of a beat takes the values that its start is on the grid
+// of, longest first, one dot on the beat itself; in a simple metre a value
+// that fills the silence up to the next note may start half its length off its
+// grid (16th, eighth rest, 16th), while the last two eighths of a compound
+// beat take an eighth rest each. No rest is double-dotted.
+std::vector<TMIDIStaffItem> BarRests(int64_t a, int64_t b, int64_t barFrom, int barUnits, int beat) {
+    std::vector<TMIDIStaffItem> out;
+    const bool simple = RestValueOf(beat, false) != nullptr;
+    const int64_t beats = beat > 0 ? barUnits / beat : 0;
+    while (b - a >= kStep) {
+        const int64_t off = a - barFrom;
+        const TValueOf* v = nullptr;
+        if (beat > 0 && off >= 0 && off % beat == 0 && b - a >= beat) {
+            const int64_t k = off / beat, whole = std::min((b - a) / beat, beats - k);
+            if (simple && k == 0 && beats == 3 && whole == 3)
+                v = RestValueOf(3 * beat, true);
+            if (!v && simple && k % 2 == 0 && whole >= 2)
+                v = RestValueOf(2 * beat, false);
+            if (!v)
+                v = RestValueOf(beat, !simple);
+        }
+        if (!v) {
+            // Within a beat: up to the next beat, on the grid of the value.
+            const int64_t inBeat = beat > 0 ? ((off % beat) + beat) % beat : 0;
+            const int64_t end = beat > 0 ? std::min(b, a - inBeat + beat) : b;
+            for (const TValueOf& w : kValues) {
+                if (w.value == 1 || w.dots == 2 || w.units > end - a)
+                    continue;
+                const bool onGrid = w.dots == 1 ? inBeat == 0
+                                                : inBeat % w.units == 0 ||
+                                                      (simple && w.units == end - a && inBeat % (w.units / 2) == 0);
+                if (onGrid) {
+                    v = &w;
+                    break;
+                }
+            }
+        }
+        if (!v) {
+            // Off every grid (a bar of no whole beats): the longest value that fits.
+            for (const TValueOf& w : kValues)
+                if (w.value > 1 && w.dots < 2 && w.units <= b - a) {
+                    v = &w;
+                    break;
+                }
+        }
+        if (!v)
+            break;
+        TMIDIStaffItem rest;
+        rest.start = a;
+        rest.units = v->units;
+        rest.value = v->value;
+        rest.dots = v->dots;
+        out.push_back(rest);
+        a += v->units;
     }
     return out;
 }
@@ -230,10 +300,16 @@ std::vector<TMIDIFileNote> TMIDIReader::CollectFileNotes() const {
 
 // ---- planning ----
 
-std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_t from, int64_t to) const {
+std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_t from, int64_t to, int64_t barFrom,
+                                                    int barUnits, int beat) const {
     std::vector<TMIDIStaffItem> items;
     auto putBinary = [&](int64_t a, int64_t b, int seg, bool tieAtEnd) {
-        const std::vector<TValueOf> parts = Decompose(b - a, seg < 0);
+        if (seg < 0) {
+            const std::vector<TMIDIStaffItem> rests = BarRests(a, b, barFrom, barUnits, beat);
+            items.insert(items.end(), rests.begin(), rests.end());
+            return;
+        }
+        const std::vector<TValueOf> parts = Decompose(b - a);
         for (std::size_t k = 0; k < parts.size(); ++k) {
             TMIDIStaffItem it;
             it.start = a;
@@ -241,7 +317,7 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
             it.value = parts[k].value;
             it.dots = parts[k].dots;
             it.seg = seg;
-            it.tieOn = seg >= 0 && (k + 1 < parts.size() || tieAtEnd);
+            it.tieOn = k + 1 < parts.size() || tieAtEnd;
             items.push_back(it);
             a += parts[k].units;
         }
@@ -294,7 +370,31 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
 void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
     chunk.items.clear();
     for (const TStaffPlan& st : staves_)
-        chunk.items.push_back(StaffItems(st, chunk.from, chunk.to));
+        chunk.items.push_back(StaffItems(st, chunk.from, chunk.to, chunk.barFrom, chunk.barUnits, chunk.beat));
+    // A staff silent for a whole bar that another staff times takes the
+    // whole-bar rest; where every staff is silent the top one keeps its timed
+    // rests, so that the bar still takes its time.
+    if (chunk.from == chunk.barFrom && chunk.to == chunk.barFrom + chunk.barUnits) {
+        auto silent = [](const std::vector<TMIDIStaffItem>& items) {
+            return std::all_of(items.begin(), items.end(),
+                               [](const TMIDIStaffItem& it) { return it.seg < 0 && !it.triplet; });
+        };
+        std::size_t timed = 0;
+        while (timed < chunk.items.size() && silent(chunk.items[timed]))
+            ++timed;
+        if (timed == chunk.items.size())
+            timed = 0;
+        for (std::size_t s = 0; s < chunk.items.size(); ++s) {
+            if (s == timed || !silent(chunk.items[s]))
+                continue;
+            TMIDIStaffItem whole;
+            whole.start = chunk.barFrom;
+            whole.units = chunk.barUnits;
+            whole.value = 1;
+            whole.barRest = true;
+            chunk.items[s] = {whole};
+        }
+    }
     // A column where only rests start lasts as long as its shortest rest; such a
     // rest that outlasts the column is split at the next onset.
     for (;;) {
@@ -314,7 +414,7 @@ void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
             for (std::size_t s = 0; s < chunk.items.size(); ++s) {
                 for (std::size_t k = 0; k < chunk.items[s].size(); ++k) {
                     const TMIDIStaffItem& it = chunk.items[s][k];
-                    if (it.start != cols[i])
+                    if (it.start != cols[i] || it.barRest)
                         continue;
                     // A rest of a triplet group keeps its value: the group counts its notes.
                     note = note || it.seg >= 0 || it.triplet;
@@ -330,17 +430,10 @@ void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
             std::vector<TMIDIStaffItem>& items = chunk.items[staff];
             const TMIDIStaffItem rest = items[index];
             std::vector<TMIDIStaffItem> parts;
-            int64_t a = rest.start;
-            for (int64_t len : {next - rest.start, rest.start + rest.units - next})
-                for (const TValueOf& v : Decompose(len, true)) {
-                    TMIDIStaffItem r;
-                    r.start = a;
-                    r.units = v.units;
-                    r.value = v.value;
-                    r.dots = v.dots;
-                    parts.push_back(r);
-                    a += v.units;
-                }
+            for (const auto& [a, b] : {std::pair{rest.start, next}, std::pair{next, rest.start + rest.units}}) {
+                const std::vector<TMIDIStaffItem> rests = BarRests(a, b, chunk.barFrom, chunk.barUnits, chunk.beat);
+                parts.insert(parts.end(), rests.begin(), rests.end());
+            }
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
             items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), parts.begin(), parts.end());
             split = true;
@@ -816,7 +909,8 @@ bool TMIDIReader::DropClashingTriplets(const std::vector<TBarPlan>& bars, bool a
                 continue;
             std::vector<std::vector<TMIDIStaffItem>> items;
             for (const TStaffPlan& st : staves_)
-                items.push_back(StaffItems(st, bar.from, bar.to));
+                items.push_back(StaffItems(st, bar.from, bar.to, bar.from, static_cast<int>(bar.to - bar.from),
+                                           BeatUnits(bar.num, bar.den)));
             for (std::size_t s = 0; s < staves_.size(); ++s) {
                 const auto& spans = staves_[s].triplets;
                 for (std::size_t k = next[s]; k < spans.size() && spans[k].start < bar.to; ++k)
@@ -885,7 +979,14 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     // Systems of whole bars.
     const int staffRows = 3 * (static_cast<int>(staves_.size()) - 1);
     const int step = staffRows + 4;
-    int page = 0, row = kFirstSystemRow;
+    // The first page holds the title and the tempo sign above its first
+    // system. Where that page would hold one tall system only, nearly half of
+    // it empty, and two rows less above the system make room for a second,
+    // the first system stands that much higher.
+    auto firstPageSystems = [&](int from) { return from + staffRows > rows - 2 ? 0 : (rows - 2 - staffRows - from) / step + 1; };
+    int page = 0, row = firstPageSystems(kFirstSystemRow) == 1 && firstPageSystems(kFirstSystemRowTight) >= 2
+                            ? kFirstSystemRowTight
+                            : kFirstSystemRow;
     auto firstColumn = [&](bool first) {
         return static_cast<int>(std::abs(SignatureSharps) / 3.0 + (first ? 6 : 4));
     };
@@ -907,6 +1008,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         chunk.barEnd = true;
         chunk.barFrom = bars[b].from;
         chunk.beat = BeatUnits(bars[b].num, bars[b].den);
+        chunk.barUnits = static_cast<int>(bars[b].to - bars[b].from);
         if (bars[b].meterShown && b > 0) {
             chunk.meterNum = bars[b].num;
             chunk.meterDen = bars[b].den;
@@ -948,6 +1050,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             head.from = chunk.from;
             head.barFrom = chunk.barFrom;
             head.beat = chunk.beat;
+            head.barUnits = chunk.barUnits;
             head.to = cut;
             head.meterNum = chunk.meterNum;
             head.meterDen = chunk.meterDen;
@@ -966,6 +1069,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             rest.from = cutAt;
             rest.barFrom = chunk.barFrom;
             rest.beat = chunk.beat;
+            rest.barUnits = chunk.barUnits;
             rest.to = chunk.to;
             rest.barEnd = true;
             BuildChunk(rest);
@@ -1162,7 +1266,8 @@ void TMIDIReader::WritePlannedLayout() {
             for (std::size_t st = 0; st < n; ++st) {
                 const int r = plan.row + 3 * static_cast<int>(st);
                 for (const TMIDIStaffItem& item : chunk.items[st]) {
-                    const int c = colOf[item.start];
+                    // A whole-bar rest stands in the middle of its bar.
+                    const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf[item.start];
                     TCell* cell = GridCell(0, plan.page, r, c);
                     if (!cell)
                         continue;

@@ -418,8 +418,9 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         }
     }
     if (ScoreTempo > 0) {
-        // The tempo sign: a quarter note (note code 2) = the beats per minute.
-        if (TCell* c = GridCell(0, 0, 4, 3)) {
+        // The tempo sign: a quarter note (note code 2) = the beats per minute,
+        // two rows above the first system.
+        if (TCell* c = GridCell(0, 0, (systems_.empty() ? 6 : systems_.front().row) - 2, 3)) {
             ResetCell(*c);
             c->cellType = ctTempo;
             c->Note = 2;

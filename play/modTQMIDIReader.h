@@ -102,6 +102,7 @@ struct TMIDIStaffItem {
     bool triplet = false;   // a note of a triplet group (eighths in a beat, 16ths in a beat or half a beat)
     bool tupletStart = false; // the first item of its triplet group
     bool tupletEnd = false;   // the last item of its triplet group
+    bool barRest = false;     // the whole-bar rest of a staff silent in a bar another staff times
 };
 
 // The cell of the current score at a page, row and column of a layer;
@@ -254,6 +255,7 @@ private:
         int meterNum = 0, meterDen = 0; // a time signature stands before it (0 none)
         int64_t barFrom = 0;      // the start of its bar (a bar may run over two systems)
         int beat = 24;            // the beat of its bar's time signature, units
+        int barUnits = 0;         // the length of its bar, units
         std::vector<int64_t> columns; // onsets of the chunk
         std::vector<std::vector<TMIDIStaffItem>> items; // per staff
     };
@@ -283,7 +285,10 @@ private:
     bool DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all);
     bool PlanBars(std::vector<TBarPlan>& bars);
     void PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows);
-    std::vector<TMIDIStaffItem> StaffItems(const TStaffPlan& st, int64_t from, int64_t to) const;
+    // A staff's notes and rests from `from` to `to`, inside the bar that starts at
+    // barFrom, lasts barUnits and is counted in beats of `beat` units.
+    std::vector<TMIDIStaffItem> StaffItems(const TStaffPlan& st, int64_t from, int64_t to, int64_t barFrom,
+                                           int barUnits, int beat) const;
     void BuildChunk(TChunkPlan& chunk) const;
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;

@@ -27,8 +27,10 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
+#include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
+#include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
 
 namespace {
@@ -171,6 +173,29 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
             TPageImage image(view);
             tqtest::SavePngIfWanted(image.image, "imported_song_" + name);
         }
+        // TQ_SONG_PROBE (with TQ_TEST_PNG_DIR, for the music fonts): every page
+        // is probed for ink collisions at zoom 1 and their count printed; "v"
+        // lists them and writes every page.
+        if (imported && fonts && std::getenv("TQ_SONG_PROBE")) {
+            const bool verbose = std::getenv("TQ_SONG_PROBE")[0] == 'v';
+            std::size_t collisions = 0;
+            for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
+                TViewFixture fx(view.Cols, view.Rows);
+                fx.view.CellWidth = 15;
+                fx.view.CellHeight = 30;
+                fx.view.DrawUnit = 15;
+                fx.view.CurKey = view.CurKey;
+                fx.view.PageSets[0][0] = view.PageSets[0][p];
+                const std::vector<TCollision> list = Probe(fx, view.Cols, view.Rows, 1);
+                collisions += list.size();
+                if (verbose) {
+                    std::printf("%s page %zu:\n%s", name.c_str(), p + 1, TInkProbe::Describe(list).c_str());
+                    TPageImage image(fx.view);
+                    tqtest::SavePngIfWanted(image.image, "probed_" + name + "_p" + std::to_string(p + 1));
+                }
+            }
+            std::printf("%-28s collisions %zu\n", name.c_str(), collisions);
+        }
         frmMainTQ = previous;
         EXPECT_TRUE(imported) << (boxes.shown.empty() ? std::string() : boxes.shown[0].text);
         EXPECT_TRUE(saved);
@@ -193,9 +218,9 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
         }
         EXPECT_GE(f.kept, f.total * 0.99);
         EXPECT_GE(f.near, f.total * 0.95);
-        // A song's pages stay near MuseScore's; all the songs together within 1.2 times.
+        // Each song's pages, and all the songs' together, within 1.2 times MuseScore's.
         if (peerPages > 0) {
-            EXPECT_LE(pages, peerPages * 1.25) << "pages against MuseScore's " << peerPages;
+            EXPECT_LE(pages, peerPages * 1.2) << "pages against MuseScore's " << peerPages;
             allPages += pages;
             allPeerPages += peerPages;
         }

@@ -1055,3 +1055,182 @@ note(1, 1, 43, 2, 2)
 }
 
 } // namespace
+
+namespace {
+
+// The notes and rests of one staff, bar by bar: each a Western code with its
+// dots ("21." a dotted half rest), and the column it stands in.
+struct TBarCells {
+    std::vector<std::string> codes;
+    std::vector<int> cols;
+    int from = 0, to = 0; // the bar lines around it (a time signature for the first)
+};
+std::vector<TBarCells> StaffBars(TMainScore& s, int clef) {
+    std::vector<TBarCells> bars;
+    for (const TPage& page : s.PageSets[0])
+        for (const TCellRow& row : page) {
+            if (row.empty() || !IsClefCell(row[0]) || row[0].Note != clef)
+                continue;
+            TBarCells bar;
+            for (int c = 1; c < static_cast<int>(row.size()); ++c) {
+                const TCell& cell = row[static_cast<std::size_t>(c)];
+                if (cell.cellType == ctTimeSig) {
+                    bar.from = c + 1; // the bar's music starts after its time signature
+                } else if (cell.Note == 63) {
+                    bar.to = c;
+                    bars.push_back(bar);
+                    bar = {};
+                    bar.from = c;
+                } else if (IsWestNoteOrRest(cell, 1)) {
+                    bar.codes.push_back(std::to_string(cell.Note) + ((cell.option & 0x40u) ? ".." : (cell.option & 0x8u) ? "." : ""));
+                    bar.cols.push_back(c);
+                }
+            }
+        }
+    return bars;
+}
+
+// Two hands of a piano, the left silent in bar 2, both silent in bar 3 (4/4)
+// and in bar 5 (3/4): the silent left hand gets one whole-bar rest in the
+// middle of each of those bars, and where both hands rest the right hand
+// keeps rests that time the bar (two halves in 4/4, a dotted half in 3/4). A
+// left-hand quarter on the first beat is followed by a quarter and a half
+// rest, as no half rest starts on the second beat. Every note sounds and is
+// exported at the file's time.
+TEST_F(MidiWholePathTest, SilentBarsTakeTheWholeBarRest) {
+    path_ = (dir_ / "rests.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+at(0, 16, mido.MetaMessage('time_signature', numerator=3, denominator=4))
+for n, ch in ((1, 0), (2, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for beat, key, beats in [(0, 72, 1), (1, 74, 1), (2, 76, 2),
+                         (4, 76, 0.25), (4.25, 74, 0.25), (4.5, 72, 0.5), (5, 71, 1), (6, 72, 2),
+                         (12, 67, 4), (19, 69, 1), (20, 71, 1), (21, 72, 1), (22, 72, 3)]:
+    note(1, 0, key, beat, beats)
+for beat, key, beats in [(0, 48, 2), (2, 43, 2), (12, 48, 1), (22, 48, 3)]:
+    note(2, 1, key, beat, beats)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    EXPECT_TRUE(Ids().empty());
+    const std::vector<TBarCells> right = StaffBars(fx_.Score(), -1), left = StaffBars(fx_.Score(), -2);
+    ASSERT_EQ(right.size(), 7u);
+    ASSERT_EQ(left.size(), 7u);
+    using TCodes = std::vector<std::string>;
+    // Bar 3: two half rests; bar 5: a dotted half rest.
+    EXPECT_EQ(right[2].codes, (TCodes{"21", "21"}));
+    EXPECT_EQ(right[4].codes, (TCodes{"21."}));
+    for (std::size_t b : {1u, 2u, 4u, 5u}) {
+        SCOPED_TRACE("bar " + std::to_string(b + 1));
+        ASSERT_EQ(left[b].codes, (TCodes{"20"}));
+        // In the middle of the bar, as far from one bar line as from the other (within a column).
+        EXPECT_LE(std::abs(2 * left[b].cols[0] + 1 - left[b].from - left[b].to), 2) << left[b].from << " " << left[b].to;
+    }
+    EXPECT_EQ(left[3].codes, (TCodes{"3", "22", "21"}));
+    for (const std::vector<TBarCells>* staff : {&right, &left})
+        for (const TBarCells& bar : *staff)
+            for (const std::string& code : bar.codes)
+                EXPECT_EQ(code.find(".."), std::string::npos) << "a double-dotted " << code;
+
+    const double q = 0.5;
+    const std::vector<std::tuple<double, int, double>> notes = {
+        {0, 72, 1},      {1, 74, 1},     {2, 76, 2},      {4, 76, 0.25},   {4.25, 74, 0.25}, {4.5, 72, 0.5},
+        {5, 71, 1},      {6, 72, 2},     {12, 67, 4},     {19, 69, 1},     {20, 71, 1},      {21, 72, 1},
+        {22, 72, 3},     {0, 48, 2},     {2, 43, 2},      {12, 48, 1},     {22, 48, 3}};
+    std::vector<std::tuple<double, int, double>> heard;
+    std::vector<std::tuple<long, int, long>> exported;
+    for (const auto& [on, key, len] : notes) {
+        heard.push_back({on * q, key, len * q});
+        exported.push_back({std::lround(on * 144), key, std::lround(len * 144)});
+    }
+    ExpectHeard(Heard(), heard);
+    std::sort(exported.begin(), exported.end());
+    const TMidoFile out = Export();
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(out.notes, exported);
+}
+
+// Rests inside a bar follow its beat: none is double-dotted, a half rest
+// starts on the first or third beat of 4/4, and in 6/8 the eighths of a beat
+// are rested up to it before a beat takes its dotted quarter rest.
+TEST_F(MidiWholePathTest, RestsInsideABarFollowTheBeat) {
+    struct TCase {
+        int num, den;
+        std::vector<double> lengths; // quarters; a negative length is a rest
+        std::vector<std::string> rests;
+    };
+    const std::vector<TCase> cases = {
+        {4, 4, {-3, 1}, {"21", "22"}},
+        {4, 4, {1, -3}, {"22", "21"}},
+        {4, 4, {0.25, -1.75, 2}, {"24", "23", "22"}},
+        {6, 8, {0.5, -2.5}, {"23", "23", "22."}},
+        {2, 4, {0.25, -0.5, 0.25, 1}, {"23"}}, // 16th, eighth rest, 16th
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.rests));
+        TSmfTrack t;
+        t.Ev(0, {0xFF, 0x58, 0x04, c.num, c.den == 8 ? 3 : 2, 0x18, 0x08});
+        uint32_t wait = 0;
+        double at = 0;
+        std::vector<std::tuple<double, int, double>> want;
+        for (double len : c.lengths) {
+            const uint32_t ticks = static_cast<uint32_t>(std::abs(len) * 480);
+            if (len < 0) {
+                wait += ticks;
+            } else {
+                t.Note(wait, 72, ticks);
+                wait = 0;
+                want.push_back({at * 0.5, 72, len * 0.5});
+            }
+            at += std::abs(len);
+        }
+        t.Ev(wait, {0xFF, 0x01, 0x00}); // the silence at the end lasts to the bar line
+        ASSERT_TRUE(Import(SmfFile(0, 480, {t.End()})));
+        std::vector<std::string> rests;
+        for (const TBarCells& bar : StaffBars(fx_.Score(), -1))
+            for (const std::string& code : bar.codes)
+                if (code.rfind("2", 0) == 0 && code.size() >= 2)
+                    rests.push_back(code);
+        EXPECT_EQ(rests, c.rests);
+        ExpectHeard(Heard(), want);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Six parts of quarters in 14 bars: three systems of six staves. Two rows
+// less above the first system let the first page hold two of them; the
+// tempo sign stands two rows above the first, and every note keeps its time.
+TEST_F(MidiWholePathTest, SixStavesTakeTwoSystemsOnTheFirstPage) {
+    std::vector<TSmfTrack> tracks(7);
+    tracks[0].Ev(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}).Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}).End();
+    const int lowest[] = {76, 67, 60, 52, 45, 38};
+    std::vector<std::tuple<double, int, double>> want;
+    for (int k = 0; k < 6; ++k) {
+        TSmfTrack& t = tracks[static_cast<std::size_t>(k + 1)];
+        t.Ev(0, {0xC0 + k, 10 * k});
+        for (int i = 0; i < 56; ++i) {
+            const int key = lowest[k] + (i % 4) * 2;
+            t.Ev(0, {0x90 + k, key, 80}).Ev(480, {0x80 + k, key, 0});
+            want.push_back({0.5 * i, key, 0.5});
+        }
+        t.End();
+    }
+    ASSERT_TRUE(Import(SmfFile(1, 480, tracks)));
+    EXPECT_TRUE(Ids().empty());
+    std::vector<int> clefRows;
+    for (int r = 0; r < 40; ++r)
+        if (IsClefCell(fx_.At(0, r)))
+            clefRows.push_back(r);
+    EXPECT_EQ(clefRows, (std::vector<int>{4, 7, 10, 13, 16, 19, 23, 26, 29, 32, 35, 38}));
+    EXPECT_EQ(fx_.At(3, 2).cellType, ctTempo);
+    EXPECT_EQ(fx_.At(3, 2).FontColor, 120);
+    ASSERT_GE(fx_.Score().PageSets[0].size(), 2u);
+    EXPECT_TRUE(IsClefCell(fx_.Score().PageSets[0][1][2][0])) << "the third system on the next page";
+    ExpectHeard(Heard(), want);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,67 @@ TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
     for (int zoom : {1, 2}) {
         SCOPED_TRACE(zoom);
         ExpectClear(zoom, "imported_spacing");
+    }
+}
+
+// A left hand silent for a bar: its whole-bar rest stands in the middle of the
+// bar, between the two bar lines, and covers nothing; neither do the rests of
+// a bar where both hands are silent.
+TEST_F(WestImportedPage, AWholeBarRestStandsInTheMiddleOfItsBar) {
+    TSmfTrack right, left;
+    right.Ev(0, {0xC0, 0}).Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+    left.Ev(0, {0xC1, 0});
+    for (int k : {72, 74, 76, 77, 79, 77, 76, 74, 72, 74, 76, 72})
+        right.Note(0, k, 480);
+    right.Note(1920, 79, 1920);
+    for (int k : {48, 43})
+        left.Ev(0, {0x91, k, 80}).Ev(960, {0x81, k, 0});
+    left.Ev(1920, {0x91, 48, 80}).Ev(1920, {0x81, 48, 0});
+    left.Ev(1920, {0x91, 43, 80}).Ev(1920, {0x81, 43, 0});
+    ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
+    TMainView& v = fx_.view;
+    int lower = -1;
+    for (int r = 0; r < v.Rows && lower < 0; ++r)
+        if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]) && v.PageSets[0][0][static_cast<size_t>(r)][0].Note == -2)
+            lower = r;
+    ASSERT_GE(lower, 0);
+    // The first whole-bar rest and the bar lines around it on the lower staff.
+    int rest = -1, before = -1, after = -1;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = v.PageSets[0][0][static_cast<size_t>(lower)][static_cast<size_t>(c)];
+        if (cell.cellType == ctWestern && cell.Note == 20 && rest < 0)
+            rest = c;
+        else if (cell.Note == 63 && rest < 0)
+            before = c;
+        else if (cell.Note == 63 && after < 0)
+            after = c;
+    }
+    ASSERT_GT(rest, before);
+    ASSERT_GT(after, rest);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        ExpectClear(zoom, "imported_bar_rest");
+        const TInkProbe probe(v);
+        QRect restInk, beforeInk, afterInk;
+        for (const TInkItem& it : probe.Items()) {
+            if (it.row != lower)
+                continue;
+            if (it.col == rest)
+                restInk |= it.box;
+            else if (it.col == before)
+                beforeInk |= it.box;
+            else if (it.col == after)
+                afterInk |= it.box;
+        }
+        ASSERT_FALSE(restInk.isEmpty());
+        ASSERT_FALSE(beforeInk.isEmpty());
+        ASSERT_FALSE(afterInk.isEmpty());
+        // As far from the one bar line as from the other, within a quarter of the bar.
+        const int room = afterInk.left() - beforeInk.right();
+        const int left = restInk.left() - beforeInk.right(), rightGap = afterInk.left() - restInk.right();
+        std::printf("zoom %d: bar %d px, rest %d px wide, %d px after the bar line, %d px before the next\n", zoom, room,
+                    restInk.width(), left, rightGap);
+        EXPECT_LE(std::abs(left - rightGap), room / 4);
     }
 }
 
