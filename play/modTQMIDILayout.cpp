@@ -1077,7 +1077,8 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
 void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row,
                              int staff) {
     // The eighths and shorter notes of one beat share a beam, as a converted
-    // Jianpu row has them.
+    // Jianpu row has them; a rest between them breaks the beam, so that no
+    // beam runs over a rest at the staff's middle.
     TLayer& pages = frmMainTQ->PageSets[0];
     if (page < 0 || page >= static_cast<int>(pages.size()) || row < 0 ||
         row >= static_cast<int>(pages[static_cast<std::size_t>(page)].size()))
@@ -1089,8 +1090,14 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
         std::size_t j = i;
         while (j < items.size() && (items[j].start - chunk.barFrom) / chunk.beat == beat)
             ++j;
-        if (j - i >= 2)
-            RegroupTailsInRow(colOf.at(items[i].start), colOf.at(items[j - 1].start), row, cells, 1000000);
+        for (std::size_t a = i; a < j;) {
+            std::size_t b = a;
+            while (b < j && items[b].seg >= 0)
+                ++b;
+            if (b - a >= 2)
+                RegroupTailsInRow(colOf.at(items[a].start), colOf.at(items[b - 1].start), row, cells, 1000000);
+            a = b < j ? b + 1 : b;
+        }
         i = j;
     }
 }

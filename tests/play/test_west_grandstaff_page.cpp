@@ -273,4 +273,45 @@ TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
     }
 }
 
+// A rest between the short notes of a beat breaks their beam: no beam runs
+// over a rest at the staff's middle. High notes, stems down: 16th, rest,
+// 16th, rest; 16th, 16th, eighth rest; eighth, 16th rest, 16th; a quarter.
+TEST_F(WestImportedPage, RestsBetweenShortNotesBreakTheBeam) {
+    TSmfTrack t;
+    t.Note(0, 79, 120).Note(120, 77, 120);   // G5 . F5 .
+    t.Note(120, 79, 120).Note(0, 81, 120);   // G5 A5, then an eighth rest
+    t.Note(240, 77, 240).Note(120, 76, 120); // F5 . E5
+    t.Note(0, 79, 480).End();                // G5
+    ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
+    TMainView& v = fx_.view;
+    int row = -1;
+    for (int r = 0; r < v.Rows && row < 0; ++r)
+        if (v.PageSets[0][0][static_cast<size_t>(r)][0].cellType == ctWestern)
+            row = r;
+    ASSERT_GE(row, 0);
+    // The notes and rests as written, with the bits that open (0x2) and close
+    // (0x4) a beam.
+    std::vector<std::pair<int, uint32_t>> notes;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
+        if (cell.cellType == ctWestern && ((cell.Note >= 1 && cell.Note <= 9) || (cell.Note >= 19 && cell.Note <= 27)))
+            notes.push_back({cell.Note, cell.option & 0x6u});
+    }
+    // 16th, 16th rest, 16th, 16th rest | two 16ths beamed, eighth rest |
+    // eighth, 16th rest, 16th | quarter.
+    const std::vector<std::pair<int, uint32_t>> want = {{5, 0}, {24, 0}, {5, 0}, {24, 0}, {5, 2}, {5, 4},
+                                                        {23, 0}, {4, 0}, {24, 0}, {5, 0}, {3, 0}};
+    EXPECT_EQ(notes, want);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        ExpectClear(zoom, "imported_rest_breaks_beam");
+        // The pair's beam and its 16th beam, nothing over a rest.
+        const TInkProbe probe(v);
+        int beams = 0;
+        for (const TInkItem& it : probe.Items())
+            beams += it.what == "Polygon";
+        EXPECT_EQ(beams, 2);
+    }
+}
+
 } // namespace
