@@ -238,16 +238,18 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
     TFPoint4& b = p.back();
     if (a.x1 == b.x1)
         return;
-    // The interval from the first head to the last, in steps of half a space
-    // (the stems start at the same place on every head of the group).
+    // The interval from the first head to the last, in steps of half a space.
+    // The heads that count are those nearest the beam, where each end's own
+    // stem would stop a stem's length from: a chord's stem starts on its head
+    // farthest from the beam, and its length holds the whole chord.
     const float space = 0.25f * YUnit();
-    const float heads = b.y1 - a.y1;
+    const float heads = b.y2 - a.y2;
     const int steps = RoundToInt(std::fabs(heads) / (0.5f * space));
     const float slant = (steps == 0 ? 0.0f : steps == 1 ? 0.25f : steps == 2 ? 0.5f : 1.0f) * space;
     const float rise = heads >= 0.0f ? slant : -slant;
     // The end whose head stands nearer the beam keeps its stem; the other's
     // grows.
-    if (stemsUp ? a.y1 <= b.y1 : a.y1 >= b.y1)
+    if (stemsUp ? a.y2 <= b.y2 : a.y2 >= b.y2)
         b.y2 = a.y2 + rise;
     else
         a.y2 = b.y2 - rise;

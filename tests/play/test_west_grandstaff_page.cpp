@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
@@ -311,6 +312,59 @@ TEST_F(WestImportedPage, RestsBetweenShortNotesBreakTheBeam) {
         for (const TInkItem& it : probe.Items())
             beams += it.what == "Polygon";
         EXPECT_EQ(beams, 2);
+    }
+}
+
+// The row of the first staff and the columns of its notes (codes 1 to 9), left to right.
+int FirstStaffRow(TMainView& v) {
+    for (int r = 0; r < v.Rows; ++r)
+        if (v.PageSets[0][0][static_cast<size_t>(r)][0].cellType == ctWestern)
+            return r;
+    return -1;
+}
+std::vector<int> NoteColumns(TMainView& v, int row) {
+    std::vector<int> cols;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
+        if (cell.cellType == ctWestern && cell.Note >= 1 && cell.Note <= 9)
+            cols.push_back(c);
+    }
+    return cols;
+}
+
+// A beamed group that starts on a chord, stems down: 16ths D5-G5-C6, G5,
+// then an eighth A5. The beams keep a quarter space from the chord's lowest
+// head, as from a single note's (they slanted from its highest head and ran
+// through the D).
+TEST_F(WestImportedPage, BeamsKeepClearOfTheChordAtTheirEnd) {
+    TSmfTrack t;
+    t.Ev(0, {0x90, 74, 100}).Ev(0, {0x90, 79, 100}).Ev(0, {0x90, 84, 100});
+    t.Ev(120, {0x80, 74, 0}).Ev(0, {0x80, 79, 0}).Ev(0, {0x80, 84, 0});
+    t.Note(0, 79, 120).Note(0, 81, 240).Note(0, 79, 480).Note(0, 77, 960).End();
+    ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
+    TMainView& v = fx_.view;
+    const int row = FirstStaffRow(v);
+    ASSERT_GE(row, 0);
+    const std::vector<int> cols = NoteColumns(v, row);
+    ASSERT_EQ(cols.size(), 5u);
+    const TCell& chord = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[0])];
+    ASSERT_EQ(chord.westChordArray.size(), 2u);
+    ASSERT_FALSE(IsStemFlipped(chord)); // stems down
+    ASSERT_TRUE(chord.option & 0x2u);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        ExpectClear(zoom, "imported_chord_beam");
+        const TInkProbe probe(v);
+        // The chord's heads (all but its stem, which meets the beam) and the beams.
+        const std::vector<QPoint> heads = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == cols[0] && it.kind == TInkClass::Mark;
+        });
+        const std::vector<QPoint> beams =
+            InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
+        ASSERT_FALSE(heads.empty());
+        ASSERT_FALSE(beams.empty());
+        const double space = 0.25 * v.CellHeight * zoom;
+        EXPECT_GE(Clearance(heads, beams) / space, 0.25);
     }
 }
 
