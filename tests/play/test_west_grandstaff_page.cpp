@@ -274,47 +274,6 @@ TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
     }
 }
 
-// A rest between the short notes of a beat breaks their beam: no beam runs
-// over a rest at the staff's middle. High notes, stems down: 16th, rest,
-// 16th, rest; 16th, 16th, eighth rest; eighth, 16th rest, 16th; a quarter.
-TEST_F(WestImportedPage, RestsBetweenShortNotesBreakTheBeam) {
-    TSmfTrack t;
-    t.Note(0, 79, 120).Note(120, 77, 120);   // G5 . F5 .
-    t.Note(120, 79, 120).Note(0, 81, 120);   // G5 A5, then an eighth rest
-    t.Note(240, 77, 240).Note(120, 76, 120); // F5 . E5
-    t.Note(0, 79, 480).End();                // G5
-    ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
-    TMainView& v = fx_.view;
-    int row = -1;
-    for (int r = 0; r < v.Rows && row < 0; ++r)
-        if (v.PageSets[0][0][static_cast<size_t>(r)][0].cellType == ctWestern)
-            row = r;
-    ASSERT_GE(row, 0);
-    // The notes and rests as written, with the bits that open (0x2) and close
-    // (0x4) a beam.
-    std::vector<std::pair<int, uint32_t>> notes;
-    for (int c = 1; c < v.Cols; ++c) {
-        const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
-        if (cell.cellType == ctWestern && ((cell.Note >= 1 && cell.Note <= 9) || (cell.Note >= 19 && cell.Note <= 27)))
-            notes.push_back({cell.Note, cell.option & 0x6u});
-    }
-    // 16th, 16th rest, 16th, 16th rest | two 16ths beamed, eighth rest |
-    // eighth, 16th rest, 16th | quarter.
-    const std::vector<std::pair<int, uint32_t>> want = {{5, 0}, {24, 0}, {5, 0}, {24, 0}, {5, 2}, {5, 4},
-                                                        {23, 0}, {4, 0}, {24, 0}, {5, 0}, {3, 0}};
-    EXPECT_EQ(notes, want);
-    for (int zoom : {1, 2}) {
-        SCOPED_TRACE(zoom);
-        ExpectClear(zoom, "imported_rest_breaks_beam");
-        // The pair's beam and its 16th beam, nothing over a rest.
-        const TInkProbe probe(v);
-        int beams = 0;
-        for (const TInkItem& it : probe.Items())
-            beams += it.what == "Polygon";
-        EXPECT_EQ(beams, 2);
-    }
-}
-
 // The row of the first staff and the columns of its notes (codes 1 to 9), left to right.
 int FirstStaffRow(TMainView& v) {
     for (int r = 0; r < v.Rows; ++r)
@@ -331,6 +290,64 @@ std::vector<int> NoteColumns(TMainView& v, int row) {
     }
     return cols;
 }
+
+// A rest between the short notes of a beat stays under their beam, moved
+// clear of it: the beams of high notes (stems down) or of low ones (stems up)
+// run through the staff's middle, where a rest stands. 16th, rest, 16th,
+// rest; 16th, 16th, eighth rest; eighth, 16th rest, 16th; a quarter.
+TEST_F(WestImportedPage, RestsUnderABeamStandClearOfIt) {
+    struct TCase {
+        const char* what;
+        std::vector<int> keys;
+    };
+    const TCase cases[] = {
+        {"treble, stems down", {79, 77, 79, 81, 77, 76, 79}},
+        {"bass, stems up", {36, 38, 36, 35, 38, 40, 36}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSmfTrack t;
+        const std::vector<int>& k = c.keys;
+        t.Note(0, k[0], 120).Note(120, k[1], 120);
+        t.Note(120, k[2], 120).Note(0, k[3], 120);
+        t.Note(240, k[4], 240).Note(120, k[5], 120);
+        t.Note(0, k[6], 480).End();
+        ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
+        TMainView& v = fx_.view;
+        const int row = FirstStaffRow(v);
+        ASSERT_GE(row, 0);
+        // The notes and rests as written, with the bits that open (0x2) and
+        // close (0x4) a beam, and the columns of the rests under a beam.
+        std::vector<std::pair<int, uint32_t>> notes;
+        std::vector<int> under;
+        bool open = false;
+        for (int col = 1; col < v.Cols; ++col) {
+            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+            if (cell.cellType != ctWestern || !((cell.Note >= 1 && cell.Note <= 9) || (cell.Note >= 19 && cell.Note <= 27)))
+                continue;
+            notes.push_back({cell.Note, cell.option & 0x6u});
+            open = (open || (cell.option & 0x2u)) && !(cell.option & 0x4u);
+            if (open && IsWestRestCell(cell))
+                under.push_back(col);
+        }
+        const std::vector<std::pair<int, uint32_t>> want = {{5, 2}, {24, 0}, {5, 4}, {24, 0}, {5, 2}, {5, 4},
+                                                            {23, 0}, {4, 2}, {24, 0}, {5, 4}, {3, 0}};
+        EXPECT_EQ(notes, want);
+        ASSERT_EQ(under.size(), 2u);
+        for (int zoom : {1, 2}) {
+            SCOPED_TRACE(zoom);
+            ExpectClear(zoom, std::string("imported_rest_under_beam_") + (c.keys[0] > 60 ? "high" : "low"));
+            const TInkProbe probe(v);
+            const std::vector<QPoint> beams =
+                InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
+            ASSERT_FALSE(beams.empty());
+            const double space = 0.25 * v.CellHeight * zoom;
+            for (int col : under)
+                EXPECT_GE(Clearance(InkOf(probe, col, col, row), beams) / space, 0.25) << "the rest of column " << col;
+        }
+    }
+}
+
 
 // A beamed group that starts on a chord, stems down: 16ths D5-G5-C6, G5,
 // then an eighth A5. The beams keep a quarter space from the chord's lowest
