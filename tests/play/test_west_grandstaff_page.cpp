@@ -385,4 +385,42 @@ TEST_F(WestImportedPage, BeamsKeepClearOfTheChordAtTheirEnd) {
     }
 }
 
+// Two hands on two staves: the right hand's low G3s hang below its staff, and
+// under them the left hand's eighth chords B1-D4 and C2-D4 go stems up to a
+// beam over the bass staff. The beam comes down to keep a quarter space from
+// the G3s (it ran through them), its stems keeping their room.
+TEST_F(WestImportedPage, BeamsKeepClearOfTheStaffAbove) {
+    TSmfTrack right, left;
+    right.Note(0, 55, 480).Note(0, 55, 480).Note(0, 72, 960);
+    for (int low : {35, 36, 35, 36}) {
+        left.Ev(0, {0x91, low, 80}).Ev(0, {0x91, 62, 80});
+        left.Ev(240, {0x81, low, 0}).Ev(0, {0x81, 62, 0});
+    }
+    left.Note(0, 48, 960);
+    ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
+    TMainView& v = fx_.view;
+    std::vector<int> staves;
+    for (int r = 0; r < v.Rows; ++r)
+        if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]))
+            staves.push_back(r);
+    ASSERT_EQ(staves.size(), 2u);
+    const int upper = staves[0], lower = staves[1];
+    const std::vector<int> high = NoteColumns(v, upper), low = NoteColumns(v, lower);
+    ASSERT_EQ(high.size(), 3u);
+    ASSERT_EQ(low.size(), 5u);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(IsStemFlipped(v.PageSets[0][0][static_cast<size_t>(lower)][static_cast<size_t>(low[k])])) << k;
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        ExpectClear(zoom, "imported_beam_under_staff_above");
+        const TInkProbe probe(v);
+        const std::vector<QPoint> heads = InkOf(probe, high[0], high[1], upper);
+        const std::vector<QPoint> beams =
+            InkOf(probe, [&](const TInkItem& it) { return it.row == lower && it.what == "Polygon"; });
+        ASSERT_FALSE(beams.empty());
+        const double space = 0.25 * v.CellHeight * zoom;
+        EXPECT_GE(Clearance(heads, beams) / space, 0.25);
+    }
+}
+
 } // namespace
