@@ -1156,12 +1156,39 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         const float shift = rest.yAdj * 2.04f;
         if (bottom + shift <= beamTop || top + shift >= beamBottom)
             continue;
-        // A rest's place moves by about two steps a unit; half units.
-        const float over = beamTop - bottom;  // up: to stand over the beams
-        const float under = beamBottom - top; // down: under them
-        const float steps2 = std::fabs(over) <= std::fabs(under) ? over : under;
-        const float units = std::ceil(std::fabs(steps2) / 2.04f * 2.0f) / 2.0f;
-        rest.yAdj = steps2 < 0.0f ? -units : units;
+        // A rest's place moves by about two steps a unit, in half units: over
+        // the beams or under them, the shorter way unless a neighbour's head
+        // set aside for a second reaches into the rest's column there.
+        auto place = [](float steps) {
+            const float units = std::ceil(std::fabs(steps) / 2.04f * 2.0f) / 2.0f;
+            return steps < 0.0f ? -units : units;
+        };
+        auto meetsAsideHead = [&](float units) {
+            for (int n : {c - 1, c + 1}) {
+                const TCell& cell = at(n);
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                bool second = false;
+                for (const TWestChord& item : cell.westChordArray)
+                    second = second || item.interval == 1;
+                if (!second)
+                    continue;
+                int pos = static_cast<int>(cell.yAdj);
+                for (std::size_t k = 0; k <= cell.westChordArray.size(); ++k) {
+                    if (static_cast<float>(pos) + 1.5f > top + units * 2.04f &&
+                        static_cast<float>(pos) - 1.5f < bottom + units * 2.04f)
+                        return true;
+                    if (k < cell.westChordArray.size())
+                        pos -= cell.westChordArray[k].interval;
+                }
+            }
+            return false;
+        };
+        const float over = place(beamTop - bottom);  // up: to stand over the beams
+        const float under = place(beamBottom - top); // down: under them
+        const bool overFirst = std::fabs(beamTop - bottom) <= std::fabs(beamBottom - top);
+        const float first = overFirst ? over : under, second = overFirst ? under : over;
+        rest.yAdj = meetsAsideHead(first) && !meetsAsideHead(second) ? second : first;
     }
 }
 

@@ -294,24 +294,37 @@ std::vector<int> NoteColumns(TMainView& v, int row) {
 // A rest between the short notes of a beat stays under their beam, moved
 // clear of it: the beams of high notes (stems down) or of low ones (stems up)
 // run through the staff's middle, where a rest stands. 16th, rest, 16th,
-// rest; 16th, 16th, eighth rest; eighth, 16th rest, 16th; a quarter.
+// rest; 16th, 16th, eighth rest; eighth, 16th rest, 16th; a quarter. Where
+// the note after the rest is a chord of a second, its head set aside toward
+// the rest, the rest goes the other way round the beam.
 TEST_F(WestImportedPage, RestsUnderABeamStandClearOfIt) {
     struct TCase {
         const char* what;
-        std::vector<int> keys;
+        std::vector<std::vector<int>> keys; // a note or a chord each
     };
     const TCase cases[] = {
-        {"treble, stems down", {79, 77, 79, 81, 77, 76, 79}},
-        {"bass, stems up", {36, 38, 36, 35, 38, 40, 36}},
+        {"treble, stems down", {{79}, {77}, {79}, {81}, {77}, {76}, {79}}},
+        {"bass, stems up", {{36}, {38}, {36}, {35}, {38}, {40}, {36}}},
+        {"a second after the rest", {{79}, {76, 77}, {79}, {81}, {77}, {76}, {79}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         TSmfTrack t;
-        const std::vector<int>& k = c.keys;
-        t.Note(0, k[0], 120).Note(120, k[1], 120);
-        t.Note(120, k[2], 120).Note(0, k[3], 120);
-        t.Note(240, k[4], 240).Note(120, k[5], 120);
-        t.Note(0, k[6], 480).End();
+        const int lengths[] = {120, 120, 120, 120, 240, 120, 480};
+        const int waits[] = {0, 120, 120, 0, 240, 120, 0};
+        for (std::size_t n = 0; n < c.keys.size(); ++n) {
+            uint32_t wait = static_cast<uint32_t>(waits[n]);
+            for (int key : c.keys[n]) {
+                t.Ev(wait, {0x90, key, 100});
+                wait = 0;
+            }
+            wait = static_cast<uint32_t>(lengths[n]);
+            for (int key : c.keys[n]) {
+                t.Ev(wait, {0x80, key, 0});
+                wait = 0;
+            }
+        }
+        t.End();
         ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
         TMainView& v = fx_.view;
         const int row = FirstStaffRow(v);
@@ -336,14 +349,16 @@ TEST_F(WestImportedPage, RestsUnderABeamStandClearOfIt) {
         ASSERT_EQ(under.size(), 2u);
         for (int zoom : {1, 2}) {
             SCOPED_TRACE(zoom);
-            ExpectClear(zoom, std::string("imported_rest_under_beam_") + (c.keys[0] > 60 ? "high" : "low"));
+            ExpectClear(zoom, "imported_rest_under_beam_" + std::to_string(&c - cases));
             const TInkProbe probe(v);
-            const std::vector<QPoint> beams =
-                InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
-            ASSERT_FALSE(beams.empty());
             const double space = 0.25 * v.CellHeight * zoom;
-            for (int col : under)
-                EXPECT_GE(Clearance(InkOf(probe, col, col, row), beams) / space, 0.25) << "the rest of column " << col;
+            for (int col : under) {
+                // Clear of the beams, and of the heads and stems around it.
+                const std::vector<QPoint> others = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col != col && it.kind != TInkClass::Under;
+                });
+                EXPECT_GE(Clearance(InkOf(probe, col, col, row), others) / space, 0.25) << "the rest of column " << col;
+            }
         }
     }
 }
