@@ -7,6 +7,7 @@
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "model/modTQScan.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQCrossStaff.h"
@@ -238,20 +239,94 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
     TFPoint4& b = p.back();
     if (a.x1 == b.x1)
         return;
-    // The interval from the first head to the last, in steps of half a space
-    // (the stems start at the same place on every head of the group).
+    // The interval from the first head to the last, in steps of half a space.
+    // The heads that count are those nearest the beam, where each end's own
+    // stem would stop a stem's length from: a chord's stem starts on its head
+    // farthest from the beam, and its length holds the whole chord.
     const float space = 0.25f * YUnit();
-    const float heads = b.y1 - a.y1;
+    const float heads = b.y2 - a.y2;
     const int steps = RoundToInt(std::fabs(heads) / (0.5f * space));
     const float slant = (steps == 0 ? 0.0f : steps == 1 ? 0.25f : steps == 2 ? 0.5f : 1.0f) * space;
     const float rise = heads >= 0.0f ? slant : -slant;
     // The end whose head stands nearer the beam keeps its stem; the other's
     // grows.
-    if (stemsUp ? a.y1 <= b.y1 : a.y1 >= b.y1)
+    if (stemsUp ? a.y2 <= b.y2 : a.y2 >= b.y2)
         b.y2 = a.y2 + rise;
     else
         a.y2 = b.y2 - rise;
 }
+
+namespace {
+
+// The stem of a beamed note left free of its own chord's other heads and of
+// the beams below the first.
+float FreeStem(const TFPoint4& q, const TCell& cell, bool up) {
+    const float Y = YUnit();
+    float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
+    if (cell.Note > 4)
+        L -= Y * static_cast<float>(cell.Note - 4) * 0.1f;
+    for (const TWestChord& item : cell.westChordArray)
+        L -= static_cast<float>(item.interval) * Y * 0.125f;
+    return L;
+}
+
+// How far the beam of a group in `row` must come toward its own heads to
+// keep a quarter space from the notes of the neighbouring staff on its side
+// (the staff above for stems up, the one below for stems down) over the
+// columns it spans: their heads, and for the staff above, drawn already,
+// their stems reaching down. 0 when the beam is clear.
+float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector<TFPoint4>& p) {
+    const int other = up ? (row > 0 ? FindWestRowBack(row - 1) : -1) : FindWestRowForward(row + 1);
+    if (other < 0 || other == row || std::abs(other - row) > 4)
+        return 0.0f;
+    const float X = XUnit();
+    const float Y = YUnit();
+    const float step = 0.125f * Y;
+    const float top = static_cast<float>(other * d->GetBaseYUnit() + d->GetTopMarginPx());
+    const TFPoint4& a = p.front();
+    const TFPoint4& b = p.back();
+    const int c0 = static_cast<int>(a.x2), c1 = static_cast<int>(b.x2);
+    // The beam's edge toward the other staff at x (the bar reaches 0.08 row
+    // above its line and 0.04 below).
+    auto edge = [&](float x) {
+        const float line = static_cast<float>(InterpolateFloat(a.x1, a.y2, b.x1, b.y2, std::clamp(x, a.x1, b.x1)));
+        return up ? line - 0.08f * Y : line + 0.04f * Y;
+    };
+    float need = 0.0f;
+    for (int c = c0; c <= c1; ++c) {
+        const TCell* o = CellAtAddress(c, other);
+        if (!o || !IsWestNoteCell(*o, 1) || IsCrossStaff(*o) || (o->option & 0x2000u))
+            continue;
+        // Its heads, as steps down from the middle line, and where they stand.
+        int pos = static_cast<int>(o->yAdj), low = pos, high = pos;
+        for (const TWestChord& item : o->westChordArray) {
+            pos -= item.interval;
+            low = std::max(low, pos);
+            high = std::min(high, pos);
+        }
+        // The column's head: a stem's x of the group is at the head's right
+        // edge (stems up) or its left edge (stems down); the head is about
+        // 0.6 column wide.
+        const float stemX = a.x1 + static_cast<float>(c - c0) * X;
+        const float left = up ? stemX - 0.65f * X : stemX - 0.05f * X;
+        const float right = left + 0.7f * X;
+        if (right < a.x1 || left > b.x1 + 0.1f * X)
+            continue;
+        const float worst = up ? std::min(edge(left), edge(right)) : std::max(edge(left), edge(right));
+        if (up) {
+            float bottom = top + 0.5f * Y + static_cast<float>(low) * step + step;
+            if (!IsStemFlipped(*o) && o->Note > 1 && o->FontCharset > 0)
+                bottom = std::max(bottom, static_cast<float>(o->FontCharset));
+            need = std::max(need, bottom + 0.5f * step - worst);
+        } else {
+            const float headTop = top + 0.5f * Y + static_cast<float>(high) * step - step;
+            need = std::max(need, worst - (headTop - 0.5f * step));
+        }
+    }
+    return need;
+}
+
+} // namespace
 
 void DrawBeamedGroup(TDrawEngine* d, int row) {
     auto& p = d->BeamPoints;
@@ -268,13 +343,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     float Lmin = 10000.0f;
     for (size_t i = 1; i + 1 < n; ++i) {
         p[i].y2 = static_cast<float>(InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
-        const TCell cell = PointCell(p[i], row);
-        float L = up ? p[i].y1 - p[i].y2 : p[i].y2 - p[i].y1;
-        if (cell.Note > 4)
-            L -= Y * static_cast<float>(cell.Note - 4) * 0.1f;
-        for (const TWestChord& item : cell.westChordArray)
-            L -= static_cast<float>(item.interval) * Y * 0.125f;
-        Lmin = std::min(Lmin, L);
+        Lmin = std::min(Lmin, FreeStem(p[i], PointCell(p[i], row), up));
     }
     if (Y == 0.0f)
         return;
@@ -298,6 +367,17 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         for (size_t i = 1; i + 1 < n; ++i)
             p[i].y2 = static_cast<float>(
                 InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
+        // Clear of the neighbouring staff's notes, as far as every stem keeps
+        // 0.3 row free of its own chord and beams.
+        const float need = NeighbourOverlap(d, row, up, p);
+        if (need > 0.0f) {
+            float room = need;
+            for (const TFPoint4& q : p)
+                room = std::min(room, FreeStem(q, PointCell(q, row), up) - 0.3f * Y);
+            if (room > 0.0f)
+                for (TFPoint4& q : p)
+                    q.y2 -= dir * room;
+        }
     }
     const float slope = -(p.back().y2 - p.front().y2) / (p.back().x1 - p.front().x1);
 

@@ -1178,10 +1178,130 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
         cell.option |= 0x1u;
 }
 
+namespace {
+
+// The extent of a rest's ink in steps (half spaces) down from the middle
+// line, as drawn unmoved: quarter to 128th.
+bool RestReach(int code, float& top, float& bottom) {
+    static const float kReach[6][2] = {{-2.8f, 2.8f}, {-1.4f, 2.2f}, {-1.5f, 4.0f},
+                                       {-3.5f, 4.0f}, {-5.5f, 4.2f}, {-7.5f, 4.4f}};
+    if (code < 22 || code > 27)
+        return false;
+    top = kReach[code - 22][0];
+    bottom = kReach[code - 22][1];
+    return true;
+}
+
+// Moves the rests inside the beamed group of columns first..last clear of
+// its beams, the short way up or down. The beam is where the drawing puts it,
+// in steps down from the middle line: from the stem ends of the first and
+// last notes (three and a half spaces from the head nearest the beam, to the
+// middle line at least, longer for a 32nd and shorter notes), slanted by at
+// most a space, and far enough from every inner note's head for its beams.
+void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
+    auto at = [&](int c) -> TCell& { return cells[static_cast<std::size_t>(c)]; };
+    const bool up = IsStemFlipped(at(first));
+    struct TStem {
+        int col;
+        float end, nearest; // the stem's own end; the head nearest the beam
+        int code;
+    };
+    std::vector<TStem> stems;
+    bool rests = false;
+    for (int c = first; c <= last; ++c) {
+        const TCell& cell = at(c);
+        rests = rests || IsWestRestCell(cell);
+        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
+            continue;
+        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
+        for (const TWestChord& item : cell.westChordArray) {
+            pos -= item.interval;
+            low = std::max(low, pos);
+            high = std::min(high, pos);
+        }
+        const float extra = cell.Note > 5 ? static_cast<float>(cell.Note - 5) * 1.04f : 0.0f;
+        const float end = up ? std::min(static_cast<float>(high) - 7.3f, 0.7f) - extra
+                             : std::max(static_cast<float>(low) + 7.3f, -0.7f) + extra;
+        stems.push_back({c, end, static_cast<float>(up ? high : low), cell.Note});
+    }
+    if (!rests || stems.size() < 2)
+        return;
+    const TStem& a = stems.front();
+    const TStem& b = stems.back();
+    float ya = a.end, yb = b.end;
+    const float d = yb - ya;
+    const int steps = static_cast<int>(std::lround(std::fabs(d)));
+    const float slant = steps == 0 ? 0.0f : steps == 1 ? 0.5f : steps == 2 ? 1.0f : 2.0f;
+    const float rise = d >= 0.0f ? slant : -slant;
+    if (up ? ya <= yb : ya >= yb)
+        yb = ya + rise;
+    else
+        ya = yb - rise;
+    auto line = [&](int c) { return ya + (yb - ya) * static_cast<float>(c - a.col) / static_cast<float>(b.col - a.col); };
+    const float dir = up ? -1.0f : 1.0f; // away from the heads
+    float move = 0.0f;
+    int levels = 1;
+    for (const TStem& s : stems) {
+        levels = std::max(levels, s.code - 3);
+        const float free = dir * (line(s.col) - s.nearest) - 0.8f * static_cast<float>(s.code - 4);
+        move = std::max(move, 2.4f - free);
+    }
+    // The beams: the bar 0.64 steps above its line and 0.32 below, the
+    // further levels 1.44 steps apart toward the heads; a step to spare.
+    const float stack = 1.44f * static_cast<float>(levels - 1);
+    for (int c = first + 1; c < last; ++c) {
+        TCell& rest = at(c);
+        float top = 0.0f, bottom = 0.0f;
+        if (!IsWestRestCell(rest) || !RestReach(rest.Note, top, bottom))
+            continue;
+        const float y = line(c) + dir * move;
+        const float beamTop = (up ? y - 0.64f : y - 0.64f - stack) - 1.0f;
+        const float beamBottom = (up ? y + 0.32f + stack : y + 0.32f) + 1.0f;
+        const float shift = rest.yAdj * 2.04f;
+        if (bottom + shift <= beamTop || top + shift >= beamBottom)
+            continue;
+        // A rest's place moves by about two steps a unit, in half units: over
+        // the beams or under them, the shorter way unless a neighbour's head
+        // set aside for a second reaches into the rest's column there.
+        auto place = [](float steps) {
+            const float units = std::ceil(std::fabs(steps) / 2.04f * 2.0f) / 2.0f;
+            return steps < 0.0f ? -units : units;
+        };
+        auto meetsAsideHead = [&](float units) {
+            for (int n : {c - 1, c + 1}) {
+                const TCell& cell = at(n);
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                bool second = false;
+                for (const TWestChord& item : cell.westChordArray)
+                    second = second || item.interval == 1;
+                if (!second)
+                    continue;
+                int pos = static_cast<int>(cell.yAdj);
+                for (std::size_t k = 0; k <= cell.westChordArray.size(); ++k) {
+                    if (static_cast<float>(pos) + 1.5f > top + units * 2.04f &&
+                        static_cast<float>(pos) - 1.5f < bottom + units * 2.04f)
+                        return true;
+                    if (k < cell.westChordArray.size())
+                        pos -= cell.westChordArray[k].interval;
+                }
+            }
+            return false;
+        };
+        const float over = place(beamTop - bottom);  // up: to stand over the beams
+        const float under = place(beamBottom - top); // down: under them
+        const bool overFirst = std::fabs(beamTop - bottom) <= std::fabs(beamBottom - top);
+        const float first = overFirst ? over : under, second = overFirst ? under : over;
+        rest.yAdj = meetsAsideHead(first) && !meetsAsideHead(second) ? second : first;
+    }
+}
+
+} // namespace
+
 void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row,
                              int staff) {
     // The eighths and shorter notes of one beat share a beam, as a converted
-    // Jianpu row has them.
+    // Jianpu row has them; a rest between them stands clear of the beam.
     TLayer& pages = frmMainTQ->PageSets[0];
     if (page < 0 || page >= static_cast<int>(pages.size()) || row < 0 ||
         row >= static_cast<int>(pages[static_cast<std::size_t>(page)].size()))
@@ -1193,8 +1313,20 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
         std::size_t j = i;
         while (j < items.size() && (items[j].start - chunk.barFrom) / chunk.beat == beat)
             ++j;
-        if (j - i >= 2)
-            RegroupTailsInRow(colOf.at(items[i].start), colOf.at(items[j - 1].start), row, cells, 1000000);
+        if (j - i >= 2) {
+            const int c0 = colOf.at(items[i].start), c1 = colOf.at(items[j - 1].start);
+            RegroupTailsInRow(c0, c1, row, cells, 1000000);
+            for (int c = c0; c <= c1 && c < static_cast<int>(cells.size()); ++c) {
+                if (!(cells[static_cast<std::size_t>(c)].option & 0x2u))
+                    continue;
+                int e = c + 1;
+                while (e < static_cast<int>(cells.size()) && !(cells[static_cast<std::size_t>(e)].option & 0x4u))
+                    ++e;
+                if (e < static_cast<int>(cells.size()))
+                    MoveRestsOffTheBeam(cells, c, e);
+                c = e;
+            }
+        }
         i = j;
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
@@ -202,6 +203,23 @@ protected:
     TViewFixture fx_{40, 20};
 };
 
+// The row of the first staff and the columns of its notes (codes 1 to 9), left to right.
+int FirstStaffRow(TMainView& v) {
+    for (int r = 0; r < v.Rows; ++r)
+        if (v.PageSets[0][0][static_cast<size_t>(r)][0].cellType == ctWestern)
+            return r;
+    return -1;
+}
+std::vector<int> NoteColumns(TMainView& v, int row) {
+    std::vector<int> cols;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
+        if (cell.cellType == ctWestern && cell.Note >= 1 && cell.Note <= 9)
+            cols.push_back(c);
+    }
+    return cols;
+}
+
 // An imported bar of eighths and 16ths on both hands: the notes of each beat
 // hang from one beam, drawn as a filled bar, and no mark covers another.
 TEST_F(WestImportedPage, BeamsAreDrawnByTheBeatWithoutCollisions) {
@@ -245,10 +263,7 @@ TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
     ASSERT_TRUE(Import(SmfFile(0, 480, {t.End()})));
     TMainView& v = fx.view;
     // The columns of the notes and bar lines of the staff, left to right.
-    int row = -1;
-    for (int r = 0; r < v.Rows && row < 0; ++r)
-        if (v.PageSets[0][0][static_cast<size_t>(r)][0].cellType == ctWestern)
-            row = r;
+    const int row = FirstStaffRow(v);
     ASSERT_GE(row, 0);
     std::vector<int> notes, bars;
     for (int c = 1; c < v.Cols; ++c) {
@@ -332,6 +347,153 @@ TEST_F(WestImportedPage, AWholeBarRestStandsInTheMiddleOfItsBar) {
         std::printf("zoom %d: bar %d px, rest %d px wide, %d px after the bar line, %d px before the next\n", zoom, room,
                     restInk.width(), left, rightGap);
         EXPECT_LE(std::abs(left - rightGap), room / 4);
+    }
+}
+
+// A rest between the short notes of a beat stays under their beam, moved
+// clear of it: the beams of high notes (stems down) or of low ones (stems up)
+// run through the staff's middle, where a rest stands. 16th, rest, 16th,
+// rest; 16th, 16th, eighth rest; eighth, 16th rest, 16th; a quarter. Where
+// the note after the rest is a chord of a second, its head set aside toward
+// the rest, the rest goes the other way round the beam.
+TEST_F(WestImportedPage, RestsUnderABeamStandClearOfIt) {
+    struct TCase {
+        const char* what;
+        std::vector<std::vector<int>> keys; // a note or a chord each
+    };
+    const TCase cases[] = {
+        {"treble, stems down", {{79}, {77}, {79}, {81}, {77}, {76}, {79}}},
+        {"bass, stems up", {{36}, {38}, {36}, {35}, {38}, {40}, {36}}},
+        {"a second after the rest", {{79}, {76, 77}, {79}, {81}, {77}, {76}, {79}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSmfTrack t;
+        const int lengths[] = {120, 120, 120, 120, 240, 120, 480};
+        const int waits[] = {0, 120, 120, 0, 240, 120, 0};
+        for (std::size_t n = 0; n < c.keys.size(); ++n) {
+            uint32_t wait = static_cast<uint32_t>(waits[n]);
+            for (int key : c.keys[n]) {
+                t.Ev(wait, {0x90, key, 100});
+                wait = 0;
+            }
+            wait = static_cast<uint32_t>(lengths[n]);
+            for (int key : c.keys[n]) {
+                t.Ev(wait, {0x80, key, 0});
+                wait = 0;
+            }
+        }
+        t.End();
+        ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
+        TMainView& v = fx_.view;
+        const int row = FirstStaffRow(v);
+        ASSERT_GE(row, 0);
+        // The notes and rests as written, with the bits that open (0x2) and
+        // close (0x4) a beam, and the columns of the rests under a beam.
+        std::vector<std::pair<int, uint32_t>> notes;
+        std::vector<int> under;
+        bool open = false;
+        for (int col = 1; col < v.Cols; ++col) {
+            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+            if (cell.cellType != ctWestern || !((cell.Note >= 1 && cell.Note <= 9) || (cell.Note >= 19 && cell.Note <= 27)))
+                continue;
+            notes.push_back({cell.Note, cell.option & 0x6u});
+            open = (open || (cell.option & 0x2u)) && !(cell.option & 0x4u);
+            if (open && IsWestRestCell(cell))
+                under.push_back(col);
+        }
+        const std::vector<std::pair<int, uint32_t>> want = {{5, 2}, {24, 0}, {5, 4}, {24, 0}, {5, 2}, {5, 4},
+                                                            {23, 0}, {4, 2}, {24, 0}, {5, 4}, {3, 0}};
+        EXPECT_EQ(notes, want);
+        ASSERT_EQ(under.size(), 2u);
+        for (int zoom : {1, 2}) {
+            SCOPED_TRACE(zoom);
+            ExpectClear(zoom, "imported_rest_under_beam_" + std::to_string(&c - cases));
+            const TInkProbe probe(v);
+            const double space = 0.25 * v.CellHeight * zoom;
+            for (int col : under) {
+                // Clear of the beams, and of the heads and stems around it.
+                const std::vector<QPoint> others = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col != col && it.kind != TInkClass::Under;
+                });
+                EXPECT_GE(Clearance(InkOf(probe, col, col, row), others) / space, 0.25) << "the rest of column " << col;
+            }
+        }
+    }
+}
+
+
+// A beamed group that starts on a chord, stems down: 16ths D5-G5-C6, G5,
+// then an eighth A5. The beams keep a quarter space from the chord's lowest
+// head, as from a single note's (they slanted from its highest head and ran
+// through the D).
+TEST_F(WestImportedPage, BeamsKeepClearOfTheChordAtTheirEnd) {
+    TSmfTrack t;
+    t.Ev(0, {0x90, 74, 100}).Ev(0, {0x90, 79, 100}).Ev(0, {0x90, 84, 100});
+    t.Ev(120, {0x80, 74, 0}).Ev(0, {0x80, 79, 0}).Ev(0, {0x80, 84, 0});
+    t.Note(0, 79, 120).Note(0, 81, 240).Note(0, 79, 480).Note(0, 77, 960).End();
+    ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
+    TMainView& v = fx_.view;
+    const int row = FirstStaffRow(v);
+    ASSERT_GE(row, 0);
+    const std::vector<int> cols = NoteColumns(v, row);
+    ASSERT_EQ(cols.size(), 5u);
+    const TCell& chord = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[0])];
+    ASSERT_EQ(chord.westChordArray.size(), 2u);
+    ASSERT_FALSE(IsStemFlipped(chord)); // stems down
+    ASSERT_TRUE(chord.option & 0x2u);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        ExpectClear(zoom, "imported_chord_beam");
+        const TInkProbe probe(v);
+        // The chord's heads (all but its stem, which meets the beam) and the beams.
+        const std::vector<QPoint> heads = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == cols[0] && it.kind == TInkClass::Mark;
+        });
+        const std::vector<QPoint> beams =
+            InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
+        ASSERT_FALSE(heads.empty());
+        ASSERT_FALSE(beams.empty());
+        const double space = 0.25 * v.CellHeight * zoom;
+        EXPECT_GE(Clearance(heads, beams) / space, 0.25);
+    }
+}
+
+// Two hands on two staves: the right hand's low G3s hang below its staff, and
+// under them the left hand's eighth chords B1-D4 and C2-D4 go stems up to a
+// beam over the bass staff. The beam comes down to keep a quarter space from
+// the G3s (it ran through them), its stems keeping their room.
+TEST_F(WestImportedPage, BeamsKeepClearOfTheStaffAbove) {
+    TSmfTrack right, left;
+    right.Note(0, 55, 480).Note(0, 55, 480).Note(0, 72, 960);
+    for (int low : {35, 36, 35, 36}) {
+        left.Ev(0, {0x91, low, 80}).Ev(0, {0x91, 62, 80});
+        left.Ev(240, {0x81, low, 0}).Ev(0, {0x81, 62, 0});
+    }
+    left.Note(0, 48, 960);
+    ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
+    TMainView& v = fx_.view;
+    std::vector<int> staves;
+    for (int r = 0; r < v.Rows; ++r)
+        if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]))
+            staves.push_back(r);
+    ASSERT_EQ(staves.size(), 2u);
+    const int upper = staves[0], lower = staves[1];
+    const std::vector<int> high = NoteColumns(v, upper), low = NoteColumns(v, lower);
+    ASSERT_EQ(high.size(), 3u);
+    ASSERT_EQ(low.size(), 5u);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(IsStemFlipped(v.PageSets[0][0][static_cast<size_t>(lower)][static_cast<size_t>(low[k])])) << k;
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        ExpectClear(zoom, "imported_beam_under_staff_above");
+        const TInkProbe probe(v);
+        const std::vector<QPoint> heads = InkOf(probe, high[0], high[1], upper);
+        const std::vector<QPoint> beams =
+            InkOf(probe, [&](const TInkItem& it) { return it.row == lower && it.what == "Polygon"; });
+        ASSERT_FALSE(beams.empty());
+        const double space = 0.25 * v.CellHeight * zoom;
+        EXPECT_GE(Clearance(heads, beams) / space, 0.25);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -271,6 +272,39 @@ inline bool IntendedTouch(const TMainView& v, const TInkItem& a, const TInkItem&
             return true;
     }
     return false;
+}
+
+// The inked pixels of the items `take` accepts, in page pixels.
+template <class Take>
+std::vector<QPoint> InkOf(const TInkProbe& probe, Take take) {
+    std::vector<QPoint> out;
+    for (const TInkItem& it : probe.Items()) {
+        if (!take(it))
+            continue;
+        for (int y = 0; y < it.mask.height(); ++y)
+            for (int x = 0; x < it.mask.width(); ++x)
+                if (qGray(it.mask.pixel(x, y)) < 160)
+                    out.emplace_back(it.box.left() + x, it.box.top() + y);
+    }
+    return out;
+}
+
+// The inked pixels of every item of the cells (c0..c1, row) but lines under
+// everything.
+inline std::vector<QPoint> InkOf(const TInkProbe& probe, int c0, int c1, int row) {
+    return InkOf(probe, [&](const TInkItem& it) {
+        return it.row == row && it.col >= c0 && it.col <= c1 && it.kind != TInkClass::Under;
+    });
+}
+
+// The white between two inks: the distance of their nearest pixels less one
+// pixel (0 where they touch), in pixels.
+inline double Clearance(const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+    double best = 1e9;
+    for (const QPoint& p : a)
+        for (const QPoint& q : b)
+            best = std::min(best, std::hypot(p.x() - q.x(), p.y() - q.y()));
+    return best - 1.0;
 }
 
 inline std::vector<TCollision> Probe(TViewFixture& fx, int cols, int rows, int zoom) {

@@ -17,35 +17,6 @@
 #include "tests/render/TQViewFixture.h"
 #include "tests/render/TQWestPage.h"
 
-namespace {
-
-// The inked pixels of every item of the cells (c0..c1, row) but lines under
-// everything, in page pixels.
-std::vector<QPoint> InkOf(const TInkProbe& probe, int c0, int c1, int row) {
-    std::vector<QPoint> out;
-    for (const TInkItem& it : probe.Items()) {
-        if (it.row != row || it.col < c0 || it.col > c1 || it.kind == TInkClass::Under)
-            continue;
-        for (int y = 0; y < it.mask.height(); ++y)
-            for (int x = 0; x < it.mask.width(); ++x)
-                if (qGray(it.mask.pixel(x, y)) < 160)
-                    out.emplace_back(it.box.left() + x, it.box.top() + y);
-    }
-    return out;
-}
-
-// The white between two inks: the distance of their nearest pixels less one
-// pixel (0 where they touch), in pixels.
-double Clearance(const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
-    double best = 1e9;
-    for (const QPoint& p : a)
-        for (const QPoint& q : b)
-            best = std::min(best, std::hypot(p.x() - q.x(), p.y() - q.y()));
-    return best - 1.0;
-}
-
-} // namespace
-
 TEST(CrowdedStaves, MarksOfNeighbouringCellsAndStavesKeepApart) {
     struct TCase {
         const char* what;
