@@ -239,7 +239,7 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
             DrawConnectSlur(d, x, y, col, row, 0, 0);
         break;
     case 86:
-        if (IsWestNoteCell(cell, 1))
+        if (IsWestNoteCell(cell, 1) || IsWestRestCell(cell))
             DrawWestTupletMark(d, x, col, row, false);
         else
             DrawBracketMark(d, x, y, cell, 0, col, row, 2);

@@ -51,6 +51,7 @@ constexpr int kTupletBracket = 86;
 constexpr int kGrandStaffBrace = 54191118;
 constexpr int kSystemBracket = 30;
 constexpr int kTieMark = 1;
+constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes
 constexpr int kBarLine = 63;
 constexpr int kFirstSystemRow = 6;
 constexpr int kLaterSystemRow = 2;
@@ -1095,6 +1096,29 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
     }
 }
 
+void TMIDIReader::PutTupletsOnStemSide(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page,
+                                       int row, int staff) {
+    // A group's bracket or number stands on the side of its stems, as its
+    // beam does: below the notes when their stems go down.
+    for (const TMIDIStaffItem& item : chunk.items[static_cast<std::size_t>(staff)]) {
+        if (!item.tupletStart)
+            continue;
+        TCell* mark = GridCell(0, page, row, colOf.at(item.start));
+        if (!mark || mark->markType != kTupletBracket)
+            continue;
+        for (int c = colOf.at(item.start); c <= mark->iEnd; ++c) {
+            const TCell* note = GridCell(0, page, row, c);
+            if (note && IsWestNoteCell(*note, 1)) {
+                if (IsStemFlipped(*note))
+                    mark->option &= ~kBelowCurveBit;
+                else
+                    mark->option |= kBelowCurveBit;
+                break;
+            }
+        }
+    }
+}
+
 void TMIDIReader::WritePlannedLayout() {
     TMainScore* s = frmMainTQ;
     Placed = 0;
@@ -1204,6 +1228,7 @@ void TMIDIReader::WritePlannedLayout() {
                         ties[st] = {cell, sys, r, c};
                 }
                 BeamByBeat(chunk, colOf, plan.page, r, static_cast<int>(st));
+                PutTupletsOnStemSide(chunk, colOf, plan.page, r, static_cast<int>(st));
             }
             // Tempo marks above the system at the column of their time.
             while (tempoIndex < tempi.size() && tempi[tempoIndex].first < chunk.to) {
