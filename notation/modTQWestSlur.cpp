@@ -174,7 +174,6 @@ float WestSlurHeadY(const TCell& cell, int row, bool below) {
 
 void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset,
                         float endYOffset, bool tie, int direction) {
-    (void)tie;
     const float W = WUnit();
     const float H = HUnit();
     const TCell e = FindEndNote(col, row, cell);
@@ -186,7 +185,12 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         return;
     }
     float y1 = f.s && HasStem(cell) ? WestSlurStemEndY(cell, row, cell) : WestSlurHeadY(cell, row, f.b);
-    float y2 = f.m && !IsWhole(cell) ? WestSlurStemEndY(e, row, cell) : WestSlurHeadY(e, row, f.b);
+    // A tie at the heads joins two heads at one height, whichever way the end
+    // note's stem goes: its end stands as high as its start.
+    const bool level = tie && !f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj);
+    float y2 = level                   ? y1
+               : f.m && !IsWhole(cell) ? WestSlurStemEndY(e, row, cell)
+                                       : WestSlurHeadY(e, row, f.b);
     y1 += yOffset;
     y2 += yOffset + endYOffset;
 
@@ -222,6 +226,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     } else if (f.fe && !f.fs) {
         a2 = 0.25f;
     }
+    if (level)
+        a2 = a1;
     y1 += a1 * H;
     y2 += a2 * H;
 

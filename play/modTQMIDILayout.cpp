@@ -1096,25 +1096,35 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
     }
 }
 
-void TMIDIReader::PutTupletsOnStemSide(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page,
-                                       int row, int staff) {
-    // A group's bracket or number stands on the side of its stems, as its
-    // beam does: below the notes when their stems go down.
-    for (const TMIDIStaffItem& item : chunk.items[static_cast<std::size_t>(staff)]) {
-        if (!item.tupletStart)
-            continue;
-        TCell* mark = GridCell(0, page, row, colOf.at(item.start));
-        if (!mark || mark->markType != kTupletBracket)
-            continue;
-        for (int c = colOf.at(item.start); c <= mark->iEnd; ++c) {
-            const TCell* note = GridCell(0, page, row, c);
-            if (note && IsWestNoteCell(*note, 1)) {
-                if (IsStemFlipped(*note))
-                    mark->option &= ~kBelowCurveBit;
-                else
-                    mark->option |= kBelowCurveBit;
-                break;
-            }
+void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
+    // A group's tuplet bracket or number stands on the side of its stems, as
+    // its beam does; the tie of a single note on the other side, at its heads:
+    // below the notes when their stems go down, or up.
+    TLayer& pages = frmMainTQ->PageSets[0];
+    if (page < 0 || page >= static_cast<int>(pages.size()) || staffRow < 0 ||
+        staffRow >= static_cast<int>(pages[static_cast<std::size_t>(page)].size()))
+        return;
+    TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
+    for (std::size_t col = 0; col < row.size(); ++col) {
+        TCell& cell = row[col];
+        const TCell* note = nullptr;
+        bool below = false;
+        if (cell.markType == kTupletBracket && IsWestNoteOrRest(cell, 1)) {
+            for (std::size_t c = col; c < row.size() && static_cast<int>(c) <= cell.iEnd && !note; ++c)
+                note = IsWestNoteCell(row[c], 1) ? &row[c] : nullptr;
+            below = note && !IsStemFlipped(*note);
+        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray.empty()) {
+            note = &cell;
+            below = IsStemFlipped(cell);
+        }
+        if (note)
+            cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
+        // The tie of a note that starts a triplet stands in the row above.
+        if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&
+            cell.westChordArray.empty()) {
+            TCell& tie = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][col];
+            if (tie.markType == kTieMark)
+                tie.option = IsStemFlipped(cell) ? tie.option | kBelowCurveBit : tie.option & ~kBelowCurveBit;
         }
     }
 }
@@ -1228,7 +1238,6 @@ void TMIDIReader::WritePlannedLayout() {
                         ties[st] = {cell, sys, r, c};
                 }
                 BeamByBeat(chunk, colOf, plan.page, r, static_cast<int>(st));
-                PutTupletsOnStemSide(chunk, colOf, plan.page, r, static_cast<int>(st));
             }
             // Tempo marks above the system at the column of their time.
             while (tempoIndex < tempi.size() && tempi[tempoIndex].first < chunk.to) {
@@ -1258,4 +1267,8 @@ void TMIDIReader::WritePlannedLayout() {
             }
         }
     }
+    // Stems are settled once every beam is drawn.
+    for (const TSystemPlan& plan : systems_)
+        for (std::size_t st = 0; st < n; ++st)
+            PutCurvesOnStemSides(plan.page, plan.row + 3 * static_cast<int>(st));
 }

@@ -287,6 +287,23 @@ TInkProbe InkAt(TViewFixture& fx, int zoom) {
     return TInkProbe(fx.view);
 }
 
+// The note heads a cell drew: its marks of a head's size inside its column,
+// top to bottom.
+std::vector<const TInkItem*> HeadsOf(const TInkProbe& ink, TMainView& v, int col, int row) {
+    const int W = v.GetCellWidth();
+    const double space = v.GetCellHeight() / 4.0;
+    const int x0 = v.DrawEngine.GetLeftMarginPx() + col * W;
+    std::vector<const TInkItem*> out;
+    for (const TInkItem& it : ink.Items())
+        if (it.col == col && it.row == row && it.kind == TInkClass::Mark && it.what != "Polygon" &&
+            it.box.width() >= 0.4 * W && it.box.width() <= 0.8 * W && it.box.height() <= 1.2 * space &&
+            it.box.left() >= x0 && it.box.right() < x0 + W)
+            out.push_back(&it);
+    std::sort(out.begin(), out.end(),
+              [](const TInkItem* a, const TInkItem* b) { return a->box.top() < b->box.top(); });
+    return out;
+}
+
 } // namespace
 
 // Triplet eighths that begin or end with rests, in both hands: the right hand
@@ -444,20 +461,8 @@ note(1, 1, 43, 9, 3)
         ExpectClear(zoom, "imported_tied_chords");
         const TInkProbe ink = InkAt(fx_, zoom);
         const double space = v.GetCellHeight() / 4.0;
-        const int W = v.GetCellWidth();
         // A chord's heads: its marks of a head's size, top to bottom.
-        auto heads = [&](int col) {
-            std::vector<const TInkItem*> out;
-            const int x0 = v.DrawEngine.GetLeftMarginPx() + col * W;
-            for (const TInkItem& it : ink.Items())
-                if (it.col == col && it.row == row && it.kind == TInkClass::Mark && it.what != "Polygon" &&
-                    it.box.width() >= 0.4 * W && it.box.width() <= 0.8 * W &&
-                    it.box.height() <= 1.2 * space && it.box.left() >= x0 && it.box.right() < x0 + W)
-                    out.push_back(&it);
-            std::sort(out.begin(), out.end(),
-                      [](const TInkItem* a, const TInkItem* b) { return a->box.top() < b->box.top(); });
-            return out;
-        };
+        auto heads = [&](int col) { return HeadsOf(ink, v, col, row); };
         for (const auto& [from, to] : tied) {
             SCOPED_TRACE("tie from column " + std::to_string(from));
             const std::vector<const TInkItem*> left = heads(from), right = heads(to);
@@ -512,6 +517,79 @@ note(1, 1, 43, 9, 3)
                     EXPECT_FALSE(meet(tie, *ties[j])) << "ties " << k << " and " << j << " cross";
                 for (const TInkItem* h : left)
                     EXPECT_FALSE(meet(tie, *h)) << "tie " << k << " runs into a head";
+            }
+        }
+    }
+}
+
+// Single notes tied in both hands: over a bar line, and within a triplet whose
+// first note lasts two thirds of the beat (two triplet eighths tied). The
+// right hand's G4 and E4 have their stems up, the left hand's D3 and C4 down.
+// Every tie is one curve from head to head on the side away from the stems,
+// within a space of the heads; the tie of a triplet's first note, which the
+// import keeps in the row above (the note's own cell holds the triplet's
+// bracket), is drawn at the heads too.
+TEST_F(WestImportedPage, TiesOfSingleNotesLieAtTheHeadsAwayFromTheStems) {
+    const std::string path = (dir_ / "single_ties.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), path, R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+for hand, ch, (held, triplet) in ((0, 0, (67, [64, 65])), (1, 1, (50, [60, 59]))):
+    note(hand, ch, held, 0, 3)
+    note(hand, ch, held, 3, 2)
+    note(hand, ch, triplet[0], 6, 2 / 3)
+    note(hand, ch, triplet[1], 6 + 2 / 3, 1 / 3)
+    note(hand, ch, held, 7, 1)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path));
+    TMainView& v = fx_.view;
+    // The ties: (start, end, row of the notes, row of the mark).
+    struct TTie {
+        int from, to, row, markRow;
+    };
+    std::vector<TTie> ties;
+    for (int r = 1; r < v.Rows; ++r)
+        for (int c = 1; c < v.Cols; ++c) {
+            for (int markRow : {r, r - 1}) {
+                const TCell& m = fx_.At(c, markRow);
+                if (IsWestNoteCell(fx_.At(c, r), 1) && IsSlurMarkCell(m) && m.iEnd > c &&
+                    IsWestNoteCell(fx_.At(m.iEnd, r), 1))
+                    ties.push_back({c, m.iEnd, r, markRow});
+            }
+        }
+    ASSERT_EQ(ties.size(), 4u);
+    EXPECT_EQ(std::count_if(ties.begin(), ties.end(), [](const TTie& t) { return t.markRow < t.row; }), 2);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        ExpectClear(zoom, "imported_single_ties");
+        const TInkProbe ink = InkAt(fx_, zoom);
+        const int space = v.GetCellHeight() / 4;
+        for (const TTie& t : ties) {
+            SCOPED_TRACE("tie from column " + std::to_string(t.from) + " of row " + std::to_string(t.row));
+            const std::vector<const TInkItem*> a = HeadsOf(ink, v, t.from, t.row),
+                                               b = HeadsOf(ink, v, t.to, t.row);
+            ASSERT_EQ(a.size(), 1u);
+            ASSERT_EQ(b.size(), 1u);
+            std::vector<QRect> curves;
+            for (const TInkItem& it : ink.Items())
+                if (it.col == t.from && it.row == t.markRow && it.what == "Polygon")
+                    curves.push_back(it.box);
+            ASSERT_EQ(curves.size(), 1u);
+            const QRect& tie = curves[0];
+            const QRect& head = a[0]->box;
+            // Between the two heads, on the side away from the stems: its ends
+            // (its edge near the heads) within a space of them, its bend
+            // within two.
+            EXPECT_GE(tie.right(), head.right());
+            EXPECT_LE(tie.left(), b[0]->box.left());
+            if (IsStemFlipped(fx_.At(t.from, t.row))) {
+                EXPECT_GE(tie.top(), head.center().y()) << "the tie of a stem up goes under its heads";
+                EXPECT_LE(tie.top(), head.bottom() + space);
+                EXPECT_LE(tie.bottom(), head.bottom() + 2 * space);
+            } else {
+                EXPECT_LE(tie.bottom(), head.center().y()) << "the tie of a stem down goes over its heads";
+                EXPECT_GE(tie.bottom(), head.top() - space);
+                EXPECT_GE(tie.top(), head.top() - 2 * space);
             }
         }
     }
