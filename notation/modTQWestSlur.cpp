@@ -455,8 +455,10 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     const bool v = b != f;
     float y1, y2;
     if (v && c.Note > 1) {
+        // A last note whose stem goes the other way is met at its head.
+        const bool endStemHere = HasStem(e) && !IsWhole(e) && Flipped(e) != b;
         y1 = WestSlurStemEndY(c, row, c);
-        y2 = WestSlurStemEndY(e, row, c);
+        y2 = endStemHere ? WestSlurStemEndY(e, row, c) : WestSlurHeadY(e, row, b);
     } else {
         y1 = WestSlurHeadY(c, row, b);
         y2 = WestSlurHeadY(e, row, b);

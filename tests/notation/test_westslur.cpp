@@ -248,3 +248,46 @@ TEST(WestSlur, TupletBracketOverRestsStandsOutsideTheStaff) {
         EXPECT_GE(right, fx.X(3) + (IsWestRestCell(fx.At(3, 1)) ? 15 : 5));
     }
 }
+
+// A tuplet group whose stems go both ways: its bracket on the first note's
+// stem side meets a last note whose stem goes the other way at its head, so
+// the line runs beside the notes instead of across them (staff lines at y
+// 90..130; the heads at 110 + 5 per step).
+TEST(WestSlur, TupletBracketMeetsAStemTheOtherWayAtItsHead) {
+    struct Case {
+        const char* group;
+        bool below;
+    };
+    const Case cases[] = {
+        {"W:4@-2{iEnd=3,mark=86,opt=0x80000} W:4@-2 W:4@2{opt=1}", true}, // stems down, then up
+        {"W:4@2{iEnd=3,mark=86,opt=1} W:4@2{opt=1} W:4@-2", false},       // stems up, then down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        TViewFixture fx(10, 3);
+        fx.Row(1, std::string("&G ") + c.group);
+        for (int col = 1; col <= 3; ++col) { // stem ends 3.5 spaces from the head
+            TCell& cell = fx.At(col, 1);
+            cell.FontCharset =
+                static_cast<int>(110.0f + 5.0f * cell.yAdj + (IsStemFlipped(cell) ? -35.0f : 35.0f));
+        }
+        DrawWestTupletMark(&fx.view.DrawEngine, fx.X(1), 1, 1, false);
+        const float lastHead = 110.0f + 5.0f * fx.At(3, 1).yAdj;
+        // The line's end over the last note: the rightmost point of the lines.
+        TPoint end{-1, 0};
+        for (const TCanvasCall* l : fx.canvas.OfOp(TCanvasOp::LineTo))
+            for (const TPoint& p : l->Points)
+                if (p.x > end.x || (p.x == end.x && (c.below ? p.y > end.y : p.y < end.y)))
+                    end = p;
+        ASSERT_GE(end.x, 0) << fx.canvas.Dump();
+        if (c.below) {
+            EXPECT_GT(static_cast<float>(end.y), lastHead + 5.0f)
+                << "the line ends above the last head's underside";
+            EXPECT_LT(static_cast<float>(end.y), lastHead + 25.0f);
+        } else {
+            EXPECT_LT(static_cast<float>(end.y), lastHead - 5.0f)
+                << "the line ends below the last head's top";
+            EXPECT_GT(static_cast<float>(end.y), lastHead - 25.0f);
+        }
+    }
+}
