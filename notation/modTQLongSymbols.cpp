@@ -34,10 +34,26 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
     switch (kind) {
     case 1: {
         const TCell* end = MarkCellAt(cell.iEnd, row);
-        if (IsWestNoteCell(cell, 1) || (end && IsWestNoteCell(*end, 1)))
+        // A note that carries a mark of its own has its tie in the row above,
+        // where playback reads it too: drawn as that note's tie.
+        const TCell* note = MarkCellAt(col, row + 1);
+        const TCell* noteEnd = MarkCellAt(cell.iEnd, row + 1);
+        if (IsWestNoteCell(cell, 1) || (end && IsWestNoteCell(*end, 1))) {
             DrawWestSlurMark(d, x, col, row, cell, true);
-        else
+        } else if (note && noteEnd && IsWestNoteCell(*note, 1) && note->markType != 0 &&
+                   IsWestNoteCell(*noteEnd, 1)) {
+            TCell tied = *note;
+            tied.markType = 1;
+            tied.iEnd = cell.iEnd;
+            tied.option = (tied.option & ~0x80000u) | (cell.option & 0x80000u);
+            tied.markHAdj = cell.markHAdj;
+            tied.markWAdj = cell.markWAdj;
+            tied.MarkY = cell.MarkY;
+            tied.EndYAdj = cell.EndYAdj;
+            DrawWestSlurMark(d, x, col, row + 1, tied, true);
+        } else {
             DrawConnectSlur(d, x, y, col, row, 1, 0);
+        }
         break;
     }
     case 2:
@@ -239,7 +255,7 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
             DrawConnectSlur(d, x, y, col, row, 0, 0);
         break;
     case 86:
-        if (IsWestNoteCell(cell, 1))
+        if (IsWestNoteCell(cell, 1) || IsWestRestCell(cell))
             DrawWestTupletMark(d, x, col, row, false);
         else
             DrawBracketMark(d, x, y, cell, 0, col, row, 2);

@@ -11,6 +11,7 @@
 #include "notation/modTQJianpuSlur.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -172,8 +173,7 @@ float WestSlurHeadY(const TCell& cell, int row, bool below) {
 }
 
 void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset,
-                        float endYOffset, bool tie, int direction, float xEndLimit) {
-    (void)tie;
+                        float endYOffset, bool tie, int direction) {
     const float W = WUnit();
     const float H = HUnit();
     const TCell e = FindEndNote(col, row, cell);
@@ -185,7 +185,12 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         return;
     }
     float y1 = f.s && HasStem(cell) ? WestSlurStemEndY(cell, row, cell) : WestSlurHeadY(cell, row, f.b);
-    float y2 = f.m && !IsWhole(cell) ? WestSlurStemEndY(e, row, cell) : WestSlurHeadY(e, row, f.b);
+    // A tie at the heads joins two heads at one height, whichever way the end
+    // note's stem goes: its end stands as high as its start.
+    const bool level = tie && !f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj);
+    float y2 = level                   ? y1
+               : f.m && !IsWhole(cell) ? WestSlurStemEndY(e, row, cell)
+                                       : WestSlurHeadY(e, row, f.b);
     y1 += yOffset;
     y2 += yOffset + endYOffset;
 
@@ -221,6 +226,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     } else if (f.fe && !f.fs) {
         a2 = 0.25f;
     }
+    if (level)
+        a2 = a1;
     y1 += a1 * H;
     y2 += a2 * H;
 
@@ -237,8 +244,6 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         x1 -= 0.1f * W;
         x2 += 0.2f * W;
     }
-    if (xEndLimit > 0.0f && x2 > xEndLimit)
-        x2 = std::max(x1 + 0.2f * W, xEndLimit);
 
     SetPenWidthScaled(0.045f);
     const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, direction);
@@ -299,44 +304,60 @@ void DrawWestSingleTie(TDrawEngine* d, float x, int col, int row, const TCell& c
     DrawWestSlurToCell(d, x, col, row, cell, 0.0f, 0.0f, true, 0);
 }
 
-void DrawWestChordTies(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
+void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCell& cell) {
+    // Each note of the chord is tied from its own head to the same head of the
+    // end chord, whatever way the two chords' stems go: the ties of the upper
+    // half bend up, those of the lower half down, a middle one away from the
+    // stem. A tie runs beside its heads, from right of the chord's heads (and
+    // of a stem up there) to left of the end chord's (and of a stem down), a
+    // little off its head's middle toward its bend, so no two ties meet.
     const float W = WUnit();
     const float H = HUnit();
-    const bool flip = Flipped(cell);
-    const bool ownBelow = Below(cell);
-    const int n = GetChordNoteCount(cell);
-
-    // The first curve with the below bit clear.
-    float o = std::trunc((flip ? 0.9f : 0.05f) * H);
-    const bool lastDown = n > 0 && (cell.westChordArray[static_cast<size_t>(n - 1)].option & kBelowBit) != 0;
-    DrawWestSlurToCell(d, x, col, row, WithBelow(cell, false), o, 0.0f, true, lastDown ? -1 : 1);
-
-    // The rest with it set. They end in the gap before the end chord; a stem
-    // down on the left of its heads closes that gap, so they stop short of it.
-    const TCell below = WithBelow(cell, true);
+    const float space = 0.25f * H;
     const TCell e = FindEndNote(col, row, cell);
-    const float stemLeft = HasStem(e) && !Flipped(e) && !IsWhole(e)
-                               ? Left() + (static_cast<float>(cell.iEnd) + 0.05f) * W + 0.2f * W * e.xAdj
-                               : 0.0f;
-    if (!IsWhole(cell)) {
-        o = std::trunc(o - (flip ? 1.1f : 0.8f) * H);
-        x += 0.2f * W;
-    }
-    int direction = -1;
-    if (ownBelow) {
-        o = std::trunc(o - 0.1f * H);
-        direction = 1;
-    }
-    DrawWestSlurToCell(d, x, col, row, below, o, 0.0f, true, direction, stemLeft);
+    auto hasSecond = [](const TCell& c) {
+        for (const TWestChord& item : c.westChordArray)
+            if (item.interval == 1)
+                return true;
+        return false;
+    };
+    // The heads stand from 0.2 W to 0.75 W of their cell, a stem up at their
+    // right, a stem down at their left; a second puts one head a head's width
+    // aside. A curve spans half a column at least: between chords in
+    // neighbouring columns it starts over the right of the first chord's heads.
+    const float head = 0.56f * W;
+    float x1 = Left() + (static_cast<float>(col) + 0.8f) * W + 0.2f * W * cell.xAdj;
+    if (hasSecond(cell))
+        x1 += head;
+    if (HasStem(cell) && Flipped(cell))
+        x1 += 0.05f * W;
+    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.15f) * W + 0.2f * W * e.xAdj;
+    if (hasSecond(e))
+        x2 -= head;
+    if (HasStem(e) && !Flipped(e) && !IsWhole(e))
+        x2 -= 0.05f * W;
+    x1 = std::min(x1, x2 - static_cast<float>(static_cast<int>(W) / 2));
 
-    if (!IsWhole(cell) && flip)
-        x += 0.3f * W;
-    o = std::trunc(o + (flip ? 0.2f : -0.1f) * H);
-    for (int i = 0; i + 1 < n; ++i) {
-        const float oi = std::trunc(o - (0.125f * static_cast<float>(SumChordOffsets(cell, i)) + 0.1f) * H);
-        const bool down = (cell.westChordArray[static_cast<size_t>(i)].option & kBelowBit) != 0;
-        DrawWestSlurToCell(d, x, col, row, below, oi, 0.0f, true, down ? -1 : 1, stemLeft);
+    const std::vector<int> pos = GetChordHeadPositions(cell);
+    const int n = static_cast<int>(pos.size());
+    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    SetPenWidthScaled(0.045f);
+    for (int k = 0; k < n; ++k) {
+        // Rank from the top: positions count steps down.
+        int above = 0;
+        for (int j = 0; j < n; ++j)
+            above += pos[static_cast<size_t>(j)] < pos[static_cast<size_t>(k)] ||
+                     (pos[static_cast<size_t>(j)] == pos[static_cast<size_t>(k)] && j < k);
+        bool up = 2 * above + 1 < n || (2 * above + 1 == n && !Flipped(cell));
+        const uint32_t option = k == 0 ? cell.option : cell.westChordArray[static_cast<size_t>(k - 1)].option;
+        if (option & kBelowBit)
+            up = !up;
+        const float y = middle + 0.125f * H * static_cast<float>(pos[static_cast<size_t>(k)]) +
+                        (up ? -0.25f : 0.25f) * space;
+        float ex = x2, ey = y;
+        DrawSlurCrescent(d, x1, y, ex, ey, cell.iEnd - col, cell, 0, up ? 1 : -1);
     }
+    SetPenWidthScaled(0.027f);
 }
 
 void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
@@ -393,14 +414,37 @@ void DrawWestSlurMark(TDrawEngine* d, float x, int col, int row, const TCell& ce
 }
 
 void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOnly) {
-    TCell c;
-    if (!GridCell(c, col, row) || IsShrinkCell(c) || !EndUsable(col, c))
+    TCell mark;
+    if (!GridCell(mark, col, row) || IsShrinkCell(mark) || !EndUsable(col, mark))
         return;
+    // A group may begin or end with rests: its notes' stems and heights place
+    // the bracket, which still spans the rests.
+    const bool restStart = IsWestRestCell(mark);
+    TCell endCell;
+    GridCell(endCell, mark.iEnd, row);
+    const bool restEnd = mark.iEnd > col && IsWestRestCell(endCell);
+    TCell c = mark; // the group's first note, with the mark's fields
+    int firstCol = col;
+    for (TCell k; restStart && firstCol < mark.iEnd;)
+        if (GridCell(k, ++firstCol, row) && IsWestNoteCell(k, 1)) {
+            c = k;
+            c.option = (c.option & ~kBelowBit) | (mark.option & kBelowBit);
+            c.iEnd = mark.iEnd;
+            c.markWAdj = mark.markWAdj;
+            c.markHAdj = mark.markHAdj;
+            c.MarkY = mark.MarkY;
+            c.EndYAdj = mark.EndYAdj;
+            break;
+        }
     TCell e;
-    if (LastNoteBack(col, c.iEnd, row, -1, e) < 0)
-        return;
+    if (LastNoteBack(firstCol, c.iEnd, row, -1, e) < 0) {
+        if (!restStart)
+            return;
+        e = c; // one note among rests, or rests alone
+    }
     // Notes beamed together show their tuplet by its number alone.
-    if (CombineTailStartCol(col, row) >= 0 && CombineTailEndCol(col + 1, row) >= c.iEnd)
+    if (!restStart && !restEnd && CombineTailStartCol(col, row) >= 0 &&
+        CombineTailEndCol(col + 1, row) >= c.iEnd)
         numberOnly = true;
     const float W = WUnit();
     const float H = HUnit();
@@ -411,8 +455,10 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     const bool v = b != f;
     float y1, y2;
     if (v && c.Note > 1) {
+        // A last note whose stem goes the other way is met at its head.
+        const bool endStemHere = HasStem(e) && !IsWhole(e) && Flipped(e) != b;
         y1 = WestSlurStemEndY(c, row, c);
-        y2 = WestSlurStemEndY(e, row, c);
+        y2 = endStemHere ? WestSlurStemEndY(e, row, c) : WestSlurHeadY(e, row, b);
     } else {
         y1 = WestSlurHeadY(c, row, b);
         y2 = WestSlurHeadY(e, row, b);
@@ -445,6 +491,21 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         y1 += 0.05f * H;
     else if (y1 < y2 - 0.1f * H)
         y2 += 0.05f * H;
+    if (restStart || restEnd) {
+        // Over rests the bracket runs level at its notes' outer height, clear
+        // of the staff, where the rests are: it starts before a rest at the
+        // start and ends after one at the end.
+        const float outer = b ? std::max(y1, y2) : std::min(y1, y2);
+        const float space = 0.25f * H;
+        const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
+        y1 = y2 = b ? std::max(outer, staffEdge + 1.5f * space) : std::min(outer, staffEdge - 1.5f * space);
+        if (restStart)
+            x1 = x;
+        if (restEnd)
+            x2 = Left() +
+                 (static_cast<float>(mark.iEnd) + 0.8f + 0.05f * static_cast<float>(c.markWAdj)) * W +
+                 0.2f * W * endCell.xAdj;
+    }
 
     float o = 0.05f * H * static_cast<float>(c.MarkY);
     float hA = 0.05f * H * static_cast<float>(c.markHAdj);
@@ -452,7 +513,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         hA = -hA;
     y2 += 0.05f * H * static_cast<float>(c.EndYAdj);
 
-    const int n = CountNotesForCurve(col, row, c.iEnd, CurLayer);
+    const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
     const float nx = (x1 + x2) / 2.0f - 0.15f * W;
     if (!numberOnly) {
         o += hA;
@@ -476,8 +537,12 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         }
     } else {
         // The number alone stands a little further out, clear of the staff
-        // line its bracket would have run along.
-        o = f ? o + 0.1f * H + hA : o - (0.22f * H + hA);
+        // line its bracket would have run along; under a beam below the
+        // notes, just clear of the beam.
+        if (b && !f)
+            o = o - 0.1f * H + hA;
+        else
+            o = f ? o + 0.1f * H + hA : o - (0.22f * H + hA);
     }
 
     float ny = (y1 + y2) / 2.0f + o - 0.05f * H;

@@ -34,13 +34,13 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row);
 // --- inner steps (the cell is passed so a curve can be drawn as if its
 // below bit had another value; the stored cell is not changed) ---
 void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cell);
+// Each note of a chord tied to the same chord, head to head.
 void DrawWestChordTies(TDrawEngine* d, float x, int col, int row, const TCell& cell);
 void DrawWestSingleTie(TDrawEngine* d, float x, int col, int row, const TCell& cell);
 // One elliptic curve from the cell to its end note; yOffset moves both ends,
-// endYOffset the end; direction 1 up, -1 down, 0 by the below bit; a curve
-// never ends right of xEndLimit when that is above 0.
+// endYOffset the end; direction 1 up, -1 down, 0 by the below bit.
 void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset,
-                        float endYOffset, bool tie, int direction, float xEndLimit = 0.0f);
+                        float endYOffset, bool tie, int direction);
 void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCell& cell);
 void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset);
 // The stem-end height of a note for a curve that starts at start.

@@ -53,6 +53,7 @@ constexpr int kTupletBracket = 86;
 constexpr int kGrandStaffBrace = 54191118;
 constexpr int kSystemBracket = 30;
 constexpr int kTieMark = 1;
+constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes
 constexpr int kBarLine = 63;
 constexpr int kFirstSystemRow = 6;
 constexpr int kFirstSystemRowTight = 4; // the first system nearer the title
@@ -1331,6 +1332,39 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
     }
 }
 
+void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
+    // A group's tuplet bracket or number stands on the side of its stems, as
+    // its beam does; the tie of a single note on the other side, at its heads:
+    // below the notes when their stems go down, or up.
+    TLayer& pages = frmMainTQ->PageSets[0];
+    if (page < 0 || page >= static_cast<int>(pages.size()) || staffRow < 0 ||
+        staffRow >= static_cast<int>(pages[static_cast<std::size_t>(page)].size()))
+        return;
+    TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
+    for (std::size_t col = 0; col < row.size(); ++col) {
+        TCell& cell = row[col];
+        const TCell* note = nullptr;
+        bool below = false;
+        if (cell.markType == kTupletBracket && IsWestNoteOrRest(cell, 1)) {
+            for (std::size_t c = col; c < row.size() && static_cast<int>(c) <= cell.iEnd && !note; ++c)
+                note = IsWestNoteCell(row[c], 1) ? &row[c] : nullptr;
+            below = note && !IsStemFlipped(*note);
+        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray.empty()) {
+            note = &cell;
+            below = IsStemFlipped(cell);
+        }
+        if (note)
+            cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
+        // The tie of a note that starts a triplet stands in the row above.
+        if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&
+            cell.westChordArray.empty()) {
+            TCell& tie = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][col];
+            if (tie.markType == kTieMark)
+                tie.option = IsStemFlipped(cell) ? tie.option | kBelowCurveBit : tie.option & ~kBelowCurveBit;
+        }
+    }
+}
+
 void TMIDIReader::WritePlannedLayout() {
     TMainScore* s = frmMainTQ;
     Placed = 0;
@@ -1470,4 +1504,8 @@ void TMIDIReader::WritePlannedLayout() {
             }
         }
     }
+    // Stems are settled once every beam is drawn.
+    for (const TSystemPlan& plan : systems_)
+        for (std::size_t st = 0; st < n; ++st)
+            PutCurvesOnStemSides(plan.page, plan.row + 3 * static_cast<int>(st));
 }

@@ -295,6 +295,7 @@ private:
     int64_t CutBefore(const TChunkPlan& chunk, int64_t at) const;
     void WritePlannedLayout();
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
+    void PutCurvesOnStemSides(int page, int staffRow);
     void WriteStaffHeader(int page, int row, int staff, bool first);
     void WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st, std::vector<int8_t>& memory);
     int64_t UnitsOfTick(int64_t tick) const;

@@ -1,9 +1,13 @@
 // Slurs, ties and tuplet brackets of Western rows on the recording canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "model/modTQCellAccess.h"
+#include "model/modTQPredicates.h"
+#include "notation/modTQNotationApi.h"
 #include "notation/modTQWestSlur.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQDrawEngine.h"
@@ -189,4 +193,101 @@ TEST(WestSlur, NoteGroupBracketFromTheDrawnNotes) {
     fx.canvas.Clear();
     DrawWestTupletBracket(&e, fx.X(1), 1, 1);
     EXPECT_EQ(fx.canvas.Calls().size(), 0u);
+}
+
+// A tuplet bracket of a hand-made row whose group begins or ends with rests,
+// or holds rests only, drawn as the page draws it: it spans the group from
+// its first cell to its last and stands, number and line, outside the staff
+// (lines at y 90..130, a space 10) on its notes' stem side, or on the side
+// the mark asks for. The notes carry the stem ends the note drawer leaves.
+TEST(WestSlur, TupletBracketOverRestsStandsOutsideTheStaff) {
+    struct Case {
+        const char* group;
+        bool above;
+    };
+    const Case cases[] = {
+        {"W:23{iEnd=3,mark=86} W:23 W:4@2{opt=1}", true},        // rests, then a note with its stem up
+        {"W:4@2{iEnd=3,mark=86,opt=1} W:4@2{opt=1} W:23", true}, // notes, then a rest
+        {"W:23{iEnd=3,mark=86,opt=0x80000} W:23 W:4@-2", false}, // below, a stem down
+        {"W:23{iEnd=3,mark=86} W:23 W:23", true},                // rests alone
+        {"W:23{iEnd=3,mark=86,opt=0x80000} W:23 W:23", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        TViewFixture fx(10, 3);
+        fx.Row(1, std::string("&G ") + c.group);
+        for (int col = 1; col <= 3; ++col) {
+            TCell& cell = fx.At(col, 1);
+            if (IsWestNoteCell(cell, 1)) // stem ends 3.5 spaces from the head
+                cell.FontCharset =
+                    static_cast<int>(110.0f + 5.0f * cell.yAdj + (IsStemFlipped(cell) ? -35.0f : 35.0f));
+        }
+        DrawLongSymbol(&fx.view.DrawEngine, fx.X(1), fx.Y(1), fx.At(1, 1), 1, 1);
+        const TCanvasCall* number = fx.canvas.FindText("3");
+        ASSERT_TRUE(number) << fx.canvas.Dump();
+        const int top = number->Arg(1), bottom = top + number->Extent.cy;
+        int left = 1 << 20, right = -1, lineTop = 1 << 20, lineBottom = -1;
+        for (const TCanvasCall* l : fx.canvas.OfOp(TCanvasOp::LineTo))
+            for (const TPoint& p : l->Points) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+                lineTop = std::min(lineTop, p.y);
+                lineBottom = std::max(lineBottom, p.y);
+            }
+        if (c.above) {
+            EXPECT_LE(bottom, 90 - 5);
+            EXPECT_LE(lineBottom, 90);
+        } else {
+            EXPECT_GE(top, 130 + 5);
+            EXPECT_GE(lineTop, 130);
+        }
+        // Over a rest at either end from its left or to its right; a note
+        // at the start is met at its stem (right of its head when up), one at
+        // the end likewise (left of its head when down).
+        EXPECT_LE(left, fx.X(1) + (IsWestRestCell(fx.At(1, 1)) ? 5 : 15));
+        EXPECT_GE(right, fx.X(3) + (IsWestRestCell(fx.At(3, 1)) ? 15 : 5));
+    }
+}
+
+// A tuplet group whose stems go both ways: its bracket on the first note's
+// stem side meets a last note whose stem goes the other way at its head, so
+// the line runs beside the notes instead of across them (staff lines at y
+// 90..130; the heads at 110 + 5 per step).
+TEST(WestSlur, TupletBracketMeetsAStemTheOtherWayAtItsHead) {
+    struct Case {
+        const char* group;
+        bool below;
+    };
+    const Case cases[] = {
+        {"W:4@-2{iEnd=3,mark=86,opt=0x80000} W:4@-2 W:4@2{opt=1}", true}, // stems down, then up
+        {"W:4@2{iEnd=3,mark=86,opt=1} W:4@2{opt=1} W:4@-2", false},       // stems up, then down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        TViewFixture fx(10, 3);
+        fx.Row(1, std::string("&G ") + c.group);
+        for (int col = 1; col <= 3; ++col) { // stem ends 3.5 spaces from the head
+            TCell& cell = fx.At(col, 1);
+            cell.FontCharset =
+                static_cast<int>(110.0f + 5.0f * cell.yAdj + (IsStemFlipped(cell) ? -35.0f : 35.0f));
+        }
+        DrawWestTupletMark(&fx.view.DrawEngine, fx.X(1), 1, 1, false);
+        const float lastHead = 110.0f + 5.0f * fx.At(3, 1).yAdj;
+        // The line's end over the last note: the rightmost point of the lines.
+        TPoint end{-1, 0};
+        for (const TCanvasCall* l : fx.canvas.OfOp(TCanvasOp::LineTo))
+            for (const TPoint& p : l->Points)
+                if (p.x > end.x || (p.x == end.x && (c.below ? p.y > end.y : p.y < end.y)))
+                    end = p;
+        ASSERT_GE(end.x, 0) << fx.canvas.Dump();
+        if (c.below) {
+            EXPECT_GT(static_cast<float>(end.y), lastHead + 5.0f)
+                << "the line ends above the last head's underside";
+            EXPECT_LT(static_cast<float>(end.y), lastHead + 25.0f);
+        } else {
+            EXPECT_LT(static_cast<float>(end.y), lastHead - 5.0f)
+                << "the line ends below the last head's top";
+            EXPECT_GT(static_cast<float>(end.y), lastHead - 25.0f);
+        }
+    }
 }

@@ -610,34 +610,7 @@ TEST_F(MidiWholePathTest, ChordAcrossTheBarLine) {
 
 namespace {
 
-// Writes a file with python3-mido from the body of a script that fills the
-// MidiFile `m` (480 ticks a quarter; `note(track, channel, key, beat, beats)`
-// adds a note on a track).
-bool WriteWithMido(const std::filesystem::path& dir, const std::string& out, const std::string& body) {
-    const std::string script = (dir / "write_midi.py").string();
-    std::ofstream(script) << "import sys, mido\n"
-                             "m = mido.MidiFile(ticks_per_beat=480)\n"
-                             "events = {}\n"
-                             "def track(n):\n"
-                             "    while len(m.tracks) <= n:\n"
-                             "        m.tracks.append(mido.MidiTrack())\n"
-                             "    return events.setdefault(n, [])\n"
-                             "def at(n, beat, msg):\n"
-                             "    track(n).append((round(beat * 480), msg))\n"
-                             "def note(n, ch, key, beat, beats, vel=90):\n"
-                             "    at(n, beat, mido.Message('note_on', channel=ch, note=key, velocity=vel))\n"
-                             "    at(n, beat + beats, mido.Message('note_off', channel=ch, note=key))\n"
-                          << body
-                          << "\nfor n, evs in events.items():\n"
-                             "    evs.sort(key=lambda e: (e[0], e[1].type == 'note_on'))\n"
-                             "    now = 0\n"
-                             "    for t, msg in evs:\n"
-                             "        m.tracks[n].append(msg.copy(time=t - now))\n"
-                             "        now = t\n"
-                             "m.save(sys.argv[1])\n";
-    const std::string cmd = "/usr/bin/python3 '" + script + "' '" + out + "' 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
+using tqtest::WriteWithMido;
 
 // Onsets of a file's note-ons by key and channel, in beats, as python3-mido
 // reads them (a note-on counts whatever follows it).

@@ -5,6 +5,8 @@
 // drawn mark covers another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -20,6 +22,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
 using tqtest::SmfFile;
@@ -498,3 +501,319 @@ TEST_F(WestImportedPage, BeamsKeepClearOfTheStaffAbove) {
 }
 
 } // namespace
+
+namespace {
+
+// The ink of the page at a zoom, drawn as the user sees it.
+TInkProbe InkAt(TViewFixture& fx, int zoom) {
+    FitPaintBox(fx.view, fx.view.Cols, fx.view.Rows, zoom);
+    return TInkProbe(fx.view);
+}
+
+// The note heads a cell drew: its marks of a head's size inside its column,
+// top to bottom.
+std::vector<const TInkItem*> HeadsOf(const TInkProbe& ink, TMainView& v, int col, int row) {
+    const int W = v.GetCellWidth();
+    const double space = v.GetCellHeight() / 4.0;
+    const int x0 = v.DrawEngine.GetLeftMarginPx() + col * W;
+    std::vector<const TInkItem*> out;
+    for (const TInkItem& it : ink.Items())
+        if (it.col == col && it.row == row && it.kind == TInkClass::Mark && it.what != "Polygon" &&
+            it.box.width() >= 0.4 * W && it.box.width() <= 0.8 * W && it.box.height() <= 1.2 * space &&
+            it.box.left() >= x0 && it.box.right() < x0 + W)
+            out.push_back(&it);
+    std::sort(out.begin(), out.end(),
+              [](const TInkItem* a, const TInkItem* b) { return a->box.top() < b->box.top(); });
+    return out;
+}
+
+} // namespace
+
+// Triplet eighths that begin or end with rests, in both hands: the right hand
+// rests two thirds of beat 2 and plays G4 on its last third, then plays C5 and
+// E5 on the first two thirds of beat 3 and rests the third; the left hand,
+// stems down, rests two thirds of beat 2 and plays C4 on its last third.
+// Each group's "3" stands outside the staff on its notes' stem side, over
+// (or under) the whole group, rests included, and clear of every other ink.
+TEST_F(WestImportedPage, TripletGroupsWithRestsShowTheirNumberOutsideTheStaff) {
+    const std::string path = (dir_ / "rests.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), path, R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+note(0, 0, 72, 0, 1)
+note(0, 0, 67, 1 + 2 / 3, 1 / 3)
+note(0, 0, 72, 2, 1 / 3)
+note(0, 0, 76, 2 + 1 / 3, 1 / 3)
+note(0, 0, 74, 3, 1)
+note(1, 1, 55, 0, 1)
+note(1, 1, 60, 1 + 2 / 3, 1 / 3)
+note(1, 1, 59, 2, 2)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path));
+    TMainView& v = fx_.view;
+    // The groups that start with a rest: the right hand's (stem up) and the left's (stem down).
+    std::vector<std::pair<int, int>> groups; // column, row
+    for (int r = 0; r < v.Rows; ++r)
+        for (int c = 0; c < v.Cols; ++c)
+            if (IsTupletMarkCell(fx_.At(c, r)) && IsWestRestCell(fx_.At(c, r)))
+                groups.push_back({c, r});
+    ASSERT_EQ(groups.size(), 2u);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        ExpectClear(zoom, "imported_triplet_rests");
+        const TInkProbe ink = InkAt(fx_, zoom);
+        const int space = v.GetCellHeight() / 4;
+        for (const auto& [col, row] : groups) {
+            SCOPED_TRACE("group at column " + std::to_string(col) + ", row " + std::to_string(row));
+            const int end = fx_.At(col, row).iEnd;
+            int last = end; // the group's last note
+            while (last > col && !IsWestNoteCell(fx_.At(last, row), 1))
+                --last;
+            const bool above = IsStemFlipped(fx_.At(last, row));
+            // The staff's lines, the group's own ink, its number and bracket.
+            int top = INT_MAX, bottom = INT_MIN;
+            QRect number, bracket, notes, rest, stem;
+            for (const TInkItem& it : ink.Items()) {
+                if (it.row != row)
+                    continue;
+                if (it.col == 0 && it.kind == TInkClass::Under) {
+                    top = std::min(top, it.box.top());
+                    bottom = std::max(bottom, it.box.bottom());
+                } else if (it.col == col && it.what == "text \"3\"") {
+                    number = it.box;
+                } else if (it.col == col && it.what == "LineTo") {
+                    bracket |= it.box;
+                } else if (it.col >= col && it.col <= end) {
+                    notes |= it.box;
+                    if (it.col == col)
+                        rest |= it.box;
+                    if (it.col == last && it.kind == TInkClass::Joining && it.box.height() > 2 * space)
+                        stem = it.box;
+                }
+            }
+            ASSERT_FALSE(number.isEmpty());
+            ASSERT_FALSE(bracket.isEmpty());
+            // On the stem side, outside the staff and clear of the notes and rests.
+            if (above) {
+                EXPECT_LE(number.bottom(), top - space / 2) << "into the staff from above";
+                EXPECT_LE(number.bottom(), notes.top() - space / 2) << "on the group's ink";
+            } else {
+                EXPECT_GE(number.top(), bottom + space / 2) << "into the staff from below";
+                EXPECT_GE(number.top(), notes.bottom() + space / 2) << "on the group's ink";
+            }
+            // The bracket spans the group from its first rest to its last note's stem.
+            ASSERT_FALSE(stem.isEmpty());
+            EXPECT_LE(bracket.left(), rest.left());
+            EXPECT_GE(bracket.right(), stem.left());
+        }
+    }
+}
+
+// Tied chords of the left hand. Beat 2 of bar 1 is a triplet: two eighths
+// F#3-A3 and the chord B1 B2 G3 B3, beamed (stems down), whose chord is held
+// into the first third of beat 3, the start of a triplet with stems up. In bar
+// 2 the chord C3 E3 G3 is held from beat 3 for three beats: a half tied to a
+// quarter in bar 3.
+TEST_F(WestImportedPage, TiedChordsAreTiedHeadToHead) {
+    const std::string path = (dir_ / "ties.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), path, R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+for i, key in enumerate([72, 74, 76, 77, 79, 77, 76, 74, 72, 74, 76, 77]):
+    note(0, 0, key, i, 1)
+note(1, 1, 43, 0, 1)
+for i in range(2):
+    for key in (54, 57):
+        note(1, 1, key, 1 + i / 3, 1 / 3)
+for key in (35, 47, 55, 59):
+    note(1, 1, key, 1 + 2 / 3, 2 / 3)
+    note(1, 1, key, 2 + 1 / 3, 1 / 3)
+for key in (31, 43):
+    note(1, 1, key, 2 + 2 / 3, 1 / 3)
+note(1, 1, 43, 3, 1)
+note(1, 1, 45, 4, 1)
+note(1, 1, 47, 5, 1)
+for key in (48, 52, 55):
+    note(1, 1, key, 6, 3)
+note(1, 1, 43, 9, 3)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path));
+    TMainView& v = fx_.view;
+    int row = -1; // the left hand's staff
+    for (int r = 0; r < v.Rows; ++r)
+        if (IsClefCell(fx_.At(0, r)) && fx_.At(0, r).Note == -2)
+            row = r;
+    ASSERT_GE(row, 0);
+    // The tied chords: a chord whose tie ends on the same chord.
+    std::vector<std::pair<int, int>> tied;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = fx_.At(c, row);
+        if (IsWestNoteCell(cell, 1) && cell.markType == 1 && GetChordNoteCount(cell) > 0 && cell.iEnd > c)
+            tied.push_back({c, cell.iEnd});
+    }
+    ASSERT_EQ(tied.size(), 2u);
+    // The first pair's stems go opposite ways, the second's the same way.
+    EXPECT_NE(IsStemFlipped(fx_.At(tied[0].first, row)), IsStemFlipped(fx_.At(tied[0].second, row)));
+    EXPECT_EQ(IsStemFlipped(fx_.At(tied[1].first, row)), IsStemFlipped(fx_.At(tied[1].second, row)));
+    auto inked = [](const TInkItem& it, int x, int y) {
+        return it.box.contains(x, y) && qGray(it.mask.pixel(x - it.box.left(), y - it.box.top())) < 160;
+    };
+    // The mean height of an item's ink in its two columns at one side.
+    auto endY = [&](const TInkItem& it, bool right) {
+        const int x0 = right ? it.box.right() - 1 : it.box.left();
+        double sum = 0;
+        int count = 0;
+        for (int x = x0; x <= x0 + 1; ++x)
+            for (int y = it.box.top(); y <= it.box.bottom(); ++y)
+                if (inked(it, x, y)) {
+                    sum += y;
+                    ++count;
+                }
+        return count ? sum / count : 0.0;
+    };
+    auto meet = [&](const TInkItem& a, const TInkItem& b) {
+        const QRect both = a.box.intersected(b.box);
+        for (int y = both.top(); y <= both.bottom(); ++y)
+            for (int x = both.left(); x <= both.right(); ++x)
+                if (inked(a, x, y) && inked(b, x, y))
+                    return true;
+        return false;
+    };
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        ExpectClear(zoom, "imported_tied_chords");
+        const TInkProbe ink = InkAt(fx_, zoom);
+        const double space = v.GetCellHeight() / 4.0;
+        // A chord's heads: its marks of a head's size, top to bottom.
+        auto heads = [&](int col) { return HeadsOf(ink, v, col, row); };
+        for (const auto& [from, to] : tied) {
+            SCOPED_TRACE("tie from column " + std::to_string(from));
+            const std::vector<const TInkItem*> left = heads(from), right = heads(to);
+            const std::size_t notes = static_cast<std::size_t>(GetChordNoteCount(fx_.At(from, row))) + 1;
+            ASSERT_EQ(left.size(), notes);
+            ASSERT_EQ(right.size(), notes);
+            // The ties: the curves the chord draws right of its heads.
+            std::vector<const TInkItem*> ties;
+            for (const TInkItem& it : ink.Items())
+                if (it.col == from && it.row == row && it.what == "Polygon" &&
+                    it.box.left() >= left[0]->box.right() - 1)
+                    ties.push_back(&it);
+            std::sort(ties.begin(), ties.end(), [&](const TInkItem* a, const TInkItem* b) {
+                return endY(*a, false) < endY(*b, false);
+            });
+            ASSERT_EQ(ties.size(), notes);
+            for (std::size_t k = 0; k < notes; ++k) {
+                const TInkItem& tie = *ties[k];
+                // From its own head to the same head of the next chord, beside
+                // them: each end within 3/4 space of its head's middle, between
+                // the middles of the heads above and below it.
+                for (bool atEnd : {false, true}) {
+                    const std::vector<const TInkItem*>& chord = atEnd ? right : left;
+                    const double y = endY(tie, atEnd);
+                    const char* side = atEnd ? " ends" : " starts";
+                    EXPECT_LE(std::abs(y - chord[k]->box.center().y()), 0.75 * space)
+                        << "tie " << k << side << " off its head";
+                    if (k > 0) {
+                        EXPECT_GT(y, chord[k - 1]->box.center().y())
+                            << "tie " << k << side << " at the head above";
+                    }
+                    if (k + 1 < notes) {
+                        EXPECT_LT(y, chord[k + 1]->box.center().y())
+                            << "tie " << k << side << " at the head below";
+                    }
+                }
+                EXPECT_GE(tie.box.left(), left[k]->box.right());
+                EXPECT_LE(tie.box.right(), right[k]->box.left());
+                // The upper ties bend up, the lower down.
+                const int mid = (tie.box.left() + tie.box.right()) / 2;
+                int top = tie.box.bottom();
+                for (int y = tie.box.bottom(); y >= tie.box.top(); --y)
+                    top = inked(tie, mid, y) ? y : top;
+                if (k == 0) {
+                    EXPECT_LT(top, endY(tie, false) - 1) << "the top tie bends up";
+                }
+                if (k + 1 == notes) {
+                    EXPECT_GT(top, endY(tie, false)) << "the bottom tie bends down";
+                }
+                // No tie meets another or a head.
+                for (std::size_t j = k + 1; j < notes; ++j)
+                    EXPECT_FALSE(meet(tie, *ties[j])) << "ties " << k << " and " << j << " cross";
+                for (const TInkItem* h : left)
+                    EXPECT_FALSE(meet(tie, *h)) << "tie " << k << " runs into a head";
+            }
+        }
+    }
+}
+
+// Single notes tied in both hands: over a bar line, and within a triplet whose
+// first note lasts two thirds of the beat (two triplet eighths tied). The
+// right hand's G4 and E4 have their stems up, the left hand's D3 and C4 down.
+// Every tie is one curve from head to head on the side away from the stems,
+// within a space of the heads; the tie of a triplet's first note, which the
+// import keeps in the row above (the note's own cell holds the triplet's
+// bracket), is drawn at the heads too.
+TEST_F(WestImportedPage, TiesOfSingleNotesLieAtTheHeadsAwayFromTheStems) {
+    const std::string path = (dir_ / "single_ties.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), path, R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+for hand, ch, (held, triplet) in ((0, 0, (67, [64, 65])), (1, 1, (50, [60, 59]))):
+    note(hand, ch, held, 0, 3)
+    note(hand, ch, held, 3, 2)
+    note(hand, ch, triplet[0], 6, 2 / 3)
+    note(hand, ch, triplet[1], 6 + 2 / 3, 1 / 3)
+    note(hand, ch, held, 7, 1)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path));
+    TMainView& v = fx_.view;
+    // The ties: (start, end, row of the notes, row of the mark).
+    struct TTie {
+        int from, to, row, markRow;
+    };
+    std::vector<TTie> ties;
+    for (int r = 1; r < v.Rows; ++r)
+        for (int c = 1; c < v.Cols; ++c) {
+            for (int markRow : {r, r - 1}) {
+                const TCell& m = fx_.At(c, markRow);
+                if (IsWestNoteCell(fx_.At(c, r), 1) && IsSlurMarkCell(m) && m.iEnd > c &&
+                    IsWestNoteCell(fx_.At(m.iEnd, r), 1))
+                    ties.push_back({c, m.iEnd, r, markRow});
+            }
+        }
+    ASSERT_EQ(ties.size(), 4u);
+    EXPECT_EQ(std::count_if(ties.begin(), ties.end(), [](const TTie& t) { return t.markRow < t.row; }), 2);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        ExpectClear(zoom, "imported_single_ties");
+        const TInkProbe ink = InkAt(fx_, zoom);
+        const int space = v.GetCellHeight() / 4;
+        for (const TTie& t : ties) {
+            SCOPED_TRACE("tie from column " + std::to_string(t.from) + " of row " + std::to_string(t.row));
+            const std::vector<const TInkItem*> a = HeadsOf(ink, v, t.from, t.row),
+                                               b = HeadsOf(ink, v, t.to, t.row);
+            ASSERT_EQ(a.size(), 1u);
+            ASSERT_EQ(b.size(), 1u);
+            std::vector<QRect> curves;
+            for (const TInkItem& it : ink.Items())
+                if (it.col == t.from && it.row == t.markRow && it.what == "Polygon")
+                    curves.push_back(it.box);
+            ASSERT_EQ(curves.size(), 1u);
+            const QRect& tie = curves[0];
+            const QRect& head = a[0]->box;
+            // Between the two heads, on the side away from the stems: its ends
+            // (its edge near the heads) within a space of them, its bend
+            // within two.
+            EXPECT_GE(tie.right(), head.right());
+            EXPECT_LE(tie.left(), b[0]->box.left());
+            if (IsStemFlipped(fx_.At(t.from, t.row))) {
+                EXPECT_GE(tie.top(), head.center().y()) << "the tie of a stem up goes under its heads";
+                EXPECT_LE(tie.top(), head.bottom() + space);
+                EXPECT_LE(tie.bottom(), head.bottom() + 2 * space);
+            } else {
+                EXPECT_LE(tie.bottom(), head.center().y()) << "the tie of a stem down goes over its heads";
+                EXPECT_GE(tie.bottom(), head.top() - space);
+                EXPECT_GE(tie.top(), head.top() - 2 * space);
+            }
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "tests/support/TQMidoFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,32 @@ TMidoFile ReadWithMido(const std::string& path) {
         }
     }
     return out;
+}
+
+bool WriteWithMido(const std::filesystem::path& dir, const std::string& out, const std::string& body) {
+    const std::string script = (dir / "write_midi.py").string();
+    std::ofstream(script) << "import sys, mido\n"
+                             "m = mido.MidiFile(ticks_per_beat=480)\n"
+                             "events = {}\n"
+                             "def track(n):\n"
+                             "    while len(m.tracks) <= n:\n"
+                             "        m.tracks.append(mido.MidiTrack())\n"
+                             "    return events.setdefault(n, [])\n"
+                             "def at(n, beat, msg):\n"
+                             "    track(n).append((round(beat * 480), msg))\n"
+                             "def note(n, ch, key, beat, beats, vel=90):\n"
+                             "    at(n, beat, mido.Message('note_on', channel=ch, note=key, velocity=vel))\n"
+                             "    at(n, beat + beats, mido.Message('note_off', channel=ch, note=key))\n"
+                          << body
+                          << "\nfor n, evs in events.items():\n"
+                             "    evs.sort(key=lambda e: (e[0], e[1].type == 'note_on'))\n"
+                             "    now = 0\n"
+                             "    for t, msg in evs:\n"
+                             "        m.tracks[n].append(msg.copy(time=t - now))\n"
+                             "        now = t\n"
+                             "m.save(sys.argv[1])\n";
+    const std::string cmd = "/usr/bin/python3 '" + script + "' '" + out + "' 2>&1";
+    return std::system(cmd.c_str()) == 0;
 }
 
 } // namespace tqtest

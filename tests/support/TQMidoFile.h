@@ -3,6 +3,7 @@
 // the key signatures.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,5 +30,11 @@ struct TMidoFile {
 // A note-off, or a note-on of velocity 0, ends the oldest sounding note of its
 // channel and key.
 TMidoFile ReadWithMido(const std::string& path);
+
+// Writes a file with python3-mido from the body of a script that fills the
+// MidiFile `m` (480 ticks a quarter; `at(track, beat, message)` adds a
+// message, `note(track, channel, key, beat, beats)` a note); true when the
+// script ran.
+bool WriteWithMido(const std::filesystem::path& dir, const std::string& out, const std::string& body);
 
 } // namespace tqtest
