@@ -146,6 +146,31 @@ TEST_F(PlayBuildTest, BarRhythmAcrossStaves) {
     EXPECT_EQ(TBitCount::BarLengthOf(6, 8, 1024), 768);
 }
 
+// A whole-bar rest stands in the middle of its bar, under the other staff's
+// half note after two quarters, as conversion and the importer centre it: the
+// other staff keeps its quarters and half, and the next bar starts on beat 5.
+TEST_F(PlayBuildTest, AWholeBarRestInTheMiddleOfItsBarLeavesTheOtherStaffInTime) {
+    TScoreFixture fx(16, 8);
+    fx.Row(1, Brace(3) + " W:3@0 W:3@1 W:2@2 ~ | W:3@4 W:3@3 W:3@2 W:3@1 |");
+    fx.Row(3, "&F ~ ~ W:20 ~ | W:1@0 ~ ~ ~ |");
+    Cursor(fx, 1, 1);
+    ASSERT_TRUE(play_.BuildPlayList(false));
+    // Each step's onset in quarters, with the number of notes starting there.
+    std::vector<std::pair<int, int>> steps;
+    int t = 0;
+    const int quarter = 1280; // play units
+    for (const TPlayItem& i : play_.PlayList) {
+        if (i.Kind == pkNotes && i.Col >= 0 && i.Volume > 0 && i.Notes[0].Pitch != -1)
+            steps.emplace_back(t, NoteCount(i));
+        if ((i.Kind == pkNotes || i.Kind == pkRest || i.Kind == pkSilent) && i.Duration > 0)
+            t += i.Duration;
+    }
+    const std::vector<std::pair<int, int>> want = {{0, 1},           {quarter, 1},     {2 * quarter, 1},
+                                                   {4 * quarter, 2}, {5 * quarter, 1}, {6 * quarter, 1},
+                                                   {7 * quarter, 1}};
+    EXPECT_EQ(steps, want);
+}
+
 TEST_F(PlayBuildTest, ListItems) {
     {
         // An empty score: nothing to play, the dump holds the end line only.
