@@ -1,7 +1,8 @@
 // A printed page is the screen's page: every page of the drawing tests (the
 // Jianpu page, the sample page of compound cells, the Western page, the dense
-// page, the folk song with its lyrics, the Gongche tune, the piano page) and a
-// page of underlined and struck-through text are drawn on the screen's canvas
+// page, the folk song with its lyrics, the Gongche tune, the piano page), a
+// page imported from a MIDI file and a page of underlined and struck-through
+// text are drawn on the screen's canvas
 // and printed into PDF files at 72, 144 and 300 pixels per inch, straight on
 // the page as a PDF file is printed and, at 72 and 144 per inch, through a
 // page bitmap. Each PDF page is rasterised by poppler's pdftoppm at the
@@ -25,8 +26,11 @@
 
 #include "output/frmTQPrint.h"
 #include "output/modTQPrint.h"
+#include "platform/core/TQMessage.h"
+#include "play/modTQMIDIReader.h"
 #include "platform/gui/TQQtCanvas.h"
 #include "render/modTQMainView.h"
+#include "tests/play/TQMidiBytes.h"
 #include "tests/render/TQDensePage.h"
 #include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQJianpuPage.h"
@@ -65,6 +69,33 @@ void BuildLinesPage(TViewFixture& fx) {
     fx.At(3, 1).dot = 300; // turned by 30 degrees
 }
 
+// Two hands imported from a MIDI file: triplet eighths that start with rests,
+// 16ths with a rest under their beam, a chord tied over the bar, and a bar in
+// which the right hand is silent.
+void BuildImportedPage(TViewFixture& fx) {
+    fx.view.CellWidth = 15;
+    fx.view.CellHeight = 30;
+    fx.view.DrawUnit = 15;
+    tqtest::TSmfTrack right, left;
+    right.Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+    right.Note(0, 72, 480).Note(320, 67, 160).Note(0, 72, 160).Note(0, 76, 160).Note(160, 74, 480);
+    right.Note(0, 72, 120).Note(0, 74, 120).Note(120, 76, 120).Note(0, 79, 1440).End(1920);
+    left.Ev(0, {0x91, 55, 80}).Ev(480, {0x81, 55, 0});
+    left.Ev(320, {0x91, 60, 80}).Ev(160, {0x81, 60, 0}).Ev(0, {0x91, 59, 80}).Ev(960, {0x81, 59, 0});
+    left.Ev(0, {0x91, 48, 80}).Ev(0, {0x91, 52, 80}).Ev(0, {0x91, 55, 80});
+    left.Ev(2880, {0x81, 48, 0}).Ev(0, {0x81, 52, 0}).Ev(0, {0x81, 55, 0});
+    left.Ev(0, {0x91, 53, 80}).Ev(960, {0x81, 53, 0}).End();
+    tqtest::TempDir dir;
+    const std::string path = (dir / "hands.mid").string();
+    tqtest::WriteBytesFile(path, tqtest::SmfFile(1, 480, {right, left}));
+    TMessageRecorder boxes;
+    SetMessageBoxes(&boxes);
+    MIDIImportHooks() = {};
+    TMIDIReader reader;
+    EXPECT_TRUE(reader.ImportMIDIFile(path));
+    SetMessageBoxes(nullptr);
+}
+
 const TPageCase kPages[] = {
     {"jianpu", kJianpuCols, kJianpuRows, BuildJianpuPage},
     {"sample", kSampleCols, kSampleRows, BuildSamplePage},
@@ -73,6 +104,7 @@ const TPageCase kPages[] = {
     {"folksong", kFolkSongCols, kFolkSongRows, BuildFolkSongPage},
     {"gongche", kGongcheTuneCols, kGongcheTuneRows, BuildGongcheTunePage},
     {"piano", kPianoCols, kPianoRows, BuildPianoPage},
+    {"imported", 40, 20, BuildImportedPage},
     {"lines", 24, 2, BuildLinesPage},
 };
 
