@@ -495,8 +495,11 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         // Over rests the bracket runs level at its notes' outer height, clear
         // of the staff, where the rests are: it starts before a rest at the
         // start and ends after one at the end.
-        const float outer = b ? std::max(y1, y2) : std::min(y1, y2);
         const float space = 0.25f * H;
+        // Beamed notes on the bracket's side: their beam is thicker than a
+        // stem's end, and the bracket's hooks keep a space from it.
+        const float beam = v && CombineTailStartCol(firstCol, row) >= 0 ? space : 0.0f;
+        const float outer = b ? std::max(y1, y2) + beam : std::min(y1, y2) - beam;
         const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
         y1 = y2 = b ? std::max(outer, staffEdge + 1.5f * space) : std::min(outer, staffEdge - 1.5f * space);
         if (restStart)

@@ -878,9 +878,16 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                 seg.second = std::min(seg.second, next);
                 const int64_t gap = next - seg.second;
                 if (span) {
-                    // The notes of a triplet last to the next one, the last to the group's end.
-                    seg.second =
-                        std::max(seg.second, i + 1 < st.segs.size() ? std::min(next, span->end) : span->end);
+                    // A triplet note ending in its group lasts whole steps of it,
+                    // one at least, its end rounded up to the group's grid;
+                    // silence of whole steps before the next note or the group's
+                    // end stays a rest.
+                    if (seg.second < span->end) {
+                        const int64_t limit = i + 1 < st.segs.size() ? std::min(next, span->end) : span->end;
+                        const int64_t steps = (seg.second - span->start + span->step - 1) / span->step;
+                        seg.second =
+                            std::min(limit, std::max(seg.first + span->step, span->start + steps * span->step));
+                    }
                 } else if (gap > 0 && (gap <= kStep || gap * 4 <= seg.second - seg.first)) {
                     // A short gap before the next onset is the note's articulation.
                     seg.second = next;

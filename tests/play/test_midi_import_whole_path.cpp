@@ -1027,6 +1027,60 @@ note(1, 1, 43, 2, 2)
     }
 }
 
+
+// Triplet eighths with a silent third: C5, a rest, E5 on beat 1 and C5, E5, a
+// rest on beat 3, over half notes. Each note lasts its third of a beat and
+// the silent third is a rest of the group, in the cells, the play list and
+// the export.
+TEST_F(MidiWholePathTest, ASilentThirdOfATripletStaysARest) {
+    path_ = (dir_ / "thirds.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+note(0, 0, 72, 0, 1 / 3)
+note(0, 0, 76, 2 / 3, 1 / 3)
+note(0, 0, 74, 1, 1)
+note(0, 0, 72, 2, 1 / 3)
+note(0, 0, 76, 2 + 1 / 3, 1 / 3)
+note(0, 0, 67, 3, 1)
+note(1, 1, 48, 0, 2)
+note(1, 1, 43, 2, 2)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    // The treble staff's cells: two groups of three, a rest in the middle of
+    // the first and at the end of the second.
+    std::string groups;
+    for (const TCellRow& row : fx_.Score().PageSets[0][0])
+        for (std::size_t c = 0; c < row.size(); ++c)
+            if (IsTupletMarkCell(row[c]) && row[c].Note != -2) {
+                for (int k = static_cast<int>(c); k <= row[c].iEnd && k < static_cast<int>(row.size()); ++k) {
+                    const TCell& cell = row[static_cast<std::size_t>(k)];
+                    groups += IsWestRestCell(cell) ? "r" : IsWestNoteCell(cell, 1) ? "n" : "";
+                }
+                groups += " ";
+            }
+    const std::vector<std::tuple<double, int, double>> want = {
+        {0, 48, 2},         {0, 72, 1 / 3.0}, {2 / 3.0, 76, 1 / 3.0},         {1, 74, 1},
+        {2, 43, 2},         {2, 72, 1 / 3.0}, {2 + 1 / 3.0, 76, 1 / 3.0}, {3, 67, 1}};
+    std::vector<std::tuple<double, int, double>> seconds; // at 120 a minute
+    for (const auto& [on, key, len] : want)
+        seconds.push_back({on / 2, key, len / 2});
+    ExpectHeard(Heard(), seconds);
+    EXPECT_NE(groups.find("nrn "), std::string::npos) << groups;
+    EXPECT_NE(groups.find("nnr "), std::string::npos) << groups;
+    const TMidoFile out = Export();
+    ASSERT_TRUE(out.ok);
+    const double tpq = out.ticksPerBeat;
+    ASSERT_EQ(out.notes.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::get<0>(out.notes[i]) / tpq, std::get<0>(want[i]), 1.0 / 96);
+        EXPECT_EQ(std::get<1>(out.notes[i]), std::get<1>(want[i]));
+        EXPECT_NEAR(std::get<2>(out.notes[i]) / tpq, std::get<2>(want[i]), 1.0 / 24);
+    }
+}
+
 } // namespace
 
 namespace {
