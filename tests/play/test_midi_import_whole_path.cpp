@@ -163,6 +163,23 @@ void ExpectHeard(const std::vector<THeard>& heard, std::vector<std::tuple<double
     }
 }
 
+// The exported notes (read by mido) against the file's, in quarters: onsets
+// within 1/96, lengths within 1/24 (a triplet note's rounding).
+void ExpectExported(const TMidoFile& out, const std::vector<std::tuple<double, int, double>>& want) {
+    ASSERT_TRUE(out.ok);
+    const double tpq = out.ticksPerBeat;
+    std::string got;
+    for (const auto& [on, key, len] : out.notes)
+        got += "(" + std::to_string(on / tpq) + " " + std::to_string(key) + " " + std::to_string(len / tpq) + ") ";
+    ASSERT_EQ(out.notes.size(), want.size()) << got;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(got);
+        EXPECT_NEAR(std::get<0>(out.notes[i]) / tpq, std::get<0>(want[i]), 1.0 / 96);
+        EXPECT_EQ(std::get<1>(out.notes[i]), std::get<1>(want[i]));
+        EXPECT_NEAR(std::get<2>(out.notes[i]) / tpq, std::get<2>(want[i]), 1.0 / 24);
+    }
+}
+
 // Three tracks after a tempo track that holds notes too, all in 4/4 at 120:
 // every track sounds from the start, together.
 TEST_F(MidiWholePathTest, EveryTrackSoundsTogetherAsStavesOfOneSystem) {
@@ -1009,22 +1026,13 @@ note(1, 1, 43, 2, 2)
 )"));
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path_));
-    const TMidoFile out = Export();
-    ASSERT_TRUE(out.ok);
-    const double tpq = out.ticksPerBeat;
-    std::string got;
-    for (const auto& [on, key, len] : out.notes)
-        got += "(" + std::to_string(on / tpq) + " " + std::to_string(key) + " " + std::to_string(len / tpq) + ") ";
-    const std::vector<std::tuple<double, int, double>> want = {
-        {0, 48, 2}, {0, 72, 1 / 3.0}, {1 / 3.0, 74, 1 / 3.0}, {2 / 3.0, 76, 1 / 3.0},
-        {1, 77, 1}, {2, 43, 2}, {2, 79, 2}};
-    ASSERT_EQ(out.notes.size(), want.size()) << got;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(got);
-        EXPECT_NEAR(std::get<0>(out.notes[i]) / tpq, std::get<0>(want[i]), 1.0 / 96);
-        EXPECT_EQ(std::get<1>(out.notes[i]), std::get<1>(want[i]));
-        EXPECT_NEAR(std::get<2>(out.notes[i]) / tpq, std::get<2>(want[i]), 1.0 / 24);
-    }
+    ExpectExported(Export(), {{0, 48, 2},
+                              {0, 72, 1 / 3.0},
+                              {1 / 3.0, 74, 1 / 3.0},
+                              {2 / 3.0, 76, 1 / 3.0},
+                              {1, 77, 1},
+                              {2, 43, 2},
+                              {2, 79, 2}});
 }
 
 
@@ -1069,16 +1077,7 @@ note(1, 1, 43, 2, 2)
     ExpectHeard(Heard(), seconds);
     EXPECT_NE(groups.find("nrn "), std::string::npos) << groups;
     EXPECT_NE(groups.find("nnr "), std::string::npos) << groups;
-    const TMidoFile out = Export();
-    ASSERT_TRUE(out.ok);
-    const double tpq = out.ticksPerBeat;
-    ASSERT_EQ(out.notes.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(std::get<0>(out.notes[i]) / tpq, std::get<0>(want[i]), 1.0 / 96);
-        EXPECT_EQ(std::get<1>(out.notes[i]), std::get<1>(want[i]));
-        EXPECT_NEAR(std::get<2>(out.notes[i]) / tpq, std::get<2>(want[i]), 1.0 / 24);
-    }
+    ExpectExported(Export(), want);
 }
 
 } // namespace
