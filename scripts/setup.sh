@@ -1,7 +1,9 @@
 # Shared by scripts/run and scripts/test: installs what the build needs and builds.
 # python3-mido, poppler-utils and file are the tests' independent readers of exported
 # MIDI files, PDF pages and image files; qt6-translations-l10n gives Qt's own dialogs
-# their Chinese; clang with its runtime builds the fuzz targets (libFuzzer).
+# their Chinese; clang with its runtime builds the fuzz targets (libFuzzer);
+# openttd-openmsx and abcmidi (its .abc examples, made into MIDI by its abc2midi)
+# give the corpus tests real songs from two writers.
 # Sourced, not run.
 set -euo pipefail
 
@@ -9,7 +11,7 @@ TQ_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TQ_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   libfluidsynth-dev timgm6mb-soundfont fonts-noto-cjk fonts-liberation2 fonts-texgyre
   xvfb xauth nodejs npm
-  python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx
+  python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi
   clang libclang-rt-dev)
 
 tq_sudo() {

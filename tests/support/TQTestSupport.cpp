@@ -3,6 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,43 @@ std::string CommandOutput(const std::string& command, int* status) {
     if (status)
         *status = rc;
     return out;
+}
+
+namespace {
+
+std::vector<std::filesystem::path> FilesEndingIn(const std::filesystem::path& folder, const std::string& ext) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == ext)
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> OpenmsxSongs() {
+    return FilesEndingIn("/usr/share/games/openttd/baseset/openmsx", ".mid");
+}
+
+std::vector<std::filesystem::path> AbcExampleSongs() {
+    // abc2midi writes <name><tune number>.mid beside its input, so the examples
+    // are copied into a folder of this process first.
+    static const std::vector<std::filesystem::path> songs = [] {
+        const std::filesystem::path examples = "/usr/share/doc/abcmidi/examples";
+        const auto abcs = FilesEndingIn(examples, ".abc");
+        if (abcs.empty() || CommandOutput("command -v abc2midi").empty())
+            return std::vector<std::filesystem::path>{};
+        static TempDir folder;
+        for (const auto& abc : abcs) {
+            std::error_code ec;
+            std::filesystem::copy_file(abc, folder / abc.filename().string(), ec);
+            CommandOutput("cd '" + folder.str() + "' && abc2midi '" + abc.filename().string() + "' >/dev/null 2>&1");
+        }
+        return FilesEndingIn(folder.path(), ".mid");
+    }();
+    return songs;
 }
 
 std::string SavePngIfWanted(const QImage& image, const std::string& name) {

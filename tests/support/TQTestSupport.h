@@ -2,6 +2,7 @@
 // Helpers shared by the test suites.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class QImage;
 
@@ -49,6 +50,14 @@ std::filesystem::path ProgramFolder();
 
 // The source tree's root, for the data the tests read (fuzz corpora, golden files).
 std::filesystem::path SourceFolder();
+
+// Real songs from two writers for the corpus tests: the General MIDI songs of
+// Debian's openttd-openmsx, and the MIDI files that abcmidi's abc2midi makes of
+// every .abc example Debian's abcmidi ships (one file per tune, made once per
+// process into a folder of its own). Each list is sorted by name; a list is
+// empty when its package is missing (RunAllTests fails a skip under CI).
+std::vector<std::filesystem::path> OpenmsxSongs();
+std::vector<std::filesystem::path> AbcExampleSongs();
 
 // RUN_ALL_TESTS(), except that under CI (CI=true) a skipped test fails the run:
 // the scripts install every tool the tests use, so a skip there means a broken
