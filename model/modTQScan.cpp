@@ -709,25 +709,61 @@ int CountDotsAfter(int col, int row) { return CountAfter(col, row, kDotChar, kDa
 // ---------------------------------------------------------------------------
 // Jianpu beats
 
-int JianpuBeatTicks(int row) {
-    int numerator = 0, denominator = 0;
-    for (int r = std::min(row, GridRows() - 1); r >= 0 && denominator == 0; --r)
-        for (int c = GridCols() - 1; c >= 0; --c) {
-            const TCell* cell = Cell(c, r);
-            if (cell && cell->cellType == ctTimeSig && cell->upNote >= 1 && cell->Note >= 1) {
-                numerator = cell->upNote;
-                denominator = cell->Note;
-                break;
-            }
+namespace {
+
+// The rightmost time signature of a row of the current page and layer with
+// both numbers set; false when it has none.
+bool RowTimeSignature(int row, int& numerator, int& denominator) {
+    const TCellRow* cells = RowAtAddress(row);
+    if (!cells || row >= GridRows())
+        return false;
+    for (int c = std::min(GridCols(), static_cast<int>(cells->size())) - 1; c >= 0; --c) {
+        const TCell& cell = (*cells)[static_cast<std::size_t>(c)];
+        if (cell.cellType == ctTimeSig && cell.upNote >= 1 && cell.Note >= 1) {
+            numerator = cell.upNote;
+            denominator = cell.Note;
+            return true;
         }
-    if (denominator == 0) {
-        TPoint at;
-        FindFirstTimeSignature(at, numerator, denominator, 0);
     }
+    return false;
+}
+
+// The beat of a time signature in ticks; a quarter when it is none.
+int BeatTicksOf(int numerator, int denominator) {
     if (numerator < 1 || denominator < 1 || denominator > 128)
         return 32;
     const int unit = 128 / denominator;
     return denominator >= 8 && numerator > 3 && numerator % 3 == 0 ? 3 * unit : unit;
+}
+
+int FirstTimeSignatureBeatTicks() {
+    int numerator = 0, denominator = 0;
+    TPoint at;
+    FindFirstTimeSignature(at, numerator, denominator, 0);
+    return BeatTicksOf(numerator, denominator);
+}
+
+} // namespace
+
+int JianpuBeatTicks(int row) {
+    int numerator = 0, denominator = 0;
+    for (int r = std::min(row, GridRows() - 1); r >= 0; --r)
+        if (RowTimeSignature(r, numerator, denominator))
+            return BeatTicksOf(numerator, denominator);
+    return FirstTimeSignatureBeatTicks();
+}
+
+void JianpuBeatTicksOfRows(std::vector<int>& ticks) {
+    ticks.assign(static_cast<std::size_t>(std::max(GridRows(), 0)), 0);
+    int current = 0, first = 0; // 0: not met yet
+    for (std::size_t r = 0; r < ticks.size(); ++r) {
+        int numerator = 0, denominator = 0;
+        if (RowTimeSignature(static_cast<int>(r), numerator, denominator))
+            current = BeatTicksOf(numerator, denominator);
+        if (current == 0 && first == 0)
+            first = FirstTimeSignatureBeatTicks();
+        ticks[r] = current != 0 ? current : first;
+    }
 }
 
 int JianpuOnsetInMeasure(int col, int row) {

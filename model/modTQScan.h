@@ -90,6 +90,8 @@ int CountDotsAfter(int col, int row);
 // time signature at or above the row on the current page (else the first of
 // the score), a dotted quarter for 6/8, 9/8 and 12/8; a quarter when none.
 int JianpuBeatTicks(int row);
+// JianpuBeatTicks of every row of the grid, in one pass over the page.
+void JianpuBeatTicksOfRows(std::vector<int>& ticks);
 // Ticks from the start of col's measure to the start of the cell at col of a
 // Jianpu row; -1 when a cell before it in the measure has a length this count
 // does not know (shrunk cells, tuplets, whole-measure rests).

@@ -236,7 +236,19 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
     // row is judged Jianpu music or not once (drawing changes no cell).
     TRowGroupWalkScope groupWalk;
     TJianpuRowAnswerScope jianpuRows;
-    BeatTicksByRow.clear();
+    struct TBeatTicksScope {
+        TDrawEngine& d;
+        explicit TBeatTicksScope(TDrawEngine& engine) : d(engine) {
+            d.BeatTicksByRow.clear();
+            d.LastBeatStart = {};
+            d.KeepBeatTicks = true;
+        }
+        ~TBeatTicksScope() {
+            d.BeatTicksByRow.clear();
+            d.LastBeatStart = {};
+            d.KeepBeatTicks = false;
+        }
+    } beatTicks(*this);
     SetPenColor(CurColor);
     SetFontColor(CurColor);
     SetPenWidthScaled(0.027f);

@@ -10,10 +10,17 @@
 
 class TDrawEngine : public TDrawBaseObj {
 public:
-    // The beat of each row's time signature in ticks (0: not looked up yet),
-    // kept while DrawCells draws one page of one layer: drawing changes no cell.
+    // The beat of each row's time signature in ticks (empty: not looked up
+    // yet), kept only while DrawCells draws one page of one layer (drawing
+    // changes no cell): KeepBeatTicks is set meanwhile.
     std::vector<int> BeatTicksByRow;
-    int BeatTicksPage = -1, BeatTicksLayer = -1;
+    bool KeepBeatTicks = false;
+    // The last answer of the underlines to "does a beat start at this cell",
+    // kept under the same rule (col -1: none).
+    struct TBeatStart {
+        int col = -1, row = -1;
+        bool starts = false;
+    } LastBeatStart;
     // Last column of the current reduced-size staff run; -1 when none.
     int ReducedRunEnd = -1;
     // The row being drawn starts with a drum (-4) or tablature (-6) clef.

@@ -15,26 +15,19 @@ bool HasGraceBit(const TCell* cell) { return cell && (cell->option & kGraceBit);
 
 // Underlines are grouped by beat: where the cell at col starts a beat and the
 // cell before it is underlined too, the two lines keep a gap.
+// The beats of the page's rows are found in one pass, at the first underline
+// of a page draw (drawing changes no cell).
 int BeatTicks(TDrawEngine* d, int row) {
-    if (!d || row < 0)
+    if (!d || !d->KeepBeatTicks || row < 0)
         return JianpuBeatTicks(row);
-    const int page = MainView()->CurPage;
-    if (d->BeatTicksPage != page || d->BeatTicksLayer != CurLayer) {
-        d->BeatTicksByRow.clear();
-        d->BeatTicksPage = page;
-        d->BeatTicksLayer = CurLayer;
-    }
-    if (static_cast<size_t>(row) >= d->BeatTicksByRow.size())
-        d->BeatTicksByRow.resize(static_cast<size_t>(row) + 1, 0);
-    int& ticks = d->BeatTicksByRow[static_cast<size_t>(row)];
-    if (ticks == 0)
-        ticks = JianpuBeatTicks(row);
-    return ticks;
+    if (d->BeatTicksByRow.empty())
+        JianpuBeatTicksOfRows(d->BeatTicksByRow);
+    if (d->BeatTicksByRow.empty())
+        return JianpuBeatTicks(row);
+    return d->BeatTicksByRow[std::min(static_cast<size_t>(row), d->BeatTicksByRow.size() - 1)];
 }
 
-bool BeatStartsAt(TDrawEngine* d, int col, int row) {
-    if (col <= 0)
-        return false;
+bool BeatStartsAtCell(TDrawEngine* d, int col, int row) {
     const TCell* left = CellAtAddress(col - 1, row);
     const TCell* cell = CellAtAddress(col, row);
     if (!left || !cell || left->UL < 1 || cell->UL < 1 || IsGraceNoteCell(*left) || IsGraceNoteCell(*cell) ||
@@ -42,6 +35,20 @@ bool BeatStartsAt(TDrawEngine* d, int col, int row) {
         return false;
     const int onset = JianpuOnsetInMeasure(col, row);
     return onset > 0 && onset % BeatTicks(d, row) == 0;
+}
+
+bool BeatStartsAt(TDrawEngine* d, int col, int row) {
+    if (col <= 0)
+        return false;
+    // An underlined cell asks about its own column and the next; the next
+    // cell then asks about the same column again.
+    TDrawEngine::TBeatStart* last = d && d->KeepBeatTicks ? &d->LastBeatStart : nullptr;
+    if (last && last->col == col && last->row == row)
+        return last->starts;
+    const bool starts = BeatStartsAtCell(d, col, row);
+    if (last)
+        *last = {col, row, starts};
+    return starts;
 }
 } // namespace
 

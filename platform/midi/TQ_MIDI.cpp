@@ -18,6 +18,11 @@
 // With no audio device or no soundfont the library stays silent, says so once
 // on standard error and accepts every call.
 //
+// Ext_OpenMIDIOutputDevice returns at once: the synthesizer is made and the
+// soundfont loaded on a worker thread, so a program's window need not wait for
+// it. Every other call waits until that work is done, so the first note sounds
+// as it would have after an open that waited.
+//
 // TQ_MIDI_WAV=<file>: no audio device is opened; the synthesizer is rendered
 // into a 16-bit 44.1 kHz stereo WAV file instead, in step with the steady clock:
 // before each call the output is rendered up to the time elapsed since the
@@ -37,6 +42,7 @@
 // Outside WAV mode the stamps change nothing: a device sounds calls as they come.
 //
 // TQ_MIDI_DRIVER=<name>: the FluidSynth audio driver to use instead of its default.
+// Both are read when the device is opened.
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -48,6 +54,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #if defined(TQ_MIDI_HAVE_ALSA)
 #include <alsa/asoundlib.h>
@@ -76,6 +83,10 @@ using Clock = std::chrono::steady_clock;
 
 struct TMidiDevice {
     std::mutex lock;
+    // The worker that opens the device, and the lock under which it is
+    // started and joined.
+    std::mutex openerLock;
+    std::thread opener;
     bool open = false;
     bool reported = false; // the one message on standard error was written
     fluid_settings_t* settings = nullptr;
@@ -100,6 +111,13 @@ struct TMidiDevice {
 TMidiDevice& Device() {
     static TMidiDevice* device = new TMidiDevice; // lives until the process ends
     return *device;
+}
+
+// Waits until the opening worker, if one was started, has finished.
+void AwaitOpen(TMidiDevice& d) {
+    std::lock_guard<std::mutex> g(d.openerLock);
+    if (d.opener.joinable())
+        d.opener.join();
 }
 
 void Report(TMidiDevice& d, const std::string& text) {
@@ -270,12 +288,30 @@ void CloseDevice(TMidiDevice& d) {
 struct TAtExit {
     ~TAtExit() {
         TMidiDevice& d = Device();
+        AwaitOpen(d);
         std::lock_guard<std::mutex> g(d.lock);
         FinishWav(d);
     }
 } gAtExit;
 
-int OpenDevice(TMidiDevice& d) {
+// What the environment asks of the device, read by the caller of the open:
+// the worker that opens it must not read an environment the caller may be
+// changing meanwhile.
+struct TOpenRequest {
+    std::string wav;    // TQ_MIDI_WAV
+    std::string driver; // TQ_MIDI_DRIVER
+};
+
+TOpenRequest RequestFromEnvironment() {
+    TOpenRequest r;
+    if (const char* wav = std::getenv("TQ_MIDI_WAV"))
+        r.wav = wav;
+    if (const char* driver = std::getenv("TQ_MIDI_DRIVER"))
+        r.driver = driver;
+    return r;
+}
+
+int OpenDevice(TMidiDevice& d, const TOpenRequest& request) {
     if (d.open)
         return 0;
     d.open = true;
@@ -310,14 +346,12 @@ int OpenDevice(TMidiDevice& d) {
         fluid_synth_program_select(d.synth, ch, font, 0, 0);
     }
 
-    const char* wav = std::getenv("TQ_MIDI_WAV");
-    if (wav && *wav) {
-        d.sounding = StartWav(d, wav);
+    if (!request.wav.empty()) {
+        d.sounding = StartWav(d, request.wav.c_str());
         return 0;
     }
-    const char* driverName = std::getenv("TQ_MIDI_DRIVER");
-    if (driverName && *driverName)
-        fluid_settings_setstr(d.settings, "audio.driver", driverName);
+    if (!request.driver.empty())
+        fluid_settings_setstr(d.settings, "audio.driver", request.driver.c_str());
 #if defined(TQ_MIDI_HAVE_ALSA)
     snd_lib_error_set_handler(QuietAlsa);
 #endif
@@ -339,12 +373,24 @@ int OpenDevice(TMidiDevice& d) {
 
 TQ_MIDI_EXPORT int Ext_OpenMIDIOutputDevice() {
     TMidiDevice& d = Device();
-    std::lock_guard<std::mutex> g(d.lock);
-    return OpenDevice(d);
+    std::lock_guard<std::mutex> o(d.openerLock);
+    if (d.opener.joinable())
+        return 0; // opening already
+    {
+        std::lock_guard<std::mutex> g(d.lock);
+        if (d.open)
+            return 0;
+    }
+    d.opener = std::thread([&d, request = RequestFromEnvironment()] {
+        std::lock_guard<std::mutex> g(d.lock);
+        OpenDevice(d, request);
+    });
+    return 0;
 }
 
 TQ_MIDI_EXPORT int Ext_CloseMIDIOutputDevice() {
     TMidiDevice& d = Device();
+    AwaitOpen(d);
     std::lock_guard<std::mutex> g(d.lock);
     CloseDevice(d);
     return 0;
@@ -352,6 +398,7 @@ TQ_MIDI_EXPORT int Ext_CloseMIDIOutputDevice() {
 
 TQ_MIDI_EXPORT int Ext_NoteOn(int octave, int pitch, int velocity, int channel) {
     TMidiDevice& d = Device();
+    AwaitOpen(d);
     std::lock_guard<std::mutex> g(d.lock);
     if (!d.sounding)
         return 0;
@@ -366,6 +413,7 @@ TQ_MIDI_EXPORT int Ext_NoteOn(int octave, int pitch, int velocity, int channel) 
 
 TQ_MIDI_EXPORT int Ext_NoteOff(int octave, int pitch, int channel) {
     TMidiDevice& d = Device();
+    AwaitOpen(d);
     std::lock_guard<std::mutex> g(d.lock);
     if (!d.sounding)
         return 0;
@@ -376,6 +424,7 @@ TQ_MIDI_EXPORT int Ext_NoteOff(int octave, int pitch, int channel) {
 
 TQ_MIDI_EXPORT int Ext_ChangeIns(int program, int channel) {
     TMidiDevice& d = Device();
+    AwaitOpen(d);
     std::lock_guard<std::mutex> g(d.lock);
     if (!d.sounding)
         return 0;
@@ -394,6 +443,7 @@ TQ_MIDI_EXPORT int Ext_ChangeIns(int program, int channel) {
 
 TQ_MIDI_EXPORT int Ext_PlayTime(int ms) {
     TMidiDevice& d = Device();
+    AwaitOpen(d);
     std::lock_guard<std::mutex> g(d.lock);
     if (d.sounding)
         StampTime(d, ms);

@@ -477,6 +477,70 @@ TEST_F(WindowKeys, TimeSignatureFillsTheSystemAndFollowsTheCSymbolBox) {
         EXPECT_EQ(At(3, r).option & 1u, 0u) << r;
 }
 
+namespace {
+
+// The first duration line under the cells from column col0 of a row, as the
+// window shows it: how many cells each run of the line joins. The line is the
+// pixel row, in the lower fifth of the text row, that holds the most ink.
+std::vector<int> UnderlineGroups(TfrmMainTQ& w, int col0, int cells, int row) {
+    const QImage page = w.pbxMain->grab().toImage();
+    const int cw = w.GetCellWidth(), ch = w.GetCellHeight();
+    const int x0 = w.GetLeftMargin() + col0 * cw, x1 = x0 + cells * cw;
+    const int top = w.GetTopMargin() + row * ch;
+    auto ink = [&](int x, int y) { return qGray(page.pixel(x, y)) < 100; };
+    int lineY = -1, most = 0;
+    for (int y = top + ch * 3 / 4; y < top + ch; ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += ink(x, y);
+        if (n > most)
+            most = n, lineY = y;
+    }
+    std::vector<int> groups;
+    if (lineY < 0)
+        return groups;
+    int run = 0;
+    for (int x = x0; x <= x1; ++x) {
+        if (x < x1 && ink(x, lineY)) {
+            ++run;
+        } else if (run > 0) {
+            groups.push_back(int(std::lround(double(run) / cw)));
+            run = 0;
+        }
+    }
+    return groups;
+}
+
+} // namespace
+
+// Six eighths: in 2/4 a beat holds two of them and their lines break after
+// every second one; in 6/8 it holds three. The lines follow the time
+// signature as it is edited and undone, and the page that is shown.
+TEST_F(WindowKeys, UnderlinesFollowTheEditedTimeSignatureAndThePageShown) {
+    ASSERT_TRUE(w->AllocatePage(0, 1, true, 0, 0));
+    w->PageCount = 2;
+    Row(2, "T:2/4 1_ 2_ 3_ 4_ 5_ 6_ |");
+    Row(2, "T:6/8 1_ 2_ 3_ 4_ 5_ 6_ |", 1);
+    const std::vector<int> twoFour{2, 2, 2}, sixEight{3, 3};
+    w->RedrawPage();
+    EXPECT_EQ(UnderlineGroups(*w, 1, 6, 2), twoFour);
+
+    Select(0, 2, 0, 2);
+    w->ApplyTimeSignature(6, 8, false);
+    EXPECT_EQ(UnderlineGroups(*w, 1, 6, 2), sixEight) << "after 6/8 was set";
+    Trigger("btnUndo");
+    ASSERT_EQ(At(0, 2).Note, 4);
+    EXPECT_EQ(UnderlineGroups(*w, 1, 6, 2), twoFour) << "after the undo";
+
+    w->ShowControls(); // the page buttons know of page 2
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(w->CurPage, 1);
+    EXPECT_EQ(UnderlineGroups(*w, 1, 6, 2), sixEight) << "on page 2";
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(w->CurPage, 0);
+    EXPECT_EQ(UnderlineGroups(*w, 1, 6, 2), twoFour) << "back on page 1";
+}
+
 TEST_F(WindowKeys, MainLayerColourResetsCellColours) {
     w->DrawEngine.MainLayerColor = 0;
     Row(0, "\"ab\" &G");

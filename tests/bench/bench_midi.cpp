@@ -109,8 +109,13 @@ void BM_ColdImportSixThousandNotes(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 // Registered first: its single iteration is the first import of the process,
-// with no page memory touched before; then the same, many times.
-BENCHMARK(BM_ColdImportSixThousandNotes)->Name("BM_FirstImportInProcess")->Iterations(1)->Unit(benchmark::kMillisecond);
+// with no page memory touched before (so it runs once, whatever repetitions
+// are asked for); then the same, many times.
+BENCHMARK(BM_ColdImportSixThousandNotes)
+    ->Name("BM_FirstImportInProcess")
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdImportSixThousandNotes)->Unit(benchmark::kMillisecond);
 
 void BM_ImportSixThousandNotes(benchmark::State& state) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs every benchmark program once, briefly, and checks the goals written in
-the benchmarks' own sources.
+"""Runs every benchmark program and checks the goals written in the
+benchmarks' own sources.
 
 A goal is a comment line in tests/bench/<program>.cpp:
 
@@ -8,10 +8,16 @@ A goal is a comment line in tests/bench/<program>.cpp:
     // goal: BM_OpenScoreFresh/real_time peak_per_held <= 1.2  (a counter)
     // goal: DrawOnImage/1 <= 3 ms                          (a time)
 
-Ratios and counters are measured in one run, so they hold on any machine: the
-run fails when one falls past twice its goal. Times depend on the machine and
-are printed beside their goal only. The run also fails when a program does not
-run to its end or a benchmark reports an error.
+Each benchmark runs long enough for a steady figure (a benchmark that first
+has to touch fresh memory or images warms up in its own source), and several
+times over, the runs of a program's benchmarks interleaved in random order
+(unless the program needs its own order), so a goal's benchmark and its floor
+meet the same moments of a busy machine; the figure is the median of those
+runs. Ratios and counters are measured in one run of one
+program, so they hold on any machine: the check fails when one is past its
+goal. Times depend on the machine and are printed beside their goal only. The
+check also fails when a program does not run to its end or a benchmark reports
+an error.
 
 usage: check_benchmarks.py BIN_DIR SOURCE_DIR
 """
@@ -21,9 +27,18 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
-# The player's benchmark plays in real time: only its fastest speed runs here.
+# Seconds each run of a benchmark lasts at least, and runs of each benchmark.
+MIN_TIME = 0.2
+REPETITIONS = 3
+# The player's benchmark plays in real time: only its fastest speed runs here,
+# once.
 FILTERS = {"bench_player": "/500"}
+ONE_RUN = {"bench_player"}
+# Programs whose benchmarks must run in the order they are registered (the
+# first import of a process comes first).
+IN_ORDER = {"bench_midi"}
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 GOAL = re.compile(
     r"^\s*//\s*goal:\s*(?P<name>\S+)(?:\s+(?P<counter>[A-Za-z_]\w*))?\s*<=\s*"
@@ -42,14 +57,39 @@ def goals_of(source):
     return found
 
 
-def run(program, out_json):
-    args = [program, "--benchmark_min_time=0.01", "--benchmark_format=console",
-            f"--benchmark_out={out_json}", "--benchmark_out_format=json"]
+def run(program, out_json, has_goals):
     name = os.path.basename(program)
+    # A program without goals runs once, only to show it runs to its end.
+    repetitions = REPETITIONS if has_goals and name not in ONE_RUN else 1
+    interleave = "false" if name in IN_ORDER else "true"
+    args = [program, f"--benchmark_min_time={MIN_TIME}", f"--benchmark_repetitions={repetitions}",
+            f"--benchmark_enable_random_interleaving={interleave}", "--benchmark_display_aggregates_only=true",
+            "--benchmark_format=console", f"--benchmark_out={out_json}", "--benchmark_out_format=json"]
     if name in FILTERS:
         args.append(f"--benchmark_filter={FILTERS[name]}")
     done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return done.returncode, done.stdout
+
+
+def plain_name(name):
+    """A benchmark's name as its goals write it: without the run time and
+    warm-up time or repetitions its source may set."""
+    return re.sub(r"/(?:min_time|min_warmup_time|repeats):[0-9.]+", "", name)
+
+
+def figures_of(benchmarks):
+    """The figure of each benchmark by its name: the median of its runs where
+    it ran more than once, else its one run."""
+    runs, medians = {}, {}
+    for b in benchmarks:
+        name = plain_name(b.get("run_name", b["name"]))
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[name] = b
+        else:
+            runs.setdefault(name, b)
+    runs.update(medians)
+    return runs
 
 
 def main():
@@ -59,6 +99,7 @@ def main():
                       if f.startswith("bench_") and f.endswith(".cpp"))
     faults = []
     checked = 0
+    started = time.monotonic()
     with tempfile.TemporaryDirectory() as tmp:
         for name in programs:
             exe = os.path.join(bin_dir, name)
@@ -66,21 +107,24 @@ def main():
                 faults.append(f"{name}: not built")
                 continue
             out_json = os.path.join(tmp, name + ".json")
-            rc, text = run(exe, out_json)
-            print(f"== {name}\n{text.rstrip()}")
+            goals = goals_of(os.path.join(bench_src, name + ".cpp"))
+            began = time.monotonic()
+            rc, text = run(exe, out_json, bool(goals))
+            print(f"== {name} ({time.monotonic() - began:.0f} s)\n{text.rstrip()}")
             if rc != 0 or not os.path.exists(out_json):
                 faults.append(f"{name}: exited with {rc}")
                 continue
             with open(out_json, encoding="utf-8") as f:
-                results = {b["name"]: b for b in json.load(f)["benchmarks"]}
-            for b in results.values():
+                benchmarks = json.load(f)["benchmarks"]
+            for b in benchmarks:
                 if b.get("error_occurred"):
                     faults.append(f"{name}: {b['name']}: {b.get('error_message', 'error')}")
+            results = figures_of(benchmarks)
 
             def ms(bench):
                 return bench["real_time"] * UNIT_MS[bench.get("time_unit", "ns")]
 
-            for g in goals_of(os.path.join(bench_src, name + ".cpp")):
+            for g in goals:
                 bench = results.get(g["name"])
                 if bench is None:
                     if name in FILTERS:
@@ -103,13 +147,14 @@ def main():
                         continue
                     got, what = ms(bench) / ms(floor), f"x {g['floor']}"
                 checked += 1
-                verdict = "ok" if got <= 2 * goal else "PAST TWICE THE GOAL"
+                verdict = "ok" if got <= goal else "PAST THE GOAL"
                 print(f"   {g['name']}: {got:.3f} {what} (goal {goal:g}): {verdict}")
-                if got > 2 * goal:
-                    faults.append(f"{name}: {g['name']} is {got:.3f} {what}, past twice its goal {goal:g}")
+                if got > goal:
+                    faults.append(f"{name}: {g['name']} is {got:.3f} {what}, past its goal {goal:g}")
     for f in faults:
         print("benchmark fault: " + f)
-    print(f"benchmarks: {len(programs)} programs run, {checked} ratio goals checked, {len(faults)} faults")
+    print(f"benchmarks: {len(programs)} programs run, {checked} ratio goals checked, {len(faults)} faults, "
+          f"{time.monotonic() - started:.0f} s")
     return 1 if faults else 0
 
 

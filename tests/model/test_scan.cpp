@@ -82,6 +82,29 @@ TEST(RowSearches, RowWithClefNear) {
     EXPECT_EQ(FindRowWithClefNear(1, 4, -2), -1) << "nine rows away";
 }
 
+// The beat of each row of page 2, from the music: rows above any time
+// signature of the page take the first one of page 1 (3/4, a quarter); a row
+// takes its rightmost time signature (6/8 after 2/4: a dotted quarter), later
+// rows keep it until the next (9/8: a dotted quarter; 3/8: an eighth); a time
+// signature without a numerator counts as none. The one-pass table of the
+// page agrees with the row-by-row answer.
+TEST(RowSearches, JianpuBeatOfEveryRowInOnePass) {
+    TScoreFixture fx(10, 9, 2);
+    fx.Row(0, "&G T:3/4");
+    fx.Row(2, "1 2 T:2/4 3 T:6/8 4", 1);
+    fx.Row(4, "T:0/4", 1);
+    fx.Row(5, "T:9/8", 1);
+    fx.Row(7, "T:3/8", 1);
+    fx.Score().CurPage = 1;
+    const std::vector<int> expected{32, 32, 48, 48, 48, 48, 48, 16, 16};
+    std::vector<int> table;
+    JianpuBeatTicksOfRows(table);
+    EXPECT_EQ(table, expected);
+    for (int r = 0; r < 9; ++r)
+        EXPECT_EQ(JianpuBeatTicks(r), expected[size_t(r)]) << "row " << r;
+    EXPECT_EQ(JianpuBeatTicks(20), 16) << "a row below the grid reads as the last row";
+}
+
 TEST(RowSearches, FirstTimeSignatureOfTheFirstPage) {
     TScoreFixture fx(10, 6, 2);
     fx.Row(1, "&G ~ T:6/8 T:3/4");

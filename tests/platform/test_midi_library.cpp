@@ -164,6 +164,25 @@ TEST_F(MidiLibraryTest, ACallMadeLateIsHeardWhenItWasMeantToSound) {
     EXPECT_LT(s.size(), size_t(kRate) * 2100 / 1000) << "the file ends half a second after the last call's time";
 }
 
+TEST_F(MidiLibraryTest, AFirstNoteCalledWhileTheDeviceOpensIsHeard) {
+    // The device opens while the program goes on: a note called straight after
+    // the open, before any other call, is not lost; it sounds from the moment
+    // the device is ready (the start of the file), the key asked for, and
+    // stops at its note-off.
+    const std::string wav = Wav("first.wav");
+    const auto run = RunProbe({"launch", "on:0:0:100:0", "at:600", "off:0:0:0", "at:1600", "close"}, wav);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string why;
+    const auto s = ReadWav(wav, why);
+    ASSERT_FALSE(s.empty()) << why;
+    const double start = Rms(s, 20, 120);
+    EXPECT_GT(start, 300) << "the note does not start with the file";
+    // The fundamental, searched below its octave (the piano's octave partial is the louder).
+    EXPECT_NEAR(PeakFrequency(s, 20, 300, 150, 400), 261.6, 261.6 * 0.03);
+    EXPECT_LT(Rms(s, 1300, 1400), 0.05 * start) << "the note does not stop";
+}
+
 TEST_F(MidiLibraryTest, ChannelNineIsMelodicAndTheFileIsCompleteWithoutClose) {
     const std::string wav = Wav("a4.wav");
     const auto run = RunProbe({"open", "on:0:9:100:9", "at:600"}, wav); // the process ends without a close

@@ -4,14 +4,16 @@
 //   tq_midi_probe open at:0 ins:19:0 on:0:0:100:0 at:500 off:0:0:0 close
 //
 // open, close         Ext_OpenMIDIOutputDevice, Ext_CloseMIDIOutputDevice
+// launch              Ext_OpenMIDIOutputDevice alone: the calls that follow are
+//                     not stamped and meet the device while it may still open
 // on:o:p:v:c          Ext_NoteOn
 // off:o:p:c           Ext_NoteOff
 // ins:p:c             Ext_ChangeIns
 // at:ms               wait until ms after the device was opened (or the program started)
 // stall:ms            sleep ms as a busy machine might, leaving the timetable alone
-// Every call is stamped with its time on this timetable (Ext_PlayTime: "open"
-// stamps 0, "at" its ms), so a WAV file holds each call where the timetable puts
-// it however late a busy machine let it run.
+// After "open" every call is stamped with its time on this timetable
+// (Ext_PlayTime: "open" stamps 0, "at" its ms), so a WAV file holds each call
+// where the timetable puts it however late a busy machine let it run.
 // Without "close" the process simply ends.
 #include <dlfcn.h>
 
@@ -41,16 +43,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
+    bool stamped = false;
     for (int i = 1; i < argc; ++i) {
         std::string cmd = argv[i];
         std::vector<int> a;
         std::string name = cmd.substr(0, cmd.find(':'));
         for (size_t p = cmd.find(':'); p != std::string::npos; p = cmd.find(':', p + 1))
             a.push_back(std::atoi(cmd.c_str() + p + 1));
-        if (name == "open") {
+        if (name == "open" || name == "launch") {
             open();
             start = std::chrono::steady_clock::now();
-            stamp(0);
+            stamped = name == "open";
+            if (stamped)
+                stamp(0);
         }
         else if (name == "close")
             close();
@@ -62,7 +67,8 @@ int main(int argc, char** argv) {
             ins(a[0], a[1]);
         else if (name == "at" && a.size() == 1) {
             std::this_thread::sleep_until(start + std::chrono::milliseconds(a[0]));
-            stamp(a[0]);
+            if (stamped)
+                stamp(a[0]);
         } else if (name == "stall" && a.size() == 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(a[0]));
         else {
