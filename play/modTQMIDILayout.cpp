@@ -190,6 +190,31 @@ int KeyAlteration(int letter, int sharps) {
     return 0;
 }
 
+// The staff header's columns. A key signature's last sign ends, as the printer
+// spaces it (wider than the screen), this many columns from the clef cell's
+// left edge; the clef alone ends at 1.6.
+double KeyInkRight(int sharps) {
+    const int n = std::min(std::abs(sharps), 7);
+    return n == 0 ? 1.6 : 2.15 + 0.6 * (n - 1);
+}
+
+// The column of the first system's time signature: its ink, which starts a
+// fifth of a column left of its cell, a space clear of the key (half a space
+// of the bare clef).
+int MeterColumn(int sharps) {
+    return sharps == 0 ? 2 : static_cast<int>(std::ceil(KeyInkRight(sharps) + 0.6));
+}
+
+// The first note column of a system: at least two columns after the time
+// signature on the first, clear of the key signature (with an accidental
+// before the head) on the others.
+int FirstNoteColumnOf(int sharps, bool first) {
+    const int usual = static_cast<int>(std::abs(sharps) / 3.0 + (first ? 6 : 4));
+    if (first)
+        return std::max(usual, MeterColumn(sharps) + 2);
+    return std::max(usual, static_cast<int>(std::ceil(KeyInkRight(sharps) + 0.8)));
+}
+
 // Letter index (A 0 .. G 6) of a staff step (C 6, D 5, E 4, F 3, G 2, A 1, B 0).
 int StepLetter(int step) {
     static const int letter[7] = {1, 0, 6, 5, 4, 3, 2};
@@ -995,9 +1020,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     int page = 0, row = firstPageSystems(kFirstSystemRow) == 1 && firstPageSystems(kFirstSystemRowTight) >= 2
                             ? kFirstSystemRowTight
                             : kFirstSystemRow;
-    auto firstColumn = [&](bool first) {
-        return static_cast<int>(std::abs(SignatureSharps) / 3.0 + (first ? 6 : 4));
-    };
+    auto firstColumn = [&](bool first) { return FirstNoteColumnOf(SignatureSharps, first); };
     systems_.push_back({page, row, {}});
     int col = firstColumn(true);
     auto newSystem = [&]() {
@@ -1151,7 +1174,7 @@ void TMIDIReader::WriteStaffHeader(int page, int row, int staff, bool first) {
     c->jEnd = row;
     c->Attr = static_cast<uint32_t>(static_cast<uint8_t>(Key));
     if (first && TimeNumerator > 0 && TimeDenominator > 0) {
-        if (TCell* t = GridCell(0, page, row, static_cast<int>(std::abs(SignatureSharps) / 2.0 + 2))) {
+        if (TCell* t = GridCell(0, page, row, MeterColumn(SignatureSharps))) {
             ResetCell(*t);
             t->cellType = ctTimeSig;
             t->upNote = TimeNumerator;
@@ -1412,7 +1435,7 @@ void TMIDIReader::WritePlannedLayout() {
                 c->jEnd = plan.row + 3 * static_cast<int>(n - 1);
             }
         }
-        int x = static_cast<int>(std::abs(SignatureSharps) / 3.0 + (sys == 0 ? 6 : 4));
+        int x = FirstNoteColumnOf(SignatureSharps, sys == 0);
         const int firstX = x;
         for (std::vector<int8_t>& m : memory)
             m = memoryInit;

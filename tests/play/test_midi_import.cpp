@@ -174,10 +174,11 @@ TEST_F(MidiImportTest, KeyOfSixFlatsSpellsBAsCFlat) {
     EXPECT_EQ(fx_.At(c0 + 4, 6).yAdj, 0.0f) << "B flat tied on";
     EXPECT_EQ(fx_.At(c0 + 6, 6).yAdj, 1.0f);
     EXPECT_EQ(fx_.At(c0 + 6, 6).Attr & 0xF, 3u) << "A natural against the key's A flat";
-    // The time signature 3/8 at column trunc(6 / 2 + 2).
-    EXPECT_EQ(fx_.At(5, 6).cellType, ctTimeSig);
-    EXPECT_EQ(fx_.At(5, 6).upNote, 3);
-    EXPECT_EQ(fx_.At(5, 6).Note, 8);
+    // The time signature 3/8 after the six flats, in the column before the
+    // first note's two.
+    EXPECT_EQ(fx_.At(6, 6).cellType, ctTimeSig);
+    EXPECT_EQ(fx_.At(6, 6).upNote, 3);
+    EXPECT_EQ(fx_.At(6, 6).Note, 8);
 }
 
 TEST_F(MidiImportTest, RestMarkersForSilences) {
