@@ -221,61 +221,154 @@ int StepLetter(int step) {
     return letter[((step % 7) + 7) % 7];
 }
 
-// A key's staff position on a staff of the clef, and its alteration (+1, -1, 0).
-void SpellKey(int key, int sharps, int clef, int& pos, int& alter) {
-    static const int whiteStep[12] = {6, 6, 5, 5, 4, 3, 3, 2, 2, 1, 1, 0};
-    static const bool black[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
-    const int octave = key / 12, pc = key % 12;
-    int step = whiteStep[pc];
-    alter = 0;
-    int octaveShift = 0;
-    if (black[pc]) {
-        if (sharps < 0) {
-            step -= 1; // the note above, flat
-            alter = -1;
-        } else {
-            alter = 1;
+// The key a piece is spelt in: its signature and whether it is the minor key
+// of that signature (tonic a minor third below the major's).
+struct TSpellKey {
+    int sharps = 0;
+    bool minor = false;
+};
+
+// The alteration that writes pitch class pc on the letter (C 0 .. B 6 from
+// C), from -6 to 5.
+constexpr int kNaturalPc[7] = {0, 2, 4, 5, 7, 9, 11};
+int AlterationOn(int pc, int letter) { return ((pc - kNaturalPc[letter]) % 12 + 18) % 12 - 6; }
+int KeyAlterationOf(int letter, int sharps) { return KeyAlteration((letter + 2) % 7, sharps); }
+
+// The letter (C 0 .. B 6) a pitch class is written on, as an engraver spells
+// it in the key: a note of the signature on its own letter; the raised sixth
+// and seventh of a minor key on the sixth's and seventh's letters; any other
+// white key as a natural; a black key after its line (`line` > 0 rising to
+// the next note: the sharp of the letter below; < 0 falling: the flat of the
+// letter above), and where the line says nothing after the signature's sign.
+int SpellLetter(int pc, const TSpellKey& key, int line) {
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == KeyAlterationOf(l, key.sharps))
+            return l;
+    if (key.minor) {
+        const int tonic = ((7 * key.sharps) % 12 + 12 + 9) % 12;
+        int t = 0;
+        while (t < 7 && AlterationOn(tonic, t) != KeyAlterationOf(t, key.sharps))
+            ++t;
+        for (int degree : {5, 6}) {
+            const int l = (t + degree) % 7;
+            if (t < 7 && AlterationOn(pc, l) == KeyAlterationOf(l, key.sharps) + 1)
+                return l;
         }
-    } else if (sharps >= 6 && pc == 5) {
-        step = 4, alter = 1; // F as E sharp
-    } else if (sharps >= 7 && pc == 0) {
-        step = 0, alter = 1, octaveShift = -1; // C as B sharp of the octave below
-    } else if (sharps <= -6 && pc == 11) {
-        step = 6, alter = -1, octaveShift = 1; // B as C flat of the octave above
-    } else if (sharps <= -7 && pc == 4) {
-        step = 3, alter = -1; // E as F flat
     }
-    pos = (5 - octave - octaveShift) * 7 + step;
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == 0)
+            return l;
+    const bool sharp = line > 0 || (line == 0 && key.sharps >= 0);
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == (sharp ? 1 : -1))
+            return l;
+    return 0;
+}
+
+// A key's staff position on a staff of the clef, and its alteration (-2 .. 2).
+void SpellKey(int key, const TSpellKey& spell, int line, int clef, int& pos, int& alter) {
+    const int pc = key % 12;
+    const int letter = SpellLetter(pc, spell, line);
+    alter = AlterationOn(pc, letter);
+    const int written = kNaturalPc[letter] + alter; // -2 .. 13: a letter of the octave below or above
+    const int octave = key / 12 + (pc - written) / 12;
+    pos = (5 - octave) * 7 + (6 - letter);
     if (clef == -2)
         pos -= 12;
 }
 
+// Accidental code of an alteration: 1 sharp, 2 flat, 3 natural, 5 double flat, 6 double sharp.
+uint32_t AccidentalCode(int alter) {
+    switch (alter) {
+    case 1: return 1u;
+    case -1: return 2u;
+    case 2: return 6u;
+    case -2: return 5u;
+    default: return 3u;
+    }
+}
+
 // A chord's heads on a staff of the clef, lowest first, each with the
-// accidental it is written with (1 sharp, 2 flat, 3 natural, 0 none): the one
-// in force on its position is one written before in the bar (`memory`, which
-// takes the new ones), else the key's. A key met twice on one position keeps
-// one head.
+// accidental it is written with (0 none): the one in force on its position
+// is one written before in the bar (`memory`, which takes the new ones), else
+// the key's. A key met twice on one position keeps one head. `lines` holds
+// each key's line (see SpellLetter).
 struct THead {
     int pos;
     uint32_t attr;
 };
-std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, int sharps, int clef, std::vector<int8_t>& memory) {
+std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
+                              int clef, std::vector<int8_t>& memory) {
     std::vector<THead> heads;
-    for (uint8_t key : keys) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
         int pos = 0, alter = 0;
-        SpellKey(key, sharps, clef, pos, alter);
+        SpellKey(keys[k], spell, k < lines.size() ? lines[k] : 0, clef, pos, alter);
         const std::size_t slot = static_cast<std::size_t>(std::clamp(pos + 64, 0, 127));
         const int step = ((pos % 7) + 7 + (clef == -2 ? 12 : 0)) % 7;
-        const int inForce = memory[slot] != 99 ? memory[slot] : KeyAlteration(StepLetter(step), sharps);
+        const int inForce = memory[slot] != 99 ? memory[slot] : KeyAlteration(StepLetter(step), spell.sharps);
         uint32_t code = 0;
         if (alter != inForce) {
-            code = alter == 1 ? 1u : alter == -1 ? 2u : 3u;
+            code = AccidentalCode(alter);
             memory[slot] = static_cast<int8_t>(alter);
         }
         heads.push_back({pos, code});
     }
     std::stable_sort(heads.begin(), heads.end(), [](const THead& a, const THead& b) { return a.pos > b.pos; });
     return heads;
+}
+
+// Each key's line in the staff's segment: +1 when the nearest key of the next
+// segment lies above it, -1 below; where the next is the same key or there is
+// none, the other way round from the segment before (a note reached from below
+// rises); 0 when neither says.
+std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg) {
+    auto nearest = [](const std::vector<uint8_t>& keys, int key) {
+        int best = -1;
+        for (uint8_t k : keys)
+            if (best < 0 || std::abs(k - key) < std::abs(best - key))
+                best = k;
+        return best;
+    };
+    std::vector<int> lines;
+    for (uint8_t key : segs[seg]) {
+        int line = 0;
+        if (seg + 1 < segs.size())
+            if (const int n = nearest(segs[seg + 1], key); n >= 0 && n != key)
+                line = n > key ? 1 : -1;
+        if (line == 0 && seg > 0)
+            if (const int b = nearest(segs[seg - 1], key); b >= 0 && b != key)
+                line = b < key ? 1 : -1;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Whether the notes sound in the minor key of the signature rather than in
+// its major: the pitch classes, weighted by length, against the two keys'
+// tonal profiles (Krumhansl and Kessler's probe-tone ratings).
+bool SoundsMinor(const std::vector<TMIDIFileNote>& notes, int sharps) {
+    static const double kMajor[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+    static const double kMinor[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+    double weight[12] = {};
+    for (const TMIDIFileNote& n : notes)
+        weight[n.key % 12] += static_cast<double>(std::max<int64_t>(n.off - n.on, 1));
+    auto correlation = [&](const double* profile, int tonic) {
+        double mx = 0, my = 0;
+        for (int i = 0; i < 12; ++i) {
+            mx += weight[(tonic + i) % 12] / 12;
+            my += profile[i] / 12;
+        }
+        double sxy = 0, sxx = 0, syy = 0;
+        for (int i = 0; i < 12; ++i) {
+            const double x = weight[(tonic + i) % 12] - mx, y = profile[i] - my;
+            sxy += x * y;
+            sxx += x * x;
+            syy += y * y;
+        }
+        return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0.0;
+    };
+    const int major = ((7 * sharps) % 12 + 12) % 12;
+    return correlation(kMinor, (major + 9) % 12) > correlation(kMajor, major);
 }
 
 } // namespace
@@ -515,8 +608,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 starts[k] = true;
                 if (it.seg < 0)
                     continue;
-                const std::vector<THead> heads = SpellChord(staves_[s].keys[static_cast<std::size_t>(it.seg)],
-                                                            SignatureSharps, staves_[s].clef, memory);
+                const std::size_t seg = static_cast<std::size_t>(it.seg);
+                const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
+                                                            {SignatureSharps, minorKey_}, staves_[s].clef, memory);
                 int sum = 0;
                 bool second = false;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
@@ -1128,6 +1222,7 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
         return false;
     SignatureSharps = static_cast<int16_t>(std::clamp(StartSharps, -7, 7));
     Key = static_cast<int8_t>(KeyCodeOfSharps(SignatureSharps));
+    minorKey_ = StartMinor || SoundsMinor(notes, SignatureSharps);
 
     // The steps: staves for the parts, each staff's notes on the grid of
     // written values, bars from the time signatures, bars into systems.
@@ -1195,7 +1290,8 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
     }
     cell.Note = item.value;
     const std::vector<THead> heads =
-        SpellChord(st.keys[static_cast<std::size_t>(item.seg)], SignatureSharps, st.clef, memory);
+        SpellChord(st.keys[static_cast<std::size_t>(item.seg)], SegmentLines(st.keys, static_cast<std::size_t>(item.seg)),
+                   {SignatureSharps, minorKey_}, st.clef, memory);
     cell.yAdj = static_cast<float>(heads[0].pos);
     cell.Attr = heads[0].attr;
     for (std::size_t k = 1; k < heads.size(); ++k) {

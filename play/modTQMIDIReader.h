@@ -163,6 +163,7 @@ public:
     int PercussionLeftOut = 0;    // notes of channel 10 not placed
     int StartSharps = 0;          // key signature at the start of the file: sharps, negative for flats
     bool StartKeyRead = false;
+    bool StartMinor = false;      // that key signature names the minor key
     std::vector<TMIDITempoAt> Tempos;  // every tempo of every track, in order of time
     std::vector<TMIDIMeterAt> Meters;  // every time signature of every track, in order of time
 
@@ -273,6 +274,7 @@ private:
     int64_t pieceEnd_ = 0;
     int planPages_ = 0;
     bool grandBrace_ = false;
+    bool minorKey_ = false; // the notes are spelt in the minor key of the signature
     // The steps of PlanMidiLayout: the parts' staves (false when the page holds
     // none; each note's staff), each staff's segments on the grid of written
     // values, the bars (false when too many), the bars into systems.

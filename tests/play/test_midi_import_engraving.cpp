@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQKeys.h"
+#include "play/modTQPlayList.h"
 #include "model/modTQPredicates.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
@@ -32,8 +34,26 @@ protected:
         frmPlay = &play_;
     }
     void TearDown() override {
+        std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
         frmPlay = nullptr;
         SetMessageBoxes(nullptr);
+    }
+    // The keys the play list of the imported score sounds, in order.
+    std::vector<int> PlayedKeys() {
+        TMainView& v = fx_->view;
+        v.CurPage = 0;
+        v.SelCol0 = v.SelCol1 = v.SelRow0 = v.SelRow1 = 0;
+        play_.PlayWest = true;
+        play_.PlayRule = prAllStaffs;
+        std::vector<int> keys;
+        if (!play_.BuildPlayList(false))
+            return keys;
+        for (const TPlayItem& item : play_.PlayList)
+            if (item.Kind == pkNotes && item.Duration > 0)
+                for (int k = 0; k < NoteCount(item); ++k)
+                    if (item.Notes[k].Volume > 0 && item.Notes[k].Length > 0)
+                        keys.push_back(item.Notes[k].Octave * 12 + item.Notes[k].Pitch + 60);
+        return keys;
     }
     bool Import(const std::string& script) {
         const std::string path = (dir_ / "piece.mid").string();
@@ -129,3 +149,74 @@ TEST_F(ImportedEngraving, ClefKeyAndTimeStandApart) {
     }
 }
 
+
+namespace {
+
+// The notes of the first staff of page 0 as written, left to right: letter,
+// the accidental drawn before the head (# b n x), octave; "-" for a rest.
+std::vector<std::string> WrittenNotes(TMainView& v) {
+    std::vector<std::string> out;
+    const std::vector<int> rows = StaffRows(v);
+    if (rows.empty())
+        return out;
+    const TCellRow& row = v.PageSets[0][0][static_cast<size_t>(rows[0])];
+    const int clef = row[0].Note;
+    for (std::size_t c = 1; c < row.size(); ++c) {
+        const TCell& cell = row[c];
+        if (IsWestRestCell(cell)) {
+            out.push_back("-");
+            continue;
+        }
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        const int pos = static_cast<int>(cell.yAdj) + (clef == -2 ? 12 : 0); // steps below B4
+        const int l = ((6 - pos) % 7 + 7) % 7;
+        const int octave = 4 + (6 - pos >= 0 ? (6 - pos) / 7 : -((pos - 6 + 6) / 7));
+        static const char* const signs[] = {"", "#", "b", "n", "", "bb", "x"};
+        const uint32_t a = cell.Attr & 0xFu;
+        out.push_back(std::string(1, "CDEFGAB"[l]) + (a <= 6 ? signs[a] : "?") + std::to_string(octave));
+    }
+    return out;
+}
+
+} // namespace
+
+// Notes are spelt by the key: the raised sixth and seventh of a minor key
+// take the sharp or natural (D minor: C sharp, B natural; A minor without a
+// key signature, known by its notes: G sharp even where the line falls), a
+// chromatic note follows its line (C major: F sharp rising to G, A flat
+// falling to G), the signature's sign only where the line says nothing. In D
+// minor every C sharp was written D flat.
+TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
+    struct TCase {
+        const char* what;
+        std::string key; // the key signature's mido name; empty for none
+        std::vector<int> keys;
+        std::vector<std::string> written;
+    };
+    const std::vector<TCase> cases = {
+        {"D minor", "Dm", {74, 73, 74, 69, 70, 71, 73, 74},
+         {"D5", "C#5", "D5", "A4", "B4", "Bn4", "C#5", "D5"}},
+        {"A minor without a signature", "", {69, 72, 76, 68, 69, 71, 72, 76, 68, 64, 69, 69},
+         {"A4", "C5", "E5", "G#4", "A4", "B4", "C5", "E5", "G#4", "E4", "A4", "A4"}},
+        {"C major", "C", {60, 64, 67, 72, 67, 66, 67, 72, 69, 68, 67, 60},
+         {"C4", "E4", "G4", "C5", "G4", "F#4", "G4", "C5", "A4", "Ab4", "G4", "C4"}},
+        {"G minor", "Gm", {67, 70, 74, 66, 67, 74, 76, 78, 79, 67},
+         {"G4", "B4", "D5", "F#4", "G4", "D5", "En5", "F#5", "G5", "G4", "-"}},
+        {"F sharp minor: the raised seventh is E sharp", "F#m", {66, 69, 73, 65, 66, 73, 65, 66},
+         {"F4", "A4", "C5", "E#4", "F4", "C5", "E#4", "F4"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script;
+        if (!c.key.empty())
+            script += "at(0, 0, mido.MetaMessage('key_signature', key='" + c.key + "'))\n";
+        script += "for i, k in enumerate([";
+        for (int k : c.keys)
+            script += std::to_string(k) + ",";
+        script += "]):\n    note(0, 0, k, i, 1)\n";
+        ASSERT_TRUE(Import(script));
+        EXPECT_EQ(WrittenNotes(fx_->view), c.written);
+        EXPECT_EQ(PlayedKeys(), c.keys) << "as written, the notes sound as in the file";
+    }
+}
