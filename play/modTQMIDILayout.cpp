@@ -55,6 +55,7 @@ constexpr int kSystemBracket = 30;
 constexpr int kTieMark = 1;
 constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes
 constexpr int kBarLine = 63;
+constexpr int kFinalBarLine = 61; // thin and thick
 constexpr int kFirstSystemRow = 6;
 constexpr int kFirstSystemRowTight = 4; // the first system nearer the title
 constexpr int kLaterSystemRow = 2;
@@ -1118,6 +1119,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     systems_.push_back({page, row, {}});
     int col = firstColumn(true);
     auto newSystem = [&]() {
+        SpreadSystem(systems_.back(), cols - col);
         row += step;
         if (row + staffRows > rows - 2) {
             ++page;
@@ -1147,9 +1149,9 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
                 break;
             }
             // A bar that does not fit the rest of the row starts the next
-            // system, unless the row would stay more than a third empty: then,
-            // as a bar wider than a whole row, its first part fills the row.
-            if (!systems_.back().chunks.empty() && (cols - col) * 3 < cols - firstColumn(false)) {
+            // system; only a bar wider than a whole row is cut, its first
+            // part filling the row.
+            if (!systems_.back().chunks.empty()) {
                 newSystem();
                 continue;
             }
@@ -1204,6 +1206,57 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         if (b + 1 < bars.size() && col >= cols - 1)
             newSystem();
     }
+    // The last system is spread like the others when its music fills half
+    // the row; else its staves end at its final bar line.
+    if (2 * (cols - col) <= cols - firstColumn(systems_.size() == 1))
+        SpreadSystem(systems_.back(), cols - col);
+    else
+        systems_.back().endCol = col - 1;
+}
+
+void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
+    // The columns left at the end of a system go to its columns in proportion
+    // to their widths (the largest remainders first), so that its last bar
+    // line ends the row.
+    std::vector<std::pair<std::size_t, std::size_t>> at; // chunk, column
+    std::vector<int> widths;
+    int total = 0;
+    for (std::size_t c = 0; c < system.chunks.size(); ++c) {
+        TChunkPlan& chunk = system.chunks[c];
+        const std::vector<int> w = ColumnWidths(chunk);
+        chunk.extra.assign(w.size(), 0);
+        for (std::size_t k = 0; k < w.size(); ++k) {
+            at.push_back({c, k});
+            widths.push_back(w[k]);
+            total += w[k];
+        }
+    }
+    if (room <= 0 || total <= 0)
+        return;
+    std::vector<std::pair<double, std::size_t>> remainders;
+    int given = 0;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const double share = static_cast<double>(room) * widths[i] / total;
+        const int whole = static_cast<int>(share);
+        system.chunks[at[i].first].extra[at[i].second] = whole;
+        given += whole;
+        remainders.push_back({share - whole, i});
+    }
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t r = 0; r < remainders.size() && given < room; ++r, ++given)
+        ++system.chunks[at[remainders[r].second].first].extra[at[remainders[r].second].second];
+}
+
+std::map<int64_t, int> TMIDIReader::ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const {
+    std::map<int64_t, int> colOf;
+    const std::vector<int> widths = ColumnWidths(chunk);
+    width = 0;
+    for (std::size_t k = 0; k < chunk.columns.size(); ++k) {
+        colOf[chunk.columns[k]] = x + width;
+        width += widths[k] + (k < chunk.extra.size() ? chunk.extra[k] : 0);
+    }
+    return colOf;
 }
 
 bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
@@ -1258,7 +1311,8 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
 
 // ---- writing ----
 
-void TMIDIReader::WriteStaffHeader(int page, int row, int staff, bool first) {
+void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first) {
+    const int page = system.page;
     TCell* c = GridCell(0, page, row, 0);
     if (!c)
         return;
@@ -1266,6 +1320,12 @@ void TMIDIReader::WriteStaffHeader(int page, int row, int staff, bool first) {
     c->cellType = ctWestern;
     c->Note = staves_[static_cast<std::size_t>(staff)].clef;
     c->iEnd = frmMainTQ->Cols - 1;
+    if (&system == &systems_.back()) {
+        // The final bar line ends the piece's staves: no end line of their own.
+        c->playDur |= 1;
+        if (system.endCol > 0)
+            c->iEnd = system.endCol;
+    }
     c->jEnd = row;
     c->Attr = static_cast<uint32_t>(static_cast<uint8_t>(Key));
     if (first && TimeNumerator > 0 && TimeDenominator > 0) {
@@ -1524,7 +1584,7 @@ void TMIDIReader::WritePlannedLayout() {
             s->PageCount = std::max(s->PageCount, static_cast<int>(s->PageSets[0].size()));
         }
         for (std::size_t st = 0; st < n; ++st)
-            WriteStaffHeader(plan.page, plan.row + 3 * static_cast<int>(st), static_cast<int>(st), sys == 0);
+            WriteStaffHeader(plan, plan.row + 3 * static_cast<int>(st), static_cast<int>(st), sys == 0);
         if (n >= 2) {
             if (TCell* c = GridCell(0, plan.page, plan.row, 0)) {
                 c->markType = grandBrace_ ? kGrandStaffBrace : kSystemBracket;
@@ -1548,18 +1608,13 @@ void TMIDIReader::WritePlannedLayout() {
                     }
                 x += 2;
             }
-            std::map<int64_t, int> colOf;
-            const std::vector<int> widths = ColumnWidths(chunk);
             int chunkWidth = 0;
-            for (std::size_t k = 0; k < chunk.columns.size(); ++k) {
-                colOf[chunk.columns[k]] = x + chunkWidth;
-                chunkWidth += widths[k];
-            }
+            const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, chunkWidth);
             for (std::size_t st = 0; st < n; ++st) {
                 const int r = plan.row + 3 * static_cast<int>(st);
                 for (const TMIDIStaffItem& item : chunk.items[st]) {
                     // A whole-bar rest stands in the middle of its bar.
-                    const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf[item.start];
+                    const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf.at(item.start);
                     TCell* cell = GridCell(0, plan.page, r, c);
                     if (!cell)
                         continue;
@@ -1619,10 +1674,11 @@ void TMIDIReader::WritePlannedLayout() {
             }
             x += chunkWidth;
             if (chunk.barEnd) {
+                const bool last = sys + 1 == systems_.size() && &chunk == &plan.chunks.back();
                 for (std::size_t st = 0; st < n; ++st)
                     if (TCell* b = GridCell(0, plan.page, plan.row + 3 * static_cast<int>(st), x)) {
                         ResetCell(*b);
-                        b->Note = kBarLine;
+                        b->Note = last ? kFinalBarLine : kBarLine;
                     }
                 x += 1;
                 for (std::vector<int8_t>& m : memory)

@@ -258,11 +258,13 @@ private:
         int beat = 24;            // the beat of its bar's time signature, units
         int barUnits = 0;         // the length of its bar, units
         std::vector<int64_t> columns; // onsets of the chunk
+        std::vector<int> extra;       // grid columns added after each, to spread the system
         std::vector<std::vector<TMIDIStaffItem>> items; // per staff
     };
     struct TSystemPlan {
         int page = 0, row = 0;
         std::vector<TChunkPlan> chunks;
+        int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
     };
     struct TBarPlan {
         int64_t from, to;   // units
@@ -294,11 +296,15 @@ private:
     void BuildChunk(TChunkPlan& chunk) const;
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
+    // Spreads `room` more columns over the columns of the system.
+    void SpreadSystem(TSystemPlan& system, int room);
+    // The column of each onset of the chunk when it starts at column x, and its width.
+    std::map<int64_t, int> ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const;
     int64_t CutBefore(const TChunkPlan& chunk, int64_t at) const;
     void WritePlannedLayout();
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
     void PutCurvesOnStemSides(int page, int staffRow);
-    void WriteStaffHeader(int page, int row, int staff, bool first);
+    void WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first);
     void WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st, std::vector<int8_t>& memory);
     int64_t UnitsOfTick(int64_t tick) const;
 };

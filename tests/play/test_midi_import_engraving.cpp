@@ -220,3 +220,57 @@ TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
         EXPECT_EQ(PlayedKeys(), c.keys) << "as written, the notes sound as in the file";
     }
 }
+
+// Systems end on their bar lines: each system holds whole bars spread to
+// fill the row, its staff ending at the last bar line; a bar half a row wide
+// is not cut; the piece ends with a final bar line (thin and thick), where
+// the staff of a short last system ends too. Before, the staff ran on empty
+// past the last bar line and the piece ended on a thin one.
+TEST_F(ImportedEngraving, SystemsEndOnTheirBarLines) {
+    struct TCase {
+        const char* what;
+        int bars, notesPerBar;
+        double beats; // of each note
+    };
+    const TCase cases[] = {{"bars of quarters", 13, 4, 1}, {"bars of 16ths half a row wide", 5, 16, 0.25}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import("for i in range(" + std::to_string(c.bars * c.notesPerBar) + "):\n    note(0, 0, 67 + (i % 5), i * " +
+                           std::to_string(c.beats) + ", " + std::to_string(c.beats) + ")\n"));
+        TMainView& v = fx_->view;
+        FitPaintBox(v, v.Cols, v.Rows, 1.0);
+        const TInkProbe probe(v);
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        int barsSeen = 0;
+        for (std::size_t s = 0; s < rows.size(); ++s) {
+            SCOPED_TRACE("system " + std::to_string(s + 1));
+            const TCellRow& row = v.PageSets[0][0][static_cast<size_t>(rows[s])];
+            int notes = 0, lastBar = -1;
+            for (int col = 1; col < v.Cols; ++col) {
+                notes += IsWestNoteCell(row[static_cast<size_t>(col)], 1) ? 1 : 0;
+                if (IsBarLineCell(row[static_cast<size_t>(col)]))
+                    lastBar = col;
+            }
+            EXPECT_EQ(notes % c.notesPerBar, 0) << "whole bars only";
+            barsSeen += notes / c.notesPerBar;
+            const bool last = s + 1 == rows.size();
+            ASSERT_GT(lastBar, 0);
+            EXPECT_EQ(row[static_cast<size_t>(lastBar)].Note, last ? 61 : 63);
+            if (!last) {
+                EXPECT_EQ(lastBar, v.Cols - 1) << "the system ends on its bar line";
+            }
+            // The staff lines end where the last bar line's ink does.
+            const QRect lines = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == rows[s] && it.col == 0 && it.kind == TInkClass::Under;
+            });
+            const QRect bar = InkBox(probe, [&](const TInkItem& it) { return it.row == rows[s] && it.col == lastBar; });
+            ASSERT_FALSE(bar.isEmpty());
+            EXPECT_LE(std::abs(lines.right() - bar.right()), 1) << "staff to " << lines.right() << ", bar line to " << bar.right();
+            if (last) {
+                EXPECT_GE(bar.width(), 4) << "thin and thick";
+            }
+        }
+        EXPECT_EQ(barsSeen, c.bars);
+    }
+}

@@ -473,7 +473,7 @@ TEST_F(MidiWholePathTest, TripletsAndArticulationGaps) {
         EXPECT_EQ(fx_.At(c, 6).Note, 4) << c;
         EXPECT_EQ(fx_.At(c, 6).option & 0x48u, 0u) << "no dots";
     }
-    EXPECT_EQ(fx_.At(22, 6).Note, 63);
+    EXPECT_EQ(fx_.At(22, 6).Note, 61) << "the final bar line";
     const double third = 0.5 / 3;
     ExpectHeard(Heard(), {{0, 60, 0.5}, {0.5, 62, third}, {0.5 + third, 64, third}, {0.5 + 2 * third, 65, third},
                           {1.0, 67, 0.25}, {1.25, 69, 0.25}, {1.5, 71, 0.25}, {1.75, 72, 0.25}});
@@ -579,10 +579,11 @@ TEST_F(MidiWholePathTest, TieOverTheSystemBreak) {
     tqtest::WriteBytesFile(path_, SmfFile(0, 480, {t}));
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path_));
-    // Bar 1 fills the first system; E4 goes on in the second.
-    EXPECT_EQ(narrow.At(10, 6).yAdj, 4.0f);
-    EXPECT_EQ(narrow.At(10, 6).markType, 1);
-    EXPECT_EQ(narrow.At(13, 6).Note, 63) << "after the half note's three columns";
+    // Bar 1 fills the first system, spread to end on its bar line in the
+    // last column; E4 goes on in the second.
+    EXPECT_EQ(narrow.At(12, 6).yAdj, 4.0f);
+    EXPECT_EQ(narrow.At(12, 6).markType, 1);
+    EXPECT_EQ(narrow.At(16, 6).Note, 63) << "after the half note's three columns and one more";
     EXPECT_TRUE(IsClefCell(narrow.At(0, 10)));
     EXPECT_EQ(narrow.At(4, 10).yAdj, 4.0f);
     EXPECT_EQ(narrow.At(3, 10).markType, 1) << "the tie goes on before the first note";
@@ -1102,7 +1103,7 @@ std::vector<TBarCells> StaffBars(TMainScore& s, int clef) {
                 const TCell& cell = row[static_cast<std::size_t>(c)];
                 if (cell.cellType == ctTimeSig) {
                     bar.from = c + 1; // the bar's music starts after its time signature
-                } else if (cell.Note == 63) {
+                } else if (cell.Note == 63 || cell.Note == 61) { // a bar line, the final one
                     bar.to = c;
                     bars.push_back(bar);
                     bar = {};
