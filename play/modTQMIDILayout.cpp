@@ -515,52 +515,16 @@ void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
             chunk.items[s] = {whole};
         }
     }
-    // A column where only rests start lasts as long as its shortest rest; such a
-    // rest that outlasts the column is split at the next onset.
-    for (;;) {
-        std::vector<int64_t> cols;
-        for (const auto& items : chunk.items)
-            for (const TMIDIStaffItem& it : items)
-                cols.push_back(it.start);
-        std::sort(cols.begin(), cols.end());
-        cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
-        chunk.columns = cols;
-        bool split = false;
-        for (std::size_t i = 0; i < cols.size() && !split; ++i) {
-            const int64_t next = i + 1 < cols.size() ? cols[i + 1] : chunk.to;
-            bool note = false;
-            int shortest = 0;
-            std::size_t staff = 0, index = 0;
-            for (std::size_t s = 0; s < chunk.items.size(); ++s) {
-                for (std::size_t k = 0; k < chunk.items[s].size(); ++k) {
-                    const TMIDIStaffItem& it = chunk.items[s][k];
-                    if (it.start != cols[i] || it.barRest)
-                        continue;
-                    // A rest of a triplet group keeps its value: the group counts its notes.
-                    note = note || it.seg >= 0 || it.triplet;
-                    if (shortest == 0 || it.units < shortest) {
-                        shortest = it.units;
-                        staff = s;
-                        index = k;
-                    }
-                }
-            }
-            if (note || shortest <= next - cols[i] || (next - cols[i]) % kStep != 0)
-                continue;
-            std::vector<TMIDIStaffItem>& items = chunk.items[staff];
-            const TMIDIStaffItem rest = items[index];
-            std::vector<TMIDIStaffItem> parts;
-            for (const auto& [a, b] : {std::pair{rest.start, next}, std::pair{next, rest.start + rest.units}}) {
-                const std::vector<TMIDIStaffItem> rests = BarRests(a, b, chunk.barFrom, chunk.barUnits, chunk.beat);
-                parts.insert(parts.end(), rests.begin(), rests.end());
-            }
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
-            items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), parts.begin(), parts.end());
-            split = true;
-        }
-        if (!split)
-            break;
-    }
+    // The columns: every onset of a note or rest. A rest spans the onsets of
+    // the other staves within it, as the whole-bar rest does: the bar counter
+    // times each column to the next onset of any staff.
+    std::vector<int64_t> cols;
+    for (const auto& items : chunk.items)
+        for (const TMIDIStaffItem& it : items)
+            cols.push_back(it.start);
+    std::sort(cols.begin(), cols.end());
+    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    chunk.columns = cols;
 }
 
 int64_t TMIDIReader::CutBefore(const TChunkPlan& chunk, int64_t at) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,8 +39,9 @@ protected:
         frmPlay = nullptr;
         SetMessageBoxes(nullptr);
     }
-    // The keys the play list of the imported score sounds, in order.
-    std::vector<int> PlayedKeys() {
+    // The keys the play list of the imported score sounds, in order, and
+    // their onsets in play units (1280 a second).
+    std::vector<int> PlayedKeys(std::vector<double>* onsets = nullptr) {
         TMainView& v = fx_->view;
         v.CurPage = 0;
         v.SelCol0 = v.SelCol1 = v.SelRow0 = v.SelRow1 = 0;
@@ -48,11 +50,21 @@ protected:
         std::vector<int> keys;
         if (!play_.BuildPlayList(false))
             return keys;
-        for (const TPlayItem& item : play_.PlayList)
+        double t = 0;
+        for (const TPlayItem& item : play_.PlayList) {
+            if (item.Kind == pkHighlight || item.Kind == pkInstrument || item.Kind == pkSilent ||
+                item.Kind == pkTimeSig || item.Kind == pkKeyboard)
+                continue;
             if (item.Kind == pkNotes && item.Duration > 0)
                 for (int k = 0; k < NoteCount(item); ++k)
-                    if (item.Notes[k].Volume > 0 && item.Notes[k].Length > 0)
+                    if (item.Notes[k].Volume > 0 && item.Notes[k].Length > 0) {
                         keys.push_back(item.Notes[k].Octave * 12 + item.Notes[k].Pitch + 60);
+                        if (onsets)
+                            onsets->push_back(t);
+                    }
+            if (item.Duration > 0)
+                t += item.Duration;
+        }
         return keys;
     }
     bool Import(const std::string& script) {
@@ -273,4 +285,39 @@ TEST_F(ImportedEngraving, SystemsEndOnTheirBarLines) {
         }
         EXPECT_EQ(barsSeen, c.bars);
     }
+}
+
+// A rest spans the onsets of the other staff within it, as the whole-bar
+// rest does: the upper staff plays a quarter chord, is silent on beat 2 and
+// the first half of beat 3 while the lower staff strikes inside that
+// silence, then a dotted quarter chord (harp_harmony's bar 15). The silence
+// is a quarter rest and an eighth rest, not a rest split at each onset below;
+// every note sounds at its time.
+TEST_F(ImportedEngraving, RestsSpanTheOtherStaffsOnsets) {
+    ASSERT_TRUE(Import(R"(
+at(0, 0, mido.MetaMessage('set_tempo', tempo=1000000))
+for k in (60, 64, 67):
+    note(0, 0, k, 0, 1)
+    note(0, 0, k, 2.5, 1.5)
+for beat, key, beats in [(0, 48, 0.5), (0.5, 53, 1), (1.5, 53, 0.25), (1.75, 50, 0.25), (2, 48, 2)]:
+    note(1, 1, key, beat, beats)
+)"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<std::string> upper;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(c)];
+        if (IsWestNoteCell(cell, 1) || IsWestRestCell(cell))
+            upper.push_back(std::to_string(cell.Note) + ((cell.option & 0x8u) ? "." : ""));
+    }
+    EXPECT_EQ(upper, (std::vector<std::string>{"3", "22", "23", "3."})) << "quarter, quarter rest, eighth rest, dotted quarter";
+    std::vector<double> onsets;
+    const std::vector<int> keys = PlayedKeys(&onsets);
+    std::vector<std::pair<double, int>> heard, want = {{0, 48}, {0, 60}, {0, 64}, {0, 67}, {0.5, 53}, {1.5, 53},
+                                                       {1.75, 50}, {2, 48}, {2.5, 60}, {2.5, 64}, {2.5, 67}};
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        heard.push_back({std::round(onsets[k] / 1280.0 * 8) / 8, keys[k]}); // beats, to a 32nd
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, want);
 }
