@@ -57,7 +57,6 @@ constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the no
 constexpr int kBarLine = 63;
 constexpr int kFinalBarLine = 61; // thin and thick
 constexpr int kFirstSystemRow = 6;
-constexpr int kFirstSystemRowTight = 4; // the first system nearer the title
 constexpr int kLaterSystemRow = 2;
 constexpr int kMaxBars = 200000;
 constexpr int kMsgStavesTooMany = 3720;
@@ -1070,24 +1069,19 @@ bool TMIDIReader::PlanBars(std::vector<TBarPlan>& bars) {
 void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows) {
     // Systems of whole bars.
     const int staffRows = 3 * (static_cast<int>(staves_.size()) - 1);
-    const int step = staffRows + 4;
-    // The first page holds the title and the tempo sign above its first
-    // system. Where that page would hold one tall system only, nearly half of
-    // it empty, and two rows less above the system make room for a second,
-    // the first system stands that much higher.
-    auto firstPageSystems = [&](int from) { return from + staffRows > rows - 2 ? 0 : (rows - 2 - staffRows - from) / step + 1; };
-    int page = 0, row = firstPageSystems(kFirstSystemRow) == 1 && firstPageSystems(kFirstSystemRowTight) >= 2
-                            ? kFirstSystemRowTight
-                            : kFirstSystemRow;
+    TPageRows rowsOfPage = PageRows(true, staffRows, rows);
+    int page = 0, row = rowsOfPage.top, onPage = 1;
     auto firstColumn = [&](bool first) { return FirstNoteColumnOf(SignatureSharps, first); };
     systems_.push_back({page, row, {}});
     int col = firstColumn(true);
     auto newSystem = [&]() {
         SpreadSystem(systems_.back(), cols - col);
-        row += step;
-        if (row + staffRows > rows - 2) {
+        row += rowsOfPage.step;
+        if (++onPage > rowsOfPage.count) {
             ++page;
-            row = kLaterSystemRow;
+            rowsOfPage = PageRows(false, staffRows, rows);
+            row = rowsOfPage.top;
+            onPage = 1;
         }
         systems_.push_back({page, row, {}});
         col = firstColumn(false);
@@ -1176,6 +1170,27 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         SpreadSystem(systems_.back(), cols - col);
     else
         systems_.back().endCol = col - 1;
+}
+
+TMIDIReader::TPageRows TMIDIReader::PageRows(bool first, int staffRows, int rows) {
+    // One rule for every page: as many systems as the page holds, the last
+    // staff two rows above the grid's foot. Between systems three empty rows,
+    // or two (as between the staves of a system) where that fits one more; on
+    // the first page the title and the tempo sign stand above the first
+    // system, at row 6, or at row 5 where that fits one more (the tempo sign
+    // two rows above it, a row below the title).
+    TPageRows best{first ? kFirstSystemRow : kLaterSystemRow, staffRows + 4, 1};
+    int most = 0;
+    for (int gap : {3, 2})
+        for (int top : first ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1} : std::vector<int>{kLaterSystemRow}) {
+            const int step = staffRows + 1 + gap;
+            const int count = top + staffRows > rows - 2 ? 0 : (rows - 2 - staffRows - top) / step + 1;
+            if (count > most) {
+                most = count;
+                best = {top, step, count};
+            }
+        }
+    return best;
 }
 
 void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {

@@ -296,6 +296,12 @@ private:
     void BuildChunk(TChunkPlan& chunk) const;
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
+    // Where a page's systems stand: the first one's row, the rows from one to
+    // the next, and how many the page holds (one at least).
+    struct TPageRows {
+        int top, step, count;
+    };
+    static TPageRows PageRows(bool first, int staffRows, int rows);
     // Spreads `room` more columns over the columns of the system.
     void SpreadSystem(TSystemPlan& system, int room);
     // The column of each onset of the chunk when it starts at column x, and its width.

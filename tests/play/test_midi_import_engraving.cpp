@@ -321,3 +321,44 @@ for beat, key, beats in [(0, 48, 0.5), (0.5, 53, 1), (1.5, 53, 0.25), (1.75, 50,
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, want);
 }
+
+// Every page holds as many systems as fit, the title block included: one
+// rule for any number of staves (a D-minor fugue's four staves used to stand
+// two systems on page 1, leaving a third of it blank). Systems stand two or
+// three empty rows apart, the tempo sign two rows above the first.
+TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
+    struct TCase {
+        int staves;
+        int firstPage, secondPage; // systems, counted on a 40-row page by hand
+    };
+    const TCase cases[] = {{1, 12, 13}, {2, 6, 6}, {4, 3, 3}, {6, 2, 2}};
+    const int lowest[] = {72, 60, 53, 45, 38, 67};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.staves) + " staves");
+        std::string script;
+        for (int k = 0; k < c.staves; ++k)
+            script += "at(" + std::to_string(k) + ", 0, mido.Message('program_change', channel=" + std::to_string(k) +
+                      ", program=" + std::to_string(10 * k + 1) + "))\n"
+                      "for i in range(640):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
+                      std::to_string(lowest[k]) + " + (i % 4), i, 1)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        ASSERT_GE(v.PageSets[0].size(), 3u);
+        for (int p : {0, 1}) {
+            std::vector<int> clefs;
+            for (int r = 0; r < v.Rows; ++r)
+                if (IsClefCell(v.PageSets[0][static_cast<size_t>(p)][static_cast<size_t>(r)][0]))
+                    clefs.push_back(r);
+            ASSERT_EQ(clefs.size() % static_cast<size_t>(c.staves), 0u);
+            EXPECT_EQ(static_cast<int>(clefs.size()) / c.staves, p == 0 ? c.firstPage : c.secondPage) << "page " << p + 1;
+            for (std::size_t k = 1; k < clefs.size(); ++k)
+                EXPECT_GE(clefs[k] - clefs[k - 1], 3) << "two empty rows at least, row " << clefs[k];
+            EXPECT_LE(clefs.back(), v.Rows - 2) << "a row below the last staff";
+            if (p == 0) {
+                const TCell& tempo = v.PageSets[0][0][static_cast<size_t>(clefs[0] - 2)][3];
+                EXPECT_EQ(tempo.cellType, ctTempo);
+                EXPECT_GE(clefs[0] - 2, 3) << "a row between the title and the tempo sign";
+            }
+        }
+    }
+}
