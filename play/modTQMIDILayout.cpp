@@ -190,6 +190,15 @@ int KeyAlteration(int letter, int sharps) {
     return 0;
 }
 
+// The ledger lines a key needs on a treble (-1) or bass (-2) staff, spelt
+// on its white key's line or space.
+int LedgerLines(int key, int clef) {
+    static const int letter[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    const int step = key / 12 * 7 + letter[key % 12];
+    const int pos = (clef == -2 ? 4 * 7 + 1 : 5 * 7 + 6) - step; // steps from the middle line (D3, B4)
+    return std::max(0, (std::abs(pos) - 4) / 2);
+}
+
 // The staff header's columns. A key signature's last sign ends, as the printer
 // spaces it (wider than the screen), this many columns from the clef cell's
 // left edge; the clef alone ends at 1.6.
@@ -614,12 +623,21 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
         int channel = 0;
         uint64_t sum = 0;
         uint32_t count = 0, low = 0, high = 0;
+        uint64_t trebleLedgers = 0, bassLedgers = 0; // ledger lines its notes need on either staff
         bool grand = false;
         int mergedInto = -1;
         int program = -1;     // the track's first program change; -1 none
         int hands = -1;       // the other hand's part of one piano; -1 none
         double Mean() const { return count ? static_cast<double>(sum) / count : 60.0; }
-        bool Bass() const { return Mean() <= 58.0; }
+        // The clef whose staff needs the fewer ledger lines; the lower half of
+        // the range where both need as many.
+        bool Bass() const { return bassLedgers != trebleLedgers ? bassLedgers < trebleLedgers : Mean() <= 58.0; }
+        void Add(const TPart& o) {
+            sum += o.sum;
+            count += o.count;
+            trebleLedgers += o.trebleLedgers;
+            bassLedgers += o.bassLedgers;
+        }
     };
     std::map<int, int> partOfTrack;
     std::vector<TPart> parts;
@@ -642,6 +660,8 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
         ++p.count;
         p.low += n.key < kTrebleLowest ? 1 : 0;
         p.high += n.key > kBassHighest ? 1 : 0;
+        p.trebleLedgers += static_cast<uint64_t>(LedgerLines(n.key, -1));
+        p.bassLedgers += static_cast<uint64_t>(LedgerLines(n.key, -2));
     }
     // A part takes a grand staff when its own range needs it: a tenth of its
     // notes lie below what a treble staff holds with three ledger lines, and a
@@ -685,8 +705,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
             for (std::size_t b = a + 1; b < parts.size(); ++b)
                 if (parts[b].mergedInto < 0 && parts[b].channel == parts[a].channel) {
                     parts[b].mergedInto = static_cast<int>(a);
-                    parts[a].sum += parts[b].sum;
-                    parts[a].count += parts[b].count;
+                    parts[a].Add(parts[b]);
                 }
         }
     }
@@ -718,8 +737,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
             }
         }
         a.mergedInto = nearest;
-        parts[static_cast<std::size_t>(nearest)].sum += a.sum;
-        parts[static_cast<std::size_t>(nearest)].count += a.count;
+        parts[static_cast<std::size_t>(nearest)].Add(a);
     }
     // The two hands of one piano: adjacent parts set to one program, one on a
     // treble staff and one on a bass staff, make one grand staff with the right

@@ -362,3 +362,29 @@ TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
         }
     }
 }
+
+// A part around middle C takes the clef on whose staff its notes need the
+// fewer ledger lines: a viola's line from G3 to E4 (its mean above B flat 3)
+// goes on a bass staff, where it needs 7 ledger lines, not on a treble staff
+// with 13; a part wholly above middle C keeps the treble clef.
+TEST_F(ImportedEngraving, APartTakesTheClefWithFewerLedgerLines) {
+    struct TCase {
+        std::vector<int> keys;
+        int clef;
+    };
+    const TCase cases[] = {{{55, 57, 59, 60, 62, 64, 60, 59, 57, 55, 60, 62}, -2},
+                           {{60, 64, 67, 72, 71, 67, 64, 62, 60, 62, 64, 65}, -1},
+                           {{43, 47, 50, 55, 50, 47, 43, 45, 48, 52, 53, 57}, -2}};
+    for (const TCase& c : cases) {
+        std::string script = "for i, k in enumerate([";
+        for (int k : c.keys)
+            script += std::to_string(k) + ",";
+        script += "]):\n    note(0, 0, k, i, 1)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[0])][0].Note, c.clef) << ::testing::PrintToString(c.keys);
+        EXPECT_EQ(PlayedKeys(), c.keys);
+    }
+}
