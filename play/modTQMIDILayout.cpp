@@ -561,7 +561,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // value is an eighth gives its eighths the one column of a 16th, and a
     // quarter or longer the two; an eighth keeps two where the next column
     // writes an accidental, or where a chord of a second (a head set aside)
-    // stands on either of the two, so that no sign runs into a head.
+    // stands on either of the two, so that no sign runs into a head; so does
+    // a 16th (or shorter) where such a sign or head follows.
     const std::size_t n = chunk.columns.size();
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
@@ -570,7 +571,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // Columns kept two wide: on one staff, a sign or a head set aside that
     // would meet what that staff writes in the neighbouring column.
     std::vector<bool> roomy(n, false);
-    if (eighths) {
+    {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
             std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
@@ -605,7 +606,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     std::vector<int> widths;
     for (std::size_t k = 0; k < n; ++k) {
         const int64_t gap = gaps[k];
-        widths.push_back(gap < kTripletStep ? 1 : eighths && gap < kBeat && !roomy[k] ? 1 : gap < 2 * kBeat ? 2 : 3);
+        widths.push_back(gap < kTripletStep ? (roomy[k] ? 2 : 1) : eighths && gap < kBeat && !roomy[k] ? 1 : gap < 2 * kBeat ? 2 : 3);
     }
     return widths;
 }

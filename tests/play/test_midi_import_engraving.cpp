@@ -388,3 +388,49 @@ TEST_F(ImportedEngraving, APartTakesTheClefWithFewerLedgerLines) {
         EXPECT_EQ(PlayedKeys(), c.keys);
     }
 }
+
+// Neighbouring notes keep a quarter space between their marks (heads, flags,
+// accidentals, dots) on the screen and the printed page: an unbeamed eighth
+// given one column ran its flag into the next head (1 px), and a sign before
+// a head that follows a 16th touched the 16th's head.
+TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
+    struct TCase {
+        const char* what;
+        std::vector<std::pair<int, double>> notes; // key, beats
+    };
+    const std::vector<TCase> cases = {
+        {"an unbeamed eighth", {{72, 1.5}, {74, 0.5}, {76, 1}, {77, 1}, {79, 1.5}, {77, 0.5}, {76, 2}}},
+        {"a sign after a 16th", {{72, 0.25}, {74, 0.25}, {76, 0.25}, {78, 0.25}, {79, 0.25}, {80, 0.25}, {81, 0.5}, {82, 0.25}, {83, 0.25}, {84, 0.5}, {72, 1}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = "t = 0\nfor k, b in [";
+        for (const auto& [k, b] : c.notes)
+            script += "(" + std::to_string(k) + ", " + std::to_string(b) + "),";
+        script += "]:\n    note(0, 0, k, t, b)\n    t += b\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        std::vector<int> cols;
+        for (int col = 1; col < v.Cols; ++col)
+            if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
+                cols.push_back(col);
+        ASSERT_EQ(cols.size(), c.notes.size());
+        for (int kind : {0, 1}) {
+            v.OutputKind = kind;
+            FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+            const TInkProbe probe(v);
+            const double space = v.GetCellHeight() / 4.0;
+            for (std::size_t k = 0; k + 1 < cols.size(); ++k) {
+                auto marks = [&](int col) {
+                    return InkOf(probe, [&](const TInkItem& it) {
+                        return it.row == row && it.col == col && it.kind == TInkClass::Mark && it.what != "Polygon";
+                    });
+                };
+                EXPECT_GE(Clearance(marks(cols[k]), marks(cols[k + 1])) / space, 0.25)
+                    << (kind ? "printed" : "screen") << ": columns " << cols[k] << " and " << cols[k + 1];
+            }
+        }
+        v.OutputKind = 0;
+    }
+}
