@@ -1213,37 +1213,50 @@ TMIDIReader::TPageRows TMIDIReader::PageRows(bool first, int staffRows, int rows
 }
 
 void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
-    // The columns left at the end of a system go to its columns in proportion
-    // to their widths (the largest remainders first), so that its last bar
-    // line ends the row.
-    std::vector<std::pair<std::size_t, std::size_t>> at; // chunk, column
-    std::vector<int> widths;
-    int total = 0;
+    // The columns left at the end of a system go, one by one, to the column
+    // furthest below its share of the row, so that its last bar line ends the
+    // row. As an engraver spaces, a column's share grows by half for each
+    // doubling of the time to the next onset (a 16th 1, an eighth 1.5, a
+    // quarter 2), not in proportion to it.
+    struct TColumn {
+        std::size_t chunk, index;
+        int width;
+        double weight;
+    };
+    std::vector<TColumn> all;
+    int64_t shortest = 0;
+    int total = room;
     for (std::size_t c = 0; c < system.chunks.size(); ++c) {
         TChunkPlan& chunk = system.chunks[c];
         const std::vector<int> w = ColumnWidths(chunk);
         chunk.extra.assign(w.size(), 0);
         for (std::size_t k = 0; k < w.size(); ++k) {
-            at.push_back({c, k});
-            widths.push_back(w[k]);
+            const int64_t gap = (k + 1 < chunk.columns.size() ? chunk.columns[k + 1] : chunk.to) - chunk.columns[k];
+            shortest = shortest == 0 ? gap : std::min(shortest, gap);
+            all.push_back({c, k, w[k], static_cast<double>(std::max<int64_t>(gap, 1))});
             total += w[k];
         }
     }
-    if (room <= 0 || total <= 0)
+    if (room <= 0 || all.empty())
         return;
-    std::vector<std::pair<double, std::size_t>> remainders;
-    int given = 0;
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        const double share = static_cast<double>(room) * widths[i] / total;
-        const int whole = static_cast<int>(share);
-        system.chunks[at[i].first].extra[at[i].second] = whole;
-        given += whole;
-        remainders.push_back({share - whole, i});
+    double sum = 0;
+    for (TColumn& col : all) {
+        col.weight = 1.0 + 0.5 * std::log2(std::max(col.weight / static_cast<double>(std::max<int64_t>(shortest, 1)), 1.0));
+        sum += col.weight;
     }
-    std::stable_sort(remainders.begin(), remainders.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t r = 0; r < remainders.size() && given < room; ++r, ++given)
-        ++system.chunks[at[remainders[r].second].first].extra[at[remainders[r].second].second];
+    for (int given = 0; given < room; ++given) {
+        std::size_t best = 0;
+        double deficit = -1e18;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const double d = total * all[i].weight / sum - all[i].width;
+            if (d > deficit) {
+                deficit = d;
+                best = i;
+            }
+        }
+        ++all[best].width;
+        ++system.chunks[all[best].chunk].extra[all[best].index];
+    }
 }
 
 std::map<int64_t, int> TMIDIReader::ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const {

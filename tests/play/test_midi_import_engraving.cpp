@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -434,4 +435,47 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
         }
         v.OutputKind = 0;
     }
+}
+
+// A spread system spaces its notes as an engraver does, each doubling of the
+// value widening its space by about half, not twice: three bars of four
+// 16ths, two eighths and two quarters spread over a row. Spread in proportion
+// to the grid's columns, the spaces were linear in the value (a 16th one
+// column, an eighth two) and a quarter no wider than an eighth.
+TEST_F(ImportedEngraving, LongerValuesTakeLessThanTheirLengthAsks) {
+    ASSERT_TRUE(Import(R"(
+t = 0
+for bar in range(3):
+    for k, b in [(72, 0.25), (74, 0.25), (76, 0.25), (77, 0.25), (79, 0.5), (77, 0.5), (76, 1), (74, 1)]:
+        note(0, 0, k, t, b)
+        t += b
+)"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    std::map<int, std::vector<int>> spaces; // by note value: columns to the next note or bar line
+    int last = -1, lastValue = 0;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = cells[static_cast<size_t>(c)];
+        if (IsWestNoteCell(cell, 1) || IsBarLineCell(cell)) {
+            if (last >= 0)
+                spaces[lastValue].push_back(c - last - (IsBarLineCell(cell) ? 1 : 0));
+            last = IsBarLineCell(cell) ? -1 : c;
+            lastValue = cell.Note;
+        }
+    }
+    auto mean = [&](int value) {
+        double sum = 0;
+        for (int s : spaces[value])
+            sum += s;
+        return spaces[value].empty() ? 0.0 : sum / static_cast<double>(spaces[value].size());
+    };
+    const double sixteenth = mean(5), eighth = mean(4), quarter = mean(3);
+    ASSERT_GT(sixteenth, 0.0);
+    // Wider for the longer value, never twice as wide (a column is two
+    // spaces: the grid cannot come nearer to one and a half).
+    EXPECT_GE(eighth / sixteenth, 1.1) << sixteenth << " " << eighth << " " << quarter;
+    EXPECT_LE(eighth / sixteenth, 1.75) << sixteenth << " " << eighth << " " << quarter;
+    EXPECT_GE(quarter / eighth, 1.1) << sixteenth << " " << eighth << " " << quarter;
+    EXPECT_LE(quarter / eighth, 1.75) << sixteenth << " " << eighth << " " << quarter;
 }
