@@ -479,3 +479,58 @@ for bar in range(3):
     EXPECT_GE(quarter / eighth, 1.1) << sixteenth << " " << eighth << " " << quarter;
     EXPECT_LE(quarter / eighth, 1.75) << sixteenth << " " << eighth << " " << quarter;
 }
+
+// A head stands centred on its line or space, within an eighth of a space
+// (the pixels' rounding): on the screen at zoom 1, 2 and 4 and on the printed
+// page (they printed 0.15 to 0.17 space high at 300 dpi).
+// Whole notes of G4 (a line), A4 (a space), E4 (the bottom line), C5, F5 (the
+// top line) and D4 (under the staff), and quarters of the same keys.
+TEST_F(ImportedEngraving, HeadsStandCentredOnTheirLineOrSpace) {
+    ASSERT_TRUE(Import(R"(
+for i, k in enumerate([67, 69, 64, 72, 77, 62]):
+    note(0, 0, k, 4 * i, 4)
+for i, k in enumerate([67, 69, 64, 72, 77, 62, 67, 69]):
+    note(0, 0, k, 24 + i, 1)
+)"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 1u);
+    const int row = rows[0];
+    for (int kind : {0, 1}) {
+        for (double zoom : kind ? std::vector<double>{2.55} : std::vector<double>{1.0, 2.0, 4.0}) {
+            SCOPED_TRACE((kind ? "printed, zoom " : "screen, zoom ") + std::to_string(zoom));
+            v.OutputKind = kind;
+            FitPaintBox(v, v.Cols, v.Rows, zoom);
+            const TInkProbe probe(v);
+            std::vector<QRect> lines;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == 0 && it.kind == TInkClass::Under)
+                    lines.push_back(it.box);
+            ASSERT_EQ(lines.size(), 5u);
+            std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+            const double top = (lines[0].top() + lines[0].bottom()) / 2.0;
+            const double space = ((lines[4].top() + lines[4].bottom()) / 2.0 - top) / 4.0;
+            int heads = 0;
+            for (int c = 1; c < v.Cols; ++c) {
+                const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                // The head: the cell's widest mark no taller than a space and a half.
+                QRect head;
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.box.height() <= 1.5 * space &&
+                        it.box.width() > head.width())
+                        head = it.box;
+                ASSERT_FALSE(head.isEmpty()) << "column " << c;
+                const double want = top + (4 + cell.yAdj) * space / 2.0; // yAdj: steps below the middle line
+                const double centre = (head.top() + head.bottom()) / 2.0;
+                EXPECT_LE(std::abs(centre - want) / space, 0.12)
+                    << "note " << cell.Note << " at step " << cell.yAdj << ": centre " << centre << ", its place " << want;
+                ++heads;
+            }
+            EXPECT_EQ(heads, 14);
+        }
+    }
+    v.OutputKind = 0;
+}
+
