@@ -380,6 +380,28 @@ bool SoundsMinor(const std::vector<TMIDIFileNote>& notes, int sharps) {
     return correlation(kMinor, (major + 9) % 12) > correlation(kMajor, major);
 }
 
+// A part of the file: the notes of one track, as the staves are chosen for them.
+struct TPart {
+    int channel = 0;
+    uint64_t sum = 0;
+    uint32_t count = 0, low = 0, high = 0;
+    uint64_t trebleLedgers = 0, bassLedgers = 0; // ledger lines its notes need on either staff
+    bool grand = false;
+    int mergedInto = -1;
+    int program = -1;     // the track's first program change; -1 none
+    int hands = -1;       // the other hand's part of one piano; -1 none
+    double Mean() const { return count ? static_cast<double>(sum) / count : 60.0; }
+    // The clef whose staff needs the fewer ledger lines; the lower half of
+    // the range where both need as many.
+    bool Bass() const { return bassLedgers != trebleLedgers ? bassLedgers < trebleLedgers : Mean() <= 58.0; }
+    void Add(const TPart& o) {
+        sum += o.sum;
+        count += o.count;
+        trebleLedgers += o.trebleLedgers;
+        bassLedgers += o.bassLedgers;
+    }
+};
+
 } // namespace
 
 const TMIDIReader::TTripletSpan* TMIDIReader::SpanAt(const std::vector<TTripletSpan>& spans, int64_t t) {
@@ -620,26 +642,6 @@ int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
 
 bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows, std::vector<int>& staffOfNote) {
     // Parts: the tracks with notes, in track order.
-    struct TPart {
-        int channel = 0;
-        uint64_t sum = 0;
-        uint32_t count = 0, low = 0, high = 0;
-        uint64_t trebleLedgers = 0, bassLedgers = 0; // ledger lines its notes need on either staff
-        bool grand = false;
-        int mergedInto = -1;
-        int program = -1;     // the track's first program change; -1 none
-        int hands = -1;       // the other hand's part of one piano; -1 none
-        double Mean() const { return count ? static_cast<double>(sum) / count : 60.0; }
-        // The clef whose staff needs the fewer ledger lines; the lower half of
-        // the range where both need as many.
-        bool Bass() const { return bassLedgers != trebleLedgers ? bassLedgers < trebleLedgers : Mean() <= 58.0; }
-        void Add(const TPart& o) {
-            sum += o.sum;
-            count += o.count;
-            trebleLedgers += o.trebleLedgers;
-            bassLedgers += o.bassLedgers;
-        }
-    };
     std::map<int, int> partOfTrack;
     std::vector<TPart> parts;
     for (const TMIDIFileNote& n : notes) {
