@@ -4,19 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <map>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQKeys.h"
-#include "play/modTQPlayList.h"
 #include "model/modTQPredicates.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
+#include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
