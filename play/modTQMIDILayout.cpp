@@ -55,8 +55,8 @@ constexpr int kSystemBracket = 30;
 constexpr int kTieMark = 1;
 constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes
 constexpr int kBarLine = 63;
+constexpr int kFinalBarLine = 61; // thin and thick
 constexpr int kFirstSystemRow = 6;
-constexpr int kFirstSystemRowTight = 4; // the first system nearer the title
 constexpr int kLaterSystemRow = 2;
 constexpr int kMaxBars = 200000;
 constexpr int kMsgStavesTooMany = 3720;
@@ -190,61 +190,134 @@ int KeyAlteration(int letter, int sharps) {
     return 0;
 }
 
+// The ledger lines a key needs on a treble (-1) or bass (-2) staff, spelt
+// on its white key's line or space.
+int LedgerLines(int key, int clef) {
+    static const int letter[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    const int step = key / 12 * 7 + letter[key % 12];
+    const int pos = (clef == -2 ? 4 * 7 + 1 : 5 * 7 + 6) - step; // steps from the middle line (D3, B4)
+    return std::max(0, (std::abs(pos) - 4) / 2);
+}
+
+// The staff header's columns. A key signature's last sign ends, as the printer
+// spaces it (wider than the screen), this many columns from the clef cell's
+// left edge; the clef alone ends at 1.6.
+double KeyInkRight(int sharps) {
+    const int n = std::min(std::abs(sharps), 7);
+    return n == 0 ? 1.6 : 2.15 + 0.6 * (n - 1);
+}
+
+// The column of the first system's time signature: its ink, which starts a
+// fifth of a column left of its cell, a space clear of the key (half a space
+// of the bare clef).
+int MeterColumn(int sharps) {
+    return sharps == 0 ? 2 : static_cast<int>(std::ceil(KeyInkRight(sharps) + 0.6));
+}
+
+// The first note column of a system: at least two columns after the time
+// signature on the first, clear of the key signature (with an accidental
+// before the head) on the others.
+int FirstNoteColumnOf(int sharps, bool first) {
+    const int usual = static_cast<int>(std::abs(sharps) / 3.0 + (first ? 6 : 4));
+    if (first)
+        return std::max(usual, MeterColumn(sharps) + 2);
+    return std::max(usual, static_cast<int>(std::ceil(KeyInkRight(sharps) + 0.8)));
+}
+
 // Letter index (A 0 .. G 6) of a staff step (C 6, D 5, E 4, F 3, G 2, A 1, B 0).
 int StepLetter(int step) {
     static const int letter[7] = {1, 0, 6, 5, 4, 3, 2};
     return letter[((step % 7) + 7) % 7];
 }
 
-// A key's staff position on a staff of the clef, and its alteration (+1, -1, 0).
-void SpellKey(int key, int sharps, int clef, int& pos, int& alter) {
-    static const int whiteStep[12] = {6, 6, 5, 5, 4, 3, 3, 2, 2, 1, 1, 0};
-    static const bool black[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
-    const int octave = key / 12, pc = key % 12;
-    int step = whiteStep[pc];
-    alter = 0;
-    int octaveShift = 0;
-    if (black[pc]) {
-        if (sharps < 0) {
-            step -= 1; // the note above, flat
-            alter = -1;
-        } else {
-            alter = 1;
+// The key a piece is spelt in: its signature and whether it is the minor key
+// of that signature (tonic a minor third below the major's).
+struct TSpellKey {
+    int sharps = 0;
+    bool minor = false;
+};
+
+// The alteration that writes pitch class pc on the letter (C 0 .. B 6 from
+// C), from -6 to 5.
+constexpr int kNaturalPc[7] = {0, 2, 4, 5, 7, 9, 11};
+int AlterationOn(int pc, int letter) { return ((pc - kNaturalPc[letter]) % 12 + 18) % 12 - 6; }
+int KeyAlterationOf(int letter, int sharps) { return KeyAlteration((letter + 2) % 7, sharps); }
+
+// The letter (C 0 .. B 6) a pitch class is written on, as an engraver spells
+// it in the key: a note of the signature on its own letter; the raised sixth
+// and seventh of a minor key on the sixth's and seventh's letters; any other
+// white key as a natural; a black key after its line (`line` > 0 rising to
+// the next note: the sharp of the letter below; < 0 falling: the flat of the
+// letter above), and where the line says nothing after the signature's sign.
+int SpellLetter(int pc, const TSpellKey& key, int line) {
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == KeyAlterationOf(l, key.sharps))
+            return l;
+    if (key.minor) {
+        const int tonic = ((7 * key.sharps) % 12 + 12 + 9) % 12;
+        int t = 0;
+        while (t < 7 && AlterationOn(tonic, t) != KeyAlterationOf(t, key.sharps))
+            ++t;
+        for (int degree : {5, 6}) {
+            const int l = (t + degree) % 7;
+            if (t < 7 && AlterationOn(pc, l) == KeyAlterationOf(l, key.sharps) + 1)
+                return l;
         }
-    } else if (sharps >= 6 && pc == 5) {
-        step = 4, alter = 1; // F as E sharp
-    } else if (sharps >= 7 && pc == 0) {
-        step = 0, alter = 1, octaveShift = -1; // C as B sharp of the octave below
-    } else if (sharps <= -6 && pc == 11) {
-        step = 6, alter = -1, octaveShift = 1; // B as C flat of the octave above
-    } else if (sharps <= -7 && pc == 4) {
-        step = 3, alter = -1; // E as F flat
     }
-    pos = (5 - octave - octaveShift) * 7 + step;
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == 0)
+            return l;
+    const bool sharp = line > 0 || (line == 0 && key.sharps >= 0);
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == (sharp ? 1 : -1))
+            return l;
+    return 0;
+}
+
+// A key's staff position on a staff of the clef, and its alteration (-2 .. 2).
+void SpellKey(int key, const TSpellKey& spell, int line, int clef, int& pos, int& alter) {
+    const int pc = key % 12;
+    const int letter = SpellLetter(pc, spell, line);
+    alter = AlterationOn(pc, letter);
+    const int written = kNaturalPc[letter] + alter; // -2 .. 13: a letter of the octave below or above
+    const int octave = key / 12 + (pc - written) / 12;
+    pos = (5 - octave) * 7 + (6 - letter);
     if (clef == -2)
         pos -= 12;
 }
 
+// Accidental code of an alteration: 1 sharp, 2 flat, 3 natural, 5 double flat, 6 double sharp.
+uint32_t AccidentalCode(int alter) {
+    switch (alter) {
+    case 1: return 1u;
+    case -1: return 2u;
+    case 2: return 6u;
+    case -2: return 5u;
+    default: return 3u;
+    }
+}
+
 // A chord's heads on a staff of the clef, lowest first, each with the
-// accidental it is written with (1 sharp, 2 flat, 3 natural, 0 none): the one
-// in force on its position is one written before in the bar (`memory`, which
-// takes the new ones), else the key's. A key met twice on one position keeps
-// one head.
+// accidental it is written with (0 none): the one in force on its position
+// is one written before in the bar (`memory`, which takes the new ones), else
+// the key's. A key met twice on one position keeps one head. `lines` holds
+// each key's line (see SpellLetter).
 struct THead {
     int pos;
     uint32_t attr;
 };
-std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, int sharps, int clef, std::vector<int8_t>& memory) {
+std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
+                              int clef, std::vector<int8_t>& memory) {
     std::vector<THead> heads;
-    for (uint8_t key : keys) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
         int pos = 0, alter = 0;
-        SpellKey(key, sharps, clef, pos, alter);
+        SpellKey(keys[k], spell, k < lines.size() ? lines[k] : 0, clef, pos, alter);
         const std::size_t slot = static_cast<std::size_t>(std::clamp(pos + 64, 0, 127));
         const int step = ((pos % 7) + 7 + (clef == -2 ? 12 : 0)) % 7;
-        const int inForce = memory[slot] != 99 ? memory[slot] : KeyAlteration(StepLetter(step), sharps);
+        const int inForce = memory[slot] != 99 ? memory[slot] : KeyAlteration(StepLetter(step), spell.sharps);
         uint32_t code = 0;
         if (alter != inForce) {
-            code = alter == 1 ? 1u : alter == -1 ? 2u : 3u;
+            code = AccidentalCode(alter);
             memory[slot] = static_cast<int8_t>(alter);
         }
         heads.push_back({pos, code});
@@ -252,6 +325,82 @@ std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, int sharps, int 
     std::stable_sort(heads.begin(), heads.end(), [](const THead& a, const THead& b) { return a.pos > b.pos; });
     return heads;
 }
+
+// Each key's line in the staff's segment: +1 when the nearest key of the next
+// segment lies above it, -1 below; where the next is the same key or there is
+// none, the other way round from the segment before (a note reached from below
+// rises); 0 when neither says.
+std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg) {
+    auto nearest = [](const std::vector<uint8_t>& keys, int key) {
+        int best = -1;
+        for (uint8_t k : keys)
+            if (best < 0 || std::abs(k - key) < std::abs(best - key))
+                best = k;
+        return best;
+    };
+    std::vector<int> lines;
+    for (uint8_t key : segs[seg]) {
+        int line = 0;
+        if (seg + 1 < segs.size())
+            if (const int n = nearest(segs[seg + 1], key); n >= 0 && n != key)
+                line = n > key ? 1 : -1;
+        if (line == 0 && seg > 0)
+            if (const int b = nearest(segs[seg - 1], key); b >= 0 && b != key)
+                line = b < key ? 1 : -1;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Whether the notes sound in the minor key of the signature rather than in
+// its major: the pitch classes, weighted by length, against the two keys'
+// tonal profiles (Krumhansl and Kessler's probe-tone ratings).
+bool SoundsMinor(const std::vector<TMIDIFileNote>& notes, int sharps) {
+    static const double kMajor[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+    static const double kMinor[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+    double weight[12] = {};
+    for (const TMIDIFileNote& n : notes)
+        weight[n.key % 12] += static_cast<double>(std::max<int64_t>(n.off - n.on, 1));
+    auto correlation = [&](const double* profile, int tonic) {
+        double mx = 0, my = 0;
+        for (int i = 0; i < 12; ++i) {
+            mx += weight[(tonic + i) % 12] / 12;
+            my += profile[i] / 12;
+        }
+        double sxy = 0, sxx = 0, syy = 0;
+        for (int i = 0; i < 12; ++i) {
+            const double x = weight[(tonic + i) % 12] - mx, y = profile[i] - my;
+            sxy += x * y;
+            sxx += x * x;
+            syy += y * y;
+        }
+        return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0.0;
+    };
+    const int major = ((7 * sharps) % 12 + 12) % 12;
+    return correlation(kMinor, (major + 9) % 12) > correlation(kMajor, major);
+}
+
+// A part of the file: the notes of one track, as the staves are chosen for them.
+struct TPart {
+    int channel = 0;
+    uint64_t sum = 0;
+    uint32_t count = 0, low = 0, high = 0;
+    uint64_t trebleLedgers = 0, bassLedgers = 0; // ledger lines its notes need on either staff
+    bool grand = false;
+    int mergedInto = -1;
+    int program = -1;     // the track's first program change; -1 none
+    int hands = -1;       // the other hand's part of one piano; -1 none
+    double Mean() const { return count ? static_cast<double>(sum) / count : 60.0; }
+    // The clef whose staff needs the fewer ledger lines; the lower half of
+    // the range where both need as many.
+    bool Bass() const { return bassLedgers != trebleLedgers ? bassLedgers < trebleLedgers : Mean() <= 58.0; }
+    void Add(const TPart& o) {
+        sum += o.sum;
+        count += o.count;
+        trebleLedgers += o.trebleLedgers;
+        bassLedgers += o.bassLedgers;
+    }
+};
 
 } // namespace
 
@@ -396,52 +545,16 @@ void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
             chunk.items[s] = {whole};
         }
     }
-    // A column where only rests start lasts as long as its shortest rest; such a
-    // rest that outlasts the column is split at the next onset.
-    for (;;) {
-        std::vector<int64_t> cols;
-        for (const auto& items : chunk.items)
-            for (const TMIDIStaffItem& it : items)
-                cols.push_back(it.start);
-        std::sort(cols.begin(), cols.end());
-        cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
-        chunk.columns = cols;
-        bool split = false;
-        for (std::size_t i = 0; i < cols.size() && !split; ++i) {
-            const int64_t next = i + 1 < cols.size() ? cols[i + 1] : chunk.to;
-            bool note = false;
-            int shortest = 0;
-            std::size_t staff = 0, index = 0;
-            for (std::size_t s = 0; s < chunk.items.size(); ++s) {
-                for (std::size_t k = 0; k < chunk.items[s].size(); ++k) {
-                    const TMIDIStaffItem& it = chunk.items[s][k];
-                    if (it.start != cols[i] || it.barRest)
-                        continue;
-                    // A rest of a triplet group keeps its value: the group counts its notes.
-                    note = note || it.seg >= 0 || it.triplet;
-                    if (shortest == 0 || it.units < shortest) {
-                        shortest = it.units;
-                        staff = s;
-                        index = k;
-                    }
-                }
-            }
-            if (note || shortest <= next - cols[i] || (next - cols[i]) % kStep != 0)
-                continue;
-            std::vector<TMIDIStaffItem>& items = chunk.items[staff];
-            const TMIDIStaffItem rest = items[index];
-            std::vector<TMIDIStaffItem> parts;
-            for (const auto& [a, b] : {std::pair{rest.start, next}, std::pair{next, rest.start + rest.units}}) {
-                const std::vector<TMIDIStaffItem> rests = BarRests(a, b, chunk.barFrom, chunk.barUnits, chunk.beat);
-                parts.insert(parts.end(), rests.begin(), rests.end());
-            }
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
-            items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), parts.begin(), parts.end());
-            split = true;
-        }
-        if (!split)
-            break;
-    }
+    // The columns: every onset of a note or rest. A rest spans the onsets of
+    // the other staves within it, as the whole-bar rest does: the bar counter
+    // times each column to the next onset of any staff.
+    std::vector<int64_t> cols;
+    for (const auto& items : chunk.items)
+        for (const TMIDIStaffItem& it : items)
+            cols.push_back(it.start);
+    std::sort(cols.begin(), cols.end());
+    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    chunk.columns = cols;
 }
 
 int64_t TMIDIReader::CutBefore(const TChunkPlan& chunk, int64_t at) const {
@@ -470,7 +583,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // value is an eighth gives its eighths the one column of a 16th, and a
     // quarter or longer the two; an eighth keeps two where the next column
     // writes an accidental, or where a chord of a second (a head set aside)
-    // stands on either of the two, so that no sign runs into a head.
+    // stands on either of the two, so that no sign runs into a head; so does
+    // a 16th (or shorter) where such a sign or head follows.
     const std::size_t n = chunk.columns.size();
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
@@ -479,7 +593,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // Columns kept two wide: on one staff, a sign or a head set aside that
     // would meet what that staff writes in the neighbouring column.
     std::vector<bool> roomy(n, false);
-    if (eighths) {
+    {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
             std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
@@ -490,8 +604,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 starts[k] = true;
                 if (it.seg < 0)
                     continue;
-                const std::vector<THead> heads = SpellChord(staves_[s].keys[static_cast<std::size_t>(it.seg)],
-                                                            SignatureSharps, staves_[s].clef, memory);
+                const std::size_t seg = static_cast<std::size_t>(it.seg);
+                const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
+                                                            {SignatureSharps, minorKey_}, staves_[s].clef, memory);
                 int sum = 0;
                 bool second = false;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
@@ -513,7 +628,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     std::vector<int> widths;
     for (std::size_t k = 0; k < n; ++k) {
         const int64_t gap = gaps[k];
-        widths.push_back(gap < kTripletStep ? 1 : eighths && gap < kBeat && !roomy[k] ? 1 : gap < 2 * kBeat ? 2 : 3);
+        widths.push_back(gap < kTripletStep ? (roomy[k] ? 2 : 1) : eighths && gap < kBeat && !roomy[k] ? 1 : gap < 2 * kBeat ? 2 : 3);
     }
     return widths;
 }
@@ -527,17 +642,6 @@ int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
 
 bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows, std::vector<int>& staffOfNote) {
     // Parts: the tracks with notes, in track order.
-    struct TPart {
-        int channel = 0;
-        uint64_t sum = 0;
-        uint32_t count = 0, low = 0, high = 0;
-        bool grand = false;
-        int mergedInto = -1;
-        int program = -1;     // the track's first program change; -1 none
-        int hands = -1;       // the other hand's part of one piano; -1 none
-        double Mean() const { return count ? static_cast<double>(sum) / count : 60.0; }
-        bool Bass() const { return Mean() <= 58.0; }
-    };
     std::map<int, int> partOfTrack;
     std::vector<TPart> parts;
     for (const TMIDIFileNote& n : notes) {
@@ -559,6 +663,8 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
         ++p.count;
         p.low += n.key < kTrebleLowest ? 1 : 0;
         p.high += n.key > kBassHighest ? 1 : 0;
+        p.trebleLedgers += static_cast<uint64_t>(LedgerLines(n.key, -1));
+        p.bassLedgers += static_cast<uint64_t>(LedgerLines(n.key, -2));
     }
     // A part takes a grand staff when its own range needs it: a tenth of its
     // notes lie below what a treble staff holds with three ledger lines, and a
@@ -602,8 +708,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
             for (std::size_t b = a + 1; b < parts.size(); ++b)
                 if (parts[b].mergedInto < 0 && parts[b].channel == parts[a].channel) {
                     parts[b].mergedInto = static_cast<int>(a);
-                    parts[a].sum += parts[b].sum;
-                    parts[a].count += parts[b].count;
+                    parts[a].Add(parts[b]);
                 }
         }
     }
@@ -635,8 +740,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
             }
         }
         a.mergedInto = nearest;
-        parts[static_cast<std::size_t>(nearest)].sum += a.sum;
-        parts[static_cast<std::size_t>(nearest)].count += a.count;
+        parts[static_cast<std::size_t>(nearest)].Add(a);
     }
     // The two hands of one piano: adjacent parts set to one program, one on a
     // treble staff and one on a bass staff, make one grand staff with the right
@@ -986,25 +1090,19 @@ bool TMIDIReader::PlanBars(std::vector<TBarPlan>& bars) {
 void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows) {
     // Systems of whole bars.
     const int staffRows = 3 * (static_cast<int>(staves_.size()) - 1);
-    const int step = staffRows + 4;
-    // The first page holds the title and the tempo sign above its first
-    // system. Where that page would hold one tall system only, nearly half of
-    // it empty, and two rows less above the system make room for a second,
-    // the first system stands that much higher.
-    auto firstPageSystems = [&](int from) { return from + staffRows > rows - 2 ? 0 : (rows - 2 - staffRows - from) / step + 1; };
-    int page = 0, row = firstPageSystems(kFirstSystemRow) == 1 && firstPageSystems(kFirstSystemRowTight) >= 2
-                            ? kFirstSystemRowTight
-                            : kFirstSystemRow;
-    auto firstColumn = [&](bool first) {
-        return static_cast<int>(std::abs(SignatureSharps) / 3.0 + (first ? 6 : 4));
-    };
+    TPageRows rowsOfPage = PageRows(true, staffRows, rows);
+    int page = 0, row = rowsOfPage.top, onPage = 1;
+    auto firstColumn = [&](bool first) { return FirstNoteColumnOf(SignatureSharps, first); };
     systems_.push_back({page, row, {}});
     int col = firstColumn(true);
     auto newSystem = [&]() {
-        row += step;
-        if (row + staffRows > rows - 2) {
+        SpreadSystem(systems_.back(), cols - col);
+        row += rowsOfPage.step;
+        if (++onPage > rowsOfPage.count) {
             ++page;
-            row = kLaterSystemRow;
+            rowsOfPage = PageRows(false, staffRows, rows);
+            row = rowsOfPage.top;
+            onPage = 1;
         }
         systems_.push_back({page, row, {}});
         col = firstColumn(false);
@@ -1030,9 +1128,9 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
                 break;
             }
             // A bar that does not fit the rest of the row starts the next
-            // system, unless the row would stay more than a third empty: then,
-            // as a bar wider than a whole row, its first part fills the row.
-            if (!systems_.back().chunks.empty() && (cols - col) * 3 < cols - firstColumn(false)) {
+            // system; only a bar wider than a whole row is cut, its first
+            // part filling the row.
+            if (!systems_.back().chunks.empty()) {
                 newSystem();
                 continue;
             }
@@ -1087,6 +1185,91 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         if (b + 1 < bars.size() && col >= cols - 1)
             newSystem();
     }
+    // The last system is spread like the others when its music fills half
+    // the row; else its staves end at its final bar line.
+    if (2 * (cols - col) <= cols - firstColumn(systems_.size() == 1))
+        SpreadSystem(systems_.back(), cols - col);
+    else
+        systems_.back().endCol = col - 1;
+}
+
+TMIDIReader::TPageRows TMIDIReader::PageRows(bool first, int staffRows, int rows) {
+    // One rule for every page: as many systems as the page holds, the last
+    // staff two rows above the grid's foot. Between systems three empty rows,
+    // or two (as between the staves of a system) where that fits one more; on
+    // the first page the title and the tempo sign stand above the first
+    // system, at row 6, or at row 5 where that fits one more (the tempo sign
+    // two rows above it, a row below the title).
+    TPageRows best{first ? kFirstSystemRow : kLaterSystemRow, staffRows + 4, 1};
+    int most = 0;
+    for (int gap : {3, 2})
+        for (int top : first ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1} : std::vector<int>{kLaterSystemRow}) {
+            const int step = staffRows + 1 + gap;
+            const int count = top + staffRows > rows - 2 ? 0 : (rows - 2 - staffRows - top) / step + 1;
+            if (count > most) {
+                most = count;
+                best = {top, step, count};
+            }
+        }
+    return best;
+}
+
+void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
+    // The columns left at the end of a system go, one by one, to the column
+    // furthest below its share of the row, so that its last bar line ends the
+    // row. As an engraver spaces, a column's share grows by half for each
+    // doubling of the time to the next onset (a 16th 1, an eighth 1.5, a
+    // quarter 2), not in proportion to it.
+    struct TColumn {
+        std::size_t chunk, index;
+        int width;
+        double weight;
+    };
+    std::vector<TColumn> all;
+    int64_t shortest = 0;
+    int total = room;
+    for (std::size_t c = 0; c < system.chunks.size(); ++c) {
+        TChunkPlan& chunk = system.chunks[c];
+        const std::vector<int> w = ColumnWidths(chunk);
+        chunk.extra.assign(w.size(), 0);
+        for (std::size_t k = 0; k < w.size(); ++k) {
+            const int64_t gap = (k + 1 < chunk.columns.size() ? chunk.columns[k + 1] : chunk.to) - chunk.columns[k];
+            shortest = shortest == 0 ? gap : std::min(shortest, gap);
+            all.push_back({c, k, w[k], static_cast<double>(std::max<int64_t>(gap, 1))});
+            total += w[k];
+        }
+    }
+    if (room <= 0 || all.empty())
+        return;
+    double sum = 0;
+    for (TColumn& col : all) {
+        col.weight = 1.0 + 0.5 * std::log2(std::max(col.weight / static_cast<double>(std::max<int64_t>(shortest, 1)), 1.0));
+        sum += col.weight;
+    }
+    for (int given = 0; given < room; ++given) {
+        std::size_t best = 0;
+        double deficit = -1e18;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const double d = total * all[i].weight / sum - all[i].width;
+            if (d > deficit) {
+                deficit = d;
+                best = i;
+            }
+        }
+        ++all[best].width;
+        ++system.chunks[all[best].chunk].extra[all[best].index];
+    }
+}
+
+std::map<int64_t, int> TMIDIReader::ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const {
+    std::map<int64_t, int> colOf;
+    const std::vector<int> widths = ColumnWidths(chunk);
+    width = 0;
+    for (std::size_t k = 0; k < chunk.columns.size(); ++k) {
+        colOf[chunk.columns[k]] = x + width;
+        width += widths[k] + (k < chunk.extra.size() ? chunk.extra[k] : 0);
+    }
+    return colOf;
 }
 
 bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
@@ -1105,6 +1288,7 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
         return false;
     SignatureSharps = static_cast<int16_t>(std::clamp(StartSharps, -7, 7));
     Key = static_cast<int8_t>(KeyCodeOfSharps(SignatureSharps));
+    minorKey_ = StartMinor || SoundsMinor(notes, SignatureSharps);
 
     // The steps: staves for the parts, each staff's notes on the grid of
     // written values, bars from the time signatures, bars into systems.
@@ -1140,7 +1324,8 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
 
 // ---- writing ----
 
-void TMIDIReader::WriteStaffHeader(int page, int row, int staff, bool first) {
+void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first) {
+    const int page = system.page;
     TCell* c = GridCell(0, page, row, 0);
     if (!c)
         return;
@@ -1148,10 +1333,16 @@ void TMIDIReader::WriteStaffHeader(int page, int row, int staff, bool first) {
     c->cellType = ctWestern;
     c->Note = staves_[static_cast<std::size_t>(staff)].clef;
     c->iEnd = frmMainTQ->Cols - 1;
+    if (&system == &systems_.back()) {
+        // The final bar line ends the piece's staves: no end line of their own.
+        c->playDur |= 1;
+        if (system.endCol > 0)
+            c->iEnd = system.endCol;
+    }
     c->jEnd = row;
     c->Attr = static_cast<uint32_t>(static_cast<uint8_t>(Key));
     if (first && TimeNumerator > 0 && TimeDenominator > 0) {
-        if (TCell* t = GridCell(0, page, row, static_cast<int>(std::abs(SignatureSharps) / 2.0 + 2))) {
+        if (TCell* t = GridCell(0, page, row, MeterColumn(SignatureSharps))) {
             ResetCell(*t);
             t->cellType = ctTimeSig;
             t->upNote = TimeNumerator;
@@ -1172,7 +1363,8 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
     }
     cell.Note = item.value;
     const std::vector<THead> heads =
-        SpellChord(st.keys[static_cast<std::size_t>(item.seg)], SignatureSharps, st.clef, memory);
+        SpellChord(st.keys[static_cast<std::size_t>(item.seg)], SegmentLines(st.keys, static_cast<std::size_t>(item.seg)),
+                   {SignatureSharps, minorKey_}, st.clef, memory);
     cell.yAdj = static_cast<float>(heads[0].pos);
     cell.Attr = heads[0].attr;
     for (std::size_t k = 1; k < heads.size(); ++k) {
@@ -1405,14 +1597,14 @@ void TMIDIReader::WritePlannedLayout() {
             s->PageCount = std::max(s->PageCount, static_cast<int>(s->PageSets[0].size()));
         }
         for (std::size_t st = 0; st < n; ++st)
-            WriteStaffHeader(plan.page, plan.row + 3 * static_cast<int>(st), static_cast<int>(st), sys == 0);
+            WriteStaffHeader(plan, plan.row + 3 * static_cast<int>(st), static_cast<int>(st), sys == 0);
         if (n >= 2) {
             if (TCell* c = GridCell(0, plan.page, plan.row, 0)) {
                 c->markType = grandBrace_ ? kGrandStaffBrace : kSystemBracket;
                 c->jEnd = plan.row + 3 * static_cast<int>(n - 1);
             }
         }
-        int x = static_cast<int>(std::abs(SignatureSharps) / 3.0 + (sys == 0 ? 6 : 4));
+        int x = FirstNoteColumnOf(SignatureSharps, sys == 0);
         const int firstX = x;
         for (std::vector<int8_t>& m : memory)
             m = memoryInit;
@@ -1429,18 +1621,13 @@ void TMIDIReader::WritePlannedLayout() {
                     }
                 x += 2;
             }
-            std::map<int64_t, int> colOf;
-            const std::vector<int> widths = ColumnWidths(chunk);
             int chunkWidth = 0;
-            for (std::size_t k = 0; k < chunk.columns.size(); ++k) {
-                colOf[chunk.columns[k]] = x + chunkWidth;
-                chunkWidth += widths[k];
-            }
+            const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, chunkWidth);
             for (std::size_t st = 0; st < n; ++st) {
                 const int r = plan.row + 3 * static_cast<int>(st);
                 for (const TMIDIStaffItem& item : chunk.items[st]) {
                     // A whole-bar rest stands in the middle of its bar.
-                    const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf[item.start];
+                    const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf.at(item.start);
                     TCell* cell = GridCell(0, plan.page, r, c);
                     if (!cell)
                         continue;
@@ -1500,10 +1687,11 @@ void TMIDIReader::WritePlannedLayout() {
             }
             x += chunkWidth;
             if (chunk.barEnd) {
+                const bool last = sys + 1 == systems_.size() && &chunk == &plan.chunks.back();
                 for (std::size_t st = 0; st < n; ++st)
                     if (TCell* b = GridCell(0, plan.page, plan.row + 3 * static_cast<int>(st), x)) {
                         ResetCell(*b);
-                        b->Note = kBarLine;
+                        b->Note = last ? kFinalBarLine : kBarLine;
                     }
                 x += 1;
                 for (std::vector<int8_t>& m : memory)

@@ -100,6 +100,7 @@ void TMIDIReader::ReadBody() {
     SystemSkipped = 0;
     StartSharps = 0;
     StartKeyRead = false;
+    StartMinor = false;
     Tempos.clear();
     Meters.clear();
     ReadTracks();
@@ -361,6 +362,7 @@ void TMIDIReader::ParseMetaEvent(TMIDITruck& track, int64_t absTime) {
         KeyMode = at(1);
         if (absTime == 0 && !StartKeyRead) {
             StartSharps = sf;
+            StartMinor = at(1) == 1;
             StartKeyRead = true;
         }
         AppendMidiEvent(track, 0xFF, 0x59, sf, at(1));

@@ -163,6 +163,7 @@ public:
     int PercussionLeftOut = 0;    // notes of channel 10 not placed
     int StartSharps = 0;          // key signature at the start of the file: sharps, negative for flats
     bool StartKeyRead = false;
+    bool StartMinor = false;      // that key signature names the minor key
     std::vector<TMIDITempoAt> Tempos;  // every tempo of every track, in order of time
     std::vector<TMIDIMeterAt> Meters;  // every time signature of every track, in order of time
 
@@ -257,11 +258,13 @@ private:
         int beat = 24;            // the beat of its bar's time signature, units
         int barUnits = 0;         // the length of its bar, units
         std::vector<int64_t> columns; // onsets of the chunk
+        std::vector<int> extra;       // grid columns added after each, to spread the system
         std::vector<std::vector<TMIDIStaffItem>> items; // per staff
     };
     struct TSystemPlan {
         int page = 0, row = 0;
         std::vector<TChunkPlan> chunks;
+        int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
     };
     struct TBarPlan {
         int64_t from, to;   // units
@@ -273,6 +276,7 @@ private:
     int64_t pieceEnd_ = 0;
     int planPages_ = 0;
     bool grandBrace_ = false;
+    bool minorKey_ = false; // the notes are spelt in the minor key of the signature
     // The steps of PlanMidiLayout: the parts' staves (false when the page holds
     // none; each note's staff), each staff's segments on the grid of written
     // values, the bars (false when too many), the bars into systems.
@@ -292,11 +296,21 @@ private:
     void BuildChunk(TChunkPlan& chunk) const;
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
+    // Where a page's systems stand: the first one's row, the rows from one to
+    // the next, and how many the page holds (one at least).
+    struct TPageRows {
+        int top, step, count;
+    };
+    static TPageRows PageRows(bool first, int staffRows, int rows);
+    // Spreads `room` more columns over the columns of the system.
+    void SpreadSystem(TSystemPlan& system, int room);
+    // The column of each onset of the chunk when it starts at column x, and its width.
+    std::map<int64_t, int> ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const;
     int64_t CutBefore(const TChunkPlan& chunk, int64_t at) const;
     void WritePlannedLayout();
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
     void PutCurvesOnStemSides(int page, int staffRow);
-    void WriteStaffHeader(int page, int row, int staff, bool first);
+    void WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first);
     void WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st, std::vector<int8_t>& memory);
     int64_t UnitsOfTick(int64_t tick) const;
 };

@@ -341,6 +341,12 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     }
     SetFontColor(d->CurColor);
 
+    // The head's ink, with its sign and dots, stands a fiftieth of a row
+    // below the origin, centred on its line or space (a staff line is drawn
+    // below its place by its thickness); its box, which the stem, ties and
+    // beams take, stays where the origin puts it.
+    const float drop = 0.02f * Y;
+    y += drop;
     TRect box;
     if (IsWholeNoteValue(cell))
         box = DrawWholeHead(d, x, y, cell, option, shift);
@@ -348,6 +354,8 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
         box = DrawHalfHead(d, x, y, cell, option, shift);
     else
         box = DrawFilledHead(d, x, y, cell, owner, option, shift);
+    box.Top -= RoundToInt(drop);
+    box.Bottom -= RoundToInt(drop);
 
     if (cell.FontStyle == 0)
         cell.FontStyle = (box.Top + box.Bottom) / 2;

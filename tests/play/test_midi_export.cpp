@@ -311,7 +311,7 @@ TEST_F(MidiExportTest, RoundTripOfAScore) {
         EXPECT_EQ(target.At(w.col, 6).option & 0x48u, w.dots);
     }
     EXPECT_EQ(target.At(12, 6).Note, 23) << "an eighth rest fills the 4/4 bar";
-    EXPECT_EQ(target.At(13, 6).Note, 63);
+    EXPECT_EQ(target.At(13, 6).Note, 61) << "the final bar line";
 }
 
 } // namespace

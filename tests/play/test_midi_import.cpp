@@ -98,23 +98,35 @@ TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
     ASSERT_EQ(GetChordNoteCount(chord), 2);
     EXPECT_EQ(chord.westChordArray[0].interval, 2);
     EXPECT_EQ(chord.westChordArray[1].interval, 2);
-    EXPECT_TRUE(fx_.At(7, 6).Note == 32) << "the next onset is two columns on";
-    EXPECT_EQ(fx_.At(8, 6).Note, 3);
-    EXPECT_EQ(fx_.At(8, 6).option & 0x48u, 0x8u) << "dotted";
-    EXPECT_EQ(fx_.At(8, 6).yAdj, 5.0f);
-    // E4 of 840 ticks from beat 2.5 crosses the bar line: a dotted quarter tied
-    // to a 16th; then F4 and G4 of 30 and 10 ticks as 32nds.
-    EXPECT_EQ(fx_.At(10, 6).Note, 3);
-    EXPECT_EQ(fx_.At(10, 6).option & 0x48u, 0x8u);
-    EXPECT_EQ(fx_.At(10, 6).markType, 1);
-    EXPECT_EQ(fx_.At(12, 6).Note, 63) << "bar line";
-    // A 16th or 32nd takes one column.
-    EXPECT_EQ(fx_.At(13, 6).Note, 5);
-    EXPECT_EQ(fx_.At(13, 6).yAdj, 4.0f);
-    EXPECT_EQ(fx_.At(14, 6).Note, 6);
-    EXPECT_EQ(fx_.At(14, 6).yAdj, 3.0f);
-    EXPECT_EQ(fx_.At(15, 6).Note, 6);
-    EXPECT_EQ(fx_.At(15, 6).yAdj, 2.0f);
+    EXPECT_TRUE(fx_.At(7, 6).Note == 32) << "the next onset is two columns on or more";
+    // The cells of the staff after the chord, in order (the system is spread
+    // to end on its bar line): D4 dotted; E4 of 840 ticks from beat 2.5
+    // crosses the bar line, a dotted quarter tied to a 16th; then F4 and G4
+    // of 30 and 10 ticks as 32nds, each of them one column.
+    struct TWritten {
+        int note;
+        float pos;
+        uint32_t dots;
+        int mark;
+    };
+    std::vector<TWritten> written;
+    std::vector<int> cols;
+    for (int c = 7; c < 40; ++c) {
+        const TCell& cell = fx_.At(c, 6);
+        if (cell.Note == 32 || IsWestRestCell(cell))
+            continue;
+        written.push_back({cell.Note, cell.yAdj, cell.option & 0x48u, cell.markType});
+        cols.push_back(c);
+    }
+    const std::vector<TWritten> want = {{3, 5, 0x8, 0}, {3, 4, 0x8, 1}, {63, 0, 0, 0}, {5, 4, 0, 0}, {6, 3, 0, 0}, {6, 2, 0, 0}};
+    ASSERT_GE(written.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(written[k].note, want[k].note);
+        EXPECT_EQ(written[k].pos, want[k].pos);
+        EXPECT_EQ(written[k].dots, want[k].dots);
+        EXPECT_EQ(written[k].mark, want[k].mark);
+    }
     EXPECT_EQ(PlacedCells(), 3 + 2 + 2 + 1);
 
     const TCell& title = fx_.At(3, 1);
@@ -137,6 +149,7 @@ TEST_F(MidiImportTest, ClefsAndStavesFromTheTrackStatistics) {
         ASSERT_TRUE(Import(SmfFile(0, 480, {t.End()}), reader));
         EXPECT_EQ(fx_.At(0, 6).Note, -2);
         EXPECT_EQ(fx_.At(10, 6).yAdj, 1.0f) << "C3 on the bass staff";
+
         EXPECT_FALSE(IsClefCell(fx_.At(0, 9)));
     }
     {
@@ -152,7 +165,8 @@ TEST_F(MidiImportTest, ClefsAndStavesFromTheTrackStatistics) {
         EXPECT_EQ(fx_.At(0, 6).jEnd, 9);
         EXPECT_EQ(fx_.At(6, 9).yAdj, 6.0f) << "E2 on the bass staff";
         EXPECT_TRUE(IsWestRestCell(fx_.At(6, 6))) << "the treble staff rests";
-        EXPECT_EQ(fx_.At(10, 6).yAdj, 6.0f) << "C4 on the treble staff";
+        // The two bars fill more than half the row: spread over it.
+        EXPECT_EQ(fx_.At(15, 6).yAdj, 6.0f) << "C4 on the treble staff";
     }
 }
 
@@ -174,10 +188,11 @@ TEST_F(MidiImportTest, KeyOfSixFlatsSpellsBAsCFlat) {
     EXPECT_EQ(fx_.At(c0 + 4, 6).yAdj, 0.0f) << "B flat tied on";
     EXPECT_EQ(fx_.At(c0 + 6, 6).yAdj, 1.0f);
     EXPECT_EQ(fx_.At(c0 + 6, 6).Attr & 0xF, 3u) << "A natural against the key's A flat";
-    // The time signature 3/8 at column trunc(6 / 2 + 2).
-    EXPECT_EQ(fx_.At(5, 6).cellType, ctTimeSig);
-    EXPECT_EQ(fx_.At(5, 6).upNote, 3);
-    EXPECT_EQ(fx_.At(5, 6).Note, 8);
+    // The time signature 3/8 after the six flats, in the column before the
+    // first note's two.
+    EXPECT_EQ(fx_.At(6, 6).cellType, ctTimeSig);
+    EXPECT_EQ(fx_.At(6, 6).upNote, 3);
+    EXPECT_EQ(fx_.At(6, 6).Note, 8);
 }
 
 TEST_F(MidiImportTest, RestMarkersForSilences) {
@@ -313,10 +328,10 @@ TEST_F(MidiImportTest, SeveralTracksStandTogether) {
     // A bar of eighths gives an eighth one column.
     EXPECT_EQ(fx_.At(8, 6).Note, 4);
     EXPECT_EQ(fx_.At(9, 6).Note, 4);
-    // The half note holds under the upper eighths; the bar ends both staves.
+    // The half note holds under the upper eighths; the final bar line ends both staves.
     EXPECT_EQ(fx_.At(8, 9).Note, 32);
-    EXPECT_EQ(fx_.At(10, 6).Note, 63);
-    EXPECT_EQ(fx_.At(10, 9).Note, 63);
+    EXPECT_EQ(fx_.At(10, 6).Note, 61);
+    EXPECT_EQ(fx_.At(10, 9).Note, 61);
 
     // Format 1 with a single track still places it.
     TMIDIReader single;

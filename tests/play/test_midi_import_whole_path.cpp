@@ -196,19 +196,19 @@ TEST_F(MidiWholePathTest, EveryTrackSoundsTogetherAsStavesOfOneSystem) {
     EXPECT_EQ(PlacedNotes(), 2 + 4 + 1 + 2);
 
     // One system of four staves, a bracket over all of them, bass clef below.
-    for (int r : {6, 9, 12, 15})
+    for (int r : {5, 8, 11, 14})
         EXPECT_TRUE(IsClefCell(fx_.At(0, r))) << r;
-    EXPECT_EQ(fx_.At(0, 6).Note, -1);
-    EXPECT_EQ(fx_.At(0, 15).Note, -2);
-    EXPECT_EQ(fx_.At(0, 6).jEnd, 15);
+    EXPECT_EQ(fx_.At(0, 5).Note, -1);
+    EXPECT_EQ(fx_.At(0, 14).Note, -2);
+    EXPECT_EQ(fx_.At(0, 5).jEnd, 14);
     GroupRows.clear();
-    ASSERT_GE(GetRowGroup(6, 0), 0);
+    ASSERT_GE(GetRowGroup(5, 0), 0);
     EXPECT_EQ(GroupRows.size(), 4u);
     // Stems by staff position: C6 high on the treble staff down, C2 low on the bass staff up.
-    EXPECT_EQ(fx_.At(6, 6).yAdj, -8.0f);
-    EXPECT_EQ(fx_.At(6, 6).option & 0x1u, 0u);
-    EXPECT_EQ(fx_.At(6, 15).yAdj, 8.0f);
-    EXPECT_EQ(fx_.At(6, 15).option & 0x1u, 0x1u);
+    EXPECT_EQ(fx_.At(6, 5).yAdj, -8.0f);
+    EXPECT_EQ(fx_.At(6, 5).option & 0x1u, 0u);
+    EXPECT_EQ(fx_.At(6, 14).yAdj, 8.0f);
+    EXPECT_EQ(fx_.At(6, 14).option & 0x1u, 0x1u);
 
     const double q = Seconds(480, 480, 120);
     ExpectHeard(Heard(), {{0, 84, 2 * q}, {2 * q, 83, 2 * q},  {0, 72, q},         {q, 74, q},
@@ -283,8 +283,8 @@ TEST_F(MidiWholePathTest, TempoChangesAreKeptAndNoTempoMeansOneHundredTwenty) {
     }
     t.End();
     ASSERT_TRUE(Import(SmfFile(1, 480, {t})));
-    EXPECT_EQ(fx_.At(3, 4).cellType, ctTempo);
-    EXPECT_EQ(fx_.At(3, 4).FontColor, 120);
+    EXPECT_EQ(fx_.At(3, 3).cellType, ctTempo);
+    EXPECT_EQ(fx_.At(3, 3).FontColor, 120);
     int marks100 = 0;
     for (const TCellRow& row : fx_.Score().PageSets[0][0])
         for (const TCell& c : row)
@@ -312,16 +312,16 @@ TEST_F(MidiWholePathTest, LeadingSilenceAndANoteAcrossTheBarLine) {
     t.Note(480, 67, 480).Note(0, 69, 960).Note(0, 71, 480).End();
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
     // Bar 1: a quarter rest, G4, then A4 tied over the bar line to A4; B4.
-    const TCell& rest = fx_.At(6, 6);
+    const TCell& rest = fx_.At(6, 5);
     EXPECT_TRUE(IsWestRestCell(rest));
-    EXPECT_EQ(fx_.At(8, 6).Note, 3);
-    EXPECT_EQ(fx_.At(8, 6).yAdj, 2.0f) << "G4";
-    EXPECT_EQ(fx_.At(10, 6).yAdj, 1.0f) << "A4";
-    EXPECT_EQ(fx_.At(10, 6).markType, 1) << "tied";
-    EXPECT_EQ(fx_.At(12, 6).Note, 63) << "bar line";
-    EXPECT_EQ(fx_.At(10, 6).iEnd, 13);
-    EXPECT_EQ(fx_.At(13, 6).yAdj, 1.0f);
-    EXPECT_EQ(fx_.At(15, 6).yAdj, 0.0f) << "B4";
+    EXPECT_EQ(fx_.At(8, 5).Note, 3);
+    EXPECT_EQ(fx_.At(8, 5).yAdj, 2.0f) << "G4";
+    EXPECT_EQ(fx_.At(10, 5).yAdj, 1.0f) << "A4";
+    EXPECT_EQ(fx_.At(10, 5).markType, 1) << "tied";
+    EXPECT_EQ(fx_.At(12, 5).Note, 63) << "bar line";
+    EXPECT_EQ(fx_.At(10, 5).iEnd, 13);
+    EXPECT_EQ(fx_.At(13, 5).yAdj, 1.0f);
+    EXPECT_EQ(fx_.At(15, 5).yAdj, 0.0f) << "B4";
     ExpectHeard(Heard(), {{0.5, 67, 0.5}, {1.0, 69, 1.0}, {2.0, 71, 0.5}});
 
     const TMidoFile out = Export();
@@ -464,16 +464,16 @@ TEST_F(MidiWholePathTest, TripletsAndArticulationGaps) {
     t.End();
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
     // C4 quarter at column 6, then D4 E4 F4 as eighths under a triplet mark.
-    EXPECT_EQ(fx_.At(6, 6).Note, 3);
+    EXPECT_EQ(fx_.At(6, 5).Note, 3);
     for (int c : {8, 10, 12})
-        EXPECT_EQ(fx_.At(c, 6).Note, 4) << c;
-    EXPECT_EQ(fx_.At(8, 6).markType, 86);
-    EXPECT_EQ(fx_.At(8, 6).iEnd, 12);
+        EXPECT_EQ(fx_.At(c, 5).Note, 4) << c;
+    EXPECT_EQ(fx_.At(8, 5).markType, 86);
+    EXPECT_EQ(fx_.At(8, 5).iEnd, 12);
     for (int c : {14, 16, 18, 20}) {
-        EXPECT_EQ(fx_.At(c, 6).Note, 4) << c;
-        EXPECT_EQ(fx_.At(c, 6).option & 0x48u, 0u) << "no dots";
+        EXPECT_EQ(fx_.At(c, 5).Note, 4) << c;
+        EXPECT_EQ(fx_.At(c, 5).option & 0x48u, 0u) << "no dots";
     }
-    EXPECT_EQ(fx_.At(22, 6).Note, 63);
+    EXPECT_EQ(fx_.At(22, 5).Note, 61) << "the final bar line";
     const double third = 0.5 / 3;
     ExpectHeard(Heard(), {{0, 60, 0.5}, {0.5, 62, third}, {0.5 + third, 64, third}, {0.5 + 2 * third, 65, third},
                           {1.0, 67, 0.25}, {1.25, 69, 0.25}, {1.5, 71, 0.25}, {1.75, 72, 0.25}});
@@ -547,15 +547,15 @@ TEST_F(MidiWholePathTest, TimeSignatureChange) {
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
     // C4 D4 | 3/4 E4 half, F4 | G4 dotted half |: a half note takes three
     // columns, a quarter two.
-    EXPECT_EQ(fx_.At(10, 6).Note, 63);
-    EXPECT_EQ(fx_.At(11, 6).cellType, ctTimeSig);
-    EXPECT_EQ(fx_.At(11, 6).upNote, 3);
-    EXPECT_EQ(fx_.At(11, 6).Note, 4);
-    EXPECT_EQ(fx_.At(13, 6).Note, 2);
-    EXPECT_EQ(fx_.At(16, 6).Note, 3);
-    EXPECT_EQ(fx_.At(18, 6).Note, 63);
-    EXPECT_EQ(fx_.At(19, 6).Note, 2);
-    EXPECT_EQ(fx_.At(19, 6).option & 0x48u, 0x8u);
+    EXPECT_EQ(fx_.At(10, 5).Note, 63);
+    EXPECT_EQ(fx_.At(11, 5).cellType, ctTimeSig);
+    EXPECT_EQ(fx_.At(11, 5).upNote, 3);
+    EXPECT_EQ(fx_.At(11, 5).Note, 4);
+    EXPECT_EQ(fx_.At(13, 5).Note, 2);
+    EXPECT_EQ(fx_.At(16, 5).Note, 3);
+    EXPECT_EQ(fx_.At(18, 5).Note, 63);
+    EXPECT_EQ(fx_.At(19, 5).Note, 2);
+    EXPECT_EQ(fx_.At(19, 5).option & 0x48u, 0x8u);
     ExpectHeard(Heard(), {{0, 60, 0.5}, {0.5, 62, 0.5}, {1.0, 64, 1.0}, {2.0, 65, 0.5}, {2.5, 67, 1.5}});
     const TMidoFile out = Export();
     ASSERT_TRUE(out.ok);
@@ -579,13 +579,14 @@ TEST_F(MidiWholePathTest, TieOverTheSystemBreak) {
     tqtest::WriteBytesFile(path_, SmfFile(0, 480, {t}));
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path_));
-    // Bar 1 fills the first system; E4 goes on in the second.
-    EXPECT_EQ(narrow.At(10, 6).yAdj, 4.0f);
-    EXPECT_EQ(narrow.At(10, 6).markType, 1);
-    EXPECT_EQ(narrow.At(13, 6).Note, 63) << "after the half note's three columns";
-    EXPECT_TRUE(IsClefCell(narrow.At(0, 10)));
-    EXPECT_EQ(narrow.At(4, 10).yAdj, 4.0f);
-    EXPECT_EQ(narrow.At(3, 10).markType, 1) << "the tie goes on before the first note";
+    // Bar 1 fills the first system, spread to end on its bar line in the
+    // last column; E4 goes on in the second.
+    EXPECT_EQ(narrow.At(12, 6).yAdj, 4.0f);
+    EXPECT_EQ(narrow.At(12, 6).markType, 1);
+    EXPECT_EQ(narrow.At(16, 6).Note, 63) << "after the half note's three columns and one more";
+    EXPECT_TRUE(IsClefCell(narrow.At(0, 9)));
+    EXPECT_EQ(narrow.At(4, 9).yAdj, 4.0f);
+    EXPECT_EQ(narrow.At(3, 9).markType, 1) << "the tie goes on before the first note";
     TMainScore& s = narrow.Score();
     s.CurPage = 0;
     s.SelCol0 = s.SelCol1 = s.SelRow0 = s.SelRow1 = 0;
@@ -616,10 +617,10 @@ TEST_F(MidiWholePathTest, ChordAcrossTheBarLine) {
     t.Note(0, 65, 1440).End();
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
     // G4 dotted half (three columns), the chord tied over the bar line.
-    EXPECT_EQ(fx_.At(9, 6).markType, 1) << "the chord's tie";
-    EXPECT_EQ(GetChordNoteCount(fx_.At(9, 6)), 1);
-    EXPECT_EQ(fx_.At(11, 6).Note, 63);
-    EXPECT_EQ(GetChordNoteCount(fx_.At(12, 6)), 1);
+    EXPECT_EQ(fx_.At(9, 5).markType, 1) << "the chord's tie";
+    EXPECT_EQ(GetChordNoteCount(fx_.At(9, 5)), 1);
+    EXPECT_EQ(fx_.At(11, 5).Note, 63);
+    EXPECT_EQ(GetChordNoteCount(fx_.At(12, 5)), 1);
     ExpectHeard(Heard(), {{0, 67, 1.5 * 0.5 * 2}, {1.5, 60, 1.0}, {1.5, 64, 1.0}, {2.5, 65, 1.5}});
 }
 
@@ -681,8 +682,8 @@ for b in range(16):
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path_));
     EXPECT_EQ(Ids(), std::vector<int>{4311}) << "the drums are left out, and the user is told";
-    EXPECT_EQ(fx_.At(3, 4).cellType, ctTempo);
-    EXPECT_EQ(fx_.At(3, 4).FontColor, 90) << "666,667 us is 89.99996 a minute";
+    EXPECT_EQ(fx_.At(3, 3).cellType, ctTempo);
+    EXPECT_EQ(fx_.At(3, 3).FontColor, 90) << "666,667 us is 89.99996 a minute";
 
     const std::string exported = (dir_ / "out.mid").string();
     ASSERT_TRUE(SaveMIDIFile(exported));
@@ -744,14 +745,14 @@ for bar, chord in enumerate([(48, 55, 64), (43, 55, 62)]):
         ASSERT_TRUE(reader.ImportMIDIFile(path_));
         EXPECT_TRUE(Ids().empty());
         // Treble over bass, braced; no third staff.
-        EXPECT_EQ(fx_.At(0, 6).Note, -1);
-        EXPECT_EQ(fx_.At(0, 9).Note, -2);
-        EXPECT_EQ(fx_.At(0, 6).markType, 54191118);
-        EXPECT_FALSE(IsClefCell(fx_.At(0, 12)));
+        EXPECT_EQ(fx_.At(0, 5).Note, -1);
+        EXPECT_EQ(fx_.At(0, 8).Note, -2);
+        EXPECT_EQ(fx_.At(0, 5).markType, 54191118);
+        EXPECT_FALSE(IsClefCell(fx_.At(0, 11)));
         // The first column: C5 alone above, the chord C3 G3 E4 whole below.
-        EXPECT_EQ(GetChordNoteCount(fx_.At(6, 6)), 0);
-        EXPECT_EQ(fx_.At(6, 6).yAdj, -1.0f) << "C5";
-        EXPECT_EQ(GetChordNoteCount(fx_.At(6, 9)), 2) << "three notes in one chord";
+        EXPECT_EQ(GetChordNoteCount(fx_.At(6, 5)), 0);
+        EXPECT_EQ(fx_.At(6, 5).yAdj, -1.0f) << "C5";
+        EXPECT_EQ(GetChordNoteCount(fx_.At(6, 8)), 2) << "three notes in one chord";
         // A3 at the end of the right hand stays on the treble staff.
         EXPECT_EQ(PlacedNotes(), 8 + 6);
         ExpectHeard(Heard(), {{0, 72, 0.25}, {0.25, 71, 0.25}, {0.5, 69, 0.25}, {0.75, 67, 0.25},
@@ -796,8 +797,8 @@ TEST_F(MidiWholePathTest, ImportedShortNotesAreBeamedByTheBeat) {
         t.End();
         ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
         std::string beams;
-        for (int col = 6; col < 60 && !IsBarLineCell(fx_.At(col, 6)); ++col) {
-            const TCell& cell = fx_.At(col, 6);
+        for (int col = 6; col < 60 && !IsBarLineCell(fx_.At(col, 5)); ++col) {
+            const TCell& cell = fx_.At(col, 5);
             if (!IsWestNoteOrRest(cell, 1))
                 continue;
             if (IsWestRestCell(cell)) {
@@ -938,10 +939,10 @@ note(1, 1, 48, 6, 2)
         return out;
     };
     std::vector<int> rightGroups, leftGroups;
-    EXPECT_EQ(written(6, rightGroups), "5t 5t 5t 5t 5t 5t 4 5t 5t 5t 4t 4t 4t 3 | "
+    EXPECT_EQ(written(5, rightGroups), "5t 5t 5t 5t 5t 5t 4 5t 5t 5t 4t 4t 4t 3 | "
                                        "4t~ 4t 4t 4t~ 4t 4t 5 5 5 6 6 3 | ");
     EXPECT_EQ(rightGroups, (std::vector<int>{3, 3, 3, 3, 3, 3}));
-    EXPECT_EQ(written(9, leftGroups), "2 2 | 4t~ 4t 4t 4t~ 4t 4t 2 | ");
+    EXPECT_EQ(written(8, leftGroups), "2 2 | 4t~ 4t 4t 4t~ 4t 4t 2 | ");
     EXPECT_EQ(leftGroups, (std::vector<int>{3, 3}));
 
     // What the file plays, in beats: every note, the grace note too.
@@ -1102,7 +1103,7 @@ std::vector<TBarCells> StaffBars(TMainScore& s, int clef) {
                 const TCell& cell = row[static_cast<std::size_t>(c)];
                 if (cell.cellType == ctTimeSig) {
                     bar.from = c + 1; // the bar's music starts after its time signature
-                } else if (cell.Note == 63) {
+                } else if (cell.Note == 63 || cell.Note == 61) { // a bar line, the final one
                     bar.to = c;
                     bars.push_back(bar);
                     bar = {};
@@ -1227,9 +1228,10 @@ TEST_F(MidiWholePathTest, RestsInsideABarFollowTheBeat) {
 
 namespace {
 
-// Six parts of quarters in 14 bars: three systems of six staves. Two rows
-// less above the first system let the first page hold two of them; the
-// tempo sign stands two rows above the first, and every note keeps its time.
+// Six parts of quarters in 14 bars: three systems of six staves. A row less
+// above the first system and two empty rows between systems let the first
+// page hold two of them; the tempo sign stands two rows above the first, and
+// every note keeps its time.
 TEST_F(MidiWholePathTest, SixStavesTakeTwoSystemsOnTheFirstPage) {
     std::vector<TSmfTrack> tracks(7);
     tracks[0].Ev(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}).Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}).End();
@@ -1251,9 +1253,9 @@ TEST_F(MidiWholePathTest, SixStavesTakeTwoSystemsOnTheFirstPage) {
     for (int r = 0; r < 40; ++r)
         if (IsClefCell(fx_.At(0, r)))
             clefRows.push_back(r);
-    EXPECT_EQ(clefRows, (std::vector<int>{4, 7, 10, 13, 16, 19, 23, 26, 29, 32, 35, 38}));
-    EXPECT_EQ(fx_.At(3, 2).cellType, ctTempo);
-    EXPECT_EQ(fx_.At(3, 2).FontColor, 120);
+    EXPECT_EQ(clefRows, (std::vector<int>{5, 8, 11, 14, 17, 20, 23, 26, 29, 32, 35, 38}));
+    EXPECT_EQ(fx_.At(3, 3).cellType, ctTempo);
+    EXPECT_EQ(fx_.At(3, 3).FontColor, 120);
     ASSERT_GE(fx_.Score().PageSets[0].size(), 2u);
     EXPECT_TRUE(IsClefCell(fx_.Score().PageSets[0][1][2][0])) << "the third system on the next page";
     ExpectHeard(Heard(), want);

@@ -273,7 +273,7 @@ TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
         const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
         if (cell.cellType == ctWestern && cell.Note >= 1 && cell.Note <= 6)
             notes.push_back(c);
-        else if (cell.Note == 63)
+        else if (cell.Note == 63 || cell.Note == 61)
             bars.push_back(c);
     }
     ASSERT_EQ(notes.size(), 14u);

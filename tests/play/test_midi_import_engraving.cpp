@@ -1,0 +1,535 @@
+// Imported Western pages as an engraver reads them: a file written with
+// python3-mido is imported onto a page of the default size, and the drawn
+// ink is measured on screen and on the printed page (300 dpi).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/modTQCellAccess.h"
+#include "model/modTQKeys.h"
+#include "model/modTQPredicates.h"
+#include "platform/core/TQMessage.h"
+#include "play/modTQMIDIReader.h"
+#include "play/modTQPlayList.h"
+#include "play/modTQPlayState.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
+#include "tests/render/TQViewFixture.h"
+#include "tests/support/TQMidoFile.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace {
+
+class ImportedEngraving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fonts_.loaded());
+        SetMessageBoxes(&boxes_);
+        MIDIImportHooks() = {};
+        frmPlay = &play_;
+    }
+    void TearDown() override {
+        std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
+        frmPlay = nullptr;
+        SetMessageBoxes(nullptr);
+    }
+    // The keys the play list of the imported score sounds, in order, and
+    // their onsets in play units (1280 a second).
+    std::vector<int> PlayedKeys(std::vector<double>* onsets = nullptr) {
+        TMainView& v = fx_->view;
+        v.CurPage = 0;
+        v.SelCol0 = v.SelCol1 = v.SelRow0 = v.SelRow1 = 0;
+        play_.PlayWest = true;
+        play_.PlayRule = prAllStaffs;
+        std::vector<int> keys;
+        if (!play_.BuildPlayList(false))
+            return keys;
+        double t = 0;
+        for (const TPlayItem& item : play_.PlayList) {
+            if (item.Kind == pkHighlight || item.Kind == pkInstrument || item.Kind == pkSilent ||
+                item.Kind == pkTimeSig || item.Kind == pkKeyboard)
+                continue;
+            if (item.Kind == pkNotes && item.Duration > 0)
+                for (int k = 0; k < NoteCount(item); ++k)
+                    if (item.Notes[k].Volume > 0 && item.Notes[k].Length > 0) {
+                        keys.push_back(item.Notes[k].Octave * 12 + item.Notes[k].Pitch + 60);
+                        if (onsets)
+                            onsets->push_back(t);
+                    }
+            if (item.Duration > 0)
+                t += item.Duration;
+        }
+        return keys;
+    }
+    bool Import(const std::string& script) {
+        const std::string path = (dir_ / "piece.mid").string();
+        if (!tqtest::WriteWithMido(dir_.path(), path, script))
+            return false;
+        TMainView& v = fx_->view;
+        SetDefaultPageGeometry(v);
+        TMIDIReader reader;
+        return reader.ImportMIDIFile(path);
+    }
+
+    TMusicFonts fonts_{true, true};
+    TMessageRecorder boxes_;
+    TPlayState play_;
+    tqtest::TempDir dir_;
+    std::unique_ptr<TViewFixture> fx_ = std::make_unique<TViewFixture>(60, 40);
+};
+
+// The box of the ink of the items `take` accepts (empty when none).
+template <class Take>
+QRect InkBox(const TInkProbe& probe, Take take) {
+    QRect box;
+    for (const TInkItem& it : probe.Items())
+        if (take(it))
+            box |= it.box;
+    return box;
+}
+
+// The rows of page 0 that start a staff, top to bottom.
+std::vector<int> StaffRows(TMainView& v) {
+    std::vector<int> rows;
+    for (int r = 0; r < v.Rows; ++r)
+        if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]))
+            rows.push_back(r);
+    return rows;
+}
+
+} // namespace
+
+// On the first system the clef, the key signature and the time signature
+// stand one after the other, each clear of the next, on both staves, on the
+// screen and on the printed page, in every key: the flat of D minor stood in
+// the "C", the sharp of G major in the "3" of the bass staff.
+TEST_F(ImportedEngraving, ClefKeyAndTimeStandApart) {
+    const char* const keys[] = {"C", "G", "D", "A", "E", "B", "F#", "C#", "F", "Bb", "Eb", "Ab", "Db", "Gb", "Cb"};
+    const int count[] = {0, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7};
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+        const bool triple = k % 2 == 1;
+        SCOPED_TRACE(std::string(keys[k]) + (triple ? " in 3/4" : " in 4/4"));
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + keys[k] + "'))\n" +
+                           "at(0, 0, mido.MetaMessage('time_signature', numerator=" + (triple ? "3" : "4") +
+                           ", denominator=4))\n"
+                           "for i in range(12):\n"
+                           "    note(0, 0, 72 + (i % 3), i, 1)\n"
+                           "    note(1, 1, 48 - (i % 3), i, 1)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        for (int kind : {0, 1}) {
+            SCOPED_TRACE(kind ? "printed" : "screen");
+            v.OutputKind = kind;
+            FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+            const TInkProbe probe(v);
+            const double space = v.GetCellHeight() / 4.0;
+            for (int row : rows) {
+                auto sign = [](const TInkItem& it) { return it.what == "text \"b\"" || it.what == "text \"#\""; };
+                const QRect clef = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == 0 && it.kind == TInkClass::Mark && !sign(it);
+                });
+                const QRect key = InkBox(probe, [&](const TInkItem& it) { return it.row == row && it.col == 0 && sign(it); });
+                int meterCol = -1;
+                for (int c = 1; c < v.Cols && meterCol < 0; ++c)
+                    if (v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)].cellType == ctTimeSig)
+                        meterCol = c;
+                ASSERT_GT(meterCol, 0);
+                const QRect meter = InkBox(probe, [&](const TInkItem& it) { return it.row == row && it.col == meterCol; });
+                const QRect music = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col > meterCol && it.kind == TInkClass::Mark;
+                });
+                ASSERT_FALSE(clef.isEmpty());
+                ASSERT_FALSE(meter.isEmpty());
+                const QRect before = count[k] ? key : clef;
+                if (count[k]) {
+                    EXPECT_GE((key.left() - clef.right() - 1) / space, 0.25) << "key into the clef";
+                }
+                EXPECT_GE((meter.left() - before.right() - 1) / space, count[k] ? 0.75 : 0.4)
+                    << "time signature at " << meter.left() << " after the " << (count[k] ? "key" : "clef") << " at "
+                    << before.right() << ", row " << row;
+                EXPECT_GE((music.left() - meter.right() - 1) / space, 0.75) << "first note into the time signature";
+            }
+        }
+        v.OutputKind = 0;
+    }
+}
+
+
+namespace {
+
+// The notes of the first staff of page 0 as written, left to right: letter,
+// the accidental drawn before the head (# b n x), octave; "-" for a rest.
+std::vector<std::string> WrittenNotes(TMainView& v) {
+    std::vector<std::string> out;
+    const std::vector<int> rows = StaffRows(v);
+    if (rows.empty())
+        return out;
+    const TCellRow& row = v.PageSets[0][0][static_cast<size_t>(rows[0])];
+    const int clef = row[0].Note;
+    for (std::size_t c = 1; c < row.size(); ++c) {
+        const TCell& cell = row[c];
+        if (IsWestRestCell(cell)) {
+            out.push_back("-");
+            continue;
+        }
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        const int pos = static_cast<int>(cell.yAdj) + (clef == -2 ? 12 : 0); // steps below B4
+        const int l = ((6 - pos) % 7 + 7) % 7;
+        const int octave = 4 + (6 - pos >= 0 ? (6 - pos) / 7 : -((pos - 6 + 6) / 7));
+        static const char* const signs[] = {"", "#", "b", "n", "", "bb", "x"};
+        const uint32_t a = cell.Attr & 0xFu;
+        out.push_back(std::string(1, "CDEFGAB"[l]) + (a <= 6 ? signs[a] : "?") + std::to_string(octave));
+    }
+    return out;
+}
+
+} // namespace
+
+// Notes are spelt by the key: the raised sixth and seventh of a minor key
+// take the sharp or natural (D minor: C sharp, B natural; A minor without a
+// key signature, known by its notes: G sharp even where the line falls), a
+// chromatic note follows its line (C major: F sharp rising to G, A flat
+// falling to G), the signature's sign only where the line says nothing. In D
+// minor every C sharp was written D flat.
+TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
+    struct TCase {
+        const char* what;
+        std::string key; // the key signature's mido name; empty for none
+        std::vector<int> keys;
+        std::vector<std::string> written;
+    };
+    const std::vector<TCase> cases = {
+        {"D minor", "Dm", {74, 73, 74, 69, 70, 71, 73, 74},
+         {"D5", "C#5", "D5", "A4", "B4", "Bn4", "C#5", "D5"}},
+        {"A minor without a signature", "", {69, 72, 76, 68, 69, 71, 72, 76, 68, 64, 69, 69},
+         {"A4", "C5", "E5", "G#4", "A4", "B4", "C5", "E5", "G#4", "E4", "A4", "A4"}},
+        {"C major", "C", {60, 64, 67, 72, 67, 66, 67, 72, 69, 68, 67, 60},
+         {"C4", "E4", "G4", "C5", "G4", "F#4", "G4", "C5", "A4", "Ab4", "G4", "C4"}},
+        {"G minor", "Gm", {67, 70, 74, 66, 67, 74, 76, 78, 79, 67},
+         {"G4", "B4", "D5", "F#4", "G4", "D5", "En5", "F#5", "G5", "G4", "-"}},
+        {"F sharp minor: the raised seventh is E sharp", "F#m", {66, 69, 73, 65, 66, 73, 65, 66},
+         {"F4", "A4", "C5", "E#4", "F4", "C5", "E#4", "F4"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script;
+        if (!c.key.empty())
+            script += "at(0, 0, mido.MetaMessage('key_signature', key='" + c.key + "'))\n";
+        script += "for i, k in enumerate([";
+        for (int k : c.keys)
+            script += std::to_string(k) + ",";
+        script += "]):\n    note(0, 0, k, i, 1)\n";
+        ASSERT_TRUE(Import(script));
+        EXPECT_EQ(WrittenNotes(fx_->view), c.written);
+        EXPECT_EQ(PlayedKeys(), c.keys) << "as written, the notes sound as in the file";
+    }
+}
+
+// Systems end on their bar lines: each system holds whole bars spread to
+// fill the row, its staff ending at the last bar line; a bar half a row wide
+// is not cut; the piece ends with a final bar line (thin and thick), where
+// the staff of a short last system ends too. Before, the staff ran on empty
+// past the last bar line and the piece ended on a thin one.
+TEST_F(ImportedEngraving, SystemsEndOnTheirBarLines) {
+    struct TCase {
+        const char* what;
+        int bars, notesPerBar;
+        double beats; // of each note
+    };
+    const TCase cases[] = {{"bars of quarters", 13, 4, 1}, {"bars of 16ths half a row wide", 5, 16, 0.25}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import("for i in range(" + std::to_string(c.bars * c.notesPerBar) + "):\n    note(0, 0, 67 + (i % 5), i * " +
+                           std::to_string(c.beats) + ", " + std::to_string(c.beats) + ")\n"));
+        TMainView& v = fx_->view;
+        FitPaintBox(v, v.Cols, v.Rows, 1.0);
+        const TInkProbe probe(v);
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        int barsSeen = 0;
+        for (std::size_t s = 0; s < rows.size(); ++s) {
+            SCOPED_TRACE("system " + std::to_string(s + 1));
+            const TCellRow& row = v.PageSets[0][0][static_cast<size_t>(rows[s])];
+            int notes = 0, lastBar = -1;
+            for (int col = 1; col < v.Cols; ++col) {
+                notes += IsWestNoteCell(row[static_cast<size_t>(col)], 1) ? 1 : 0;
+                if (IsBarLineCell(row[static_cast<size_t>(col)]))
+                    lastBar = col;
+            }
+            EXPECT_EQ(notes % c.notesPerBar, 0) << "whole bars only";
+            barsSeen += notes / c.notesPerBar;
+            const bool last = s + 1 == rows.size();
+            ASSERT_GT(lastBar, 0);
+            EXPECT_EQ(row[static_cast<size_t>(lastBar)].Note, last ? 61 : 63);
+            if (!last) {
+                EXPECT_EQ(lastBar, v.Cols - 1) << "the system ends on its bar line";
+            }
+            // The staff lines end where the last bar line's ink does.
+            const QRect lines = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == rows[s] && it.col == 0 && it.kind == TInkClass::Under;
+            });
+            const QRect bar = InkBox(probe, [&](const TInkItem& it) { return it.row == rows[s] && it.col == lastBar; });
+            ASSERT_FALSE(bar.isEmpty());
+            EXPECT_LE(std::abs(lines.right() - bar.right()), 1) << "staff to " << lines.right() << ", bar line to " << bar.right();
+            if (last) {
+                EXPECT_GE(bar.width(), 4) << "thin and thick";
+            }
+        }
+        EXPECT_EQ(barsSeen, c.bars);
+    }
+}
+
+// A rest spans the onsets of the other staff within it, as the whole-bar
+// rest does: the upper staff plays a quarter chord, is silent on beat 2 and
+// the first half of beat 3 while the lower staff strikes inside that
+// silence, then a dotted quarter chord (harp_harmony's bar 15). The silence
+// is a quarter rest and an eighth rest, not a rest split at each onset below;
+// every note sounds at its time.
+TEST_F(ImportedEngraving, RestsSpanTheOtherStaffsOnsets) {
+    ASSERT_TRUE(Import(R"(
+at(0, 0, mido.MetaMessage('set_tempo', tempo=1000000))
+for k in (60, 64, 67):
+    note(0, 0, k, 0, 1)
+    note(0, 0, k, 2.5, 1.5)
+for beat, key, beats in [(0, 48, 0.5), (0.5, 53, 1), (1.5, 53, 0.25), (1.75, 50, 0.25), (2, 48, 2)]:
+    note(1, 1, key, beat, beats)
+)"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<std::string> upper;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(c)];
+        if (IsWestNoteCell(cell, 1) || IsWestRestCell(cell))
+            upper.push_back(std::to_string(cell.Note) + ((cell.option & 0x8u) ? "." : ""));
+    }
+    EXPECT_EQ(upper, (std::vector<std::string>{"3", "22", "23", "3."})) << "quarter, quarter rest, eighth rest, dotted quarter";
+    std::vector<double> onsets;
+    const std::vector<int> keys = PlayedKeys(&onsets);
+    std::vector<std::pair<double, int>> heard, want = {{0, 48}, {0, 60}, {0, 64}, {0, 67}, {0.5, 53}, {1.5, 53},
+                                                       {1.75, 50}, {2, 48}, {2.5, 60}, {2.5, 64}, {2.5, 67}};
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        heard.push_back({std::round(onsets[k] / 1280.0 * 8) / 8, keys[k]}); // beats, to a 32nd
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, want);
+}
+
+// Every page holds as many systems as fit, the title block included: one
+// rule for any number of staves (a D-minor fugue's four staves used to stand
+// two systems on page 1, leaving a third of it blank). Systems stand two or
+// three empty rows apart, the tempo sign two rows above the first.
+TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
+    struct TCase {
+        int staves;
+        int firstPage, secondPage; // systems, counted on a 40-row page by hand
+    };
+    const TCase cases[] = {{1, 12, 13}, {2, 6, 6}, {4, 3, 3}, {6, 2, 2}};
+    const int lowest[] = {72, 60, 53, 45, 38, 67};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.staves) + " staves");
+        std::string script;
+        for (int k = 0; k < c.staves; ++k)
+            script += "at(" + std::to_string(k) + ", 0, mido.Message('program_change', channel=" + std::to_string(k) +
+                      ", program=" + std::to_string(10 * k + 1) + "))\n"
+                      "for i in range(640):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
+                      std::to_string(lowest[k]) + " + (i % 4), i, 1)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        ASSERT_GE(v.PageSets[0].size(), 3u);
+        for (int p : {0, 1}) {
+            std::vector<int> clefs;
+            for (int r = 0; r < v.Rows; ++r)
+                if (IsClefCell(v.PageSets[0][static_cast<size_t>(p)][static_cast<size_t>(r)][0]))
+                    clefs.push_back(r);
+            ASSERT_EQ(clefs.size() % static_cast<size_t>(c.staves), 0u);
+            EXPECT_EQ(static_cast<int>(clefs.size()) / c.staves, p == 0 ? c.firstPage : c.secondPage) << "page " << p + 1;
+            for (std::size_t k = 1; k < clefs.size(); ++k)
+                EXPECT_GE(clefs[k] - clefs[k - 1], 3) << "two empty rows at least, row " << clefs[k];
+            EXPECT_LE(clefs.back(), v.Rows - 2) << "a row below the last staff";
+            if (p == 0) {
+                const TCell& tempo = v.PageSets[0][0][static_cast<size_t>(clefs[0] - 2)][3];
+                EXPECT_EQ(tempo.cellType, ctTempo);
+                EXPECT_GE(clefs[0] - 2, 3) << "a row between the title and the tempo sign";
+            }
+        }
+    }
+}
+
+// A part around middle C takes the clef on whose staff its notes need the
+// fewer ledger lines: a viola's line from G3 to E4 (its mean above B flat 3)
+// goes on a bass staff, where it needs 7 ledger lines, not on a treble staff
+// with 13; a part wholly above middle C keeps the treble clef.
+TEST_F(ImportedEngraving, APartTakesTheClefWithFewerLedgerLines) {
+    struct TCase {
+        std::vector<int> keys;
+        int clef;
+    };
+    const TCase cases[] = {{{55, 57, 59, 60, 62, 64, 60, 59, 57, 55, 60, 62}, -2},
+                           {{60, 64, 67, 72, 71, 67, 64, 62, 60, 62, 64, 65}, -1},
+                           {{43, 47, 50, 55, 50, 47, 43, 45, 48, 52, 53, 57}, -2}};
+    for (const TCase& c : cases) {
+        std::string script = "for i, k in enumerate([";
+        for (int k : c.keys)
+            script += std::to_string(k) + ",";
+        script += "]):\n    note(0, 0, k, i, 1)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[0])][0].Note, c.clef) << ::testing::PrintToString(c.keys);
+        EXPECT_EQ(PlayedKeys(), c.keys);
+    }
+}
+
+// Neighbouring notes keep a quarter space between their marks (heads, flags,
+// accidentals, dots) on the screen and the printed page: an unbeamed eighth
+// given one column ran its flag into the next head (1 px), and a sign before
+// a head that follows a 16th touched the 16th's head.
+TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
+    struct TCase {
+        const char* what;
+        std::vector<std::pair<int, double>> notes; // key, beats
+    };
+    const std::vector<TCase> cases = {
+        {"an unbeamed eighth", {{72, 1.5}, {74, 0.5}, {76, 1}, {77, 1}, {79, 1.5}, {77, 0.5}, {76, 2}}},
+        {"an unbeamed eighth, stem up", {{64, 1.5}, {65, 0.5}, {67, 1}, {69, 1}, {67, 1.5}, {69, 0.5}, {71, 0.5}, {72, 1.5}}},
+        {"a sign after a 16th", {{72, 0.25}, {74, 0.25}, {76, 0.25}, {78, 0.25}, {79, 0.25}, {80, 0.25}, {81, 0.5}, {82, 0.25}, {83, 0.25}, {84, 0.5}, {72, 1}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = "t = 0\nfor k, b in [";
+        for (const auto& [k, b] : c.notes)
+            script += "(" + std::to_string(k) + ", " + std::to_string(b) + "),";
+        script += "]:\n    note(0, 0, k, t, b)\n    t += b\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        std::vector<int> cols;
+        for (int col = 1; col < v.Cols; ++col)
+            if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
+                cols.push_back(col);
+        ASSERT_EQ(cols.size(), c.notes.size());
+        for (int kind : {0, 1}) {
+            v.OutputKind = kind;
+            FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+            const TInkProbe probe(v);
+            const double space = v.GetCellHeight() / 4.0;
+            for (std::size_t k = 0; k + 1 < cols.size(); ++k) {
+                auto marks = [&](int col) {
+                    return InkOf(probe, [&](const TInkItem& it) {
+                        return it.row == row && it.col == col && it.kind == TInkClass::Mark && it.what != "Polygon";
+                    });
+                };
+                EXPECT_GE(Clearance(marks(cols[k]), marks(cols[k + 1])) / space, 0.25)
+                    << (kind ? "printed" : "screen") << ": columns " << cols[k] << " and " << cols[k + 1];
+            }
+        }
+        v.OutputKind = 0;
+    }
+}
+
+// A spread system spaces its notes as an engraver does, each doubling of the
+// value widening its space by about half, not twice: three bars of four
+// 16ths, two eighths and two quarters spread over a row. Spread in proportion
+// to the grid's columns, the spaces were linear in the value (a 16th one
+// column, an eighth two) and a quarter no wider than an eighth.
+TEST_F(ImportedEngraving, LongerValuesTakeLessThanTheirLengthAsks) {
+    ASSERT_TRUE(Import(R"(
+t = 0
+for bar in range(3):
+    for k, b in [(72, 0.25), (74, 0.25), (76, 0.25), (77, 0.25), (79, 0.5), (77, 0.5), (76, 1), (74, 1)]:
+        note(0, 0, k, t, b)
+        t += b
+)"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    std::map<int, std::vector<int>> spaces; // by note value: columns to the next note or bar line
+    int last = -1, lastValue = 0;
+    for (int c = 1; c < v.Cols; ++c) {
+        const TCell& cell = cells[static_cast<size_t>(c)];
+        if (IsWestNoteCell(cell, 1) || IsBarLineCell(cell)) {
+            if (last >= 0)
+                spaces[lastValue].push_back(c - last - (IsBarLineCell(cell) ? 1 : 0));
+            last = IsBarLineCell(cell) ? -1 : c;
+            lastValue = cell.Note;
+        }
+    }
+    auto mean = [&](int value) {
+        double sum = 0;
+        for (int s : spaces[value])
+            sum += s;
+        return spaces[value].empty() ? 0.0 : sum / static_cast<double>(spaces[value].size());
+    };
+    const double sixteenth = mean(5), eighth = mean(4), quarter = mean(3);
+    ASSERT_GT(sixteenth, 0.0);
+    // Wider for the longer value, never twice as wide (a column is two
+    // spaces: the grid cannot come nearer to one and a half).
+    EXPECT_GE(eighth / sixteenth, 1.1) << sixteenth << " " << eighth << " " << quarter;
+    EXPECT_LE(eighth / sixteenth, 1.75) << sixteenth << " " << eighth << " " << quarter;
+    EXPECT_GE(quarter / eighth, 1.1) << sixteenth << " " << eighth << " " << quarter;
+    EXPECT_LE(quarter / eighth, 1.75) << sixteenth << " " << eighth << " " << quarter;
+}
+
+// A head stands centred on its line or space, within an eighth of a space
+// (the pixels' rounding): on the screen at zoom 1, 2 and 4 and on the printed
+// page (they printed 0.15 to 0.17 space high at 300 dpi).
+// Whole notes of G4 (a line), A4 (a space), E4 (the bottom line), C5, F5 (the
+// top line) and D4 (under the staff), and quarters of the same keys.
+TEST_F(ImportedEngraving, HeadsStandCentredOnTheirLineOrSpace) {
+    ASSERT_TRUE(Import(R"(
+for i, k in enumerate([67, 69, 64, 72, 77, 62]):
+    note(0, 0, k, 4 * i, 4)
+for i, k in enumerate([67, 69, 64, 72, 77, 62, 67, 69]):
+    note(0, 0, k, 24 + i, 1)
+)"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 1u);
+    const int row = rows[0];
+    for (int kind : {0, 1}) {
+        for (double zoom : kind ? std::vector<double>{2.55} : std::vector<double>{1.0, 2.0, 4.0}) {
+            SCOPED_TRACE((kind ? "printed, zoom " : "screen, zoom ") + std::to_string(zoom));
+            v.OutputKind = kind;
+            FitPaintBox(v, v.Cols, v.Rows, zoom);
+            const TInkProbe probe(v);
+            std::vector<QRect> lines;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == 0 && it.kind == TInkClass::Under)
+                    lines.push_back(it.box);
+            ASSERT_EQ(lines.size(), 5u);
+            std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+            const double top = (lines[0].top() + lines[0].bottom()) / 2.0;
+            const double space = ((lines[4].top() + lines[4].bottom()) / 2.0 - top) / 4.0;
+            int heads = 0;
+            for (int c = 1; c < v.Cols; ++c) {
+                const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                // The head: the cell's widest mark no taller than a space and a half.
+                QRect head;
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.box.height() <= 1.5 * space &&
+                        it.box.width() > head.width())
+                        head = it.box;
+                ASSERT_FALSE(head.isEmpty()) << "column " << c;
+                const double want = top + (4 + cell.yAdj) * space / 2.0; // yAdj: steps below the middle line
+                const double centre = (head.top() + head.bottom()) / 2.0;
+                EXPECT_LE(std::abs(centre - want) / space, 0.12)
+                    << "note " << cell.Note << " at step " << cell.yAdj << ": centre " << centre << ", its place " << want;
+                ++heads;
+            }
+            EXPECT_EQ(heads, 14);
+        }
+    }
+    v.OutputKind = 0;
+}
+
