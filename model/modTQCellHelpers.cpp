@@ -14,7 +14,14 @@ bool IsWholeNoteValue(int code) { return code == 1 || code == 81; }
 bool IsWholeNoteValue(const TCell& cell) { return IsWholeNoteValue(cell.Note); }
 
 uint32_t TempoMarkMicros(const TCell& cell) {
-    return cell.cellType == ctTempo && cell.breakPoint > 0 ? static_cast<uint32_t>(cell.breakPoint) : 0;
+    if (cell.cellType != ctTempo || cell.breakPoint <= 0)
+        return 0;
+    // Only micros the mark shows to the nearest beat (or beyond the mark's
+    // bounds) are its own: a mark whose number was changed plays as it reads.
+    const double bpm = 60000000.0 / cell.breakPoint;
+    const bool own = std::abs(bpm - cell.FontColor) <= 0.5 || (cell.FontColor == 500 && bpm > 500) ||
+                     (cell.FontColor == 10 && bpm < 10);
+    return own ? static_cast<uint32_t>(cell.breakPoint) : 0;
 }
 
 void SetTempoMark(TCell& cell, uint32_t micros) {
