@@ -144,7 +144,7 @@ TSongFigures Compare(const std::string& script, const std::string& in, const std
 // What every song reaches, one rule for all: the share of notes off channel 10
 // kept, the share of onsets within 1/8 beat, and how far the end of the last
 // note may lie from the song's (a few songs' last notes still end up to 2.7 %
-// away: a note that overlaps the next of its key held on, a long tie cut).
+// away: a note overlapping the next of its key held on, a long last note cut).
 constexpr double kNotesKept = 1.0;
 constexpr double kOnsetsNear = 0.999;
 constexpr double kLengthSlack = 0.03;
