@@ -420,7 +420,7 @@ struct TCell {
     uint8_t auxByte = 0;
     TCellList<TCompressNote> CompressNotes;
     TCellList<TWestChord> westChordArray;
-    int32_t breakPoint = 0;
+    int32_t breakPoint = 0; // a tempo mark: the microseconds a quarter it was imported with (TempoMarkMicros)
     int32_t scratch = 0;
 
     bool operator==(const TCell&) const = default;

@@ -13,6 +13,29 @@ bool IsBeamEndMark(const TCell& cell) { return (cell.option & 0x200u) != 0; }
 bool IsWholeNoteValue(int code) { return code == 1 || code == 81; }
 bool IsWholeNoteValue(const TCell& cell) { return IsWholeNoteValue(cell.Note); }
 
+uint32_t TempoMarkMicros(const TCell& cell) {
+    if (cell.cellType != ctTempo || cell.breakPoint <= 0)
+        return 0;
+    // Only micros the mark shows to the nearest beat (or beyond the mark's
+    // bounds) are its own: a mark whose number was changed plays as it reads.
+    const double bpm = 60000000.0 / cell.breakPoint;
+    const bool own = std::abs(bpm - cell.FontColor) <= 0.5 || (cell.FontColor == 500 && bpm > 500) ||
+                     (cell.FontColor == 10 && bpm < 10);
+    return own ? static_cast<uint32_t>(cell.breakPoint) : 0;
+}
+
+void SetTempoMark(TCell& cell, uint32_t micros) {
+    micros = std::clamp<uint32_t>(micros, 1, 0xFFFFFF);
+    const int bpm = std::clamp(static_cast<int>((60000000u + micros / 2) / micros), 10, 500);
+    cell.cellType = ctTempo;
+    cell.Note = 2; // a quarter note
+    cell.FontColor = bpm;
+    cell.breakPoint =
+        60000000u % static_cast<uint32_t>(bpm) == 0 && 60000000u / static_cast<uint32_t>(bpm) == micros
+            ? 0
+            : static_cast<int32_t>(micros);
+}
+
 int GetCrescRate(const TCell& cell) { return cell.AdvPlay[0]; }
 int GetNotesVolAdj(const TCell& cell) { return cell.AdvPlay[1]; }
 int GetRitArpRate(const TCell& cell) { return cell.AdvPlay[2]; }

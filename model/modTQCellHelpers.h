@@ -24,6 +24,17 @@ bool HasNotesVolAdj(const TCell& cell);
 bool HasCrescRateAdj(const TCell& cell);
 bool HasRitArpRateAdj(const TCell& cell);
 
+// A tempo mark (cellType 4) shows whole beats a minute; one made from a MIDI
+// file keeps in breakPoint the file's microseconds a quarter note where the mark
+// does not give them exactly (96.125 a minute is shown as 96). 0: the mark's own
+// tempo, and so are micros the mark's number does not show to the nearest beat
+// (a mark changed since). Stored with the cell, so the score plays and exports
+// the file's tempo.
+uint32_t TempoMarkMicros(const TCell& cell);
+// Makes the cell a quarter-note tempo mark of the tempo of `micros` a quarter:
+// its beats a minute to the nearest, within 10..500, and the exact micros kept.
+void SetTempoMark(TCell& cell, uint32_t micros);
+
 // Clef key codes of stored Western cells, renumbered as both score readers read
 // them: Note -3 with Attr 15 gets 12; Note -5 with Attr 16, 17, 18 gets 13, 14, 12.
 void RenumberClefKeyCode(TCell& cell);

@@ -257,72 +257,67 @@ bool IsTimedItem(const TPlayItem& item) {
            item.Duration >= 1 && item.Duration < 1000000;
 }
 
-// The beats per minute of a play tempo: a tempo mark of b beats a minute plays
-// at trunc(b x 5 / 3); the b that gives the tempo back, else the tempo's own.
-double BpmOfPlayTempo(int tempo) {
-    const double exact = tempo * 0.6;
-    const double whole = std::ceil(exact - 1e-9);
-    if (static_cast<int>(whole * static_cast<double>(1.6666666f)) == tempo)
-        return whole;
-    return exact;
-}
-
-// Microseconds a quarter of a play tempo.
-uint32_t MicrosOfPlayTempo(int tempo) {
-    return static_cast<uint32_t>(std::lround(60000000.0 / BpmOfPlayTempo(std::max(tempo, 1))));
-}
-
 } // namespace
 
 uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list, const std::string& title,
                         const std::string& instrument, int keySharps) {
     // Items that know the tempo their length was reckoned at are written in
-    // exact ticks under tempo events of the score's tempi; a list without
-    // (made by hand) keeps the fixed tempo of 60 and its length in the spacing.
-    int firstTempo = 0;
+    // exact ticks under tempo events of the score's tempi, on the time line the
+    // player keeps; a list without (made by hand) keeps the fixed tempo of 60
+    // and its length in the spacing.
+    const TPlayItem* first = nullptr;
     for (const TPlayItem& item : list)
         if (IsTimedItem(item) && item.Tempo > 0) {
-            firstTempo = item.Tempo;
+            first = &item;
             break;
         }
     out.WriteTrackName(title.empty() ? std::string(kUntitledTrackName) : title, 0);
-    if (firstTempo > 0)
-        out.WriteTempoMicros(MicrosOfPlayTempo(firstTempo), 0);
+    uint32_t micros = first ? ItemQuarterMicros(*first) : 0;
+    if (first)
+        out.WriteTempoMicros(micros, 0);
     else
         out.WriteTempo(60, 0);
     if (keySharps != 0)
         out.WriteKeySignature(keySharps, false, 0);
     out.WriteInstrumentName(instrument, 0);
-    int tempo = firstTempo;
+    int tempo = first ? first->Tempo : 0;
 
-    // The file has one channel, so a key has one sound however many staves
-    // play it: notes of one step on the same key are struck once, a key struck
-    // again while it sounds is released first, and it is released for good when
-    // the last of the notes that hold it ends.
+    // Each staff of a group is written on its own channel, as the player sounds
+    // it, so a unison of two staves stays two notes. On one channel a key has
+    // one sound however many notes of the staff play it: notes of one step on
+    // the same key are struck once, a key struck again while it sounds is
+    // released first, and it is released for good when the last of the notes
+    // that hold it ends.
     struct TKeySound {
         int notes = 0;    // notes holding the key
         long struck = -1; // play units at its note-on; -1 silent
         long until = 0;   // end of the longest of those notes
     };
-    TKeySound keys[128] = {};
+    std::vector<TKeySound> keys(16 * 128);
+    auto sound = [&](int channel, int key) -> TKeySound& {
+        return keys[static_cast<std::size_t>(channel * 128 + key)];
+    };
     long now = 0; // play units from the start
     uint32_t delta = 0;
     int prev = 1000;
     int carry = 0;
-    auto release = [&](int key) {
-        out.NoteOff(delta, key, 0);
-        keys[key] = {};
+    auto release = [&](int channel, int key) {
+        out.NoteOff(delta, key, channel);
+        sound(channel, key) = {};
         delta = 0;
     };
-    auto noteOff = [&](int key) {
-        if (key < 0 || keys[key].struck < 0)
+    auto noteOff = [&](int channel, int key) {
+        if (key < 0)
             return;
-        if (--keys[key].notes <= 0 || now >= keys[key].until)
-            release(key);
+        TKeySound& k = sound(channel, key);
+        if (k.struck < 0)
+            return;
+        if (--k.notes <= 0 || now >= k.until)
+            release(channel, key);
     };
-    auto noteOn = [&](int key, int velocity, int length) {
-        TKeySound& k = keys[key];
-        if (k.struck == now) { // the same key twice in one step: one sound
+    auto noteOn = [&](int channel, int key, int velocity, int length) {
+        TKeySound& k = sound(channel, key);
+        if (k.struck == now) { // the same key twice in one step of a staff: one sound
             ++k.notes;
             k.until = std::max(k.until, now + length);
             return;
@@ -331,26 +326,32 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
         const int notes = held ? k.notes + 1 : 1;
         const long until = held ? std::max(k.until, now + length) : now + length;
         if (k.struck >= 0)
-            release(key);
-        out.NoteOn(delta, key, velocity, 0);
-        keys[key] = {notes, now, until};
+            release(channel, key);
+        out.NoteOn(delta, key, velocity, channel);
+        sound(channel, key) = {notes, now, until};
         delta = 0;
     };
     for (const TPlayItem& item : list) {
         if (item.Kind == pkHighlight || item.Kind == pkInstrument || item.Kind == pkSilent)
             continue;
         if (item.Kind == pkTimeSig) {
-            if (item.Volume > 0 && IsPowerOfTwoUpTo64(item.Duration))
-                out.WriteTimeSignature(item.Volume, item.Duration, 0);
+            // At the time of the step that follows: the bar the signature heads.
+            if (item.Volume > 0 && IsPowerOfTwoUpTo64(item.Duration)) {
+                out.WriteTimeSignature(item.Volume, item.Duration, delta);
+                delta = 0;
+            }
             continue;
         }
         int d = item.Duration;
         const int count = NoteCount(item);
-        const bool exact = firstTempo > 0 && IsTimedItem(item);
-        if (exact && item.Tempo > 0 && item.Tempo != tempo) {
+        const bool exact = first && IsTimedItem(item);
+        if (exact && item.Tempo > 0) {
             tempo = item.Tempo;
-            out.WriteTempoMicros(MicrosOfPlayTempo(tempo), delta);
-            delta = 0;
+            if (ItemQuarterMicros(item) != micros) {
+                micros = ItemQuarterMicros(item);
+                out.WriteTempoMicros(micros, delta);
+                delta = 0;
+            }
         }
         if (item.Kind != pkRest) {
             for (int i = 0; i < count; ++i) {
@@ -358,26 +359,26 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
                 const int key = NoteKey(n);
                 if (key < 0)
                     continue;
+                const int channel = MidiChannelOf(n.Channel);
                 if (d <= 0) {
-                    noteOff(key);
+                    noteOff(channel, key);
                     continue;
                 }
                 if (n.Length <= 0 || SlotVelocity(item, n) <= 0)
                     continue;
-                // The loudest of the step's notes on this key strikes it.
+                // The loudest of the step's notes on this key of the staff strikes it.
                 int velocity = 0;
                 for (int j = 0; j < count; ++j)
-                    if (NoteKey(item.Notes[j]) == key && item.Notes[j].Length > 0)
+                    if (NoteKey(item.Notes[j]) == key && MidiChannelOf(item.Notes[j].Channel) == channel &&
+                        item.Notes[j].Length > 0)
                         velocity = std::max(velocity, SlotVelocity(item, item.Notes[j]));
-                noteOn(key, velocity, n.Length);
+                noteOn(channel, key, velocity, n.Length);
             }
         }
         if (d >= 1 && d < 1000000)
             now += d;
         if (exact) {
-            // A quarter at play tempo t lasts 128000 / t units and 144 ticks.
-            const int64_t ticks = std::llround(static_cast<double>(d) * std::max(tempo, 1) * 144.0 / 128000.0);
-            delta += static_cast<uint32_t>(std::max<int64_t>(ticks, 0));
+            delta += static_cast<uint32_t>(StepTicks(d, tempo));
         } else if (d >= 1 && d < 1000000) {
             if (d - 13 < prev && prev < d + 13 && prev < 260)
                 d += carry;
@@ -392,13 +393,14 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
             for (int i = 0; i < count; ++i) {
                 const TPNote& n = item.Notes[i];
                 if (EndsWithStep(item, n))
-                    noteOff(NoteKey(n));
+                    noteOff(MidiChannelOf(n.Channel), NoteKey(n));
             }
         }
     }
-    for (int key = 0; key < 128; ++key)
-        if (keys[key].struck >= 0)
-            release(key);
+    for (int channel = 0; channel < 16; ++channel)
+        for (int key = 0; key < 128; ++key)
+            if (sound(channel, key).struck >= 0)
+                release(channel, key);
     out.NoteOff(delta, 0, -1);
     return 0;
 }

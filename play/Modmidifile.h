@@ -98,7 +98,9 @@ class TPlayState;
 // ends the track). Keys left sounding at the end are released before it returns;
 // the pending delta for the end of the track is returned. Items that carry the
 // play tempo of their length are written in exact ticks (144 a quarter) with a
-// tempo event wherever that tempo changes; a key signature of keySharps
+// tempo event wherever their microseconds a quarter change; each note goes on
+// its staff's channel as the player sounds it (MidiChannelOf); a time signature
+// stands at the time of the step after it; a key signature of keySharps
 // (negative: flats) is written when it is not 0.
 uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list, const std::string& title,
                         const std::string& instrument, int keySharps = 0);

@@ -60,7 +60,10 @@ void ShowPlainMessage(const std::string& text) {
 
 bool Playable(int octave, int pitch) { return octave >= -4 && octave <= 4 && pitch >= 0 && pitch <= 11; }
 
-int ChannelOf(const TPNote& note) { return (note.Channel >= 0 && note.Channel <= 15) ? note.Channel : 0; }
+// The staff's channel, channel 10 left to percussion, as the MIDI export writes it.
+int ChannelOf(const TPNote& note) {
+    return MidiChannelOf(note.Channel);
+}
 
 // Hook helpers: an unset hook does nothing and answers false / 0.
 bool Ask(const std::function<bool()>& f) { return f ? f() : false; }
@@ -175,6 +178,13 @@ double TfrmMIDI::ItemWaitMs(int duration) const {
            static_cast<double>(SpeedScale);
 }
 
+double TfrmMIDI::ItemWaitMs(const TPlayItem& item) const {
+    if (item.Tempo <= 0)
+        return ItemWaitMs(item.Duration);
+    return static_cast<double>(StepTicks(item.Duration, item.Tempo)) * ItemQuarterMicros(item) /
+           (1000.0 * kTicksPerQuarter) * static_cast<double>(SpeedScale);
+}
+
 void TfrmMIDI::WaitUntil(double deadlineMs) {
     // Events are processed at least every 10 ms; the last stretch is slept exactly.
     TPlayerHooks& h = PlayerHooks();
@@ -235,6 +245,16 @@ void TfrmMIDI::MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, 
         }
     }
 
+    // The tempo of items that carry none, as the export keeps it: that of the
+    // last item with one, from the first on.
+    TPlayItem timing;
+    for (const TPlayItem& item : list)
+        if (item.Tempo > 0 && item.Duration > 0 && item.Kind != pkHighlight && item.Kind != pkInstrument &&
+            item.Kind != pkTimeSig && item.Kind != pkKeyboard) {
+            timing = item;
+            break;
+        }
+
     const double startMs = h.NowMs();
     playStartMs_ = startMs;
     for (int i = 0; i < count; ++i) {
@@ -252,8 +272,9 @@ void TfrmMIDI::MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, 
             if (ignoreEffects)
                 continue;
             const int p = item.Duration & 0xFF;
-            const int c = item.Notes[0].Channel;
-            if (c < 0 || c > 15) {
+            const int staff = item.Notes[0].Channel;
+            const int c = MidiChannelOf(staff);
+            if (staff < 0 || staff > 15) {
                 for (int k = 0; k < 16; ++k) {
                     Ext_ChangeIns(p, k);
                     programs[k] = p + 1;
@@ -311,7 +332,12 @@ void TfrmMIDI::MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, 
         }
 
         if (item.Duration > 0) {
-            elapsedMs += ItemWaitMs(item.Duration);
+            if (item.Tempo > 0) {
+                timing.Tempo = item.Tempo;
+                timing.Micros = item.Micros;
+            }
+            timing.Duration = item.Duration;
+            elapsedMs += ItemWaitMs(timing);
             WaitUntil(startMs + elapsedMs);
             StampPlayTime(elapsedMs);
 

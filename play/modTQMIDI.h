@@ -7,7 +7,11 @@
 //
 // The player keeps time against absolute deadlines: item i starts at the play's
 // start plus the exact sum of the waits before it, so the time spent sounding,
-// following the music and processing events never adds up. While it waits it
+// following the music and processing events never adds up. The waits are those
+// of the MIDI export's time line: an item that carries its tempo lasts its ticks
+// (144 a quarter) at its tempo's microseconds a quarter, the exact ones of an
+// imported tempo included (modTQPlayList.h); a list made without tempi waits
+// 60 x Duration x 0.01302083 ms an item. Both scale by the speed. While it waits it
 // keeps the event loop alive in slices of at most 10 ms (the last part is slept
 // precisely), so Stop and Next act after the current item's wait.
 //
@@ -97,10 +101,15 @@ public:
     // starting height of the follow-the-music highlight.
     void MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, int highlightRows);
 
-    // Wait of an item of `duration` play units at the current speed, ms (not truncated).
+    // Wait of an item of `duration` play units that carries no tempo, at the
+    // current speed, ms (not truncated).
     double ItemWaitMs(int duration) const;
+    // Wait of the item at the current speed, ms: at its own tempo when it
+    // carries one (an item without in a built list takes the tempo of the last
+    // one with).
+    double ItemWaitMs(const TPlayItem& item) const;
 
-private:
+  private:
     void WaitUntil(double deadlineMs);
     // Stamps the next calls with ms on the play's time line when the library takes stamps.
     void StampPlayTime(double ms);

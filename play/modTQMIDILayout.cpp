@@ -36,6 +36,7 @@
 #include "edit/modTQWestBeaming.h"
 #include "model/modTQBinFile.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
@@ -641,11 +642,14 @@ int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
 }
 
 bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows, std::vector<int>& staffOfNote) {
-    // Parts: the tracks with notes, in track order.
-    std::map<int, int> partOfTrack;
+    // Parts: the players with notes, a channel of a track each, in track order
+    // and then channel order. Two instruments of one track (a doubled bass on
+    // two channels) are two parts, so their unisons keep both notes.
+    std::map<int, int> partOfTrack; // by track x 16 + channel
+    auto player = [](const TMIDIFileNote& n) { return n.track * 16 + n.channel; };
     std::vector<TPart> parts;
     for (const TMIDIFileNote& n : notes) {
-        auto [it, made] = partOfTrack.try_emplace(n.track, static_cast<int>(parts.size()));
+        auto [it, made] = partOfTrack.try_emplace(player(n), static_cast<int>(parts.size()));
         if (made) {
             parts.emplace_back();
             parts.back().channel = n.channel;
@@ -658,7 +662,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
             part = k++;
     }
     for (const TMIDIFileNote& n : notes) {
-        TPart& p = parts[static_cast<std::size_t>(partOfTrack[n.track])];
+        TPart& p = parts[static_cast<std::size_t>(partOfTrack[player(n)])];
         p.sum += n.key;
         ++p.count;
         p.low += n.key < kTrebleLowest ? 1 : 0;
@@ -670,11 +674,11 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
     // notes lie below what a treble staff holds with three ledger lines, and a
     // tenth above what a bass staff holds. A left hand that crosses middle C
     // stays on its bass staff.
-    for (auto& [track, part] : partOfTrack) {
+    for (auto& [key, part] : partOfTrack) {
         TPart& p = parts[static_cast<std::size_t>(part)];
         p.grand = p.low * 10 >= p.count && p.high * 10 >= p.count;
-        for (const TMIDINote& e : Tracks[static_cast<std::size_t>(track)].events)
-            if ((e.status & 0xF0) == 0xC0) {
+        for (const TMIDINote& e : Tracks[static_cast<std::size_t>(key / 16)].events)
+            if ((e.status & 0xF0) == 0xC0 && (e.status & 0x0F) == key % 16) {
                 p.program = e.octave;
                 break;
             }
@@ -683,7 +687,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
     {
         std::vector<bool> seen(parts.size(), false);
         for (const TMIDIFileNote& n : notes) {
-            const int k = partOfTrack[n.track];
+            const int k = partOfTrack[player(n)];
             if (!seen[static_cast<std::size_t>(k)]) {
                 seen[static_cast<std::size_t>(k)] = true;
                 parts[static_cast<std::size_t>(k)].channel = n.channel;
@@ -783,7 +787,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
                                           parts[static_cast<std::size_t>(staves_[0].part)].hands == staves_[1].part);
     staffOfNote.clear();
     for (const TMIDIFileNote& n : notes) {
-        int k = partOfTrack[n.track];
+        int k = partOfTrack[player(n)];
         while (parts[static_cast<std::size_t>(k)].mergedInto >= 0)
             k = parts[static_cast<std::size_t>(k)].mergedInto;
         const int s = upperStaff[static_cast<std::size_t>(k)];
@@ -1572,10 +1576,10 @@ void TMIDIReader::WritePlannedLayout() {
         view->CurKey = Key;
 
     // Tempo changes after the start, by unit.
-    std::vector<std::pair<int64_t, int>> tempi;
+    std::vector<std::pair<int64_t, uint32_t>> tempi;
     for (const TMIDITempoAt& t : Tempos)
         if (t.tick > 0 && t.micros > 0)
-            tempi.push_back({UnitsOfTick(t.tick), static_cast<int>(std::lround(60000000.0 / t.micros))});
+            tempi.push_back({UnitsOfTick(t.tick), t.micros});
 
     const std::size_t n = staves_.size();
     std::vector<int8_t> memoryInit(128, 99);
@@ -1679,9 +1683,7 @@ void TMIDIReader::WritePlannedLayout() {
                     ResetCell(*t);
                     t->markType = mark;
                     t->iEnd = end;
-                    t->cellType = ctTempo;
-                    t->Note = 2;
-                    t->FontColor = std::clamp(tempi[tempoIndex].second, 10, 500);
+                    SetTempoMark(*t, tempi[tempoIndex].second);
                 }
                 ++tempoIndex;
             }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
@@ -422,9 +423,7 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         // two rows above the first system.
         if (TCell* c = GridCell(0, 0, (systems_.empty() ? 6 : systems_.front().row) - 2, 3)) {
             ResetCell(*c);
-            c->cellType = ctTempo;
-            c->Note = 2;
-            c->FontColor = ScoreTempo;
+            SetTempoMark(*c, ScoreMicros > 0 ? ScoreMicros : 60000000u / static_cast<uint32_t>(ScoreTempo));
         }
     }
     s->PageCount = std::max(s->PageCount, PageCount0());

@@ -109,6 +109,26 @@ void TMIDIReader::ReadBody() {
     auto byTick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
     std::stable_sort(Tempos.begin(), Tempos.end(), byTick);
     std::stable_sort(Meters.begin(), Meters.end(), byTick);
+    // Tempi at one tick take effect in the order of the file (abc2midi writes
+    // 120 and then the tune's own at tick 0): the last one stands.
+    std::vector<TMIDITempoAt> tempi;
+    for (const TMIDITempoAt& t : Tempos) {
+        if (!tempi.empty() && tempi.back().tick == t.tick)
+            tempi.back() = t;
+        else
+            tempi.push_back(t);
+    }
+    Tempos = std::move(tempi);
+    ScoreTempo = 0;
+    ScoreMicros = 0;
+    if (!Tempos.empty() && Tempos.front().tick == 0) {
+        const uint32_t micros = Tempos.front().micros;
+        const int bpm = static_cast<int>((60000000u + micros / 2) / micros); // to the nearest
+        if (bpm >= 1 && bpm <= 999) {
+            ScoreTempo = bpm;
+            ScoreMicros = micros;
+        }
+    }
     if (ScoreTempo == 0)
         ScoreTempo = 120;
 }
@@ -330,8 +350,6 @@ void TMIDIReader::ParseMetaEvent(TMIDITruck& track, int64_t absTime) {
         const int bpm = static_cast<int>((60000000u + value / 2) / value); // to the nearest
         AppendMidiEvent(track, 0xFF, 0x51, std::min(bpm, 127), 0, 0, 0);
         track.events.back().length = bpm;
-        if (absTime == 0 && ScoreTempo == 0 && bpm >= 1 && bpm <= 999)
-            ScoreTempo = bpm;
         Tempos.push_back({absTime, value});
         if (track0)
             AddMetaToList(absTime, 0x51, bpm);

@@ -139,7 +139,8 @@ public:
     std::vector<uint8_t> Channels;
     std::string Title;            // bytes of the last FF 06 text, cut at 255
     int TitleCharset = 0;         // 134 when the bytes are valid GBK, else 0 (CP1252)
-    int ScoreTempo = 0;
+    int ScoreTempo = 0;           // beats a minute of the tempo at the start, to the nearest (the tempo mark)
+    uint32_t ScoreMicros = 0;     // that tempo's microseconds a quarter as the file gives them; 0 none
     uint16_t Format = 0;
     int32_t CurrentDelta = 0;
     int16_t SignatureSharps = 0;
@@ -164,7 +165,9 @@ public:
     int StartSharps = 0;          // key signature at the start of the file: sharps, negative for flats
     bool StartKeyRead = false;
     bool StartMinor = false;      // that key signature names the minor key
-    std::vector<TMIDITempoAt> Tempos;  // every tempo of every track, in order of time
+    // Every tempo of every track in order of time, one a tick: of tempi at one
+    // tick the last in the file stands.
+    std::vector<TMIDITempoAt> Tempos;
     std::vector<TMIDIMeterAt> Meters;  // every time signature of every track, in order of time
 
     // --- reading ---

@@ -254,6 +254,8 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     for (auto& v : StaffVolume)
         v.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
     ColumnTempo.assign(static_cast<size_t>(std::max(s.Cols, 1)), 100);
+    ColumnMicros.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
+    PlayMicros = 0;
     PedalFlags.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
     PedalNotes.clear();
     if (TMainView* v = View())
@@ -298,12 +300,15 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     if (TBitCount::BarLengthOf(TimeSigNum, TimeSigDen, -1) < 0)
         TimeSigNum = TimeSigDen = 4;
     int volume = 100, tempo = 100;
-    ScanHeaderSettings(volume, tempo);
-    if (tempo != 0)
+    uint32_t micros = 0;
+    ScanHeaderSettings(volume, tempo, &micros);
+    if (tempo != 0) {
         PlayTempo = tempo;
+        PlayMicros = micros;
+    }
     for (auto& v : StaffVolume)
         FillStaffVolume(0, std::min(volume, 127), v);
-    FillTempoFrom(0, tempo);
+    FillTempoFrom(0, tempo, micros);
     if (!PlayWest) {
         // The walk starts on page 0, and so do the key changes it meets: a key
         // text heading a later page must not stand for the pages before it.

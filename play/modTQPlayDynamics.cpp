@@ -295,9 +295,11 @@ void TPlayState::PrepareGroupDynamics() {
     BuildTempoMap();
 }
 
-void TPlayState::ScanHeaderSettings(int& volume, int& tempo) {
+void TPlayState::ScanHeaderSettings(int& volume, int& tempo, uint32_t* micros) {
     volume = 80;
     tempo = 100;
+    if (micros)
+        *micros = 0;
     if (!frmMainTQ || GroupRows.empty())
         return;
     const size_t g = std::min(static_cast<size_t>(std::max(FirstGroup, 0)), GroupRows.size() - 1);
@@ -332,6 +334,8 @@ void TPlayState::ScanHeaderSettings(int& volume, int& tempo) {
                     if (t >= 1) {
                         tempo = t;
                         tempoSettled = true;
+                        if (micros && numeric == 0)
+                            *micros = TempoMarkMicros(*cell);
                     }
                 }
             }

@@ -1,12 +1,47 @@
 #include "play/modTQPlayList.h"
 
 #include <algorithm>
+#include <cmath>
 
 int NoteCount(const TPlayItem& item) {
     int n = 0;
     while (n < kPlayNoteSlots && item.Notes[n].Pitch != -1)
         ++n;
     return n;
+}
+
+namespace {
+
+// The beats a minute of a play tempo (see MicrosOfPlayTempo).
+double BpmOfPlayTempo(int tempo) {
+    const double exact = tempo * 0.6;
+    const double whole = std::ceil(exact - 1e-9);
+    if (static_cast<int>(whole * static_cast<double>(1.6666666f)) == tempo)
+        return whole;
+    return exact;
+}
+
+} // namespace
+
+uint32_t MicrosOfPlayTempo(int tempo) {
+    return static_cast<uint32_t>(std::lround(60000000.0 / BpmOfPlayTempo(std::max(tempo, 1))));
+}
+
+uint32_t ItemQuarterMicros(const TPlayItem& item) {
+    return item.Micros > 0 ? item.Micros : MicrosOfPlayTempo(item.Tempo);
+}
+
+int64_t StepTicks(int duration, int tempo) {
+    // A quarter at play tempo t lasts 128000 / t units and 144 ticks.
+    const int64_t ticks =
+        std::llround(static_cast<double>(duration) * std::max(tempo, 1) * kTicksPerQuarter / 128000.0);
+    return std::max<int64_t>(ticks, 0);
+}
+
+int MidiChannelOf(int channel) {
+    if (channel < 0 || channel > 15)
+        return 0;
+    return channel < 9 ? channel : std::min(channel + 1, 15);
 }
 
 bool MarkTie(TPlayItem& item, int octave, int pitch) {

@@ -55,11 +55,35 @@ struct TPlayItem {
     uint8_t Hold = 0;             // sustain: notes of pedalled instruments ring on after the step
     int8_t Kind = pkNotes;
     int16_t Tempo = 0;            // the play tempo its Duration was reckoned at; 0 unknown (the MIDI export)
+    // The exact microseconds a quarter of that tempo, kept from an imported tempo
+    // mark (96.125 a minute is a tempo value of 160, that is 96); 0: Tempo's own.
+    uint32_t Micros = 0;
     bool operator==(const TPlayItem&) const = default;
 };
 
 // Notes before the first Pitch -1 (at most 32).
 int NoteCount(const TPlayItem& item);
+
+// --- time of items that carry their Tempo ---
+// The player and the MIDI export keep one time line: a step lasts its play units
+// at its Tempo counted in ticks of 144 a quarter note (the export's division),
+// and a quarter lasts ItemQuarterMicros. The ticks of each step are whole, so
+// rounding a step to play units never adds up over a piece.
+inline constexpr int kTicksPerQuarter = 144;
+// The microseconds a quarter of a play tempo: the whole beats a minute of the
+// tempo mark that gives the value (a mark of b plays at trunc(b x 5 / 3), 120
+// at 199), else the value's own (100 = 60 a minute).
+uint32_t MicrosOfPlayTempo(int tempo);
+// The item's Micros, else those of its Tempo.
+uint32_t ItemQuarterMicros(const TPlayItem& item);
+// Ticks of `duration` play units at play tempo `tempo` (to the nearest, at least 0).
+int64_t StepTicks(int duration, int tempo);
+
+// The MIDI channel of a note's Channel (its staff's place in its group): the
+// first nine staves take channels 1 to 9, later ones the channels after channel
+// 10, which is left to percussion (a sixteenth staff shares channel 16); a
+// Channel outside 0..15 plays on channel 1. Numbered from 0.
+int MidiChannelOf(int channel);
 // Play units a note may outlast its step (the rounding of tuplet values) and
 // still end with it: the list adds no release of its own for such a note.
 inline constexpr int kHeldSlack = 5;

@@ -288,9 +288,12 @@ bool TPlayState::MergeStaffItems() {
                     ClearBarAccidentals();
                     break;
                 }
-                if (c < static_cast<int>(ColumnTempo.size()) && ColumnTempo[static_cast<size_t>(c)] != PlayTempo &&
-                    ColumnTempo[static_cast<size_t>(c)] > 0)
+                if (c < static_cast<int>(ColumnTempo.size()) && ColumnTempo[static_cast<size_t>(c)] > 0) {
                     PlayTempo = ColumnTempo[static_cast<size_t>(c)];
+                    PlayMicros = static_cast<size_t>(c) < ColumnMicros.size()
+                                     ? ColumnMicros[static_cast<size_t>(c)]
+                                     : 0;
+                }
                 if (westGroup)
                     ApplyKeyAccidentalSymbols(c);
             }

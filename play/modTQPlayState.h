@@ -161,6 +161,9 @@ public:
     TTupletRec PendingTuplet[kPlayStaves];
     uint8_t TitleSymbol43 = 0;
     int PlayTempo = 100;
+    // The exact microseconds a quarter of PlayTempo, from an imported tempo mark
+    // (TempoMarkMicros); 0: those of the tempo value itself.
+    uint32_t PlayMicros = 0;
     int HighlightAbove = 2;
     int HighlightBelow = 2;
     TTieRecord TieRecord[2 * kPlayStaves];    // index layer x 16 + staff
@@ -333,17 +336,21 @@ public:
     int TempoWordValueOf(const TCell* cell, int& numeric, int& poco) const;
     // ColumnTempo of the staff group in GroupRows, with ramps and returns.
     void BuildTempoMap();
-    void FillTempoFrom(int column, int value);
+    // Columns from `column` on take the tempo value, and the exact microseconds a
+    // quarter of an imported tempo mark (0: the value's own).
+    void FillTempoFrom(int column, int value, uint32_t micros = 0);
     void RampTempo(int start, int end, int target, bool barLine);
     // 2.0 when a fermata stands over or under the staff group g at the column, else 1.0.
     float FermataFactor(int column, int g) const;
     std::vector<int16_t> ColumnTempo;
+    std::vector<uint32_t> ColumnMicros; // beside ColumnTempo: exact microseconds a quarter, 0 none
     std::vector<int16_t> TempoHistory;
     int RampStartCol = -1;
     int LastTempoCol = -1;
     int RampRate = 0;
     int RampKind = 0;
     int TempoBeforeRamp = 0;
+    uint32_t MicrosBeforeRamp = 0;
 
     // --- dynamics ---
     // Velocity in force per staff of the group (index in GroupRows) and column.
@@ -364,8 +371,9 @@ public:
     int FindDynamicRampEnd(int column, int row, int staffRow, int above, int below, int kind, int start,
                            int& target) const;
     // Volume 80 and tempo 100 unless the rows above the first staff say otherwise;
-    // the first sound-effect cell there adds an instrument change.
-    void ScanHeaderSettings(int& volume, int& tempo);
+    // the first sound-effect cell there adds an instrument change. *micros takes
+    // the exact microseconds a quarter of the tempo mark found (0 none).
+    void ScanHeaderSettings(int& volume, int& tempo, uint32_t* micros = nullptr);
 
     // --- repeats, navigation marks, ties, octave marks ---
     TJumpRecord JumpRecord[2]; // 0 navigation (segno, coda, Fine, D.S., D.C.), 1 repeat bars

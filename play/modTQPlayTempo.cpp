@@ -176,10 +176,13 @@ int TPlayState::TempoWordValueOf(const TCell* c, int& numeric, int& poco) const 
     }
 }
 
-void TPlayState::FillTempoFrom(int column, int value) {
+void TPlayState::FillTempoFrom(int column, int value, uint32_t micros) {
     const int16_t v = static_cast<int16_t>(std::clamp(value, 1, kTempoMax));
-    for (size_t i = static_cast<size_t>(std::max(column, 0)); i < ColumnTempo.size(); ++i)
+    ColumnMicros.resize(ColumnTempo.size(), 0);
+    for (size_t i = static_cast<size_t>(std::max(column, 0)); i < ColumnTempo.size(); ++i) {
         ColumnTempo[i] = v;
+        ColumnMicros[i] = micros;
+    }
 }
 
 void TPlayState::RampTempo(int s, int e, int target, bool barLine) {
@@ -227,8 +230,9 @@ void TPlayState::RampTempo(int s, int e, int target, bool barLine) {
         LastTempoCol = -1;
         RampRate = 0;
         if (TempoBeforeRamp >= 1) {
-            FillTempoFrom(e, TempoBeforeRamp);
+            FillTempoFrom(e, TempoBeforeRamp, MicrosBeforeRamp);
             TempoBeforeRamp = 0;
+            MicrosBeforeRamp = 0;
         }
     }
 }
@@ -242,7 +246,11 @@ void TPlayState::BuildTempoMap() {
         return;
     const int16_t carry = ColumnTempo.empty() ? static_cast<int16_t>(std::clamp(PlayTempo, 1, kTempoMax))
                                               : ColumnTempo.back();
+    const uint32_t carryMicros = ColumnTempo.empty()    ? PlayMicros
+                                 : ColumnMicros.empty() ? 0
+                                                        : ColumnMicros.back();
     ColumnTempo.assign(static_cast<size_t>(cols), carry);
+    ColumnMicros.assign(static_cast<size_t>(cols), carryMicros);
     bool pocoPending = false;
     // A column remembered from a group above is a column of another line: only
     // a ramp carried over from the end of that line keeps its end column.
@@ -288,10 +296,12 @@ void TPlayState::BuildTempoMap() {
                     if (v == -4)
                         pocoPending = false;
                     PlayTempo = Tempo(PlayTempo * f);
+                    PlayMicros = 0;
                     FillTempoFrom(c, PlayTempo);
                     TempoHistory.push_back(static_cast<int16_t>(PlayTempo));
                 } else if ((v == -8 || v == -9) && !TempoHistory.empty()) {
                     PlayTempo = std::max<int>(TempoHistory[v == -9 && TempoHistory.size() >= 2 ? 1 : 0], 1);
+                    PlayMicros = 0;
                     FillTempoFrom(c, PlayTempo);
                 }
                 if (v == 0 && bar)
@@ -307,19 +317,24 @@ void TPlayState::BuildTempoMap() {
                     if (bar || c == LastTempoCol || c == cols - 1)
                         v = -2;
                     if (v == -2 && RampStartCol != -2) {
-                        if (TempoBeforeRamp == 0)
+                        if (TempoBeforeRamp == 0) {
                             TempoBeforeRamp = ColumnTempo[static_cast<size_t>(RampStartCol)];
+                            MicrosBeforeRamp = ColumnMicros[static_cast<size_t>(RampStartCol)];
+                        }
                         RampTempo(RampStartCol, c, 0, bar);
                         break;
                     }
                     if (c == LastTempoCol && LastTempoCol != cols - 2) {
-                        FillTempoFrom(c, TempoBeforeRamp);
+                        FillTempoFrom(c, TempoBeforeRamp, MicrosBeforeRamp);
                         LastTempoCol = -1;
                     }
                 } else if (v > 0 && !ramp) {
-                    FillTempoFrom(c, v);
+                    // An imported mark plays at the file's exact tempo.
+                    const uint32_t micros = numeric == 0 && cell ? TempoMarkMicros(*cell) : 0;
+                    FillTempoFrom(c, v, micros);
                     LastTempoCol = c;
                     TempoBeforeRamp = v;
+                    MicrosBeforeRamp = micros;
                 } else if (v > 0 && ramp) {
                     RampTempo(RampStartCol, c, v, bar);
                 }

@@ -41,6 +41,13 @@ int FirstKeySharps(const TMainScore& s) {
     return 0;
 }
 
+// Sharps (negative: flats) of the major key whose tonic is the pitch class "1"
+// of a Jianpu key text stands for (1=D: two sharps; 1=bB: two flats).
+int JianpuKeySharps(int tonic) {
+    static constexpr int kSharps[12] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
+    return tonic >= 0 && tonic <= 11 ? kSharps[tonic] : 0;
+}
+
 } // namespace
 
 TMIDIExportHooks& MIDIExportHooks() {
@@ -80,8 +87,14 @@ bool SaveMIDIFile(const std::string& fileName) {
         out.Handle = file.Stream();
         out.WriteHeader(0x00, 0x90);
         out.StartTrack();
-        out.EndTrack(WriteMIDITrack(out, frmPlay->PlayList, entry.Title, instrument,
-                                    frmPlay->PlayWest ? FirstKeySharps(*s) : 0));
+        // The key of the score's start: the first clef's key signature, or the
+        // first key text of a Jianpu score ("1=D").
+        int sharps = 0;
+        if (frmPlay->PlayWest)
+            sharps = FirstKeySharps(*s);
+        else if (!frmPlay->KeyRecs.empty())
+            sharps = JianpuKeySharps(frmPlay->KeyRecs.front().Tonic);
+        out.EndTrack(WriteMIDITrack(out, frmPlay->PlayList, entry.Title, instrument, sharps));
         out.FlushPending();
         ok = !out.WriteFailed;
         out.Handle = nullptr; // closed by the commit, not by the MIDI writer

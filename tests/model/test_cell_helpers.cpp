@@ -74,6 +74,40 @@ TEST(CellFlags, PlayAdjustmentsCountFromTheirThresholds) {
     }
 }
 
+// An imported tempo mark shows whole beats a minute and keeps the file's
+// microseconds a quarter where those differ; micros its number does not show
+// (a stray value, a mark changed since) are not its own.
+TEST(CellFlags, ATempoMarkKeepsOnlyTheMicrosItShows) {
+    struct Case {
+        uint32_t micros; // the file's
+        int mark, kept;  // beats a minute shown, micros kept
+    };
+    const Case cases[] = {
+        {500000, 120, 0},       // 120 a minute: the mark says it all
+        {624187, 96, 624187},   // 96.125
+        {503990, 119, 503990},  // 119.05
+        {428388, 140, 428388},  // 140.06
+        {100000, 500, 100000},  // 600 a minute: beyond the marks, kept
+        {7500000, 10, 7500000}, // 8 a minute
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.micros);
+        TCell cell;
+        SetTempoMark(cell, c.micros);
+        EXPECT_EQ(cell.cellType, ctTempo);
+        EXPECT_EQ(cell.Note, 2) << "a quarter";
+        EXPECT_EQ(cell.FontColor, c.mark);
+        EXPECT_EQ(TempoMarkMicros(cell), c.kept);
+        cell.FontColor = 100; // the number changed: the mark plays as it reads
+        EXPECT_EQ(TempoMarkMicros(cell), 0u);
+    }
+    TCell stray;
+    stray.cellType = ctTempo;
+    stray.FontColor = 120;
+    stray.breakPoint = 2;
+    EXPECT_EQ(TempoMarkMicros(stray), 0u);
+}
+
 TEST(OldChordOrder, ReversingKeepsEveryNoteAtItsPitchWithItsAttributes) {
     // Stored top-down: main note at -3 (Attr 1), then 2 and 3 steps below it.
     TCell cell = TScoreFixture::Cell("W:3@-3+2+3");

@@ -3,8 +3,10 @@
 // trip through the import).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include "model/modTQPredicates.h"
 #include "platform/core/TQMessage.h"
@@ -12,6 +14,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "tests/play/TQMidiBytes.h"
+#include "tests/support/TQMidoFile.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -257,6 +260,26 @@ TEST_F(MidiExportTest, FullDiskAndPlantedLinksLeaveEveryFileAsItWas) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path()))
         ++entries;
     EXPECT_EQ(entries, 5) << "victim, out.mid and the three links: no temporary left";
+}
+
+// Each staff of a group on its own channel, as the player sounds it: a unison
+// of two staves is two notes; the tenth staff and those after it leave channel
+// 10 to percussion; one staff striking a key twice in a step sounds it once.
+TEST_F(MidiExportTest, EachStaffOnItsOwnChannel) {
+    TPlayItem step = NotesItem({{0, 0}, {0, 0}, {0, 0}, {0, 4}, {0, 4}}, 1280);
+    const int staves[] = {0, 1, 9, 14, 14};
+    for (int i = 0; i < 5; ++i)
+        step.Notes[i].Channel = static_cast<int8_t>(staves[i]);
+    const std::string path = (dir_ / "staves.mid").string();
+    tqtest::WriteBytesFile(path, Export({step}));
+    const tqtest::TMidoFile file = tqtest::ReadWithMido(path);
+    ASSERT_TRUE(file.ok) << file.text;
+    std::vector<std::tuple<int, int, long>> notes; // channel, key, length
+    for (const tqtest::TMidoNote& n : file.notes)
+        notes.push_back({n.channel, n.key, n.length});
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::tuple<int, int, long>>{
+                         {0, 60, 144}, {1, 60, 144}, {10, 60, 144}, {15, 64, 144}}));
 }
 
 TEST_F(MidiExportTest, RoundTripOfAList) {

@@ -1,18 +1,21 @@
-// Real General MIDI songs (Debian's openttd-openmsx, when installed) through
-// the whole path: each song is imported onto a new score on the main window,
-// exported again, and both files are read by python3-mido. Every pitch's
-// note-ons of the file are matched with the export's: the notes kept, the
-// onsets within 1/8 beat, the pages against MuseScore 3's engraving of the
-// same song, and the import time are printed per song.
+// Real songs of two writers (the General MIDI songs of Debian's
+// openttd-openmsx, and abc2midi's MIDI of every example of Debian's abcmidi)
+// through the whole path: each song is imported onto a new score on the main
+// window, exported again, and both files are read by python3-mido. The notes
+// kept, the onsets within 1/8 beat, the length, the pages against MuseScore 3's
+// engraving of the openmsx songs, and the import time are printed per song.
 //
-// The percussion of channel 10 is left out by the import and so by the count.
-// Note-ons are compared by pitch and onset (a unison of two tracks or channels
-// within 1/8 beat is one sounding note), so the count holds whatever the export does with the note-offs.
-// A note is kept when its key sounds as often in the export; it is in time when
-// an onset of its key lies within 1/8 beat.
+// Notes are counted as a musician counts them: each player (a track and
+// channel of the file, a staff of the export) plays its own, so a unison of two
+// staves is two notes. The percussion of channel 10 is left out by the import
+// and so by the count. A note is kept when its key sounds as often in the
+// export; it is in time when an onset of its key lies within 1/8 beat. The
+// length is the end of the last note, in seconds under each file's tempi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,8 +38,6 @@
 
 namespace {
 
-const char* const kSongFolder = "/usr/share/games/openttd/baseset/openmsx";
-
 // Pages of MuseScore 3 (Debian's mscore3 3.2.3, `mscore3 -o song.pdf song.mid`,
 // counted by pdfinfo).
 const std::map<std::string, int> kMuseScorePages = {
@@ -44,33 +45,65 @@ const std::map<std::string, int> kMuseScorePages = {
 };
 
 constexpr const char* kCompare = R"(import sys, mido
-# Onsets by key, in beats. The same key struck by two players (tracks or
-# channels) within 1/8 beat (a doubled part, played by hand: the export sounds
-# both on one onset of the grid, on one track) is one sounding note.
-def onsets(path, skip_drums):
+# The notes of a file by player (track and channel): key, onset in beats and
+# in seconds, end in seconds. A unison of two players is two notes; one player
+# striking a key twice at one tick sounds it once, and so does one channel
+# struck on a key by two tracks within 1/8 beat (one instrument doubled by hand).
+def notes(path, skip_drums):
     m = mido.MidiFile(path)
-    heard = []
-    for n, track in enumerate(m.tracks):
+    tempi = []
+    for track in m.tracks:
         now = 0
         for msg in track:
             now += msg.time
+            if msg.type == 'set_tempo':
+                tempi.append((now, msg.tempo))
+    tempi.sort(key=lambda t: t[0])
+    def seconds(tick):
+        s, at, us = 0.0, 0, 500000
+        for t, v in tempi:
+            if t >= tick:
+                break
+            s += (t - at) * us / m.ticks_per_beat / 1e6
+            at, us = t, v
+        return s + (tick - at) * us / m.ticks_per_beat / 1e6
+    out = set()
+    for n, track in enumerate(m.tracks):
+        now = 0
+        held = {}
+        for msg in track:
+            now += msg.time
+            if msg.type not in ('note_on', 'note_off') or (skip_drums and msg.channel == 9):
+                continue
+            player = (n, msg.channel, msg.note)
             if msg.type == 'note_on' and msg.velocity > 0:
-                if skip_drums and msg.channel == 9:
-                    continue
-                heard.append((msg.note, now / m.ticks_per_beat, (n, msg.channel)))
-    heard.sort()
-    by = {}
-    for key, t, n in heard:
-        last = by.get(key)
-        if last and (t == last[-1][0] or (n != last[-1][1] and t - last[-1][0] < 1 / 8)):
+                held.setdefault(player, []).append(now)
+            elif held.get(player):
+                on = held[player].pop(0)
+                out.add((msg.note, on, now, n, msg.channel))
+        for (n, ch, key), ons in held.items():
+            for on in ons:
+                out.add((key, on, on, n, ch))
+    out = sorted(out)
+    kept = []
+    for key, on, off, n, ch in out:
+        if any(k == key and c == ch and t != n and on - o < m.ticks_per_beat / 8 for k, o, _, t, c in kept[-8:]):
             continue
-        by.setdefault(key, []).append((t, n))
-    return {key: [t for t, n in v] for key, v in by.items()}
-a = onsets(sys.argv[1], True)
-b = onsets(sys.argv[2], False)
+        kept.append((key, on, off, n, ch))
+    return [(key, on / m.ticks_per_beat, seconds(on), seconds(off)) for key, on, off, n, ch in kept]
+a = notes(sys.argv[1], True)
+b = notes(sys.argv[2], False)
+def by_key(ns):
+    d = {}
+    for key, beat, on, off in ns:
+        d.setdefault(key, []).append(beat)
+    for v in d.values():
+        v.sort()
+    return d
+wa, gb = by_key(a), by_key(b)
 total = kept = near = 0
-for key, want in a.items():
-    got = b.get(key, [])
+for key, want in wa.items():
+    got = gb.get(key, [])
     total += len(want)
     kept += min(len(want), len(got))
     i = 0
@@ -85,43 +118,53 @@ for key, want in a.items():
                 near += 1
                 break
             j += 1
-print(total, kept, near)
+end_a = max([off for key, beat, on, off in a] or [0])
+end_b = max([off for key, beat, on, off in b] or [0])
+print(total, kept, near, end_a, end_b)
 )";
 
 struct TSongFigures {
     long total = 0, kept = 0, near = 0;
+    double endIn = 0, endOut = 0; // seconds to the end of the last note
     bool ok = false;
 };
 
 TSongFigures Compare(const std::string& script, const std::string& in, const std::string& out) {
     TSongFigures f;
-    const std::string cmd = "/usr/bin/python3 '" + script + "' '" + in + "' '" + out + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return f;
-    char buf[4096];
-    std::string text;
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    const bool exited = pclose(p) == 0;
+    int status = -1;
+    const std::string text =
+        tqtest::CommandOutput("/usr/bin/python3 '" + script + "' '" + in + "' '" + out + "' 2>&1", &status);
     std::istringstream s(text);
-    f.ok = exited && static_cast<bool>(s >> f.total >> f.kept >> f.near);
+    f.ok = status == 0 && static_cast<bool>(s >> f.total >> f.kept >> f.near >> f.endIn >> f.endOut);
     if (!f.ok)
         ADD_FAILURE() << text;
     return f;
 }
 
+// What every song reaches, one rule for all: the share of notes off channel 10
+// kept, the share of onsets within 1/8 beat, and how far the end of the last
+// note may lie from the song's (a few songs' last notes still end up to 2.7 %
+// away: a note overlapping the next of its key held on, a long last note cut).
+constexpr double kNotesKept = 1.0;
+constexpr double kOnsetsNear = 0.999;
+constexpr double kLengthSlack = 0.03;
+
 TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
     // TQ_SONG_DIR measures another folder of songs; TQ_SONG_OUT keeps the exports.
-    const std::string folder = std::getenv("TQ_SONG_DIR") ? std::getenv("TQ_SONG_DIR") : kSongFolder;
-    if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
     std::vector<std::filesystem::path> songs;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".mid")
-            songs.push_back(e.path());
-    std::sort(songs.begin(), songs.end());
+    if (std::getenv("TQ_SONG_DIR")) {
+        for (const auto& e : std::filesystem::directory_iterator(std::getenv("TQ_SONG_DIR")))
+            if (e.path().extension() == ".mid")
+                songs.push_back(e.path());
+        std::sort(songs.begin(), songs.end());
+    } else {
+        // Two writers: the openmsx songs and abc2midi's MIDI of the abcmidi examples.
+        songs = tqtest::OpenmsxSongs();
+        const std::vector<std::filesystem::path> abc = tqtest::AbcExampleSongs();
+        if (songs.empty() || abc.empty())
+            GTEST_SKIP() << "openttd-openmsx or abcmidi is not installed";
+        songs.insert(songs.end(), abc.begin(), abc.end());
+    }
     ASSERT_FALSE(songs.empty());
 
     tqtest::TempDir dir;
@@ -139,8 +182,8 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
     frmPlay = &play;
     long allTotal = 0, allKept = 0, allNear = 0;
     int allPages = 0, allPeerPages = 0;
-    std::printf("%-28s %6s %6s %7s %7s %5s %5s %7s %8s\n", "song", "notes", "kept", "kept%", "near%", "pages", "mscore",
-                "triplet", "import");
+    std::printf("%-28s %6s %6s %7s %7s %8s %5s %5s %7s %8s\n", "song", "notes", "kept", "kept%", "near%",
+                "length%", "pages", "mscore", "triplet", "import");
     for (const auto& song : songs) {
         SCOPED_TRACE(song.filename().string());
         const std::string name = song.stem().string();
@@ -197,7 +240,15 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
             std::printf("%-28s collisions %zu\n", name.c_str(), collisions);
         }
         frmMainTQ = previous;
-        EXPECT_TRUE(imported) << (boxes.shown.empty() ? std::string() : boxes.shown[0].text);
+        if (!imported) {
+            // Only percussion (abcmidi's drum example): nothing to place, and the user is told.
+            EXPECT_EQ(Compare(script, song.string(), song.string()).total, 0)
+                << "notes off channel 10 not imported";
+            ASSERT_FALSE(boxes.shown.empty());
+            EXPECT_EQ(boxes.shown[0].id, 3722);
+            std::printf("%-28s %6d  percussion only: not imported\n", name.c_str(), 0);
+            continue;
+        }
         EXPECT_TRUE(saved);
         if (!saved)
             continue;
@@ -209,15 +260,13 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
         allNear += f.near;
         const auto peer = kMuseScorePages.find(name);
         const int peerPages = peer == kMuseScorePages.end() ? 0 : peer->second;
-        std::printf("%-28s %6ld %6ld %6.1f%% %6.1f%% %5d %5d %7d %6.0fms\n", name.c_str(), f.total, f.kept,
-                    100.0 * f.kept / f.total, 100.0 * f.near / f.total, pages, peerPages, tuplets, ms);
-        // moo's ostinato of triplet 16ths and its swung eighths are written as triplets.
-        if (name == "moo_redfarn") {
-            EXPECT_GT(tuplets, 100);
-            EXPECT_EQ(f.kept, f.total);
-        }
-        EXPECT_GE(f.kept, f.total * 0.99);
-        EXPECT_GE(f.near, f.total * 0.95);
+        const double lengthOff = f.endIn > 0 ? (f.endOut - f.endIn) / f.endIn : 0;
+        std::printf("%-28s %6ld %6ld %6.1f%% %6.1f%% %+7.2f%% %5d %5d %7d %6.0fms\n", name.c_str(), f.total,
+                    f.kept, 100.0 * f.kept / f.total, 100.0 * f.near / f.total, 100.0 * lengthOff, pages,
+                    peerPages, tuplets, ms);
+        EXPECT_GE(f.kept, f.total * kNotesKept);
+        EXPECT_GE(f.near, f.total * kOnsetsNear);
+        EXPECT_LE(std::abs(lengthOff), kLengthSlack);
         // Each song's pages, and all the songs' together, within 1.2 times MuseScore's.
         if (peerPages > 0) {
             EXPECT_LE(pages, peerPages * 1.2) << "pages against MuseScore's " << peerPages;

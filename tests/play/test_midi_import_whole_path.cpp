@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 
+#include "model/modTQBinFile.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
@@ -20,8 +23,10 @@
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
+#include "play/modTQMIDI.h"
 #include "play/modTQPlayState.h"
 #include "tests/play/TQMidiBytes.h"
+#include "tests/play/TQMidiFake.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
@@ -630,8 +635,10 @@ namespace {
 
 using tqtest::WriteWithMido;
 
-// Onsets of a file's note-ons by key and channel, in beats, as python3-mido
-// reads them (a note-on counts whatever follows it).
+// Onsets of a file's note-ons by key, in beats, as python3-mido reads them (a
+// note-on counts whatever follows it). Each channel plays its own notes: a
+// unison of two channels is two onsets; one channel striking a key twice at
+// one time is one.
 struct TOnsets {
     std::map<int, std::vector<double>> byKey;
     std::vector<int> channels;
@@ -643,14 +650,14 @@ TOnsets ReadOnsets(const std::string& path) {
     TOnsets out;
     for (const auto& [tick, us] : read.tempi)
         out.tempi.push_back(us);
+    std::map<int, std::set<std::pair<long, int>>> struck; // key: onset, channel
     for (const tqtest::TMidoNote& n : read.notes) {
-        out.byKey[n.key].push_back(static_cast<double>(n.on) / read.ticksPerBeat);
+        struck[n.key].insert({n.on, n.channel});
         out.channels.push_back(n.channel);
     }
-    for (auto& [key, v] : out.byKey) {
-        std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end()), v.end());
-    }
+    for (const auto& [key, onsets] : struck)
+        for (const auto& [on, channel] : onsets)
+            out.byKey[key].push_back(static_cast<double>(on) / read.ticksPerBeat);
     return out;
 }
 
@@ -697,14 +704,15 @@ for b in range(16):
         want[std::vector<int>{36, 43, 41, 43}[static_cast<std::size_t>(b % 4)]].push_back(b);
     for (int i = 0; i < 32; ++i)
         want[std::vector<int>{55, 57, 59, 60}[static_cast<std::size_t>(i % 4)]].push_back(4 + i / 4.0);
-    for (auto [beat, key] : std::vector<std::pair<double, int>>{{3 + 2 / 3.0, 72}, {4, 74}, {6, 76}, {6.5, 77}, {8, 79}})
-        want[key].push_back(beat);
+    for (int channel = 3; channel <= 4; ++channel) // the tune on two staves: two notes each time
+        for (auto [beat, key] :
+             std::vector<std::pair<double, int>>{{3 + 2 / 3.0, 72}, {4, 74}, {6, 76}, {6.5, 77}, {8, 79}})
+            want[key].push_back(beat);
     std::map<int, std::vector<double>> got = out.byKey;
     EXPECT_EQ(got.count(35) + got.count(42), 0u) << "no drum sounds as a pitch";
     for (auto& [key, beats] : want) {
         SCOPED_TRACE(key);
         std::sort(beats.begin(), beats.end());
-        beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
         const std::vector<double>& heard = got[key];
         std::string text;
         for (double h : heard)
@@ -1259,6 +1267,249 @@ TEST_F(MidiWholePathTest, SixStavesTakeTwoSystemsOnTheFirstPage) {
     ASSERT_GE(fx_.Score().PageSets[0].size(), 2u);
     EXPECT_TRUE(IsClefCell(fx_.Score().PageSets[0][1][2][0])) << "the third system on the next page";
     ExpectHeard(Heard(), want);
+}
+
+} // namespace
+
+namespace {
+
+// Seconds of a tick of an exported file under its tempo events.
+double FileSeconds(const tqtest::TMidoFile& file, long tick) {
+    double seconds = 0;
+    long at = 0, micros = 500000;
+    for (const auto& [t, us] : file.tempi) {
+        if (t >= tick)
+            break;
+        seconds += double(t - at) * micros / file.ticksPerBeat / 1e6;
+        at = t;
+        micros = us;
+    }
+    return seconds + double(tick - at) * micros / file.ticksPerBeat / 1e6;
+}
+
+// The note-ons the player sends for the list last built, on a fake clock:
+// seconds from the start of the play and key, in the order sent.
+std::vector<std::pair<double, int>> PlayedOnsets(const std::vector<TPlayItem>& list) {
+    std::vector<std::pair<double, int>> out;
+    EXPECT_TRUE(tqtest::HookFakeMidi("rec")) << "fake MIDI library missing";
+    TfrmMIDI midi(tqtest::FakeMidiFolder("rec"));
+    tqtest::gFakeNowMs = 0;
+    PlayerHooks().NowMs = [] { return tqtest::gFakeNowMs; };
+    PlayerHooks().SleepMs = [](double ms) { tqtest::gFakeNowMs += ms; };
+    PlayerHooks().ProcessEvents = [] {};
+    tqtest::gMidiCalls.clear();
+    midi.MidiPlayList(list, 0, 1);
+    ResetPlayerHooks();
+    for (const tqtest::TMidiCall& c : tqtest::gMidiCalls)
+        if (c.name == "Ext_NoteOn")
+            out.push_back({c.ms / 1000.0, c.a * 12 + c.b + 60});
+    return out;
+}
+
+// The player's onsets against the music's, in seconds, and against the
+// export's: each within a millisecond (the worst of each is told).
+void ExpectPlayedInTime(const std::vector<std::pair<double, int>>& played, const tqtest::TMidoFile& exported,
+                        std::vector<std::pair<double, int>> want) {
+    std::sort(want.begin(), want.end());
+    std::vector<std::pair<double, int>> got = played, file;
+    std::sort(got.begin(), got.end());
+    for (const tqtest::TMidoNote& n : exported.notes)
+        file.push_back({FileSeconds(exported, n.on), n.key});
+    std::sort(file.begin(), file.end());
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(file.size(), want.size());
+    double worstPlayed = 0, worstFile = 0;
+    std::size_t atPlayed = 0, atFile = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].second, want[i].second) << i;
+        EXPECT_EQ(file[i].second, want[i].second) << i;
+        if (std::abs(got[i].first - want[i].first) > worstPlayed)
+            worstPlayed = std::abs(got[i].first - want[i].first), atPlayed = i;
+        if (std::abs(file[i].first - want[i].first) > worstFile)
+            worstFile = std::abs(file[i].first - want[i].first), atFile = i;
+    }
+    EXPECT_LT(worstPlayed, 0.001) << "played " << got[atPlayed].first << " s for " << want[atPlayed].first
+                                  << " s";
+    EXPECT_LT(worstFile, 0.001) << "exported " << file[atFile].first << " s for " << want[atFile].first
+                                << " s";
+}
+
+// abc2midi writes 120 a minute and then the tune's own tempo at tick 0; other
+// writers put two tempi at one tick later on. Tempi at one tick take effect in
+// the order of the file: the last one stands, in the mark, the play and the export.
+TEST_F(MidiWholePathTest, OfTwoTemposAtOneTickTheLastStands) {
+    path_ = (dir_ / "two_tempi.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))
+at(0, 0, mido.MetaMessage('set_tempo', tempo=750000))
+at(0, 4, mido.MetaMessage('set_tempo', tempo=600000))
+at(0, 4, mido.MetaMessage('set_tempo', tempo=1000000))
+for i, key in enumerate([60, 62, 64, 65, 67, 69, 71, 72]):
+    note(0, 0, key, i, 1)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    std::vector<int> marks;
+    for (const TCellRow& row : fx_.Score().PageSets[0][0])
+        for (const TCell& c : row)
+            if (c.cellType == ctTempo)
+                marks.push_back(c.FontColor);
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<int>{60, 80}));
+
+    // C D E F at 80 a minute (0.75 s), G A B C at 60 (1 s).
+    std::vector<std::pair<double, int>> want;
+    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    for (int i = 0; i < 8; ++i)
+        want.push_back({i < 4 ? 0.75 * i : 3.0 + (i - 4), keys[i]});
+    Heard();
+    const std::vector<std::pair<double, int>> played = PlayedOnsets(play_.PlayList);
+    const std::string out = (dir_ / "out.mid").string();
+    ASSERT_TRUE(SaveMIDIFile(out));
+    const tqtest::TMidoFile exported = tqtest::ReadWithMido(out);
+    ASSERT_TRUE(exported.ok) << exported.text;
+    EXPECT_EQ(exported.tempi, (std::vector<std::pair<long, long>>{{0, 750000}, {576, 1000000}}));
+    ExpectPlayedInTime(played, exported, want);
+}
+
+// Tempi that are not whole beats a minute keep the file's microseconds a
+// quarter through the import, the play and the export, whatever the whole
+// number the tempo mark shows; a minuet at a whole 120 a minute plays as its
+// export does. Twelve bars of 3/4, a quarter, two eighths and a quarter in
+// each, the tempo changing after six bars.
+TEST_F(MidiWholePathTest, TempiKeepTheFilesMicrosecondsInPlayAndExport) {
+    struct TCase {
+        const char* name;
+        long first, second; // microseconds a quarter
+        std::vector<int> marks;
+    };
+    const std::vector<TCase> cases = {
+        {"a minuet at 120", 500000, 500000, {120, 120}},
+        {"96.125 then 119.05 a minute", 624187, 503990, {96, 119}},
+        {"140.06 then 96.125 a minute", 428388, 624187, {140, 96}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.Clear();
+        path_ = (dir_ / "tempi.mid").string();
+        ASSERT_TRUE(WriteWithMido(dir_.path(), path_,
+                                  R"(
+first, second = )" + std::to_string(c.first) +
+                                      ", " + std::to_string(c.second) + R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=4))
+at(0, 0, mido.MetaMessage('set_tempo', tempo=first))
+at(0, 18, mido.MetaMessage('set_tempo', tempo=second))
+for bar in range(12):
+    for beat, key, beats in [(0, 67, 1), (1, 72, 0.5), (1.5, 71, 0.5), (2, 69, 1)]:
+        note(0, 0, key + bar % 2, 3 * bar + beat, beats)
+)"));
+        TMIDIReader reader;
+        ASSERT_TRUE(reader.ImportMIDIFile(path_));
+        std::vector<int> marks;
+        for (const TCellRow& row : fx_.Score().PageSets[0][0])
+            for (const TCell& cell : row)
+                if (cell.cellType == ctTempo)
+                    marks.push_back(cell.FontColor);
+        EXPECT_EQ(marks, c.marks) << "the marks show whole beats a minute";
+
+        std::vector<std::pair<double, int>> want;
+        for (int bar = 0; bar < 12; ++bar)
+            for (auto [beat, key] :
+                 std::vector<std::pair<double, int>>{{0, 67}, {1, 72}, {1.5, 71}, {2, 69}}) {
+                const double b = 3 * bar + beat;
+                const double seconds =
+                    b < 18 ? b * c.first / 1e6 : 18.0 * c.first / 1e6 + (b - 18) * c.second / 1e6;
+                want.push_back({seconds, key + bar % 2});
+            }
+        Heard();
+        const std::vector<std::pair<double, int>> played = PlayedOnsets(play_.PlayList);
+        const std::string out = (dir_ / "out.mid").string();
+        ASSERT_TRUE(SaveMIDIFile(out));
+        const tqtest::TMidoFile exported = tqtest::ReadWithMido(out);
+        ASSERT_TRUE(exported.ok) << exported.text;
+        std::vector<std::pair<long, long>> tempi = {{0, c.first}};
+        if (c.second != c.first)
+            tempi.push_back({18 * 144, c.second});
+        EXPECT_EQ(exported.tempi, tempi);
+        ExpectPlayedInTime(played, exported, want);
+
+        // Saved as a score and opened again, it plays and exports the same.
+        const std::string score = (dir_ / "tempi.mus").string();
+        ASSERT_TRUE(SaveBinaryScore(score, &fx_.Score(), false));
+        ASSERT_TRUE(LoadBinaryScore(score, &fx_.Score(), true));
+        Heard();
+        const std::vector<std::pair<double, int>> replayed = PlayedOnsets(play_.PlayList);
+        ASSERT_TRUE(SaveMIDIFile(out));
+        const tqtest::TMidoFile again = tqtest::ReadWithMido(out);
+        EXPECT_EQ(again.tempi, tempi);
+        ExpectPlayedInTime(replayed, again, want);
+    }
+}
+
+// A part doubled by two players: on two tracks, or on two channels of one
+// track (two instruments a sequencer keeps together). Each player takes a
+// staff, the export writes each staff on its own channel, as the player sounds
+// them, and both notes of every unison are there.
+TEST_F(MidiWholePathTest, ADoubledPartKeepsBothNotes) {
+    struct TCase {
+        const char* name;
+        int secondTrack;
+    } cases[] = {{"two tracks", 1}, {"two channels of one track", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        path_ = (dir_ / "doubled.mid").string();
+        ASSERT_TRUE(WriteWithMido(dir_.path(), path_, "second = " + std::to_string(c.secondTrack) + R"(
+for n, ch in ((0, 0), (second, 1)):
+    for i, key in enumerate([72, 74, 76, 77]):
+        note(n, ch, key, i, 1)
+note(second, 1, 79, 4, 1)
+)"));
+        TMIDIReader reader;
+        ASSERT_TRUE(reader.ImportMIDIFile(path_));
+        EXPECT_EQ(PlacedNotes(), 9);
+        const std::string out = (dir_ / "out.mid").string();
+        ASSERT_TRUE(SaveMIDIFile(out));
+        const tqtest::TMidoFile exported = tqtest::ReadWithMido(out);
+        ASSERT_TRUE(exported.ok) << exported.text;
+        // onset and length in quarters, key, channel
+        std::vector<std::tuple<double, int, double, int>> got, want;
+        for (const tqtest::TMidoNote& n : exported.notes)
+            got.push_back({double(n.on) / exported.ticksPerBeat, n.key,
+                           double(n.length) / exported.ticksPerBeat, n.channel});
+        for (int ch : {0, 1})
+            for (int i = 0; i < 4; ++i)
+                want.push_back({i, std::vector<int>{72, 74, 76, 77}[static_cast<std::size_t>(i)], 1.0, ch});
+        want.push_back({4, 79, 1.0, 1});
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+// An up-beat of an eighth and an eighth rest under 1/4, then bars of 3/4: each
+// time signature of the export stands where its bar begins, the 3/4 at the
+// first full bar, not inside the up-beat.
+TEST_F(MidiWholePathTest, ATimeSignatureStandsWhereItsBarBegins) {
+    path_ = (dir_ / "pickup.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=1, denominator=4))
+at(0, 1, mido.MetaMessage('time_signature', numerator=3, denominator=4))
+at(0, 7, mido.MetaMessage('time_signature', numerator=2, denominator=4))
+note(0, 0, 67, 0, 0.5)
+for i, key in enumerate([72, 71, 69, 67, 65]):
+    note(0, 0, key, 1 + i, 1)
+note(0, 0, 64, 7, 2)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    const std::string out = (dir_ / "out.mid").string();
+    ASSERT_TRUE(SaveMIDIFile(out));
+    // tick, numerator, denominator
+    const std::string meters = tqtest::CommandOutput(
+        "/usr/bin/python3 -c \"import mido\nfor t in mido.MidiFile('" + out +
+        "').tracks:\n now = 0\n for m in t:\n  now += m.time\n  if m.type == 'time_signature': print(now, "
+        "m.numerator, m.denominator)\"");
+    EXPECT_EQ(meters, "0 1 4\n144 3 4\n" + std::to_string(7 * 144) + " 2 4\n");
 }
 
 } // namespace

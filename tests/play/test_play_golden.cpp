@@ -158,7 +158,7 @@ TEST(PlayGoldenWavTest, ScorePlaysThroughTheMidiLibrary) {
                 i.Notes[0].Length > 0)
                 starts.push_back(t);
             if ((i.Kind == pkNotes || i.Kind == pkRest) && i.Duration > 0)
-                t += midi.ItemWaitMs(i.Duration);
+                t += midi.ItemWaitMs(i);
         }
         frmMIDI = nullptr;
         ResetPlayerHooks();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -279,26 +280,44 @@ TEST_F(SoundsAsWrittenTest, EachDynamicMarkPlaysItsVelocity) {
     Check(cases);
 }
 
-TEST_F(SoundsAsWrittenTest, ExportReleasesEveryNoteTwoStavesShare) {
+TEST_F(SoundsAsWrittenTest, ExportKeepsTheNotesOfTwoStavesOnOneKey) {
     // A grand staff whose hands play the same key at once (lower staff at 70 %:
-    // velocity 56). One channel has one key C4: a doubled note is struck once,
-    // and a note struck again while the other hand holds it sounds on until
-    // the longer of the two ends. Every note-on has its note-off.
+    // velocity 56). Each staff is written on its own channel, as the player
+    // sounds it: a doubled note is two notes, each hand's note keeps its own
+    // length, and every note-on has its note-off.
     struct FileCase {
         const char* name;
         const char* upper;
         const char* lower;
         std::vector<Heard> ticks; // onset, length (ticks, 144 a quarter), key, velocity
     } cases[] = {
-        {"doubled", "W:3@6 W:3@5 |", "W:3@-6 W:3@-7 |", {{0, 144, C4, kPlain}, {144, 144, D4, kPlain}}},
+        {"doubled",
+         "W:3@6 W:3@5 |",
+         "W:3@-6 W:3@-7 |",
+         {{0, 144, C4, kPlain}, {0, 144, C4, 56}, {144, 144, D4, kPlain}, {144, 144, D4, 56}}},
         {"struck_again_under_a_half",
          "W:2@6 ~ W:3@5 |",
          "W:3@-6 W:3@-6 W:3@-7 |",
-         {{0, 144, C4, kPlain}, {144, 144, C4, 56}, {288, 144, D4, kPlain}}},
+         {{0, 288, C4, kPlain},
+          {0, 144, C4, 56},
+          {144, 144, C4, 56},
+          {288, 144, D4, kPlain},
+          {288, 144, D4, 56}}},
         {"half_over_two_quarters_below",
          "W:3@6 W:3@6 W:3@5 |",
          "W:2@-6 ~ W:3@-7 |",
-         {{0, 144, C4, kPlain}, {144, 144, C4, kPlain}, {288, 144, D4, kPlain}}},
+         {{0, 144, C4, kPlain},
+          {0, 288, C4, 56},
+          {144, 144, C4, kPlain},
+          {288, 144, D4, kPlain},
+          {288, 144, D4, 56}}},
+    };
+    auto byAll = [](std::vector<Heard> v) {
+        std::sort(v.begin(), v.end(), [](const Heard& a, const Heard& b) {
+            return std::tie(a.onset, a.key, a.velocity, a.length) <
+                   std::tie(b.onset, b.key, b.velocity, b.length);
+        });
+        return v;
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,8 +325,8 @@ TEST_F(SoundsAsWrittenTest, ExportReleasesEveryNoteTwoStavesShare) {
         fx.Row(1, std::string("&G{mark=54191118,jEnd=3} ") + c.upper);
         fx.Row(3, std::string("&F ") + c.lower);
         (void)Played(fx, true);
-        const std::vector<Heard> file = Exported(true, c.name);
-        EXPECT_EQ(file, c.ticks) << "in the file: " << Show(file) << "\nwanted: " << Show(c.ticks);
+        const std::vector<Heard> file = byAll(Exported(true, c.name));
+        EXPECT_EQ(file, byAll(c.ticks)) << "in the file: " << Show(file) << "\nwanted: " << Show(c.ticks);
     }
 }
 

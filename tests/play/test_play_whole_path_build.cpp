@@ -199,6 +199,40 @@ TEST_F(PlayWholePathBuildTest, AKeyTextHeadingALaterPageChangesTheKeyThere) {
     EXPECT_EQ(Keys(Build(false)), expected);
 }
 
+// The export carries the key of the score's start in either notation: the
+// first clef's key signature, or the first key text of a Jianpu score.
+TEST_F(PlayWholePathBuildTest, TheExportCarriesTheKeySignatureInEitherNotation) {
+    struct TCase {
+        const char* name;
+        bool west;
+        std::string keyText, staff;
+        std::vector<int> keys; // as sharps, negative for flats
+    } cases[] = {
+        {"Western in D", true, "", "&G/2 W:3@6 W:3@5 W:3@4 W:3@3 |", {2}},
+        {"Jianpu 1=D", false, "\"1=D\"", "1 2 3 4 |", {2}},
+        {"Jianpu 1=G", false, "\"1=G\"", "1 2 3 4 |", {1}},
+        {"Jianpu 1=bB", false, "\"1=bB\"", "1 2 3 4 |", {-2}},
+        {"Jianpu 1=bE", false, "\"1=bE\"", "1 2 3 4 |", {-3}},
+        {"Jianpu 1=A", false, "\"1=A\"", "1 2 3 4 |", {3}},
+        {"Jianpu 1=C", false, "\"1=C\"", "1 2 3 4 |", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreFixture fx(12, 4);
+        if (!c.keyText.empty())
+            fx.Row(0, c.keyText);
+        fx.Row(1, c.staff);
+        Cursor(fx, 1, 1);
+        play_.PlayWest = c.west;
+        const std::string path = (dir_ / "key.mid").string();
+        ASSERT_TRUE(SaveMIDIFile(path));
+        const tqtest::TMidoFile file = tqtest::ReadWithMido(path);
+        ASSERT_TRUE(file.ok) << file.text;
+        EXPECT_EQ(file.keys, c.keys);
+        EXPECT_EQ(file.notes.size(), 4u);
+    }
+}
+
 // ---------------------------------------------------------------- navigation
 
 TEST_F(PlayWholePathBuildTest, NavigationMarksAboveASingleStaff) {

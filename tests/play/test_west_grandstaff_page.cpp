@@ -473,7 +473,7 @@ TEST_F(WestImportedPage, BeamsKeepClearOfTheStaffAbove) {
         left.Ev(0, {0x91, low, 80}).Ev(0, {0x91, 62, 80});
         left.Ev(240, {0x81, low, 0}).Ev(0, {0x81, 62, 0});
     }
-    left.Note(0, 48, 960);
+    left.Ev(0, {0x91, 48, 80}).Ev(960, {0x81, 48, 0}); // the left hand all on its own channel
     ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
     TMainView& v = fx_.view;
     std::vector<int> staves;
