@@ -49,6 +49,19 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
             top = std::min(top, rowTop + (0.15f - 0.15f * static_cast<float>(note->dot)) * H);
         }
     }
+    // A slur or tie over the digits arches up to the row's top: the wedge
+    // stands over it too.
+    if (!west) {
+        auto isCurve = [](int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 55 || kind == 56 || kind == 81; };
+        for (int c = std::max(0, col - 16); c <= std::max(col, cell.iEnd); ++c) {
+            const TCell* here = MarkCellAt(c, row);
+            const TCell* above = row > 0 ? MarkCellAt(c, row - 1) : nullptr;
+            const bool curve = (here && isCurve(here->markType) && here->iEnd >= col) ||
+                               (above && above->markType == 1 && above->iEnd >= col && here && here->markType != 0);
+            if (curve && c <= std::max(col, cell.iEnd))
+                top = std::min(top, rowTop - 0.1f * H);
+        }
+    }
     const float k = std::max((static_cast<float>(cell.markHAdj) * 0.05f + 0.1f) * H, 0.01f * H);
     return top - 0.125f * H - k - 0.5f * H;
 }

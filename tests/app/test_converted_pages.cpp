@@ -316,3 +316,34 @@ TEST_F(ConvertedPages, ConvertedPagesKeepTheirMarksApart) {
         }
     }
 }
+
+// The typed Jianpu pages themselves: no mark covers another: "1=C" keeps
+// clear of the time signature typed two columns after it, a hairpin on a
+// note clear of the digits and of the tie over them, the parts of an English
+// word ("birth-", "day") of each other, with their hyphen between.
+TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
+    for (const TTypedSong* song : {&SongBie(), &HappyBirthday()}) {
+        const std::string name = song == &SongBie() ? "songbie" : "birthday";
+        Open();
+        TypeIn(*song);
+        for (int zoom : {1, 2}) {
+            const TInkProbe probe = Drawn(name + "_jianpu", zoom);
+            const auto list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+            EXPECT_TRUE(list.empty()) << name << " zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+            if (song != &SongBie())
+                continue;
+            // The hairpin on the tied 5 of bar 6 (the check lets a curve meet
+            // its own notes: measured here) keeps off the digits, their lines
+            // and dots and the tie.
+            const auto wedge = InkOf(probe, [](const TInkItem& it) {
+                return it.row == 6 && it.col == 15 && it.what == "Polyline";
+            });
+            const auto notes = InkOf(probe, [](const TInkItem& it) {
+                return (it.row == 6 || it.row == 5) && it.kind != TInkClass::Under && it.what != "Polyline";
+            });
+            ASSERT_FALSE(wedge.empty()) << "zoom " << zoom;
+            EXPECT_GE(Clearance(wedge, notes), 2.0) << "zoom " << zoom << ": the hairpin on the digits";
+        }
+    }
+}
