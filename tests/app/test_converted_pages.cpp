@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,20 @@ namespace {
 
 class ConvertedPages : public TEnglishWindowTest {
   protected:
+    // The music fonts' glyphs, as the window found them installed.
+    void SetUp() override {
+        TEnglishWindowTest::SetUp();
+        fonts.emplace(true, true);
+    }
     // A fresh window (and undo store), as at a new start of the program.
     void Open() {
+        fonts.reset();
         w.reset();
         Undo.ClearUndoFiles();
         StartWindow();
         CurLayer = 0;
         rec.Clear();
+        fonts.emplace(true, true);
     }
     void Menu(const char* action) {
         QAction* a = w->CommandAction(action);
@@ -66,10 +74,14 @@ class ConvertedPages : public TEnglishWindowTest {
     // The top of a staff's row in pixels: its top line.
     int StaffTop(int row) const { return w->DrawEngine.GetTopMarginPx() + row * w->DrawEngine.GetBaseYUnit(); }
 
-    TMusicFonts fonts{true, true};
+    std::optional<TMusicFonts> fonts;
 };
 
-bool IsFlag(const TInkItem& it) { return it.what.rfind("text \"U+E24", 0) == 0; }
+// The flags, by their glyphs' codes in the music font (eighth and sixteenth,
+// up and down).
+bool IsFlag(const TInkItem& it) {
+    return it.what == "text \"j\"" || it.what == "text \"k\"" || it.what == "text \"J\"" || it.what == "text \"K\"";
+}
 bool IsCurve(const TInkItem& it) { return it.what == "Polygon" || it.what == "Polyline" || it.what == "Arc"; }
 
 // The ink box of the items `take` accepts.
@@ -345,5 +357,23 @@ TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
             ASSERT_FALSE(wedge.empty()) << "zoom " << zoom;
             EXPECT_GE(Clearance(wedge, notes), 2.0) << "zoom " << zoom << ": the hairpin on the digits";
         }
+    }
+}
+
+// A sharp typed on a staff note right after a whole note keeps a quarter of
+// a space from the whole note's head (it ran into it), at zoom 1 and 2.
+TEST_F(ConvertedPages, TypedSharpKeepsClearOfTheWholeNoteBefore) {
+    Row(2, "&G/0{iEnd=20} ~ T:4/4 W:1@3 W:3@3{attr=1} W:3@2 W:3@1 W:3@0 |");
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("sharp_after_whole", zoom, 4);
+        const auto head = InkOf(probe, [](const TInkItem& it) { return it.row == 2 && it.col == 3; });
+        const auto sharp = InkOf(probe, [](const TInkItem& it) {
+            return it.row == 2 && it.col == 4 && it.what == "text \"#\""; // the sharp glyph
+        });
+        ASSERT_FALSE(head.empty() || sharp.empty()) << "zoom " << zoom;
+        EXPECT_GE(Clearance(sharp, head), 0.25f * Space()) << "zoom " << zoom;
+        const auto list =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << "zoom " << zoom << ":\n" << TInkProbe::Describe(list);
     }
 }
