@@ -377,3 +377,30 @@ TEST_F(ConvertedPages, TypedSharpKeepsClearOfTheWholeNoteBefore) {
         EXPECT_TRUE(list.empty()) << "zoom " << zoom << ":\n" << TInkProbe::Describe(list);
     }
 }
+
+// 祝你生日快乐's low 5 under two lines (a sixteenth): its octave dot stands
+// under the lines as far from the lower one as the lines stand apart, not
+// pressed against it; at zoom 1 and 2.
+TEST_F(ConvertedPages, LowOctaveDotKeepsClearOfItsUnderlines) {
+    TypeIn(HappyBirthday());
+    ASSERT_EQ(At(2, 2).UL, 2);
+    ASSERT_EQ(At(2, 2).dot, -1);
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("low_dot", zoom);
+        std::vector<QRect> lines;
+        QRect dot;
+        for (const TInkItem& it : probe.Items()) {
+            if (it.row != 2 || it.col != 2)
+                continue;
+            if (it.what == "FillRect")
+                lines.push_back(it.box);
+            if (it.what == "Ellipse")
+                dot |= it.box;
+        }
+        ASSERT_EQ(lines.size(), 2u) << "zoom " << zoom;
+        ASSERT_FALSE(dot.isEmpty()) << "zoom " << zoom;
+        std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        const int between = lines[1].top() - lines[0].bottom() - 1;
+        EXPECT_GE(dot.top() - lines[1].bottom() - 1, between) << "zoom " << zoom;
+    }
+}
