@@ -78,6 +78,9 @@ class TConvertJ2W : public TCvtRoot {
     bool IsRestTargetColumn(int k, int row, int v) const;
     void ChooseBassClefRows(int a, int b);
     void SetPageStemDirections();
+    // Ties and slurs of the converted rows a..b-1 on the heads' side: under
+    // notes whose stems go up, over the others.
+    void SetCurveSides(int a, int b);
     void SetPairBassClef();
     void AddFixedKeyNaturals(int r);
     bool HasNoEarlierAlteration(int c, const TCell& note, int layer, int index) const;

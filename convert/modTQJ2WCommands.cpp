@@ -63,13 +63,87 @@ bool IsLyricRowUnder(const TCellRow* row, const TCellRow& staff, int cols) {
     const int n = std::min({cols, static_cast<int>(row->size()), static_cast<int>(staff.size())});
     for (int c = 0; c < n; ++c) {
         const TCell& cell = (*row)[static_cast<size_t>(c)];
-        if (IsEmptyCell(cell))
+        // A blank that only keeps a mark (a tie of the staff below) is no
+        // music.
+        TCell bare = cell;
+        bare.markType = 0;
+        if (IsEmptyCell(bare))
             continue;
         if (cell.cellType != ctText || IsJianpuKeyTextCell(cell))
             return false;
         underSound = underSound || IsJianpuSound(staff[static_cast<size_t>(c)]);
     }
     return underSound;
+}
+
+// A mark kept in the row right above a Jianpu staff, over a sound of it
+// that carries a mark of its own, is that sound's second mark (its tie): the
+// mark's fields of such a cell.
+struct TSecondMark {
+    int col;
+    TCell mark;
+};
+
+constexpr uint32_t kFlipBit = 0x80000u;
+
+void MoveMarkFields(TCell& to, const TCell& from) {
+    to.markType = from.markType;
+    to.iEnd = from.iEnd;
+    to.jEnd = from.jEnd;
+    to.markHAdj = from.markHAdj;
+    to.markWAdj = from.markWAdj;
+    to.MarkY = from.MarkY;
+    to.EndYAdj = from.EndYAdj;
+    to.option = (to.option & ~kFlipBit) | (from.option & kFlipBit);
+}
+
+// Takes the second marks of the Jianpu staff at row + 1 out of row `row`.
+std::vector<TSecondMark> TakeSecondMarks(int row, int cols) {
+    std::vector<TSecondMark> marks;
+    TCellRow* cells = row >= 0 ? CvtGridRow(0, row) : nullptr;
+    const TCellRow* staff = CvtGridRow(0, row + 1);
+    if (!cells || !staff)
+        return marks;
+    const int n = std::min({cols, static_cast<int>(cells->size()), static_cast<int>(staff->size())});
+    for (int c = 0; c < n; ++c) {
+        TCell& cell = (*cells)[static_cast<size_t>(c)];
+        const TCell& sound = (*staff)[static_cast<size_t>(c)];
+        if (cell.markType == 0 || cell.iEnd <= c || IsJianpuSound(cell) || !IsJianpuSound(sound) ||
+            sound.markType == 0)
+            continue;
+        marks.push_back({c, cell});
+        TCell none;
+        none.iEnd = -1;
+        none.jEnd = -1;
+        MoveMarkFields(cell, none);
+        cell.markType = 0;
+    }
+    return marks;
+}
+
+// Puts second marks back into row `row`, `by` columns right of where they
+// were (where a cell there has a mark already, at their old place).
+void PutSecondMarks(int row, const std::vector<TSecondMark>& marks, int by) {
+    TCellRow* cells = CvtGridRow(0, row);
+    if (!cells)
+        return;
+    const int n = static_cast<int>(cells->size());
+    for (const TSecondMark& m : marks) {
+        TCell mark = m.mark;
+        int to = m.col + by;
+        if (to >= n || (*cells)[static_cast<size_t>(to)].markType != 0) {
+            to = m.col;
+        } else {
+            mark.iEnd += by;
+        }
+        if (to >= n || (*cells)[static_cast<size_t>(to)].markType != 0)
+            continue;
+        TCell& cell = (*cells)[static_cast<size_t>(to)];
+        // On a text the flip bit frames it: a curve kept there is not flipped.
+        if (cell.cellType == ctText)
+            mark.option &= ~kFlipBit;
+        MoveMarkFields(cell, mark);
+    }
 }
 
 } // namespace
@@ -107,8 +181,17 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     if (first >= cols)
         return true;
 
-    // A time signature over the start of the first staff goes onto the staves,
+    // A time signature over the start of the first staff (over its first few
+    // columns, or anywhere before its first bar line) goes onto the staves,
     // right after the key signature.
+    int reach = first + 4;
+    if (const TCellRow* cells = CvtGridRow(0, firstRow)) {
+        int bar = first;
+        while (bar < std::min(cols, static_cast<int>(cells->size())) &&
+               !IsBarLineCell((*cells)[static_cast<size_t>(bar)]))
+            ++bar;
+        reach = std::max(reach, bar - 1);
+    }
     TCell* timeAbove = nullptr;
     for (int above = firstRow - 1; above >= std::max(firstRow - 3, 0) && !timeAbove; --above) {
         if (IsMusicRow(above))
@@ -116,7 +199,7 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         TCellRow* cells = CvtGridRow(0, above);
         if (!cells)
             break;
-        for (int c = 0; c <= std::min(first + 2, static_cast<int>(cells->size()) - 1); ++c)
+        for (int c = 0; c <= std::min(reach, static_cast<int>(cells->size()) - 1); ++c)
             if (IsTimeSignatureCell((*cells)[static_cast<size_t>(c)])) {
                 timeAbove = &(*cells)[static_cast<size_t>(c)];
                 break;
@@ -160,10 +243,18 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
             if (last >= from && last + shift > CvtLastFreeColumn(*cells, cols))
                 return false;
         }
+        // The second marks of the next staff, in the last text row that
+        // moves, stay over their notes; those of this system's first staff,
+        // in the row above it, go with it.
+        const std::vector<TSecondMark> nextMarks = TakeSecondMarks(lastMoved, cols);
+        const std::vector<TSecondMark> ownMarks =
+            firstRow >= 1 && !IsMusicRow(firstRow - 1) ? TakeSecondMarks(firstRow - 1, cols) : std::vector<TSecondMark>();
         for (TCellRow* cells : rows) {
             const int last = CvtLastFilledColumn(*cells, cols);
             CvtShiftCells(*cells, from, last, shift);
         }
+        PutSecondMarks(lastMoved, nextMarks, 0);
+        PutSecondMarks(firstRow - 1, ownMarks, shift);
         // A key change written over a note inside the row stays over that
         // note (the key text over the row's start stays where it is).
         for (int staff : staves)

@@ -40,6 +40,26 @@ void ClearRunBits(uint32_t& option) {
     }
 }
 
+// The share of its written value that the note at c sounds: the notes under
+// a tuplet mark (n of them) share the time of the largest power of two below
+// n (a triplet's three eighths last one quarter); 1 elsewhere.
+double TupletShare(const TCellRow& row, int c) {
+    const int size = static_cast<int>(row.size());
+    for (int k = std::min(c, size - 1); k >= 0 && k >= c - 32; --k) {
+        const TCell& mark = row[static_cast<size_t>(k)];
+        if (!IsTupletMarkCell(mark) || mark.iEnd < c)
+            continue;
+        int n = 0;
+        for (int j = k; j <= std::min(mark.iEnd, size - 1); ++j)
+            n += IsWestNoteOrRest(row[static_cast<size_t>(j)], 1) ? 1 : 0;
+        int p = 1;
+        while (2 * p < n)
+            p *= 2;
+        return n >= 3 ? static_cast<double>(p) / n : 1.0;
+    }
+    return 1.0;
+}
+
 int CallFlipStems(int layer, int col, int row) {
     if (J2WServices.FlipStems)
         return J2WServices.FlipStems(layer, col, row);
@@ -168,8 +188,13 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             double sum = 0.0;
             const float size = cell.fontSizeR;
             int lastCol = c;
+            const TCellRow& src = SourceRows[static_cast<size_t>(CurLayer & 1)];
             for (int k = c; k < cols; ++k) {
                 TCell& x = at(k);
+                // The place of a note's augmentation dot is part of its beat.
+                if (k > c && k < static_cast<int>(src.size()) && src[static_cast<size_t>(k)].cellType == 0 &&
+                    src[static_cast<size_t>(k)].Note == kJianpuDot && IsEmptyCell(x))
+                    continue;
                 if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
                     break;
                 if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & 0x8u))
@@ -179,7 +204,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 if (x.Note != kJianpuDot && x.Note != ' ') {
                     // A dot adds half the value, a second dot a quarter more.
                     const double dots = (x.option & 0x40u) ? 1.75 : (x.option & 0x8u) ? 1.5 : 1.0;
-                    sum += dots / std::ldexp(1.0, x.UL);
+                    sum += dots / std::ldexp(1.0, x.UL) * TupletShare(row, k);
                 }
                 x.UL = 0;
                 lastCol = k;

@@ -9,6 +9,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "model/modTQScan.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -212,6 +213,31 @@ void TConvertJ2W::SetPageStemDirections() {
                         decided = true;
                     }
                 }
+                int start = c, end = c;
+                if (!decided && FindTailGroupRange(c, r, start, end) && end > start) {
+                    // A beamed group's stems all go one way: up when its note
+                    // farthest from the middle line stands below it.
+                    if (start != c)
+                        continue;
+                    int hi = -1000, lo = 1000;
+                    for (int k = start; k <= end; ++k) {
+                        const TCell* note = PageCell(layer, k, r);
+                        if (!note || !IsWestNoteCell(*note, 1) || (note->option & kGraceBit))
+                            continue;
+                        hi = std::max(hi, GetChordCentre(*note));
+                        lo = std::min(lo, GetChordCentre(*note));
+                    }
+                    if (hi < lo || (hi == 0 && lo == 0)) {
+                        c = end;
+                        continue;
+                    }
+                    wantUp = lo >= 0 || (hi >= 1 && hi > -lo);
+                    decided = true;
+                    if (IsStemFlipped(*cell) == wantUp) {
+                        c = end;
+                        continue;
+                    }
+                }
                 if (!decided) {
                     const int centre = GetChordCentre(*cell);
                     if (centre == 0)
@@ -220,6 +246,38 @@ void TConvertJ2W::SetPageStemDirections() {
                 }
                 if (IsStemFlipped(*cell) != wantUp)
                     c = std::max(c, CallFlipStems(layer, c, r));
+            }
+        }
+    }
+    CurLayer = saved;
+}
+
+void TConvertJ2W::SetCurveSides(int a, int b) {
+    TMainView* view = MainView();
+    const int saved = CurLayer;
+    for (int layer = 0; layer <= (view->HasJianpuPage() ? 1 : 0); ++layer) {
+        CurLayer = layer;
+        for (int r = std::max(a, 0); r < std::min(b, view->Rows); ++r) {
+            if (!IsWestRow(r, 0, -1))
+                continue;
+            for (int c = 0; c < view->Cols; ++c) {
+                TCell* note = PageCell(layer, c, r);
+                if (!note || !IsWestNoteCell(*note, 1))
+                    continue;
+                // The curve of a note, or the one kept in the row above for a
+                // note that carries another mark.
+                TCell* above = r >= 1 ? PageCell(layer, c, r - 1) : nullptr;
+                TCell* mark = note->markType == 1 ? note
+                              : above && note->markType != 0 && above->markType == 1 && !IsWestNoteCell(*above, 1)
+                                  ? above
+                                  : nullptr;
+                const TCell* end = mark ? PageCell(layer, mark->iEnd, r) : nullptr;
+                if (!mark || !end || mark->iEnd <= c || !IsWestNoteCell(*end, 1) || mark->cellType == ctText)
+                    continue;
+                // A tie or slur between notes whose stems go up bends under
+                // their heads; any other stands over them.
+                const bool below = IsStemFlipped(*note) && IsStemFlipped(*end);
+                mark->option = (mark->option & ~0x80000u) | (below ? 0x80000u : 0u);
             }
         }
     }
@@ -236,6 +294,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
     ChooseBassClefRows(a, b);
     CurLayer = saved;
     SetPageStemDirections();
+    SetCurveSides(a, b);
     if (selected) {
         a = std::max(a - 2, 0);
         b = std::min(view->Rows, b + 3);

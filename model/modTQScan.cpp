@@ -772,25 +772,53 @@ int JianpuOnsetInMeasure(int col, int row) {
     if (first && (IsBarLineAt(c, row, -1) || first->cellType == ctTimeSig))
         ++c;
     int ticks = 0, value = 0, dots = 0;
+    // The ticks a cell adds: a sound its value (and dots), a dash the value
+    // of the sound before, a dot cell a half (then a quarter) of it.
+    auto add = [&](const TCell& cell, int& to) {
+        if (cell.Note == kDashChar) {
+            to += value;
+        } else if (cell.Note == kDotChar) {
+            to += value >> ++dots; // a half, then a quarter of the note's value
+        } else if (IsJianpuSound(cell)) {
+            value = GetCellTicks(cell);
+            dots = 0;
+            to += value;
+            if (cell.option & 0x40u)
+                to += 3 * value / 4;
+            else if (cell.option & 0x8u)
+                to += value / 2;
+        }
+    };
     for (; c < col; ++c) {
         const TCell* cell = Cell(c, row);
         if (!cell || IsGraceCell(*cell) || (cell->option & 0x10000000u))
             continue;
-        if (IsShrinkCell(*cell) || IsTupletMarkCell(*cell) || cell->markType == 87)
+        if (IsShrinkCell(*cell) || cell->markType == 87)
             return -1;
-        if (cell->Note == kDashChar) {
-            ticks += value;
-        } else if (cell->Note == kDotChar) {
-            ticks += value >> ++dots; // a half, then a quarter of the note's value
-        } else if (IsJianpuSound(*cell)) {
-            value = GetCellTicks(*cell);
-            dots = 0;
-            ticks += value;
-            if (cell->option & 0x40u)
-                ticks += 3 * value / 4;
-            else if (cell->option & 0x8u)
-                ticks += value / 2;
+        if (IsTupletMarkCell(*cell)) {
+            // n notes under a tuplet mark last as long as the largest power
+            // of two below n of them; no beat starts inside it.
+            const int end = cell->iEnd;
+            if (end < c || end >= col)
+                return -1;
+            int span = 0, n = 0;
+            for (int k = c; k <= end; ++k) {
+                const TCell* in = Cell(k, row);
+                if (!in || IsGraceCell(*in) || (in->option & 0x10000000u))
+                    continue;
+                if (IsShrinkCell(*in))
+                    return -1;
+                n += IsJianpuSound(*in) && in->Note != kDotChar ? 1 : 0;
+                add(*in, span);
+            }
+            int p = 1;
+            while (2 * p < n)
+                p *= 2;
+            ticks += n >= 3 ? span * p / n : span;
+            c = end;
+            continue;
         }
+        add(*cell, ticks);
     }
     return ticks;
 }

@@ -1,6 +1,10 @@
 // The spanning-mark dispatcher: the common checks of a mark's start cell and
 // the drawer of each kind. DrawLongSymbol is declared in
 // notation/modTQNotationApi.h.
+#include <algorithm>
+#include <vector>
+
+#include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQJianpuSlur.h"
 #include "notation/modTQMarkArrows.h"
@@ -16,6 +20,53 @@
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQMainView.h"
+
+namespace {
+
+// The y a hairpin's drawer starts from when a note carries it: the wedge
+// stands over the notes it spans, a half space clear of their ink (heads,
+// stems going up and the staff's top line; digits and their octave dots),
+// not through them. Any other start cell keeps y.
+float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, float y) {
+    const bool west = IsWestNoteCell(cell, 1);
+    if (!west && !(cell.cellType == ctJianpu && IsJianpuSound(cell)))
+        return y;
+    const float H = static_cast<float>(MainView()->GetCellHeight());
+    const float rowTop = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
+    float top = west ? rowTop : rowTop + 0.2f * H;
+    for (int c = col; c <= std::max(col, cell.iEnd); ++c) {
+        const TCell* note = MarkCellAt(c, row);
+        if (!note)
+            break;
+        if (west && IsWestNoteCell(*note, 1)) {
+            std::vector<int> heads;
+            GetChordPositions(*note, heads);
+            for (const int p : heads)
+                top = std::min(top, rowTop + (0.5f + 0.125f * static_cast<float>(p - 1)) * H);
+            if (IsStemFlipped(*note) && note->Note >= 2 && note->FontCharset > 0)
+                top = std::min(top, static_cast<float>(note->FontCharset));
+        } else if (!west && note->cellType == ctJianpu && IsJianpuSound(*note) && note->dot > 0) {
+            top = std::min(top, rowTop + (0.15f - 0.15f * static_cast<float>(note->dot)) * H);
+        }
+    }
+    // A slur or tie over the digits arches up to the row's top: the wedge
+    // stands over it too.
+    if (!west) {
+        auto isCurve = [](int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 55 || kind == 56 || kind == 81; };
+        for (int c = std::max(0, col - 16); c <= std::max(col, cell.iEnd); ++c) {
+            const TCell* here = MarkCellAt(c, row);
+            const TCell* above = row > 0 ? MarkCellAt(c, row - 1) : nullptr;
+            const bool curve = (here && isCurve(here->markType) && here->iEnd >= col) ||
+                               (above && above->markType == 1 && above->iEnd >= col && here && here->markType != 0);
+            if (curve && c <= std::max(col, cell.iEnd))
+                top = std::min(top, rowTop - 0.1f * H);
+        }
+    }
+    const float k = std::max((static_cast<float>(cell.markHAdj) * 0.05f + 0.1f) * H, 0.01f * H);
+    return top - 0.125f * H - k - 0.5f * H;
+}
+
+} // namespace
 
 void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int row) {
     const int kind = cell.markType;
@@ -69,11 +120,11 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
         break;
     case 7:
     case 8:
-        DrawHairpinMark(d, x, y, cell, kind - 7);
+        DrawHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y), cell, kind - 7);
         break;
     case 9:
     case 10:
-        DrawOpenHairpinMark(d, x, y, cell, kind - 9);
+        DrawOpenHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y), cell, kind - 9);
         break;
     case 20:
         DrawSlantArrowMark(d, x, y, cell, 2, false);

@@ -310,6 +310,8 @@ bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
     TCanvas* canvas = view.OutCanvas;
 
     TMusic title;
+    // An untitled page is proposed its file's name.
+    title.FileName = view.FileName;
     GetMusicTitle(view, title);
     dialog.edtTitle->setText(Q(DecodeForDisplay(title.Title, title.TitleCharset).value_or(title.Title)));
     QFont font = dialog.edtTitle->font();

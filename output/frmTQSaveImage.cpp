@@ -173,6 +173,8 @@ void TfrmSaveImage::rbtPDFClick() { rbtBMPClick(); }
 void TfrmSaveImage::FormShow() {
     if (const TMainView* mv = MainView()) {
         TMusic title;
+        // An untitled page is proposed its file's name.
+        title.FileName = mv->FileName;
         GetMusicTitle(*mv, title);
         edtTitle->setText(Q(DecodeForDisplay(title.Title, title.TitleCharset).value_or(title.Title)));
     }

@@ -356,7 +356,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                                          c, r, cell);
                     break;
                 case ctTimeSig:
-                    DrawTimeSignature(this, px, py, cell, IsWestRow(r, c, mv->CurPage));
+                    DrawTimeSignature(this, px, py, cell, IsWestRow(r, c, mv->CurPage), c, r);
                     break;
                 case ctGongche:
                     DrawGongcheCell(this, px, py, cell);

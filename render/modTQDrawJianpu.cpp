@@ -770,13 +770,16 @@ void DrawOctaveDots(TDrawEngine* d, float x, float y, const TCell& cell, int, in
         const float xu0 = xu;
         const float ulTop = y + (0.83f + 0.3f * dd) * yu;
         const float spacing = std::ceil(yu * 0.1f * s - 1e-4f);
+        const int thickness = static_cast<int>(0.12f * xu0 * s);
         const float ulBottom = ulTop + spacing * static_cast<float>(std::min(cell.UL, 5) - 1) +
-                               static_cast<float>(static_cast<int>(0.12f * xu0 * s));
+                               static_cast<float>(thickness);
         TCanvas* c = TargetCanvas(nullptr);
         const float points = static_cast<float>(RoundToInt(MainView()->GetDrawScale() * s * 1.5f));
         const float em = points * static_cast<float>(c->PixelsPerInch()) / 72.0f;
         int size = std::max(2, RoundToInt(0.12f * em));
-        const int top = static_cast<int>(std::ceil(ulBottom)) + std::max(1, RoundToInt(0.02f * yu));
+        // As far under the lowest line as the lines stand apart.
+        const int top = static_cast<int>(std::ceil(ulBottom)) +
+                        std::max({1, RoundToInt(0.02f * yu), static_cast<int>(spacing) - std::max(thickness, 1)});
         const float limit = y + 1.18f * yu * s;
         auto gapOf = [](int sz) { return std::max(1, RoundToInt((sz >= 5 ? 0.5f : 0.34f) * static_cast<float>(sz))); };
         while (size > 2 && static_cast<float>(top + n * size + (n - 1) * gapOf(size)) > limit)

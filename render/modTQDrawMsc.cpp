@@ -200,7 +200,37 @@ bool DrawPageBackground(TDrawEngine* d) {
     return false;
 }
 
-void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool westRow) {
+namespace {
+
+// The right edge of the ink of a key text ("1=G") standing left of the cell
+// at (col, row) in its row, drawn in the digits' face, bold, at 0.85 of the
+// digits (as the text drawer draws it); a very small x when there is none.
+float KeyTextRightOf(int col, int row) {
+    const TMainView* mv = MainView();
+    for (int k = col - 1; k >= 0 && k >= col - 3; --k) {
+        const TCell* key = CellAtAddress(k, row);
+        if (!key || !IsJianpuKeyTextCell(*key))
+            continue;
+        std::string shown;
+        for (const char ch : key->Text)
+            if (ch != ' ')
+                shown += ch;
+        TCanvas* c = TargetCanvas(nullptr);
+        const TFont saved = c->Font;
+        SetCanvasFont(DecodeForDisplay(mv->NoteFontName, mv->NoteFontCharset).value_or(mv->NoteFontName), 0, fsBold);
+        SetFontSize(0.85f * mv->GetDrawScale() * key->fontSizeR * ScreenTextScale);
+        const float width = static_cast<float>(CanvasTextExtent(shown).cx);
+        c->Font = saved;
+        const float left = static_cast<float>(mv->DrawEngine.GetLeftMarginPx()) + static_cast<float>(k) * XUnit() +
+                           0.1f * static_cast<float>(mv->DrawEngine.GetBaseYUnit()) * key->xAdj + 0.2f * XUnit();
+        return left + width;
+    }
+    return -1.0e9f;
+}
+
+} // namespace
+
+void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool westRow, int col, int row) {
     const int num = cell.upNote, den = cell.Note;
     const float v = XUnit(), u = YUnit();
     // On a staff the signature stands a quarter column left of its cell's
@@ -230,6 +260,12 @@ void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool
         const bool wide = top.size() > 1 || bottom.size() > 1;
         const float L = wide ? std::trunc(1.8f * v) : v;
         const float f = wide ? 0.4f : 0.5f;
+        // A key text typed just before it keeps a gap of a fifth of a column.
+        if (col >= 0) {
+            const float left = std::min({x - 0.5f * static_cast<float>(std::max(et.cx, eb.cx)) + 0.35f * v,
+                                         x + 0.5f * v - f * L});
+            x += std::max(0.0f, KeyTextRightOf(col, row) + std::max(2.0f, 0.2f * v) - left);
+        }
         // the numbers over and under the bar
         const float dy = (kTimeSignatureBar - 0.52f) * u;
         d->DrawGlyphString(face, x - 0.5f * static_cast<float>(et.cx) + 0.35f * v, y - 0.55f * u + dy, top, cell, 0.8f,

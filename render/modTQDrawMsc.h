@@ -21,7 +21,8 @@ bool DrawPageBackground(TDrawEngine* d);
 // below the row's top, level with the middle of the digits of a note row;
 // key texts stand level with it.
 constexpr float kTimeSignatureBar = 0.45f;
-void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool westRow);
+// col and row (when given) place it clear of a key text typed before it.
+void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool westRow, int col = -1, int row = -1);
 void DrawInstrumentMark(TDrawEngine* d, float x, float y, const TCell& cell);
 void DrawGongcheCell(TDrawEngine* d, float x, float y, const TCell& cell);
 

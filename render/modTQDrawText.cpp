@@ -1,8 +1,10 @@
 // Text cells: free texts (plain, rotated or framed), the key header of a
 // Jianpu staff and short key texts such as "1=bE", typeset with a real sign.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
@@ -250,6 +252,16 @@ float LyricReach(int col, int row, int step, float v, float gap) {
 // No smaller than keeps a syllable legible.
 constexpr float kLeastLyricShare = 0.45f;
 
+// A syllable that ends its word's part with a hyphen ("Hap-"): the hyphen
+// stands on its own between it and the next syllable.
+bool EndsWithHyphen(const std::string& text) { return text.size() > 1 && text.back() == '-'; }
+std::string SyllableOf(const TCell& cell) {
+    std::string text = Decoded(cell.Text, cell.FontCharset);
+    if (EndsWithHyphen(text))
+        text.pop_back();
+    return text;
+}
+
 // Where a syllable stands before it moves up or down: the point its text is
 // drawn from, centred under its note, in the middle of its row, and its ink
 // relative to that point, at the given share of its size (selected).
@@ -265,7 +277,7 @@ TLyricPlace PlaceLyric(const TDrawEngine* d, const TCell& cell, const TCell& not
     // moved with its note, and by its own offset from there
     const float noteLeft = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + a * (cell.xAdj + note.xAdj);
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;
-    const std::string text = Decoded(cell.Text, cell.FontCharset);
+    const std::string text = SyllableOf(cell);
     SelectTextFont(cell, share);
     const TSize extent = CanvasTextExtent(text);
     TLyricPlace p;
@@ -315,10 +327,11 @@ float LyricFit(TDrawEngine* d, const TCell& cell, const TCell& note, int col, in
     const float v = XUnit();
     const float gap = std::max(2.0f, 0.12f * v);
     const float room = 2.0f * std::min(LyricReach(col, row, -1, v, gap), LyricReach(col, row, 1, v, gap));
-    const std::string text = Decoded(cell.Text, cell.FontCharset);
+    const std::string text = SyllableOf(cell);
     float share = 1.0f;
     SelectTextFont(cell, share);
-    // Sizes are whole points: step down until it fits.
+    // Sizes are whole points: step down until it fits (the verse's layout
+    // parts syllables that still meet at the least size).
     for (int i = 0; i < 8 && static_cast<float>(CanvasTextExtent(text).cx) > room && share > kLeastLyricShare; ++i) {
         const float w = static_cast<float>(CanvasTextExtent(text).cx);
         share = std::max(kLeastLyricShare, std::min(0.95f * share, share * room / w));
@@ -329,18 +342,6 @@ float LyricFit(TDrawEngine* d, const TCell& cell, const TCell& note, int col, in
         if (band.need <= band.room)
             break;
         share = std::max(kLeastLyricShare, 0.9f * share);
-    }
-    return share;
-}
-
-// The syllables of a verse are set at one size: the share that fits the
-// tightest of them.
-float LyricRowShare(TDrawEngine* d, int row) {
-    float share = 1.0f;
-    for (int c = 0; c < MainView()->Cols; ++c) {
-        const TCell* cell = CellAtAddress(c, row);
-        if (const TCell* note = cell ? LyricNoteAbove(*cell, c, row) : nullptr)
-            share = std::min(share, LyricFit(d, *cell, *note, c, row));
     }
     return share;
 }
@@ -357,19 +358,126 @@ float LyricRowDrop(TDrawEngine* d, int row, float share) {
     return drop;
 }
 
-// A syllable centred under its note, at the size of its verse, on the line
-// of its verse where the staff below leaves room for it, and clear of the
-// staff above.
+// Where the syllables of a verse stand along its row: each centred under its
+// note where it can be; syllables that would still meet at the verse's size
+// (a hyphen's room between the parts of a word, a space between words) move
+// apart as a run, centred on their notes as a whole.
+struct TSyllableSpot {
+    int col = 0;
+    float left = 0.0f, right = 0.0f; // ink, page pixels, as placed
+    float shift = 0.0f;              // from its centred place
+    bool hyphen = false;             // a hyphen follows it
+};
+
+std::vector<TSyllableSpot> LyricRowLayout(TDrawEngine* d, int row, float share) {
+    const float v = XUnit();
+    const float gap = std::max(2.0f, 0.12f * v);
+    std::vector<TSyllableSpot> spots;
+    for (int c = 0; c < MainView()->Cols; ++c) {
+        const TCell* cell = CellAtAddress(c, row);
+        const TCell* note = cell ? LyricNoteAbove(*cell, c, row) : nullptr;
+        if (!note)
+            continue;
+        const TLyricPlace p = PlaceLyric(d, *cell, *note, c, row, share);
+        if (p.ink.empty)
+            continue;
+        spots.push_back({c, p.tx + p.ink.left, p.tx + p.ink.right, 0.0f,
+                         EndsWithHyphen(Decoded(cell->Text, cell->FontCharset))});
+    }
+    // The room a hyphen takes between two parts of a word.
+    float hyphenRoom = gap;
+    if (!spots.empty()) {
+        const TCell* first = CellAtAddress(spots.front().col, row);
+        SelectTextFont(*first, share);
+        hyphenRoom = static_cast<float>(CanvasTextExtent("-").cx) + 2.0f * gap;
+    }
+    // Two words' measured ink (its faint edge included) may meet, never overlap.
+    auto between = [&](size_t i) { return spots[i].hyphen ? hyphenRoom : 0.0f; }; // after spot i
+    // Runs of syllables that stand side by side: first and last spot, width,
+    // and the mean of their centred places.
+    struct TRun {
+        size_t first, last;
+        float width, centre;
+    };
+    // A run starts no further left than the page's left margin.
+    const float margin = static_cast<float>(d->GetLeftMarginPx());
+    auto leftOf = [&](const TRun& run) { return std::max(margin, run.centre - 0.5f * run.width); };
+    std::vector<TRun> runs;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        TRun run{i, i, spots[i].right - spots[i].left, 0.5f * (spots[i].left + spots[i].right)};
+        while (!runs.empty()) {
+            const TRun& before = runs.back();
+            if (leftOf(before) + before.width + between(before.last) <= leftOf(run))
+                break;
+            const float n1 = static_cast<float>(before.last - before.first + 1);
+            const float n2 = static_cast<float>(run.last - run.first + 1);
+            run = {before.first, run.last, before.width + between(before.last) + run.width,
+                   (before.centre * n1 + run.centre * n2) / (n1 + n2)};
+            runs.pop_back();
+        }
+        runs.push_back(run);
+    }
+    for (const TRun& run : runs) {
+        float x = leftOf(run);
+        for (size_t i = run.first; i <= run.last; ++i) {
+            const float width = spots[i].right - spots[i].left;
+            spots[i].shift = x - spots[i].left;
+            spots[i].left = x;
+            spots[i].right = x + width;
+            x += width + between(i);
+        }
+    }
+    return spots;
+}
+
+// The syllables of a verse are set at one size: the share that fits the
+// tightest of them.
+float LyricRowShare(TDrawEngine* d, int row) {
+    float share = 1.0f;
+    for (int c = 0; c < MainView()->Cols; ++c) {
+        const TCell* cell = CellAtAddress(c, row);
+        if (const TCell* note = cell ? LyricNoteAbove(*cell, c, row) : nullptr)
+            share = std::min(share, LyricFit(d, *cell, *note, c, row));
+    }
+    return share;
+}
+
+// A syllable under its note, at the size of its verse, apart from the
+// syllables beside it, on the line of its verse where the staff below leaves
+// room for it, and clear of the staff above; a hyphen after it stands in the
+// middle of the room to the next syllable.
 void DrawLyric(TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row, const std::string& text) {
     const float share = LyricRowShare(d, row);
     const TLyricBand band = LyricBand(d, cell, note, col, row, share);
     // Where even the least size leaves no room, half way between the staves.
     const float drop = band.need > band.room ? 0.5f * (band.need + band.room)
                                              : std::clamp(LyricRowDrop(d, row, share), band.need, band.room);
+    const std::vector<TSyllableSpot> spots = LyricRowLayout(d, row, share);
+    const auto at = std::find_if(spots.begin(), spots.end(), [col](const TSyllableSpot& s) { return s.col == col; });
     const TLyricPlace p = PlaceLyric(d, cell, note, col, row, share);
     GetCellColor(d, cell);
     SetBrushStyle(bsClear);
-    CanvasTextOut(p.tx, p.ty + drop, text);
+    if (at == spots.end()) {
+        CanvasTextOut(p.tx, p.ty + drop, text);
+        return;
+    }
+    CanvasTextOut(p.tx + at->shift, p.ty + drop, SyllableOf(cell));
+    if (!at->hyphen)
+        return;
+    // The hyphen's ink centred between this syllable and the next (or a gap
+    // after this one at the end of the verse).
+    const TCanvas* c = MainView()->OutCanvas;
+    const std::string key = "lyric|" + c->Font.Name + "|" + std::to_string(c->Font.Size) + "|" +
+                            std::to_string(c->Font.Style) + "|-";
+    const TInkBox dash = MeasureInk(key, std::max(4 * MainView()->GetCellHeight(), 32),
+                                    [&](float px, float py) { CanvasTextOut(px, py, "-"); });
+    if (dash.empty)
+        return;
+    const auto next = at + 1;
+    const float gap = std::max(2.0f, 0.12f * XUnit());
+    const float middle = next != spots.end() ? 0.5f * (at->right + next->left)
+                                             : at->right + gap + 0.5f * (dash.right - dash.left);
+    CanvasTextOut(middle - 0.5f * (dash.left + dash.right), p.ty + drop, "-");
 }
 
 } // namespace

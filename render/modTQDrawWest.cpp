@@ -102,11 +102,21 @@ float HeadSignLeft(const TCell& note) {
 
 namespace {
 
+// The right edge of a whole note's head ink in its column, in columns (at
+// size 1: the head is half as wide again as a black one).
+constexpr float kWholeHeadRight = 0.95f;
+
 // How far right a note with an accidental moves in its cell so that the sign
 // keeps a quarter space clear of the stem that rises on the right of the head
-// in the column before (at most 0.3 column: the cell's right part is free).
+// in the column before (at most 0.3 column: the cell's right part is free),
+// or of the wide head of a whole note there (at most 0.45 column).
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
+    if (before && IsWestNoteCell(*before, 1) && IsWholeNoteValue(*before) && before->CompressNotes.empty() &&
+        !IsCrossStaff(*before)) {
+        const float need = kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f - (1.0f + HeadSignLeft(cell));
+        return need > 0.0f ? std::min(need, 0.45f) * XUnit() : 0.0f;
+    }
     if (!before || !IsWestNoteCell(*before, 1) || !IsStemFlipped(*before) || IsWholeNoteValue(*before) ||
         before->Note <= 1 || (before->option & 0x1000u) || IsCrossStaff(*before))
         return 0.0f;

@@ -7,6 +7,7 @@
 // user says so.
 #include "model/modTQBinFile.h"
 #include "model/modTQFile.h"
+#include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
 #include "platform/core/TQFiles.h"
@@ -20,6 +21,32 @@ bool IsUntitled(const std::string& name) { return name.empty() || name == "Untit
 void EndTextEntry(const TMainView& v) {
     if (v.OnEndTextEntry)
         v.OnEndTextEntry();
+}
+
+// Whether a row holds music: a clef, a Western note or rest, or a Jianpu sound.
+bool HoldsMusic(const TCellRow& row, int cols) {
+    for (int c = 0; c < cols && c < static_cast<int>(row.size()); ++c) {
+        const TCell& cell = row[static_cast<std::size_t>(c)];
+        if (IsClefCell(cell) || IsWestNoteOrRest(cell, 1) || IsJianpuSound(cell))
+            return true;
+    }
+    return false;
+}
+
+// Whether row r of a page is a verse: texts under a row of music, with at
+// most two more rows of texts (the other verses) between.
+bool IsVerseRow(const TPage& page, int r, int cols) {
+    for (int k = r - 1; k >= 0 && k >= r - 3; --k) {
+        const TCellRow& row = page[static_cast<std::size_t>(k)];
+        if (HoldsMusic(row, cols))
+            return true;
+        for (int c = 0; c < cols && c < static_cast<int>(row.size()); ++c) {
+            const TCell& cell = row[static_cast<std::size_t>(c)];
+            if (cell.cellType != ctText && !IsEmptyCell(cell))
+                return false;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -200,6 +227,9 @@ void GetMusicTitle(const TMainScore& main, TMusic& entry) {
                 const TCell& cell = row[static_cast<std::size_t>(c)];
                 if (cell.cellType != ctText || cell.Text.find("1=") != std::string::npos)
                     continue;
+                // A syllable sung under the notes is no title.
+                if (IsVerseRow(page, r, main.Cols))
+                    break;
                 const bool chineseMarker = cell.FontName == "CN";
                 if (cell.FontCharset == 134 || chineseMarker || cell.Text.size() > 5) {
                     entry.Title = cell.Text;

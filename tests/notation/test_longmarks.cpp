@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/modTQCellAccess.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQJianpuSlur.h"
@@ -711,6 +712,11 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             const auto page = [&](TViewFixture& f, int kind) -> TCell& {
                 f.Row(kRow, western ? "&G W:3 W:3 W:3 W:3 W:3 W:3 W:3" : "1 2 3 4 5 6 7 1");
                 TCell& c = f.At(kCol, kRow);
+                // A hairpin a note carries stands over the notes (the window
+                // tests measure it); kept in a blank cell it is drawn from its
+                // cell's own place.
+                if (kind >= 7 && kind <= 10)
+                    ResetCell(c);
                 c.markType = kind;
                 c.iEnd = 6;
                 c.jEnd = 3;

@@ -13,6 +13,7 @@
 #include "output/frmTQSaveImage.h"
 #include "output/modTQPrint.h"
 #include "platform/gui/TQRecordingCanvas.h"
+#include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -62,6 +63,29 @@ TEST_F(ChineseTitle, ImageExportWindowShowsTheChineseTitle) {
     TfrmSaveImage dialog;
     RunSaveImageCommand(dialog, [](TfrmSaveImage&) { return static_cast<int>(QDialog::Rejected); });
     EXPECT_EQ(dialog.edtTitle->text().toStdString(), kTitle);
+}
+
+// An untitled song page, its verse in Chinese under the notes: the print
+// and image windows propose the file's name as the title, not the first
+// syllable sung.
+TEST(UntitledSong, PrintAndImageWindowsProposeTheFileName) {
+    std::filesystem::remove(PrefFileName());
+    TViewFixture fx{16, 4};
+    fx.Row(0, "\"1=C\"");
+    fx.Row(1, "5 3_ 5_ 1' - | 6 1' 5 -");
+    LyricRow(fx, 2, {"长", "亭", "", "外", "", "", "古", "道", "边"});
+    fx.view.FileName = "/music/songbie.mus";
+    TfrmPrint print;
+    TRecordingPrintSink sink(800, 1100);
+    QString proposed;
+    RunPrintCommand(fx.view, print, sink, [&](TfrmPrint& d) {
+        proposed = d.edtTitle->text();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    EXPECT_EQ(proposed.toStdString(), "songbie");
+    TfrmSaveImage image;
+    RunSaveImageCommand(image, [](TfrmSaveImage&) { return static_cast<int>(QDialog::Rejected); });
+    EXPECT_EQ(image.edtTitle->text().toStdString(), "songbie");
 }
 
 } // namespace

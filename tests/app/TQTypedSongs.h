@@ -1,0 +1,108 @@
+#pragma once
+// Two songs typed in Jianpu with two verses each, as a user types them on a
+// page: the key and the time over the first row, each row of notes from the
+// first column with its verses in the rows under it, one syllable under the
+// note it is sung on.
+//
+// 送别 (1=C, 4/4), its first eight bars with the turns a user writes into
+// it: a triplet of eighths, a tie over a bar line, a dotted eighth and its
+// sixteenth, four sixteenths (C5 A4 F4 D4), a slur between two neighbouring
+// notes and a crescendo hairpin; a Chinese verse and a second Chinese verse.
+//
+// 祝你生日快乐 (1=C, 3/4): Happy Birthday from G3 with its dotted eighths and
+// sixteenths (low ones under two lines), a Chinese verse and an English verse.
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/modTQCell.h"
+#include "model/modTQPredicates.h"
+#include "tests/render/TQFolkSongPage.h"
+#include "tests/support/TQScoreFixture.h"
+
+// The augmentation dot's cell: it lengthens the note before, it is no sound.
+constexpr int kJianpuDotCell = -73;
+
+// One row of notes and the verses sung on it: syllable k under the k-th
+// sound of the row ("" leaves a sound without a syllable: a held or tied note).
+struct TTypedLine {
+    int row;
+    std::string notes;
+    std::vector<std::vector<std::string_view>> verses; // rows row + 1, row + 2
+    // Marks of notes that carry one already (a tie beside a hairpin), kept in
+    // the row above: column, end column.
+    std::vector<std::pair<int, int>> tiesAbove = {};
+};
+
+struct TTypedSong {
+    std::string key;  // the key text over the first row
+    std::string time; // the time signature's picture token
+    int timeCol;      // its column
+    std::vector<TTypedLine> lines;
+};
+
+// 送别: bars 1-4 on row 2, bars 5-8 on row 6.
+inline const TTypedSong& SongBie() {
+    static const TTypedSong song = {
+        "1=C", "T:4/4", 3,
+        {{2,
+          // | 5 35 1' - | 6 1' 5 - | 5 12 (321)3 2 | 2 - - 5 |
+          "5 3_ 5_ 1' - | 6 1' 5 - | 5 1_ 2_ 3_{mark=56,iEnd=16} 2_ 1_ 2 | 2 - - 5 |",
+          {{"长", "亭", "", "外", "古", "道", "边", "芳", "草", "", "碧", "", "", "连", "天", "晚"},
+           {"天", "之", "", "涯", "地", "之", "角", "知", "交", "", "半", "", "", "零", "落", "一"}}},
+         {6,
+          // | 5 35 1'.7 6 | 1'642 3 (56) 5~< | 5 23 4. 7, | 1 - - 0 ||: the tie of
+          // the note that starts the hairpin stands in the row above
+          "5 3_ 5_ 1'_ . 7__ 6 | 1'__ 6__ 4__ 2__ 3 5_{mark=1,iEnd=14} 6_ 5{mark=7,iEnd=22} | "
+          "5 2_ 3_ 4 . 7,_ | 1 - - 0 ||",
+          {{"风", "拂", "", "柳", "笛", "声", "残", "夕", "阳", "山", "外", "山", "", "今", "", "宵", "别", "梦", "寒", "愁"},
+           {"壶", "浊", "", "酒", "尽", "余", "欢", "今", "宵", "别", "梦", "寒", "", "人", "", "生", "难", "得", "是", "来"}},
+          {{15, 17}}}}};
+    return song;
+}
+
+// 祝你生日快乐: the pick-up and bars 1-4 on row 2, bars 5-8 on row 6.
+inline const TTypedSong& HappyBirthday() {
+    static const TTypedSong song = {
+        "1=C", "T:3/4", 2,
+        {{2,
+          "5,_ . 5,__ | 6, 5, 1 | 7, - 5,_ . 5,__ | 6, 5, 2 | 1 - 5,_ . 5,__ |",
+          {{"祝", "你", "生", "日", "快", "乐", "祝", "你", "生", "日", "快", "乐", "祝", "你"},
+           {"Hap-", "py", "birth-", "day", "to", "you,", "Hap-", "py", "birth-", "day", "to", "you,", "Hap-", "py"}}},
+         {6,
+          "5 3 1 | 7, 6, 4_ . 4__ | 3 1 2 | 1 - - ||",
+          {{"生", "日", "快", "乐", "", "祝", "你", "生", "日", "快", "乐"},
+           {"birth-", "day", "dear", "friend,", "", "Hap-", "py", "birth-", "day", "to", "you!"}}}}};
+    return song;
+}
+
+// Types a song onto a page through `at` (the cell at column, row): the key
+// text and the time signature over the first row of notes, the notes and the
+// syllables under them.
+inline void TypeSong(const TTypedSong& song, const std::function<TCell&(int, int)>& at) {
+    const int top = song.lines.front().row - 1;
+    at(0, top) = TScoreFixture::Cell("\"" + song.key + "\"");
+    at(song.timeCol, top) = TScoreFixture::Cell(song.time);
+    for (const TTypedLine& line : song.lines) {
+        std::istringstream in(line.notes);
+        std::string token;
+        std::vector<int> sounds;
+        for (int col = 0; in >> token; ++col) {
+            at(col, line.row) = TScoreFixture::Cell(token);
+            if (IsJianpuSound(at(col, line.row)) && at(col, line.row).Note != kJianpuDotCell)
+                sounds.push_back(col);
+        }
+        for (const auto& [from, to] : line.tiesAbove) {
+            TCell& above = at(from, line.row - 1);
+            above.markType = 1;
+            above.iEnd = to;
+        }
+        for (size_t v = 0; v < line.verses.size(); ++v)
+            for (size_t k = 0; k < line.verses[v].size() && k < sounds.size(); ++k)
+                if (!line.verses[v][k].empty())
+                    at(sounds[k], line.row + 1 + static_cast<int>(v)) = LyricCell(line.verses[v][k]);
+    }
+}

@@ -1,0 +1,406 @@
+// Songs typed in Jianpu with two verses (送别, 祝你生日快乐), turned into
+// Western staves by the Convert menu's whole-score command on the real window,
+// read as a musician reads the page: each beat beamed whole (a triplet, a
+// dotted eighth with its sixteenth), stems by the notes farthest from the
+// middle line, ties and slurs at their heads, a hairpin over the notes, the
+// time signature on the staff; and a 6/8 staff with a triplet turned into
+// Jianpu, its underlines broken at each dotted-quarter beat. Measured on the
+// drawn ink (TInkProbe) at zoom 1 and 2, in pixels and staff spaces.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frmTQMain.h"
+#include "model/modTQPredicates.h"
+#include "model/modTQUndo.h"
+#include "tests/app/TQTypedSongs.h"
+#include "tests/app/TQWindowKeys.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
+
+namespace {
+
+class ConvertedPages : public TEnglishWindowTest {
+  protected:
+    // The music fonts' glyphs, as the window found them installed.
+    void SetUp() override {
+        TEnglishWindowTest::SetUp();
+        fonts.emplace(true, true);
+    }
+    // A fresh window (and undo store), as at a new start of the program.
+    void Open() {
+        fonts.reset();
+        w.reset();
+        Undo.ClearUndoFiles();
+        StartWindow();
+        CurLayer = 0;
+        rec.Clear();
+        fonts.emplace(true, true);
+    }
+    void Menu(const char* action) {
+        QAction* a = w->CommandAction(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    void TypeIn(const TTypedSong& song) {
+        TypeSong(song, [this](int c, int r) -> TCell& { return At(c, r); });
+    }
+    // The columns of a staff's notes, in order.
+    std::vector<int> Notes(int row) {
+        std::vector<int> out;
+        for (int c = 0; c < w->Cols; ++c)
+            if (IsWestNoteCell(At(c, row), 1))
+                out.push_back(c);
+        return out;
+    }
+    // The page drawn at a zoom, the first `rows` rows, kept as a PNG when asked.
+    TInkProbe Drawn(const std::string& name, int zoom, int rows = 10) {
+        FitPaintBox(*w, w->Cols, rows, zoom);
+        {
+            TPageImage page(*w);
+            tqtest::SavePngIfWanted(page.image, name + "_z" + std::to_string(zoom));
+        }
+        return TInkProbe(*w);
+    }
+    float Space() const { return static_cast<float>(w->GetCellHeight()) / 4.0f; }
+    // The top of a staff's row in pixels: its top line.
+    int StaffTop(int row) const { return w->DrawEngine.GetTopMarginPx() + row * w->DrawEngine.GetBaseYUnit(); }
+
+    std::optional<TMusicFonts> fonts;
+};
+
+// The flags, by their glyphs' codes in the music font (eighth and sixteenth,
+// up and down).
+bool IsFlag(const TInkItem& it) {
+    return it.what == "text \"j\"" || it.what == "text \"k\"" || it.what == "text \"J\"" || it.what == "text \"K\"";
+}
+bool IsCurve(const TInkItem& it) { return it.what == "Polygon" || it.what == "Polyline" || it.what == "Arc"; }
+
+// The ink box of the items `take` accepts.
+template <class Take>
+QRect BoxOf(const TInkProbe& probe, Take take) {
+    QRect box;
+    for (const TInkItem& it : probe.Items())
+        if (take(it))
+            box |= it.box;
+    return box;
+}
+
+// A head: the widest mark of a note's cell no wider than a column (no beam,
+// no curve, no flag).
+QRect HeadOf(const TInkProbe& probe, int col, int row, int cellW) {
+    QRect best;
+    for (const TInkItem& it : probe.Items())
+        if (it.col == col && it.row == row && it.kind == TInkClass::Mark && !IsCurve(it) && !IsFlag(it) &&
+            it.box.width() <= cellW && it.box.height() <= cellW && it.box.width() > best.width())
+            best = it.box;
+    return best;
+}
+
+} // namespace
+
+// 送别: the triplet of eighths (E4 D4 C4) and the dotted eighth C5 with its
+// sixteenth B4 are each one beamed group, drawn without a flag; the
+// triplet's "3" stands alone over its beam (stems up), on no head.
+TEST_F(ConvertedPages, EachBeatOfTheConvertedSongIsBeamedWhole) {
+    TypeIn(SongBie());
+    Menu("mitChinesToWesternAllPages");
+    const std::vector<int> a = Notes(2), b = Notes(6);
+    ASSERT_EQ(a.size(), 16u);
+    ASSERT_EQ(b.size(), 20u);
+    struct TGroup {
+        int row;
+        int first, last; // columns of its first and last note
+    };
+    const std::vector<TGroup> groups = {{2, a[10], a[12]}, {6, b[3], b[4]}};
+    for (const TGroup& g : groups) {
+        EXPECT_TRUE(At(g.first, g.row).option & 0x2u) << "row " << g.row << " column " << g.first;
+        EXPECT_TRUE(At(g.last, g.row).option & 0x4u) << "row " << g.row << " column " << g.last;
+        for (int c = g.first + 1; c < g.last; ++c)
+            EXPECT_FALSE(At(c, g.row).option & 0x6u) << "row " << g.row << " column " << c;
+    }
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("songbie_beams", zoom);
+        for (const TGroup& g : groups)
+            for (const TInkItem& it : probe.Items()) {
+                EXPECT_FALSE(it.row == g.row && it.col >= g.first && it.col <= g.last && IsFlag(it))
+                    << "zoom " << zoom << ": a flag on the beamed note of column " << it.col;
+            }
+        const QRect three =
+            BoxOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.what == "text \"3\""; });
+        ASSERT_FALSE(three.isEmpty()) << "zoom " << zoom;
+        int headsTop = 1 << 20;
+        for (int k = 10; k <= 12; ++k)
+            headsTop = std::min(headsTop, HeadOf(probe, a[static_cast<size_t>(k)], 2, w->GetCellWidth()).top());
+        const QRect beam = BoxOf(probe, [&](const TInkItem& it) {
+            return it.row == 2 && it.col == a[12] && it.what == "Polygon" && it.box.width() > w->GetCellWidth();
+        });
+        ASSERT_FALSE(beam.isEmpty()) << "zoom " << zoom;
+        EXPECT_LT(three.bottom(), beam.top()) << "zoom " << zoom << ": the number over the beam";
+        EXPECT_LE(beam.top() - three.bottom(), 2.0f * Space()) << "zoom " << zoom;
+        EXPECT_LT(beam.bottom(), headsTop) << "zoom " << zoom << ": stems up, the beam over the heads";
+    }
+}
+
+// 送别 bar 6: four sixteenths C5 A4 F4 D4 lie mostly under the middle line:
+// their stems go up and their beam stays within three spaces over the
+// staff, out of the verse under it, whose syllables stand on one line.
+TEST_F(ConvertedPages, SixteenthsUnderTheMiddleLineTakeStemsUp) {
+    TypeIn(SongBie());
+    Menu("mitChinesToWesternAllPages");
+    const std::vector<int> b = Notes(6);
+    ASSERT_EQ(b.size(), 20u);
+    for (int k = 6; k <= 9; ++k)
+        EXPECT_TRUE(At(b[static_cast<size_t>(k)], 6).option & 0x1u) << "note " << k << " stem up";
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("songbie_sixteenths", zoom);
+        const QRect beam = BoxOf(probe, [&](const TInkItem& it) {
+            return it.row == 6 && it.col == b[9] && it.what == "Polygon" && it.box.width() > w->GetCellWidth();
+        });
+        ASSERT_FALSE(beam.isEmpty()) << "zoom " << zoom;
+        const int top = StaffTop(6), bottom = top + w->GetCellHeight();
+        EXPECT_LT(beam.bottom(), bottom - 2.0f * Space()) << "zoom " << zoom << ": the beam over the heads";
+        EXPECT_GE(beam.top(), top - 3.0f * Space()) << "zoom " << zoom;
+        // The verse under the staff: every syllable's ink top on one line
+        // (a pixel apart at most), clear of the staff's ink.
+        const QRect staff = BoxOf(probe, [&](const TInkItem& it) { return it.row == 6 && it.kind != TInkClass::Under; });
+        int lo = 1 << 20, hi = -1;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == 7 && it.what.rfind("text \"", 0) == 0) {
+                lo = std::min(lo, it.box.top());
+                hi = std::max(hi, it.box.top());
+                EXPECT_GT(it.box.top(), std::min(staff.bottom(), bottom + 2)) << "zoom " << zoom << " column " << it.col;
+            }
+        ASSERT_GE(hi, 0);
+        EXPECT_LE(hi - lo, 1) << "zoom " << zoom << ": the verse on one line";
+    }
+}
+
+// 送别 bars 6-7: the tie G4 - G4 over the bar line (kept in the row above,
+// as the first G4 carries a hairpin) and the slur G4 - A4 between
+// neighbouring notes are drawn at their heads, under them (stems up), each
+// reaching from the one head to the other; nothing is drawn in the row above
+// the staff but the hairpin, which keeps clear of every note.
+TEST_F(ConvertedPages, TiesAndSlursStandAtTheirHeadsAndTheHairpinOverTheNotes) {
+    TypeIn(SongBie());
+    Menu("mitChinesToWesternAllPages");
+    const std::vector<int> b = Notes(6);
+    ASSERT_EQ(b.size(), 20u);
+    const int slurFrom = b[11], slurTo = b[12], tieFrom = b[13], tieTo = b[14];
+    ASSERT_EQ(At(slurFrom, 6).markType, 1);
+    ASSERT_EQ(At(slurFrom, 6).iEnd, slurTo);
+    ASSERT_EQ(At(tieFrom, 5).markType, 1) << "the tie stays in the row above its note";
+    ASSERT_EQ(At(tieFrom, 5).iEnd, tieTo);
+    ASSERT_EQ(At(tieFrom, 6).markType, 7);
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("songbie_curves", zoom);
+        const int cellW = w->GetCellWidth();
+        struct TCurve {
+            const char* what;
+            int markRow, from, to;
+        };
+        for (const TCurve& c : {TCurve{"slur", 6, slurFrom, slurTo}, TCurve{"tie", 5, tieFrom, tieTo}}) {
+            const QRect curve =
+                BoxOf(probe, [&](const TInkItem& it) { return it.row == c.markRow && it.col == c.from && IsCurve(it); });
+            const QRect h1 = HeadOf(probe, c.from, 6, cellW), h2 = HeadOf(probe, c.to, 6, cellW);
+            ASSERT_FALSE(curve.isEmpty()) << c.what << " zoom " << zoom;
+            ASSERT_FALSE(h1.isEmpty() || h2.isEmpty()) << c.what << " zoom " << zoom;
+            const std::string where = std::string(c.what) + " zoom " + std::to_string(zoom);
+            EXPECT_GE(curve.top(), std::min(h1.center().y(), h2.center().y())) << where << ": under the heads";
+            EXPECT_LE(curve.bottom(), std::max(h1.bottom(), h2.bottom()) + 1.5f * Space()) << where;
+            EXPECT_GE(curve.width(), 0.75 * (h2.center().x() - h1.center().x())) << where << ": head to head";
+        }
+        // What the row above the staff keeps (the tie) is drawn on the staff.
+        const QRect hairpin =
+            BoxOf(probe, [&](const TInkItem& it) { return it.row == 6 && it.col == tieFrom && it.what == "Polyline"; });
+        ASSERT_FALSE(hairpin.isEmpty()) << "zoom " << zoom;
+        for (const TInkItem& it : probe.Items()) {
+            if (it.row == 5 && it.kind != TInkClass::Under) {
+                EXPECT_GE(it.box.top(), StaffTop(6)) << "zoom " << zoom << ": " << it.what << " of column " << it.col
+                                                     << " drawn over the staff";
+            }
+        }
+        const auto notes = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == 6 && IsWestNoteCell(At(it.col, 6), 1) && !IsCurve(it);
+        });
+        const auto wedge = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == 6 && it.col == tieFrom && it.what == "Polyline";
+        });
+        EXPECT_GE(Clearance(wedge, notes), 2.0) << "zoom " << zoom << ": the hairpin through the notes";
+    }
+}
+
+// Both songs' time signatures (typed over the first row, after the key text)
+// stand on the first staff after the conversion, inside its five lines.
+TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {
+    for (const TTypedSong* song : {&SongBie(), &HappyBirthday()}) {
+        const std::string name = song == &SongBie() ? "songbie" : "birthday";
+        Open();
+        TypeIn(*song);
+        Menu("mitChinesToWesternAllPages");
+        for (int c = 0; c < w->Cols; ++c)
+            EXPECT_NE(At(c, 1).cellType, ctTimeSig) << name << ": a time signature left over the staff";
+        int at = -1;
+        for (int c = 0; c < w->Cols && at < 0; ++c)
+            if (At(c, 2).cellType == ctTimeSig)
+                at = c;
+        ASSERT_GE(at, 1) << name;
+        EXPECT_LT(at, Notes(2).front()) << name << ": before the first note";
+        for (int zoom : {1, 2}) {
+            const TInkProbe probe = Drawn(name + "_time", zoom);
+            const QRect time = BoxOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == at; });
+            ASSERT_FALSE(time.isEmpty()) << name << " zoom " << zoom;
+            EXPECT_GE(time.top(), StaffTop(2) - 1) << name << " zoom " << zoom;
+            EXPECT_LE(time.bottom(), StaffTop(2) + w->GetCellHeight() + 1) << name << " zoom " << zoom;
+        }
+    }
+}
+
+// A 6/8 staff typed in Western notes, a bar of E5 E5 and a triplet of
+// sixteenths B4 C5 D5 (one eighth) then E5 D5 C5, and a bar of two dotted
+// quarters, turned into Jianpu: the underlines of the first bar break
+// between its two dotted-quarter beats, and run unbroken within each.
+TEST_F(ConvertedPages, SixEightUnderlinesBreakAtEachDottedQuarterBeat) {
+    Row(2, "&G/0{iEnd=30} ~ T:6/8 W:4@-3{opt=2} W:4@-3 W:5@0{mark=56,iEnd=7} W:5@-1 W:5@-2{opt=4} "
+           "W:4@-3{opt=2} W:4@-2 W:4@-1{opt=4} | W:3@-3. ~ W:3@-1. |");
+    Menu("mitWesternToChineseAllPages");
+    std::vector<int> sounds;
+    for (int c = 0; c < w->Cols; ++c)
+        if (IsJianpuSound(At(c, 2)) && At(c, 2).Note != kJianpuDotCell)
+            sounds.push_back(c);
+    ASSERT_GE(sounds.size(), 8u);
+    const int beat2 = sounds[5]; // E5, the first note of the second beat
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("sixeight", zoom, 5);
+        // The underline's ink along the row, column by column of pixels.
+        const QRect row = BoxOf(probe, [&](const TInkItem& it) { return it.row == 2; });
+        std::vector<bool> inked(static_cast<size_t>(row.right() + 2), false);
+        int lineTop = 1 << 20;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == 2 && it.what == "FillRect" && it.box.height() <= std::max(3, w->GetCellWidth() / 6) &&
+                it.box.width() > 2)
+                lineTop = std::min(lineTop, it.box.top());
+        ASSERT_LT(lineTop, 1 << 20) << "zoom " << zoom << ": no underline";
+        for (const TInkItem& it : probe.Items())
+            if (it.row == 2 && it.what == "FillRect" && it.box.top() == lineTop) {
+                for (int x = it.box.left(); x <= it.box.right(); ++x)
+                    inked[static_cast<size_t>(x)] = true;
+            }
+        auto gapBetween = [&](int c0, int c1) {
+            const int x0 = HeadOf(probe, c0, 2, 2 * w->GetCellWidth()).center().x();
+            const int x1 = HeadOf(probe, c1, 2, 2 * w->GetCellWidth()).center().x();
+            int longest = 0, run = 0;
+            for (int x = x0; x <= x1; ++x) {
+                run = inked[static_cast<size_t>(x)] ? 0 : run + 1;
+                longest = std::max(longest, run);
+            }
+            return longest;
+        };
+        EXPECT_GE(gapBetween(sounds[4], beat2), 2) << "zoom " << zoom << ": no break between the beats";
+        for (int k = 0; k + 1 <= 4; ++k)
+            EXPECT_EQ(gapBetween(sounds[static_cast<size_t>(k)], sounds[static_cast<size_t>(k + 1)]), 0)
+                << "zoom " << zoom << ": a break inside the first beat after note " << k;
+        EXPECT_EQ(gapBetween(sounds[5], sounds[7]), 0) << "zoom " << zoom << ": a break inside the second beat";
+    }
+}
+
+// No mark of the converted pages covers another (the collision check of the
+// drawing tests), at zoom 1 and 2.
+TEST_F(ConvertedPages, ConvertedPagesKeepTheirMarksApart) {
+    for (const TTypedSong* song : {&SongBie()}) {
+        const std::string name = song == &SongBie() ? "songbie" : "birthday";
+        Open();
+        TypeIn(*song);
+        Menu("mitChinesToWesternAllPages");
+        for (int zoom : {1, 2}) {
+            const TInkProbe probe = Drawn(name + "_west", zoom);
+            const auto list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+            EXPECT_TRUE(list.empty()) << name << " zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+        }
+    }
+}
+
+// The typed Jianpu pages themselves: no mark covers another: "1=C" keeps
+// clear of the time signature typed two columns after it, a hairpin on a
+// note clear of the digits and of the tie over them, the parts of an English
+// word ("birth-", "day") of each other, with their hyphen between.
+TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
+    for (const TTypedSong* song : {&SongBie(), &HappyBirthday()}) {
+        const std::string name = song == &SongBie() ? "songbie" : "birthday";
+        Open();
+        TypeIn(*song);
+        for (int zoom : {1, 2}) {
+            const TInkProbe probe = Drawn(name + "_jianpu", zoom);
+            const auto list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+            EXPECT_TRUE(list.empty()) << name << " zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+            if (song != &SongBie())
+                continue;
+            // The hairpin on the tied 5 of bar 6 (the check lets a curve meet
+            // its own notes: measured here) keeps off the digits, their lines
+            // and dots and the tie.
+            const auto wedge = InkOf(probe, [](const TInkItem& it) {
+                return it.row == 6 && it.col == 15 && it.what == "Polyline";
+            });
+            const auto notes = InkOf(probe, [](const TInkItem& it) {
+                return (it.row == 6 || it.row == 5) && it.kind != TInkClass::Under && it.what != "Polyline";
+            });
+            ASSERT_FALSE(wedge.empty()) << "zoom " << zoom;
+            EXPECT_GE(Clearance(wedge, notes), 2.0) << "zoom " << zoom << ": the hairpin on the digits";
+        }
+    }
+}
+
+// A sharp typed on a staff note right after a whole note keeps a quarter of
+// a space from the whole note's head (it ran into it), at zoom 1 and 2.
+TEST_F(ConvertedPages, TypedSharpKeepsClearOfTheWholeNoteBefore) {
+    Row(2, "&G/0{iEnd=20} ~ T:4/4 W:1@3 W:3@3{attr=1} W:3@2 W:3@1 W:3@0 |");
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("sharp_after_whole", zoom, 4);
+        const auto head = InkOf(probe, [](const TInkItem& it) { return it.row == 2 && it.col == 3; });
+        const auto sharp = InkOf(probe, [](const TInkItem& it) {
+            return it.row == 2 && it.col == 4 && it.what == "text \"#\""; // the sharp glyph
+        });
+        ASSERT_FALSE(head.empty() || sharp.empty()) << "zoom " << zoom;
+        EXPECT_GE(Clearance(sharp, head), 0.25f * Space()) << "zoom " << zoom;
+        const auto list =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << "zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+    }
+}
+
+// 祝你生日快乐's low 5 under two lines (a sixteenth): its octave dot stands
+// under the lines as far from the lower one as the lines stand apart, not
+// pressed against it; at zoom 1 and 2.
+TEST_F(ConvertedPages, LowOctaveDotKeepsClearOfItsUnderlines) {
+    TypeIn(HappyBirthday());
+    ASSERT_EQ(At(2, 2).UL, 2);
+    ASSERT_EQ(At(2, 2).dot, -1);
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("low_dot", zoom);
+        std::vector<QRect> lines;
+        QRect dot;
+        for (const TInkItem& it : probe.Items()) {
+            if (it.row != 2 || it.col != 2)
+                continue;
+            if (it.what == "FillRect")
+                lines.push_back(it.box);
+            if (it.what == "Ellipse")
+                dot |= it.box;
+        }
+        ASSERT_EQ(lines.size(), 2u) << "zoom " << zoom;
+        ASSERT_FALSE(dot.isEmpty()) << "zoom " << zoom;
+        std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        const int between = lines[1].top() - lines[0].bottom() - 1;
+        EXPECT_GE(dot.top() - lines[1].bottom() - 1, between) << "zoom " << zoom;
+    }
+}
