@@ -25,6 +25,7 @@
 #include "platform/core/TQIniFile.h"
 #include "platform/core/TQMessage.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/render/TQWestPage.h"
 #include "tests/support/TQTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -259,6 +260,26 @@ TEST_F(SavedFiles, ChineseInAPdfIsTheTextTyped) {
         EXPECT_EQ(tqtest::CommandOutput("pdfimages -list " + Quoted(pdf) + " | tail -n +3"), "") << font;
     }
     EXPECT_TRUE(messages.empty());
+}
+
+TEST(SavedPdf, ShapesAreFilledAsPathsNotAsPixelRows) {
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // The Western page's beams, ties, slurs and grace notes: each shape one
+    // path of a few points, not a rectangle for every 1/1200 inch of its
+    // height (58 KiB for this page that way).
+    TViewFixture fx(kWestCols, kWestRows, 0);
+    BuildWestPage(fx);
+    tqtest::TempDir dir;
+    const std::string pdf = (dir / "west.pdf").string();
+    TExportOptions o;
+    o.InColor = true;
+    o.Range = erCurrentPage;
+    ASSERT_EQ(ExportImages(fx.view, pdf, o).size(), 1u);
+    const std::string info = tqtest::CommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
+    EXPECT_EQ(tqtest::CommandOutput("pdfimages -list '" + pdf + "' | tail -n +3"), "");
+    EXPECT_LT(fs::file_size(pdf), 40u * 1024u);
 }
 
 TEST_F(SavedFiles, AFailedWriteKeepsTheOldFileAndSaysSo) {
