@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStatusBar>
 #include <QLabel>
 #include <QToolBar>
@@ -29,6 +30,7 @@
 #include "edit/modTQWestChord.h"
 #include "edit/modTQWestEntry.h"
 #include "lang/modTQLanguage.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
@@ -36,7 +38,29 @@
 #include "palettes/modTQDynMark.h"
 #include "palettes/modTQPaletteFaces.h"
 #include "palettes/modTQSpecial.h"
+#include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
+
+namespace {
+
+// Whether the desktop names a program for files of this MIME type (the
+// xdg-utils' answer). When it cannot be asked, the desktop is left to try.
+bool DesktopHasViewerFor(const char* mimeType) {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QString::fromLatin1(mimeType)});
+    if (!query.waitForStarted(3000))
+        return true;
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    return query.exitStatus() == QProcess::NormalExit &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
 
 namespace {
 
@@ -683,8 +707,19 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
             MessageOkById(missingId, path, mkError);
             return;
         }
-        if (!(OpenDocument ? OpenDocument(path)
-                           : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path.c_str())))))
+        if (OpenDocument) {
+            if (!OpenDocument(path))
+                MessageOkById(3130, path, mkError);
+            return;
+        }
+        // The desktop starts its viewer on its own and reports success even
+        // when it has none for the file: a PDF with no viewer is told here,
+        // with the file to open by other means.
+        if (SameText(ExtractFileExt(path), ".pdf") && !DesktopHasViewerFor("application/pdf")) {
+            MessageOkById(sidNoPdfViewer, path, mkError);
+            return;
+        }
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path.c_str()))))
             MessageOkById(3130, path, mkError);
     };
     h["mitUsersGuideClick"] = [openDocument](QAction*) {

@@ -34,7 +34,8 @@ std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 struct TPreset {
     double width, height;
 };
-const TPreset kPresets[4] = {{8.5, 11.0}, {8.5, 13.0}, {8.27, 11.69}, {8.5, 11.0}};
+// Letter, Legal (8.5 x 14 in), A4, and the custom size's start.
+const TPreset kPresets[4] = {{8.5, 11.0}, {8.5, 14.0}, {8.27, 11.69}, {8.5, 11.0}};
 
 // Fixed-point text with the given decimals.
 QString Fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
@@ -345,6 +346,15 @@ void TfrmPref::SetFontButton(QPushButton* button, const std::string& name, int c
 void TfrmPref::SetPaperEdits(double width, double height, int decimals, double factor) {
     edtWidth->setText(Fixed(width * factor, decimals));
     edtHeight->setText(Fixed(height * factor, decimals));
+    shownPaper_ = {width, height, edtWidth->text(), edtHeight->text()};
+}
+
+void TfrmPref::SwapPaperEdits() {
+    const QString w = edtWidth->text();
+    edtWidth->setText(edtHeight->text());
+    edtHeight->setText(w);
+    std::swap(shownPaper_.width, shownPaper_.height);
+    std::swap(shownPaper_.widthText, shownPaper_.heightText);
 }
 
 void TfrmPref::FormShow() {
@@ -402,11 +412,8 @@ void TfrmPref::cbxPaperSizeChange() {
     const int i = std::max(0, std::min(3, cbxPaperSize->currentIndex()));
     const bool mm = CurrentUnit() == 1;
     SetPaperEdits(kPresets[i].width, kPresets[i].height, mm ? 0 : 1, mm ? 25.4 : 1.0);
-    if (rbtLandscape->isChecked()) {
-        const QString w = edtWidth->text();
-        edtWidth->setText(edtHeight->text());
-        edtHeight->setText(w);
-    }
+    if (rbtLandscape->isChecked())
+        SwapPaperEdits();
 }
 
 void TfrmPref::rgbPaperOriClick() {
@@ -414,22 +421,33 @@ void TfrmPref::rgbPaperOriClick() {
     if (!ParseNumber(edtWidth->text(), w) || !ParseNumber(edtHeight->text(), h))
         return;
     const bool swap = rbtLandscape->isChecked() ? h > w : w > h;
-    if (swap) {
-        const QString t = edtWidth->text();
-        edtWidth->setText(edtHeight->text());
-        edtHeight->setText(t);
-    }
+    if (swap)
+        SwapPaperEdits();
 }
 
 void TfrmPref::rgbUnitClick() {
     const TMainScore& s = parts_.Score;
+    // The size the edits show (a preset just picked, or typed) stays the
+    // size, only told in the other unit; on show, the score's paper.
+    double width = s.PaperWidth, height = s.PaperHeight;
+    double typedW = 0, typedH = 0;
+    const bool asShown = edtWidth->text() == shownPaper_.widthText && edtHeight->text() == shownPaper_.heightText;
+    if (!loading_ && asShown) {
+        width = shownPaper_.width; // as shown, not as rounded for showing
+        height = shownPaper_.height;
+    } else if (!loading_ && ParseNumber(edtWidth->text(), typedW) && ParseNumber(edtHeight->text(), typedH) &&
+               ToInches(typedW, editsUnit_) > 0.0 && ToInches(typedH, editsUnit_) > 0.0) {
+        width = ToInches(typedW, editsUnit_);
+        height = ToInches(typedH, editsUnit_);
+    }
+    editsUnit_ = CurrentUnit();
     if (CurrentUnit() == 0) {
-        SetPaperEdits(s.PaperWidth, s.PaperHeight, 2, 1.0);
+        SetPaperEdits(width, height, 2, 1.0);
         const QString sign = Q(Language->GetString(2029));
         lblWUnit->setText(sign.isEmpty() ? QStringLiteral("in") : sign);
         lblHUnit->setText(lblWUnit->text());
     } else {
-        SetPaperEdits(s.PaperWidth, s.PaperHeight, 0, 25.4);
+        SetPaperEdits(width, height, 0, 25.4);
         lblWUnit->setText(QStringLiteral("mm"));
         lblHUnit->setText(QStringLiteral("mm"));
     }

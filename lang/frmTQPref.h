@@ -98,4 +98,11 @@ private:
 
     TPrefParts& parts_;
     bool loading_ = false;
+    int editsUnit_ = 0; // the unit the paper size edits show (0 inches, 1 millimetres)
+    // The size last put into the paper edits, in inches, and its texts there.
+    struct TShownPaper {
+        double width = 0, height = 0;
+        QString widthText, heightText;
+    } shownPaper_;
+    void SwapPaperEdits();
 };

@@ -85,6 +85,9 @@
     X(sidChooseFolder, 4400) /* score browser: choose another folder */ \
     X(sidPrefsUnreadable, 4401) /* TQ.ini cannot be read; followed by its path */ \
     X(sidPrefsUnwritable, 4402) /* TQ.ini cannot be written; followed by its path */ \
+    X(sidFileChangedOnDisk, 4410) /* Save: the file changed on disk since it was opened or saved; Yes/No/Cancel */ \
+    X(sidNoPdfViewer, 4411) /* Help: no program shows PDF files; followed by the guide's path */ \
+    X(sidNoPageImageWritten, 4412) /* image export failed: no page written; followed by the page count */ \
 
 enum TExtraStringId : int {
 #define TQ_EXTRA_STRING_ID_ENUM(name, id) name = id,

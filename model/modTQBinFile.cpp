@@ -928,10 +928,6 @@ bool SaveBinaryScore(const std::string& fileName, TMainScore* main, bool dropTra
     // A read-only file is not replaced, although the folder would allow it.
     if (!out.Flush() || !writer.Commit())
         return writeError();
-    // Temporaries of earlier saves of this score that were killed before
-    // their rename are of no use to anyone.
-    if (dropTrailingEmptyPages)
-        RemoveLeftoverTemporaries(writer.Target());
     BinScoreFile.Main = main;
     BinScoreFile.StoredPage = main->CurPage;
     if (userSaveOfCurrentScore)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/modTQCell.h"
+#include "platform/core/TQFiles.h"
 #include "model/modTQUtil.h"
 
 // A highlighted cell range {first column, last column, row, page, layer}.
@@ -87,6 +88,14 @@ public:
 
     // files and folders
     std::string FileName;
+    // The file as this score last read or wrote it, and its name: a Save
+    // asks before it replaces a file that changed on disk since.
+    std::string StampedFileName;
+    TFileStamp FileStamp;
+    void StampFile(const std::string& name) {
+        StampedFileName = name;
+        FileStamp = FileStampOf(name);
+    }
     std::string PrintTitle;
     std::string ProgramFolder;    // with a trailing separator
     std::string SavedImageFolder; // where embedded images are written out

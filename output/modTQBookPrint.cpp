@@ -1,14 +1,11 @@
 #include "output/modTQBookPrint.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 
 #include "output/modTQPrint.h"
 #include "platform/core/TQCodec.h"
 #include "platform/gui/TQQtCanvas.h"
+#include "render/modTQCvsDraw.h"
 
 bool IsPrintSideOk(int printSide, int sheetCount) {
     switch (printSide) {
@@ -83,30 +80,36 @@ struct TMainScoreSwap {
     }
 };
 
-// Draws the page with the book's marks into image.
-void DrawBookPage(TMainView& holder, QImage& image, const TMusic& entry, int bookPageNo,
-                  const TBookPrintRun& run) {
-    DrawPageOnImage(holder, image);
-    const int w = image.width(), h = image.height();
-    const int cw = static_cast<int>(holder.CellWidth * holder.Zoom);
-    const int ch = static_cast<int>(holder.CellHeight * holder.Zoom);
-    QPainter painter(&image);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, cw * 2 / 3));
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetrics fm(font);
-    const QString number = QString::number(bookPageNo);
-    painter.drawText(w / 2 - fm.horizontalAdvance(number) / 2, h - ch, number);
+// The book's marks on the page just drawn straight on the sink (page width w,
+// page height h in the sink's pixels): the running page number at the
+// bottom's middle, the score's title at the bottom right and its file at the
+// top right when asked, in two thirds of a cell's height.
+void DrawBookMarks(TMainView& holder, int w, int h, const TMusic& entry, int bookPageNo,
+                   const TBookPrintRun& run) {
+    TCanvas* c = holder.OutCanvas;
+    const float cw = static_cast<float>(holder.CellWidth * holder.Zoom);
+    const float ch = static_cast<float>(holder.CellHeight * holder.Zoom);
+    // The canvas counts points at its pixels per inch: a size in points for
+    // a text cw x 2/3 pixels high.
+    const float points = cw * 2.0f / 3.0f * 72.0f / static_cast<float>(std::max(1, c->PixelsPerInch()));
+    SetCanvasFont("Arial", 0, 0, c);
+    SetFontSize(std::max(1.0f, points), c);
+    SetFontColor(0x000000, c);
+    SetBrushStyle(bsClear, c);
+    const auto bottomLine = [&](const std::string& text) {
+        return static_cast<float>(h) - ch - static_cast<float>(CanvasTextExtent(text, c).cy);
+    };
+    const std::string number = std::to_string(bookPageNo);
+    CanvasTextOutCentered(static_cast<float>(w) / 2.0f, bottomLine(number), number, c);
     if (run.TitleOnBottom) {
-        const QString title = QString::fromStdString(
-            DecodeForDisplay(entry.Title, entry.TitleCharset).value_or(std::string()));
-        painter.drawText(w - 2 * cw - fm.horizontalAdvance(title), h - ch, title);
+        const std::string title = DecodeForDisplay(entry.Title, entry.TitleCharset).value_or(std::string());
+        if (entry.TitleCharset == csGB2312)
+            SetCanvasFont(holder.ChineseFontName, -1, -1, c);
+        CanvasTextOutRight(static_cast<float>(w) - 2.0f * cw, bottomLine(title), title, c);
+        SetCanvasFont("Arial", 0, 0, c);
     }
-    if (run.FileNameOnTop) {
-        const QString file = QString::fromStdString(entry.FileName);
-        painter.drawText(w - 2 * cw - fm.horizontalAdvance(file), ch / 2 + fm.ascent(), file);
-    }
+    if (run.FileNameOnTop)
+        CanvasTextOutRight(static_cast<float>(w) - 2.0f * cw, ch / 2.0f, entry.FileName, c);
 }
 
 } // namespace
@@ -137,30 +140,22 @@ int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& option
             const int pages =
                 std::min(holder.PageCount, static_cast<int>(holder.PageSets[0].size()));
             const int left = holder.LeftMargin, right = holder.RightMargin;
-            const int width = sink.PageWidth();
-            // A holder has no paint box: the page's proportions come from its grid.
-            const int boxW = holder.LeftMargin + holder.CellWidth * holder.Cols + holder.RightMargin;
-            const int boxH = holder.TopMargin + holder.CellHeight * holder.Rows + holder.BottomMargin;
-            if (boxW <= 0 || boxH <= 0)
-                continue;
-            QImage image(width, std::max(1, static_cast<int>(static_cast<long long>(width) * boxH / boxW)),
-                         QImage::Format_RGB32);
-            if (image.isNull())
-                break;
-            holder.OutputKind = 2;
+            const double printZoom = holder.PrintZoom;
             holder.ShowGrid = false;
             holder.OutputInColor = run.InColor;
-            holder.Zoom = static_cast<float>(width) / holder.PageWidthUnits;
+            holder.chkIncludeFileNameChecked = false; // the book's own marks name the file
             const bool walked = PrintMusicPages(
                 state, static_cast<int>(i), pages, PrintsEntry(m, static_cast<int>(i), options), options,
                 [&](const TBookPageJob& job) {
                     holder.LeftMargin = job.SwapMargins ? right : left;
                     holder.RightMargin = job.SwapMargins ? left : right;
-                    if (!PrintBookPage(holder, image, m, job, run, sink, open))
+                    holder.PrintZoom = printZoom;
+                    if (!PrintBookPage(holder, m, job, run, sink, open))
                         return false;
                     ++printed;
                     return true;
                 });
+            holder.PrintZoom = printZoom;
             const bool stop = !walked;
             holder.LeftMargin = left;
             holder.RightMargin = right;
@@ -177,13 +172,9 @@ int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& option
     return printed;
 }
 
-bool PrintBookPage(TMainView& holder, QImage& image, const TMusic& entry, const TBookPageJob& job,
-                   const TBookPrintRun& run, TPrintSink& sink, bool& documentOpen) {
+bool PrintBookPage(TMainView& holder, const TMusic& entry, const TBookPageJob& job, const TBookPrintRun& run,
+                   TPrintSink& sink, bool& documentOpen) {
     const auto cancelled = [&run] { return run.Cancelled && run.Cancelled(); };
-    if (cancelled())
-        return false;
-    holder.CurPage = job.Page;
-    DrawBookPage(holder, image, entry, job.BookPageNo, run);
     if (cancelled())
         return false;
     if (!documentOpen) {
@@ -193,6 +184,22 @@ bool PrintBookPage(TMainView& holder, QImage& image, const TMusic& entry, const 
     } else {
         sink.NewPage();
     }
-    sink.DrawImage(run.InColor ? image : image.convertToFormat(QImage::Format_Grayscale8));
+    // Straight on the sink's page, as File -> Print draws a PDF: vectors and
+    // text, one page at a time.
+    const int w = sink.PageWidth(), h = sink.PageHeight();
+    holder.CurPage = job.Page;
+    holder.OutputKind = 1;
+    holder.OutCanvas = sink.PageCanvas();
+    holder.Zoom = DirectPrintZoom(holder, w, h);
+    holder.PrintZoom = holder.Zoom * (holder.PrintZoom / TMainScore::DefaultPrintZoom);
+    holder.Printing = true;
+    holder.RedrawPage();
+    const int pageHeight = holder.PageHeightUnits > 0
+                               ? std::min(h, static_cast<int>(holder.PageHeightUnits * holder.Zoom))
+                               : h;
+    DrawBookMarks(holder, w, pageHeight, entry, job.BookPageNo, run);
+    holder.Printing = false;
+    holder.OutCanvas = nullptr;
+    holder.OutputKind = 0;
     return true;
 }

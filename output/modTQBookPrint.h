@@ -1,7 +1,6 @@
 #pragma once
 // Book printing: which pages of which scores a run prints, with the running
 // book page number and the margin side of each sheet.
-#include <QImage>
 #include <functional>
 #include <vector>
 
@@ -58,16 +57,17 @@ struct TBookPrintRun {
     std::function<bool()> Cancelled;        // tested before each score and page
     std::function<void(int)> Progress;      // gauge 0..1000
 };
-// Prints the book as one document on sink. Each score is loaded into a holder
+// Prints the book as one document on sink, page by page as vectors and text.
+// Each score is loaded into a holder
 // that frmMainTQ (and CurLayer) name while it prints; both are put back on
 // every way out. Returns the number of pages printed (0 when the document
 // could not be finished: a PDF file not written).
 int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& options,
               const TBookPrintRun& run, TPrintSink& sink);
-// Renders page job.Page of the score in holder (the current score while it
-// runs) into image at its width, with the book's marks, and sends it to sink:
-// the document is begun by the first page (documentOpen set), later pages
-// start a new page. Black and white unless run.InColor. False when cancelled
-// or the sink cannot begin.
-bool PrintBookPage(TMainView& holder, QImage& image, const TMusic& entry, const TBookPageJob& job,
-                   const TBookPrintRun& run, TPrintSink& sink, bool& documentOpen);
+// Draws page job.Page of the score in holder (the current score while it
+// runs) straight on the sink's page at its width, with the book's marks:
+// vectors and text, as File -> Print draws. The document is begun by the
+// first page (documentOpen set), later pages start a new page. Black and
+// white unless run.InColor. False when cancelled or the sink cannot begin.
+bool PrintBookPage(TMainView& holder, const TMusic& entry, const TBookPageJob& job, const TBookPrintRun& run,
+                   TPrintSink& sink, bool& documentOpen);

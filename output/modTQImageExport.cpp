@@ -5,8 +5,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <memory>
 
 #include "lang/modTQMessage.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQMainScore.h"
 #include "platform/gui/TQBitmap.h"
 #include "platform/gui/TQQtCanvas.h"
@@ -87,6 +89,12 @@ bool SaveImageFile(const QImage& image, const std::string& name, bool inColor, i
     return true;
 }
 
+// A multi-page export that stopped: nothing was written; says so with the
+// number of pages and the file that could not be written.
+void NoPageWritten(std::size_t pages, const std::string& failed) {
+    MessageById(mbOK, sidNoPageImageWritten, std::to_string(pages) + "\n" + failed, mkError);
+}
+
 } // namespace
 
 std::vector<std::string> ExportPdf(TMainView& view, const std::string& name, const TExportOptions& options,
@@ -110,6 +118,7 @@ std::vector<std::string> ExportPdf(TMainView& view, const std::string& name, con
     // and text, so the resolution only sets how finely they are placed.
     printer.setResolution(1200);
     TQPrinterSink sink(printer);
+    sink.SetPdfFile(name);
     TPrintOptions print;
     print.AllPages = options.Range == erAllPages;
     print.InColor = options.InColor;
@@ -168,11 +177,38 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
     }
     view.OutputKind = 2;
     view.Zoom = static_cast<float>(options.Width) / view.PageWidthUnits;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        view.CurPage = multi ? static_cast<int>(i) : guard.Page();
+    if (names.size() == 1) {
+        view.CurPage = guard.Page();
         DrawPageOnImage(view, image);
-        if (!SaveImageFile(image, names[i], options.InColor, errorId))
+        if (!SaveImageFile(image, names[0], options.InColor, errorId))
+            return {};
+        return names;
+    }
+    // Every page or none: each page goes into a temporary beside its file,
+    // and only when all are written are they renamed into place. A full disk
+    // halfway leaves every old page file as it was.
+    std::vector<std::unique_ptr<TAtomicFileWriter>> pages;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        view.CurPage = static_cast<int>(i);
+        DrawPageOnImage(view, image);
+        std::string bytes;
+        if (!EncodeImageFile(image, IsJpegFileName(names[i]) ? TImageFormat::Jpeg : TImageFormat::Bmp,
+                             !options.InColor, -1, bytes)) {
+            MessageById(mbOK, errorId, "", mkError);
+            return {};
+        }
+        auto file = std::make_unique<TAtomicFileWriter>(names[i]);
+        if (!file->Open() || !file->Write(bytes) || !file->Prepare()) {
+            NoPageWritten(names.size(), names[i]);
+            return {};
+        }
+        pages.push_back(std::move(file));
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i]->Commit()) {
+            MessageById(mbOK, kWriteErrorId, "\n" + names[i], mkError);
             return written;
+        }
         written.push_back(names[i]);
     }
     return written;

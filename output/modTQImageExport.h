@@ -41,9 +41,11 @@ struct TExportOptions {
 // The export run: computes every file name first; when any exists, asks 2701
 // once with the list and writes nothing unless the answer is Yes. Pages are
 // numbered from 1; the score's page-number start is left alone. Each file is
-// written through the safe replacement of files (WriteFileAtomic): a failed
-// write keeps the old file and gives 1043; an image that cannot be made 1026
-// (JPEG) or 1066.
+// written through the safe replacement of files: a failed write keeps the old
+// file and gives 1043; an image that cannot be made 1026 (JPEG) or 1066. The
+// pages of an "All Pages" export are written all or none: when one cannot be
+// written, no page file changes and 4412 tells the number of pages and the
+// file that failed.
 // Returns the files written (empty when stopped or failed). The view's zoom,
 // page, output kind and canvas are put back.
 // *declined (when given) tells a refused overwrite from a failure.

@@ -1,6 +1,6 @@
 #include "output/modTQPrint.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPageSize>
@@ -12,6 +12,7 @@
 #include "model/modTQRowQuery.h"
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQFiles.h"
+#include "platform/gui/TQPdfText.h"
 #include "platform/gui/TQQtCanvas.h"
 #include "platform/gui/TQRecordingCanvas.h"
 #include "render/modTQCvsDraw.h"
@@ -46,38 +47,54 @@ constexpr int kScreenPixelsPerInch = 96;
 struct TQPrinterSink::TImpl {
     QPrinter& printer;
     std::unique_ptr<TQtCanvas> canvas;
-    // A PDF target: the document is made in memory and written in one piece
-    // through the safe replacement of files, so that a failed write leaves
-    // the old file as it was and nothing outside the target's folder is
-    // touched.
-    std::string target; // "" for a real printer
-    QByteArray pdf;
-    std::unique_ptr<QBuffer> buffer;
+    // A PDF target: the document goes page by page into a temporary file
+    // beside the target (the safe replacement of files), renamed over the
+    // target when the print ends, so that a failed write leaves the old file
+    // as it was and nothing outside the target's folder is touched.
+    std::string pdfTarget; // the name as the user chose it, byte for byte
+    std::string target;    // "" for a real printer
+    std::unique_ptr<TAtomicFileWriter> file;
+    std::unique_ptr<QFile> device;
+    // Chinese text in the file reads as typed (TQPdfText.h).
+    std::unique_ptr<TQPdfTextDevice> text;
     std::unique_ptr<QPdfWriter> writer;
+
+    void DropPdf() {
+        writer.reset();
+        text.reset();
+        device.reset();
+        file.reset();
+    }
 };
 
-TQPrinterSink::TQPrinterSink(QPrinter& printer) : impl_(new TImpl{printer, {}, {}, {}, {}, {}}) {}
+TQPrinterSink::TQPrinterSink(QPrinter& printer) : impl_(new TImpl{printer, {}, {}, {}, {}, {}, {}, {}}) {}
 TQPrinterSink::~TQPrinterSink() {
     if (impl_->canvas)
         impl_->canvas->End();
+    impl_->DropPdf();
 }
 
 bool TQPrinterSink::Begin() {
     impl_->target.clear();
-    impl_->writer.reset();
-    impl_->buffer.reset();
-    impl_->pdf.clear();
+    impl_->DropPdf();
     QPaintDevice* device = &impl_->printer;
     if (impl_->printer.outputFormat() == QPrinter::PdfFormat) {
-        impl_->target = impl_->printer.outputFileName().toStdString();
+        // The name as chosen: a QString cannot carry bytes that are not UTF-8.
+        impl_->target = !impl_->pdfTarget.empty() ? impl_->pdfTarget : impl_->printer.outputFileName().toStdString();
         if (impl_->target.empty())
             return false;
-        // The PDF is made in memory and written whole through the safe
-        // replacement of files when the print ends.
-        impl_->buffer = std::make_unique<QBuffer>(&impl_->pdf);
-        if (!impl_->buffer->open(QIODevice::WriteOnly))
+        impl_->file = std::make_unique<TAtomicFileWriter>(impl_->target);
+        if (!impl_->file->Open()) {
+            impl_->DropPdf();
             return false;
-        impl_->writer = std::make_unique<QPdfWriter>(impl_->buffer.get());
+        }
+        impl_->device = std::make_unique<QFile>();
+        if (!impl_->device->open(impl_->file->Stream(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            impl_->DropPdf();
+            return false;
+        }
+        impl_->text = std::make_unique<TQPdfTextDevice>(impl_->device.get());
+        impl_->writer = std::make_unique<QPdfWriter>(impl_->text.get());
         impl_->writer->setCreator(QStringLiteral("Tonquill"));
         impl_->writer->setTitle(impl_->printer.docName());
         impl_->writer->setResolution(impl_->printer.resolution());
@@ -90,8 +107,10 @@ bool TQPrinterSink::Begin() {
     impl_->canvas = std::make_unique<TQtCanvas>(device, kScreenPixelsPerInch);
     return impl_->canvas->Painter() != nullptr;
 }
+void TQPrinterSink::SetPdfFile(const std::string& path) { impl_->pdfTarget = path; }
 void TQPrinterSink::SetPdfTarget(const std::string& path, double widthInches, double heightInches) {
     QPrinter& printer = impl_->printer;
+    impl_->pdfTarget = path;
     if (path.empty()) {
         printer.setOutputFileName(QString());
         printer.setOutputFormat(QPrinter::NativeFormat);
@@ -142,11 +161,12 @@ bool TQPrinterSink::End() {
     }
     if (!impl_->writer)
         return ok;
-    impl_->writer.reset();
-    impl_->buffer.reset();
-    ok = ok && !impl_->pdf.isEmpty() &&
-         WriteFileAtomic(impl_->target, std::string_view(impl_->pdf.constData(), std::size_t(impl_->pdf.size())));
-    impl_->pdf.clear();
+    impl_->writer.reset(); // the document's last objects go out here
+    ok = ok && impl_->text->Finish() && impl_->device->flush() && impl_->device->error() == QFileDevice::NoError &&
+         impl_->device->size() > 0;
+    impl_->device->close();
+    ok = ok && impl_->file->Commit();
+    impl_->DropPdf();
     return ok;
 }
 

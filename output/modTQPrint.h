@@ -57,9 +57,9 @@ private:
     int width_, height_;
 };
 
-// Prints on a QPrinter; a PDF printer writes to a temporary file beside its
-// target, renamed over the target at End. Pages are drawn in the printer's
-// resolution.
+// Prints on a QPrinter; a PDF printer writes page by page to a temporary
+// file beside its target, renamed over the target at End. Pages are drawn in
+// the printer's resolution.
 class TQPrinterSink : public TPrintSink {
 public:
     explicit TQPrinterSink(QPrinter& printer);
@@ -73,6 +73,10 @@ public:
     bool End() override;
     void SetPdfTarget(const std::string& path, double widthInches, double heightInches) override;
     bool CanPrintToFile() const override { return true; }
+    // Before Begin, on a printer already set up for PDF output: the file's
+    // name as the user chose it, byte for byte (a name that is not UTF-8
+    // included), in place of the printer's output file name.
+    void SetPdfFile(const std::string& path);
 
 private:
     struct TImpl;

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Save: the file changed on disk since the score read or wrote it (the
+// string tables' sidFileChangedOnDisk).
+constexpr int kFileChangedOnDiskId = 4410;
+
 bool IsUntitled(const std::string& name) { return name.empty() || name == "Untitled"; }
 
 void EndTextEntry(const TMainView& v) {
@@ -68,6 +72,7 @@ void TMainView::OpenFromPath(std::string fileName) {
         return; // the reader has reported why; nothing changed
     Undo.ClearUndoFiles();
     FileName = fileName;
+    StampFile(fileName);
     SetModified(false);
     ForceSaveAs = false;
     DefaultNoteKind = 0;
@@ -145,6 +150,7 @@ bool TMainView::NewScore() {
     GoToPage(0);
     RedrawPage();
     FileName = "Untitled";
+    StampFile(std::string());
     PageCaption();
     SetModified(false);
     ForceSaveAs = false;
@@ -179,7 +185,17 @@ void TMainView::mitSaveClick() {
         MessageOkById(3312, "", mkError);
         return;
     }
+    // Another program or window wrote the file since this score read or
+    // wrote it: its work is not thrown away unasked.
+    if (StampedFileName == FileName && ChangedOnDisk(FileStamp, FileName)) {
+        const int answer = MessageById(mbYesNoCancel, kFileChangedOnDiskId, "\n" + FileName, mkWarning);
+        if (answer == mrNo)
+            mitSaveAsClick();
+        if (answer != mrYes)
+            return;
+    }
     if (SaveScore(FileName, true)) {
+        StampFile(FileName);
         ForceSaveAs = false;
         PageCaption();
         SetModified(false);
@@ -199,6 +215,7 @@ void TMainView::mitSaveAsClick() {
     if (SaveScore(name, true)) {
         SetModified(false);
         FileName = name;
+        StampFile(name);
         ForceSaveAs = false;
         PageCaption();
     }

@@ -189,6 +189,9 @@ public:
     bool NewScore();
     void mitNewClick();
     void mitOpenClick();
+    // Save asks (4410) before it replaces a file that changed on disk since
+    // this score read or wrote it: Yes replaces it, No saves under another
+    // name, Cancel saves nothing.
     void mitSaveClick();
     void mitSaveAsClick();
     // Files dropped on the window: only a single file is taken; ".mbk" goes to

@@ -15,6 +15,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+
+#include "platform/gui/TQPdfText.h"
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -106,13 +108,24 @@ int main(int argc, char** argv) {
 
     const QString temporary = target + QStringLiteral(".part");
     {
-        QPdfWriter pdf(temporary);
+        // Through the device that keeps the Chinese text searchable.
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "tq_guide: cannot write %s\n", qPrintable(temporary));
+            return 1;
+        }
+        TQPdfTextDevice text(&file);
+        QPdfWriter pdf(&text);
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("Tonquill"));
         pdf.setResolution(300);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter));
         doc.print(&pdf);
+        if (!text.Finish() || !file.flush()) {
+            std::fprintf(stderr, "tq_guide: cannot write %s\n", qPrintable(temporary));
+            return 1;
+        }
     }
     QFile::remove(target);
     if (!QFile::rename(temporary, target)) {

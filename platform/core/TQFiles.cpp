@@ -10,6 +10,8 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <ctime>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,39 @@ TPrivateTemp& PrivateTemp() {
 
 void RemovePrivateTempAtExit() {
     TQRemovePrivateTempFolder();
+}
+
+// The file a write to target replaces: through a symbolic link the file it
+// points at, not the link.
+std::string RealTarget(const std::string& target) {
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        fs::path real = fs::weakly_canonical(target, ec);
+        if (!ec)
+            return real.string();
+    }
+    return target;
+}
+
+// The start of the temporaries' names of a file called name in dir: "." + name
+// + ".", the name cut so that six more characters still make a name the
+// folder takes (a name of 250 bytes is legal; its temporary must be too).
+std::string TempPrefix(const std::string& dir, const std::string& name) {
+    long longest = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = 255;
+    const std::size_t room = longest > 8 ? static_cast<std::size_t>(longest - 8) : 0;
+    return "." + name.substr(0, std::min(name.size(), room)) + ".";
+}
+
+long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long long MtimeNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
 } // namespace
@@ -399,6 +434,28 @@ bool IsInsideFolder(const std::string& file, const std::string& folder) {
     return f != real.end();
 }
 
+TFileStamp FileStampOf(const std::string& path) {
+    TFileStamp stamp;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.dev = static_cast<std::uint64_t>(st.st_dev);
+    stamp.ino = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.mtimeNs = MtimeNs(st);
+    stamp.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+bool ChangedOnDisk(const TFileStamp& stamped, const std::string& path) {
+    const TFileStamp now = FileStampOf(path);
+    if (!stamped.exists || !now.exists)
+        return false;
+    return now.dev != stamped.dev || now.ino != stamped.ino || now.size != stamped.size ||
+           now.mtimeNs != stamped.mtimeNs;
+}
+
 // --- safe replacement of a file ---
 
 TAtomicFileWriter::TAtomicFileWriter(std::string target, bool durable)
@@ -413,18 +470,21 @@ bool TAtomicFileWriter::Open() {
     failed_ = false;
     if (target_.empty())
         return false;
-    // Through a symbolic link the file it points at is replaced, not the link.
-    std::error_code ec;
-    if (fs::is_symlink(target_, ec)) {
-        fs::path real = fs::weakly_canonical(target_, ec);
-        if (!ec)
-            target_ = real.string();
-    }
+    target_ = RealTarget(target_);
+    // Whatever killed writers of this file left: every writer sweeps, so
+    // that a killed export or settings write leaves nothing for good.
+    if (durable_)
+        RemoveLeftoverTemporaries(target_);
     const std::string dir = ExtractFilePath(target_);
-    std::string pattern = dir + "." + ExtractFileName(target_) + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
+    std::string pattern = dir + TempPrefix(dir, ExtractFileName(target_)) + "XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
+    // Locked while it is written and until its rename; the lock goes with
+    // the process however it ends. A second descriptor keeps it over the
+    // close of the stream.
+    if (::flock(fd, LOCK_EX) == 0)
+        lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat st;
     mode_t mode = (::stat(target_.c_str(), &st) == 0) ? (st.st_mode & 07777)
                                                       : (0666 & ~CurrentUmask());
@@ -433,6 +493,9 @@ bool TAtomicFileWriter::Open() {
     if (!stream_) {
         ::close(fd);
         ::unlink(pattern.c_str());
+        if (lock_ >= 0)
+            ::close(lock_);
+        lock_ = -1;
         return false;
     }
     temp_ = pattern;
@@ -462,7 +525,9 @@ bool TAtomicFileWriter::Write(const void* data, std::size_t size) {
     return !failed_;
 }
 
-bool TAtomicFileWriter::Commit() {
+bool TAtomicFileWriter::Prepare() {
+    if (prepared_)
+        return true;
     if (!stream_)
         return false;
     bool ok = !failed_;
@@ -473,14 +538,27 @@ bool TAtomicFileWriter::Commit() {
     if (std::fclose(stream_) != 0)
         ok = false;
     stream_ = nullptr;
-    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0)
-        ok = false;
     if (!ok) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
+        Abort();
         return false;
     }
+    prepared_ = true;
+    return true;
+}
+
+bool TAtomicFileWriter::Commit() {
+    if (!Prepare())
+        return false;
+    prepared_ = false;
+    const bool ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp_.c_str());
     temp_.clear();
+    if (lock_ >= 0)
+        ::close(lock_);
+    lock_ = -1;
+    if (!ok)
+        return false;
     if (!durable_)
         return true;
     // make the rename itself durable
@@ -502,18 +580,22 @@ void TAtomicFileWriter::Abort() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    if (lock_ >= 0)
+        ::close(lock_);
+    lock_ = -1;
+    prepared_ = false;
 }
 
 int RemoveLeftoverTemporaries(const std::string& target) {
-    std::error_code ec;
-    std::string real = target;
-    if (fs::is_symlink(target, ec)) {
-        fs::path p = fs::weakly_canonical(target, ec);
-        if (!ec)
-            real = p.string();
-    }
-    const std::string prefix = "." + ExtractFileName(real) + ".";
+    // A temporary whose file system keeps no locks is taken only when no one
+    // has written to it for this long; an unlocked empty one only after this
+    // pause (its writer makes it, then locks it).
+    constexpr long long kUnlockableAgeNs = 10LL * 60 * 1000000000LL;
+    constexpr long long kJustMadeNs = 10LL * 1000000000LL;
+    const std::string real = RealTarget(target);
     const std::string dir = ExtractFilePath(real);
+    const std::string prefix = TempPrefix(dir, ExtractFileName(real));
+    std::error_code ec;
     fs::directory_iterator it(dir.empty() ? "." : dir, ec), end;
     if (ec)
         return 0;
@@ -527,9 +609,29 @@ int RemoveLeftoverTemporaries(const std::string& target) {
         if (!std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
                          [](unsigned char c) { return std::isalnum(c) != 0; }))
             continue;
-        std::error_code e2;
-        if (it->is_regular_file(e2) && !it->is_symlink(e2) && fs::remove(it->path(), e2))
+        const std::string path = it->path().string();
+        struct stat before;
+        if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        bool take = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == before.st_dev &&
+                    st.st_ino == before.st_ino;
+        const long long age = NowNs() - MtimeNs(st);
+        if (take) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                take = errno != EWOULDBLOCK && age > kUnlockableAgeNs; // a writer at work
+            else
+                take = st.st_size > 0 || age > kJustMadeNs;
+        }
+        // Still the same file under that name (removed while it is locked).
+        struct stat now;
+        if (take && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+            ::unlink(path.c_str()) == 0)
             ++count;
+        ::close(fd);
     }
     return count;
 }

@@ -95,12 +95,35 @@ std::string AbsoluteNormalPath(const std::string& path, const std::string& folde
 // one of its sub-folders. False when either cannot be resolved.
 bool IsInsideFolder(const std::string& file, const std::string& folder);
 
+// What identifies the version of a file on disk: which file (device and
+// inode), its size and its change times. A file another program rewrote or
+// replaced has another stamp.
+struct TFileStamp {
+    bool exists = false;
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t size = 0;
+    long long mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of the regular file at path (symbolic links followed); a stamp
+// with exists false when there is none.
+TFileStamp FileStampOf(const std::string& path);
+// The file at path is no longer the one stamped: another file took its name,
+// or its size or modification time changed. A file that is gone, or a stamp
+// taken of no file, is no change: nothing would be overwritten.
+bool ChangedOnDisk(const TFileStamp& stamped, const std::string& path);
+
 // --- safe replacement of a file ---
 
 // Writes a file in place of target without ever leaving a half-written file:
 // the data go to a temporary file beside the target, every write and the close
 // (with fsync) are checked, and only then is the temporary renamed over the
 // target. On any failure the temporary is removed and the old file stays.
+//
+// The temporary is ".NAME.XXXXXX" (NAME cut so that the whole stays within the
+// folder's longest name) and is locked (flock) from its making to its rename,
+// so that the sweep of leftovers that every writer runs before it writes
+// (RemoveLeftoverTemporaries) never takes the file of a writer still at work.
 //
 //   TAtomicFileWriter w(path);
 //   if (!w.Open()) ...;  w.Write(...) / fwrite(..., w.Stream());
@@ -120,8 +143,13 @@ public:
     FILE* Stream() const { return stream_; }
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-    // Flushes, syncs, closes and renames over the target. False when anything
-    // failed at any point (the target is then unchanged).
+    // Flushes, syncs and closes the temporary, which stays locked: after this
+    // only Commit (the rename) or Abort are left. Writers of several files
+    // that must all be replaced or none prepare every file before they
+    // commit any. False when anything failed (the temporary is then removed).
+    bool Prepare();
+    // Prepares when not yet done and renames over the target. False when
+    // anything failed at any point (the target is then unchanged).
     bool Commit();
     // Drops the temporary file; the target stays as it was.
     void Abort();
@@ -133,12 +161,17 @@ private:
     std::string target_;
     std::string temp_;
     FILE* stream_ = nullptr;
+    int lock_ = -1; // holds the temporary's lock until the rename
+    bool prepared_ = false;
     bool failed_ = false;
     bool durable_ = true;
 };
 
-// Removes the temporary files that saves of target killed before their rename
-// left beside it (".NAME.XXXXXX", six letters or digits); returns how many.
+// Removes the temporary files that writers of target killed before their
+// rename left beside it (".NAME.XXXXXX", six letters or digits, NAME cut as
+// the writer cuts it); returns how many. A temporary that a writer still holds
+// locked is left alone, and so is one just made and still empty (its writer
+// is about to lock it).
 int RemoveLeftoverTemporaries(const std::string& target);
 
 // Replaces target with data through TAtomicFileWriter.

@@ -1,5 +1,6 @@
 #include "platform/core/TQIniFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,94 +31,163 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-enum class TLineKind { Other, Section, Key };
+enum class TLineKind : std::uint8_t { Other, Section, Key };
 
-struct TIniLine {
-    std::string text; // the line as stored, without its line end
+// What a line says: its kind, and its section name or key and value, as parts
+// of its text.
+struct TLineParts {
     TLineKind kind = TLineKind::Other;
-    std::string name;  // section name or key
-    std::string value; // key value, trimmed
+    std::string_view name;  // section name or key
+    std::string_view value; // key value, trimmed
 };
 
-void ParseLine(TIniLine& line, bool first) {
-    std::string_view s = line.text;
+TLineParts ParseLine(std::string_view s, bool first) {
+    TLineParts parts;
     if (first && s.substr(0, 3) == "\xEF\xBB\xBF") // UTF-8 byte order mark
         s.remove_prefix(3);
     s = Trim(s);
-    line.kind = TLineKind::Other;
     if (s.empty() || s.front() == ';')
-        return;
+        return parts;
     if (s.front() == '[') {
         s.remove_prefix(1);
         std::size_t close = s.find(']');
-        line.kind = TLineKind::Section;
-        line.name = std::string(Trim(s.substr(0, close)));
-        return;
+        parts.kind = TLineKind::Section;
+        parts.name = Trim(s.substr(0, close));
+        return parts;
     }
     std::size_t eq = s.find('=');
     if (eq == std::string_view::npos)
-        return;
+        return parts;
     std::string_view key = Trim(s.substr(0, eq));
     if (key.empty())
-        return;
-    line.kind = TLineKind::Key;
-    line.name = std::string(key);
-    line.value = std::string(Trim(s.substr(eq + 1)));
+        return parts;
+    parts.kind = TLineKind::Key;
+    parts.name = key;
+    parts.value = Trim(s.substr(eq + 1));
+    return parts;
 }
 
-std::string Folded(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
+// FNV-1a over the letter-case-folded bytes of a name, or of a section and a
+// key joined by a line feed (which neither can hold).
+std::uint64_t FoldedHash(std::string_view a, const std::string_view* b = nullptr) {
+    std::uint64_t h = 1469598103934665603ULL;
+    const auto add = [&h](std::string_view s) {
+        for (char c : s) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        }
+    };
+    add(a);
+    if (b) {
+        h = (h ^ '\n') * 1099511628211ULL;
+        add(*b);
+    }
+    return h;
+}
+
+// A line of the file: where its text is, and its kind. Its name and value are
+// read from the text when asked, so that a file of millions of short lines
+// costs a few bytes a line beside its own bytes.
+struct TIniLine {
+    std::uint32_t off = 0; // in the document's raw or added text
+    std::uint32_t len = 0;
+    bool added = false;
+    TLineKind kind = TLineKind::Other;
+};
+
+// Hash of a name and the line it leads to, sorted by hash.
+using TIndex = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+void SortIndex(TIndex& index) {
+    // The first line of each name stays (the lowest line of equal hashes).
+    std::sort(index.begin(), index.end());
+    index.erase(std::unique(index.begin(), index.end(),
+                            [](const auto& x, const auto& y) { return x.first == y.first; }),
+                index.end());
+    index.shrink_to_fit();
 }
 
 struct TIniDoc {
     std::vector<TIniLine> lines;
+    std::string raw;   // the file's bytes as read or written
+    std::string added; // the text of lines set or added since
     std::string eol = "\n";
     bool loaded = false; // the file existed and was read
     // Where the reads look: the first header of each section and the first
     // key of each name in that section, by their letter-case-folded names.
-    std::unordered_map<std::string, int> sectionAt;
-    std::unordered_map<std::string, int> keyAt; // section + '\n' + key
+    TIndex sectionAt;
+    TIndex keyAt; // section + '\n' + key
+
+    std::string_view Text(std::size_t i) const {
+        const TIniLine& l = lines[i];
+        return std::string_view(l.added ? added : raw).substr(l.off, l.len);
+    }
+    TLineParts Parts(std::size_t i) const { return ParseLine(Text(i), i == 0); }
+
+    TIniLine NewLine(std::string_view text, bool first) {
+        TIniLine line;
+        line.off = static_cast<std::uint32_t>(added.size());
+        line.len = static_cast<std::uint32_t>(text.size());
+        line.added = true;
+        added.append(text);
+        line.kind = ParseLine(text, first).kind;
+        return line;
+    }
+
+    static std::uint32_t Find(const TIndex& index, std::uint64_t h) {
+        const auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, std::uint32_t(0)));
+        return it != index.end() && it->first == h ? it->second : UINT32_MAX;
+    }
 
     void Index() {
         sectionAt.clear();
         keyAt.clear();
-        std::string section;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == TLineKind::Section)
+                sectionAt.emplace_back(FoldedHash(Parts(i).name), static_cast<std::uint32_t>(i));
+        SortIndex(sectionAt);
+        std::string_view section;
         bool first = false; // inside the first section of its name
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const TIniLine& line = lines[i];
-            if (line.kind == TLineKind::Section) {
-                section = Folded(line.name);
-                first = sectionAt.emplace(section, static_cast<int>(i)).second;
-            } else if (line.kind == TLineKind::Key && first) {
-                keyAt.emplace(section + '\n' + Folded(line.name), static_cast<int>(i));
+            if (lines[i].kind == TLineKind::Section) {
+                section = Parts(i).name;
+                first = Find(sectionAt, FoldedHash(section)) == i;
+            } else if (lines[i].kind == TLineKind::Key && first) {
+                const std::string_view key = Parts(i).name;
+                keyAt.emplace_back(FoldedHash(section, &key), static_cast<std::uint32_t>(i));
             }
         }
+        SortIndex(keyAt);
     }
 
-    const TIniLine* FindIndexed(const std::string& section, const std::string& key) const {
-        const auto it = keyAt.find(Folded(section) + '\n' + Folded(key));
-        return it == keyAt.end() ? nullptr : &lines[static_cast<std::size_t>(it->second)];
+    // The value of the key, nullopt when there is none.
+    std::optional<std::string_view> FindIndexed(const std::string& section, const std::string& key) const {
+        const std::string_view k = key;
+        const std::uint32_t i = Find(keyAt, FoldedHash(section, &k));
+        if (i == UINT32_MAX)
+            return std::nullopt;
+        const TLineParts parts = Parts(i);
+        if (!SameText(parts.name, key))
+            return std::nullopt; // another name of the same hash
+        return parts.value;
     }
 
     // A file that exists but cannot be read is never replaced: its content
     // would be lost.
     bool Writable(const std::string& fileName) const { return loaded || !FileExists(fileName); }
 
-    std::string raw; // the file's bytes as read or written
-
-    // Parses data, the bytes of a file read when loaded is set.
+    // Takes data, the bytes of a file read when loaded is set.
     void Parse(std::string data) {
-        lines.clear();
-        raw.clear();
+        lines = {};
+        added = {};
+        raw = {};
         if (!loaded)
             return;
         std::size_t firstLf = data.find('\n');
         if (firstLf != std::string::npos && firstLf > 0 && data[firstLf - 1] == '\r')
             eol = "\r\n";
+        lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
         std::size_t pos = 0;
         while (pos < data.size()) {
             std::size_t lf = data.find('\n', pos);
@@ -128,31 +198,65 @@ struct TIniDoc {
             while (textEnd > pos && data[textEnd - 1] == '\r')
                 --textEnd;
             TIniLine line;
-            line.text = data.substr(pos, textEnd - pos);
-            ParseLine(line, lines.empty());
-            lines.push_back(std::move(line));
+            line.off = static_cast<std::uint32_t>(pos);
+            line.len = static_cast<std::uint32_t>(textEnd - pos);
+            line.kind = ParseLine(std::string_view(data).substr(pos, textEnd - pos), lines.empty()).kind;
+            lines.push_back(line);
             pos = lf == std::string::npos ? data.size() : lf + 1;
         }
         raw = std::move(data);
     }
 
-    // Never writes a file that the reader would refuse.
-    bool Save(const std::string& fileName) {
+    // The file's text; only its lines that a read can see (the first
+    // header of each section name and, in that section, the first key of
+    // each name) when readable is set.
+    std::string Joined(bool readable) {
+        if (readable)
+            Index();
         std::string data;
-        for (const TIniLine& line : lines) {
-            data += line.text;
+        std::string_view section;
+        bool seen = false; // inside a section whose keys are read
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (readable) {
+                const TLineParts parts = Parts(i);
+                if (lines[i].kind == TLineKind::Other)
+                    continue;
+                if (lines[i].kind == TLineKind::Section) {
+                    section = parts.name;
+                    seen = Find(sectionAt, FoldedHash(section)) == i;
+                    if (!seen)
+                        continue;
+                } else if (!seen || Find(keyAt, FoldedHash(section, &parts.name)) != i) {
+                    continue;
+                }
+            }
+            data += Text(i);
             data += eol;
         }
+        return data;
+    }
+
+    // Never writes a file that the reader would refuse. A file that would
+    // grow past that is written with only the lines a read can see: the
+    // settings are kept, and the file stays one the next start reads; its
+    // comments, other lines and the keys that an earlier one of the same
+    // name hides go. Afterwards the document is the file written.
+    bool Save(const std::string& fileName) {
+        std::string data = Joined(false);
+        if (data.size() > kMaxIniBytes)
+            data = Joined(true);
         if (data.size() > kMaxIniBytes || !WriteFileAtomic(fileName, data))
             return false;
-        raw = std::move(data);
+        loaded = true;
+        Parse(std::move(data));
+        Index();
         return true;
     }
 
     // Index of the first header of the section, -1 when none.
     int FindSection(const std::string& section) const {
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == TLineKind::Section && SameText(lines[i].name, section))
+            if (lines[i].kind == TLineKind::Section && SameText(Parts(i).name, section))
                 return static_cast<int>(i);
         return -1;
     }
@@ -170,7 +274,7 @@ struct TIniDoc {
             return -1;
         std::size_t end = SectionEnd(s);
         for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i)
-            if (lines[i].kind == TLineKind::Key && SameText(lines[i].name, key))
+            if (lines[i].kind == TLineKind::Key && SameText(Parts(i).name, key))
                 return static_cast<int>(i);
         return -1;
     }
@@ -192,28 +296,7 @@ std::string Unquoted(const std::string& value) {
 // at its start, and each read of a large file must not parse it again. A file
 // written by this program is kept as written; one changed by anyone else is
 // read afresh.
-struct TFileStamp {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long long mtime = 0, ctime = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-
-TFileStamp StampOf(const std::string& fileName) {
-    TFileStamp stamp;
-    struct stat st;
-    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return stamp;
-    stamp.exists = true;
-    stamp.dev = st.st_dev;
-    stamp.ino = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.ctime = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    return stamp;
-}
+TFileStamp StampOf(const std::string& fileName) { return FileStampOf(fileName); }
 
 struct TCachedDoc {
     TFileStamp stamp;
@@ -255,7 +338,7 @@ std::shared_ptr<const TIniDoc> LoadDoc(const std::string& fileName) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    const bool settled = nowNs - before.mtime > 2000000000LL;
+    const bool settled = nowNs - before.mtimeNs > 2000000000LL;
     if (cached && settled)
         return cached;
     std::string data;
@@ -278,10 +361,19 @@ bool SaveDoc(const std::string& fileName, TIniDoc& doc) {
         Remember(fileName, TFileStamp{}, nullptr);
         return false;
     }
-    doc.loaded = true;
-    doc.Index();
     Remember(fileName, StampOf(fileName), std::make_shared<TIniDoc>(std::move(doc)));
     return true;
+}
+
+// A copy of the file's document to change; the parsed form kept for reads is
+// let go, so that a large file is held once, not twice, while it is
+// rewritten.
+TIniDoc EditableDoc(const std::string& fileName) {
+    std::shared_ptr<const TIniDoc> held = LoadDoc(fileName);
+    TIniDoc doc = *held;
+    held.reset();
+    Remember(fileName, TFileStamp{}, nullptr);
+    return doc;
 }
 
 } // namespace
@@ -350,22 +442,22 @@ std::string TIniFile::FormatFloat(double value) {
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
     const auto doc = LoadDoc(fileName_);
-    const TIniLine* line = doc->FindIndexed(section, key);
-    return line ? Unquoted(line->value) : def;
+    const auto value = doc->FindIndexed(section, key);
+    return value ? Unquoted(std::string(*value)) : def;
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
     const auto doc = LoadDoc(fileName_);
-    const TIniLine* line = doc->FindIndexed(section, key);
+    const auto value = doc->FindIndexed(section, key);
     int v;
-    return line && ParseInteger(Unquoted(line->value), v) ? v : def;
+    return value && ParseInteger(Unquoted(std::string(*value)), v) ? v : def;
 }
 
 double TIniFile::ReadFloat(const std::string& section, const std::string& key, double def) const {
     const auto doc = LoadDoc(fileName_);
-    const TIniLine* line = doc->FindIndexed(section, key);
+    const auto value = doc->FindIndexed(section, key);
     double v;
-    return line && ParseFloat(Unquoted(line->value), v) ? v : def;
+    return value && ParseFloat(Unquoted(std::string(*value)), v) ? v : def;
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
@@ -388,17 +480,13 @@ void SetValue(TIniDoc& doc, const std::string& section, const std::string& key,
               const std::string& value) {
     int s = doc.FindSection(section);
     if (s < 0) {
-        TIniLine header;
-        header.text = "[" + section + "]";
-        ParseLine(header, doc.lines.empty());
-        doc.lines.push_back(std::move(header));
+        doc.lines.push_back(doc.NewLine("[" + section + "]", doc.lines.empty()));
         s = static_cast<int>(doc.lines.size()) - 1;
     }
     int k = doc.FindKey(s, key);
     if (k >= 0) {
-        TIniLine& line = doc.lines[static_cast<std::size_t>(k)];
-        line.text = line.name + "=" + value;
-        ParseLine(line, k == 0);
+        const std::string spelt(doc.Parts(static_cast<std::size_t>(k)).name);
+        doc.lines[static_cast<std::size_t>(k)] = doc.NewLine(spelt + "=" + value, k == 0);
         return;
     }
     std::size_t end = doc.SectionEnd(s);
@@ -406,10 +494,8 @@ void SetValue(TIniDoc& doc, const std::string& section, const std::string& key,
     for (std::size_t i = at; i < end; ++i)
         if (doc.lines[i].kind == TLineKind::Key)
             at = i + 1;
-    TIniLine line;
-    line.text = key + "=" + value;
-    ParseLine(line, false);
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    const TIniLine line = doc.NewLine(key + "=" + value, false);
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
 }
 
 } // namespace
@@ -424,7 +510,7 @@ bool TIniFile::WriteValues(const std::string& section,
     bool allStorable = true;
     for (const auto& [key, value] : values)
         allStorable = allStorable && StorableEntry(section, key, value);
-    TIniDoc doc = *LoadDoc(fileName_);
+    TIniDoc doc = EditableDoc(fileName_);
     if (!doc.Writable(fileName_))
         return false;
     bool any = false;
@@ -453,11 +539,11 @@ bool TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 bool TIniFile::SectionExists(const std::string& section) const {
     const auto doc = LoadDoc(fileName_);
-    return doc->sectionAt.count(Folded(section)) != 0;
+    return TIniDoc::Find(doc->sectionAt, FoldedHash(section)) != UINT32_MAX;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
-    return LoadDoc(fileName_)->FindIndexed(section, key) != nullptr;
+    return LoadDoc(fileName_)->FindIndexed(section, key).has_value();
 }
 
 bool TIniFile::Unreadable() const {
@@ -473,14 +559,14 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
         return keys;
     std::size_t end = doc.SectionEnd(s);
     for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i) {
-        const TIniLine& line = doc.lines[i];
-        if (line.kind != TLineKind::Key)
+        if (doc.lines[i].kind != TLineKind::Key)
             continue;
+        const std::string_view name = doc.Parts(i).name;
         bool seen = false;
         for (const std::string& k : keys)
-            seen = seen || SameText(k, line.name);
+            seen = seen || SameText(k, name);
         if (!seen)
-            keys.push_back(line.name);
+            keys.emplace_back(name);
     }
     return keys;
 }
@@ -489,20 +575,21 @@ std::vector<std::string> TIniFile::ReadSections() const {
     const std::shared_ptr<const TIniDoc> held = LoadDoc(fileName_);
     const TIniDoc& doc = *held;
     std::vector<std::string> names;
-    for (const TIniLine& line : doc.lines) {
-        if (line.kind != TLineKind::Section)
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+        if (doc.lines[i].kind != TLineKind::Section)
             continue;
+        const std::string_view name = doc.Parts(i).name;
         bool seen = false;
         for (const std::string& n : names)
-            seen = seen || SameText(n, line.name);
+            seen = seen || SameText(n, name);
         if (!seen)
-            names.push_back(line.name);
+            names.emplace_back(name);
     }
     return names;
 }
 
 bool TIniFile::EraseSection(const std::string& section) {
-    TIniDoc doc = *LoadDoc(fileName_);
+    TIniDoc doc = EditableDoc(fileName_);
     if (!doc.Writable(fileName_))
         return false;
     bool changed = false;
@@ -515,7 +602,7 @@ bool TIniFile::EraseSection(const std::string& section) {
 }
 
 bool TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    TIniDoc doc = *LoadDoc(fileName_);
+    TIniDoc doc = EditableDoc(fileName_);
     if (!doc.Writable(fileName_))
         return false;
     int s = doc.FindSection(section);

@@ -19,8 +19,12 @@
 // caller's default; so does a file longer than 16 MiB, which is not a
 // settings file. Every write rewrites the whole file through the safe
 // replacement of files, keeping every other section, key, their order and
-// unrelated lines; a write that would make the file longer than the reader
-// takes fails and leaves the file as it was.
+// unrelated lines. A write that would make the file longer than the reader
+// takes writes only what a read can see (the settings, without comments,
+// unrelated lines and keys hidden by an earlier one of the same name); when
+// even that is too long, it fails and leaves the file as it was. A file is
+// held as its bytes and a few bytes a line, so that a large one costs little
+// more memory than its size.
 #include <string>
 #include <utility>
 #include <vector>

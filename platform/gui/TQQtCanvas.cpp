@@ -565,12 +565,41 @@ void DrawOpenLine(QPainter& p, const TPen& pen, TPoint a, TPoint b, const TPixel
     p.drawLine(a.x, a.y, ex, ey);
 }
 
-// Fills the pixels a pixel device fills for the polygon (odd-even rule), as
-// rectangles: a printer would otherwise smooth the outline its own way, and
-// the thin ends of a tapering curve would reach further on paper than on the
-// screen. Each edge is walked as the raster engine walks it: its place at the
-// middle of each pixel row in 16.16 fixed point, one fixed step per row, and a
-// span running from the rounded place of one crossing to the next.
+// A run of points along one edge, reduced to the fewest that stay within
+// tolerance of every dropped point (Douglas-Peucker).
+void Simplify(const std::vector<QPointF>& in, std::size_t from, std::size_t to, double tolerance,
+              std::vector<QPointF>& out) {
+    // out already holds in[from]; appends the kept points after it up to in[to].
+    double worst = -1.0;
+    std::size_t at = from;
+    const QPointF a = in[from], b = in[to];
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double length = std::hypot(dx, dy);
+    for (std::size_t i = from + 1; i < to; ++i) {
+        const QPointF p = in[i];
+        const double d = length > 0.0 ? std::fabs(dy * (p.x() - a.x()) - dx * (p.y() - a.y())) / length
+                                       : std::hypot(p.x() - a.x(), p.y() - a.y());
+        if (d > worst) {
+            worst = d;
+            at = i;
+        }
+    }
+    if (worst > tolerance) {
+        Simplify(in, from, at, tolerance, out);
+        Simplify(in, at, to, tolerance, out);
+    } else {
+        out.push_back(b);
+    }
+}
+
+// Fills the pixels a pixel device fills for the polygon (odd-even rule) on a
+// device that draws shapes its own way (a printer, a PDF file): the pixel
+// rows are found as the raster engine finds them, each edge walked at the
+// middle of each pixel row in 16.16 fixed point, a span running from the
+// rounded place of one crossing to the next; then the spans are given to the
+// device as a few outlines that follow their ends within a third of a pixel. So the
+// thin ends of a tapering curve end on paper where they end on the screen,
+// and a page holds one path a shape, not a rectangle a pixel row.
 // Only the rows and columns of the device (width x height) are filled.
 void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QColor& color, int width, int height) {
     struct Edge {
@@ -602,13 +631,8 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
     // A crossing far off the device stands just outside it.
     constexpr long double kFarthest = static_cast<long double>(int64_t{1} << 46);
     std::vector<int> xs;
-    // Spans of the rows above, grown downwards while a row repeats them.
-    std::vector<std::pair<int, int>> spans, previous;
-    int previousTop = top;
-    auto flush = [&](int row) {
-        for (const auto& [l, r] : previous)
-            p.fillRect(QRect(l, previousTop, r - l, row - previousTop), color);
-    };
+    // The spans of each row, from the top row.
+    std::vector<std::vector<std::pair<int, int>>> rows(static_cast<std::size_t>(bottom - top + 1));
     for (int y = top; y <= bottom; ++y) {
         xs.clear();
         for (Edge& e : edges) {
@@ -619,17 +643,49 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
             xs.push_back(std::clamp(static_cast<int>(static_cast<int64_t>(at) >> 16), -1, width + 1));
         }
         std::sort(xs.begin(), xs.end());
-        spans.clear();
+        auto& spans = rows[static_cast<std::size_t>(y - top)];
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
             if (xs[i] < xs[i + 1])
                 spans.emplace_back(xs[i], xs[i + 1]);
-        if (spans != previous) {
-            flush(y);
-            previous = spans;
-            previousTop = y;
-        }
     }
-    flush(bottom + 1);
+    // Rows of the same number of spans make a piece; the k-th spans of its
+    // rows one outline: the left ends down, the right ends up, each through
+    // the middle of its rows, cut to the fewest points within a third of a pixel.
+    constexpr double kTolerance = 0.3; // pixels
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    std::vector<QPointF> left, right, kept;
+    std::size_t r = 0;
+    while (r < rows.size()) {
+        std::size_t end = r + 1;
+        while (end < rows.size() && rows[end].size() == rows[r].size())
+            ++end;
+        for (std::size_t k = 0; k < rows[r].size(); ++k) {
+            left.clear();
+            right.clear();
+            const double y0 = top + static_cast<double>(r), y1 = top + static_cast<double>(end);
+            left.emplace_back(rows[r][k].first, y0);
+            right.emplace_back(rows[r][k].second, y0);
+            for (std::size_t i = r; i < end; ++i) {
+                const double mid = top + static_cast<double>(i) + 0.5;
+                left.emplace_back(rows[i][k].first, mid);
+                right.emplace_back(rows[i][k].second, mid);
+            }
+            left.emplace_back(rows[end - 1][k].first, y1);
+            right.emplace_back(rows[end - 1][k].second, y1);
+            kept.assign(1, left.front());
+            Simplify(left, 0, left.size() - 1, kTolerance, kept);
+            QPolygonF outline(kept.begin(), kept.end());
+            kept.assign(1, right.front());
+            Simplify(right, 0, right.size() - 1, kTolerance, kept);
+            for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+                outline << *it;
+            path.addPolygon(outline);
+            path.closeSubpath();
+        }
+        r = end;
+    }
+    p.fillPath(path, color);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -400,9 +401,13 @@ TEST_F(GettingStarted, HelpOpensTheUsersGuideInTheInterfacesLanguage) {
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QString::fromStdString(opened), QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(30000));
-        // (compatibility forms folded: the "fi" ligature, the radicals some CJK glyphs map to)
-        const QString body =
-            QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        // (the "fi" ligature folded; the Chinese is read as typed, with no
+        // radical in place of a character)
+        const QString typed = QString::fromUtf8(text.readAllStandardOutput());
+        const auto radicals =
+            std::count_if(typed.begin(), typed.end(), [](QChar ch) { return ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF; });
+        EXPECT_EQ(radicals, 0) << opened;
+        const QString body = typed.normalized(QString::NormalizationForm_KC);
         const QStringList expected =
             chinese ? QStringList{QStringLiteral("手册"), QStringLiteral("输入第一首简谱"),
                                   QStringLiteral("输入五线谱音符"), QStringLiteral("文件保存在哪里"),

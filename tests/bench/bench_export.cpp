@@ -17,6 +17,7 @@
 #include "output/modTQImageExport.h"
 #include "output/modTQPrint.h"
 #include "tests/render/TQDensePage.h"
+#include "tests/render/TQWestPage.h"
 #include "tests/support/TQTestSupport.h"
 
 namespace {
@@ -70,6 +71,26 @@ void PdfByBitmap(benchmark::State& state, int width) {
 }
 
 void ExportPdf(benchmark::State& state) { ExportDensePage(state, "page.pdf", 3000, true); }
+
+// The PDF file of the Western page (beams, ties, slurs, grace notes): the
+// shapes filled as paths.
+void ExportPdfWestPage(benchmark::State& state) {
+    TViewFixture fx(kWestCols, kWestRows, 0);
+    BuildWestPage(fx);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tq_bench_export_west";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "west.pdf").string();
+    TExportOptions options;
+    options.InColor = true;
+    options.Range = erCurrentPage;
+    for (auto _ : state) {
+        std::filesystem::remove(file);
+        if (ExportImages(fx.view, file, options).size() != 1)
+            state.SkipWithError("export failed");
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    std::filesystem::remove_all(dir);
+}
 void PdfByBitmap7000(benchmark::State& state) { PdfByBitmap(state, 7000); }
 
 void ExportBmp7000(benchmark::State& state) { ExportDensePage(state, "page.bmp", 7000, true); }
@@ -82,6 +103,7 @@ BENCHMARK(ExportBmp7000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportBmp7000BlackAndWhite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportJpeg3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ExportPdfWestPage)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(PdfByBitmap7000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

@@ -83,9 +83,42 @@ TEST_F(PrefDialogTest, ShowsTheSizeInUseAndAPresetOnlyWhenPicked) {
     dlg.rgbPaperOriClick();
     EXPECT_EQ(T(dlg.edtWidth->text()), "11.7");
     dlg.rbtMillimetres->setChecked(true);
-    dlg.rgbUnitClick(); // the size in use, in millimetres, landscape
-    EXPECT_EQ(T(dlg.edtWidth->text()), "305");
-    EXPECT_EQ(T(dlg.edtHeight->text()), "229");
+    dlg.rgbUnitClick(); // the size picked, in millimetres, landscape
+    EXPECT_EQ(T(dlg.edtWidth->text()), "297");
+    EXPECT_EQ(T(dlg.edtHeight->text()), "210");
+}
+
+TEST_F(PrefDialogTest, APaperPickedKeepsItsSizeInEitherUnit) {
+    // Letter in use; A4 (or Legal, 8.5 x 14 in) picked, then millimetres
+    // ticked: the list and the edits say the paper picked, and so does the
+    // score's paper after OK, which every print and PDF takes.
+    struct Case {
+        int preset;
+        const char* mmW;
+        const char* mmH;
+        double inchW, inchH;
+    };
+    for (const Case& c : {Case{2, "210", "297", 8.27, 11.70}, Case{1, "216", "356", 8.51, 14.02}}) {
+        SCOPED_TRACE(c.preset);
+        score.PaperType = 0;
+        score.PaperWidth = 8.5f;
+        score.PaperHeight = 11.0f;
+        TfrmPref dlg(parts);
+        dlg.FormShow();
+        dlg.cbxPaperSize->setCurrentIndex(c.preset);
+        emit dlg.cbxPaperSize->activated(c.preset);
+        dlg.rbtMillimetres->click();
+        EXPECT_EQ(T(dlg.cbxPaperSize->currentText()), c.preset == 2 ? "A4 (210 x 297 mm)" : "Legal (8.5 x 14 in)");
+        EXPECT_EQ(T(dlg.edtWidth->text()), c.mmW);
+        EXPECT_EQ(T(dlg.edtHeight->text()), c.mmH);
+        dlg.rbtInches->click();
+        dlg.rbtMillimetres->click();
+        EXPECT_EQ(T(dlg.edtWidth->text()), c.mmW) << "back and forth keeps the size";
+        ASSERT_TRUE(dlg.btnOkClick());
+        EXPECT_NEAR(score.PaperWidth, c.inchW, 0.011); // a change under 0.1 in keeps the size
+        EXPECT_NEAR(score.PaperHeight, c.inchH, 0.011);
+        EXPECT_EQ(score.PaperType, c.preset);
+    }
 }
 
 TEST_F(PrefDialogTest, ChangeLevels) {

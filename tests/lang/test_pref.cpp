@@ -610,39 +610,59 @@ TEST_F(PrefTest, UnwritableFileIsReportedAndChangesNothing) {
     EXPECT_TRUE(useChinese);
 }
 
-TEST_F(PrefTest, AFileTheReaderRefusesIsNeverWrittenAndProblemsAreToldOnce) {
+TEST_F(PrefTest, ASettingsFileNearTheLimitIsSavedAtExitAndReadInLittleMemory) {
     std::vector<int> told;
     SetMessageByIdHandler([&](TMsgButtons, int id, const std::string&, TMsgKind) {
         told.push_back(id);
         return static_cast<int>(mrOk);
     });
-    ForgetPreferencesProblemTold();
-    // A file just under the reader's 16 MiB, with the cell size set and a
-    // long comment: the exit writer's missing keys would carry it past.
+    // Files just under the reader's 16 MiB with the cell size set: padded
+    // with long comments, and with millions of short lines (a key repeated,
+    // which only its first line sets, and lines that are no settings). The
+    // exit writer's keys carry either past the limit.
     const std::size_t cap = std::size_t(16) << 20;
-    std::string text = "[Pref]\nCellSize=20\n";
-    const std::string comment = ";" + std::string(1000, 'c') + "\n";
-    while (text.size() + comment.size() < cap - 100)
-        text += comment;
-    text += ";" + std::string(cap - 100 - text.size() - 2, 'c') + "\n";
-    WriteIni(text);
-    LoadPreferences(parts);
-    EXPECT_EQ(score.CellWidth, 20);
-    EXPECT_TRUE(told.empty());
+    struct Case {
+        const char* what;
+        std::string line;
+    };
+    for (const Case& c : {Case{"long comments", ";" + std::string(1000, 'c') + "\n"},
+                          Case{"short lines", "[Pref]\nk=1\nx\n"}}) {
+        SCOPED_TRACE(c.what);
+        ForgetPreferencesProblemTold();
+        told.clear();
+        std::string text = "[Pref]\nCellSize=20\n";
+        while (text.size() + c.line.size() < cap - 100)
+            text += c.line;
+        text += ";" + std::string(cap - 100 - text.size() - 2, 'c') + "\n";
+        WriteIni(text);
+        score.CellWidth = 15;
+        const bool canMeasure = tqtest::ResetPeakMemory();
+        const long before = tqtest::StatusKb("VmRSS:");
+        LoadPreferences(parts);
+        const long peak = tqtest::StatusKb("VmHWM:");
+        EXPECT_EQ(score.CellWidth, 20);
+        if (canMeasure && before > 0 && peak > 0) {
+            EXPECT_LT(peak - before, 8 * 16 * 1024) << "kB to read a " << text.size() << "-byte file";
+        }
 
-    EXPECT_FALSE(WritePreferencesAtExit(parts));
-    EXPECT_FALSE(WritePreferencesAtExit(parts));
-    EXPECT_TRUE(IniText() == text) << "the file stays as it was";
-    EXPECT_EQ(told, std::vector<int>{4402}) << "told once";
-    score.CellWidth = 15;
-    LoadPreferences(parts);
-    EXPECT_EQ(score.CellWidth, 20) << "the next start still reads the settings";
+        score.Zoom = 1.5;
+        EXPECT_TRUE(WritePreferencesAtExit(parts));
+        EXPECT_TRUE(WritePreferencesAtExit(parts));
+        EXPECT_TRUE(told.empty()) << told.front();
+        EXPECT_LT(IniText().size(), cap) << "a file the next start reads";
+        score.CellWidth = 15;
+        score.Zoom = 1.0;
+        LoadPreferences(parts);
+        EXPECT_EQ(score.Zoom, 1.5) << "the next start reads this session's settings";
+        EXPECT_EQ(score.CellWidth, 20);
+        EXPECT_TRUE(told.empty());
+    }
 
     // A file longer than the reader takes: the defaults, told once, and the
     // file is never replaced.
     ForgetPreferencesProblemTold();
     told.clear();
-    text += comment + comment + comment + comment;
+    std::string text = "[Pref]\nCellSize=20\n;" + std::string(cap, 'c') + "\n";
     WriteIni(text);
     LoadPreferences(parts);
     EXPECT_EQ(score.CellWidth, 15);

@@ -253,23 +253,6 @@ TEST(BinScoreErrors, EveryPrefixOfAFileIsRefusedCleanly) {
 
 namespace {
 
-// Kilobytes of the process's resident memory: now, and its peak since the last
-// ResetPeakMemory. -1 when the system does not tell.
-long StatusKb(const char* field) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    return -1;
-}
-bool ResetPeakMemory() {
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-    f.flush();
-    return bool(f);
-}
-
 // A score file whose pages are records written here without building the
 // score in memory: `pages` pages in each layer, the cells given per page.
 std::string GeneratedScore(int pages, const std::vector<std::pair<int, int>>& cells, const TCell& cell) {
@@ -330,10 +313,10 @@ TEST(BinScoreLimits, ATinyFileCannotMakeTheReaderHoldAGigabyte) {
     OpenScore open;
     const ScoreState before(open.s.score);
     Messages m;
-    const bool canMeasure = ResetPeakMemory();
-    const long rssBefore = StatusKb("VmRSS:");
+    const bool canMeasure = tqtest::ResetPeakMemory();
+    const long rssBefore = tqtest::StatusKb("VmRSS:");
     EXPECT_FALSE(LoadBinaryScore(path, &open.s.score, false));
-    const long peak = StatusKb("VmHWM:");
+    const long peak = tqtest::StatusKb("VmHWM:");
     EXPECT_EQ(m.Ids(), std::vector<int>{1045});
     EXPECT_TRUE(ScoreState(open.s.score) == before);
     if (canMeasure && rssBefore > 0 && peak > 0) {

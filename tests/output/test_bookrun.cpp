@@ -9,6 +9,7 @@
 #include "output/modTQBookFile.h"
 #include "output/modTQBookPrint.h"
 #include "output/modTQPrint.h"
+#include "platform/gui/TQRecordingCanvas.h"
 #include "tests/output/TQBookScores.h"
 #include "tests/render/TQViewFixture.h"
 
@@ -71,19 +72,29 @@ TEST_F(BookRunTest, CancelBetweenPagesEndsTheRun) {
     EXPECT_FLOAT_EQ(fx.view.Zoom, 1.25);
 }
 
-TEST_F(BookRunTest, BlackAndWhiteUnlessInColourAtThePrinterPageWidth) {
+TEST_F(BookRunTest, EachPageIsDrawnStraightOnThePrinterPageWithItsBookPageNumber) {
+    // The second score's two pages are pages 4 and 5 of the book: drawn on
+    // the sink's page itself (no picture), each with its number at the foot.
     for (bool colour : {false, true}) {
         TBookPrintRun run;
         run.InColor = colour;
         TRecordingPrintSink sink(300, 400);
         TBookPrintOptions o;
         o.Music = bmCurrent;
-        o.CurrentRow = 2; // the second score: two pages
+        o.CurrentRow = 2;
         EXPECT_EQ(PrintBook(book, o, run, sink), 2) << colour;
         ASSERT_EQ(sink.Pages.size(), 2u);
-        for (const QImage& page : sink.Pages) {
-            EXPECT_EQ(page.width(), 300);
-            EXPECT_EQ(page.format() == QImage::Format_Grayscale8, !colour) << colour;
+        ASSERT_EQ(sink.PageStarts.size(), 2u);
+        const std::vector<TCanvasCall>& calls = sink.Canvas->Calls();
+        for (size_t page = 0; page < 2; ++page) {
+            EXPECT_TRUE(sink.Pages[page].isNull()) << "drawn, not sent as a picture";
+            const size_t end = page + 1 < sink.PageStarts.size() ? sink.PageStarts[page + 1] : calls.size();
+            const std::string number = std::to_string(4 + page);
+            bool numbered = false;
+            for (size_t i = sink.PageStarts[page]; i < end; ++i)
+                numbered = numbered || (calls[i].Op == TCanvasOp::TextOut && calls[i].Text == number &&
+                                        calls[i].Arg(1) > 200);
+            EXPECT_TRUE(numbered) << "page " << number;
         }
     }
 }

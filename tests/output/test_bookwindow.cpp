@@ -304,6 +304,16 @@ TEST_F(BookWindowTest, PrintBookToAPdfFileWritesTheWholeBookAsOneFile) {
     d->btnPrintClick();
     const std::string info = tqtest::CommandOutput("pdfinfo '" + pdf + ".pdf'");
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+10\n)"))) << info;
+    // The pages as File -> Print draws them: vectors and text, no pictures;
+    // the running page numbers are text a reader finds.
+    const std::string quoted = "'" + pdf + ".pdf'";
+    EXPECT_EQ(tqtest::CommandOutput("pdfimages -list " + quoted + " | tail -n +3"), "");
+    EXPECT_NE(tqtest::CommandOutput("pdffonts " + quoted + " | tail -n +3"), "");
+    const std::string text = tqtest::CommandOutput("pdftotext " + quoted + " -");
+    for (const char* number : {"1", "7", "10"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|\\s)") + number + "(\\s|$)")))
+            << number << " in\n" << text;
+    EXPECT_LT(fs::file_size(pdf + ".pdf"), 10u * 30u * 1024u);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(printer.outputFileName().isEmpty()) << "the next print goes to the printer again";
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,9 +21,11 @@
 #include "output/frmTQSaveImage.h"
 #include "output/modTQImageExport.h"
 #include "output/modTQPrint.h"
+#include "platform/core/TQCodec.h"
 #include "platform/core/TQIniFile.h"
 #include "platform/core/TQMessage.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/render/TQWestPage.h"
 #include "tests/support/TQTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -223,6 +226,60 @@ TEST_F(SavedFiles, PdfIsThePageItselfWithItsTextAndTitleWhole) {
                                     "pdf_page_" + fs::path(png).filename().string());
     }
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SavedFiles, ChineseInAPdfIsTheTextTyped) {
+    if (!Poppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // A Chinese line in both Chinese text fonts: a reader of the PDF gets
+    // the characters typed, not the radicals that share their glyphs.
+    const std::string typed = "\xE9\x95\xBF\xE7\x94\x9F\xE6\x97\xA5\xE9\xA1\xB5"; // 长生日页 (UTF-8)
+    for (const char* font : {"SimSun", "\xE9\xBB\x91\xE4\xBD\x93"}) {
+        TCell& line = fx.At(0, 4);
+        line = TScoreFixture::Cell("\"x\"");
+        std::string bytes;
+        ASSERT_TRUE(Utf8ToCharset(typed, csGB2312, bytes));
+        line.Text = bytes;
+        line.FontCharset = csGB2312;
+        line.FontName = font;
+        fx.At(0, 5) = line;
+        const std::string pdf = P(std::string("chinese_") + (font[0] == 'S' ? "song" : "hei") + ".pdf");
+        TExportOptions o;
+        o.Range = erCurrentPage;
+        ASSERT_EQ(ExportImages(fx.view, pdf, o).size(), 1u);
+        const std::string text = PdfText(pdf);
+        EXPECT_NE(text.find(typed), std::string::npos) << font << ": " << text;
+        // no radical of either block anywhere in the text
+        const QString read = QString::fromStdString(text);
+        EXPECT_EQ(std::count_if(read.begin(), read.end(),
+                                [](QChar ch) { return ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF; }),
+                  0)
+            << font << ": " << text;
+        // the fonts are embedded, the page has no pictures
+        EXPECT_NE(tqtest::CommandOutput("pdffonts " + Quoted(pdf) + " | tail -n +3"), "") << font;
+        EXPECT_EQ(tqtest::CommandOutput("pdfimages -list " + Quoted(pdf) + " | tail -n +3"), "") << font;
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST(SavedPdf, ShapesAreFilledAsPathsNotAsPixelRows) {
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // The Western page's beams, ties, slurs and grace notes: each shape one
+    // path of a few points, not a rectangle for every 1/1200 inch of its
+    // height (58 KiB for this page that way).
+    TViewFixture fx(kWestCols, kWestRows, 0);
+    BuildWestPage(fx);
+    tqtest::TempDir dir;
+    const std::string pdf = (dir / "west.pdf").string();
+    TExportOptions o;
+    o.InColor = true;
+    o.Range = erCurrentPage;
+    ASSERT_EQ(ExportImages(fx.view, pdf, o).size(), 1u);
+    const std::string info = tqtest::CommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
+    EXPECT_EQ(tqtest::CommandOutput("pdfimages -list '" + pdf + "' | tail -n +3"), "");
+    EXPECT_LT(fs::file_size(pdf), 40u * 1024u);
 }
 
 TEST_F(SavedFiles, AFailedWriteKeepsTheOldFileAndSaysSo) {

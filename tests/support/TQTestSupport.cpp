@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -47,6 +49,22 @@ FileSizeLimit::~FileSizeLimit() {
     old.rlim_max = old_max_;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler_);
+}
+
+long StatusKb(const char* field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    return -1;
+}
+
+bool ResetPeakMemory() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+    f.flush();
+    return bool(f);
 }
 
 std::string CommandOutput(const std::string& command, int* status) {

@@ -37,6 +37,13 @@ private:
     void (*old_handler_)(int);
 };
 
+// Kilobytes of the process's resident memory as /proc/self/status tells it
+// ("VmRSS:" now, "VmHWM:" its peak since the last ResetPeakMemory); -1 when
+// the system does not tell.
+long StatusKb(const char* field);
+// Starts the peak anew; false when the system does not allow it.
+bool ResetPeakMemory();
+
 // The output of a shell command ("" when it could not be run); its exit
 // status as pclose gives it goes to *status when asked (-1: not run).
 std::string CommandOutput(const std::string& command, int* status = nullptr);
