@@ -61,6 +61,8 @@ constexpr int kLaterSystemRow = 2;
 constexpr int kMaxBars = 200000;
 constexpr int kMsgStavesTooMany = 3720;
 constexpr int kMsgTooLarge = 3721;
+// The pages a file may fill: this many, and one more for each of its notes.
+constexpr std::size_t kPagesOfFewNotes = 20;
 constexpr int kTrebleLowest = 53; // F3: three ledger lines below a treble staff
 constexpr int kBassHighest = 67;  // G4: three ledger lines above a bass staff
 constexpr int kPercussionChannel = 9; // channel 10 of General MIDI
@@ -290,7 +292,7 @@ std::vector<TMIDIFileNote> TMIDIReader::CollectFileNotes() const {
             n.key = static_cast<uint8_t>(key);
             n.velocity = e.velocity;
             n.channel = e.status & 0x0F;
-            n.track = static_cast<uint16_t>(t);
+            n.track = static_cast<uint16_t>(Format == 2 ? 0 : t); // format 2: one sequence
             notes.push_back(n);
         }
     }
@@ -1131,7 +1133,9 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     probe.Rows = rows;
     probe.PageSets[0].clear();
     probe.PageSets[1].clear();
-    if (!MorePagesAllowed(probe, static_cast<std::size_t>(planPages_), Data.size())) {
+    // Nor may a few notes held or silent for hours ask for pages without end.
+    if (!MorePagesAllowed(probe, static_cast<std::size_t>(planPages_), Data.size()) ||
+        static_cast<std::size_t>(planPages_) > kPagesOfFewNotes + notes.size()) {
         MessageId = kMsgTooLarge;
         return false;
     }
