@@ -362,7 +362,8 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
         const int64_t a = std::max(it->first, from), b = std::min(it->second, to);
         if (a > at)
             put(at, a, -1, false);
-        put(a, b, static_cast<int>(it - st.segs.begin()), it->second > to);
+        const std::size_t seg = static_cast<std::size_t>(it - st.segs.begin());
+        put(a, b, static_cast<int>(seg), it->second > to || (seg < st.tied.size() && st.tied[seg]));
         at = b;
     }
     if (at < to)
@@ -828,6 +829,7 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                 return span ? span->step : kStep;
             };
             std::vector<bool> placed(list.size(), false);
+            std::vector<std::vector<int64_t>> ends; // per segment, where the file ends each key
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (placed[i])
                     continue;
@@ -845,12 +847,15 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                 }
                 int64_t end = on;
                 std::vector<uint8_t> keys;
+                std::vector<int64_t> keyEnds;
                 if (join) {
                     on = st.segs.back().first;
                     end = st.segs.back().second;
                     keys = st.keys.back();
+                    keyEnds = ends.back();
                     st.segs.pop_back();
                     st.keys.pop_back();
+                    ends.pop_back();
                 }
                 std::vector<std::pair<uint8_t, int>> struck;
                 for (std::size_t j = i; j < list.size() && snapTime(list[j].on) == gridOn; ++j) {
@@ -861,13 +866,21 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                         continue;
                     struck.push_back(strike);
                     placed[j] = true;
-                    end = std::max(end, snapTime(list[j].off));
-                    if (std::find(keys.begin(), keys.end(), list[j].key) == keys.end())
+                    const int64_t off = snapTime(list[j].off);
+                    end = std::max(end, off);
+                    const auto at = std::find(keys.begin(), keys.end(), list[j].key);
+                    if (at == keys.end()) {
                         keys.push_back(list[j].key);
+                        keyEnds.push_back(off);
+                    } else {
+                        int64_t& e = keyEnds[static_cast<std::size_t>(at - keys.begin())];
+                        e = std::max(e, off);
+                    }
                 }
                 end = std::max(end, on + stepAt(on));
                 st.segs.push_back({on, end});
                 st.keys.push_back(keys);
+                ends.push_back(keyEnds);
             }
             for (std::size_t i = 0; i < st.segs.size(); ++i) {
                 auto& seg = st.segs[i];
@@ -896,7 +909,65 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                 }
                 pieceEnd_ = std::max(pieceEnd_, seg.second);
             }
+            HoldOverlappingNotes(st, ends);
+            for (const auto& seg : st.segs)
+                pieceEnd_ = std::max(pieceEnd_, seg.second);
         }
+    }
+}
+
+void TMIDIReader::HoldOverlappingNotes(TStaffPlan& st, std::vector<std::vector<int64_t>>& ends) {
+    // A note that sounds on past the next onset of its staff (a legato overlap,
+    // a note held under moving ones) goes on, tied, in the chords after it up
+    // to where the file ends it; a chord it ends inside of is split there, its
+    // other notes tied over. A chord ties on only when it runs up to the next
+    // one and none of its keys is struck again there, so that no strike is
+    // merged into a tie: a key struck again ends the note before it.
+    std::vector<std::size_t> own(st.segs.size()); // keys of each segment struck there; those after it are held
+    for (std::size_t i = 0; i < st.segs.size(); ++i)
+        own[i] = st.keys[i].size();
+    st.tied.assign(st.segs.size(), false);
+    for (std::size_t i = 0; i < st.segs.size(); ++i) {
+        auto& seg = st.segs[i];
+        std::vector<uint8_t>& keys = st.keys[i];
+        std::vector<int64_t>& keyEnds = ends[i];
+        // A held note that ends inside the chord while another sounds on.
+        int64_t cut = kNever;
+        for (std::size_t k = own[i]; k < keys.size(); ++k)
+            if (keyEnds[k] > seg.first && keyEnds[k] < seg.second)
+                cut = std::min(cut, keyEnds[k]);
+        if (cut != kNever &&
+            std::any_of(keyEnds.begin(), keyEnds.end(), [cut](int64_t e) { return e > cut; })) {
+            const auto at = static_cast<std::ptrdiff_t>(i + 1);
+            st.segs.insert(st.segs.begin() + at, {cut, seg.second});
+            st.keys.insert(st.keys.begin() + at, std::vector<uint8_t>{});
+            ends.insert(ends.begin() + at, std::vector<int64_t>{});
+            own.insert(own.begin() + at, 0);
+            st.tied.insert(st.tied.begin() + at, false);
+            st.segs[i].second = cut;
+        }
+        if (i + 1 >= st.segs.size())
+            break;
+        const int64_t next = st.segs[i + 1].first;
+        if (st.segs[i].second != next)
+            continue; // a rest follows: nothing is tied over it
+        std::vector<uint8_t>& nextKeys = st.keys[i + 1];
+        bool held = false, struckAgain = false;
+        for (std::size_t k = 0; k < st.keys[i].size(); ++k) {
+            held = held || ends[i][k] > next;
+            struckAgain = struckAgain || std::find(nextKeys.begin(), nextKeys.end(), st.keys[i][k]) != nextKeys.end();
+        }
+        if (!held || struckAgain)
+            continue;
+        const int64_t after = i + 2 < st.segs.size() ? st.segs[i + 2].first : kNever;
+        for (std::size_t k = 0; k < st.keys[i].size(); ++k) {
+            if (ends[i][k] <= next)
+                continue;
+            nextKeys.push_back(st.keys[i][k]);
+            ends[i + 1].push_back(ends[i][k]);
+            st.segs[i + 1].second = std::max(st.segs[i + 1].second, std::min(ends[i][k], after));
+        }
+        st.tied[i] = true;
     }
 }
 

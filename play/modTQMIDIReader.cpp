@@ -473,7 +473,7 @@ void TMIDIReader::AppendMidiEvent(TMIDITruck& track, uint8_t status, int octave,
                 ++track.lowCount;
         }
         if (!open_.empty())
-            open_[static_cast<std::size_t>((status & 0x0F) * 128 + octave * 12 + pitch)].push_back(index);
+            open_[static_cast<std::size_t>((status & 0x0F) * 128 + octave * 12 + pitch)].at.push_back(index);
     } else if (kind == 0x80 || kind == 0x90) {
         PairNoteOff(track);
     }
@@ -498,18 +498,22 @@ bool TMIDIReader::PairNoteOff(TMIDITruck& track) {
     const int key = last.octave * 12 + last.pitch;
     if (key < 0 || key > 127)
         return false;
-    std::vector<int>& stack = open_[static_cast<std::size_t>((last.status & 0x0F) * 128 + key)];
-    // The most recent unpaired note-on of the channel and key takes the time since it.
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        if (track.events[static_cast<std::size_t>(i)].length != 0)
-            continue;
-        const int64_t length = absTimes_.back() - absTimes_[static_cast<std::size_t>(i)];
-        track.events[static_cast<std::size_t>(i)].length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
-        return true;
+    TOpenNotes& open = open_[static_cast<std::size_t>((last.status & 0x0F) * 128 + key)];
+    // The oldest unpaired note-on of the channel and key takes the time since
+    // it: notes of one key that overlap end in the order they began, as the
+    // file's writer wrote them (a second strike before the first note's end).
+    while (open.head < open.at.size() && track.events[static_cast<std::size_t>(open.at[open.head])].length != 0)
+        ++open.head;
+    if (open.head == open.at.size()) {
+        open = {};
+        return false;
     }
-    return false;
+    const int i = open.at[open.head++];
+    const int64_t length = absTimes_.back() - absTimes_[static_cast<std::size_t>(i)];
+    track.events[static_cast<std::size_t>(i)].length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+    if (open.head == open.at.size())
+        open = {};
+    return true;
 }
 
 void TMIDIReader::CloseOpenNotes(TMIDITruck& track) {
@@ -517,12 +521,13 @@ void TMIDIReader::CloseOpenNotes(TMIDITruck& track) {
     if (open_.empty() || absTimes_.empty())
         return;
     const int64_t end = absTimes_.back();
-    for (std::vector<int>& stack : open_) {
-        for (int i : stack) {
-            TMIDINote& n = track.events[static_cast<std::size_t>(i)];
+    for (TOpenNotes& open : open_) {
+        for (std::size_t k = open.head; k < open.at.size(); ++k) {
+            TMIDINote& n = track.events[static_cast<std::size_t>(open.at[k])];
             if (n.length == 0)
-                n.length = static_cast<int32_t>(std::min<int64_t>(end - absTimes_[static_cast<std::size_t>(i)], INT32_MAX));
+                n.length = static_cast<int32_t>(
+                    std::min<int64_t>(end - absTimes_[static_cast<std::size_t>(open.at[k])], INT32_MAX));
         }
-        stack.clear();
+        open = {};
     }
 }

@@ -232,7 +232,13 @@ public:
     int FirstNoteColumn() const;
 
 private:
-    std::vector<std::vector<int>> open_; // per channel x 128 keys: indexes of unpaired note-ons (one track)
+    // Per channel x 128 keys: indexes of the note-ons of one track in order,
+    // those from head on not yet paired.
+    struct TOpenNotes {
+        std::vector<int> at;
+        std::size_t head = 0;
+    };
+    std::vector<TOpenNotes> open_;
     std::vector<int64_t> absTimes_;      // absolute time of each event of the track being read
     uint8_t runningStatus_ = 0;
     template <class F>
@@ -254,6 +260,7 @@ private:
         bool lower = false;      // the lower staff of a grand staff
         std::vector<std::pair<int64_t, int64_t>> segs; // note segments [start, end) in units
         std::vector<std::vector<uint8_t>> keys;         // their keys
+        std::vector<bool> tied;                         // a note of the segment sounds on, tied, in the next
         std::vector<TTripletSpan> triplets;             // in order of time
     };
     struct TChunkPlan {
@@ -290,6 +297,9 @@ private:
     // Drops the triplet spans that another staff's items cross off their grid
     // (every span with `all`); true when any was dropped.
     bool DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all);
+    // Notes that sound on past the next onset of their staff, tied into the
+    // segments after it; `ends` holds where the file ends each key of each segment.
+    static void HoldOverlappingNotes(TStaffPlan& st, std::vector<std::vector<int64_t>>& ends);
     bool PlanBars(std::vector<TBarPlan>& bars);
     void PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows);
     // A staff's notes and rests from `from` to `to`, inside the bar that starts at

@@ -882,9 +882,10 @@ namespace {
 // A piano file at 120 a minute, the right hand: six triplet 16ths, an eighth
 // and three triplet 16ths, three triplet eighths, a quarter; then two beats of
 // swung eighths (two thirds and one third of a beat), four plain 16ths with a
-// grace note of 0.04 s at their end, and a quarter. The left hand swings with
-// it in bar 2. Every figure of thirds is a triplet group of equal notes (a
-// longer note tied within it), and sounds at its exact thirds.
+// grace note of 0.04 s at their end (the last 16th sounds on under it, tied
+// into the grace's 32nd), and a quarter. The left hand swings with it in bar
+// 2. Every figure of thirds is a triplet group of equal notes (a longer note
+// tied within it), and sounds at its exact thirds.
 TEST_F(MidiWholePathTest, TripletSixteenthsAndSwungEighthsAreWrittenAsTriplets) {
     path_ = (dir_ / "thirds.mid").string();
     ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
@@ -941,7 +942,7 @@ note(1, 1, 48, 6, 2)
     };
     std::vector<int> rightGroups, leftGroups;
     EXPECT_EQ(written(6, rightGroups), "5t 5t 5t 5t 5t 5t 4 5t 5t 5t 4t 4t 4t 3 | "
-                                       "4t~ 4t 4t 4t~ 4t 4t 5 5 5 6 6 3 | ");
+                                       "4t~ 4t 4t 4t~ 4t 4t 5 5 5 6~ 6 3 | ");
     EXPECT_EQ(rightGroups, (std::vector<int>{3, 3, 3, 3, 3, 3}));
     EXPECT_EQ(written(9, leftGroups), "2 2 | 4t~ 4t 4t 4t~ 4t 4t 2 | ");
     EXPECT_EQ(leftGroups, (std::vector<int>{3, 3}));
@@ -1342,6 +1343,40 @@ TEST_F(MidiWholePathTest, ANoteHeldOrASilenceOfHoursIsRefusedAlike) {
         EXPECT_EQ(fx_.At(1, 6).Note, 3) << "the score is as it was";
         EXPECT_EQ(fx_.Score().PageSets[0].size(), 1u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A brass line in 2/2 at 178 a minute whose notes overlap the next note of
+// their own track, as a notation program writes a legato line: B-flat 4 held a
+// 16th into the C5 after it, D5 struck again before its end, F4 held under
+// G4, A4 (a dotted eighth) and B-flat 4, then C5 a half. Every note sounds
+// and is exported from its onset to where the file ends it; a key struck
+// again ends the note before it there. No note lasts to the end of the song.
+TEST_F(MidiWholePathTest, OverlappingNotesOfATrackEndWhereTheFileEndsThem) {
+    path_ = (dir_ / "brass.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(178)))
+at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=2))
+for beat, key, beats in [(0, 70, 1.25), (1, 72, 1), (2, 74, 1.5), (3, 74, 1),
+                         (4, 65, 2), (4.5, 67, 0.5), (5, 69, 0.75), (5.75, 70, 0.25), (6, 72, 2)]:
+    note(1, 0, key, beat, beats)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    EXPECT_TRUE(Ids().empty());
+    // In quarters: onset, key, length.
+    const std::vector<std::tuple<double, int, double>> quarters = {
+        {0, 70, 1.25}, {1, 72, 1}, {2, 74, 1} /* struck again at 3 */, {3, 74, 1},
+        {4, 65, 2},    {4.5, 67, 0.5}, {5, 69, 0.75}, {5.75, 70, 0.25}, {6, 72, 2}};
+    const double q = 60.0 / 178;
+    std::vector<std::tuple<double, int, double>> seconds;
+    for (const auto& [on, key, len] : quarters)
+        seconds.push_back({on * q, key, len * q});
+    ExpectHeard(Heard(), seconds);
+    ExpectExported(Export(), quarters);
 }
 
 } // namespace
