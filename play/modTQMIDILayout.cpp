@@ -916,58 +916,75 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
     }
 }
 
-void TMIDIReader::HoldOverlappingNotes(TStaffPlan& st, std::vector<std::vector<int64_t>>& ends) {
+void TMIDIReader::HoldOverlappingNotes(TStaffPlan& st, const std::vector<std::vector<int64_t>>& ends) {
     // A note that sounds on past the next onset of its staff (a legato overlap,
     // a note held under moving ones) goes on, tied, in the chords after it up
     // to where the file ends it; a chord it ends inside of is split there, its
     // other notes tied over. A chord ties on only when it runs up to the next
     // one and none of its keys is struck again there, so that no strike is
     // merged into a tie: a key struck again ends the note before it.
-    std::vector<std::size_t> own(st.segs.size()); // keys of each segment struck there; those after it are held
-    for (std::size_t i = 0; i < st.segs.size(); ++i)
-        own[i] = st.keys[i].size();
-    st.tied.assign(st.segs.size(), false);
-    for (std::size_t i = 0; i < st.segs.size(); ++i) {
-        auto& seg = st.segs[i];
-        std::vector<uint8_t>& keys = st.keys[i];
-        std::vector<int64_t>& keyEnds = ends[i];
-        // A held note that ends inside the chord while another sounds on.
-        int64_t cut = kNever;
-        for (std::size_t k = own[i]; k < keys.size(); ++k)
-            if (keyEnds[k] > seg.first && keyEnds[k] < seg.second)
-                cut = std::min(cut, keyEnds[k]);
-        if (cut != kNever &&
-            std::any_of(keyEnds.begin(), keyEnds.end(), [cut](int64_t e) { return e > cut; })) {
-            const auto at = static_cast<std::ptrdiff_t>(i + 1);
-            st.segs.insert(st.segs.begin() + at, {cut, seg.second});
-            st.keys.insert(st.keys.begin() + at, std::vector<uint8_t>{});
-            ends.insert(ends.begin() + at, std::vector<int64_t>{});
-            own.insert(own.begin() + at, 0);
-            st.tied.insert(st.tied.begin() + at, false);
-            st.segs[i].second = cut;
+    const std::vector<std::pair<int64_t, int64_t>> segs = std::move(st.segs);
+    const std::vector<std::vector<uint8_t>> keys = std::move(st.keys);
+    st.segs.clear();
+    st.keys.clear();
+    st.tied.clear();
+    std::vector<uint8_t> heldKeys; // sounding on from the chord before
+    std::vector<int64_t> heldEnds;
+    for (std::size_t j = 0; j < segs.size(); ++j) {
+        int64_t first = segs[j].first, second = segs[j].second;
+        std::vector<uint8_t> k = keys[j];
+        std::vector<int64_t> e = ends[j];
+        std::size_t own = k.size(); // keys struck here; those after them are held
+        const int64_t after = j + 1 < segs.size() ? segs[j + 1].first : kNever;
+        for (std::size_t h = 0; h < heldKeys.size(); ++h) {
+            k.push_back(heldKeys[h]);
+            e.push_back(heldEnds[h]);
+            second = std::max(second, std::min(heldEnds[h], after));
         }
-        if (i + 1 >= st.segs.size())
-            break;
-        const int64_t next = st.segs[i + 1].first;
-        if (st.segs[i].second != next)
-            continue; // a rest follows: nothing is tied over it
-        std::vector<uint8_t>& nextKeys = st.keys[i + 1];
-        bool held = false, struckAgain = false;
-        for (std::size_t k = 0; k < st.keys[i].size(); ++k) {
-            held = held || ends[i][k] > next;
-            struckAgain = struckAgain || std::find(nextKeys.begin(), nextKeys.end(), st.keys[i][k]) != nextKeys.end();
+        heldKeys.clear();
+        heldEnds.clear();
+        for (;;) {
+            // A held note that ends inside the chord while another sounds on.
+            int64_t cut = kNever;
+            for (std::size_t x = own; x < k.size(); ++x)
+                if (e[x] > first && e[x] < second)
+                    cut = std::min(cut, e[x]);
+            if (cut == kNever || std::none_of(e.begin(), e.end(), [cut](int64_t end) { return end > cut; }))
+                break;
+            st.segs.push_back({first, cut});
+            st.tied.push_back(true);
+            std::vector<uint8_t> onKeys;
+            std::vector<int64_t> onEnds;
+            for (std::size_t x = 0; x < k.size(); ++x)
+                if (e[x] > cut) {
+                    onKeys.push_back(k[x]);
+                    onEnds.push_back(e[x]);
+                }
+            st.keys.push_back(std::move(k));
+            k = std::move(onKeys);
+            e = std::move(onEnds);
+            own = 0;
+            first = cut;
         }
-        if (!held || struckAgain)
-            continue;
-        const int64_t after = i + 2 < st.segs.size() ? st.segs[i + 2].first : kNever;
-        for (std::size_t k = 0; k < st.keys[i].size(); ++k) {
-            if (ends[i][k] <= next)
-                continue;
-            nextKeys.push_back(st.keys[i][k]);
-            ends[i + 1].push_back(ends[i][k]);
-            st.segs[i + 1].second = std::max(st.segs[i + 1].second, std::min(ends[i][k], after));
+        st.segs.push_back({first, second});
+        st.tied.push_back(false);
+        if (j + 1 < segs.size() && second == segs[j + 1].first) {
+            const std::vector<uint8_t>& next = keys[j + 1];
+            bool held = false, struckAgain = false;
+            for (std::size_t x = 0; x < k.size(); ++x) {
+                held = held || e[x] > second;
+                struckAgain = struckAgain || std::find(next.begin(), next.end(), k[x]) != next.end();
+            }
+            if (held && !struckAgain) {
+                for (std::size_t x = 0; x < k.size(); ++x)
+                    if (e[x] > second) {
+                        heldKeys.push_back(k[x]);
+                        heldEnds.push_back(e[x]);
+                    }
+                st.tied.back() = true;
+            }
         }
-        st.tied[i] = true;
+        st.keys.push_back(std::move(k));
     }
 }
 

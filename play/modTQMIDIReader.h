@@ -299,7 +299,7 @@ private:
     bool DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all);
     // Notes that sound on past the next onset of their staff, tied into the
     // segments after it; `ends` holds where the file ends each key of each segment.
-    static void HoldOverlappingNotes(TStaffPlan& st, std::vector<std::vector<int64_t>>& ends);
+    static void HoldOverlappingNotes(TStaffPlan& st, const std::vector<std::vector<int64_t>>& ends);
     bool PlanBars(std::vector<TBarPlan>& bars);
     void PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows);
     // A staff's notes and rests from `from` to `to`, inside the bar that starts at
