@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "model/modTQUtil.h"
-#include "platform/core/TQMessage.h"
+#include "platform/core/TQFiles.h"
 #include "play/modTQPlayList.h"
 
 TMIDIComm::~TMIDIComm() {
@@ -94,34 +94,21 @@ void TMIDIComm::Skip(uint32_t n) {
 
 // ---- the writer ----
 
-bool TWriteMIDIFile::Open(const std::string& name, const std::string& shownName) {
-    if (Handle)
-        Close();
-    Handle = std::fopen(name.c_str(), "w+b");
-    WriteFailed = false;
-    Pending.clear();
-    TrackCount = 0;
-    if (!Handle) {
-        TMessageRequest r;
-        r.kind = mkError;
-        r.text = "Cannot open file for write: " + (shownName.empty() ? name : shownName);
-        MessageBoxes().Show(r);
+bool WriteMIDIFileSafely(const std::string& fileName, const std::function<void(TWriteMIDIFile&)>& write) {
+    TAtomicFileWriter file(fileName);
+    if (!file.Open())
+        return false;
+    TWriteMIDIFile out;
+    out.Handle = file.Stream();
+    write(out);
+    out.FlushPending();
+    const bool written = !out.WriteFailed;
+    out.Handle = nullptr; // closed by the commit or the abort, not by the writer
+    if (!written) {
+        file.Abort();
         return false;
     }
-    std::setvbuf(Handle, nullptr, _IOFBF, 1 << 16);
-    return true;
-}
-
-bool TWriteMIDIFile::Close() {
-    if (!Handle)
-        return !WriteFailed;
-    FlushPending();
-    if (std::fflush(Handle) != 0)
-        WriteFailed = true;
-    if (std::fclose(Handle) != 0)
-        WriteFailed = true;
-    Handle = nullptr;
-    return !WriteFailed;
+    return file.Commit();
 }
 
 void TWriteMIDIFile::WriteHeader(uint8_t divisionHigh, uint8_t divisionLow) {

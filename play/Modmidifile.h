@@ -65,11 +65,6 @@ public:
     long TrackLengthPos = 0;                   // the current track's length field
     int LastChannel = 0;
 
-    // Binary write mode; failure: "Cannot open file for write: " + shownName
-    // (the name itself when none is given), false.
-    bool Open(const std::string& name, const std::string& shownName = std::string());
-    // Closes the file; false when a write or the close failed.
-    bool Close();
     void WriteHeader(uint8_t divisionHigh, uint8_t divisionLow);
     void StartTrack();
     void EndTrack(uint32_t delta);
@@ -90,6 +85,12 @@ private:
     void WriteText(int type, const std::string& text, uint32_t delta);
     int Channel(int channel);
 };
+
+// Writes a MIDI file through the safe replacement of files: `write` fills the
+// writer (header and tracks), a temporary made beside the target takes the
+// bytes and is renamed over it when every one was written. False, with the
+// target as it was, when anything failed.
+bool WriteMIDIFileSafely(const std::string& fileName, const std::function<void(TWriteMIDIFile&)>& write);
 
 struct TPlayItem;
 class TPlayState;

@@ -62,6 +62,8 @@ constexpr int kLaterSystemRow = 2;
 constexpr int kMaxBars = 200000;
 constexpr int kMsgStavesTooMany = 3720;
 constexpr int kMsgTooLarge = 3721;
+// The pages a file may fill: this many, and one more for each of its notes.
+constexpr std::size_t kPagesOfFewNotes = 20;
 constexpr int kTrebleLowest = 53; // F3: three ledger lines below a treble staff
 constexpr int kBassHighest = 67;  // G4: three ledger lines above a bass staff
 constexpr int kPercussionChannel = 9; // channel 10 of General MIDI
@@ -440,7 +442,7 @@ std::vector<TMIDIFileNote> TMIDIReader::CollectFileNotes() const {
             n.key = static_cast<uint8_t>(key);
             n.velocity = e.velocity;
             n.channel = e.status & 0x0F;
-            n.track = static_cast<uint16_t>(t);
+            n.track = static_cast<uint16_t>(Format == 2 ? 0 : t); // format 2: one sequence
             notes.push_back(n);
         }
     }
@@ -510,7 +512,8 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
         const int64_t a = std::max(it->first, from), b = std::min(it->second, to);
         if (a > at)
             put(at, a, -1, false);
-        put(a, b, static_cast<int>(it - st.segs.begin()), it->second > to);
+        const std::size_t seg = static_cast<std::size_t>(it - st.segs.begin());
+        put(a, b, static_cast<int>(seg), it->second > to || (seg < st.tied.size() && st.tied[seg]));
         at = b;
     }
     if (at < to)
@@ -934,6 +937,7 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                 return span ? span->step : kStep;
             };
             std::vector<bool> placed(list.size(), false);
+            std::vector<std::vector<int64_t>> ends; // per segment, where the file ends each key
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (placed[i])
                     continue;
@@ -951,12 +955,15 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                 }
                 int64_t end = on;
                 std::vector<uint8_t> keys;
+                std::vector<int64_t> keyEnds;
                 if (join) {
                     on = st.segs.back().first;
                     end = st.segs.back().second;
                     keys = st.keys.back();
+                    keyEnds = ends.back();
                     st.segs.pop_back();
                     st.keys.pop_back();
+                    ends.pop_back();
                 }
                 std::vector<std::pair<uint8_t, int>> struck;
                 for (std::size_t j = i; j < list.size() && snapTime(list[j].on) == gridOn; ++j) {
@@ -967,13 +974,21 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                         continue;
                     struck.push_back(strike);
                     placed[j] = true;
-                    end = std::max(end, snapTime(list[j].off));
-                    if (std::find(keys.begin(), keys.end(), list[j].key) == keys.end())
+                    const int64_t off = snapTime(list[j].off);
+                    end = std::max(end, off);
+                    const auto at = std::find(keys.begin(), keys.end(), list[j].key);
+                    if (at == keys.end()) {
                         keys.push_back(list[j].key);
+                        keyEnds.push_back(off);
+                    } else {
+                        int64_t& e = keyEnds[static_cast<std::size_t>(at - keys.begin())];
+                        e = std::max(e, off);
+                    }
                 }
                 end = std::max(end, on + stepAt(on));
                 st.segs.push_back({on, end});
                 st.keys.push_back(keys);
+                ends.push_back(keyEnds);
             }
             for (std::size_t i = 0; i < st.segs.size(); ++i) {
                 auto& seg = st.segs[i];
@@ -1002,7 +1017,82 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
                 }
                 pieceEnd_ = std::max(pieceEnd_, seg.second);
             }
+            HoldOverlappingNotes(st, ends);
+            for (const auto& seg : st.segs)
+                pieceEnd_ = std::max(pieceEnd_, seg.second);
         }
+    }
+}
+
+void TMIDIReader::HoldOverlappingNotes(TStaffPlan& st, const std::vector<std::vector<int64_t>>& ends) {
+    // A note that sounds on past the next onset of its staff (a legato overlap,
+    // a note held under moving ones) goes on, tied, in the chords after it up
+    // to where the file ends it; a chord it ends inside of is split there, its
+    // other notes tied over. A chord ties on only when it runs up to the next
+    // one and none of its keys is struck again there, so that no strike is
+    // merged into a tie: a key struck again ends the note before it.
+    const std::vector<std::pair<int64_t, int64_t>> segs = std::move(st.segs);
+    const std::vector<std::vector<uint8_t>> keys = std::move(st.keys);
+    st.segs.clear();
+    st.keys.clear();
+    st.tied.clear();
+    std::vector<uint8_t> heldKeys; // sounding on from the chord before
+    std::vector<int64_t> heldEnds;
+    for (std::size_t j = 0; j < segs.size(); ++j) {
+        int64_t first = segs[j].first, second = segs[j].second;
+        std::vector<uint8_t> k = keys[j];
+        std::vector<int64_t> e = ends[j];
+        std::size_t own = k.size(); // keys struck here; those after them are held
+        const int64_t after = j + 1 < segs.size() ? segs[j + 1].first : kNever;
+        for (std::size_t h = 0; h < heldKeys.size(); ++h) {
+            k.push_back(heldKeys[h]);
+            e.push_back(heldEnds[h]);
+            second = std::max(second, std::min(heldEnds[h], after));
+        }
+        heldKeys.clear();
+        heldEnds.clear();
+        for (;;) {
+            // A held note that ends inside the chord while another sounds on.
+            int64_t cut = kNever;
+            for (std::size_t x = own; x < k.size(); ++x)
+                if (e[x] > first && e[x] < second)
+                    cut = std::min(cut, e[x]);
+            if (cut == kNever || std::none_of(e.begin(), e.end(), [cut](int64_t end) { return end > cut; }))
+                break;
+            st.segs.push_back({first, cut});
+            st.tied.push_back(true);
+            std::vector<uint8_t> onKeys;
+            std::vector<int64_t> onEnds;
+            for (std::size_t x = 0; x < k.size(); ++x)
+                if (e[x] > cut) {
+                    onKeys.push_back(k[x]);
+                    onEnds.push_back(e[x]);
+                }
+            st.keys.push_back(std::move(k));
+            k = std::move(onKeys);
+            e = std::move(onEnds);
+            own = 0;
+            first = cut;
+        }
+        st.segs.push_back({first, second});
+        st.tied.push_back(false);
+        if (j + 1 < segs.size() && second == segs[j + 1].first) {
+            const std::vector<uint8_t>& next = keys[j + 1];
+            bool held = false, struckAgain = false;
+            for (std::size_t x = 0; x < k.size(); ++x) {
+                held = held || e[x] > second;
+                struckAgain = struckAgain || std::find(next.begin(), next.end(), k[x]) != next.end();
+            }
+            if (held && !struckAgain) {
+                for (std::size_t x = 0; x < k.size(); ++x)
+                    if (e[x] > second) {
+                        heldKeys.push_back(k[x]);
+                        heldEnds.push_back(e[x]);
+                    }
+                st.tied.back() = true;
+            }
+        }
+        st.keys.push_back(std::move(k));
     }
 }
 
@@ -1319,7 +1409,9 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     probe.Rows = rows;
     probe.PageSets[0].clear();
     probe.PageSets[1].clear();
-    if (!MorePagesAllowed(probe, static_cast<std::size_t>(planPages_), Data.size())) {
+    // Nor may a few notes held or silent for hours ask for pages without end.
+    if (!MorePagesAllowed(probe, static_cast<std::size_t>(planPages_), Data.size()) ||
+        static_cast<std::size_t>(planPages_) > kPagesOfFewNotes + notes.size()) {
         MessageId = kMsgTooLarge;
         return false;
     }

@@ -353,8 +353,8 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         Tracks.clear();
         return false;
     };
-    // Formats 0 and 1 are placed; the independent sequences of format 2 are not.
-    if (TooLong || Format > 1)
+    // Formats 0, 1 and 2 are read; a format above them is none the reader knows.
+    if (TooLong || Format > 2)
         return refuse(kMsgBadFormat, "\n" + fileName);
     auto plan = [&]() {
         MessageId = 0;
@@ -376,13 +376,16 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
             MessageOkById(kMsgStavesTooMany, std::to_string(StavesWanted), mkInformation);
     };
     tellShared();
+    // The current score stays until the user has agreed to drop its changes
+    // and confirmed the file's header: a No or a Cancel leaves it as it was.
     auto* view = dynamic_cast<TMainView*>(s);
-    if (MIDIImportHooks().NewScore) {
-        if (!MIDIImportHooks().NewScore())
-            return false;
-    } else if (view) {
-        if (!view->NewScore())
-            return false;
+    if (view && !view->MayDropChanges(1022))
+        return false;
+    if (MIDIImportHooks().ConfirmHeader &&
+        !MIDIImportHooks().ConfirmHeader(FileName, Format, DeclaredTracks, DivisionHigh, DivisionLow))
+        return false;
+    if (view) {
+        view->NewScore(false);
     } else {
         s->PageSets[1].clear();
         s->PageSets[0].resize(1);
@@ -391,9 +394,6 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         s->CurPage = 0;
         CurLayer = 0;
     }
-    if (MIDIImportHooks().ConfirmHeader &&
-        !MIDIImportHooks().ConfirmHeader(FileName, Format, DeclaredTracks, DivisionHigh, DivisionLow))
-        return false;
     // A new score may come with another page grid.
     if (s->Cols != plannedCols || s->Rows != plannedRows) {
         const int before = static_cast<int>(staves_.size());
@@ -439,14 +439,6 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         // The placed staves play as Western, all staffs.
         frmPlay->PlayWest = true;
         frmPlay->PlayRule = prAllStaffs;
-    }
-    if (StrayStatus > 0) {
-        // The diagnostic of the first status byte that starts no event; the
-        // bytes after it were read on.
-        TMessageRequest r;
-        r.kind = mkWarning;
-        r.text = StrayText + "\n" + fileName;
-        MessageBoxes().Show(r);
     }
     if (SystemSkipped > 0)
         MessageOkById(kMsgSystemSkipped, "\n" + fileName, mkWarning);

@@ -63,7 +63,11 @@ bool TMIDIReader::ReadHeader(bool quiet) {
         DeclaredTracks = static_cast<uint16_t>(ReadBigEndian(2));
         DivisionHigh = ReadByte();
         DivisionLow = ReadByte();
-        ok = length >= 6 && TicksPerQuarter() != 0 && (DivisionHigh & 0x80) == 0;
+        // SMPTE time: the negative frame rate in the high byte (24, 25, 29
+        // for 29.97 and 30 are the rates there are), ticks a frame in the low one.
+        const int frames = -static_cast<int>(static_cast<int8_t>(DivisionHigh));
+        ok = length >= 6 && TicksPerQuarter() != 0 &&
+             ((DivisionHigh & 0x80) == 0 || frames == 24 || frames == 25 || frames == 29 || frames == 30);
     }
     if (!ok) {
         if (!quiet)
@@ -77,6 +81,25 @@ bool TMIDIReader::ReadHeader(bool quiet) {
         Damaged = true;
     ShortRead = false;
     return true;
+}
+
+int TMIDIReader::TicksPerQuarter() const {
+    if ((DivisionHigh & 0x80) == 0)
+        return DivisionHigh * 256 + DivisionLow;
+    const int frames = -static_cast<int>(static_cast<int8_t>(DivisionHigh));
+    const int perSecond = (frames == 29 ? 30 : frames) * DivisionLow;
+    return perSecond % 2 == 0 ? perSecond / 2 : perSecond;
+}
+
+uint32_t TMIDIReader::SmpteMicrosPerQuarter() const {
+    if ((DivisionHigh & 0x80) == 0 || DivisionLow == 0)
+        return 0;
+    const int frames = -static_cast<int>(static_cast<int8_t>(DivisionHigh));
+    const int nominal = frames == 29 ? 30 : frames;
+    const uint64_t micros = uint64_t(1000000) * static_cast<uint64_t>(TicksPerQuarter()) /
+                            (static_cast<uint64_t>(nominal) * DivisionLow);
+    // 29.97 frames a second: every frame lasts 1001/1000 of a frame of 30.
+    return static_cast<uint32_t>(frames == 29 ? micros * 1001 / 1000 : micros);
 }
 
 bool TMIDIReader::ReadMIDIFile(bool quiet) {
@@ -96,7 +119,6 @@ void TMIDIReader::ReadBody() {
     TimeNumerator = -1;
     TimeDenominator = 4;
     TooLong = false;
-    StrayStatus = 0;
     SystemSkipped = 0;
     StartSharps = 0;
     StartKeyRead = false;
@@ -129,6 +151,12 @@ void TMIDIReader::ReadBody() {
             ScoreMicros = micros;
         }
     }
+    if (const uint32_t micros = SmpteMicrosPerQuarter()) {
+        // SMPTE time runs in seconds: the file's tempo events time nothing.
+        Tempos.assign(1, {0, micros});
+        ScoreTempo = static_cast<int>((60000000u + micros / 2) / micros);
+        ScoreMicros = micros;
+    }
     if (ScoreTempo == 0)
         ScoreTempo = 120;
 }
@@ -138,6 +166,8 @@ void TMIDIReader::ReadTracks() {
     MetaList.clear();
     Channels.clear();
     TrackCount = 0;
+    // The tracks of a format-2 file are sequences that follow one another.
+    int64_t start = 0;
     while (TrackCount < DeclaredTracks) {
         Limit = Data.size();
         if (Left() < 8) {
@@ -161,13 +191,15 @@ void TMIDIReader::ReadTracks() {
         Limit = end;
         Tracks.emplace_back();
         ++TrackCount;
-        ReadTrack(Tracks.back());
+        const int64_t trackEnd = ReadTrack(Tracks.back(), start);
+        if (Format == 2)
+            start = trackEnd;
         Pos = end;
     }
     Limit = Data.size();
 }
 
-void TMIDIReader::ReadTrack(TMIDITruck& track) {
+int64_t TMIDIReader::ReadTrack(TMIDITruck& track, int64_t start) {
     track = TMIDITruck{};
     // A note left sounding by an earlier track does not hold back the rests of this one.
     for (TMIDISounding& s : Sounding)
@@ -179,8 +211,8 @@ void TMIDIReader::ReadTrack(TMIDITruck& track) {
     EndOfTrack = 0;
     ShortRead = false;
     LongVarLen = false;
-    int64_t absTime = 0;
-    int64_t pendingDelta = 0; // time of stray status bytes, carried to the next event
+    int64_t absTime = start;
+    int64_t pendingDelta = start; // time of skipped events, carried to the next event
     for (int i = 0; i < kMidiMaxEventsPerTrack && !EndOfTrack; ++i) {
         if (Left() == 0)
             break; // the chunk ends without an end-of-track event: the track ends here
@@ -254,25 +286,16 @@ void TMIDIReader::ReadTrack(TMIDITruck& track) {
                     Skip(n);
                 if (!ShortRead && !LongVarLen)
                     AppendMidiEvent(track, status, 0, 0, 0);
-            } else if (b >= 0xF1 && b <= 0xF3) {
-                // A system common message that has no place in a file (MTC
-                // quarter frame, song position, song select): skipped with its
-                // data bytes, its time passed on to the next event.
-                for (int k = b == 0xF2 ? 2 : 1; k > 0 && Left() > 0 && Data[Pos] < 0x80; --k)
+            } else {
+                // A system message that has no place in a file (time code
+                // quarter frame, song position, song select, tune request, the
+                // real-time messages and the undefined F4, F5, F9, FD): skipped
+                // with its data bytes, its time passed on to the next event,
+                // and told once.
+                const int data = b == 0xF2 ? 2 : (b == 0xF1 || b == 0xF3) ? 1 : 0;
+                for (int k = data; k > 0 && Left() > 0 && Data[Pos] < 0x80; --k)
                     ++Pos;
                 ++SystemSkipped;
-                pendingDelta = CurrentDelta;
-                CurrentDelta = 0;
-            } else {
-                // A status byte that starts no event of a file (a system common
-                // or real-time message): told once, and reading goes on with the
-                // next byte.
-                char text[120];
-                std::snprintf(text, sizeof text, "i=%d tick=%d type=0x%X pretype=0x%X(Unsupported pretype)", i,
-                              CurrentDelta, b, runningStatus_);
-                if (StrayStatus++ == 0)
-                    StrayText = Message = text;
-                // The time of the byte passes on to the next event.
                 pendingDelta = CurrentDelta;
                 CurrentDelta = 0;
             }
@@ -295,6 +318,7 @@ void TMIDIReader::ReadTrack(TMIDITruck& track) {
         track.clef = -2;
     open_.clear();
     absTimes_.clear();
+    return absTime;
 }
 
 void TMIDIReader::ParseMetaEvent(TMIDITruck& track, int64_t absTime) {
@@ -470,7 +494,7 @@ void TMIDIReader::AppendMidiEvent(TMIDITruck& track, uint8_t status, int octave,
                 ++track.lowCount;
         }
         if (!open_.empty())
-            open_[static_cast<std::size_t>((status & 0x0F) * 128 + octave * 12 + pitch)].push_back(index);
+            open_[static_cast<std::size_t>((status & 0x0F) * 128 + octave * 12 + pitch)].at.push_back(index);
     } else if (kind == 0x80 || kind == 0x90) {
         PairNoteOff(track);
     }
@@ -495,18 +519,22 @@ bool TMIDIReader::PairNoteOff(TMIDITruck& track) {
     const int key = last.octave * 12 + last.pitch;
     if (key < 0 || key > 127)
         return false;
-    std::vector<int>& stack = open_[static_cast<std::size_t>((last.status & 0x0F) * 128 + key)];
-    // The most recent unpaired note-on of the channel and key takes the time since it.
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        if (track.events[static_cast<std::size_t>(i)].length != 0)
-            continue;
-        const int64_t length = absTimes_.back() - absTimes_[static_cast<std::size_t>(i)];
-        track.events[static_cast<std::size_t>(i)].length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
-        return true;
+    TOpenNotes& open = open_[static_cast<std::size_t>((last.status & 0x0F) * 128 + key)];
+    // The oldest unpaired note-on of the channel and key takes the time since
+    // it: notes of one key that overlap end in the order they began, as the
+    // file's writer wrote them (a second strike before the first note's end).
+    while (open.head < open.at.size() && track.events[static_cast<std::size_t>(open.at[open.head])].length != 0)
+        ++open.head;
+    if (open.head == open.at.size()) {
+        open = {};
+        return false;
     }
-    return false;
+    const int i = open.at[open.head++];
+    const int64_t length = absTimes_.back() - absTimes_[static_cast<std::size_t>(i)];
+    track.events[static_cast<std::size_t>(i)].length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+    if (open.head == open.at.size())
+        open = {};
+    return true;
 }
 
 void TMIDIReader::CloseOpenNotes(TMIDITruck& track) {
@@ -514,12 +542,13 @@ void TMIDIReader::CloseOpenNotes(TMIDITruck& track) {
     if (open_.empty() || absTimes_.empty())
         return;
     const int64_t end = absTimes_.back();
-    for (std::vector<int>& stack : open_) {
-        for (int i : stack) {
-            TMIDINote& n = track.events[static_cast<std::size_t>(i)];
+    for (TOpenNotes& open : open_) {
+        for (std::size_t k = open.head; k < open.at.size(); ++k) {
+            TMIDINote& n = track.events[static_cast<std::size_t>(open.at[k])];
             if (n.length == 0)
-                n.length = static_cast<int32_t>(std::min<int64_t>(end - absTimes_[static_cast<std::size_t>(i)], INT32_MAX));
+                n.length = static_cast<int32_t>(
+                    std::min<int64_t>(end - absTimes_[static_cast<std::size_t>(open.at[k])], INT32_MAX));
         }
-        stack.clear();
+        open = {};
     }
 }

@@ -4,18 +4,23 @@
 //
 // The whole file is read into memory, checked and laid out before the score is
 // touched: a file that cannot be opened reports 1044; one whose header is not a
-// MIDI header (no "MThd", header length below 6, division 0 or SMPTE time), of
-// format 2, or whose time is beyond any score reports 1045; one without notes
-// 3722; one whose score would take more memory than the file may ask for
-// 3721; and the score stays as it was. When the page cannot hold a staff for
-// every track, 3720 says so before the score changes, and tracks share staves. A file that is not read whole (a chunk cut short, a data byte that
-// cannot be read, fewer track chunks than declared) places what was read and
-// reports 1045 once. A system common message (F1, F2, F3) is skipped with its
-// data bytes and told once (4310); another status byte that starts no event is
-// told once with its diagnostic and read past. Events kept as none (pitch
-// bend, pressure) pass their time on to the next event. The percussion of
-// channel 10 is not placed, and the user is told (4311). The reader never reads outside the file's bytes or
-// a track's chunk.
+// MIDI header (no "MThd", header length below 6, division 0, an SMPTE frame
+// rate other than 24, 25, 29.97 or 30), of a format above 2, or whose time is
+// beyond any score reports 1045; one without notes 3722; one whose score would
+// take more memory than the file may ask for, or more pages than its notes
+// fill (a note held or a silence of hours), 3721; and the score stays as it
+// was. When the page cannot hold a staff for every track, 3720 says so before
+// the score changes, and tracks share staves. A format-2 file is read as its
+// tracks one after another, one sequence; SMPTE time (frames a second x ticks
+// a frame) is read as seconds. Only when the file is read and its header
+// confirmed does the new score replace the current one. A file that is not
+// read whole (a chunk cut short, a data byte that cannot be read, fewer track
+// chunks than declared) places what was read and reports 1045 once. A system
+// message (F1..F6, the real-time F8..FE) is skipped with its data bytes and
+// told once (4310). Events kept as none (pitch bend, pressure) pass their time
+// on to the next event. The percussion of channel 10 is not placed, and the
+// user is told (4311). The reader never reads outside the file's bytes or a
+// track's chunk.
 //
 // The layout (modTQMIDILayout) writes into layer 0 of the current score
 // (frmMainTQ) only. The clean-up passes below tidy staves placed note by note
@@ -113,9 +118,6 @@ TCell* GridCell(int layer, int page, int row, int col);
 struct TMIDIImportHooks {
     // The header dialog: true to go on. Unset: go on.
     std::function<bool(const std::string& file, int format, int tracks, uint8_t divHigh, uint8_t divLow)> ConfirmHeader;
-    // The main window's New Score command: false when refused. Unset: the main
-    // view's NewScore, or, without one, the current score is emptied here.
-    std::function<bool()> NewScore;
     // After the import: the play window plays Western, all staffs; the status bar
     // shows the file name.
     std::function<void(const std::string& file)> Finished;
@@ -158,9 +160,7 @@ public:
     std::string FileName;
     bool Damaged = false;         // the file was not read whole
     bool TooLong = false;         // the file's time is beyond what a score can hold
-    int StrayStatus = 0;          // status bytes met that no event starts with
-    std::string StrayText;        // the diagnostic of the first of them
-    int SystemSkipped = 0;        // system common messages (F1, F2, F3) skipped with their data
+    int SystemSkipped = 0;        // system messages (F1..FE but F7) skipped with their data
     int PercussionLeftOut = 0;    // notes of channel 10 not placed
     int StartSharps = 0;          // key signature at the start of the file: sharps, negative for flats
     bool StartKeyRead = false;
@@ -185,9 +185,16 @@ public:
     void ReadBody();
     // Every track chunk after the header.
     void ReadTracks();
-    int TicksPerQuarter() const { return DivisionHigh * 256 + DivisionLow; }
+    // Ticks of a quarter note. A file in SMPTE time counts frames a second
+    // times ticks a frame; its quarter is taken as half a second (120 a
+    // minute), or a whole second when half a second is no whole number of ticks.
+    int TicksPerQuarter() const;
+    // SMPTE time: the microseconds of that quarter (code 29 runs 29.97 frames a
+    // second, 1000/1001 of 30); 0 for a file timed in quarter notes.
+    uint32_t SmpteMicrosPerQuarter() const;
 
-    void ReadTrack(TMIDITruck& track);
+    // One track chunk whose first event follows `start` ticks; the time of its end.
+    int64_t ReadTrack(TMIDITruck& track, int64_t start = 0);
     void ParseMetaEvent(TMIDITruck& track, int64_t absTime);
     void MidiNoteOn(TMIDITruck& track, uint8_t status, uint8_t note);
     void MidiNoteOff(TMIDITruck& track, uint8_t status, uint8_t note);
@@ -229,7 +236,13 @@ public:
     int FirstNoteColumn() const;
 
 private:
-    std::vector<std::vector<int>> open_; // per channel x 128 keys: indexes of unpaired note-ons (one track)
+    // Per channel x 128 keys: indexes of the note-ons of one track in order,
+    // those from head on not yet paired.
+    struct TOpenNotes {
+        std::vector<int> at;
+        std::size_t head = 0;
+    };
+    std::vector<TOpenNotes> open_;
     std::vector<int64_t> absTimes_;      // absolute time of each event of the track being read
     uint8_t runningStatus_ = 0;
     template <class F>
@@ -251,6 +264,7 @@ private:
         bool lower = false;      // the lower staff of a grand staff
         std::vector<std::pair<int64_t, int64_t>> segs; // note segments [start, end) in units
         std::vector<std::vector<uint8_t>> keys;         // their keys
+        std::vector<bool> tied;                         // a note of the segment sounds on, tied, in the next
         std::vector<TTripletSpan> triplets;             // in order of time
     };
     struct TChunkPlan {
@@ -290,6 +304,9 @@ private:
     // Drops the triplet spans that another staff's items cross off their grid
     // (every span with `all`); true when any was dropped.
     bool DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all);
+    // Notes that sound on past the next onset of their staff, tied into the
+    // segments after it; `ends` holds where the file ends each key of each segment.
+    static void HoldOverlappingNotes(TStaffPlan& st, const std::vector<std::vector<int64_t>>& ends);
     bool PlanBars(std::vector<TBarPlan>& bars);
     void PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows);
     // A staff's notes and rests from `from` to `to`, inside the bar that starts at

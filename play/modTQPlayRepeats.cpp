@@ -254,16 +254,24 @@ bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& no
     (void)column;
     (void)row;
     const int size = static_cast<int>(PlayList.size());
+    // Silent tied pieces between the strike and this note (a note tied through
+    // a chord whose other notes move) do not end the sound at their step.
+    std::vector<TPNote*> between;
     for (int i = size - 1; i >= std::max(size - kTieSearchItems, 0); --i) {
         TPlayItem& item = PlayList[static_cast<size_t>(i)];
         const int n = NoteCount(item);
         for (int s = 0; s < n; ++s) {
             TPNote& slot = item.Notes[s];
-            if (slot.Octave == note.Octave && slot.Pitch == note.Pitch && slot.Channel == note.Channel &&
-                slot.Volume != 0) {
-                slot.Length += added;
-                return MarkSlotTied(slot);
+            if (slot.Octave != note.Octave || slot.Pitch != note.Pitch || slot.Channel != note.Channel)
+                continue;
+            if (slot.Volume == 0) {
+                between.push_back(&slot);
+                continue;
             }
+            slot.Length += added;
+            for (TPNote* piece : between)
+                MarkSlotTied(*piece);
+            return MarkSlotTied(slot);
         }
     }
     return false;

@@ -80,11 +80,7 @@ bool SaveMIDIFile(const std::string& fileName) {
 
     // Through the safe replacement of files: a failed write never leaves a
     // half-written file in place of a good one.
-    TAtomicFileWriter file(fileName);
-    bool ok = file.Open();
-    if (ok) {
-        TWriteMIDIFile out;
-        out.Handle = file.Stream();
+    const bool ok = WriteMIDIFileSafely(fileName, [&](TWriteMIDIFile& out) {
         out.WriteHeader(0x00, 0x90);
         out.StartTrack();
         // The key of the score's start: the first clef's key signature, or the
@@ -95,15 +91,9 @@ bool SaveMIDIFile(const std::string& fileName) {
         else if (!frmPlay->KeyRecs.empty())
             sharps = JianpuKeySharps(frmPlay->KeyRecs.front().Tonic);
         out.EndTrack(WriteMIDITrack(out, frmPlay->PlayList, entry.Title, instrument, sharps));
-        out.FlushPending();
-        ok = !out.WriteFailed;
-        out.Handle = nullptr; // closed by the commit, not by the MIDI writer
-        ok = file.Commit() && ok;
-    }
-    if (!ok) {
-        file.Abort();
+    });
+    if (!ok)
         MessageById(mbOK, kMsgWriteError, "\n" + fileName, mkError);
-    }
     if (view) {
         view->GoToPage(0);
         view->RedrawPage();

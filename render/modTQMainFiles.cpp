@@ -128,8 +128,8 @@ bool TMainView::SaveScore(const std::string& fileName, bool flag) {
     return SaveBinaryScore(fileName, this, flag);
 }
 
-bool TMainView::NewScore() {
-    if (!MayDropChanges(1022))
+bool TMainView::NewScore(bool askFirst) {
+    if (askFirst && !MayDropChanges(1022))
         return false;
     if (OnLoadPagePreferences)
         OnLoadPagePreferences();

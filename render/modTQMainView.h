@@ -185,8 +185,9 @@ public:
     // Reads the file into target with the binary or text reader.
     bool OpenScore(const std::string& fileName, TMainScore* target, bool quiet);
     bool SaveScore(const std::string& fileName, bool flag);
-    // False when the user keeps unsaved changes.
-    bool NewScore();
+    // False when the user keeps unsaved changes; askFirst false: the caller
+    // has asked already (string 1022).
+    bool NewScore(bool askFirst = true);
     void mitNewClick();
     void mitOpenClick();
     // Save asks (4410) before it replaces a file that changed on disk since

@@ -60,15 +60,15 @@ struct TWindowKeys : TWindowCells {
         a->trigger();
     }
     // File -> MIDI -> Import MIDI File: the file is picked in the dialog, and
-    // Continue is pressed on the file's header that is shown next.
-    void ImportMIDIFromMenu(const std::string& path) {
-        AnswerFileDialog([path](QFileDialog* d) {
+    // Continue (or Cancel) is pressed on the file's header that is shown next.
+    void ImportMIDIFromMenu(const std::string& path, bool goOn = true) {
+        AnswerFileDialog([path, goOn](QFileDialog* d) {
             d->selectFile(QString::fromStdString(path));
             QMetaObject::invokeMethod(d, "accept");
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [goOn] {
                 QWidget* info = QApplication::activeModalWidget();
                 ASSERT_NE(info, nullptr);
-                auto* go = info->findChild<QPushButton*>(QStringLiteral("btnContinue"));
+                auto* go = info->findChild<QPushButton*>(goOn ? QStringLiteral("btnContinue") : QStringLiteral("btnCancel"));
                 ASSERT_NE(go, nullptr) << info->metaObject()->className();
                 go->click();
             });

@@ -535,6 +535,34 @@ TEST_F(WindowReach, ChineseBookTitleTakesTheMainWindowsChineseFont) {
     EXPECT_EQ(window->edtBookTitle->font().family(), QStringLiteral("Noto Sans CJK SC"));
 }
 
+TEST_F(WindowReach, TheScoreStaysUntilTheImportedFilesHeaderIsConfirmed) {
+    // A typed note makes the score changed; File -> MIDI -> Import MIDI File,
+    // Yes to "Go on anyway?", then Cancel on the file's header: the score is
+    // as it was, still changed, and Undo takes the typed note back.
+    tqtest::TempDir dir;
+    const std::string midi = (dir / "minuet.mid").string();
+    tqtest::TSmfTrack t;
+    t.Note(0, 60, 480).Note(0, 62, 480).End();
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(0, 480, {t}));
+    Row(0, "&G");
+    Select(2, 0, 2, 0);
+    Type('c');
+    ASSERT_EQ(At(2, 0).Note, 3);
+    ASSERT_TRUE(w->Modified);
+    const TState before = Capture(*w);
+    rec.Clear();
+    rec.Answer(mrYes);
+    ImportMIDIFromMenu(midi, false);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].id, 1022) << "asked first";
+    const TState after = Capture(*w);
+    EXPECT_TRUE(after == before) << FirstDifference(before, after);
+    EXPECT_TRUE(w->Modified);
+    ASSERT_TRUE(w->CommandAction("mitUndo")->isEnabled());
+    Trigger("mitUndo");
+    EXPECT_NE(At(2, 0).Note, 3) << "Undo takes the typed note back";
+}
+
 TEST_F(WindowReach, AnImportedMIDIFileNamesTheScoreItMakes) {
     // File -> MIDI -> import of "minuet.mid" (C D E F, one quarter each): the
     // window and the next export are named after the file, and Save asks where

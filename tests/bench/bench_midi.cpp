@@ -179,12 +179,12 @@ void BM_WriteTwoHundredPageList(benchmark::State& state) {
     const std::vector<TPlayItem> list = TwoHundredPages();
     const std::string path = TempPath("_out.mid");
     for (auto _ : state) {
-        TWriteMIDIFile out;
-        out.Open(path);
-        out.WriteHeader(0x00, 0x90);
-        out.StartTrack();
-        out.EndTrack(WriteMIDITrack(out, list, "Title", "Piano"));
-        benchmark::DoNotOptimize(out.Close());
+        // As the export writes: through a temporary renamed over the file.
+        benchmark::DoNotOptimize(WriteMIDIFileSafely(path, [&](TWriteMIDIFile& out) {
+            out.WriteHeader(0x00, 0x90);
+            out.StartTrack();
+            out.EndTrack(WriteMIDITrack(out, list, "Title", "Piano"));
+        }));
     }
     state.counters["items"] = double(list.size());
     std::filesystem::remove(path);

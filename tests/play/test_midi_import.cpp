@@ -232,6 +232,7 @@ TEST_F(MidiImportTest, DamagedFiles) {
     std::string riff = "RIFF" + SmfFile(0, 480, {oneNote().End()}).substr(4);
     std::string divisionZero = SmfFile(0, 0, {oneNote().End()});
     std::string smpte = SmfFile(0, 0xE728, {oneNote().End()});
+    std::string smpte23 = SmfFile(0, 0xE928, {oneNote().End()}); // no such frame rate
     std::string manyTracks = SmfFile(1, 480, {TSmfTrack().End(), oneNote().End()}, 65535);
     std::string tempoZero = SmfFile(0, 480, {TSmfTrack().Ev(0, {0xFF, 0x51, 0x03, 0, 0, 0}).Note(0, 60, 480).End()});
     std::string sysex = SmfFile(0, 480, {oneNote().Ev(0, {0xF0, 0x05, 0x90, 0x40, 0x40, 0x7F, 0xF7}).Note(0, 62, 480).End()});
@@ -256,14 +257,15 @@ TEST_F(MidiImportTest, DamagedFiles) {
         {"EOF in a VLQ", vlqAtEof, true, {1045}, 1},
         {"text of length 0x0FFFFFFF", longText, true, {1045}, 1},
         {"division 0", divisionZero, false, {1045}, 0},
-        {"SMPTE division", smpte, false, {1045}, 0},
+        {"SMPTE time", smpte, true, {}, 1},
+        {"SMPTE of 23 frames a second", smpte23, false, {1045}, 0},
         {"65535 tracks declared", manyTracks, true, {1045}, 1},
         {"tempo 0", tempoZero, true, {}, 1},
         {"sysex between notes", sysex, true, {}, 2},
         {"pitch bend under running note-on", bend, true, {}, 2},
         {"time signature dd 9", ddNine, true, {}, 1},
-        // the diagnostic of the stray byte, then its data bytes misread as events
-        {"unknown status byte", badStatus, true, {0, 1045}, 1},
+        // the stray byte skipped and told, then its data bytes misread as events
+        {"unknown status byte", badStatus, true, {4310, 1045}, 1},
         {"a delta of five bytes", longVlq, true, {1045}, 1},
         {"a status byte as the key", statusAsKey, true, {1045}, 1},
         {"no notes", noNotes, false, {3722}, 0},
@@ -387,7 +389,7 @@ TEST_F(MidiImportTest, RefusedHeadersLeaveTheScoreAndForeignChunksArePassed) {
     std::string shortHeader = header;
     shortHeader[7] = 5; // a header chunk of 5 bytes
     std::string smpte = header;
-    smpte[12] = char(0xE7);
+    smpte[12] = char(0xE9); // 23 frames a second: no SMPTE rate
     const std::string foreign = header + "XFIL" + std::string("\x00\x00\x00\x04", 4) + "MTrk" + track;
     struct Case {
         const char* name;
@@ -395,7 +397,7 @@ TEST_F(MidiImportTest, RefusedHeadersLeaveTheScoreAndForeignChunksArePassed) {
         bool refused;
     } cases[] = {
         {"header length 5", shortHeader + track, true},
-        {"SMPTE division", smpte + track, true},
+        {"SMPTE of 23 frames a second", smpte + track, true},
         {"no MThd", "MTrd" + header.substr(4) + track, true},
         {"a foreign chunk first", foreign, false},
     };

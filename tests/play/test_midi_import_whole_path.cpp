@@ -241,12 +241,14 @@ TEST_F(MidiWholePathTest, FormatZeroWithTwoTracksKeepsBoth) {
     ExpectHeard(Heard(), {{0, 67, q}, {q, 69, q}, {0, 48, 2 * q}});
 }
 
-// A status byte that starts no event stands between two notes: the diagnostic
-// is shown, and every note of the track is read on. A system common message
-// (F1 xx, F2 xx xx, F3 xx) is skipped with its data bytes and told once by string.
-TEST_F(MidiWholePathTest, StrayStatusBytesAreToldAndReadPast) {
-    const std::vector<std::vector<int>> strays = {{0xF1, 0x31}, {0xF2, 0x10, 0x02}, {0xF3, 0x05}, {0xF6}, {0xF8},
-                                                  {0xF9}, {0xFA}, {0xFB}, {0xFC}, {0xFD}, {0xFE}};
+// System messages stand between two notes of a track: a system common message
+// (F1 xx, F2 xx xx, F3 xx) with its data bytes, an undefined one (F4, F5, F9,
+// FD), a tune request or a real-time message. Each is skipped, the user is told
+// once by string (in the interface's language, no developer's text), and every
+// note of the track is read on.
+TEST_F(MidiWholePathTest, SystemMessagesAreSkippedAndToldOnce) {
+    const std::vector<std::vector<int>> strays = {{0xF1, 0x31}, {0xF2, 0x10, 0x02}, {0xF3, 0x05}, {0xF4}, {0xF5},
+                                                  {0xF6}, {0xF8}, {0xF9}, {0xFA}, {0xFB}, {0xFC}, {0xFD}, {0xFE}};
     for (const std::vector<int>& stray : strays) {
         SCOPED_TRACE(stray[0]);
         boxes_.Clear();
@@ -262,13 +264,9 @@ TEST_F(MidiWholePathTest, StrayStatusBytesAreToldAndReadPast) {
         t.End();
         ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
         EXPECT_EQ(PlacedNotes(), 8);
-        ASSERT_EQ(boxes_.shown.size(), 1u) << "told once";
-        if (stray[0] <= 0xF3) {
-            EXPECT_EQ(boxes_.shown[0].id, 4310);
-        } else {
-            EXPECT_NE(boxes_.shown[0].text.find("Unsupported"), std::string::npos);
-            EXPECT_EQ(boxes_.shown[0].id, 0) << "not the format message";
-        }
+        EXPECT_EQ(Ids(), std::vector<int>{4310});
+        for (const auto& box : boxes_.shown)
+            EXPECT_EQ(box.text.find("pretype"), std::string::npos) << box.text;
         // C4 D4 .. every eighth in its place, as the file has them.
         std::vector<std::tuple<double, int, double>> want;
         for (int i = 0; i < 8; ++i)
@@ -334,17 +332,21 @@ TEST_F(MidiWholePathTest, LeadingSilenceAndANoteAcrossTheBarLine) {
     EXPECT_EQ(out.notes, (std::vector<std::tuple<long, int, long>>{{144, 67, 144}, {288, 69, 288}, {576, 71, 144}}));
 }
 
-// A delta of 2^28 - 1 ticks: the sums are 64-bit, the second note keeps its
-// time; a file whose time is far beyond any score is refused.
+// A delta of 2^28 - 1 ticks: the sums are 64-bit, the note after it keeps its
+// time (a piece of 32 notes, two of them 2,048 bars apart, fills 26 pages);
+// a file whose time is far beyond any score is refused.
 TEST_F(MidiWholePathTest, HugeDeltasKeepTheirTimeOrAreRefused) {
     {
         TSmfTrack t;
-        t.Note(0, 60, 32767).Note(0x0FFFFFFF, 62, 32767).End();
+        t.Note(0, 60, 32767).Note(0x0FFFFFFF, 62, 32767);
+        for (int i = 0; i < 30; ++i)
+            t.Note(0, 64, 32767);
+        t.End();
         ASSERT_TRUE(Import(SmfFile(0, 32767, {t})));
         EXPECT_TRUE(Ids().empty());
         const TMidoFile out = Export();
         ASSERT_TRUE(out.ok);
-        ASSERT_EQ(out.notes.size(), 2u);
+        ASSERT_EQ(out.notes.size(), 32u);
         // 1 + 0x0FFFFFFF / 32767 quarters = 8193.25 (within a 32nd).
         EXPECT_EQ(std::get<0>(out.notes[1]), 8193L * 144 + 36);
         EXPECT_EQ(std::get<1>(out.notes[1]), 62);
@@ -889,9 +891,10 @@ namespace {
 // A piano file at 120 a minute, the right hand: six triplet 16ths, an eighth
 // and three triplet 16ths, three triplet eighths, a quarter; then two beats of
 // swung eighths (two thirds and one third of a beat), four plain 16ths with a
-// grace note of 0.04 s at their end, and a quarter. The left hand swings with
-// it in bar 2. Every figure of thirds is a triplet group of equal notes (a
-// longer note tied within it), and sounds at its exact thirds.
+// grace note of 0.04 s at their end (the last 16th sounds on under it, tied
+// into the grace's 32nd), and a quarter. The left hand swings with it in bar
+// 2. Every figure of thirds is a triplet group of equal notes (a longer note
+// tied within it), and sounds at its exact thirds.
 TEST_F(MidiWholePathTest, TripletSixteenthsAndSwungEighthsAreWrittenAsTriplets) {
     path_ = (dir_ / "thirds.mid").string();
     ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
@@ -948,7 +951,7 @@ note(1, 1, 48, 6, 2)
     };
     std::vector<int> rightGroups, leftGroups;
     EXPECT_EQ(written(5, rightGroups), "5t 5t 5t 5t 5t 5t 4 5t 5t 5t 4t 4t 4t 3 | "
-                                       "4t~ 4t 4t 4t~ 4t 4t 5 5 5 6 6 3 | ");
+                                       "4t~ 4t 4t 4t~ 4t 4t 5 5 5 6~ 6 3 | ");
     EXPECT_EQ(rightGroups, (std::vector<int>{3, 3, 3, 3, 3, 3}));
     EXPECT_EQ(written(8, leftGroups), "2 2 | 4t~ 4t 4t 4t~ 4t 4t 2 | ");
     EXPECT_EQ(leftGroups, (std::vector<int>{3, 3}));
@@ -1510,6 +1513,119 @@ note(0, 0, 64, 7, 2)
         "').tracks:\n now = 0\n for m in t:\n  now += m.time\n  if m.type == 'time_signature': print(now, "
         "m.numerator, m.denominator)\"");
     EXPECT_EQ(meters, "0 1 4\n144 3 4\n" + std::to_string(7 * 144) + " 2 4\n");
+}
+
+// SMPTE time: a tick lasts 1 / (frames a second x ticks a frame) of a second,
+// whatever tempo the file names. C4 half a second, D4 a quarter, E4 a second
+// and a quarter after a rest of a quarter second: every note sounds and is
+// exported at its second, a quarter note being half a second.
+TEST_F(MidiWholePathTest, SmpteTimeIsReadAsSeconds) {
+    struct TCase {
+        int frames, ticksAFrame;
+        double frameRate; // 29 stands for 29.97 frames a second
+    };
+    for (const TCase& c : {TCase{25, 40, 25.0}, TCase{24, 4, 24.0}, TCase{30, 80, 30.0}, TCase{29, 100, 29.97}}) {
+        SCOPED_TRACE(c.frames);
+        boxes_.Clear();
+        const double perSecond = c.frameRate * c.ticksAFrame;
+        auto ticks = [&](double seconds) { return static_cast<uint32_t>(std::lround(seconds * perSecond)); };
+        TSmfTrack t;
+        t.Ev(0, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}); // 60 a minute: no time in SMPTE
+        t.Note(0, 60, ticks(0.5)).Note(0, 62, ticks(0.25)).Note(ticks(0.25), 64, ticks(1.25)).End();
+        ASSERT_TRUE(Import(SmfFile(0, ((256 - c.frames) << 8) | c.ticksAFrame, {t})));
+        EXPECT_TRUE(Ids().empty());
+        ExpectHeard(Heard(), {{0, 60, 0.5}, {0.5, 62, 0.25}, {1.0, 64, 1.25}});
+        const TMidoFile out = Export();
+        ASSERT_TRUE(out.ok);
+        ASSERT_FALSE(out.tempi.empty());
+        EXPECT_NEAR(out.tempi[0].second, 500000, 600) << "a quarter is half a second";
+        ExpectExported(out, {{0, 60, 1}, {1, 62, 0.5}, {2, 64, 2.5}});
+    }
+}
+
+// A format-2 file holds sequences that follow one another: the second starts
+// where the first one's track ends (its end-of-track a quarter after its last
+// note), each at its own tempo. A format above 2 is none there is.
+TEST_F(MidiWholePathTest, FormatTwoIsItsSequencesOneAfterAnother) {
+    TSmfTrack first, second;
+    first.Ev(0, {0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}); // 100 a minute
+    first.Note(0, 60, 480).Note(0, 62, 480).Note(0, 64, 480).End(480);
+    second.Ev(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 120 a minute
+    second.Note(0, 67, 480).Note(0, 69, 960).End();
+    ASSERT_TRUE(Import(SmfFile(2, 480, {first, second})));
+    EXPECT_TRUE(Ids().empty());
+    ExpectHeard(Heard(), {{0, 60, 0.6}, {0.6, 62, 0.6}, {1.2, 64, 0.6}, {2.4, 67, 0.5}, {2.9, 69, 1.0}});
+    const TMidoFile out = Export();
+    ASSERT_TRUE(out.ok);
+    ExpectExported(out, {{0, 60, 1}, {1, 62, 1}, {2, 64, 1}, {4, 67, 1}, {5, 69, 2}});
+    ASSERT_EQ(out.tempi.size(), 2u);
+    EXPECT_EQ(out.tempi[0], (std::pair<long, long>{0, 600000}));
+    EXPECT_EQ(out.tempi[1].second, 500000);
+    EXPECT_NEAR(out.tempi[1].first, 4 * out.ticksPerBeat, 1);
+
+    boxes_.Clear();
+    fx_.Row(6, "&G W:3@2");
+    EXPECT_FALSE(Import(SmfFile(3, 480, {first, second})));
+    EXPECT_EQ(Ids(), std::vector<int>{1045});
+    EXPECT_EQ(fx_.At(1, 6).Note, 3) << "the score is as it was";
+}
+
+// A file of 45 bytes whose one note is held 0x0FFFFFFF ticks, and one whose
+// note follows a silence as long: neither makes a score of hundreds of pages
+// of one note; both are refused alike, with the message, and the score is as
+// it was.
+TEST_F(MidiWholePathTest, ANoteHeldOrASilenceOfHoursIsRefusedAlike) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "silence");
+        boxes_.Clear();
+        fx_.Row(6, "&G W:3@2");
+        TSmfTrack t;
+        t.Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+        if (held)
+            t.Note(0, 60, 0x0FFFFFFF);
+        else
+            t.Note(0x0FFFFFFF, 60, 480);
+        const std::string bytes = SmfFile(0, 3840, {t.End()});
+        ASSERT_EQ(bytes.size(), held ? 45u : 46u);
+        EXPECT_FALSE(Import(bytes));
+        EXPECT_EQ(Ids(), std::vector<int>{3721});
+        EXPECT_EQ(fx_.At(1, 6).Note, 3) << "the score is as it was";
+        EXPECT_EQ(fx_.Score().PageSets[0].size(), 1u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A brass line in 2/2 at 178 a minute whose notes overlap the next note of
+// their own track, as a notation program writes a legato line: B-flat 4 held a
+// 16th into the C5 after it, D5 struck again before its end, F4 held under
+// G4, A4 (a dotted eighth) and B-flat 4, then C5 a half. Every note sounds
+// and is exported from its onset to where the file ends it; a key struck
+// again ends the note before it there. No note lasts to the end of the song.
+TEST_F(MidiWholePathTest, OverlappingNotesOfATrackEndWhereTheFileEndsThem) {
+    path_ = (dir_ / "brass.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(178)))
+at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=2))
+for beat, key, beats in [(0, 70, 1.25), (1, 72, 1), (2, 74, 1.5), (3, 74, 1),
+                         (4, 65, 2), (4.5, 67, 0.5), (5, 69, 0.75), (5.75, 70, 0.25), (6, 72, 2)]:
+    note(1, 0, key, beat, beats)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    EXPECT_TRUE(Ids().empty());
+    // In quarters: onset, key, length.
+    const std::vector<std::tuple<double, int, double>> quarters = {
+        {0, 70, 1.25}, {1, 72, 1}, {2, 74, 1} /* struck again at 3 */, {3, 74, 1},
+        {4, 65, 2},    {4.5, 67, 0.5}, {5, 69, 0.75}, {5.75, 70, 0.25}, {6, 72, 2}};
+    const double q = 60.0 / 178;
+    std::vector<std::tuple<double, int, double>> seconds;
+    for (const auto& [on, key, len] : quarters)
+        seconds.push_back({on * q, key, len * q});
+    ExpectHeard(Heard(), seconds);
+    ExpectExported(Export(), quarters);
 }
 
 } // namespace
