@@ -22,6 +22,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "platform/core/TQCodec.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
@@ -233,4 +234,70 @@ TEST_F(ConvertImportsWindow, ImportedTwoHandsKeepTheirTimeAsJianpu) {
     EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
     Menu("mitChinesToWesternAllPages");
     EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+}
+
+namespace {
+
+// The notes of an export by their time in seconds (to the millisecond) and key.
+std::vector<std::pair<long, int>> Heard(const tqtest::TMidoFile& f) {
+    std::vector<std::pair<long, int>> out;
+    for (const tqtest::TMidoNote& n : f.notes) {
+        double seconds = 0, micros = 500000;
+        long at = 0;
+        for (const auto& [tick, us] : f.tempi) {
+            if (tick >= n.on)
+                break;
+            seconds += (tick - at) * micros / 1e6 / f.ticksPerBeat;
+            at = tick;
+            micros = static_cast<double>(us);
+        }
+        seconds += (n.on - at) * micros / 1e6 / f.ticksPerBeat;
+        out.push_back({std::lround(seconds * 1000), n.key});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// "Happy Birthday" in Jianpu with its title 祝你生日快乐 two rows above the
+// song: the title is no tempo mark (快 inside 快乐 is no word of its own),
+// before and after the song is converted to Western notation, and a tempo
+// word that is the whole text of its mark still counts.
+TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
+    std::string title;
+    ASSERT_TRUE(Utf8ToCharset("祝你生日快乐", 134, title));
+    TCell text = TScoreFixture::Cell("\"x\"");
+    text.Text = title;
+    text.FontCharset = 134;
+    At(8, 1) = text;
+    Row(2, "\"1=C\" T:3/4");
+    Row(3, "~ 5_. 5__ | 6 5 1' | 7 - 5_. 5__ | 6 5 2' | 1' - - |");
+    // Its lyrics under it: the syllable 快 is no tempo mark either.
+    int col = 1;
+    for (const char* syllable : {"祝", "你", "", "生", "日", "快", "乐"}) {
+        if (*syllable) {
+            TCell lyric = text;
+            std::string bytes;
+            ASSERT_TRUE(Utf8ToCharset(syllable, 134, bytes));
+            lyric.Text = bytes;
+            At(col, 4) = lyric;
+        }
+        ++col;
+    }
+    // Without a tempo mark a quarter lasts a second.
+    const std::vector<std::pair<long, int>> expected = {
+        {0, 67},    {750, 67},  {1000, 69}, {2000, 67}, {3000, 72}, {4000, 71},
+        {6000, 67}, {6750, 67}, {7000, 69}, {8000, 67}, {9000, 74}, {10000, 72},
+    };
+    EXPECT_EQ(Heard(Export("jianpu.mid")), expected) << "as Jianpu";
+    Menu("mitChinesToWesternAllPages");
+    ASSERT_EQ(JianpuRows(), 0);
+    EXPECT_EQ(Heard(Export("western.mid")), expected) << "as Western";
+    // The whole text of a mark that is a tempo word: Allegro (quarter = 135).
+    TCell allegro = TScoreFixture::Cell("\"Allegro\"");
+    At(1, 1) = allegro;
+    const auto fast = Heard(Export("allegro.mid"));
+    ASSERT_EQ(fast.size(), expected.size());
+    EXPECT_NEAR(fast[2].first, 1000 * 60 / 135, 5) << "the third note, a quarter after the first";
 }
