@@ -91,6 +91,9 @@ class TConvertJ2W : public TCvtRoot {
     bool FindInitialKeyText(int& key);
     void ConvertJ2WPage(int mode, bool silent);
     int CountJianpuSounds(int row, int& first, int limit) const;
+    // A staff with fewer than four counted cells that is converted all the
+    // same: a staff of a system whose staves together count four or more.
+    bool IsShortStaffOfSystem(int r);
     void AttachAccidentalSymbols(int row);
     void RepeatKeyTextOnStaves(int r);
     bool FindKeyTextAbove(int r, int& col, int& textRow) const;

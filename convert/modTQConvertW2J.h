@@ -77,6 +77,7 @@ class TConvertW2J : public TCvtRoot {
     int CountEmptyRight(const TCellRow& cells, int col, int row) const;
     int CountEmptyLeft(const TCellRow& cells, int col, int row) const;
     void FinishConvertedRow(TCellRow& cells, int row, int numerator);
+    bool OtherStaffPlays(int row, int a, int b) const;
     static void ShiftDashesRight(TCellRow& cells);
     static void DotsToDotCells(TCellRow& cells);
 

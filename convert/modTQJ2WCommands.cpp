@@ -443,6 +443,24 @@ void TConvertJ2W::RepeatKeyTextOnStaves(int r) {
     }
 }
 
+bool TConvertJ2W::IsShortStaffOfSystem(int r) {
+    int first = -1;
+    if (CountJianpuSounds(r, first, 4) == 0)
+        return false;
+    // A later staff of the system being converted.
+    if (!GroupRows.empty() && GroupRows.front().row < r && GroupRows.back().row >= r)
+        return std::any_of(GroupRows.begin(), GroupRows.end(), [r](const TGroupData& g) { return g.row == r; });
+    // The first staff of a system: its staves count together (a last line may
+    // hold a bar or two).
+    const std::vector<TGroupData> saved = GroupRows;
+    int count = 0;
+    if (GetRowGroup(r, -1) >= 0 && GroupRows.size() > 1 && GroupRows.front().row == r)
+        for (const TGroupData& g : GroupRows)
+            count += CountJianpuSounds(g.row, first, 4);
+    GroupRows = saved;
+    return count >= 4;
+}
+
 void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
     TMainView* view = MainView();
     GroupRows.clear();
@@ -457,7 +475,7 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
         int first = -1;
         if (r <= refusedUntil) {
             // A system that has no room for its staff header stays as it is.
-        } else if (CountJianpuSounds(r, first, 4) >= 4) {
+        } else if (CountJianpuSounds(r, first, 4) >= 4 || IsShortStaffOfSystem(r)) {
             if (GroupRows.empty() || GroupRows.back().row < r) {
                 GetRowGroup(r, -1);
                 h = GroupRows.size() > 1 ? GroupRows.front().clefColumn : 0;

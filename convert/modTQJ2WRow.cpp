@@ -298,7 +298,10 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
     MakeCompressNoteCell(s, 0, first);
     ConvertJianpuNote(g, first);
     if (first.Note >= '1' && first.Note <= '7') {
-        const int base = static_cast<int>(g.yAdj);
+        // Each chord note is stored as its distance from the note below it
+        // (as the chord entry and the import write them, and as playback and
+        // drawing read them).
+        int below = static_cast<int>(g.yAdj);
         g.westChordArray.clear();
         g.option &= ~0x1u;
         if (s.option & 0x8u)
@@ -313,7 +316,8 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
             TCell w;
             ConvertJianpuNote(w, m);
             TWestChord chord;
-            chord.interval = base - static_cast<int>(w.yAdj);
+            chord.interval = below - static_cast<int>(w.yAdj);
+            below = static_cast<int>(w.yAdj);
             chord.attr = w.Attr;
             g.westChordArray.push_back(chord);
         }

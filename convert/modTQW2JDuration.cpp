@@ -46,6 +46,25 @@ bool IsDigitNote(const TCell& cell) {
 
 } // namespace
 
+// Another staff of the system (GroupRows) holds a note or a timed rest between
+// the columns a and b (both excluded): Western still, or converted already.
+bool TConvertW2J::OtherStaffPlays(int row, int a, int b) const {
+    for (const TGroupData& g : GroupRows) {
+        if (g.row == row)
+            continue;
+        const TCellRow* cells = CvtGridRow(0, g.row);
+        if (!cells)
+            continue;
+        for (int c = std::max(a + 1, 0); c < b && c < ScanCols(*cells); ++c) {
+            const TCell& x = (*cells)[static_cast<std::size_t>(c)];
+            if ((x.cellType == ctWestern && IsWestNoteOrRest(x, 1) && x.Note != 19 && x.Note != 20 && !IsClefCell(x)) ||
+                (x.cellType == ctJianpu && IsJianpuSound(x) && x.markType != 87))
+                return true;
+        }
+    }
+    return false;
+}
+
 // A column ends a run of empty cells on layer 1 when the layer-0 cell beside it is a bar line.
 bool TConvertW2J::EndsRun(int col, int row) const {
     return CurLayer == 1 && row > 0 && IsBarLineAt(col, row, -1);
@@ -162,6 +181,13 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
     if (code == 19 || code == 20) {
         const int m0 = FindMeasureStartCol(col - 1, row);
         const int m1 = FindMeasureEndCol(col + 1, row);
+        // A staff of a system that rests while another staff plays: the
+        // measure is left empty here and gets its bar rest where the other
+        // staves' music of the measure starts once the system is converted
+        // (a rest of its own columns would be a step of time of its own when
+        // the system is played column by column).
+        if (code == 20 && !Quiet && CurLayer == 0 && OtherStaffPlays(row, m0, m1))
+            return col;
         if (m1 - m0 < 2 * BeatsPerBar || BeatUnit == 2) {
             g.markType = 87;
             g.markHAdj = code == 19 ? 2 : 1;

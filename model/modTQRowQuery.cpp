@@ -190,6 +190,9 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
         const bool blank = cell.Note == ' ' && cell.markType == 0 && cell.Attr == 0;
         if (!blank && IsBarMarkCell(cell)) {
             spanningMark = true;
+            // a row-start bar line that carries the system's mark still opens a measure
+            if (i < barCells && IsBarLineCell((*barRow)[i]) && bars == 0)
+                ++bars;
         } else if (i < barCells && IsBarLineCell((*barRow)[i])) {
             if (sinceBar != 0 || bars == 0) {
                 sinceBar = 0;
@@ -208,8 +211,10 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
         if ((cell.cellType == ctSymbol && cell.Note == 85) || cell.markType == 87)
             return true;
     }
+    // A measure closed by bar lines on both sides with sounds in it is music
+    // too, however short (the last line of a piece may hold one bar).
     return (spanningMark && sounding >= 2 && notes >= 3) || (sounding >= 4 && notes >= 3) ||
-           (bars >= 1 && sounding >= 4);
+           (bars >= 1 && sounding >= 4) || (bars >= 2 && sounding >= 2 && notes >= 1);
 }
 
 } // namespace

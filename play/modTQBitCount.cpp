@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kMaxStep = 10000;
 
+// Byte codes of the extension dash and the dot, as the cells hold them (signed or not).
+bool IsByte(int note, int byte) { return note == byte || note == static_cast<int8_t>(byte); }
+
 // The two-bar and whole-bar rests, which last their bar.
 bool IsWholeBarRest(const TCell& cell) { return cell.Note == 19 || cell.Note == 20; }
 
@@ -69,6 +72,71 @@ int TBitCount::CellBits(const TCell& cell, int column, TTupletScratch& tuplet) c
         bits += bits / 2 + bits / 4;
     else if (cell.option & 0x8)
         bits += bits / 2;
+    return TupletBits(bits, column, tuplet);
+}
+
+int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer, TTupletScratch& tuplet) const {
+    if (cell.cellType != ctJianpu || !IsJianpuSound(cell) || IsGraceCell(cell) || IsGraceNoteCell(cell))
+        return 0;
+    // A dash or dot cell only lengthens the note before it.
+    if ((IsByte(cell.Note, 0x96) || IsByte(cell.Note, 0xB7)) && cell.CompressNotes.empty())
+        return 0;
+    if (cell.markType == 87)
+        return BarLength * std::max(cell.markHAdj, 1);
+    int bits = 0;
+    if (IsShrinkCell(cell) && !cell.CompressNotes.empty()) {
+        // Small notes one after the other; a dot among them lengthens the one before.
+        int last = 0;
+        for (const TCompressNote& n : cell.CompressNotes) {
+            if (IsByte(n.code, 0xB7)) {
+                bits += last / 2;
+                continue;
+            }
+            if (n.code == ' ')
+                continue;
+            last = 256 >> std::clamp(n.value, 0, 8);
+            bits += last;
+        }
+        return TupletBits(bits, column, tuplet);
+    }
+    const int ones = cell.playDur % 10;
+    if (cell.playDur >= 0 && cell.playDur < 31 && ones == 9)
+        return 0;
+    if (cell.playDur >= 0 && cell.playDur < 31 && ones >= 1 && ones <= 8) {
+        const int base = 1024 >> (ones - 1);
+        const int tens = cell.playDur / 10;
+        bits = tens == 1 ? base + base / 2 : tens == 2 ? base + base / 2 + base / 4 : base;
+    } else {
+        bits = 256 >> std::clamp(cell.UL, 0, 8);
+    }
+    if (cell.option & 0x8)
+        bits += bits / 2;
+    else if (cell.option & 0x40)
+        bits += bits / 2 + bits / 4;
+    const bool inTuplet = tuplet.Count > 0;
+    bits = TupletBits(bits, column, tuplet);
+    if (inTuplet)
+        return bits;
+    // Dashes and dot cells after the note, as far as the next sound or bar line.
+    const int base = bits;
+    bool firstDot = true;
+    for (int col = column + 1; frmMainTQ && col < frmMainTQ->Cols; ++col) {
+        const TCell* c = CellAtAddress(col, row, -1, layer);
+        if (!c)
+            break;
+        if (c->cellType == ctJianpu && IsByte(c->Note, 0x96)) {
+            bits += base;
+        } else if (c->cellType == ctJianpu && IsByte(c->Note, 0xB7)) {
+            bits += firstDot ? base / 2 : base / 4;
+            firstDot = false;
+        } else if (IsJianpuSound(*c) || IsBarLineAt(col, row, -1)) {
+            break;
+        }
+    }
+    return bits;
+}
+
+int TBitCount::TupletBits(int bits, int column, TTupletScratch& tuplet) const {
     if (tuplet.Count > 0) {
         const int n = tuplet.Count;
         int b;
@@ -98,6 +166,11 @@ void TBitCount::Count(int startColumn) {
     std::vector<TTupletScratch> tuplets(slots);
     std::vector<bool> recorded(slots, false);
     const int layers = frmMainTQ->HasJianpuPage() ? 2 : 1;
+    // A Jianpu column whose notes start at different times in different staves
+    // (a figure written against another one in the same columns) is timed by
+    // the steps of its columns and the syncopation rule, not by the counter.
+    std::vector<int> timeOfColumn(static_cast<size_t>(std::max(frmMainTQ->Cols, 0)), -1);
+    bool columnsDisagree = false;
     for (size_t st = 0; st < staves; ++st) {
         const int row = GroupRows[st].row;
         for (int col = std::max(startColumn, 0); col < frmMainTQ->Cols; ++col) {
@@ -114,13 +187,21 @@ void TBitCount::Count(int startColumn) {
                     tup.Count = 0;
                 if (IsTupletMarkCell(*cell))
                     tup = {CountNotesForCurve(col, row, cell->iEnd, layer), cell->iEnd, 0};
-                const int b = CellBits(*cell, col, tup);
+                const bool west = GroupRows[st].isWest;
+                const int b = west ? CellBits(*cell, col, tup) : JianpuCellBits(*cell, col, row, layer, tup);
                 if (b > 0 && time[slot] < BarLength) {
                     Bits[slot][static_cast<size_t>(time[slot])] = b;
                     // A whole-bar rest stands anywhere in its bar: the column of
                     // the bar's first onset is that of a note or timed rest.
                     int& onsetCol = Columns[static_cast<size_t>(time[slot])];
-                    if (!IsWholeBarRest(*cell) || onsetCol < 0)
+                    const bool barRest = west ? IsWholeBarRest(*cell) : cell->markType == 87;
+                    // (rests an import set beside the notes of another staff do not count)
+                    if (!west && !barRest && cell->Note != '0' && static_cast<size_t>(col) < timeOfColumn.size()) {
+                        int& at = timeOfColumn[static_cast<size_t>(col)];
+                        columnsDisagree = columnsDisagree || (at >= 0 && at != time[slot]);
+                        at = time[slot];
+                    }
+                    if (!barRest || onsetCol < 0)
                         onsetCol = col;
                     recorded[slot] = true;
                 }
@@ -140,7 +221,7 @@ void TBitCount::Count(int startColumn) {
         else if (time[slot] != common)
             differ = true;
     }
-    if (!any || differ) {
+    if (!any || differ || columnsDisagree) {
         Clear();
         return;
     }

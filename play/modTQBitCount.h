@@ -37,6 +37,10 @@ public:
     void Count(int startColumn);
     // Bits of one cell; the tuplet scratch is advanced.
     int CellBits(const TCell& cell, int column, TTupletScratch& tuplet) const;
+    // Bits of a Jianpu cell at (column, row) of a layer: its value by underlines
+    // (or its play-length word), its dots, and the dashes and dot cells after it
+    // up to the next sound or bar line, as the Jianpu play items last.
+    int JianpuCellBits(const TCell& cell, int column, int row, int layer, TTupletScratch& tuplet) const;
     // Shortens the Duration of the notes items after the last refresh item by Steps; empties Steps.
     void ApplySteps();
     // Empties every inner vector of Bits and Steps.
@@ -47,5 +51,7 @@ public:
     static int BarLengthOf(int num, int den, int current);
 
 private:
+    // A note's bits under the tuplet in force; the scratch is advanced.
+    int TupletBits(int bits, int column, TTupletScratch& tuplet) const;
     TPlayState& owner_;
 };

@@ -231,7 +231,10 @@ bool TPlayState::MergeStaffItems() {
     const bool westGroup = GroupRows.front().isWest;
     // 2. The bar counter aligns several staves.
     BitCountOn = false;
-    if (westGroup && PlayStaffIndex == -1 && (GroupRows.size() > 1 || s.HasJianpuPage())) {
+    // A Jianpu system is aligned the same way (on a page without its twin,
+    // whose rows the counter does not read).
+    if (PlayStaffIndex == -1 &&
+        ((westGroup && (GroupRows.size() > 1 || s.HasJianpuPage())) || (!westGroup && GroupRows.size() > 1 && !s.HasJianpuPage()))) {
         BitCount.Clear();
         BitCount.BarLength = TBitCount::BarLengthOf(TimeSigNum, TimeSigDen, BitCount.BarLength);
         BitCount.Count(0);

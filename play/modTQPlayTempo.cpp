@@ -53,6 +53,13 @@ std::string Fold(const std::string& text, bool doubleByte) {
     return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
+// The text is the word, or begins with it: a tempo mark's text leads with its
+// word ("Allegro moderato", "rit.", "快板"); a word inside a longer text (快 in
+// a title 祝你生日快乐) is no mark.
+bool StartsWith(const std::string& text, const std::string& word) {
+    return !word.empty() && text.compare(0, word.size(), word) == 0;
+}
+
 // word occurs in text starting at a character boundary.
 bool Holds(const std::string& text, const std::string& word, bool doubleByte) {
     if (word.empty() || word.size() > text.size())
@@ -84,13 +91,13 @@ const std::vector<TWordGroup>& TempoWords() {
             {{"presto", Bytes("急板"), Bytes("急 板")}, t(140)},
             {{"prestissim", Bytes("特快"), Bytes("特 快")}, t(200)},
             {{Bytes("稍 快"), Bytes("稍快"), "poco messo"}, -5},
-            {{"messo"}, -4},
+            {{"messo", "piu messo", "piu mosso"}, -4},
             {{"poco"}, -10},
             {{Bytes("加 快"), Bytes("加快")}, -6},
             {{"accel", "accelerando", Bytes("渐 快"), Bytes("渐快")}, -7},
             {{Bytes("快")}, t(160)},
             {{"rit", "rall", Bytes("渐 慢"), Bytes("渐慢")}, -1},
-            {{"tempo", Bytes("原 速"), Bytes("原速")}, -2},
+            {{"tempo", "a tempo", Bytes("原 速"), Bytes("原速")}, -2},
             {{Bytes("稍 慢"), Bytes("稍慢")}, -3},
         };
         return g;
@@ -165,7 +172,7 @@ int TPlayState::TempoWordValueOf(const TCell* c, int& numeric, int& poco) const 
             poco = 1;
         for (const TWordGroup& g : TempoWords())
             for (const std::string& w : g.words)
-                if (Holds(text, w, db))
+                if (StartsWith(text, w))
                     return g.result;
         return 0;
     }
@@ -268,6 +275,16 @@ void TPlayState::BuildTempoMap() {
             bandRows_[layer].push_back(RowAtAddress(r, -1, layer));
     }
     const uint32_t tempoKinds = BandKind(ctTempo) | BandKind(ctText) | BandKind(ctTextSymbol);
+    // A row of lyrics (two or more texts in a row under the group's first
+    // staff) holds no tempo marks: a syllable is no word of tempo.
+    std::vector<bool> lyricRow(static_cast<size_t>(bottom - top + 1), false);
+    for (int r = firstRow + 1; r <= bottom; ++r) {
+        const TCellRow* cells = bandRows_[0][static_cast<size_t>(r - top)];
+        int texts = 0;
+        for (int c = 0; cells && c < cols && c < static_cast<int>(cells->size()) && texts < 2; ++c)
+            texts += (*cells)[static_cast<size_t>(c)].cellType == ctText ? 1 : 0;
+        lyricRow[static_cast<size_t>(r - top)] = texts >= 2;
+    }
     for (int c = 0; c < cols; ++c) {
         const TCell* head = CellAtAddress(c, firstRow);
         // Every bar line ends a ramp, the typed one (63) too.
@@ -284,7 +301,8 @@ void TPlayState::BuildTempoMap() {
                 CurLayer = layer;
                 int numeric = 1, poco = 0;
                 const TCell* cell = CellOfRow(bandRows_[layer][static_cast<size_t>(r - top)], c);
-                v = TempoWordValueOf(cell, numeric, poco);
+                const bool lyric = lyricRow[static_cast<size_t>(r - top)] && cell && cell->cellType == ctText;
+                v = lyric ? 0 : TempoWordValueOf(cell, numeric, poco);
                 if (cell && cell->cellType == ctTextSymbol && cell->Note == 43)
                     TitleSymbol43 = 1;
                 if (v >= 10 && v <= 500)

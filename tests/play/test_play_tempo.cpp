@@ -61,12 +61,16 @@ TEST_F(PlayTempoTest, WordValues) {
         {"accelerando", 0, -7},    {"rit.", 0, -1},           {"a tempo", 0, -2},   {"poco", 0, -10},
         {"Piu messo", 0, -4},      {"poco messo", 0, -5},     {"dolce", 0, 0},
         {Gbk("慢板"), 134, 96},    {Gbk("渐慢"), 134, -1},    {Gbk("稍快"), 134, -5}, {Gbk("快"), 134, 266},
+        // A mark's text is its word or begins with it; a word inside a longer
+        // text (a title, a remark) is none.
+        {"Allegro moderato", 0, 224}, {Gbk("快板 (活泼地)"), 134, 224}, {Gbk("祝你生日快乐"), 134, 0},
+        {"sempre rit.", 0, 0},        {"Tempo I", 0, -2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Value(Text(c.text, c.charset)), c.expected) << c.text;
     // A double-byte character whose second byte is an ASCII capital is no part of a word.
     EXPECT_EQ(Value(Text("\x81\x52IT", 134)), 0);
-    EXPECT_EQ(Value(Text("\x81\x52IT", 0)), -1) << "in CP1252 the same bytes spell RIT";
+    EXPECT_EQ(Value(Text("RIT\x81\x52", 0)), -1) << "in CP1252 a text that begins with RIT";
     int poco = 0;
     Value(Text("Poco rit", 0), &poco);
     EXPECT_EQ(poco, 1);

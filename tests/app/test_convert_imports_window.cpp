@@ -1,0 +1,303 @@
+// Scores that came from elsewhere, converted through the window's Convert menu
+// (Whole Score) on the offscreen window: a MIDI file is imported through the
+// File menu, exported, converted to Jianpu, exported, converted back, exported;
+// python3-mido reads every export. The notes expected are written from the
+// music (key, onset and length in beats).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/frmTQMain.h"
+#include "model/modTQCellAccess.h"
+#include "model/modTQPredicates.h"
+#include "model/modTQRowQuery.h"
+#include "platform/core/TQCodec.h"
+#include "tests/app/TQWindowKeys.h"
+#include "tests/support/TQMidoFile.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace {
+
+// A note of the music: its key, onset and length in quarters.
+struct TNote {
+    int key;
+    double beat;
+    double beats;
+};
+
+// The mido script lines that write notes on a track and channel.
+std::string NoteLines(const std::vector<TNote>& notes, int track, int channel) {
+    std::ostringstream out;
+    for (const TNote& n : notes)
+        out << "note(" << track << ", " << channel << ", " << n.key << ", " << n.beat << ", " << n.beats << ")\n";
+    return out.str();
+}
+
+class ConvertImportsWindow : public TEnglishWindowTest {
+  protected:
+    void Menu(const char* action) {
+        QAction* a = w->CommandAction(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    // File -> Save as MIDI to a file of the test folder, read by mido.
+    tqtest::TMidoFile Export(const std::string& name) {
+        const std::string path = (dir / name).string();
+        AnswerFileDialog([path](QFileDialog* d) {
+            d->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        Trigger("btnSaveMIDI");
+        tqtest::TMidoFile f = tqtest::ReadWithMido(path);
+        EXPECT_TRUE(f.ok) << f.text;
+        return f;
+    }
+    // The notes of an export: onset in quarters (to 1/96) and key, in order.
+    static std::vector<std::pair<double, int>> Onsets(const tqtest::TMidoFile& f) {
+        std::vector<std::pair<double, int>> out;
+        for (const tqtest::TMidoNote& n : f.notes)
+            out.push_back({std::round(96.0 * n.on / f.ticksPerBeat) / 96.0, n.key});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::pair<double, int>> Onsets(std::vector<TNote> notes) {
+        std::vector<std::pair<double, int>> out;
+        for (const TNote& n : notes)
+            out.push_back({n.beat, n.key});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool Shown(int id) const {
+        return std::any_of(rec.shown.begin(), rec.shown.end(), [id](const TMessageRequest& m) { return m.id == id; });
+    }
+    // Rows of page 0 that hold Jianpu music / a staff.
+    int JianpuRows() const {
+        int n = 0;
+        for (int r = 0; r < w->Rows; ++r)
+            n += IsJianpuMusicRow(r, 0, -1) ? 1 : 0;
+        return n;
+    }
+
+    tqtest::TempDir dir;
+};
+
+// Minuet in G (3/4, key G, quarter = 100), right hand and left hand on two
+// tracks of a format-1 file as mido writes it. The import gives one grand
+// staff on two systems; the second one holds the last bar.
+const std::vector<TNote> kMinuetRight = {
+    {74, 0, 1},    {67, 1, .5},    {69, 1.5, .5},  {71, 2, .5},    {72, 2.5, .5},  // D5 G4 A4 B4 C5
+    {74, 3, 1},    {67, 4, 1},     {67, 5, 1},                                     // D5 G4 G4
+    {76, 6, 1},    {72, 7, .5},    {74, 7.5, .5},  {76, 8, .5},    {78, 8.5, .5},  // E5 C5 D5 E5 F#5
+    {79, 9, 1},    {67, 10, 1},    {67, 11, 1},                                    // G5 G4 G4
+    {72, 12, 1},   {74, 13, .5},   {72, 13.5, .5}, {71, 14, .5},   {69, 14.5, .5}, // C5 D5 C5 B4 A4
+    {71, 15, 1},   {72, 16, .5},   {71, 16.5, .5}, {69, 17, .5},   {67, 17.5, .5}, // B4 C5 B4 A4 G4
+    {66, 18, 1},   {67, 19, .5},   {69, 19.5, .5}, {71, 20, .5},   {67, 20.5, .5}, // F#4 G4 A4 B4 G4
+    {69, 21, 3},                                                                   // A4
+};
+const std::vector<TNote> kMinuetLeft = {
+    {55, 0, 2}, {59, 0, 2}, {62, 0, 2}, {57, 2, 1}, // G3-B3-D4, A3
+    {59, 3, 3},                                     // B3
+    {60, 6, 3},                                     // C4
+    {59, 9, 3},                                     // B3
+    {57, 12, 3},                                    // A3
+    {55, 15, 3},                                    // G3
+    {62, 18, 2}, {59, 20, 1},                       // D4 B3
+    {60, 21, 1}, {62, 22, 1}, {50, 23, 1},          // C4 D4 D3
+};
+
+} // namespace
+
+TEST_F(ConvertImportsWindow, ImportedMinuetKeepsBothSystemsBothWays) {
+    const std::string midi = (dir / "minuet.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi,
+                                      "at(0, 0, mido.MetaMessage('set_tempo', tempo=600000))\n"
+                                      "at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
+                                      "at(0, 0, mido.MetaMessage('key_signature', key='G'))\n" +
+                                          NoteLines(kMinuetRight, 1, 0) + NoteLines(kMinuetLeft, 2, 1)));
+    ImportMIDIFromMenu(midi);
+    std::vector<TNote> music = kMinuetRight;
+    music.insert(music.end(), kMinuetLeft.begin(), kMinuetLeft.end());
+    const auto expected = Onsets(music);
+    ASSERT_EQ(expected.size(), 46u);
+    ASSERT_EQ(Onsets(Export("import.mid")), expected);
+    rec.Clear();
+
+    Menu("mitWesternToChineseAllPages");
+    EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+    EXPECT_FALSE(Shown(1033)) << "no cell needs checking";
+    // Every system starts with its key and time: a key text "1=G" over its
+    // first staff and 3/4 in the same rows as over the first system.
+    int keyTexts = 0;
+    for (int r = 0; r < w->Rows; ++r)
+        for (int c = 0; c < w->Cols; ++c)
+            keyTexts += IsJianpuKeyTextCell(At(c, r)) && At(c, r).Text.str().find("G") != std::string::npos;
+    EXPECT_GE(keyTexts, 2);
+
+    Menu("mitChinesToWesternAllPages");
+    EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+    EXPECT_EQ(JianpuRows(), 0) << "no system left in Jianpu";
+    EXPECT_FALSE(Shown(1033));
+    // The first chord reads G3 B3 D4 again, without a natural: D is in the key.
+    bool found = false;
+    for (int r = 0; r < w->Rows && !found; ++r)
+        for (int c = 0; c < w->Cols && !found; ++c) {
+            const TCell& cell = At(c, r);
+            if (cell.cellType != ctWestern || cell.westChordArray.size() != 2)
+                continue;
+            found = true;
+            for (const TWestChord& item : cell.westChordArray)
+                EXPECT_EQ(item.interval, 2) << "a third above the note below it";
+            EXPECT_EQ(cell.westChordArray[1].attr & 0xFu, 0u) << "D4 needs no sign in G";
+        }
+    EXPECT_TRUE(found) << "the chord of bar 1";
+}
+
+// The jig "Coleraine" (6/8, A minor) of abcmidi's examples as abc2midi writes
+// it: a melody and an accompaniment of three- and four-note chords (A3-C4-E4,
+// E3-G#3-B3-D4, ...), stacked in one cell column by the import. Both ways the
+// export holds every note at its onset; the chords keep their pitches.
+TEST_F(ConvertImportsWindow, ImportedAccompanimentChordsKeepTheirPitches) {
+    std::filesystem::path song;
+    for (const auto& s : tqtest::AbcExampleSongs())
+        if (s.stem() == "coleraine8")
+            song = s;
+    if (song.empty())
+        GTEST_SKIP() << "abcmidi is not installed";
+    ImportMIDIFromMenu(song.string());
+    const auto imported = Onsets(Export("import.mid"));
+    ASSERT_EQ(imported.size(), 445u) << "melody 166 and accompaniment 279 notes; the drums are left out";
+    // The chords as struck: keys sounding together at one onset.
+    auto chords = [](const std::vector<std::pair<double, int>>& notes, std::vector<int> keys) {
+        int n = 0;
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            std::vector<int> at;
+            std::size_t j = i;
+            for (; j < notes.size() && notes[j].first == notes[i].first; ++j)
+                at.push_back(notes[j].second);
+            n += std::includes(at.begin(), at.end(), keys.begin(), keys.end()) ? 1 : 0;
+            i = j - 1;
+        }
+        return n;
+    };
+    const int aMinor = chords(imported, {57, 60, 64}), eSeventh = chords(imported, {52, 56, 59, 62});
+    ASSERT_GT(aMinor, 0);
+    ASSERT_GT(eSeventh, 0);
+
+    Menu("mitWesternToChineseAllPages");
+    EXPECT_EQ(Onsets(Export("jianpu.mid")), imported) << "as Jianpu";
+    Menu("mitChinesToWesternAllPages");
+    const auto back = Onsets(Export("western.mid"));
+    EXPECT_EQ(back, imported) << "back as Western";
+    EXPECT_EQ(chords(back, {57, 60, 64}), aMinor) << "A3-C4-E4";
+    EXPECT_EQ(chords(back, {52, 56, 59, 62}), eSeventh) << "E3-G#3-B3-D4";
+    EXPECT_EQ(chords(back, {57, 60, 67}), 0) << "no A3-C4-G4";
+}
+
+// Two hands in 4/4 (quarter = 120): the right hand plays a dotted quarter
+// against the left hand's quarters, and the left hand rests through the first
+// bar. As Jianpu, the eighth after the dotted quarter still comes half a beat
+// before the left hand's next quarter, and the resting bar takes no time of
+// its own: every note keeps its onset, both ways.
+TEST_F(ConvertImportsWindow, ImportedTwoHandsKeepTheirTimeAsJianpu) {
+    const std::vector<TNote> right = {
+        {72, 0, 1}, {74, 1, 1}, {76, 2, 1.5}, {77, 3.5, .5}, // C5 D5 E5. F5
+        {79, 4, 1}, {77, 5, 1}, {76, 6, 1.5}, {74, 7.5, .5}, // G5 F5 E5. D5
+        {72, 8, 4},                                           // C5
+    };
+    const std::vector<TNote> left = {
+        {48, 4, 1}, {55, 5, 1}, {52, 6, 1}, {55, 7, 1}, // bar 2: C3 G3 E3 G3
+        {48, 8, 4},                                     // C3
+    };
+    const std::string midi = (dir / "hands.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi,
+                                      "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
+                                      "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" +
+                                          NoteLines(right, 1, 0) + NoteLines(left, 2, 1)));
+    ImportMIDIFromMenu(midi);
+    std::vector<TNote> music = right;
+    music.insert(music.end(), left.begin(), left.end());
+    const auto expected = Onsets(music);
+    ASSERT_EQ(Onsets(Export("import.mid")), expected);
+    Menu("mitWesternToChineseAllPages");
+    EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+    Menu("mitChinesToWesternAllPages");
+    EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+}
+
+namespace {
+
+// The notes of an export by their time in seconds (to the millisecond) and key.
+std::vector<std::pair<long, int>> Heard(const tqtest::TMidoFile& f) {
+    std::vector<std::pair<long, int>> out;
+    for (const tqtest::TMidoNote& n : f.notes) {
+        double seconds = 0, micros = 500000;
+        long at = 0;
+        for (const auto& [tick, us] : f.tempi) {
+            if (tick >= n.on)
+                break;
+            seconds += (tick - at) * micros / 1e6 / f.ticksPerBeat;
+            at = tick;
+            micros = static_cast<double>(us);
+        }
+        seconds += (n.on - at) * micros / 1e6 / f.ticksPerBeat;
+        out.push_back({std::lround(seconds * 1000), n.key});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// "Happy Birthday" in Jianpu with its title 祝你生日快乐 two rows above the
+// song: the title is no tempo mark (快 inside 快乐 is no word of its own),
+// before and after the song is converted to Western notation, and a tempo
+// word that is the whole text of its mark still counts.
+TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
+    std::string title;
+    ASSERT_TRUE(Utf8ToCharset("祝你生日快乐", 134, title));
+    TCell text = TScoreFixture::Cell("\"x\"");
+    text.Text = title;
+    text.FontCharset = 134;
+    At(8, 1) = text;
+    Row(2, "\"1=C\" T:3/4");
+    Row(3, "~ 5_. 5__ | 6 5 1' | 7 - 5_. 5__ | 6 5 2' | 1' - - |");
+    // Its lyrics under it: the syllable 快 is no tempo mark either.
+    int col = 1;
+    for (const char* syllable : {"祝", "你", "", "生", "日", "快", "乐"}) {
+        if (*syllable) {
+            TCell lyric = text;
+            std::string bytes;
+            ASSERT_TRUE(Utf8ToCharset(syllable, 134, bytes));
+            lyric.Text = bytes;
+            At(col, 4) = lyric;
+        }
+        ++col;
+    }
+    // Without a tempo mark a quarter lasts a second.
+    const std::vector<std::pair<long, int>> expected = {
+        {0, 67},    {750, 67},  {1000, 69}, {2000, 67}, {3000, 72}, {4000, 71},
+        {6000, 67}, {6750, 67}, {7000, 69}, {8000, 67}, {9000, 74}, {10000, 72},
+    };
+    EXPECT_EQ(Heard(Export("jianpu.mid")), expected) << "as Jianpu";
+    Menu("mitChinesToWesternAllPages");
+    ASSERT_EQ(JianpuRows(), 0);
+    EXPECT_EQ(Heard(Export("western.mid")), expected) << "as Western";
+    // The whole text of a mark that is a tempo word: Allegro (quarter = 135).
+    TCell allegro = TScoreFixture::Cell("\"Allegro\"");
+    At(1, 1) = allegro;
+    const auto fast = Heard(Export("allegro.mid"));
+    ASSERT_EQ(fast.size(), expected.size());
+    EXPECT_NEAR(fast[2].first, 1000 * 60 / 135, 5) << "the third note, a quarter after the first";
+}

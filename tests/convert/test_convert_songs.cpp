@@ -1,0 +1,260 @@
+// Real songs from two writers (Debian's openttd-openmsx, and abc2midi's MIDI of
+// every abcmidi example) through the whole path of a user who checks a
+// conversion: import the file onto a new score, export it, convert the whole
+// score Western -> Jianpu, export, convert it back Jianpu -> Western, export.
+// python3-mido reads the three exports; each later export must hold the notes
+// of the first one: every pitch as often (a unison of two staves is two notes)
+// and every onset within 1/8 beat.
+//
+// Drums the import leaves out are in none of the exports, so they are not
+// counted. A table per song is printed: its notes, how many of them each
+// conversion kept, and how many of those sound at their onset. TQ_SONG_OUT
+// keeps the exports in a folder of one's choice.
+//
+// Every song must keep every note as Jianpu. The songs of kStillOpen do not
+// yet come through whole (rows without room for the staff header left in
+// Jianpu, triplets and ties of imported staves played off their onsets as
+// Jianpu, notes sounded twice after the way back): for them the table shows how far they come; every other song must
+// come through both ways with every note at its onset.
+//
+// The sanitizer build takes every third song of each list, to stay within the
+// time a test may take there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert/modTQConvertJ2W.h"
+#include "convert/modTQConvertW2J.h"
+#include "convert/modTQW2JWindow.h"
+#include "edit/modTQWestChord.h"
+#include "edit/modTQWestEntry.h"
+#include "model/modTQGroup.h"
+#include "model/modTQKeys.h"
+#include "model/modTQUndo.h"
+#include "platform/core/TQMessage.h"
+#include "play/Modmidifile.h"
+#include "play/modTQMIDIReader.h"
+#include "play/modTQPlayState.h"
+#include "render/modTQMainView.h"
+#include "tests/support/TQMidoFile.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace {
+
+const std::set<std::string> kStillOpen = {
+    "5432gone_redfarn", "be_sharp_bw_redfarn", "boogi_marabi_redfarn", "busy_schedule", "careless_perc_redfarn",
+    "chuggachugga", "city_blues_redfarn", "coconut_run2", "harp_harmony", "keep_on_rolling", "midnight_snow_run",
+    "mighty_giant_run", "modern_motion", "moo_redfarn", "mosey_along_redfarn", "no_work_song_redfarn", "relax_song",
+    "slow_neasy_redfarn", "the_fast_route", "the_hobo_redfarn", "train_filled_with_cash", "ttsong_iv_imuh3",
+    "tttheme2", "baym_rebin63", "daramud1", "demo2", "demo6", "demo9", "detune2", "temperament2",
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kEvery = 3;
+#else
+constexpr std::size_t kEvery = 1;
+#endif
+
+// How the notes of an export compare with those of the reference export.
+struct TKept {
+    long notes = 0; // notes of the export
+    long kept = 0;  // reference notes whose key sounds as often here
+    long near = 0;  // reference notes matched by an onset of their key within 1/8 beat
+};
+
+// Seconds from the start at a tick of a file, under its tempo changes.
+double SecondsAt(const tqtest::TMidoFile& f, long tick) {
+    double seconds = 0, micros = 500000;
+    long at = 0;
+    for (const auto& [t, us] : f.tempi) {
+        if (t >= tick)
+            break;
+        seconds += (t - at) * micros / 1e6 / f.ticksPerBeat;
+        at = t;
+        micros = static_cast<double>(us);
+    }
+    return seconds + (tick - at) * micros / 1e6 / f.ticksPerBeat;
+}
+
+// Beats of the reference file at a time in seconds (its tempo changes read
+// backwards), so that a tempo changed on the way counts as time moved.
+double BeatsAt(const tqtest::TMidoFile& reference, double seconds) {
+    double beats = 0, micros = 500000, done = 0;
+    long at = 0;
+    for (const auto& [t, us] : reference.tempi) {
+        const double span = (t - at) * micros / 1e6 / reference.ticksPerBeat;
+        if (done + span >= seconds)
+            break;
+        done += span;
+        beats += static_cast<double>(t - at) / reference.ticksPerBeat;
+        at = t;
+        micros = static_cast<double>(us);
+    }
+    return beats + (seconds - done) * 1e6 / micros;
+}
+
+// Onsets in beats of the reference, by key.
+std::map<int, std::vector<double>> OnsetsByKey(const tqtest::TMidoFile& f, const tqtest::TMidoFile& reference) {
+    std::map<int, std::vector<double>> by;
+    for (const tqtest::TMidoNote& n : f.notes)
+        by[n.key].push_back(BeatsAt(reference, SecondsAt(f, n.on)));
+    for (auto& [key, v] : by)
+        std::sort(v.begin(), v.end());
+    return by;
+}
+
+TKept Compare(const tqtest::TMidoFile& reference, const tqtest::TMidoFile& got) {
+    TKept k;
+    k.notes = static_cast<long>(got.notes.size());
+    const auto want = OnsetsByKey(reference, reference);
+    const auto have = OnsetsByKey(got, reference);
+    for (const auto& [key, onsets] : want) {
+        const auto it = have.find(key);
+        const std::vector<double> none;
+        const std::vector<double>& there = it == have.end() ? none : it->second;
+        k.kept += static_cast<long>(std::min(onsets.size(), there.size()));
+        // Both lists are sorted: each wanted onset takes the first unused onset
+        // of its key within the tolerance.
+        std::vector<bool> used(there.size(), false);
+        std::size_t from = 0;
+        for (double t : onsets) {
+            while (from < there.size() && there[from] < t - 0.125 - 1e-9)
+                ++from;
+            for (std::size_t j = from; j < there.size() && there[j] <= t + 0.125 + 1e-9; ++j)
+                if (!used[j]) {
+                    used[j] = true;
+                    ++k.near;
+                    break;
+                }
+        }
+    }
+    return k;
+}
+
+class ConvertSongs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetMessageBoxes(&boxes_);
+        previous_ = frmMainTQ;
+        frmPlay = &play_;
+        // The services the main window gives the converter.
+        J2WServices.SetRowClef = [](int col, int row, int clef) {
+            int oldClef = 0;
+            SetRowClef(col, row, clef, oldClef, true);
+        };
+        J2WServices.FlipStems = [](int layer, int col, int row) { return FlipStems(layer, col, row, false); };
+    }
+    void TearDown() override {
+        J2WServices = {};
+        frmMainTQ = previous_;
+        frmPlay = nullptr;
+        GroupRows.clear();
+        ClearKeyAccidTable();
+        Undo.ClearUndoFiles();
+        SetMessageBoxes(nullptr);
+    }
+
+    // The three exports of one song; false when a step failed (reported).
+    bool Run(const std::filesystem::path& song, tqtest::TMidoFile (&out)[3]) {
+        TMainView view;
+        frmMainTQ = &view;
+        // The score is this function's: whichever way it ends, it is no longer the current one.
+        struct TRestore {
+            TMainScore* was;
+            ~TRestore() { frmMainTQ = was; }
+        } restore{previous_};
+        view.NewScore();
+        MIDIImportHooks() = {};
+        MIDIExportHooks() = {};
+        boxes_.Clear();
+        Undo.ClearUndoFiles();
+        TMIDIReader reader;
+        if (!reader.ImportMIDIFile(song.string())) {
+            // A song of drums only leaves nothing to import (string 3722).
+            if (!boxes_.shown.empty() && boxes_.shown[0].id == 3722)
+                return false;
+            ADD_FAILURE() << "import: " << (boxes_.shown.empty() ? std::string() : boxes_.shown[0].text);
+            return false;
+        }
+        const std::string stem = song.stem().string();
+        const std::filesystem::path keep = std::getenv("TQ_SONG_OUT") ? std::getenv("TQ_SONG_OUT") : dir_.path();
+        const std::string files[3] = {(keep / (stem + ".import.mid")).string(),
+                                      (keep / (stem + ".jianpu.mid")).string(),
+                                      (keep / (stem + ".western.mid")).string()};
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1)
+                W2JConverter.ConvertW2JAllPages(0, false);
+            if (step == 2) {
+                TConvertJ2W j2w;
+                j2w.ConvertJ2WAllPages(0, false);
+            }
+            // The export plays the score in the notation it now holds.
+            play_.PlayWest = step != 1;
+            play_.PlayRule = prAllStaffs;
+            if (!SaveMIDIFile(files[step])) {
+                ADD_FAILURE() << "export after step " << step;
+                return false;
+            }
+            out[step] = tqtest::ReadWithMido(files[step]);
+            if (!out[step].ok) {
+                ADD_FAILURE() << "mido: " << out[step].text;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Every song of a list: the table, and every note kept in time.
+    void RunAll(const std::vector<std::filesystem::path>& songs, const char* writer) {
+        if (songs.empty())
+            GTEST_SKIP() << writer << " is not installed";
+        std::printf("%-26s %6s %8s %8s %8s %8s\n", "song", "notes", "W2J kept", "in time", "J2W kept", "in time");
+        TKept all[2];
+        long allNotes = 0;
+        for (std::size_t i = 0; i < songs.size(); i += kEvery) {
+            const std::filesystem::path& song = songs[i];
+            const std::string name = song.stem().string();
+            SCOPED_TRACE(name);
+            tqtest::TMidoFile files[3];
+            if (!Run(song, files))
+                continue;
+            const long notes = static_cast<long>(files[0].notes.size());
+            const TKept step[2] = {Compare(files[0], files[1]), Compare(files[0], files[2])};
+            std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", name.c_str(), notes, step[0].kept, step[0].near,
+                        step[1].kept, step[1].near);
+            allNotes += notes;
+            EXPECT_EQ(step[0].kept, notes) << "Western -> Jianpu: notes kept";
+            const bool open = kStillOpen.count(name) > 0;
+            for (int s = 0; s < 2; ++s) {
+                const char* what = s == 0 ? "Western -> Jianpu" : "Jianpu -> Western";
+                all[s].kept += step[s].kept;
+                all[s].near += step[s].near;
+                if (open)
+                    continue;
+                EXPECT_EQ(step[s].notes, notes) << what << ": notes in the export";
+                EXPECT_EQ(step[s].kept, notes) << what << ": notes kept";
+                EXPECT_EQ(step[s].near, notes) << what << ": notes at their onset";
+            }
+        }
+        std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", "all", allNotes, all[0].kept, all[0].near, all[1].kept,
+                    all[1].near);
+    }
+
+    tqtest::TempDir dir_;
+    TMessageRecorder boxes_;
+    TPlayState play_;
+    TMainScore* previous_ = nullptr;
+};
+
+TEST_F(ConvertSongs, OpenmsxSongsKeepTheirNotesBothWays) { RunAll(tqtest::OpenmsxSongs(), "openttd-openmsx"); }
+
+TEST_F(ConvertSongs, AbcExamplesKeepTheirNotesBothWays) { RunAll(tqtest::AbcExampleSongs(), "abcmidi"); }
+
+} // namespace
