@@ -1247,6 +1247,10 @@ std::string TfrmMainTQ::AskSaveFileName(const std::string& proposed) {
 }
 
 void TfrmMainTQ::dragEnterEvent(QDragEnterEvent* event) {
+    if (PlayHoldsWindow()) {
+        event->ignore(); // no score opens under the player
+        return;
+    }
     const QString bookEntry = QString::fromLatin1(kBookEntryMimeType);
     if (event->mimeData()->hasFormat(bookEntry)) {
         // a row of the book window: its score, when the file is there
@@ -1259,6 +1263,10 @@ void TfrmMainTQ::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmMainTQ::dropEvent(QDropEvent* event) {
+    if (PlayHoldsWindow()) {
+        event->ignore(); // no score opens under the player
+        return;
+    }
     const QString bookEntry = QString::fromLatin1(kBookEntryMimeType);
     if (event->mimeData()->hasFormat(bookEntry)) {
         const std::string file = event->mimeData()->data(bookEntry).toStdString();

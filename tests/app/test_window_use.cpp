@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +236,97 @@ TEST_F(WindowUse, KeysTypedWhileAPiecePlaysLeaveTheScoreAsItWas) {
     Select(8, 1, 8, 1);
     Type('5');
     EXPECT_EQ(At(8, 1).Note, '5');
+}
+
+// While a piece plays, from the Music Player or with Ctrl+F2, nothing that
+// edits can be used: the left tool bar, the top tool bar's editing buttons,
+// every menu of the menu bar (Convert too), the symbol palettes and the page
+// itself; the control that stops the play stays live. Clicks on all of them
+// change nothing, and afterwards every control is as it was.
+TEST_F(WindowUse, ClicksWhileAPiecePlaysLeaveTheScoreAndTheControlsAsTheyWere) {
+    const char* const topEditing[] = {"btnEnterText", "btnTextBox", "btnFlatFont", "btnVerticalNote", "btnShrink",
+                                      "btnSpeed",     "btnColor",   "btnIncFontSize", "btnMoveUp", "btnSpecial"};
+    QWidget* palette = w->frmSpecial;
+    Trigger("mitSpecialSymbols");
+    if (!palette->isVisible())
+        Trigger("mitSpecialSymbols");
+    ASSERT_TRUE(palette->isVisible());
+    QToolButton* symbol = nullptr;
+    for (QToolButton* b : palette->findChildren<QToolButton*>())
+        if (TagOf(b) > 0 && TagOf(b) < 200 && b->isVisibleTo(palette) && !symbol)
+            symbol = b;
+    ASSERT_NE(symbol, nullptr);
+    // the top tool bar's button of a command
+    auto topButton = [&](const char* name) -> QToolButton* {
+        for (QObject* o : w->CommandAction(name)->associatedObjects())
+            if (auto* b = qobject_cast<QToolButton*>(o); b && b->parentWidget() == w->tbrlTop)
+                return b;
+        return nullptr;
+    };
+    for (const char* name : topEditing)
+        ASSERT_NE(topButton(name), nullptr) << name;
+    // what the user can reach and whether it is enabled
+    auto states = [&] {
+        std::map<std::string, bool> out;
+        for (QToolButton* b : w->tbrLeft->findChildren<QToolButton*>())
+            out["left " + b->objectName().toStdString()] = b->isEnabled();
+        for (const char* name : topEditing)
+            out[name] = topButton(name)->isEnabled();
+        for (QMenu* m : MenuBarMenus(*w))
+            out["menu " + m->objectName().toStdString()] = m->menuAction()->isEnabled();
+        out["palette"] = symbol->isEnabled();
+        out["stop"] = w->CommandAction("btnPlayDirctly")->isEnabled();
+        return out;
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> play;
+    } cases[] = {
+        {"the Music Player's Play",
+         [this] {
+             w->CommandAction("btnPlayMusic")->trigger();
+             PlayWindow()->btnPlay->click();
+         }},
+        {"Ctrl+F2", [this] { Key(Qt::Key_F2, Qt::ControlModifier); }},
+    };
+    std::map<std::string, bool> during;
+    HookPlayer([&] {
+        during = states();
+        // the single bar line of the left tool bar, as clicked and as its action
+        w->btnSingleBar->click();
+        w->CommandAction("btnSingleBar")->trigger();
+        // a text button of the top tool bar, a conversion of the Convert menu
+        topButton("btnVerticalNote")->click();
+        w->CommandAction("mitChinesToWesternAllPages")->trigger();
+        // a symbol of the palette, a click and a drag on the page
+        symbol->click();
+        Click(3, 1);
+        Mouse(QEvent::MouseButtonPress, CellCentre(2, 1));
+        Mouse(QEvent::MouseMove, CellCentre(6, 1));
+        Mouse(QEvent::MouseButtonRelease, CellCentre(6, 1));
+    });
+    Row(1, "\"1=C\" 6 5 3 2 | 1 - 0 |");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Select(2, 1, 2, 1);
+        const TState before = Capture(*w);
+        const std::map<std::string, bool> idle = states();
+        ASSERT_GE(idle.size(), 20u);
+        waited = false;
+        during.clear();
+        rec.Clear();
+        tqtest::gMidiCalls.clear();
+        c.play();
+        ASSERT_TRUE(waited);
+        EXPECT_EQ(Sounded(), (std::vector<int>{7, 4, 2, 0})) << "5 3 2 1: the piece plays on to its end";
+        for (const auto& [name, on] : during)
+            EXPECT_EQ(on, name == "stop") << name << (on ? " is usable during the play" : " cannot stop the play");
+        EXPECT_EQ(states(), idle) << "every control as it was after the play";
+        EXPECT_EQ(FirstDifference(before, Capture(*w)), "") << "the score as it was";
+        EXPECT_FALSE(w->Modified);
+        EXPECT_TRUE(rec.shown.empty()) << (rec.shown.empty() ? "" : rec.shown[0].text);
+        w->PlayWindow.SetVisible(false);
+    }
 }
 
 // An imported bar of triplet eighths over a held half note, played from the
