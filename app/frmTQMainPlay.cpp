@@ -16,6 +16,7 @@
 #include "model/modTQRowQuery.h"
 #include "play/modTQMIDI.h"
 #include "play/modTQPlayState.h"
+#include "play/modTQPlayWindow.h"
 #include "render/modTQOverlay.h"
 
 void TfrmMainTQ::StartPlayer(int startIndex, int highlightRows) {
@@ -322,8 +323,10 @@ void TfrmMainTQ::PlayWithoutWindow() {
         }
     } restore{this};
     ReturnToLastPlayStart();
-    if (play->BuildPlayList(true))
-        StartPlayer(play->StartIndex, play->HighlightAbove + play->HighlightBelow + 1);
+    if (!play->BuildPlayList(true))
+        return;
+    ReportLeftOutNotation(*play, false);
+    StartPlayer(play->StartIndex, play->HighlightAbove + play->HighlightBelow + 1);
 }
 
 bool TfrmMainTQ::EnsureMidi() {

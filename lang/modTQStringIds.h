@@ -82,6 +82,9 @@
     X(sidContinueButton, 4307) /* Continue button */ \
     X(sidMIDISystemSkipped, 4310) /* MIDI import: system messages inside a track were skipped */ \
     X(sidMIDIPercussionLeftOut, 4311) /* MIDI import: the percussion of channel 10 was left out */ \
+    X(sidJianpuRowsLeftOut, 4330) /* a Western play or export left out the score's Jianpu rows (listed after it) */ \
+    X(sidWesternRowsLeftOut, 4331) /* a Jianpu play or export left out the score's Western rows (listed after it) */ \
+    X(sidLeftOutRowsOfPage, 4332) /* %1: a page number, %2: its rows left out */ \
     X(sidChooseFolder, 4400) /* score browser: choose another folder */ \
     X(sidPrefsUnreadable, 4401) /* TQ.ini cannot be read; followed by its path */ \
     X(sidPrefsUnwritable, 4402) /* TQ.ini cannot be written; followed by its path */ \

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -37,6 +39,7 @@
 #include "tests/play/TQMidiBytes.h"
 #include "tests/play/TQMidiFake.h"
 #include "tests/app/TQWindowKeys.h"
+#include "tests/support/TQMidoFile.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -327,6 +330,57 @@ TEST_F(WindowUse, ClicksWhileAPiecePlaysLeaveTheScoreAndTheControlsAsTheyWere) {
         EXPECT_TRUE(rec.shown.empty()) << (rec.shown.empty() ? "" : rec.shown[0].text);
         w->PlayWindow.SetVisible(false);
     }
+}
+
+// A score of a Western staff and a Jianpu row: a play or a MIDI file takes the
+// Western notes only, and says once, by its message, which rows it left out.
+TEST_F(WindowUse, APlayOrExportOfAMixedScoreSaysOnceWhichRowsWereLeftOut) {
+    HookPlayer();
+    Row(1, "&G W:3@-1 W:3@0 |");     // C5 and B4 on a treble staff
+    Row(4, "\"1=C\" 1 2 3 5 |");      // a Jianpu row below it
+    // the Music Player's rule: all staffs (its first rule, the current staff, leaves the others out by choice)
+    PlayWindow()->cbxPlayRule->setCurrentIndex(2);
+    Select(1, 1, 1, 1);
+    rec.Clear();
+    tqtest::gMidiCalls.clear();
+    Trigger("btnPlayDirctly");
+    EXPECT_EQ(Sounded(), (std::vector<int>{0, 11})) << "the Western notes, C and B";
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].id, 4330);
+    EXPECT_NE(rec.shown[0].text.find(Language->GetString(4330)), std::string::npos);
+    std::string page = Language->GetString(4332);
+    page.replace(page.find("%1"), 2, "1");
+    page.replace(page.find("%2"), 2, "5");
+    EXPECT_NE(rec.shown[0].text.find(page), std::string::npos) << rec.shown[0].text;
+
+    // the same play again: said already
+    Select(1, 1, 1, 1);
+    Trigger("btnPlayDirctly");
+    EXPECT_EQ(rec.shown.size(), 1u) << "said once";
+
+    // File -> MIDI -> Export MIDI File: the file holds the Western notes, and the export says so too
+    const std::string mid = (dir / "mixed.mid").string();
+    AnswerFileDialog([mid](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(mid));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    Trigger("btnSaveMIDI");
+    const tqtest::TMidoFile file = tqtest::ReadWithMido(mid);
+    ASSERT_TRUE(file.ok) << file.text;
+    std::vector<int> keys;
+    for (const tqtest::TMidoNote& n : file.notes)
+        keys.push_back(n.key);
+    EXPECT_EQ(keys, (std::vector<int>{72, 71}));
+    ASSERT_EQ(rec.shown.size(), 2u);
+    EXPECT_EQ(rec.shown[1].id, 4330);
+    EXPECT_NE(rec.shown[1].text.find(page), std::string::npos) << rec.shown[1].text;
+
+    // a score of one notation plays without a word
+    rec.Clear();
+    Row(4, "~ ~ ~ ~ ~ ~");
+    Select(1, 1, 1, 1);
+    Trigger("btnPlayDirctly");
+    EXPECT_TRUE(rec.shown.empty()) << (rec.shown.empty() ? "" : rec.shown[0].text);
 }
 
 // An imported bar of triplet eighths over a held half note, played from the
