@@ -853,6 +853,17 @@ void TfrmMainTQ::ShowHistory() {
             historyItems.push_back(a);
         }
     }
+    // Exit closes the menu, below the MIDI items and the recent files.
+    if (mitFile->actions().last() != mitExit) {
+        const QList<QAction*> items = mitFile->actions();
+        const qsizetype at = items.indexOf(mitExit);
+        if (at > 0 && items[at - 1]->isSeparator()) {
+            mitFile->removeAction(items[at - 1]);
+            mitFile->addAction(items[at - 1]);
+        }
+        mitFile->removeAction(mitExit);
+        mitFile->addAction(mitExit);
+    }
     historySeparator->setVisible(History->SeparatorVisible());
     for (int i = 0; i < static_cast<int>(historyItems.size()); ++i) {
         historyItems[static_cast<std::size_t>(i)]->setText(Q(History->Caption(i)));
@@ -972,8 +983,17 @@ void TfrmMainTQ::FormPaint() {
 }
 
 bool TfrmMainTQ::FormCloseQuery() {
-    if (Modified && Language->MessageYesNo(1023, "", mkConfirmation) != mrYes)
-        return false;
+    if (Modified) {
+        // Save, quit without saving, or stay
+        const int answer = Language->MessageSaveDontSaveCancel(sidSaveBeforeQuit, "", mkConfirmation);
+        if (answer == mrYes) {
+            mitSaveClick();
+            if (Modified)
+                return false; // not saved (cancelled, or the write failed and said so)
+        } else if (answer != mrNo) {
+            return false;
+        }
+    }
     // live values into the settings part, then the exit keys
     KeyboardHeight = pnlKeyboard->height();
     KeyboardVisible = pnlKeyboard->isVisible();

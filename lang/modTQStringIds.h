@@ -62,6 +62,8 @@
     X(sidSpecialSymbolKeys, 4080) /* Tool: the Special Symbols palette's quick keys on or off */ \
     X(sidDynamicMarkKeys, 4081) /* Tool: the Dynamic Marks palette's quick keys on or off */ \
     X(sidOneMeasureWrong, 4082) /* beat check: the rest of "In all, 1 measure may be wrong" */ \
+    X(sidSaveBeforeQuit, 4090) /* the score changed since it was saved: save it before quitting? */ \
+    X(sidDontSave, 4091) /* button: quit without saving */ \
     X(sidFontDefaultButton, 4101) /* font dialog: back to the default font */ \
     X(sidAboutFontLicence, 4102) /* about box: the music font and its licence */ \
     X(sidPaperSizeInvalid, 4103) /* preferences: a paper size that cannot be used (its field follows) */ \

@@ -549,7 +549,7 @@ protected:
         TfrmMath math(w.get());
         look(&math, "frmMath");
         // the message form with each set of buttons and the check box
-        for (TMsgButtons buttons : {mbOK, mbYesNo, mbYesNoCancel}) {
+        for (TMsgButtons buttons : {mbOK, mbYesNo, mbYesNoCancel, mbSaveDontSaveCancel}) {
             TfrmMsgYNC box(w.get());
             box.Prepare(Language->BuildMessageForm(1022, "", mkConfirmation, buttons, true, 0));
             look(&box, "frmMsgYNC");
