@@ -505,6 +505,45 @@ TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlap) {
     }
 }
 
+// The Western-note window, a palette and the Music Player stay above the main
+// window, yet the dialogs the main window opens (Save As, Print) come above
+// them: they are the main window's tool windows, not windows above every window.
+TEST_F(WindowReach, SaveAsAndPrintComeAboveTheWesternNoteWindow) {
+    w->mitWesternStyleNotes->trigger();
+    Trigger("mitSpecialSymbols");
+    Trigger("mitMusicPlayer");
+    ASSERT_TRUE(w->frmSpecial->isVisible());
+    ASSERT_TRUE(w->PlayWindowWidget()->isVisible());
+    auto* west = static_cast<QWidget*>(w->frmWestNotes);
+    ASSERT_TRUE(west && west->isVisible());
+    std::vector<std::string> seen;
+    auto check = [&](QWidget* dialog) {
+        seen.push_back(dialog->metaObject()->className());
+        EXPECT_TRUE(dialog->isModal()) << seen.back();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != dialog && t->isVisible()) {
+                EXPECT_FALSE(t->windowFlags() & Qt::WindowStaysOnTopHint)
+                    << t->metaObject()->className() << " would stay above the " << seen.back();
+            }
+        for (QWidget* tool : {west, w->frmSpecial, w->PlayWindowWidget()})
+            EXPECT_EQ(tool->parentWidget(), w.get()) << tool->metaObject()->className() << " belongs to the main window";
+    };
+    AnswerFileDialog([&](QFileDialog* d) {
+        check(d);
+        d->reject();
+    });
+    w->mitSaveAs->trigger();
+    QTimer::singleShot(0, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            check(d);
+            d->close();
+        }
+    });
+    w->findChild<QAction*>(QStringLiteral("mitPrint"))->trigger();
+    EXPECT_EQ(seen.size(), 2u);
+    w->PlayWindow.SetVisible(false);
+}
+
 // ---------------------------------------------------------------- zoom, side view, book, dialogs
 
 TEST_F(WindowReach, ZoomSliderFollowsTheZoomMenu) {
