@@ -59,6 +59,7 @@
     X(sidHintAttr64, 4052) \
     X(sidHintAttr80, 4053) \
     X(sidHintDotted, 4054) \
+    X(sidHintAddBracket, 4055) /* left tool bar: brackets round the note */ \
     X(sidSpecialSymbolKeys, 4080) /* Tool: the Special Symbols palette's quick keys on or off */ \
     X(sidDynamicMarkKeys, 4081) /* Tool: the Dynamic Marks palette's quick keys on or off */ \
     X(sidOneMeasureWrong, 4082) /* beat check: the rest of "In all, 1 measure may be wrong" */ \

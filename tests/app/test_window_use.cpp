@@ -449,10 +449,10 @@ TEST_F(WindowUse, VerifyBeatsWithoutTimeSignatureOrBarLineTakesFourFour) {
         const char* assumed; // the guess the question offers
         size_t marks;        // measures marked after Yes
     } cases[] = {
-        {"Western, five quarters, no bar line", "&G W:3@0 W:3@1 W:3@2 W:3@3 W:3@4", "4/4.", 1},
-        {"Jianpu, five quarters, no bar line", "\"1=C\" 1 2 3 4 5", "4/4.", 1},
-        {"Western, two bars of three quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 |", "3/4.", 0},
-        {"Western, two bars of three, then two open quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 | W:3 W:3", "3/4.",
+        {"Western, five quarters, no bar line", "&G W:3@0 W:3@1 W:3@2 W:3@3 W:3@4", "4/4", 1},
+        {"Jianpu, five quarters, no bar line", "\"1=C\" 1 2 3 4 5", "4/4", 1},
+        {"Western, two bars of three quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 |", "3/4", 0},
+        {"Western, two bars of three, then two open quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 | W:3 W:3", "3/4",
          1},
     };
     for (const Case& c : cases) {
@@ -464,7 +464,9 @@ TEST_F(WindowUse, VerifyBeatsWithoutTimeSignatureOrBarLineTakesFourFour) {
         Trigger("mitVerifyAllPage");
         ASSERT_GE(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].id, 1041);
-        EXPECT_EQ(rec.shown[0].text, Language->GetString(1041) + c.assumed);
+        // the sentence ends with the full stop of the interface's language
+        EXPECT_EQ(rec.shown[0].text,
+                  Language->GetString(1041) + c.assumed + (Language->UseChinese ? "\xE3\x80\x82" : "."));
         EXPECT_EQ(w->Highlights.size(), c.marks);
         EXPECT_TRUE(Capture(*w) == before) << "the check changes no cell";
     }
