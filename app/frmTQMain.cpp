@@ -569,7 +569,8 @@ void TfrmMainTQ::MakeFileDialogs() {
     dlgOpenPic->setObjectName(QStringLiteral("dlgOpenPic"));
     dlgOpenPic->setOption(QFileDialog::DontUseNativeDialog);
     dlgOpenPic->setFileMode(QFileDialog::ExistingFile);
-    dlgOpenPic->setNameFilter(QStringLiteral("*.jpg *.bmp *.jpeg"));
+    const std::string pictures = Language ? Language->GetString(sidPictureFilesFilter) : std::string();
+    dlgOpenPic->setNameFilter(pictures.empty() ? QStringLiteral("Picture Files (*.jpg *.jpeg *.bmp)") : Q(pictures));
     if (!openFolder.isEmpty()) {
         dlgOpen->setDirectory(openFolder);
         dlgSave->setDirectory(saveFolder);

@@ -65,6 +65,12 @@
     X(sidOneMeasureWrong, 4082) /* beat check: the rest of "In all, 1 measure may be wrong" */ \
     X(sidSaveBeforeQuit, 4090) /* the score changed since it was saved: save it before quitting? */ \
     X(sidDontSave, 4091) /* button: quit without saving */ \
+    X(sidPdfFilesFilter, 4092) /* file dialog filter: PDF files */ \
+    X(sidJpegFilesFilter, 4093) /* file dialog filter: JPEG pictures */ \
+    X(sidBmpFilesFilter, 4094) /* file dialog filter: BMP pictures */ \
+    X(sidChooseNumberedPictures, 4095) /* picture dialog title: the first of the numbered pictures */ \
+    X(sidChooseBackgroundImage, 4096) /* picture dialog title: the page's background */ \
+    X(sidPictureFilesFilter, 4097) /* picture dialog filter */ \
     X(sidFontDefaultButton, 4101) /* font dialog: back to the default font */ \
     X(sidAboutFontLicence, 4102) /* about box: the music font and its licence */ \
     X(sidPaperSizeInvalid, 4103) /* preferences: a paper size that cannot be used (its field follows) */ \
