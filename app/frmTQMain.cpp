@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
 #include <cmath>
 
 #include "app/modTQMain.h"
@@ -567,7 +569,8 @@ void TfrmMainTQ::MakeFileDialogs() {
     dlgOpenPic->setObjectName(QStringLiteral("dlgOpenPic"));
     dlgOpenPic->setOption(QFileDialog::DontUseNativeDialog);
     dlgOpenPic->setFileMode(QFileDialog::ExistingFile);
-    dlgOpenPic->setNameFilter(QStringLiteral("*.jpg *.bmp *.jpeg"));
+    const std::string pictures = Language ? Language->GetString(sidPictureFilesFilter) : std::string();
+    dlgOpenPic->setNameFilter(pictures.empty() ? QStringLiteral("Picture Files (*.jpg *.jpeg *.bmp)") : Q(pictures));
     if (!openFolder.isEmpty()) {
         dlgOpen->setDirectory(openFolder);
         dlgSave->setDirectory(saveFolder);
@@ -853,6 +856,17 @@ void TfrmMainTQ::ShowHistory() {
             historyItems.push_back(a);
         }
     }
+    // Exit closes the menu, below the MIDI items and the recent files.
+    if (mitFile->actions().last() != mitExit) {
+        const QList<QAction*> items = mitFile->actions();
+        const qsizetype at = items.indexOf(mitExit);
+        if (at > 0 && items[at - 1]->isSeparator()) {
+            mitFile->removeAction(items[at - 1]);
+            mitFile->addAction(items[at - 1]);
+        }
+        mitFile->removeAction(mitExit);
+        mitFile->addAction(mitExit);
+    }
     historySeparator->setVisible(History->SeparatorVisible());
     for (int i = 0; i < static_cast<int>(historyItems.size()); ++i) {
         historyItems[static_cast<std::size_t>(i)]->setText(Q(History->Caption(i)));
@@ -908,6 +922,52 @@ void TfrmMainTQ::FormActivate() {
                           {frmGongChi, GongChiDlgVisible, GongChiDlgLeft, GongChiDlgTop, true, "GongChiDlgLeft"},
                           {frmTextSymbols, TextSymDlgVisible, TextSymDlgLeft, TextSymDlgTop, false,
                            "TextSymDlgLeft"}};
+    // A window with no place kept yet gets a first place of its own: from the
+    // screen's top right corner, below the window's menu and tool bars, clear of
+    // the places of the others (kept or given here), whichever are shown.
+    std::vector<QRect> taken;
+    for (const Tool& t : tools)
+        if (t.window && ini.ValueExists("Pref", t.leftKey)) {
+            if (!t.window->testAttribute(Qt::WA_Resized))
+                t.window->adjustSize();
+            taken.emplace_back(QPoint(t.left, t.top), t.window->size());
+        }
+    // The page area; for a maximised window, which may not have its full size
+    // yet, the screen's below the menu and the tool bars.
+    const QRect screen = windowState() & Qt::WindowMaximized && this->screen()
+                             ? this->screen()->availableGeometry()
+                             : WorkArea();
+    const int below = windowState() & Qt::WindowMaximized ? std::max(0, WorkArea().top() - frameGeometry().top()) : 0;
+    auto firstPlace = [&](QWidget* tool) -> std::optional<QPoint> {
+        constexpr int kGap = 6, kStep = 8;
+        const QSize size = tool->frameGeometry().size();
+        for (int x = screen.right() - size.width() - kGap; x >= screen.left(); x -= kStep)
+            for (int y = screen.top() + below + kGap; y + size.height() <= screen.bottom(); y += kStep) {
+                const QRect r(QPoint(x, y), size);
+                if (std::none_of(taken.begin(), taken.end(), [&](const QRect& o) {
+                        return r.adjusted(-kGap, -kGap, kGap, kGap).intersects(o);
+                    }))
+                    return QPoint(x, y);
+            }
+        return std::nullopt;
+    };
+    // the tallest first: they need the long free columns
+    std::vector<const Tool*> byHeight;
+    for (const Tool& t : tools)
+        if (t.window && !ini.ValueExists("Pref", t.leftKey)) {
+            if (!t.window->testAttribute(Qt::WA_Resized))
+                t.window->adjustSize();
+            byHeight.push_back(&t);
+        }
+    std::stable_sort(byHeight.begin(), byHeight.end(), [](const Tool* a, const Tool* b) {
+        return a->window->frameGeometry().height() > b->window->frameGeometry().height();
+    });
+    std::vector<std::pair<QWidget*, QPoint>> firstPlaces;
+    for (const Tool* t : byHeight)
+        if (const std::optional<QPoint> first = firstPlace(t->window)) {
+            firstPlaces.emplace_back(t->window, *first);
+            taken.emplace_back(*first, t->window->frameGeometry().size());
+        }
     int shown = 0;
     for (const Tool& t : tools) {
         if (!t.window)
@@ -916,10 +976,14 @@ void TfrmMainTQ::FormActivate() {
         // takes when first shown
         if (!t.window->testAttribute(Qt::WA_Resized))
             t.window->adjustSize();
-        const QPoint kept(t.left, t.top);
+        QPoint kept(t.left, t.top);
+        const bool placeKept = ini.ValueExists("Pref", t.leftKey);
+        for (const auto& [window, first] : firstPlaces)
+            if (window == t.window)
+                kept = first;
         t.window->setGeometry(QRect(kept, t.window->size()));
-        // a place the user left it at counts; the built-in first places do not
-        t.window->setProperty("tqPlaceKept", ini.ValueExists("Pref", t.leftKey));
+        // a place the user left it at counts; so does a first place found clear of the others
+        t.window->setProperty("tqPlaceKept", placeKept || kept != QPoint(t.left, t.top));
         if (t.visible) {
             t.window->show();
             t.window->setGeometry(QRect(kept, t.window->size())); // over a place of its own first show
@@ -972,8 +1036,17 @@ void TfrmMainTQ::FormPaint() {
 }
 
 bool TfrmMainTQ::FormCloseQuery() {
-    if (Modified && Language->MessageYesNo(1023, "", mkConfirmation) != mrYes)
-        return false;
+    if (Modified) {
+        // Save, quit without saving, or stay
+        const int answer = Language->MessageSaveDontSaveCancel(sidSaveBeforeQuit, "", mkConfirmation);
+        if (answer == mrYes) {
+            mitSaveClick();
+            if (Modified)
+                return false; // not saved (cancelled, or the write failed and said so)
+        } else if (answer != mrNo) {
+            return false;
+        }
+    }
     // live values into the settings part, then the exit keys
     KeyboardHeight = pnlKeyboard->height();
     KeyboardVisible = pnlKeyboard->isVisible();
@@ -1003,6 +1076,19 @@ QPoint TfrmMainTQ::OverMainWindow(const QWidget* tool) const {
     return QPoint(left, top);
 }
 
+namespace {
+
+// A screen shows the window's top left corner with room to take it by its title.
+bool OnAScreen(const QRect& frame) {
+    const QRect head(frame.topLeft(), QSize(std::min(frame.width(), 100), std::min(frame.height(), 24)));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(head))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TfrmMainTQ::PlaceToolWindow(QWidget* tool) {
     if (!tool)
         return;
@@ -1028,8 +1114,14 @@ void TfrmMainTQ::PlaceToolWindow(QWidget* tool) {
     // the frame, as the window manager gave it, or the client area before the first show
     const QRect now = tool->frameGeometry();
     // a window keeps its place once shown, or when the user left it there last time
-    const bool placed = tool->property("tqPlaced").toBool() || tool->property("tqPlaceKept").toBool();
+    const bool kept = tool->property("tqPlaceKept").toBool();
+    const bool placed = tool->property("tqPlaced").toBool() || kept;
     tool->setProperty("tqPlaced", true);
+    // Where the user left it stands as it is while a screen shows it, in or out
+    // of the page area and over another tool window or not: the page area may
+    // not have its final size yet (a window still being maximised).
+    if (kept && OnAScreen(now))
+        return;
     if (placed && clear(now))
         return;
     constexpr int kStep = 8;
@@ -1247,6 +1339,10 @@ std::string TfrmMainTQ::AskSaveFileName(const std::string& proposed) {
 }
 
 void TfrmMainTQ::dragEnterEvent(QDragEnterEvent* event) {
+    if (PlayHoldsWindow()) {
+        event->ignore(); // no score opens under the player
+        return;
+    }
     const QString bookEntry = QString::fromLatin1(kBookEntryMimeType);
     if (event->mimeData()->hasFormat(bookEntry)) {
         // a row of the book window: its score, when the file is there
@@ -1259,6 +1355,10 @@ void TfrmMainTQ::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmMainTQ::dropEvent(QDropEvent* event) {
+    if (PlayHoldsWindow()) {
+        event->ignore(); // no score opens under the player
+        return;
+    }
     const QString bookEntry = QString::fromLatin1(kBookEntryMimeType);
     if (event->mimeData()->hasFormat(bookEntry)) {
         const std::string file = event->mimeData()->data(bookEntry).toStdString();

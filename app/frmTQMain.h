@@ -381,6 +381,14 @@ public:
     // outermost unlock puts back the enabled state each one had, or was given
     // meanwhile through SetControlEnabled.
     void EnableMainControls(bool enable);
+    // What a play locks besides the named menus and buttons: every menu of the
+    // menu bar, the left tool bar, the top tool bar but for its play, page and
+    // zoom controls, and the tool windows that write into the score.
+    std::vector<QObject*> ControlsThatEdit();
+    // The table handlers that still run while a play holds the window: those
+    // that stop it and those that only change what is shown.
+    static bool RunsDuringPlay(const std::string& handler);
+    bool PlayHoldsWindow() const { return controlsLocked_ > 0; }
     // Enables a control now, or, while a play holds the controls, once it ends.
     void SetControlEnabled(QObject* control, bool enable);
     void SelectAndShowCell(int col, int row, int rows, bool redraw, int scrollFlags);

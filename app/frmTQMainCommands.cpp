@@ -191,6 +191,8 @@ void TfrmMainTQ::BuildCommands() {
             connect(a, &QAction::triggered, this, [this, a, handler, run] {
                 if (CommandPendingOwner(handler))
                     return; // its part of the window is not there
+                if (PlayHoldsWindow() && !RunsDuringPlay(handler))
+                    return; // nothing edits the score while it plays
                 if (!OnCommand || OnCommand(handler))
                     run(a);
             });

@@ -12,6 +12,7 @@
 
 #include "app/frmTQEditImage.h"
 #include "app/modTQMain.h"
+#include "lang/modTQStringIds.h"
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
@@ -50,7 +51,7 @@ void TfrmMainTQ::mitInsertImageClick() {
     EndTextEntry();
     TCell cell;
     GetCursorCell(cell);
-    const std::string name = AskPictureFile(1028, cell.cellType == ctImage ? cell.Text.str() : std::string());
+    const std::string name = AskPictureFile(1030, cell.cellType == ctImage ? cell.Text.str() : std::string());
     if (!name.empty())
         InsertImage(name);
 }
@@ -74,7 +75,8 @@ void TfrmMainTQ::mitInsertWholePieceClick() {
     EndTextEntry();
     TCell cell;
     GetCell(cell, 0, 0);
-    const std::string name = AskPictureFile(1029, cell.cellType == ctImage ? cell.Text.str() : std::string());
+    const std::string name =
+        AskPictureFile(sidChooseNumberedPictures, cell.cellType == ctImage ? cell.Text.str() : std::string());
     if (!name.empty())
         InsertNumberedImages(name);
 }
@@ -171,7 +173,7 @@ void TfrmMainTQ::btnPrevSideImgClick() { StepSideImage(-1); }
 
 void TfrmMainTQ::btnAddBackImgClick() {
     EndTextEntry();
-    const std::string name = AskPictureFile(1030, CurrentBackgroundFile());
+    const std::string name = AskPictureFile(sidChooseBackgroundImage, CurrentBackgroundFile());
     if (!name.empty())
         SetBackgroundImage(name, mitKeepOriginalAspectRatio->isChecked());
 }

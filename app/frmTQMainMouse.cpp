@@ -433,6 +433,24 @@ void TfrmMainTQ::pbxMainDragDrop(const QMimeData* data) {
 }
 
 bool TfrmMainTQ::MouseEventFilter(QObject* watched, QEvent* event) {
+    if (PlayHoldsWindow() && (watched == pbxMain || watched == pbxRight || watched == pbxKeyboard)) {
+        // While a piece plays the page and the piano take no clicks, drags,
+        // drops or pop-up menus: nothing may change the score under the player.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->ignore();
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == pbxRight && event->type() == QEvent::MouseButtonPress) {
         pbxRightMouseDown();
         return true;

@@ -5,14 +5,18 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/frmTQMain.h"
+#include "edit/frmTQWestNotes.h"
 #include "model/modTQRowQuery.h"
 #include "play/modTQMIDI.h"
 #include "play/modTQPlayState.h"
+#include "play/modTQPlayWindow.h"
 #include "render/modTQOverlay.h"
 
 void TfrmMainTQ::StartPlayer(int startIndex, int highlightRows) {
@@ -103,6 +107,52 @@ void TurnOn(QObject* o, bool on) {
 
 } // namespace
 
+bool TfrmMainTQ::RunsDuringPlay(const std::string& handler) {
+    // Stopping the play, and what only changes the view of the page.
+    static const char* const kHandlers[] = {"btnPlayDirctlyClick", "mitPlayClick", "btnPlayMusicClick",
+                                            "btnKeyboardClick"};
+    for (const char* h : kHandlers)
+        if (handler == h)
+            return true;
+    return false;
+}
+
+std::vector<QObject*> TfrmMainTQ::ControlsThatEdit() {
+    std::vector<QObject*> out;
+    // every menu of the menu bar (Convert, Western ... as much as File and Edit)
+    for (QAction* a : mnuMain->actions())
+        if (a->menu())
+            out.push_back(a);
+    // the left tool bar whole
+    out.push_back(tbrLeft);
+    // the top tool bar but for the play, page and zoom controls
+    static const char* const kKept[] = {"btnPlayDirctly", "btnPlayMusic", "btnKeyboard", "btnPreviousPage",
+                                        "btnNextPage",    "cbxPageNum",   "btnHome",     "btnLayer",
+                                        "btnZoomIn",      "btnZoomOut",   "trkZoom",     "lblZoom"};
+    auto kept = [](const QObject* o) {
+        if (!o)
+            return true;
+        for (const char* name : kKept)
+            if (o->objectName() == QLatin1String(name))
+                return true;
+        return false;
+    };
+    for (QAction* a : tbrlTop->actions()) {
+        if (a->isSeparator())
+            continue;
+        QWidget* shown = tbrlTop->widgetForAction(a);
+        // a widget of its own (New, Open, Save) or a table action the bar shows
+        QObject* o = a->objectName().isEmpty() ? static_cast<QObject*>(shown) : static_cast<QObject*>(a);
+        if (!kept(o))
+            out.push_back(o);
+    }
+    // the symbol palettes and the Western-note window write into the score
+    for (QWidget* tool : {frmSpecial, frmDynMark, frmGongChi, frmTextSymbols, static_cast<QWidget*>(frmWestNotes)})
+        if (tool)
+            out.push_back(tool);
+    return out;
+}
+
 void TfrmMainTQ::EnableMainControls(bool enable) {
     static const char* const kNames[] = {
         "mitFile", "mitEdit", "mitModify", "mitView", "mitWestern", "mitText", "mitTool", "mitWindow", "mitHelp",
@@ -112,13 +162,20 @@ void TfrmMainTQ::EnableMainControls(bool enable) {
         if (controlsLocked_++ > 0)
             return;
         controlsAfterPlay_.clear();
-        for (const char* name : kNames) {
-            QObject* o = Switch(findChild<QObject*>(QString::fromLatin1(name)));
+        auto lock = [this](QObject* o) {
+            o = Switch(o);
             if (!o)
-                continue;
+                return;
+            for (const auto& [kept, on] : controlsAfterPlay_)
+                if (kept == o)
+                    return;
             controlsAfterPlay_.emplace_back(o, IsOn(o));
             TurnOn(o, false);
-        }
+        };
+        for (const char* name : kNames)
+            lock(findChild<QObject*>(QString::fromLatin1(name)));
+        for (QObject* o : ControlsThatEdit())
+            lock(o);
         return;
     }
     if (controlsLocked_ == 0) {
@@ -130,9 +187,10 @@ void TfrmMainTQ::EnableMainControls(bool enable) {
     }
     if (--controlsLocked_ > 0)
         return;
-    for (const auto& [o, on] : controlsAfterPlay_)
-        if (o)
-            TurnOn(o, on);
+    // back in the reverse order: a button that shows an action was locked after it
+    for (auto it = controlsAfterPlay_.rbegin(); it != controlsAfterPlay_.rend(); ++it)
+        if (it->first)
+            TurnOn(it->first, it->second);
     controlsAfterPlay_.clear();
 }
 
@@ -223,9 +281,9 @@ void TfrmMainTQ::btnPlayDirctlyClick() {
         PlayWithoutWindow();
         return;
     }
+    // The button stays live while the piece plays: pressed again it stops it.
     if (PlayWindow.SetEnabled)
         PlayWindow.SetEnabled(false);
-    btnPlayDirctly->setEnabled(false);
     if (PlayWindow.ChooseNotation) {
         if (IsJianpuMusicRow(SelRow0))
             PlayWindow.ChooseNotation(false);
@@ -256,7 +314,6 @@ void TfrmMainTQ::PlayWithoutWindow() {
         play->PlayWest = false;
     else if (IsWestRow(SelRow0, 0, -1))
         play->PlayWest = true;
-    btnPlayDirctly->setEnabled(false);
     EnableMainControls(false);
     struct TRestore {
         TfrmMainTQ* w;
@@ -266,8 +323,10 @@ void TfrmMainTQ::PlayWithoutWindow() {
         }
     } restore{this};
     ReturnToLastPlayStart();
-    if (play->BuildPlayList(true))
-        StartPlayer(play->StartIndex, play->HighlightAbove + play->HighlightBelow + 1);
+    if (!play->BuildPlayList(true))
+        return;
+    ReportLeftOutNotation(*play, false);
+    StartPlayer(play->StartIndex, play->HighlightAbove + play->HighlightBelow + 1);
 }
 
 bool TfrmMainTQ::EnsureMidi() {

@@ -186,8 +186,8 @@ void TfrmMainTQ::AddToolHandlers(std::unordered_map<std::string, std::function<v
     // ---- MIDI files
     h["btnSaveMIDIClick"] = [this](QAction*) {
         const std::string name = AskMIDIFileName(this, true, ChangeFileExt(FileName, ".mid"));
-        if (!name.empty())
-            SaveMIDIFile(name);
+        if (!name.empty() && SaveMIDIFile(name) && frmPlay)
+            ReportLeftOutNotation(*frmPlay, true);
     };
     h["MIDIFileExport1Click"] = [this](QAction*) {
         const QString name = QString::fromStdString(AskMIDIFileName(this, false, CurFileFolder));

@@ -310,7 +310,7 @@ const std::unordered_map<std::string, int> kHints = {
     {"ToolButton21", sidHintAttr64},       {"ToolButton19", sidHintAttr80},
     {"ToolButton15", 3671},                {"ToolButton18", 3672},
     {"ToolButton22", 3673},     {"ToolButton9", sidHintDotted},
-    {"btnPrentice", 3659},
+    {"btnPrentice", sidHintAddBracket},
 };
 
 } // namespace

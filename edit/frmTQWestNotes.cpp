@@ -99,7 +99,9 @@ float StemAdjustStep(bool fine) {
     return fine ? 0.1f : 1.0f;
 }
 
-TfrmWestNotes::TfrmWestNotes(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A tool window of its parent: it stays above the main window, and a dialog
+// the main window opens (Save As, Print) comes above it.
+TfrmWestNotes::TfrmWestNotes(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("frmWestNotes"));
     SetTag(this, 1008);
     setWindowTitle(QStringLiteral("Western symbols"));

@@ -130,7 +130,9 @@ bool TTQVerify::FindTimeSignature() {
     BeatUnit = 4;
     if (KeepOwnLists || !Language)
         return false;
-    if (Language->MessageYesNo(1041, std::to_string(n) + "/4.", mkConfirmation) != mrYes)
+    // the assumed time signature ends the sentence with the full stop of its language
+    const std::string stop = Language->UseChinese ? "\xE3\x80\x82" : "."; // 。
+    if (Language->MessageYesNo(1041, std::to_string(n) + "/4" + stop, mkConfirmation) != mrYes)
         return false;
     MeasureTicks = TicksPerMeasure(n, 4);
     return true;

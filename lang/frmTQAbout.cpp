@@ -46,11 +46,12 @@ std::string TrimVersionZeros(const std::string& fixed) {
     return text;
 }
 
-std::string AboutVersionLine(bool chinese, const std::string& versionWord) {
+std::string AboutVersionLine(bool /*chinese*/, const std::string& versionWord) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.4f", 5.2);
     const std::string version = TrimVersionZeros(buf);
-    return chinese ? versionWord + " " + version : "Release " + version;
+    // the word the window title says too (string 1001: "Version", 版本)
+    return (versionWord.empty() ? std::string("Version") : versionWord) + " " + version;
 }
 
 TfrmAboutBox::TfrmAboutBox(QWidget* parent) : QDialog(parent) {

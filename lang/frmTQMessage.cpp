@@ -1,4 +1,5 @@
 #include "lang/frmTQMessage.h"
+#include "lang/modTQStringIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,9 +106,16 @@ void TfrmMsgYNC::Prepare(const TMessageRequest& request) {
     if (checkBoxWanted_)
         chkDoNotAskAgain->setText(Q(request.dontShowText));
 
-    // A question's first button says Yes; a one-button box's says OK.
-    SetTag(btnYes, request.buttons == mbOK ? 1009 : 1021);
+    // A question's first button says Yes; a one-button box's says OK; a
+    // question about unsaved changes says Save, Don't Save and Cancel.
+    SetTag(btnYes, request.buttons == mbOK ? 1009 : request.buttons == mbSaveDontSaveCancel ? 253 : 1021);
+    SetTag(btnNo, request.buttons == mbSaveDontSaveCancel ? sidDontSave : 1019);
     switch (request.buttons) {
+    case mbSaveDontSaveCancel:
+        btnYes->move(0, btnYes->y());
+        btnNo->move(99, btnNo->y());
+        btnCancel->move(198, btnCancel->y());
+        break;
     case mbYesNoCancel:
         btnNo->hide();
         btnYes->move(40, btnYes->y());

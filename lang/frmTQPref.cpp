@@ -448,8 +448,9 @@ void TfrmPref::rgbUnitClick() {
         lblHUnit->setText(lblWUnit->text());
     } else {
         SetPaperEdits(width, height, 0, 25.4);
-        lblWUnit->setText(QStringLiteral("mm"));
-        lblHUnit->setText(QStringLiteral("mm"));
+        const QString sign = Q(Language->GetString(2061)); // mm, 毫米
+        lblWUnit->setText(sign.isEmpty() ? QStringLiteral("mm") : sign);
+        lblHUnit->setText(lblWUnit->text());
     }
     rgbPaperOriClick();
     spnCellWidthChange();

@@ -134,6 +134,8 @@ public:
     // 6 Yes or OK, 7 No, 2 Cancel or closed.
     int MessageYesNoCancel(int id, const std::string& extra, TMsgKind kind, bool* dontShow = nullptr,
                            int dontShowId = 0);
+    // Save, Don't Save and Cancel: mrYes, mrNo or mrCancel.
+    int MessageSaveDontSaveCancel(int id, const std::string& extra, TMsgKind kind);
     int MessageYesNo(int id, const std::string& extra, TMsgKind kind, bool* dontShow = nullptr,
                      int dontShowId = 0);
     int MessageOk(int id, const std::string& extra, TMsgKind kind, bool* dontShow = nullptr,

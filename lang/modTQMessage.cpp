@@ -29,6 +29,7 @@ void InstallMessageByIdHandler() {
         switch (buttons) {
         case mbYesNo: return Language->MessageYesNo(id, extra, kind);
         case mbYesNoCancel: return Language->MessageYesNoCancel(id, extra, kind);
+        case mbSaveDontSaveCancel: return Language->MessageSaveDontSaveCancel(id, extra, kind);
         case mbOK: break;
         }
         return Language->MessageOk(id, extra, kind);
@@ -72,6 +73,10 @@ int TLanguage::MessageYesNoCancel(int id, const std::string& extra, TMsgKind kin
                                   int dontShowId) {
     return RunMessageForm(BuildMessageForm(id, extra, kind, mbYesNoCancel, dontShow != nullptr, dontShowId),
                       dontShow);
+}
+
+int TLanguage::MessageSaveDontSaveCancel(int id, const std::string& extra, TMsgKind kind) {
+    return RunMessageForm(BuildMessageForm(id, extra, kind, mbSaveDontSaveCancel, false, 0), nullptr);
 }
 
 int TLanguage::MessageYesNo(int id, const std::string& extra, TMsgKind kind, bool* dontShow,

@@ -59,9 +59,18 @@
     X(sidHintAttr64, 4052) \
     X(sidHintAttr80, 4053) \
     X(sidHintDotted, 4054) \
+    X(sidHintAddBracket, 4055) /* left tool bar: brackets round the note */ \
     X(sidSpecialSymbolKeys, 4080) /* Tool: the Special Symbols palette's quick keys on or off */ \
     X(sidDynamicMarkKeys, 4081) /* Tool: the Dynamic Marks palette's quick keys on or off */ \
     X(sidOneMeasureWrong, 4082) /* beat check: the rest of "In all, 1 measure may be wrong" */ \
+    X(sidSaveBeforeQuit, 4090) /* the score changed since it was saved: save it before quitting? */ \
+    X(sidDontSave, 4091) /* button: quit without saving */ \
+    X(sidPdfFilesFilter, 4092) /* file dialog filter: PDF files */ \
+    X(sidJpegFilesFilter, 4093) /* file dialog filter: JPEG pictures */ \
+    X(sidBmpFilesFilter, 4094) /* file dialog filter: BMP pictures */ \
+    X(sidChooseNumberedPictures, 4095) /* picture dialog title: the first of the numbered pictures */ \
+    X(sidChooseBackgroundImage, 4096) /* picture dialog title: the page's background */ \
+    X(sidPictureFilesFilter, 4097) /* picture dialog filter */ \
     X(sidFontDefaultButton, 4101) /* font dialog: back to the default font */ \
     X(sidAboutFontLicence, 4102) /* about box: the music font and its licence */ \
     X(sidPaperSizeInvalid, 4103) /* preferences: a paper size that cannot be used (its field follows) */ \
@@ -82,6 +91,9 @@
     X(sidContinueButton, 4307) /* Continue button */ \
     X(sidMIDISystemSkipped, 4310) /* MIDI import: system messages inside a track were skipped */ \
     X(sidMIDIPercussionLeftOut, 4311) /* MIDI import: the percussion of channel 10 was left out */ \
+    X(sidJianpuRowsLeftOut, 4330) /* a Western play or export left out the score's Jianpu rows (listed after it) */ \
+    X(sidWesternRowsLeftOut, 4331) /* a Jianpu play or export left out the score's Western rows (listed after it) */ \
+    X(sidLeftOutRowsOfPage, 4332) /* %1: a page number, %2: its rows left out */ \
     X(sidChooseFolder, 4400) /* score browser: choose another folder */ \
     X(sidPrefsUnreadable, 4401) /* TQ.ini cannot be read; followed by its path */ \
     X(sidPrefsUnwritable, 4402) /* TQ.ini cannot be written; followed by its path */ \

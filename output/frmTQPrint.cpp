@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "lang/modTQStringIds.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQMainSettings.h"
 #include "lang/modTQPref.h"
@@ -56,10 +57,15 @@ void ShowPdfTargetState(QCheckBox* check, QLabel* noPrinter, QPushButton* printS
     printSetup->setEnabled(!none);
 }
 
+QString FilterText(int id, const char* fallback) {
+    const std::string text = Language ? Language->GetString(id) : std::string();
+    return text.empty() ? QString::fromLatin1(fallback) : QString::fromStdString(text);
+}
+
 std::string AskPdfFileName(QWidget* parent) {
     const std::string title = Language ? Language->GetString(2225) : std::string();
     return QFileDialog::getSaveFileName(parent, title.empty() ? QStringLiteral("Print to a PDF file") : Q(title),
-                                        QString(), QStringLiteral("PDF Files (*.pdf)"), nullptr,
+                                        QString(), FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"), nullptr,
                                         QFileDialog::DontConfirmOverwrite)
         .toStdString();
 }

@@ -80,6 +80,8 @@ void MakePdfTargetControls(QWidget* parent, QCheckBox*& check, QLabel*& noPrinte
 void ShowPdfTargetState(QCheckBox* check, QLabel* noPrinter, QPushButton* printSetup);
 // A save dialog for a PDF file ("" when cancelled).
 std::string AskPdfFileName(QWidget* parent);
+// A file dialog's filter from the string table (fallback without one).
+QString FilterText(int id, const char* fallback);
 // The PDF file to print into: ask's answer with ".pdf" added when it has no
 // extension; an existing file only when the user agrees to replace it (2701).
 // "" when cancelled or refused.

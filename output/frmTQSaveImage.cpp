@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <filesystem>
 
+#include "lang/modTQStringIds.h"
+#include "output/frmTQPrint.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
 #include "output/modTQImageExport.h"
@@ -222,9 +224,9 @@ void TfrmSaveImage::btnOKClick() {
         return;
     Written.clear();
     const TExportFormat format = rbtPDF->isChecked() ? efPdf : rbtBMP->isChecked() ? efBmp : efJpeg;
-    const std::string chosen = OnAskFileName(format == efJpeg  ? QStringLiteral("JPEG Image Files (*.jpg)")
-                                             : format == efBmp ? QStringLiteral("Bitmap Image Files (*.bmp)")
-                                                               : QStringLiteral("PDF Files (*.pdf)"));
+    const std::string chosen = OnAskFileName(format == efJpeg  ? FilterText(sidJpegFilesFilter, "JPEG Image Files (*.jpg)")
+                                             : format == efBmp ? FilterText(sidBmpFilesFilter, "Bitmap Image Files (*.bmp)")
+                                                               : FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"));
     if (chosen.empty()) {
         CanCloseDialog = false;
         return;

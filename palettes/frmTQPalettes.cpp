@@ -60,7 +60,7 @@ void RunWithClickModifiers(const std::function<void()>& command) {
 
 TfrmPalette::TfrmPalette(QWidget* parent, const QString& caption, int columns, int buttonSize,
                          const std::vector<TPalettePage>& pages, std::function<void(int)> onClick)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), buttonSize_(buttonSize),
+    : QWidget(parent, Qt::Tool), buttonSize_(buttonSize),
       onClick_(std::move(onClick)) {
     setWindowTitle(caption);
     auto* box = new QVBoxLayout(this);

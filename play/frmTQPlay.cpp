@@ -53,7 +53,7 @@ QSpinBox* Spin(QWidget* parent, const char* name, int lo, int hi, int step, int 
 
 } // namespace
 
-TfrmPlay::TfrmPlay(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TfrmPlay::TfrmPlay(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("frmPlay"));
     SetTag(this, 3200);
     setWindowTitle(QStringLiteral("Play"));

@@ -14,6 +14,9 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
+#include "lang/modTQStringIds.h"
+#include "platform/core/TQMessage.h"
+#include "platform/core/TQStrings.h"
 #include "palettes/modTQSpecial.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
@@ -87,6 +90,38 @@ bool MainWindowMayClose(TPlayState* play) {
     return false;
 }
 
+void ReportLeftOutNotation(const TPlayState& play, bool exporting) {
+    if (!frmMainTQ || (!exporting && (play.IsRuleCurrentStaff() || play.IsRuleSelectedNotes())))
+        return;
+    const TMainScore& s = *frmMainTQ;
+    // the rows of the notation not played, page by page (layer 0, where the music is)
+    std::string rows;
+    for (int page = 0; page < static_cast<int>(s.PageSets[0].size()); ++page) {
+        std::string list;
+        for (int row = 0; row < s.Rows; ++row) {
+            const bool other = play.PlayWest ? IsJianpuMusicRow(row, page, 0) : IsWestRow(row, 0, page);
+            if (other)
+                list += (list.empty() ? "" : ", ") + std::to_string(row + 1);
+        }
+        if (list.empty())
+            continue;
+        std::string line = GetStringById(sidLeftOutRowsOfPage);
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", std::to_string(page + 1)},
+                                          std::pair<std::string, std::string>{"%2", list}})
+            if (const auto at = line.find(mark); at != std::string::npos)
+                line.replace(at, mark.size(), value);
+        rows += "\n" + line;
+    }
+    if (rows.empty())
+        return;
+    static std::string told; // what was said last: the same is not said again
+    const std::string what = (exporting ? "export|" : "play|") + s.FileName + "|" + (play.PlayWest ? "W" : "J") + rows;
+    if (what == told)
+        return;
+    told = what;
+    MessageOkById(play.PlayWest ? sidJianpuRowsLeftOut : sidWesternRowsLeftOut, rows, mkInformation);
+}
+
 bool PlayScore(TPlayState& play) {
     if (play.Playing)
         return false;
@@ -95,6 +130,7 @@ bool PlayScore(TPlayState& play) {
         h.BeforeBuild();
     if (!(h.BuildPlayList ? h.BuildPlayList(true) : play.BuildPlayList(true)))
         return false;
+    ReportLeftOutNotation(play, false);
     play.Playing = 1;
     if (h.EnableMainControls)
         h.EnableMainControls(false);

@@ -38,6 +38,13 @@ bool MainWindowMayClose(TPlayState* play);
 // Build and play. False when nothing was played (nothing to play, or already playing).
 bool PlayScore(TPlayState& play);
 
+// After a play list was built for a play (export false) or a MIDI file (true):
+// a score that also holds rows of the other notation is told, in one message,
+// which of them were left out (page and row numbers); the same rows of the same
+// score are not told twice in a session. Nothing is said when the play rule
+// picks one staff or the selected notes, which leave the others out by choice.
+void ReportLeftOutNotation(const TPlayState& play, bool exporting);
+
 // The score files (".mus" in any case) of a folder, in the order the folder lists them.
 std::vector<std::string> ListScoreFiles(const std::string& folder);
 

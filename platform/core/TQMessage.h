@@ -14,7 +14,8 @@
 #include <vector>
 
 enum TMsgKind { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3 };
-enum TMsgButtons { mbOK = 0, mbYesNo = 1, mbYesNoCancel = 2 };
+// mbSaveDontSaveCancel: Save (mrYes), Don't Save (mrNo) and Cancel (mrCancel).
+enum TMsgButtons { mbOK = 0, mbYesNo = 1, mbYesNoCancel = 2, mbSaveDontSaveCancel = 3 };
 // Modal results, as the Windows dialogs return them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 

@@ -62,8 +62,11 @@
 #include "lang/frmTQPref.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQUndo.h"
+#include "output/frmTQPrint.h"
 #include "output/frmTQPrintBook.h"
+#include "output/frmTQSaveImage.h"
 #include "palettes/frmTQMath.h"
 #include "play/frmTQMIDIInfo.h"
 #include "play/frmTQPlayList.h"
@@ -255,8 +258,15 @@ public:
             for (QAction* a : top->findChildren<QAction*>())
                 if (!a->isSeparator())
                     Caption(name + QStringLiteral(" action ") + Shown(a->text()), a->text(), true);
-        if (fileDialog)
+        if (fileDialog) {
+            // each filter names its files in the language in force: no bare pattern
+            for (const QString& filter : static_cast<QFileDialog*>(top)->nameFilters()) {
+                Caption(name + QStringLiteral(" filter"), filter);
+                if (filter.trimmed().startsWith(QLatin1Char('*')))
+                    Add(name + QStringLiteral(" filter"), filter, "a bare pattern, no name of its files");
+            }
             FileDialogViews(static_cast<QFileDialog*>(top), name);
+        }
     }
 
     // What a file dialog's views show besides file names: the entry for the
@@ -549,7 +559,7 @@ protected:
         TfrmMath math(w.get());
         look(&math, "frmMath");
         // the message form with each set of buttons and the check box
-        for (TMsgButtons buttons : {mbOK, mbYesNo, mbYesNoCancel}) {
+        for (TMsgButtons buttons : {mbOK, mbYesNo, mbYesNoCancel, mbSaveDontSaveCancel}) {
             TfrmMsgYNC box(w.get());
             box.Prepare(Language->BuildMessageForm(1022, "", mkConfirmation, buttons, true, 0));
             look(&box, "frmMsgYNC");
@@ -652,6 +662,58 @@ TEST_P(InterfaceTexts, QtsOwnDialogsSpeakTheLanguageInForce) {
     Audit audit(InForce());
     EXPECT_EQ(TLanguage::QtTranslationsLoaded(), InForce());
     OpenQtDialogs(audit);
+    EXPECT_TRUE(audit.findings.empty()) << audit.findings.size() << " faults:\n" << audit.Report();
+}
+
+// What shows only after a choice in a dialog: the file types Save as Image
+// offers for each format, the one Print to PDF offers, and the unit beside the
+// paper size in Preferences when millimetres are chosen.
+TEST_P(InterfaceTexts, FileTypesAndUnitsChosenInDialogsSpeakTheLanguageInForce) {
+    Audit audit(InForce());
+    std::vector<QString> filters;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmSaveImage*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->OnAskFileName = [&](const QString& filter) {
+            filters.push_back(filter);
+            return std::string(); // cancelled: the dialog stays
+        };
+        for (QRadioButton* format : {d->rbtJPEG, d->rbtBMP, d->rbtPDF}) {
+            format->setEnabled(true);
+            format->click();
+            d->btnOK->click();
+        }
+        d->reject();
+    });
+    w->findChild<QAction*>(QStringLiteral("mitSavetoBMP"))->trigger();
+    ASSERT_EQ(filters.size(), 3u);
+    for (const QString& f : filters)
+        audit.Caption(QStringLiteral("frmSaveImage file type"), f);
+    {
+        DialogCatcher catcher([&](QWidget* d) { audit.Window(d, QStringLiteral("Print to PDF file")); });
+        AskPdfFileName(w.get());
+    }
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmPref*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->rbtMillimetres->click();
+        audit.Window(d, QStringLiteral("frmPref in millimetres"));
+        // the unit as the table writes it: 毫米, mm
+        EXPECT_EQ(d->lblWUnit->text().toStdString(), Language->GetString(2061));
+        d->reject();
+    });
+    w->CommandAction("mitPreference")->trigger();
+    // the picture dialogs say what the picture is for, not "Untitled" or "Score"
+    for (const auto& [item, title] : {std::pair<const char*, int>{"mitInsertImage", 1030},
+                                      std::pair<const char*, int>{"mitInsertWholePiece", sidChooseNumberedPictures},
+                                      std::pair<const char*, int>{"btnAddBackImg", sidChooseBackgroundImage}}) {
+        QString shown;
+        {
+            DialogCatcher catcher([&](QWidget* d) { shown = d->windowTitle(); });
+            w->CommandAction(item)->trigger();
+        }
+        EXPECT_EQ(shown.toStdString(), Language->GetString(title)) << item;
+    }
     EXPECT_TRUE(audit.findings.empty()) << audit.findings.size() << " faults:\n" << audit.Report();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -150,8 +151,8 @@ TEST_F(MainWindowTest, AModifiedScoreIsNeverDroppedWithoutAYes) {
     w.FileName = "mine.mus";
     const TPageSets before = w.PageSets;
 
-    rec.Answer(mrNo);
-    EXPECT_FALSE(w.close()); // 1023: No keeps the window and writes nothing
+    rec.Answer(mrCancel);
+    EXPECT_FALSE(w.close()); // Cancel keeps the window and writes nothing
     EXPECT_FALSE(fs::exists(PrefFileName()));
     rec.Answer(mrNo);
     w.OpenFromPath(other);
@@ -159,7 +160,7 @@ TEST_F(MainWindowTest, AModifiedScoreIsNeverDroppedWithoutAYes) {
     EXPECT_FALSE(w.NewScore());
     rec.Answer(mrNo);
     w.HandleDroppedFiles({other});
-    EXPECT_EQ(Shown(), (std::vector<int>{1023, 1022, 1022, 1022}));
+    EXPECT_EQ(Shown(), (std::vector<int>{4090, 1022, 1022, 1022}));
     EXPECT_EQ(w.PageSets, before);
     EXPECT_EQ(w.FileName, "mine.mus");
     EXPECT_TRUE(w.Modified);
@@ -170,6 +171,62 @@ TEST_F(MainWindowTest, AModifiedScoreIsNeverDroppedWithoutAYes) {
     EXPECT_EQ(w.FileName, other);
     EXPECT_FALSE(w.Modified);
     EXPECT_TRUE(IsEmptyCell(Cell(3, 2)));
+}
+
+// File -> Exit stands last, below the MIDI items and the recent files; with
+// unsaved changes it asks Save, Don't Save or Cancel.
+TEST_F(MainWindowTest, ExitStandsLastAndOffersToSaveAChangedScore) {
+    const std::string recent = (dir / "recent.mus").string();
+    {
+        TfrmMainTQ& w = Make();
+        ASSERT_TRUE(w.SaveScore(recent, true));
+        w.History->AddFile(recent);
+        w.show();
+        QApplication::processEvents();
+        std::vector<QAction*> items;
+        for (QAction* a : w.mitFile->actions())
+            if (!a->isSeparator() && a->isVisible())
+                items.push_back(a);
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.back(), w.mitExit) << "last: " << items.back()->text().toStdString();
+        auto place = [&](QAction* a) { return std::find(items.begin(), items.end(), a) - items.begin(); };
+        QMenu* midi = w.findChild<QMenu*>(QStringLiteral("M1"));
+        ASSERT_NE(midi, nullptr);
+        EXPECT_LT(place(midi->menuAction()), place(w.mitExit));
+        EXPECT_LT(place(w.CommandAction("btnSaveMIDI")), place(w.mitExit));
+        EXPECT_LT(place(w.historyItems.at(0)), place(w.mitExit));
+        EXPECT_NE(w.historyItems.at(0)->text().toStdString().find("recent.mus"), std::string::npos);
+    }
+    struct Case {
+        const char* name;
+        int answer;
+        bool closes, saved;
+    } cases[] = {{"Save", mrYes, true, true}, {"Don't Save", mrNo, true, false}, {"Cancel", mrCancel, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMainTQ& w = Make();
+        w.show();
+        QApplication::processEvents();
+        const std::string file = (dir / (std::string("exit-") + std::to_string(c.answer) + ".mus")).string();
+        Cell(3, 2) = TScoreFixture::Cell("~"); // the start may have reopened the last case's file
+        ASSERT_TRUE(w.SaveScore(file, true));
+        w.FileName = file;
+        Cell(3, 2) = TScoreFixture::Cell("5");
+        w.SetModified(true);
+        rec.Clear();
+        rec.Answer(c.answer);
+        w.mitExit->trigger();
+        ASSERT_EQ(rec.shown.size(), 1u);
+        EXPECT_EQ(rec.shown[0].id, 4090);
+        EXPECT_EQ(rec.shown[0].buttons, mbSaveDontSaveCancel);
+        EXPECT_EQ(w.isVisible(), !c.closes);
+        // the file as the next start opens it
+        window.reset();
+        Make().OpenFromPath(file);
+        ASSERT_EQ(window->FileName, file);
+        EXPECT_EQ(Cell(3, 2).Note == '5', c.saved) << "the 5 on the disk";
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, ADamagedFileChangesNothing) {

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QScreen>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -408,6 +410,137 @@ TEST_F(WindowReach, ToolWindowPlacesAndVisibilityComeBackAtTheNextStart) {
         EXPECT_TRUE(static_cast<QWidget*>(w->frmWestNotes)->isVisible());
         EXPECT_EQ(static_cast<QWidget*>(w->frmWestNotes)->geometry().topLeft(), westAt);
     }
+    w->PlayWindow.SetVisible(false);
+}
+
+// With the window maximised, as a first start leaves it, tool windows left
+// anywhere on the screen (over the tool bars, over the status bar, beside
+// each other) come back there, start after start.
+TEST_F(WindowReach, ToolWindowsComeBackWhereTheyWereLeftWithTheWindowMaximised) {
+    w.reset();
+    std::ofstream(PrefFileName()) << "[Pref]\nUseChinese=0\nnoAskMusicFont=1\n"; // no window bounds: maximised
+    w.reset(StartTonquill());
+    QApplication::processEvents();
+    ASSERT_TRUE(w->windowState() & Qt::WindowMaximized);
+    Trigger("mitDynamicMarks");
+    if (!w->frmSpecial->isVisible())
+        Trigger("mitSpecialSymbols");
+    Trigger("mitMusicPlayer");
+    w->mitWesternStyleNotes->trigger();
+    QWidget* play = w->PlayWindowWidget();
+    auto* west = static_cast<QWidget*>(w->frmWestNotes);
+    ASSERT_TRUE(play && west);
+    const QRect screen = w->screen()->availableGeometry();
+    const QRect area = w->WorkArea();
+    // over the main tool bar at the top right, over the status bar at the bottom
+    // left, and two side by side over the page's lower right corner
+    const std::vector<std::pair<QWidget*, QPoint>> places = {
+        {w->frmDynMark, QPoint(screen.right() - w->frmDynMark->frameGeometry().width() - 10, area.top() - 20)},
+        {west, QPoint(screen.left() + 10, screen.bottom() - west->frameGeometry().height() - 5)},
+        {play, QPoint(screen.center().x(), screen.center().y())},
+        {w->frmSpecial, QPoint(screen.center().x() - w->frmSpecial->frameGeometry().width() - 2, screen.center().y())},
+    };
+    for (const auto& [tool, at] : places) {
+        tool->setGeometry(QRect(at, tool->size()));
+        ASSERT_TRUE(screen.contains(tool->frameGeometry().topLeft())) << tool->objectName().toStdString();
+    }
+    QApplication::processEvents();
+    std::vector<QPoint> left;
+    for (const auto& [tool, at] : places)
+        left.push_back(tool->geometry().topLeft());
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ASSERT_TRUE(w->close());
+        w.reset();
+        w.reset(StartTonquill());
+        QApplication::processEvents();
+        EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+        const std::vector<QWidget*> tools = {w->frmDynMark, static_cast<QWidget*>(w->frmWestNotes),
+                                             w->PlayWindowWidget(), w->frmSpecial};
+        for (size_t i = 0; i < tools.size(); ++i) {
+            ASSERT_NE(tools[i], nullptr);
+            EXPECT_TRUE(tools[i]->isVisible()) << tools[i]->objectName().toStdString();
+            const QPoint at = tools[i]->geometry().topLeft();
+            EXPECT_EQ(std::make_pair(at.x(), at.y()), std::make_pair(left[i].x(), left[i].y()))
+                << tools[i]->objectName().toStdString();
+        }
+    }
+    w->PlayWindow.SetVisible(false);
+}
+
+// At their first places, before the user moved any, the Dynamic Marks,
+// Special Symbols, Gongche, Music Player and Text Symbols windows stand clear
+// of one another, at the first start and the next. (On the test's small screen
+// of 800 x 800 pixels the Western-note window finds no room of its own.)
+TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlap) {
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        w.reset();
+        if (start == 1)
+            std::ofstream(PrefFileName()) << "[Pref]\nUseChinese=0\nnoAskMusicFont=1\n";
+        w.reset(StartTonquill());
+        QApplication::processEvents();
+        // each one shown from the Window menu, as a user opens them
+        for (QAction* item : {w->mitDynamicMarks, w->mitSpecialSymbols, w->mitGongChi, w->mitMusicPlayer,
+                              w->mitTextSymbols, w->mitWesternStyleNotes}) {
+            emit w->mitWindow->aboutToShow();
+            if (!item->isChecked())
+                item->trigger();
+        }
+        QApplication::processEvents();
+        const std::vector<QWidget*> tools = {w->frmDynMark, w->frmSpecial, w->frmGongChi, w->PlayWindowWidget(),
+                                             w->frmTextSymbols};
+        for (size_t i = 0; i < tools.size(); ++i) {
+            ASSERT_NE(tools[i], nullptr) << i;
+            ASSERT_TRUE(tools[i]->isVisible()) << tools[i]->metaObject()->className();
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(tools[i]->frameGeometry().intersects(tools[j]->frameGeometry()))
+                    << tools[i]->metaObject()->className() << " covers " << tools[j]->metaObject()->className();
+        }
+        // the next start begins where this one ends, with nothing shown
+        for (QWidget* t : tools)
+            t->hide();
+        static_cast<QWidget*>(w->frmWestNotes)->hide();
+        ASSERT_TRUE(w->close());
+    }
+}
+
+// The Western-note window, a palette and the Music Player stay above the main
+// window, yet the dialogs the main window opens (Save As, Print) come above
+// them: they are the main window's tool windows, not windows above every window.
+TEST_F(WindowReach, SaveAsAndPrintComeAboveTheWesternNoteWindow) {
+    w->mitWesternStyleNotes->trigger();
+    Trigger("mitSpecialSymbols");
+    Trigger("mitMusicPlayer");
+    ASSERT_TRUE(w->frmSpecial->isVisible());
+    ASSERT_TRUE(w->PlayWindowWidget()->isVisible());
+    auto* west = static_cast<QWidget*>(w->frmWestNotes);
+    ASSERT_TRUE(west && west->isVisible());
+    std::vector<std::string> seen;
+    auto check = [&](QWidget* dialog) {
+        seen.push_back(dialog->metaObject()->className());
+        EXPECT_TRUE(dialog->isModal()) << seen.back();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != dialog && t->isVisible()) {
+                EXPECT_FALSE(t->windowFlags() & Qt::WindowStaysOnTopHint)
+                    << t->metaObject()->className() << " would stay above the " << seen.back();
+            }
+        for (QWidget* tool : {west, w->frmSpecial, w->PlayWindowWidget()})
+            EXPECT_EQ(tool->parentWidget(), w.get()) << tool->metaObject()->className() << " belongs to the main window";
+    };
+    AnswerFileDialog([&](QFileDialog* d) {
+        check(d);
+        d->reject();
+    });
+    w->mitSaveAs->trigger();
+    QTimer::singleShot(0, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            check(d);
+            d->close();
+        }
+    });
+    w->findChild<QAction*>(QStringLiteral("mitPrint"))->trigger();
+    EXPECT_EQ(seen.size(), 2u);
     w->PlayWindow.SetVisible(false);
 }
 

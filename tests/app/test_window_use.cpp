@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -15,6 +17,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +39,7 @@
 #include "tests/play/TQMidiBytes.h"
 #include "tests/play/TQMidiFake.h"
 #include "tests/app/TQWindowKeys.h"
+#include "tests/support/TQMidoFile.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -236,6 +241,148 @@ TEST_F(WindowUse, KeysTypedWhileAPiecePlaysLeaveTheScoreAsItWas) {
     EXPECT_EQ(At(8, 1).Note, '5');
 }
 
+// While a piece plays, from the Music Player or with Ctrl+F2, nothing that
+// edits can be used: the left tool bar, the top tool bar's editing buttons,
+// every menu of the menu bar (Convert too), the symbol palettes and the page
+// itself; the control that stops the play stays live. Clicks on all of them
+// change nothing, and afterwards every control is as it was.
+TEST_F(WindowUse, ClicksWhileAPiecePlaysLeaveTheScoreAndTheControlsAsTheyWere) {
+    const char* const topEditing[] = {"btnEnterText", "btnTextBox", "btnFlatFont", "btnVerticalNote", "btnShrink",
+                                      "btnSpeed",     "btnColor",   "btnIncFontSize", "btnMoveUp", "btnSpecial"};
+    QWidget* palette = w->frmSpecial;
+    Trigger("mitSpecialSymbols");
+    if (!palette->isVisible())
+        Trigger("mitSpecialSymbols");
+    ASSERT_TRUE(palette->isVisible());
+    QToolButton* symbol = nullptr;
+    for (QToolButton* b : palette->findChildren<QToolButton*>())
+        if (TagOf(b) > 0 && TagOf(b) < 200 && b->isVisibleTo(palette) && !symbol)
+            symbol = b;
+    ASSERT_NE(symbol, nullptr);
+    // the top tool bar's button of a command
+    auto topButton = [&](const char* name) -> QToolButton* {
+        for (QObject* o : w->CommandAction(name)->associatedObjects())
+            if (auto* b = qobject_cast<QToolButton*>(o); b && b->parentWidget() == w->tbrlTop)
+                return b;
+        return nullptr;
+    };
+    for (const char* name : topEditing)
+        ASSERT_NE(topButton(name), nullptr) << name;
+    // what the user can reach and whether it is enabled
+    auto states = [&] {
+        std::map<std::string, bool> out;
+        for (QToolButton* b : w->tbrLeft->findChildren<QToolButton*>())
+            out["left " + b->objectName().toStdString()] = b->isEnabled();
+        for (const char* name : topEditing)
+            out[name] = topButton(name)->isEnabled();
+        for (QMenu* m : MenuBarMenus(*w))
+            out["menu " + m->objectName().toStdString()] = m->menuAction()->isEnabled();
+        out["palette"] = symbol->isEnabled();
+        out["stop"] = w->CommandAction("btnPlayDirctly")->isEnabled();
+        return out;
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> play;
+    } cases[] = {
+        {"the Music Player's Play",
+         [this] {
+             w->CommandAction("btnPlayMusic")->trigger();
+             PlayWindow()->btnPlay->click();
+         }},
+        {"Ctrl+F2", [this] { Key(Qt::Key_F2, Qt::ControlModifier); }},
+    };
+    std::map<std::string, bool> during;
+    HookPlayer([&] {
+        during = states();
+        // the single bar line of the left tool bar, as clicked and as its action
+        w->btnSingleBar->click();
+        w->CommandAction("btnSingleBar")->trigger();
+        // a text button of the top tool bar, a conversion of the Convert menu
+        topButton("btnVerticalNote")->click();
+        w->CommandAction("mitChinesToWesternAllPages")->trigger();
+        // a symbol of the palette, a click and a drag on the page
+        symbol->click();
+        Click(3, 1);
+        Mouse(QEvent::MouseButtonPress, CellCentre(2, 1));
+        Mouse(QEvent::MouseMove, CellCentre(6, 1));
+        Mouse(QEvent::MouseButtonRelease, CellCentre(6, 1));
+    });
+    Row(1, "\"1=C\" 6 5 3 2 | 1 - 0 |");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Select(2, 1, 2, 1);
+        const TState before = Capture(*w);
+        const std::map<std::string, bool> idle = states();
+        ASSERT_GE(idle.size(), 20u);
+        waited = false;
+        during.clear();
+        rec.Clear();
+        tqtest::gMidiCalls.clear();
+        c.play();
+        ASSERT_TRUE(waited);
+        EXPECT_EQ(Sounded(), (std::vector<int>{7, 4, 2, 0})) << "5 3 2 1: the piece plays on to its end";
+        for (const auto& [name, on] : during)
+            EXPECT_EQ(on, name == "stop") << name << (on ? " is usable during the play" : " cannot stop the play");
+        EXPECT_EQ(states(), idle) << "every control as it was after the play";
+        EXPECT_EQ(FirstDifference(before, Capture(*w)), "") << "the score as it was";
+        EXPECT_FALSE(w->Modified);
+        EXPECT_TRUE(rec.shown.empty()) << (rec.shown.empty() ? "" : rec.shown[0].text);
+        w->PlayWindow.SetVisible(false);
+    }
+}
+
+// A score of a Western staff and a Jianpu row: a play or a MIDI file takes the
+// Western notes only, and says once, by its message, which rows it left out.
+TEST_F(WindowUse, APlayOrExportOfAMixedScoreSaysOnceWhichRowsWereLeftOut) {
+    HookPlayer();
+    Row(1, "&G W:3@-1 W:3@0 |");     // C5 and B4 on a treble staff
+    Row(4, "\"1=C\" 1 2 3 5 |");      // a Jianpu row below it
+    // the Music Player's rule: all staffs (its first rule, the current staff, leaves the others out by choice)
+    PlayWindow()->cbxPlayRule->setCurrentIndex(2);
+    Select(1, 1, 1, 1);
+    rec.Clear();
+    tqtest::gMidiCalls.clear();
+    Trigger("btnPlayDirctly");
+    EXPECT_EQ(Sounded(), (std::vector<int>{0, 11})) << "the Western notes, C and B";
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].id, 4330);
+    EXPECT_NE(rec.shown[0].text.find(Language->GetString(4330)), std::string::npos);
+    std::string page = Language->GetString(4332);
+    page.replace(page.find("%1"), 2, "1");
+    page.replace(page.find("%2"), 2, "5");
+    EXPECT_NE(rec.shown[0].text.find(page), std::string::npos) << rec.shown[0].text;
+
+    // the same play again: said already
+    Select(1, 1, 1, 1);
+    Trigger("btnPlayDirctly");
+    EXPECT_EQ(rec.shown.size(), 1u) << "said once";
+
+    // File -> MIDI -> Export MIDI File: the file holds the Western notes, and the export says so too
+    const std::string mid = (dir / "mixed.mid").string();
+    AnswerFileDialog([mid](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(mid));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    Trigger("btnSaveMIDI");
+    const tqtest::TMidoFile file = tqtest::ReadWithMido(mid);
+    ASSERT_TRUE(file.ok) << file.text;
+    std::vector<int> keys;
+    for (const tqtest::TMidoNote& n : file.notes)
+        keys.push_back(n.key);
+    EXPECT_EQ(keys, (std::vector<int>{72, 71}));
+    ASSERT_EQ(rec.shown.size(), 2u);
+    EXPECT_EQ(rec.shown[1].id, 4330);
+    EXPECT_NE(rec.shown[1].text.find(page), std::string::npos) << rec.shown[1].text;
+
+    // a score of one notation plays without a word
+    rec.Clear();
+    Row(4, "~ ~ ~ ~ ~ ~");
+    Select(1, 1, 1, 1);
+    Trigger("btnPlayDirctly");
+    EXPECT_TRUE(rec.shown.empty()) << (rec.shown.empty() ? "" : rec.shown[0].text);
+}
+
 // An imported bar of triplet eighths over a held half note, played from the
 // Tool menu: each note sounds its own third of a beat and is switched off when
 // it ends, not held until the player's closing all-notes-off.
@@ -302,10 +449,10 @@ TEST_F(WindowUse, VerifyBeatsWithoutTimeSignatureOrBarLineTakesFourFour) {
         const char* assumed; // the guess the question offers
         size_t marks;        // measures marked after Yes
     } cases[] = {
-        {"Western, five quarters, no bar line", "&G W:3@0 W:3@1 W:3@2 W:3@3 W:3@4", "4/4.", 1},
-        {"Jianpu, five quarters, no bar line", "\"1=C\" 1 2 3 4 5", "4/4.", 1},
-        {"Western, two bars of three quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 |", "3/4.", 0},
-        {"Western, two bars of three, then two open quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 | W:3 W:3", "3/4.",
+        {"Western, five quarters, no bar line", "&G W:3@0 W:3@1 W:3@2 W:3@3 W:3@4", "4/4", 1},
+        {"Jianpu, five quarters, no bar line", "\"1=C\" 1 2 3 4 5", "4/4", 1},
+        {"Western, two bars of three quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 |", "3/4", 0},
+        {"Western, two bars of three, then two open quarters", "&G W:3 W:3 W:3 | W:3 W:3 W:3 | W:3 W:3", "3/4",
          1},
     };
     for (const Case& c : cases) {
@@ -317,7 +464,9 @@ TEST_F(WindowUse, VerifyBeatsWithoutTimeSignatureOrBarLineTakesFourFour) {
         Trigger("mitVerifyAllPage");
         ASSERT_GE(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].id, 1041);
-        EXPECT_EQ(rec.shown[0].text, Language->GetString(1041) + c.assumed);
+        // the sentence ends with the full stop of the interface's language
+        EXPECT_EQ(rec.shown[0].text,
+                  Language->GetString(1041) + c.assumed + (Language->UseChinese ? "\xE3\x80\x82" : "."));
         EXPECT_EQ(w->Highlights.size(), c.marks);
         EXPECT_TRUE(Capture(*w) == before) << "the check changes no cell";
     }

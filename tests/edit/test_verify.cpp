@@ -107,7 +107,8 @@ TEST_F(VerifyRun, GuessedTimeSignatureAsksAndNoEndsWithoutMarks) {
     ASSERT_EQ(fx.messages.shown.size(), 1u);
     EXPECT_EQ(fx.messages.shown[0].id, 1041);
     EXPECT_EQ(fx.messages.shown[0].buttons, mbYesNo);
-    EXPECT_EQ(fx.messages.shown[0].text, Language->GetString(1041) + "3/4.");
+    // the sentence ends with its language's full stop
+    EXPECT_EQ(fx.messages.shown[0].text, Language->GetString(1041) + "3/4" + (Language->UseChinese ? "\xE3\x80\x82" : "."));
     EXPECT_TRUE(fx.win.Highlights.empty());
     EXPECT_TRUE(fx.win.PageSets == before);
 

@@ -25,7 +25,7 @@ TEST(WestNotesWindow, ButtonsCarryTheirCodes) {
     fx.Select(1, 1, 1, 1);
     TfrmWestNotes form;
     EXPECT_EQ(form.Buttons.size(), 46u);
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::Tool);
     QToolButton* eighth = ButtonWithTag(form, 4);
     ASSERT_NE(eighth, nullptr);
     eighth->click();

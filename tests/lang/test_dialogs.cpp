@@ -309,7 +309,7 @@ TEST(AboutBox, VersionLineInBothLanguages) {
         ASSERT_TRUE(Language->LoadLanguageDll());
         TfrmAboutBox box;
         box.FormShow();
-        const std::string expected = chinese ? Language->GetString(1001) + " 5.2" : "Release 5.2";
+        const std::string expected = chinese ? Language->GetString(1001) + " 5.2" : "Version 5.2";
         EXPECT_EQ(T(box.lblVersion->text()), expected);
         EXPECT_TRUE(T(box.lblAuthor->text()).ends_with(std::to_string(QDate::currentDate().year())));
         EXPECT_EQ(T(box.windowTitle()), Language->GetString(1100));

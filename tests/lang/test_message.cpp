@@ -44,7 +44,7 @@ TEST_F(MessageTest, CaptionIsKindCaptionDashIdAndTextIsStringPlusExtra) {
     } cases[] = {
         {1044, "\na.mus", mkError, "出错 - 1044", "打开文件出错：\na.mus"},
         {1045, "b.mus", mkError, "出错 - 1045", "文件格式不对b.mus"},
-        {2909, "", mkWarning, "警告 - 2909", "创建这个文件的版本比你现在的版本更新，打开它可能会有问题，继续打开这个文件？"},
+        {2909, "", mkWarning, "警告 - 2909", "创建这个文件的版本比您现在的版本更新，打开它可能会有问题，继续打开这个文件？"},
         {1040, "", mkInformation, "信息 - 1040", "无错。所有小节都含有正确的节拍数"},
         {1023, "", mkConfirmation, "确认 - 1023", "当前乐谱有所改变但数据没有存入硬盘，您仍旧希望退出？"},
         {0, "Exported 3 pages", mkInformation, "信息", "Exported 3 pages"},
@@ -103,7 +103,7 @@ TEST_F(MessageTest, CheckBoxSetsTheFlagOnlyWhenTicked) {
     rec.Answer(mrYes, false); // an unticked box leaves a true flag alone
     Language->MessageYesNo(2920, "", mkWarning, &flag, 2906);
     EXPECT_TRUE(flag);
-    EXPECT_EQ(rec.shown.back().dontShowText, "符号布局已经改变，你希望使用它吗？");
+    EXPECT_EQ(rec.shown.back().dontShowText, "符号布局已经改变，您希望使用它吗？");
 }
 
 TEST_F(MessageTest, WithoutTableTheCaptionKeepsTheIdAndTheTextTheExtra) {

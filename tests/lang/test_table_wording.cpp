@@ -32,6 +32,21 @@ TEST(TableWording, NoMisspeltWordOrWrongCharacter) {
         {3125, false, "Rearange", "Rearrange"},
         // "must" (必须), not "necessary" (必需)
         {1038, true, "必需", "必须"},
+        {1054, true, "必需", "必须"},
+        // the user is 您 in every message
+        {2906, true, "你", "您"},
+        {2907, true, "你", "您"},
+        {2909, true, "你", "您"},
+        {3314, true, "你", "您"},
+        // one spelling: Colour, as Millimetres beside it
+        {662, false, "Color", "Colour"},
+        {666, false, "Color", "Colour"},
+        {2050, false, "Color", "Colour"},
+        // the tool bar and the menu name one command alike; the window is named as its menu item
+        {324, false, "Vertical Chord", "Combine Vertically"},
+        {324, true, "纵向和弦", "纵向合并"},
+        {1008, false, "Western Symbols", "Western Notes"},
+        {1008, true, "五线谱符号", "五线谱工具"},
         // the sound library by its name on Linux, not a DLL
         {3311, true, "DLL", "TQ_MIDI.so"},
         {3311, false, "DLL", "sound library (TQ_MIDI.so)"},
