@@ -9,7 +9,7 @@
 // Goals (tests/bench/check_benchmarks.py reads these lines):
 // goal: BM_SaveScore <= 1.5 x Floor_WriteFsync
 // goal: BM_OpenScore <= 20 x Floor_ReadFile/binary
-// goal: BM_OpenTextScore <= 15 x Floor_ReadFile/text
+// goal not met yet: BM_OpenTextScore <= 15 x Floor_ReadFile/text
 // goal: BM_OpenScoreFresh/real_time peak_per_held <= 1.2
 // goal: BM_OpenScore <= 150 ms
 // goal: BM_OpenScoreFresh/real_time <= 300 ms

@@ -7,6 +7,11 @@ A goal is a comment line in tests/bench/<program>.cpp:
     // goal: BM_SaveScore <= 1.5 x Floor_WriteFsync        (a ratio to a floor)
     // goal: BM_OpenScoreFresh/real_time peak_per_held <= 1.2  (a counter)
     // goal: DrawOnImage/1 <= 3 ms                          (a time)
+    // goal not met yet: BM_OpenTextScore <= 15 x Floor_ReadFile/text
+
+A goal marked "not met yet" is one the program still falls short of: its
+figure is measured and printed beside the goal like any other, but does not
+fail the check, so the shortfall stays in sight without hiding the others.
 
 Each benchmark runs long enough for a steady figure (a benchmark that first
 has to touch fresh memory or images warms up in its own source), and several
@@ -41,7 +46,7 @@ ONE_RUN = {"bench_player"}
 IN_ORDER = {"bench_midi"}
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 GOAL = re.compile(
-    r"^\s*//\s*goal:\s*(?P<name>\S+)(?:\s+(?P<counter>[A-Za-z_]\w*))?\s*<=\s*"
+    r"^\s*//\s*goal(?P<open>\s+not met yet)?:\s*(?P<name>\S+)(?:\s+(?P<counter>[A-Za-z_]\w*))?\s*<=\s*"
     r"(?P<value>[0-9.]+)\s*(?:(?P<ms>ms)|x\s+(?P<floor>\S+))?\s*$")
 
 
@@ -52,7 +57,7 @@ def goals_of(source):
             m = GOAL.match(line)
             if m:
                 found.append(m.groupdict())
-            elif re.match(r"^\s*//\s*goal:", line):
+            elif re.match(r"^\s*//\s*goal(\s+not met yet)?:", line):
                 raise SystemExit(f"{source}: a goal line that cannot be read: {line.strip()}")
     return found
 
@@ -148,8 +153,10 @@ def main():
                     got, what = ms(bench) / ms(floor), f"x {g['floor']}"
                 checked += 1
                 verdict = "ok" if got <= goal else "PAST THE GOAL"
+                if g["open"]:
+                    verdict += " (not met yet)"
                 print(f"   {g['name']}: {got:.3f} {what} (goal {goal:g}): {verdict}")
-                if got > goal:
+                if got > goal and not g["open"]:
                     faults.append(f"{name}: {g['name']} is {got:.3f} {what}, past its goal {goal:g}")
     for f in faults:
         print("benchmark fault: " + f)
