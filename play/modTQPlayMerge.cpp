@@ -133,7 +133,16 @@ bool TPlayState::WestTieAlreadyLengthened(int column, int row, int staff) const 
         return false;
     const TCell* start = CellAtAddress(t.StartCol, row);
     const TCell* here = CellAtAddress(column, row);
-    if (!start || !here || !IsWestNoteCell(*here) || !here->westChordArray.empty() || here->yAdj != start->yAdj)
+    if (!start || !here || !IsWestNoteCell(*here) || !here->westChordArray.empty())
+        return false;
+    // The note of the starting chord on the line of this one was lengthened.
+    float line = start->yAdj;
+    bool sameLine = here->yAdj == line;
+    for (const TWestChord& item : start->westChordArray) {
+        line -= static_cast<float>(item.interval);
+        sameLine = sameLine || here->yAdj == line;
+    }
+    if (!sameLine)
         return false;
     for (int markRow : {row, row - 1}) {
         const TCell* m = markRow >= 0 ? CellAtAddress(t.StartCol, markRow) : nullptr;

@@ -242,7 +242,9 @@ void TPlayState::BeginTie(int itemIndex, int column, int row, int g) {
 }
 
 bool TPlayState::IsSameTiedPitch(const TPNote& stored, const TPNote& note) const {
-    return stored.Octave == note.Octave && stored.Pitch == note.Pitch;
+    // The tie's notes are those of the whole column, every staff merged: only a
+    // note of the same staff (its channel) goes on in this one.
+    return stored.Octave == note.Octave && stored.Pitch == note.Pitch && stored.Channel == note.Channel;
 }
 
 bool TPlayState::MarkSlotTied(TPNote& slot) const {

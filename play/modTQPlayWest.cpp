@@ -216,7 +216,10 @@ bool TPlayState::WestNotePitch(int slot, const TCell& cell, TPlayItem& item, int
                 if (!p || !(IsWestNoteCell(*p) || IsWestRestCell(*p)))
                     continue;
                 // A rest between them: no tie.
-                if (IsWestNoteCell(*p) && col >= end - 1 && p->westChordArray.empty() && p->yAdj == cell.yAdj)
+                // Only the chord's note on that line is lengthened: its other
+                // notes end with their own step or are tied by the play list.
+                const float noteLine = cell.yAdj - static_cast<float>(static_cast<int>(cell.yAdj) - line);
+                if (IsWestNoteCell(*p) && col >= end - 1 && p->westChordArray.empty() && p->yAdj == noteLine)
                     note.Length += WestCellDuration(col, *p, staff);
                 break;
             }

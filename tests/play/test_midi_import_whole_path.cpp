@@ -1628,4 +1628,33 @@ for beat, key, beats in [(0, 70, 1.25), (1, 72, 1), (2, 74, 1.5), (3, 74, 1),
     ExpectExported(Export(), quarters);
 }
 
+TEST_F(MidiWholePathTest, ANoteHeldIntoAChordThatStrikesAnotherKeyLeavesThatKeyStruck) {
+    // A bass figure whose notes each sound on over the next onset: the 46 is
+    // held into the chord where the 48 is struck, and the 48 into the 36's.
+    // The staff above strikes a 48 with each 46.
+    path_ = (dir_ / "bass.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))
+for bar in range(3):
+    note(1, 0, 48, bar + 0.5, 0.5)
+    for beat, key in [(0, 36), (0.5, 46), (0.75, 48)]:
+        note(2, 2, key, bar + beat, 0.5 - 1 / 96)
+note(2, 2, 36, 3, 0.5 - 1 / 96)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    EXPECT_TRUE(Ids().empty());
+    // In quarters: onset, key, length; every note struck where the file
+    // strikes it and ended where the file ends it.
+    const std::vector<std::tuple<double, int, double>> quarters = {
+        {0, 36, 0.5},    {0.5, 46, 0.5}, {0.5, 48, 0.5}, {0.75, 48, 0.5}, {1, 36, 0.5},
+        {1.5, 46, 0.5},  {1.5, 48, 0.5}, {1.75, 48, 0.5}, {2, 36, 0.5},    {2.5, 46, 0.5},
+        {2.5, 48, 0.5},  {2.75, 48, 0.5}, {3, 36, 0.5}};
+    std::vector<std::tuple<double, int, double>> seconds;
+    for (const auto& [on, key, len] : quarters)
+        seconds.push_back({on * 0.5, key, len * 0.5});
+    ExpectHeard(Heard(), seconds);
+    ExpectExported(Export(), quarters);
+}
+
 } // namespace
