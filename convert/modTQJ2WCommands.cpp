@@ -238,23 +238,52 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     }
     const int from = first <= h ? first : h + 1;
     if (shift > 0) {
+        // The cells move up to the row's end, or, where a row has no room
+        // left there (an imported system spread to its last column), only up
+        // to the first columns after the time signature or first note that
+        // are empty in every moving row: those take the move.
+        int upTo = cols;
         for (const TCellRow* cells : rows) {
             const int last = CvtLastFilledColumn(*cells, cols);
             if (last >= from && last + shift > CvtLastFreeColumn(*cells, cols))
+                upTo = -1;
+        }
+        if (upTo < 0) {
+            auto emptyColumn = [&](int c) {
+                for (const TCellRow* cells : rows)
+                    if (c >= static_cast<int>(cells->size()) || !IsEmptyCell((*cells)[static_cast<size_t>(c)]))
+                        return false;
+                return true;
+            };
+            for (int g = first + 1; g + shift <= cols && upTo < 0; ++g) {
+                int k = 0;
+                while (k < shift && emptyColumn(g + k))
+                    ++k;
+                if (k == shift)
+                    upTo = g - 1;
+            }
+            if (upTo < 0)
                 return false;
         }
         // The second marks of the next staff, in the last text row that
         // moves, stay over their notes; those of this system's first staff,
         // in the row above it, go with it.
         const std::vector<TSecondMark> nextMarks = TakeSecondMarks(lastMoved, cols);
-        const std::vector<TSecondMark> ownMarks =
+        std::vector<TSecondMark> ownMarks =
             firstRow >= 1 && !IsMusicRow(firstRow - 1) ? TakeSecondMarks(firstRow - 1, cols) : std::vector<TSecondMark>();
+        std::vector<TSecondMark> stayingMarks;
+        for (std::size_t i = ownMarks.size(); i-- > 0;)
+            if (ownMarks[i].col > upTo) {
+                stayingMarks.push_back(ownMarks[i]);
+                ownMarks.erase(ownMarks.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         for (TCellRow* cells : rows) {
-            const int last = CvtLastFilledColumn(*cells, cols);
+            const int last = std::min(upTo, CvtLastFilledColumn(*cells, cols));
             CvtShiftCells(*cells, from, last, shift);
         }
         PutSecondMarks(lastMoved, nextMarks, 0);
         PutSecondMarks(firstRow - 1, ownMarks, shift);
+        PutSecondMarks(firstRow - 1, stayingMarks, 0);
         // A key change written over a note inside the row stays over that
         // note (the key text over the row's start stays where it is).
         for (int staff : staves)
@@ -265,7 +294,7 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
                 if (!cells)
                     continue;
                 const int n = std::min(cols, static_cast<int>(cells->size()));
-                for (int c = n - 1 - shift; c >= std::max(from, 4); --c) {
+                for (int c = std::min(n - 1 - shift, upTo); c >= std::max(from, 4); --c) {
                     TCell& text = (*cells)[static_cast<size_t>(c)];
                     TCell& to = (*cells)[static_cast<size_t>(c + shift)];
                     if (!IsJianpuKeyTextCell(text) || !IsEmptyCell(to))

@@ -128,11 +128,37 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
     }
     if (!IsBlank(cells, col + 1))
         MainView()->AddHighlight(col, col + 1, row, -1);
+    // In a system of several staves the columns are shared time: a dash
+    // stands in the column where its beat starts, which is where another
+    // staff's note or rest starts (the import spreads empty columns between
+    // notes, so a dash spaced by columns alone would come early or late).
+    // Without such a column near each beat the dashes are spaced as alone.
+    std::vector<int> at;
+    if (GroupRows.size() >= 2) {
+        int end = col + 1;
+        while (IsEmptyAt(cells, end) && !EndsRun(end, row))
+            ++end;
+        for (int k = 1; k <= n; ++k) {
+            const int target = col + ((end - col) * k + (n + 1) / 2) / (n + 1);
+            int best = -1;
+            for (int c = std::max(col + 1, at.empty() ? 0 : at.back() + 1); c < end; ++c)
+                if (IsBlank(cells, c) && OtherStaffPlays(row, c - 1, c + 1) &&
+                    (best < 0 || std::abs(c - target) < std::abs(best - target)))
+                    best = c;
+            // Columns are spread about evenly in time: a column far from
+            // the beat's share of the span starts another beat.
+            if (best < 0 || 2 * (n + 1) * std::abs(best - target) >= end - col) {
+                at.clear();
+                break;
+            }
+            at.push_back(best);
+        }
+    }
     int k = 0;
     for (; k < n; ++k) {
-        const int c = first + k * spacing;
+        const int c = at.size() == static_cast<std::size_t>(n) ? at[static_cast<std::size_t>(k)] : first + k * spacing;
         if (!IsBlank(cells, c)) {
-            MainView()->AddHighlight(col, first + (k - 1) * spacing, row, -1);
+            MainView()->AddHighlight(col, at.size() == static_cast<std::size_t>(n) && k > 0 ? at[static_cast<std::size_t>(k - 1)] : first + (k - 1) * spacing, row, -1);
             break;
         }
         TCell& dash = cells[static_cast<std::size_t>(c)];
@@ -140,6 +166,8 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
         dash.Note = (code == 2 && dots == 2 && k == n - 1) ? kJianpuDot : kJianpuDash;
     }
     // Never behind the note itself: the row pass must not visit it again.
+    if (at.size() == static_cast<std::size_t>(n) && k > 0)
+        return std::max(col, at[static_cast<std::size_t>(k - 1)]);
     return std::max(col, first + (k - 1) * spacing);
 }
 
