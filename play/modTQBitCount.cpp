@@ -244,15 +244,9 @@ void TBitCount::Count(int startColumn) {
     }
 }
 
-void TBitCount::ApplySteps() {
+void TBitCount::ShortenSteps(size_t from) {
     const float unitsPerBit = static_cast<float>(owner_.PlayUnitsOfValue(3, 0)) / 256.0f;
     std::vector<TPlayItem>& list = owner_.PlayList;
-    size_t from = 0;
-    for (size_t i = list.size(); i-- > 0;)
-        if (list[i].Kind == pkKeyboard) {
-            from = i + 1;
-            break;
-        }
     for (size_t i = from; i < list.size(); ++i) {
         TPlayItem& item = list[i];
         if (item.Kind != pkNotes || item.Col < 0)
@@ -272,6 +266,17 @@ void TBitCount::ApplySteps() {
             break;
         }
     }
+}
+
+void TBitCount::ApplySteps() {
+    const std::vector<TPlayItem>& list = owner_.PlayList;
+    size_t from = 0;
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i].Kind == pkKeyboard) {
+            from = i + 1;
+            break;
+        }
+    ShortenSteps(from);
     Steps.clear();
     owner_.Triplet.TimedFrom = owner_.Triplet.TimedTo = -1;
 }

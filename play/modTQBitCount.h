@@ -2,6 +2,7 @@
 // Bar rhythm: one bar of every staff of the group measured in bits (1024 to a
 // whole note), its onsets found, and the steps of the play list trimmed so that
 // they follow the written rhythm across staves.
+#include <cstddef>
 #include <vector>
 
 #include "model/modTQCell.h"
@@ -43,6 +44,10 @@ public:
     int JianpuCellBits(const TCell& cell, int column, int row, int layer, TTupletScratch& tuplet) const;
     // Shortens the Duration of the notes items after the last refresh item by Steps; empties Steps.
     void ApplySteps();
+    // Shortens the Duration of the notes items from index from on by Steps
+    // (a column's items as soon as they are complete: the held notes are
+    // reckoned on the steps as they will be played); keeps Steps.
+    void ShortenSteps(size_t from);
     // Empties every inner vector of Bits and Steps.
     void Clear();
     // 1 + the number of bit times from t on where no slot has an onset.

@@ -408,6 +408,11 @@ bool TPlayState::MergeStaffItems() {
                     Triplet.StartCol = -1; // timed here: nothing left to spread after the build
                 }
             }
+            // The bar counter's steps are final before the held notes are
+            // reckoned: a step it shortens afterwards would leave a note that
+            // ended with the step neither released by it nor by a release item.
+            if (BitCountOn)
+                BitCount.ShortenSteps(static_cast<size_t>(colStart));
             // Held notes, each column item with its releases right behind it.
             if (static_cast<size_t>(colStart) + 1 == PlayList.size()) {
                 ProcessHeldNotes(PlayList.back());

@@ -3,6 +3,8 @@
 // per column.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
@@ -257,8 +259,12 @@ bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& no
     (void)row;
     const int size = static_cast<int>(PlayList.size());
     // Silent tied pieces between the strike and this note (a note tied through
-    // a chord whose other notes move) do not end the sound at their step.
+    // a chord whose other notes move) do not end the sound at their step, and
+    // a release the held notes put there (the struck note outlasting its step,
+    // or a bar line) is taken out: the sound goes on through the tie and ends
+    // with its last piece.
     std::vector<TPNote*> between;
+    std::vector<std::pair<size_t, int>> releases; // item, slot
     for (int i = size - 1; i >= std::max(size - kTieSearchItems, 0); --i) {
         TPlayItem& item = PlayList[static_cast<size_t>(i)];
         const int n = NoteCount(item);
@@ -266,6 +272,10 @@ bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& no
             TPNote& slot = item.Notes[s];
             if (slot.Octave != note.Octave || slot.Pitch != note.Pitch || slot.Channel != note.Channel)
                 continue;
+            if (item.Kind == pkNotes && item.Duration <= 0) {
+                releases.push_back({static_cast<size_t>(i), s});
+                continue;
+            }
             if (slot.Volume == 0) {
                 between.push_back(&slot);
                 continue;
@@ -273,7 +283,14 @@ bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& no
             slot.Length += added;
             for (TPNote* piece : between)
                 MarkSlotTied(*piece);
-            return MarkSlotTied(slot);
+            MarkSlotTied(slot);
+            for (auto r = releases.rbegin(); r != releases.rend(); ++r) {
+                const auto [at, k] = *r;
+                TPNote* notes = PlayList[at].Notes;
+                std::copy(notes + k + 1, notes + kPlayNoteSlots, notes + k);
+                notes[kPlayNoteSlots - 1] = TPNote();
+            }
+            return true;
         }
     }
     return false;

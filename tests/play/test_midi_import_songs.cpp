@@ -143,11 +143,11 @@ TSongFigures Compare(const std::string& script, const std::string& in, const std
 
 // What every song reaches, one rule for all: the share of notes off channel 10
 // kept, the share of onsets within 1/8 beat, and how far the end of the last
-// note may lie from the song's (a few songs' last notes still end up to 2.7 %
-// away: a note overlapping the next of its key held on, a long last note cut).
+// note may lie from the song's (every note ends where the file ends it, on the
+// grid: the farthest, chuggachugga, ends 0.21 % late).
 constexpr double kNotesKept = 1.0;
 constexpr double kOnsetsNear = 0.999;
-constexpr double kLengthSlack = 0.03;
+constexpr double kLengthSlack = 0.0025;
 
 TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
     // TQ_SONG_DIR measures another folder of songs; TQ_SONG_OUT keeps the exports.

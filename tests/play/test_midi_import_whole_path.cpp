@@ -1657,4 +1657,37 @@ note(2, 2, 36, 3, 0.5 - 1 / 96)
     ExpectExported(Export(), quarters);
 }
 
+// Two staves at 120 in 4/4. In the first beat the lower staff's dotted eighth
+// goes on over the upper staff's second eighth, so the lower staff's 16th
+// after it shortens that eighth's step; at the end of the bar the upper
+// staff's chord G4 C5 (struck with the lower staff's 16ths) is tied over the
+// bar line and sounds two beats. Every note ends where the file ends it: none
+// is held to the end of the song, none is cut at the bar line.
+TEST_F(MidiWholePathTest, ShortNotesAndTiesOverTheBarLineEndWhereTheFileEndsThem) {
+    path_ = (dir_ / "held.mid").string();
+    ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
+at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+for beat, key, beats in [(0, 60, 0.5), (0.5, 64, 0.5), (1, 67, 1), (2, 65, 1), (3, 64, 0.5),
+                         (3.5, 67, 2), (3.5, 72, 2), (5.5, 74, 0.5), (6, 72, 2)]:
+    note(1, 0, key, beat, beats)
+for beat, key, beats in [(0, 48, 0.75), (0.75, 50, 0.25), (1, 43, 1), (2, 45, 1), (3, 47, 0.5),
+                         (3.5, 48, 0.25), (3.75, 50, 0.25), (4, 43, 2), (6, 41, 2)]:
+    note(2, 1, key, beat, beats)
+)"));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path_));
+    EXPECT_TRUE(Ids().empty());
+    // In quarters: onset, key, length.
+    const std::vector<std::tuple<double, int, double>> quarters = {
+        {0, 48, 0.75},   {0, 60, 0.5},    {0.5, 64, 0.5}, {0.75, 50, 0.25}, {1, 43, 1},     {1, 67, 1},
+        {2, 45, 1},      {2, 65, 1},      {3, 47, 0.5},   {3, 64, 0.5},     {3.5, 48, 0.25}, {3.5, 67, 2},
+        {3.5, 72, 2},    {3.75, 50, 0.25}, {4, 43, 2},     {5.5, 74, 0.5}, {6, 41, 2},       {6, 72, 2}};
+    std::vector<std::tuple<double, int, double>> seconds;
+    for (const auto& [on, key, len] : quarters)
+        seconds.push_back({on * 0.5, key, len * 0.5});
+    ExpectHeard(Heard(), seconds);
+    ExpectExported(Export(), quarters);
+}
+
 } // namespace
