@@ -20,7 +20,8 @@ times over, the runs of a program's benchmarks interleaved in random order
 meet the same moments of a busy machine; the figure is the median of those
 runs. Ratios and counters are measured in one run of one
 program, so they hold on any machine: the check fails when one is past its
-goal. Times depend on the machine and are printed beside their goal only. The
+goal, a ratio by more than twice the spread of its two figures' runs (their
+coefficients of variation added), which a busy moment can give. Times depend on the machine and are printed beside their goal only. The
 check also fails when a program does not run to its end or a benchmark reports
 an error.
 
@@ -84,17 +85,20 @@ def plain_name(name):
 
 def figures_of(benchmarks):
     """The figure of each benchmark by its name: the median of its runs where
-    it ran more than once, else its one run."""
-    runs, medians = {}, {}
+    it ran more than once, else its one run; and the spread of its runs (their
+    coefficient of variation, 0 for a single run)."""
+    runs, medians, spreads = {}, {}, {}
     for b in benchmarks:
         name = plain_name(b.get("run_name", b["name"]))
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
                 medians[name] = b
+            elif b.get("aggregate_name") == "cv":
+                spreads[name] = abs(float(b.get("real_time", 0.0)))
         else:
             runs.setdefault(name, b)
     runs.update(medians)
-    return runs
+    return runs, spreads
 
 
 def main():
@@ -124,7 +128,7 @@ def main():
             for b in benchmarks:
                 if b.get("error_occurred"):
                     faults.append(f"{name}: {b['name']}: {b.get('error_message', 'error')}")
-            results = figures_of(benchmarks)
+            results, spreads = figures_of(benchmarks)
 
             def ms(bench):
                 return bench["real_time"] * UNIT_MS[bench.get("time_unit", "ns")]
@@ -151,12 +155,16 @@ def main():
                         faults.append(f"{name}: the floor {g['floor']} did not run")
                         continue
                     got, what = ms(bench) / ms(floor), f"x {g['floor']}"
+                # A ratio is past its goal when it stands past it by more than
+                # twice the spread of the runs of the two figures it divides.
+                noise = 0.0 if g["counter"] else 2 * (spreads.get(g["name"], 0.0) + spreads.get(g["floor"], 0.0))
                 checked += 1
-                verdict = "ok" if got <= goal else "PAST THE GOAL"
+                past = got > goal * (1 + noise)
+                verdict = "PAST THE GOAL" if past else ("ok" if got <= goal else "at the goal within the runs' spread")
                 if g["open"]:
                     verdict += " (not met yet)"
-                print(f"   {g['name']}: {got:.3f} {what} (goal {goal:g}): {verdict}")
-                if got > goal and not g["open"]:
+                print(f"   {g['name']}: {got:.3f} {what} (goal {goal:g}, spread {100 * noise:.1f} %): {verdict}")
+                if past and not g["open"]:
                     faults.append(f"{name}: {g['name']} is {got:.3f} {what}, past its goal {goal:g}")
     for f in faults:
         print("benchmark fault: " + f)
