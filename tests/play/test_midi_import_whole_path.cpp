@@ -151,6 +151,16 @@ class MidiWholePathTest : public ::testing::Test {
 // Seconds of a tick at a steady tempo.
 double Seconds(long tick, int ppq, double bpm) { return double(tick) / ppq * 60.0 / bpm; }
 
+// Notes given in quarters (onset, key, length) in seconds, a quarter lasting
+// secondsAQuarter.
+std::vector<std::tuple<double, int, double>> InSeconds(const std::vector<std::tuple<double, int, double>>& quarters,
+                                                       double secondsAQuarter) {
+    std::vector<std::tuple<double, int, double>> seconds;
+    for (const auto& [on, key, len] : quarters)
+        seconds.push_back({on * secondsAQuarter, key, len * secondsAQuarter});
+    return seconds;
+}
+
 // The heard notes against the file's: same keys, onsets and lengths within
 // 1 % of the time (the player's own tempo rounding) plus 10 ms.
 void ExpectHeard(const std::vector<THeard>& heard, std::vector<std::tuple<double, int, double>> want) {
@@ -1083,10 +1093,7 @@ note(1, 1, 43, 2, 2)
     const std::vector<std::tuple<double, int, double>> want = {
         {0, 48, 2},         {0, 72, 1 / 3.0}, {2 / 3.0, 76, 1 / 3.0},         {1, 74, 1},
         {2, 43, 2},         {2, 72, 1 / 3.0}, {2 + 1 / 3.0, 76, 1 / 3.0}, {3, 67, 1}};
-    std::vector<std::tuple<double, int, double>> seconds; // at 120 a minute
-    for (const auto& [on, key, len] : want)
-        seconds.push_back({on / 2, key, len / 2});
-    ExpectHeard(Heard(), seconds);
+    ExpectHeard(Heard(), InSeconds(want, 0.5)); // at 120 a minute
     EXPECT_NE(groups.find("nrn "), std::string::npos) << groups;
     EXPECT_NE(groups.find("nnr "), std::string::npos) << groups;
     ExpectExported(Export(), want);
@@ -1620,11 +1627,7 @@ for beat, key, beats in [(0, 70, 1.25), (1, 72, 1), (2, 74, 1.5), (3, 74, 1),
     const std::vector<std::tuple<double, int, double>> quarters = {
         {0, 70, 1.25}, {1, 72, 1}, {2, 74, 1} /* struck again at 3 */, {3, 74, 1},
         {4, 65, 2},    {4.5, 67, 0.5}, {5, 69, 0.75}, {5.75, 70, 0.25}, {6, 72, 2}};
-    const double q = 60.0 / 178;
-    std::vector<std::tuple<double, int, double>> seconds;
-    for (const auto& [on, key, len] : quarters)
-        seconds.push_back({on * q, key, len * q});
-    ExpectHeard(Heard(), seconds);
+    ExpectHeard(Heard(), InSeconds(quarters, 60.0 / 178));
     ExpectExported(Export(), quarters);
 }
 
@@ -1650,10 +1653,7 @@ note(2, 2, 36, 3, 0.5 - 1 / 96)
         {0, 36, 0.5},    {0.5, 46, 0.5}, {0.5, 48, 0.5}, {0.75, 48, 0.5}, {1, 36, 0.5},
         {1.5, 46, 0.5},  {1.5, 48, 0.5}, {1.75, 48, 0.5}, {2, 36, 0.5},    {2.5, 46, 0.5},
         {2.5, 48, 0.5},  {2.75, 48, 0.5}, {3, 36, 0.5}};
-    std::vector<std::tuple<double, int, double>> seconds;
-    for (const auto& [on, key, len] : quarters)
-        seconds.push_back({on * 0.5, key, len * 0.5});
-    ExpectHeard(Heard(), seconds);
+    ExpectHeard(Heard(), InSeconds(quarters, 0.5));
     ExpectExported(Export(), quarters);
 }
 
@@ -1683,10 +1683,7 @@ for beat, key, beats in [(0, 48, 0.75), (0.75, 50, 0.25), (1, 43, 1), (2, 45, 1)
         {0, 48, 0.75},   {0, 60, 0.5},    {0.5, 64, 0.5}, {0.75, 50, 0.25}, {1, 43, 1},     {1, 67, 1},
         {2, 45, 1},      {2, 65, 1},      {3, 47, 0.5},   {3, 64, 0.5},     {3.5, 48, 0.25}, {3.5, 67, 2},
         {3.5, 72, 2},    {3.75, 50, 0.25}, {4, 43, 2},     {5.5, 74, 0.5}, {6, 41, 2},       {6, 72, 2}};
-    std::vector<std::tuple<double, int, double>> seconds;
-    for (const auto& [on, key, len] : quarters)
-        seconds.push_back({on * 0.5, key, len * 0.5});
-    ExpectHeard(Heard(), seconds);
+    ExpectHeard(Heard(), InSeconds(quarters, 0.5));
     ExpectExported(Export(), quarters);
 }
 
