@@ -60,10 +60,11 @@ const std::set<std::string> kStillOpen = {
 };
 
 // Songs of kStillOpen that also lose a few notes as Jianpu (a unison of two
-// staves sounded once: mighty_giant_run's D3 at beat 179.5), not yet mended.
+// staves sounded once), not yet mended.
 const std::set<std::string> kLoseNotesAsJianpu = {
-    "5432gone_redfarn", "careless_perc_redfarn", "keep_on_rolling", "linns_basket", "mighty_giant_run",
-    "say_what_redfarn",
+    "5432gone_redfarn",
+    "careless_perc_redfarn",
+    "keep_on_rolling",
 };
 
 #if defined(__SANITIZE_ADDRESS__)

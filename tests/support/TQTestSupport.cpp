@@ -61,6 +61,11 @@ long StatusKb(const char* field) {
 }
 
 bool ResetPeakMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed blocks wait in its quarantine instead of
+    // being used again, so the peak is the sanitizer's, not the program's.
+    return false;
+#endif
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
     f.flush();

@@ -41,7 +41,8 @@ private:
 // ("VmRSS:" now, "VmHWM:" its peak since the last ResetPeakMemory); -1 when
 // the system does not tell.
 long StatusKb(const char* field);
-// Starts the peak anew; false when the system does not allow it.
+// Starts the peak anew; false when the system does not allow it, or when the
+// build runs under AddressSanitizer (whose quarantine makes the peak its own).
 bool ResetPeakMemory();
 
 // The output of a shell command ("" when it could not be run); its exit
