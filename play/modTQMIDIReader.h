@@ -22,7 +22,7 @@
 // user is told (4311). The reader never reads outside the file's bytes or a
 // track's chunk.
 //
-// The layout (modTQMIDILayout) writes into layer 0 of the current score
+// The layout (modTQMIDILayout and its steps) writes into layer 0 of the current score
 // (frmMainTQ) only. The clean-up passes below tidy staves placed note by note
 // with the track time in each cell's scratch field; the layout is exact in time
 // and the import does not run them.
@@ -301,6 +301,20 @@ private:
     // With findSpans the staves' triplet spans are found first; without, the
     // spans they have are kept.
     void QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const std::vector<int>& staffOfNote, bool findSpans);
+    // The parts of QuantiseStaves (modTQMIDIQuantise.cpp): each staff's notes in
+    // units, in order of onset; the bars' lengths from their starts, in units;
+    // a staff's triplet spans; the spans dropped where another staff's onsets
+    // fall off their grid; a staff's chords on the grid (where the file ends
+    // each key of each); their ends fitted to the next onset and to the triplets.
+    struct TRawNote;
+    std::vector<std::vector<TRawNote>> RawNotesByStaff(const std::vector<TMIDIFileNote>& notes,
+                                                       const std::vector<int>& staffOfNote) const;
+    std::vector<std::pair<int64_t, int>> BarLengthsInUnits() const;
+    static std::vector<TTripletSpan> TripletSpansOf(const std::vector<TRawNote>& list,
+                                                    const std::vector<std::pair<int64_t, int>>& barLengths);
+    void DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>>& byStaff);
+    static std::vector<std::vector<int64_t>> ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list);
+    void FitSegmentEnds(TStaffPlan& st);
     // Drops the triplet spans that another staff's items cross off their grid
     // (every span with `all`); true when any was dropped.
     bool DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all);

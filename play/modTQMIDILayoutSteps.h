@@ -1,0 +1,61 @@
+#pragma once
+// The MIDI import's layout planner: what its steps share. Private to play/;
+// the callers use TMIDIReader (play/modTQMIDIReader.h).
+//
+// Time is counted in layout units, 96 to a whole note, from the start of the
+// file.
+#include <cstdint>
+#include <vector>
+
+#include "play/modTQMIDIReader.h"
+
+namespace midilayout {
+
+constexpr int kUnitsPerWhole = 96;
+constexpr int kBeat = kUnitsPerWhole / 4; // a quarter note
+constexpr int kStep = 3;                  // a 32nd note: the finest written value
+constexpr int kTripletStep = kBeat / 3;   // an eighth of a triplet
+constexpr int kFirstSystemRow = 6;
+constexpr int kLaterSystemRow = 2;
+constexpr int kMsgTooLarge = 3721;
+
+// The beat of a time signature in units: a dotted quarter in 6/8, 9/8 and
+// 12/8, the denominator's value otherwise.
+int BeatUnits(int num, int den);
+
+// The column of the first system's time signature: its ink, which starts a
+// fifth of a column left of its cell, a space clear of the key (half a space
+// of the bare clef).
+int MeterColumn(int sharps);
+
+// The first note column of a system: at least two columns after the time
+// signature on the first, clear of the key signature (with an accidental
+// before the head) on the others.
+int FirstNoteColumnOf(int sharps, bool first);
+
+// The key a piece is spelt in: its signature and whether it is the minor key
+// of that signature (tonic a minor third below the major's).
+struct TSpellKey {
+    int sharps = 0;
+    bool minor = false;
+};
+
+// A chord's heads on a staff of the clef, lowest first, each with the
+// accidental it is written with (0 none): the one in force on its position
+// is one written before in the bar (`memory`, which takes the new ones), else
+// the key's. A key met twice on one position keeps one head. `lines` holds
+// each key's line (see SpellLetter).
+struct THead {
+    int pos;
+    uint32_t attr;
+};
+std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
+                              int clef, std::vector<int8_t>& memory);
+
+// Each key's line in the staff's segment: +1 when the nearest key of the next
+// segment lies above it, -1 below; where the next is the same key or there is
+// none, the other way round from the segment before (a note reached from below
+// rises); 0 when neither says.
+std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg);
+
+} // namespace midilayout

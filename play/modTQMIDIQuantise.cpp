@@ -1,0 +1,400 @@
+// The MIDI import's layout, step 2: quantise, and triplets.
+//
+// Takes the notes and each note's staff (and, to drop the triplet groups that
+// another staff crosses, the bars); gives each staff's note segments on the
+// grid of written values: chords by onset, their keys, onsets and ends in
+// layout units, the ties of notes held past the next onset, the staff's
+// triplet spans, and the end of the piece. Onsets and ends are rounded to
+// 32nds, or to triplet eighths in a beat (triplet 16ths in half a beat) whose
+// onsets lie nearer to those, as long as the other staves start their notes on
+// that grid too; a note the grid would put on the onset of the note before it
+// keeps an onset of its own; a short gap before the next onset of a staff is
+// given to the note before it.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "play/modTQMIDILayoutSteps.h"
+
+using namespace midilayout;
+
+namespace {
+
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+
+// A time in units on a grid of `grid` units, to the nearest point.
+int64_t Snap(double x, int grid) { return static_cast<int64_t>(std::llround(x / grid)) * grid; }
+
+// Whether `span` units from b lie whole in a bar of whole beats of that length,
+// by the bars' lengths from their starts (`barLengths`, in units).
+bool BeatFitsBars(const std::vector<std::pair<int64_t, int>>& barLengths, int64_t b, int span) {
+    int64_t from = 0;
+    int length = kUnitsPerWhole;
+    for (const auto& [at, len] : barLengths) {
+        if (at > b) {
+            if (at < b + span)
+                return false;
+            break;
+        }
+        from = at;
+        length = len;
+    }
+    return length % span == 0 && (b - from) % span == 0;
+}
+
+} // namespace
+
+// A note of a staff in units, as the file times it.
+struct TMIDIReader::TRawNote {
+    double on, off;
+    uint8_t key;
+    int strike; // track and channel: who strikes the key
+};
+
+void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const std::vector<int>& staffOfNote,
+                                 bool findSpans) {
+    // Each staff's note segments: chords by onset, each lasting to its longest
+    // note or to the staff's next onset, whichever comes first. Onsets and ends
+    // fall on 32nds, or on triplet eighths in a beat where three onsets lie
+    // nearer to those.
+    const std::vector<std::vector<TRawNote>> byStaff = RawNotesByStaff(notes, staffOfNote);
+    pieceEnd_ = 0;
+    if (findSpans) {
+        const std::vector<std::pair<int64_t, int>> barLengths = BarLengthsInUnits();
+        for (std::size_t s = 0; s < staves_.size(); ++s)
+            staves_[s].triplets = TripletSpansOf(byStaff[s], barLengths);
+        DropSpansOffOtherGrids(byStaff);
+    }
+    for (std::size_t s = 0; s < staves_.size(); ++s) {
+        TStaffPlan& st = staves_[s];
+        const std::vector<std::vector<int64_t>> ends = ChordSegments(st, byStaff[s]);
+        FitSegmentEnds(st);
+        HoldOverlappingNotes(st, ends);
+        for (const auto& seg : st.segs)
+            pieceEnd_ = std::max(pieceEnd_, seg.second);
+    }
+}
+
+std::vector<std::vector<TMIDIReader::TRawNote>> TMIDIReader::RawNotesByStaff(const std::vector<TMIDIFileNote>& notes,
+                                                                             const std::vector<int>& staffOfNote) const {
+    const double ppq = std::max(TicksPerQuarter(), 1);
+    std::vector<std::vector<TRawNote>> byStaff(staves_.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const TMIDIFileNote& n = notes[i];
+        byStaff[static_cast<std::size_t>(staffOfNote[i])].push_back(
+            {static_cast<double>(n.on) * kBeat / ppq, static_cast<double>(n.off) * kBeat / ppq, n.key, n.track * 16 + n.channel});
+    }
+    for (auto& list : byStaff)
+        std::stable_sort(list.begin(), list.end(), [](const TRawNote& a, const TRawNote& b) { return a.on < b.on; });
+    return byStaff;
+}
+
+std::vector<std::pair<int64_t, int>> TMIDIReader::BarLengthsInUnits() const {
+    // The meters in units: a triplet beat must lie whole in a bar of whole beats.
+    std::vector<std::pair<int64_t, int>> barLengths; // from, bar length
+    for (const TMIDIMeterAt& m : Meters)
+        if (m.den >= 1 && m.den <= 32 && m.num >= 1)
+            barLengths.push_back({UnitsOfTick(m.tick) / kStep * kStep, m.num * (kUnitsPerWhole / m.den)});
+    return barLengths;
+}
+
+std::vector<TMIDIReader::TTripletSpan>
+TMIDIReader::TripletSpansOf(const std::vector<TRawNote>& list, const std::vector<std::pair<int64_t, int>>& barLengths) {
+    // Triplet spans of each staff. A beat is written in triplet eighths, or
+    // a half beat in triplet 16ths, when its onsets fall on that grid, each
+    // on a point of its own and nearer to it than to the 32nds; a beat whose
+    // three onsets fall on its three triplet eighths is one in any case.
+    constexpr double kTripletSlack = 0.4; // units an onset may stand off the triplet grid
+    std::vector<TTripletSpan> spans;
+    // A window's onsets (those that round to it on the 32nds, a quick
+    // second strike counted once) on a grid of `step`.
+    auto fits = [&](int64_t from, int64_t to, int step, bool& threeOnBeat) {
+        auto first = std::lower_bound(list.begin(), list.end(), static_cast<double>(from) - 1.5,
+                                      [](const TRawNote& r, double x) { return r.on < x; });
+        std::vector<int64_t> points;
+        double binary = 0, triplet = 0, worst = 0;
+        double last = -1e18;
+        for (auto it = first; it != list.end() && Snap(it->on, kStep) < to; ++it) {
+            if (Snap(it->on, kStep) < from || it->on - last <= 1.0)
+                continue;
+            last = it->on;
+            const int64_t p = from + Snap(it->on - static_cast<double>(from), step);
+            if (p >= to || (!points.empty() && p == points.back()))
+                return false;
+            points.push_back(p);
+            binary += std::abs(it->on - static_cast<double>(Snap(it->on, kStep)));
+            const double off = std::abs(it->on - static_cast<double>(p));
+            triplet += off;
+            worst = std::max(worst, off);
+        }
+        threeOnBeat = points.size() == 3 && to - from == kBeat;
+        return !points.empty() && triplet < binary && (threeOnBeat || worst <= kTripletSlack);
+    };
+    for (std::size_t i = 0; i < list.size();) {
+        const int64_t beat = Snap(list[i].on, kStep) / kBeat * kBeat;
+        bool three = false;
+        if (BeatFitsBars(barLengths, beat, kBeat) && fits(beat, beat + kBeat, kTripletStep, three)) {
+            spans.push_back({beat, beat + kBeat, kTripletStep});
+        } else {
+            for (const int64_t half : {beat, beat + kBeat / 2})
+                if (BeatFitsBars(barLengths, half, kBeat / 2) && fits(half, half + kBeat / 2, kTripletStep / 2, three))
+                    spans.push_back({half, half + kBeat / 2, kTripletStep / 2});
+        }
+        std::size_t j = i;
+        while (j < list.size() && Snap(list[j].on, kStep) < beat + kBeat)
+            ++j;
+        i = std::max(j, i + 1);
+    }
+    return spans;
+}
+
+void TMIDIReader::DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>>& byStaff) {
+    // The staves sound column by column: a span stands only where the
+    // onsets of every other staff, on their own grid, fall on its grid too.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t s = 0; s < staves_.size(); ++s) {
+            std::vector<TTripletSpan>& spans = staves_[s].triplets;
+            for (std::size_t k = 0; k < spans.size();) {
+                const TTripletSpan span = spans[k];
+                bool clash = false;
+                for (std::size_t o = 0; o < staves_.size() && !clash; ++o) {
+                    if (o == s)
+                        continue;
+                    const auto& list = byStaff[o];
+                    auto it = std::lower_bound(list.begin(), list.end(), static_cast<double>(span.start) - 3.0,
+                                               [](const TRawNote& r, double x) { return r.on < x; });
+                    for (; it != list.end() && it->on < static_cast<double>(span.end) + 3.0 && !clash; ++it) {
+                        const TTripletSpan* own = SpanAt(staves_[o].triplets, Snap(it->on, kStep));
+                        const int64_t p = own ? own->start + Snap(it->on - static_cast<double>(own->start), own->step)
+                                              : Snap(it->on, kStep);
+                        clash = p > span.start && p < span.end && (p - span.start) % span.step != 0;
+                    }
+                }
+                if (clash) {
+                    spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(k));
+                    changed = true;
+                } else {
+                    ++k;
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list) {
+    st.segs.clear();
+    st.keys.clear();
+    auto snapTime = [&](double x) {
+        const TTripletSpan* span = SpanAt(st.triplets, Snap(x, kStep));
+        return span ? span->start + Snap(x - static_cast<double>(span->start), span->step) : Snap(x, kStep);
+    };
+    auto stepAt = [&](int64_t t) {
+        const TTripletSpan* span = SpanAt(st.triplets, t);
+        return span ? span->step : kStep;
+    };
+    std::vector<bool> placed(list.size(), false);
+    std::vector<std::vector<int64_t>> ends; // per segment, where the file ends each key
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (placed[i])
+            continue;
+        // The notes that fall on one onset of the grid are a chord; a
+        // channel of a track that strikes a key again there (a quick repeat, a
+        // grace) gives the strike an onset of its own. A note the grid
+        // puts on the onset before it keeps its own, a step later: no
+        // note is lost to the grid.
+        const int64_t gridOn = snapTime(list[i].on);
+        int64_t on = gridOn;
+        bool join = false; // too far from its time a step later: the chord before takes it
+        if (!st.segs.empty() && on <= st.segs.back().first) {
+            on = st.segs.back().first + stepAt(st.segs.back().first);
+            join = static_cast<double>(on) - list[i].on > kStep;
+        }
+        int64_t end = on;
+        std::vector<uint8_t> keys;
+        std::vector<int64_t> keyEnds;
+        if (join) {
+            on = st.segs.back().first;
+            end = st.segs.back().second;
+            keys = st.keys.back();
+            keyEnds = ends.back();
+            st.segs.pop_back();
+            st.keys.pop_back();
+            ends.pop_back();
+        }
+        std::vector<std::pair<uint8_t, int>> struck;
+        for (std::size_t j = i; j < list.size() && snapTime(list[j].on) == gridOn; ++j) {
+            if (placed[j])
+                continue;
+            const std::pair<uint8_t, int> strike{list[j].key, list[j].strike};
+            if (std::find(struck.begin(), struck.end(), strike) != struck.end())
+                continue;
+            struck.push_back(strike);
+            placed[j] = true;
+            const int64_t off = snapTime(list[j].off);
+            end = std::max(end, off);
+            const auto at = std::find(keys.begin(), keys.end(), list[j].key);
+            if (at == keys.end()) {
+                keys.push_back(list[j].key);
+                keyEnds.push_back(off);
+            } else {
+                int64_t& e = keyEnds[static_cast<std::size_t>(at - keys.begin())];
+                e = std::max(e, off);
+            }
+        }
+        end = std::max(end, on + stepAt(on));
+        st.segs.push_back({on, end});
+        st.keys.push_back(keys);
+        ends.push_back(keyEnds);
+    }
+    return ends;
+}
+
+void TMIDIReader::FitSegmentEnds(TStaffPlan& st) {
+    for (std::size_t i = 0; i < st.segs.size(); ++i) {
+        auto& seg = st.segs[i];
+        const TTripletSpan* span = SpanAt(st.triplets, seg.first);
+        // After the staff's last note the next 16th stands for the next onset.
+        const int64_t sixteenth = kBeat / 4;
+        const int64_t next = i + 1 < st.segs.size()
+                                 ? st.segs[i + 1].first
+                                 : (seg.second + sixteenth - 1) / sixteenth * sixteenth;
+        seg.second = std::min(seg.second, next);
+        const int64_t gap = next - seg.second;
+        if (span) {
+            // A triplet note ending in its group lasts whole steps of it,
+            // one at least, its end rounded up to the group's grid;
+            // silence of whole steps before the next note or the group's
+            // end stays a rest.
+            if (seg.second < span->end) {
+                const int64_t limit = i + 1 < st.segs.size() ? std::min(next, span->end) : span->end;
+                const int64_t steps = (seg.second - span->start + span->step - 1) / span->step;
+                seg.second =
+                    std::min(limit, std::max(seg.first + span->step, span->start + steps * span->step));
+            }
+        } else if (gap > 0 && (gap <= kStep || gap * 4 <= seg.second - seg.first)) {
+            // A short gap before the next onset is the note's articulation.
+            seg.second = next;
+        }
+        pieceEnd_ = std::max(pieceEnd_, seg.second);
+    }
+}
+
+void TMIDIReader::HoldOverlappingNotes(TStaffPlan& st, const std::vector<std::vector<int64_t>>& ends) {
+    // A note that sounds on past the next onset of its staff (a legato overlap,
+    // a note held under moving ones) goes on, tied, in the chords after it up
+    // to where the file ends it; a chord it ends inside of is split there, its
+    // other notes tied over. A chord ties on only when it runs up to the next
+    // one and none of its keys is struck again there, so that no strike is
+    // merged into a tie: a key struck again ends the note before it.
+    const std::vector<std::pair<int64_t, int64_t>> segs = std::move(st.segs);
+    const std::vector<std::vector<uint8_t>> keys = std::move(st.keys);
+    st.segs.clear();
+    st.keys.clear();
+    st.tied.clear();
+    std::vector<uint8_t> heldKeys; // sounding on from the chord before
+    std::vector<int64_t> heldEnds;
+    for (std::size_t j = 0; j < segs.size(); ++j) {
+        int64_t first = segs[j].first, second = segs[j].second;
+        std::vector<uint8_t> k = keys[j];
+        std::vector<int64_t> e = ends[j];
+        std::size_t own = k.size(); // keys struck here; those after them are held
+        const int64_t after = j + 1 < segs.size() ? segs[j + 1].first : kNever;
+        for (std::size_t h = 0; h < heldKeys.size(); ++h) {
+            k.push_back(heldKeys[h]);
+            e.push_back(heldEnds[h]);
+            second = std::max(second, std::min(heldEnds[h], after));
+        }
+        heldKeys.clear();
+        heldEnds.clear();
+        for (;;) {
+            // A held note that ends inside the chord while another sounds on.
+            int64_t cut = kNever;
+            for (std::size_t x = own; x < k.size(); ++x)
+                if (e[x] > first && e[x] < second)
+                    cut = std::min(cut, e[x]);
+            if (cut == kNever || std::none_of(e.begin(), e.end(), [cut](int64_t end) { return end > cut; }))
+                break;
+            st.segs.push_back({first, cut});
+            st.tied.push_back(true);
+            std::vector<uint8_t> onKeys;
+            std::vector<int64_t> onEnds;
+            for (std::size_t x = 0; x < k.size(); ++x)
+                if (e[x] > cut) {
+                    onKeys.push_back(k[x]);
+                    onEnds.push_back(e[x]);
+                }
+            st.keys.push_back(std::move(k));
+            k = std::move(onKeys);
+            e = std::move(onEnds);
+            own = 0;
+            first = cut;
+        }
+        st.segs.push_back({first, second});
+        st.tied.push_back(false);
+        if (j + 1 < segs.size() && second == segs[j + 1].first) {
+            const std::vector<uint8_t>& next = keys[j + 1];
+            bool held = false, struckAgain = false;
+            for (std::size_t x = 0; x < k.size(); ++x) {
+                held = held || e[x] > second;
+                struckAgain = struckAgain || std::find(next.begin(), next.end(), k[x]) != next.end();
+            }
+            if (held && !struckAgain) {
+                for (std::size_t x = 0; x < k.size(); ++x)
+                    if (e[x] > second) {
+                        heldKeys.push_back(k[x]);
+                        heldEnds.push_back(e[x]);
+                    }
+                st.tied.back() = true;
+            }
+        }
+        st.keys.push_back(std::move(k));
+    }
+}
+
+bool TMIDIReader::DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all) {
+    bool dropped = false;
+    std::vector<std::vector<bool>> drop(staves_.size());
+    for (std::size_t s = 0; s < staves_.size(); ++s)
+        drop[s].assign(staves_[s].triplets.size(), all);
+    if (!all) {
+        std::vector<std::size_t> next(staves_.size(), 0); // each staff's first span not yet passed
+        for (const TBarPlan& bar : bars) {
+            bool any = false;
+            for (std::size_t s = 0; s < staves_.size(); ++s) {
+                const auto& spans = staves_[s].triplets;
+                while (next[s] < spans.size() && spans[next[s]].start < bar.from)
+                    ++next[s];
+                any = any || (next[s] < spans.size() && spans[next[s]].start < bar.to);
+            }
+            if (!any)
+                continue;
+            std::vector<std::vector<TMIDIStaffItem>> items;
+            for (const TStaffPlan& st : staves_)
+                items.push_back(StaffItems(st, bar.from, bar.to, bar.from, static_cast<int>(bar.to - bar.from),
+                                           BeatUnits(bar.num, bar.den)));
+            for (std::size_t s = 0; s < staves_.size(); ++s) {
+                const auto& spans = staves_[s].triplets;
+                for (std::size_t k = next[s]; k < spans.size() && spans[k].start < bar.to; ++k)
+                    for (std::size_t o = 0; o < staves_.size() && !drop[s][k]; ++o)
+                        for (const TMIDIStaffItem& it : items[o])
+                            if (o != s && it.start > spans[k].start && it.start < spans[k].end &&
+                                (it.start - spans[k].start) % spans[k].step != 0) {
+                                drop[s][k] = true;
+                                break;
+                            }
+            }
+        }
+    }
+    for (std::size_t s = 0; s < staves_.size(); ++s) {
+        auto& spans = staves_[s].triplets;
+        std::vector<TTripletSpan> kept;
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (!drop[s][k])
+                kept.push_back(spans[k]);
+        dropped = dropped || kept.size() != spans.size();
+        spans = std::move(kept);
+    }
+    return dropped;
+}

@@ -1,0 +1,141 @@
+// The MIDI import's layout: spelling the notes on a staff.
+//
+// Takes a chord's keys, the key signature (and whether the piece is in its
+// minor key), the staff's clef and the accidentals written before in the bar;
+// gives each head's staff position and the accidental it is written with.
+// The spacing of the systems asks it (an accidental widens a column) and the
+// writing of the cells.
+#include <algorithm>
+#include <cstdlib>
+
+#include "play/modTQMIDILayoutSteps.h"
+
+using namespace midilayout;
+
+namespace {
+
+// The key's alteration of a letter (A 0 .. G 6): +1, -1 or 0.
+int KeyAlteration(int letter, int sharps) {
+    static const int sharpOrder[7] = {5, 2, 6, 3, 0, 4, 1}; // F C G D A E B
+    static const int flatOrder[7] = {1, 4, 0, 3, 6, 2, 5};  // B E A D G C F
+    const int n = std::min(std::abs(sharps), 7);
+    const int* order = sharps >= 0 ? sharpOrder : flatOrder;
+    for (int i = 0; i < n; ++i)
+        if (order[i] == letter)
+            return sharps >= 0 ? 1 : -1;
+    return 0;
+}
+
+// Letter index (A 0 .. G 6) of a staff step (C 6, D 5, E 4, F 3, G 2, A 1, B 0).
+int StepLetter(int step) {
+    static const int letter[7] = {1, 0, 6, 5, 4, 3, 2};
+    return letter[((step % 7) + 7) % 7];
+}
+
+// The alteration that writes pitch class pc on the letter (C 0 .. B 6 from
+// C), from -6 to 5.
+constexpr int kNaturalPc[7] = {0, 2, 4, 5, 7, 9, 11};
+int AlterationOn(int pc, int letter) { return ((pc - kNaturalPc[letter]) % 12 + 18) % 12 - 6; }
+int KeyAlterationOf(int letter, int sharps) { return KeyAlteration((letter + 2) % 7, sharps); }
+
+// The letter (C 0 .. B 6) a pitch class is written on, as an engraver spells
+// it in the key: a note of the signature on its own letter; the raised sixth
+// and seventh of a minor key on the sixth's and seventh's letters; any other
+// white key as a natural; a black key after its line (`line` > 0 rising to
+// the next note: the sharp of the letter below; < 0 falling: the flat of the
+// letter above), and where the line says nothing after the signature's sign.
+int SpellLetter(int pc, const TSpellKey& key, int line) {
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == KeyAlterationOf(l, key.sharps))
+            return l;
+    if (key.minor) {
+        const int tonic = ((7 * key.sharps) % 12 + 12 + 9) % 12;
+        int t = 0;
+        while (t < 7 && AlterationOn(tonic, t) != KeyAlterationOf(t, key.sharps))
+            ++t;
+        for (int degree : {5, 6}) {
+            const int l = (t + degree) % 7;
+            if (t < 7 && AlterationOn(pc, l) == KeyAlterationOf(l, key.sharps) + 1)
+                return l;
+        }
+    }
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == 0)
+            return l;
+    const bool sharp = line > 0 || (line == 0 && key.sharps >= 0);
+    for (int l = 0; l < 7; ++l)
+        if (AlterationOn(pc, l) == (sharp ? 1 : -1))
+            return l;
+    return 0;
+}
+
+// A key's staff position on a staff of the clef, and its alteration (-2 .. 2).
+void SpellKey(int key, const TSpellKey& spell, int line, int clef, int& pos, int& alter) {
+    const int pc = key % 12;
+    const int letter = SpellLetter(pc, spell, line);
+    alter = AlterationOn(pc, letter);
+    const int written = kNaturalPc[letter] + alter; // -2 .. 13: a letter of the octave below or above
+    const int octave = key / 12 + (pc - written) / 12;
+    pos = (5 - octave) * 7 + (6 - letter);
+    if (clef == -2)
+        pos -= 12;
+}
+
+// Accidental code of an alteration: 1 sharp, 2 flat, 3 natural, 5 double flat, 6 double sharp.
+uint32_t AccidentalCode(int alter) {
+    switch (alter) {
+    case 1: return 1u;
+    case -1: return 2u;
+    case 2: return 6u;
+    case -2: return 5u;
+    default: return 3u;
+    }
+}
+
+} // namespace
+
+namespace midilayout {
+
+std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
+                              int clef, std::vector<int8_t>& memory) {
+    std::vector<THead> heads;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        int pos = 0, alter = 0;
+        SpellKey(keys[k], spell, k < lines.size() ? lines[k] : 0, clef, pos, alter);
+        const std::size_t slot = static_cast<std::size_t>(std::clamp(pos + 64, 0, 127));
+        const int step = ((pos % 7) + 7 + (clef == -2 ? 12 : 0)) % 7;
+        const int inForce = memory[slot] != 99 ? memory[slot] : KeyAlteration(StepLetter(step), spell.sharps);
+        uint32_t code = 0;
+        if (alter != inForce) {
+            code = AccidentalCode(alter);
+            memory[slot] = static_cast<int8_t>(alter);
+        }
+        heads.push_back({pos, code});
+    }
+    std::stable_sort(heads.begin(), heads.end(), [](const THead& a, const THead& b) { return a.pos > b.pos; });
+    return heads;
+}
+
+std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg) {
+    auto nearest = [](const std::vector<uint8_t>& keys, int key) {
+        int best = -1;
+        for (uint8_t k : keys)
+            if (best < 0 || std::abs(k - key) < std::abs(best - key))
+                best = k;
+        return best;
+    };
+    std::vector<int> lines;
+    for (uint8_t key : segs[seg]) {
+        int line = 0;
+        if (seg + 1 < segs.size())
+            if (const int n = nearest(segs[seg + 1], key); n >= 0 && n != key)
+                line = n > key ? 1 : -1;
+        if (line == 0 && seg > 0)
+            if (const int b = nearest(segs[seg - 1], key); b >= 0 && b != key)
+                line = b < key ? 1 : -1;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace midilayout

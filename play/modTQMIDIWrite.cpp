@@ -1,0 +1,414 @@
+// The MIDI import's layout, the last step: writing the plan.
+//
+// Takes the planned staves and systems; gives the cells of layer 0 of the
+// current score, its pages made as the systems reach them: each system's staff
+// headers and bracket or brace, time signatures, notes and rests with their
+// accidentals, ties (over a system break too), tuplet brackets, beams by the
+// beat with rests clear of them, tempo marks and bar lines.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "edit/modTQWestBeaming.h"
+#include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
+#include "model/modTQKeys.h"
+#include "model/modTQMainScore.h"
+#include "model/modTQPredicates.h"
+#include "play/modTQMIDILayoutSteps.h"
+#include "play/modTQPlayState.h"
+#include "render/modTQMainView.h"
+
+using namespace midilayout;
+
+namespace {
+
+constexpr int kTupletBracket = 86;
+constexpr int kGrandStaffBrace = 54191118;
+constexpr int kSystemBracket = 30;
+constexpr int kTieMark = 1;
+constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes
+constexpr int kBarLine = 63;
+constexpr int kFinalBarLine = 61; // thin and thick
+
+} // namespace
+
+void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first) {
+    const int page = system.page;
+    TCell* c = GridCell(0, page, row, 0);
+    if (!c)
+        return;
+    ResetCell(*c);
+    c->cellType = ctWestern;
+    c->Note = staves_[static_cast<std::size_t>(staff)].clef;
+    c->iEnd = frmMainTQ->Cols - 1;
+    if (&system == &systems_.back()) {
+        // The final bar line ends the piece's staves: no end line of their own.
+        c->playDur |= 1;
+        if (system.endCol > 0)
+            c->iEnd = system.endCol;
+    }
+    c->jEnd = row;
+    c->Attr = static_cast<uint32_t>(static_cast<uint8_t>(Key));
+    if (first && TimeNumerator > 0 && TimeDenominator > 0) {
+        if (TCell* t = GridCell(0, page, row, MeterColumn(SignatureSharps))) {
+            ResetCell(*t);
+            t->cellType = ctTimeSig;
+            t->upNote = TimeNumerator;
+            t->Note = TimeDenominator;
+            t->yAdj = 0.8f;
+        }
+    }
+}
+
+void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st,
+                                 std::vector<int8_t>& memory) {
+    ResetCell(cell);
+    cell.cellType = ctWestern;
+    cell.option = item.dots == 1 ? 0x8u : item.dots == 2 ? 0x40u : 0u;
+    if (item.seg < 0) {
+        cell.Note = ValueToRestCode(item.value);
+        return;
+    }
+    cell.Note = item.value;
+    const std::vector<THead> heads =
+        SpellChord(st.keys[static_cast<std::size_t>(item.seg)], SegmentLines(st.keys, static_cast<std::size_t>(item.seg)),
+                   {SignatureSharps, minorKey_}, st.clef, memory);
+    cell.yAdj = static_cast<float>(heads[0].pos);
+    cell.Attr = heads[0].attr;
+    for (std::size_t k = 1; k < heads.size(); ++k) {
+        TWestChord w;
+        w.interval = heads[k - 1].pos - heads[k].pos;
+        w.attr = heads[k].attr;
+        cell.westChordArray.push_back(w);
+    }
+    // Stems by staff position: up below the middle line.
+    if (GetChordCentre(cell) > 0)
+        cell.option |= 0x1u;
+}
+
+namespace {
+
+// The extent of a rest's ink in steps (half spaces) down from the middle
+// line, as drawn unmoved: quarter to 128th.
+bool RestReach(int code, float& top, float& bottom) {
+    static const float kReach[6][2] = {{-2.8f, 2.8f}, {-1.4f, 2.2f}, {-1.5f, 4.0f},
+                                       {-3.5f, 4.0f}, {-5.5f, 4.2f}, {-7.5f, 4.4f}};
+    if (code < 22 || code > 27)
+        return false;
+    top = kReach[code - 22][0];
+    bottom = kReach[code - 22][1];
+    return true;
+}
+
+// Moves the rests inside the beamed group of columns first..last clear of
+// its beams, the short way up or down. The beam is where the drawing puts it,
+// in steps down from the middle line: from the stem ends of the first and
+// last notes (three and a half spaces from the head nearest the beam, to the
+// middle line at least, longer for a 32nd and shorter notes), slanted by at
+// most a space, and far enough from every inner note's head for its beams.
+void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
+    auto at = [&](int c) -> TCell& { return cells[static_cast<std::size_t>(c)]; };
+    const bool up = IsStemFlipped(at(first));
+    struct TStem {
+        int col;
+        float end, nearest; // the stem's own end; the head nearest the beam
+        int code;
+    };
+    std::vector<TStem> stems;
+    bool rests = false;
+    for (int c = first; c <= last; ++c) {
+        const TCell& cell = at(c);
+        rests = rests || IsWestRestCell(cell);
+        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
+            continue;
+        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
+        for (const TWestChord& item : cell.westChordArray) {
+            pos -= item.interval;
+            low = std::max(low, pos);
+            high = std::min(high, pos);
+        }
+        const float extra = cell.Note > 5 ? static_cast<float>(cell.Note - 5) * 1.04f : 0.0f;
+        const float end = up ? std::min(static_cast<float>(high) - 7.3f, 0.7f) - extra
+                             : std::max(static_cast<float>(low) + 7.3f, -0.7f) + extra;
+        stems.push_back({c, end, static_cast<float>(up ? high : low), cell.Note});
+    }
+    if (!rests || stems.size() < 2)
+        return;
+    const TStem& a = stems.front();
+    const TStem& b = stems.back();
+    float ya = a.end, yb = b.end;
+    const float d = yb - ya;
+    const int steps = static_cast<int>(std::lround(std::fabs(d)));
+    const float slant = steps == 0 ? 0.0f : steps == 1 ? 0.5f : steps == 2 ? 1.0f : 2.0f;
+    const float rise = d >= 0.0f ? slant : -slant;
+    if (up ? ya <= yb : ya >= yb)
+        yb = ya + rise;
+    else
+        ya = yb - rise;
+    auto line = [&](int c) { return ya + (yb - ya) * static_cast<float>(c - a.col) / static_cast<float>(b.col - a.col); };
+    const float dir = up ? -1.0f : 1.0f; // away from the heads
+    float move = 0.0f;
+    int levels = 1;
+    for (const TStem& s : stems) {
+        levels = std::max(levels, s.code - 3);
+        const float free = dir * (line(s.col) - s.nearest) - 0.8f * static_cast<float>(s.code - 4);
+        move = std::max(move, 2.4f - free);
+    }
+    // The beams: the bar 0.64 steps above its line and 0.32 below, the
+    // further levels 1.44 steps apart toward the heads; a step to spare.
+    const float stack = 1.44f * static_cast<float>(levels - 1);
+    for (int c = first + 1; c < last; ++c) {
+        TCell& rest = at(c);
+        float top = 0.0f, bottom = 0.0f;
+        if (!IsWestRestCell(rest) || !RestReach(rest.Note, top, bottom))
+            continue;
+        const float y = line(c) + dir * move;
+        const float beamTop = (up ? y - 0.64f : y - 0.64f - stack) - 1.0f;
+        const float beamBottom = (up ? y + 0.32f + stack : y + 0.32f) + 1.0f;
+        const float shift = rest.yAdj * 2.04f;
+        if (bottom + shift <= beamTop || top + shift >= beamBottom)
+            continue;
+        // A rest's place moves by about two steps a unit, in half units: over
+        // the beams or under them, the shorter way unless a neighbour's head
+        // set aside for a second reaches into the rest's column there.
+        auto place = [](float steps) {
+            const float units = std::ceil(std::fabs(steps) / 2.04f * 2.0f) / 2.0f;
+            return steps < 0.0f ? -units : units;
+        };
+        auto meetsAsideHead = [&](float units) {
+            for (int n : {c - 1, c + 1}) {
+                const TCell& cell = at(n);
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                bool second = false;
+                for (const TWestChord& item : cell.westChordArray)
+                    second = second || item.interval == 1;
+                if (!second)
+                    continue;
+                int pos = static_cast<int>(cell.yAdj);
+                for (std::size_t k = 0; k <= cell.westChordArray.size(); ++k) {
+                    if (static_cast<float>(pos) + 1.5f > top + units * 2.04f &&
+                        static_cast<float>(pos) - 1.5f < bottom + units * 2.04f)
+                        return true;
+                    if (k < cell.westChordArray.size())
+                        pos -= cell.westChordArray[k].interval;
+                }
+            }
+            return false;
+        };
+        const float over = place(beamTop - bottom);  // up: to stand over the beams
+        const float under = place(beamBottom - top); // down: under them
+        const bool overFirst = std::fabs(beamTop - bottom) <= std::fabs(beamBottom - top);
+        const float first = overFirst ? over : under, second = overFirst ? under : over;
+        rest.yAdj = meetsAsideHead(first) && !meetsAsideHead(second) ? second : first;
+    }
+}
+
+} // namespace
+
+void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row,
+                             int staff) {
+    // The eighths and shorter notes of one beat share a beam, as a converted
+    // Jianpu row has them; a rest between them stands clear of the beam.
+    TLayer& pages = frmMainTQ->PageSets[0];
+    if (page < 0 || page >= static_cast<int>(pages.size()) || row < 0 ||
+        row >= static_cast<int>(pages[static_cast<std::size_t>(page)].size()))
+        return;
+    TCellRow& cells = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(row)];
+    const std::vector<TMIDIStaffItem>& items = chunk.items[static_cast<std::size_t>(staff)];
+    for (std::size_t i = 0; i < items.size();) {
+        const int64_t beat = (items[i].start - chunk.barFrom) / chunk.beat;
+        std::size_t j = i;
+        while (j < items.size() && (items[j].start - chunk.barFrom) / chunk.beat == beat)
+            ++j;
+        if (j - i >= 2) {
+            const int c0 = colOf.at(items[i].start), c1 = colOf.at(items[j - 1].start);
+            RegroupTailsInRow(c0, c1, row, cells, 1000000);
+            for (int c = c0; c <= c1 && c < static_cast<int>(cells.size()); ++c) {
+                if (!(cells[static_cast<std::size_t>(c)].option & 0x2u))
+                    continue;
+                int e = c + 1;
+                while (e < static_cast<int>(cells.size()) && !(cells[static_cast<std::size_t>(e)].option & 0x4u))
+                    ++e;
+                if (e < static_cast<int>(cells.size()))
+                    MoveRestsOffTheBeam(cells, c, e);
+                c = e;
+            }
+        }
+        i = j;
+    }
+}
+
+void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
+    // A group's tuplet bracket or number stands on the side of its stems, as
+    // its beam does; the tie of a single note on the other side, at its heads:
+    // below the notes when their stems go down, or up.
+    TLayer& pages = frmMainTQ->PageSets[0];
+    if (page < 0 || page >= static_cast<int>(pages.size()) || staffRow < 0 ||
+        staffRow >= static_cast<int>(pages[static_cast<std::size_t>(page)].size()))
+        return;
+    TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
+    for (std::size_t col = 0; col < row.size(); ++col) {
+        TCell& cell = row[col];
+        const TCell* note = nullptr;
+        bool below = false;
+        if (cell.markType == kTupletBracket && IsWestNoteOrRest(cell, 1)) {
+            for (std::size_t c = col; c < row.size() && static_cast<int>(c) <= cell.iEnd && !note; ++c)
+                note = IsWestNoteCell(row[c], 1) ? &row[c] : nullptr;
+            below = note && !IsStemFlipped(*note);
+        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray.empty()) {
+            note = &cell;
+            below = IsStemFlipped(cell);
+        }
+        if (note)
+            cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
+        // The tie of a note that starts a triplet stands in the row above.
+        if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&
+            cell.westChordArray.empty()) {
+            TCell& tie = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][col];
+            if (tie.markType == kTieMark)
+                tie.option = IsStemFlipped(cell) ? tie.option | kBelowCurveBit : tie.option & ~kBelowCurveBit;
+        }
+    }
+}
+
+void TMIDIReader::WritePlannedLayout() {
+    TMainScore* s = frmMainTQ;
+    Placed = 0;
+    CurLayer = 0;
+    if (auto* view = dynamic_cast<TMainView*>(s))
+        view->CurKey = Key;
+
+    // Tempo changes after the start, by unit.
+    std::vector<std::pair<int64_t, uint32_t>> tempi;
+    for (const TMIDITempoAt& t : Tempos)
+        if (t.tick > 0 && t.micros > 0)
+            tempi.push_back({UnitsOfTick(t.tick), t.micros});
+
+    const std::size_t n = staves_.size();
+    std::vector<int8_t> memoryInit(128, 99);
+    std::vector<std::vector<int8_t>> memory(n, memoryInit);
+    struct TOpenTie {
+        TCell* cell = nullptr;
+        std::size_t system = 0;
+        int row = 0, col = 0;
+    };
+    std::vector<TOpenTie> ties(n);
+    std::vector<TCell*> tripletHead(n, nullptr);
+    std::size_t tempoIndex = 0;
+    for (std::size_t sys = 0; sys < systems_.size(); ++sys) {
+        const TSystemPlan& plan = systems_[sys];
+        // Pages of layer 0 only, each made when its first system is written:
+        // the import makes no layer-1 pages.
+        if (plan.page >= static_cast<int>(s->PageSets[0].size())) {
+            s->AllocatePage(0, plan.page, true, 0, 0);
+            s->PageCount = std::max(s->PageCount, static_cast<int>(s->PageSets[0].size()));
+        }
+        for (std::size_t st = 0; st < n; ++st)
+            WriteStaffHeader(plan, plan.row + 3 * static_cast<int>(st), static_cast<int>(st), sys == 0);
+        if (n >= 2) {
+            if (TCell* c = GridCell(0, plan.page, plan.row, 0)) {
+                c->markType = grandBrace_ ? kGrandStaffBrace : kSystemBracket;
+                c->jEnd = plan.row + 3 * static_cast<int>(n - 1);
+            }
+        }
+        int x = FirstNoteColumnOf(SignatureSharps, sys == 0);
+        const int firstX = x;
+        for (std::vector<int8_t>& m : memory)
+            m = memoryInit;
+        std::fill(tripletHead.begin(), tripletHead.end(), nullptr);
+        for (const TChunkPlan& chunk : plan.chunks) {
+            if (chunk.meterNum > 0) {
+                for (std::size_t st = 0; st < n; ++st)
+                    if (TCell* t = GridCell(0, plan.page, plan.row + 3 * static_cast<int>(st), x)) {
+                        ResetCell(*t);
+                        t->cellType = ctTimeSig;
+                        t->upNote = chunk.meterNum;
+                        t->Note = chunk.meterDen;
+                        t->yAdj = 0.8f;
+                    }
+                x += 2;
+            }
+            int chunkWidth = 0;
+            const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, chunkWidth);
+            for (std::size_t st = 0; st < n; ++st) {
+                const int r = plan.row + 3 * static_cast<int>(st);
+                for (const TMIDIStaffItem& item : chunk.items[st]) {
+                    // A whole-bar rest stands in the middle of its bar.
+                    const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf.at(item.start);
+                    TCell* cell = GridCell(0, plan.page, r, c);
+                    if (!cell)
+                        continue;
+                    if (item.seg >= 0 && ties[st].cell && ties[st].system == sys) {
+                        // The first note of a triplet keeps its tuplet mark; its tie
+                        // stands in the row above it, where playback looks too.
+                        TCell* from = ties[st].cell;
+                        if (IsTupletMarkCell(*from))
+                            from = GridCell(0, plan.page, ties[st].row - 1, ties[st].col);
+                        if (from) {
+                            from->markType = kTieMark;
+                            from->iEnd = c;
+                        }
+                    } else if (item.seg >= 0 && ties[st].cell && ties[st].system + 1 == sys) {
+                        // A tie over the system break: to the end of the row, and on
+                        // from a mark before the first note of the next system.
+                        ties[st].cell->markType = kTieMark;
+                        ties[st].cell->iEnd = s->Cols - 1;
+                        if (TCell* on = GridCell(0, plan.page, r, firstX - 1)) {
+                            on->markType = kTieMark;
+                            on->iEnd = c;
+                        }
+                    }
+                    ties[st].cell = nullptr;
+                    WriteChordCell(*cell, item, staves_[st], memory[st]);
+                    if (item.tupletStart) {
+                        // The notes of a group under a tuplet bracket from the first to the last.
+                        tripletHead[st] = cell;
+                        cell->markType = kTupletBracket;
+                        cell->iEnd = c;
+                    }
+                    if (item.tupletEnd && tripletHead[st]) {
+                        tripletHead[st]->iEnd = c;
+                        tripletHead[st] = nullptr;
+                    }
+                    Placed += item.seg >= 0 ? static_cast<int>(staves_[st].keys[static_cast<std::size_t>(item.seg)].size())
+                                            : 1;
+                    if (item.tieOn)
+                        ties[st] = {cell, sys, r, c};
+                }
+                BeamByBeat(chunk, colOf, plan.page, r, static_cast<int>(st));
+            }
+            // Tempo marks above the system at the column of their time.
+            while (tempoIndex < tempi.size() && tempi[tempoIndex].first < chunk.to) {
+                auto at = colOf.upper_bound(tempi[tempoIndex].first);
+                const int c = at == colOf.begin() ? x : std::prev(at)->second;
+                if (TCell* t = GridCell(0, plan.page, plan.row - 1, c)) {
+                    const int mark = t->markType, end = t->iEnd; // a triplet's tie from the staff below
+                    ResetCell(*t);
+                    t->markType = mark;
+                    t->iEnd = end;
+                    SetTempoMark(*t, tempi[tempoIndex].second);
+                }
+                ++tempoIndex;
+            }
+            x += chunkWidth;
+            if (chunk.barEnd) {
+                const bool last = sys + 1 == systems_.size() && &chunk == &plan.chunks.back();
+                for (std::size_t st = 0; st < n; ++st)
+                    if (TCell* b = GridCell(0, plan.page, plan.row + 3 * static_cast<int>(st), x)) {
+                        ResetCell(*b);
+                        b->Note = last ? kFinalBarLine : kBarLine;
+                    }
+                x += 1;
+                for (std::vector<int8_t>& m : memory)
+                    m = memoryInit;
+            }
+        }
+    }
+    // Stems are settled once every beam is drawn.
+    for (const TSystemPlan& plan : systems_)
+        for (std::size_t st = 0; st < n; ++st)
+            PutCurvesOnStemSides(plan.page, plan.row + 3 * static_cast<int>(st));
+}
