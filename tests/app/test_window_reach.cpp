@@ -22,7 +22,11 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -40,8 +44,11 @@
 #include "lang/frmTQPref.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQUndo.h"
 #include "output/frmTQBook.h"
+#include "output/frmTQBrowser.h"
+#include "output/frmTQSaveImage.h"
 #include "output/modTQBookFile.h"
 #include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQSpeedSign.h"
@@ -558,6 +565,51 @@ TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlapOnASmallAndACommonScreen) 
     }
 }
 
+// ---------------------------------------------------------------- save as image
+
+// File -> Save as Image: the width the user set stays when another format is
+// chosen; one more than JPEG allows comes down to JPEG's 3000 pixels and the
+// user is told; the next opening of the dialog shows the format and width left.
+TEST_F(WindowReach, SaveAsImageKeepsTheWidthSetWhenTheFormatChanges) {
+    QAction* item = w->findChild<QAction*>(QStringLiteral("mitSavetoBMP")); // File -> Save as Image
+    ASSERT_NE(item, nullptr);
+    std::vector<int> widths;
+    WhenOpened<TfrmSaveImage>([&widths](TfrmSaveImage* d) {
+        d->rbtPDF->setEnabled(true); // as with a PDF printer installed
+        d->spnImgWidth->setValue(2000);
+        for (QRadioButton* format : {d->rbtBMP, d->rbtPDF, d->rbtJPEG}) {
+            format->click();
+            widths.push_back(d->spnImgWidth->value());
+        }
+        d->rbtBMP->click();
+        d->spnImgWidth->setValue(12000);
+        d->rbtPDF->click();
+        widths.push_back(d->spnImgWidth->value());
+        d->rbtJPEG->click();
+        widths.push_back(d->spnImgWidth->value());
+        d->rbtBMP->click();
+        d->spnImgWidth->setValue(9000);
+        d->btnCancel->click();
+    });
+    rec.Clear();
+    item->trigger();
+    EXPECT_EQ(widths, (std::vector<int>{2000, 2000, 2000, 12000, 3000}));
+    ASSERT_EQ(rec.shown.size(), 1u) << "told once, when JPEG brought 12000 down";
+    EXPECT_EQ(rec.shown[0].id, sidImageWidthReduced);
+    EXPECT_NE(rec.shown[0].text.find("3000"), std::string::npos) << rec.shown[0].text;
+
+    int width = 0;
+    bool bmp = false;
+    WhenOpened<TfrmSaveImage>([&](TfrmSaveImage* d) {
+        width = d->spnImgWidth->value();
+        bmp = d->rbtBMP->isChecked();
+        d->btnCancel->click();
+    });
+    item->trigger();
+    EXPECT_TRUE(bmp);
+    EXPECT_EQ(width, 9000);
+}
+
 // ---------------------------------------------------------------- zoom, side view, book, dialogs
 
 TEST_F(WindowReach, ZoomSliderFollowsTheZoomMenu) {
@@ -615,6 +667,55 @@ TEST_F(WindowReach, PlayWindowOpensOverTheMainWindow) {
     const QRect page(w->pnlMain->mapToGlobal(QPoint(0, 0)), w->pnlMain->size());
     EXPECT_TRUE(page.contains(play->pos())) << "over the page area, not over the menu bar";
     w->PlayWindow.SetVisible(false);
+}
+
+// The score browser and the book list their scores in columns that stand
+// inside the list: the last column (pages) is whole with a short list and,
+// with more scores than the list shows at once, not behind the scroll bar.
+TEST_F(WindowReach, TheBrowsersAndTheBooksLastColumnStandsClearOfTheScrollBar) {
+    tqtest::TempDir folder;
+    std::vector<std::string> files;
+    for (int i = 0; i < 30; ++i) {
+        files.push_back((folder / ("song" + std::to_string(10 + i) + ".mus")).string());
+        if (i == 0)
+            ASSERT_TRUE(w->SaveScore(files[0], true));
+        else
+            fs::copy_file(files[0], files[static_cast<size_t>(i)]);
+    }
+    auto columnsFit = [](QTableWidget* grid, const char* where, bool scrolled = true) {
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), scrolled) << where;
+        const int last = grid->columnCount() - 1;
+        const int right = grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last);
+        EXPECT_LE(right, grid->viewport()->width()) << where;
+        EXPECT_GE(grid->columnWidth(last), grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                grid->horizontalHeaderItem(last)->text()))
+            << where;
+    };
+    // File -> Browser, New Dir to the folder of scores
+    bool browsed = false;
+    WhenOpened<TfrmBrowser>([&](TfrmBrowser* b) {
+        b->OnSelectDirectory = [&](const std::string&) { return folder.str(); };
+        b->btnEdit->click();
+        QApplication::processEvents();
+        EXPECT_EQ(b->grdBookMain->rowCount(), 30);
+        columnsFit(b->grdBookMain, "browser");
+        browsed = true;
+        b->reject();
+    });
+    w->findChild<QAction*>(QStringLiteral("mitBrowser"))->trigger();
+    EXPECT_TRUE(browsed);
+    // File -> Book, Add Music with the thirty scores
+    w->findChild<QAction*>(QStringLiteral("mitBook"))->trigger();
+    TfrmBook* book = ExistingBookWindow();
+    ASSERT_NE(book, nullptr);
+    QApplication::processEvents();
+    columnsFit(book->grdBookMain, "empty book", false);
+    book->OnAskAddMusic = [&](const std::string&) { return files; };
+    book->btnAddMusic->click();
+    for (int turn = 0; turn < 5; ++turn) // the grid settles its scroll bars over a few turns of the event loop
+        QApplication::processEvents();
+    EXPECT_GE(book->grdBookMain->rowCount(), 30);
+    columnsFit(book->grdBookMain, "book");
 }
 
 TEST_F(WindowReach, BookFileDialogsHaveOneEntryPerFilter) {
