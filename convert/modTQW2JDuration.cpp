@@ -246,6 +246,31 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
 
     // A half rest (or the longest one): two '0' cells, three when dotted.
     const int n = dotFlag ? 3 : 2;
+    // In a system of several staves each '0' after the first stands in the
+    // column where its beat falls in the other staves (the system is played
+    // column by column), when the system's times are known.
+    if (const long at = TimeOfColumn(row, col); at >= 0 && GroupRows.size() >= 2) {
+        std::vector<int> beats;
+        for (int k = 1; k < n; ++k) {
+            const int c =
+                ColumnOfTime(cells, row, beats.empty() ? col + 1 : beats.back() + 1, at + k * QuarterTicks());
+            if (c < 0)
+                break;
+            beats.push_back(c);
+        }
+        if (static_cast<int>(beats.size()) == n - 1) {
+            for (std::size_t k = 0; k < beats.size(); ++k)
+                SetTimeOfColumn(beats[k], at + static_cast<long>(k + 1) * QuarterTicks());
+            beats.insert(beats.begin(), col);
+            for (int c : beats) {
+                cells[static_cast<std::size_t>(c)].cellType = ctJianpu;
+                cells[static_cast<std::size_t>(c)].Note = '0';
+            }
+            if (dotFlag == 64u)
+                cells[static_cast<std::size_t>(beats.back())].option |= 8u;
+            return col;
+        }
+    }
     int start = col, end = col + 2 * n - 1;
     const int right = CountEmptyRight(cells, col, row);
     if (right < 2 * n - 1) {
