@@ -475,17 +475,19 @@ void TConvertW2J::DotsToDotCells(TCellRow& cells) {
         TCell& next = cells[static_cast<std::size_t>(c + 1)];
         if (!IsEmptyCell(next))
             continue;
+        // Two dots without room for both dot cells stay on the note: a dot
+        // cell after a note that keeps a dot of its own would lengthen the
+        // dotted value by half again (a double-dotted eighth would last 9/8
+        // of a quarter instead of 7/8).
+        if ((cell.option & 64u) && !(c + 2 < cols && IsEmptyCell(cells[static_cast<std::size_t>(c + 2)])))
+            continue;
         next.cellType = ctJianpu;
         next.Note = kJianpuDot;
         cell.option &= ~8u;
         if (cell.option & 64u) {
             cell.option &= ~64u;
-            if (c + 2 < cols && IsEmptyCell(cells[static_cast<std::size_t>(c + 2)])) {
-                cells[static_cast<std::size_t>(c + 2)].cellType = ctJianpu;
-                cells[static_cast<std::size_t>(c + 2)].Note = kJianpuDot;
-            } else {
-                cell.option |= 8u;
-            }
+            cells[static_cast<std::size_t>(c + 2)].cellType = ctJianpu;
+            cells[static_cast<std::size_t>(c + 2)].Note = kJianpuDot;
         }
     }
 }

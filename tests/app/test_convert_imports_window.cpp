@@ -264,6 +264,20 @@ TEST_F(ConvertImportsWindow, ImportedRestsBetweenTheOtherHandsNotesKeepTheirBeat
     ExpectTwoHandsKeptBothWays(right, left);
 }
 
+// A double-dotted eighth (7/8 of a beat) between two 32nds, as abcmidi's
+// demo tune has it: as Jianpu there is room for one dot cell only before the
+// next 32nd, and the note still lasts 7/8 (not 9/8), so the 32nd and the rest
+// of the bar keep their onsets.
+TEST_F(ConvertImportsWindow, ImportedDoubleDottedNoteKeepsItsLengthAsJianpu) {
+    const std::vector<TNote> right = {
+        {72, 0, 1},        {74, 1, .125}, {72, 1.125, .875}, {71, 2, .125}, // C5 D5 C5.. B4
+        {69, 2.125, .375}, {67, 2.5, .5}, {65, 3, 1},                       // A4. G4 F4
+        {72, 4, 4},                                                         // C5
+    };
+    const std::vector<TNote> left = {{48, 0, 2}, {55, 2, 2}, {48, 4, 4}}; // C3 G3 C3
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
 namespace {
 
 // The notes of an export by their time in seconds (to the millisecond) and key.
