@@ -241,6 +241,15 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
         g.UL = code - 22;
         g.Note = '0';
         g.option |= dotFlag;
+        // A tuplet that starts with the rest keeps its mark, as a note keeps
+        // it: without it the tuplet's notes would play at their full values.
+        if (col < static_cast<int>(UnconvertedRow.size()) &&
+            IsTupletMarkCell(UnconvertedRow[static_cast<std::size_t>(col)])) {
+            const TCell& west = UnconvertedRow[static_cast<std::size_t>(col)];
+            g.markType = west.markType;
+            g.iEnd = west.iEnd;
+            g.jEnd = west.jEnd;
+        }
         return col - 1;
     }
 

@@ -278,6 +278,23 @@ TEST_F(ConvertImportsWindow, ImportedDoubleDottedNoteKeepsItsLengthAsJianpu) {
     ExpectTwoHandsKeptBothWays(right, left);
 }
 
+// Eighth triplets against the other hand's quarters, the first of them
+// starting with two rests (as a swung accompaniment does): as Jianpu the
+// triplet that starts with a rest is still a triplet, so its note comes on
+// the last third of the beat and the next beat comes on time.
+TEST_F(ConvertImportsWindow, ImportedTripletStartingWithARestKeepsItsTimeAsJianpu) {
+    const double third = 1.0 / 3; // (onsets as n / 3.0, the nearest doubles to the thirds)
+    const std::vector<TNote> right = {
+        {74, 2 / 3.0, third},                                             // - - D5
+        {76, 1, third},       {77, 4 / 3.0, third}, {79, 5 / 3.0, third}, // E5 F5 G5
+        {84, 2, 2},                                                       // C6
+        {72, 4, 4},                                                       // C5
+    };
+    const std::vector<TNote> left = {
+        {48, 0, 1}, {52, 1, 1}, {55, 2, 1}, {52, 3, 1}, {48, 4, 4}}; // C3 E3 G3 E3 C3
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
 namespace {
 
 // The notes of an export by their time in seconds (to the millisecond) and key.

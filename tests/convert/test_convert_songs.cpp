@@ -53,9 +53,8 @@ namespace {
 const std::set<std::string> kStillOpen = {
     "5432gone_redfarn", "be_sharp_bw_redfarn", "boogi_marabi_redfarn", "busy_schedule", "careless_perc_redfarn",
     "city_blues_redfarn", "coconut_run2", "harp_harmony", "keep_on_rolling", "linns_basket", "mighty_giant_run",
-    "modern_motion", "moo_redfarn", "mosey_along_redfarn", "no_work_song_redfarn", "say_what_redfarn",
-    "slow_neasy_redfarn", "train_filled_with_cash", "ttsong_iv_imuh3", "tttheme2", "demo2", "detune2",
-    "temperament1", "temperament2",
+    "modern_motion", "mosey_along_redfarn", "no_work_song_redfarn", "say_what_redfarn", "train_filled_with_cash",
+    "ttsong_iv_imuh3", "tttheme2", "demo2", "detune2", "temperament1", "temperament2",
 };
 
 // Songs of kStillOpen that also lose a few notes as Jianpu (a unison of two
