@@ -257,8 +257,9 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
     const int n = dotFlag ? 3 : 2;
     // In a system of several staves each '0' after the first stands in the
     // column where its beat falls in the other staves (the system is played
-    // column by column), when the system's times are known.
-    if (const long at = TimeOfColumn(row, col); at >= 0 && GroupRows.size() >= 2) {
+    // column by column), when the system's times are known; a quiet command
+    // keeps its own spacing, which its round trip puts back.
+    if (const long at = TimeOfColumn(row, col); at >= 0 && GroupRows.size() >= 2 && !Quiet) {
         std::vector<int> beats;
         for (int k = 1; k < n; ++k) {
             const int c =
