@@ -52,6 +52,7 @@ void TConvertW2J::ConvertW2JPage(int mode) {
     int endCol = -1;
     const bool twin = view->HasJianpuPage();
     const int lastRow = std::min(view->SelRow1, view->Rows - 1);
+    OnsetTimes.clear();
 
     for (int r = std::max(view->SelRow0, 0); r <= lastRow; ++r) {
         DoPos = -1;
@@ -80,6 +81,8 @@ void TConvertW2J::ConvertW2JPage(int mode) {
                 continue;
             if (GroupStartRow == r && !Quiet)
                 MakeRoomForLongNotes(r, std::max(r, GroupLastRow));
+            if (GroupStartRow == r)
+                RecordSystemTimes(r, std::max(r, GroupLastRow));
 
             MarkNearAccidentals(r);
             ClefCell = clef;

@@ -64,6 +64,11 @@ class TCvtRoot {
 
 // A row of the current page in a layer, or nullptr outside the grid.
 TCellRow* CvtGridRow(int layer, int row);
+// When a note or rest of the Western staves among the rows firstRow..lastRow
+// of a layer starts in each column of the grid: bar x 10^7 + ticks into the
+// bar (5760 a quarter); -1 where none starts or the time is not followed (a
+// tuplet other than a triplet, a bar rest), -2 where the staves disagree.
+std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer);
 // A staff position from a yAdj, rounded half up / truncated toward zero, kept
 // within +-100000 so that no arithmetic on it overflows.
 int CvtRoundPos(double y);

@@ -82,6 +82,26 @@ class ConvertImportsWindow : public TEnglishWindowTest {
     bool Shown(int id) const {
         return std::any_of(rec.shown.begin(), rec.shown.end(), [id](const TMessageRequest& m) { return m.id == id; });
     }
+    // Two hands in 4/4 (quarter = 120) on two tracks as mido writes them,
+    // imported through the File menu: the export of the import, of its
+    // Jianpu and of the way back hold every note of the music at its onset.
+    void ExpectTwoHandsKeptBothWays(const std::vector<TNote>& right, const std::vector<TNote>& left) {
+        const std::string midi = (dir / "hands.mid").string();
+        ASSERT_TRUE(tqtest::WriteWithMido(
+            dir.path(), midi,
+            "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
+            "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" +
+                NoteLines(right, 1, 0) + NoteLines(left, 2, 1)));
+        ImportMIDIFromMenu(midi);
+        std::vector<TNote> music = right;
+        music.insert(music.end(), left.begin(), left.end());
+        const auto expected = Onsets(music);
+        ASSERT_EQ(Onsets(Export("import.mid")), expected);
+        Menu("mitWesternToChineseAllPages");
+        EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+        Menu("mitChinesToWesternAllPages");
+        EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+    }
     // Rows of page 0 that hold Jianpu music / a staff.
     int JianpuRows() const {
         int n = 0;
@@ -220,20 +240,59 @@ TEST_F(ConvertImportsWindow, ImportedTwoHandsKeepTheirTimeAsJianpu) {
         {48, 4, 1}, {55, 5, 1}, {52, 6, 1}, {55, 7, 1}, // bar 2: C3 G3 E3 G3
         {48, 8, 4},                                     // C3
     };
-    const std::string midi = (dir / "hands.mid").string();
-    ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi,
-                                      "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
-                                      "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" +
-                                          NoteLines(right, 1, 0) + NoteLines(left, 2, 1)));
-    ImportMIDIFromMenu(midi);
-    std::vector<TNote> music = right;
-    music.insert(music.end(), left.begin(), left.end());
-    const auto expected = Onsets(music);
-    ASSERT_EQ(Onsets(Export("import.mid")), expected);
-    Menu("mitWesternToChineseAllPages");
-    EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
-    Menu("mitChinesToWesternAllPages");
-    EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
+// Two hands in 4/4 whose rests fall between the other hand's notes: the right
+// hand rests on beat 3 while the left hand holds a dotted quarter into it and
+// strikes an eighth on the off-beat; in bar 2 the right hand rests for a half
+// while the left hand runs in sixteenths and eighths. As Jianpu each rest keeps
+// its beat (the second '0' of the half rest comes on beat 2, not on the third
+// sixteenth), so every later note keeps its onset.
+TEST_F(ConvertImportsWindow, ImportedRestsBetweenTheOtherHandsNotesKeepTheirBeatAsJianpu) {
+    const std::vector<TNote> right = {
+        {72, 0, 1}, {74, 1, 1}, {76, 3, 1}, // C5 D5 - E5
+        {77, 6, 1}, {79, 7, 1},             // -- F5 G5
+        {84, 8, 4},                         // C6
+    };
+    const std::vector<TNote> left = {
+        {48, 0, 1},   {52, 1, 1.5},    {55, 2.5, .5},  {48, 3, 1},      // C3 E3. G3 C3
+        {48, 4, .25}, {50, 4.25, .25}, {52, 4.5, .25}, {53, 4.75, .25}, // C3 D3 E3 F3
+        {55, 5, .5},  {53, 5.5, .5},   {52, 6, 1},     {50, 7, 1},      // G3 F3 E3 D3
+        {36, 8, 4},                                                     // C2
+    };
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
+// A double-dotted eighth (7/8 of a beat) between two 32nds, as abcmidi's
+// demo tune has it: as Jianpu there is room for one dot cell only before the
+// next 32nd, and the note still lasts 7/8 (not 9/8), so the 32nd and the rest
+// of the bar keep their onsets.
+TEST_F(ConvertImportsWindow, ImportedDoubleDottedNoteKeepsItsLengthAsJianpu) {
+    const std::vector<TNote> right = {
+        {72, 0, 1},        {74, 1, .125}, {72, 1.125, .875}, {71, 2, .125}, // C5 D5 C5.. B4
+        {69, 2.125, .375}, {67, 2.5, .5}, {65, 3, 1},                       // A4. G4 F4
+        {72, 4, 4},                                                         // C5
+    };
+    const std::vector<TNote> left = {{48, 0, 2}, {55, 2, 2}, {48, 4, 4}}; // C3 G3 C3
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
+// Eighth triplets against the other hand's quarters, the first of them
+// starting with two rests (as a swung accompaniment does): as Jianpu the
+// triplet that starts with a rest is still a triplet, so its note comes on
+// the last third of the beat and the next beat comes on time.
+TEST_F(ConvertImportsWindow, ImportedTripletStartingWithARestKeepsItsTimeAsJianpu) {
+    const double third = 1.0 / 3; // (onsets as n / 3.0, the nearest doubles to the thirds)
+    const std::vector<TNote> right = {
+        {74, 2 / 3.0, third},                                             // - - D5
+        {76, 1, third},       {77, 4 / 3.0, third}, {79, 5 / 3.0, third}, // E5 F5 G5
+        {84, 2, 2},                                                       // C6
+        {72, 4, 4},                                                       // C5
+    };
+    const std::vector<TNote> left = {
+        {48, 0, 1}, {52, 1, 1}, {55, 2, 1}, {52, 3, 1}, {48, 4, 4}}; // C3 E3 G3 E3 C3
+    ExpectTwoHandsKeptBothWays(right, left);
 }
 
 namespace {

@@ -15,9 +15,9 @@
 // The songs of kStillOpen do not
 // yet come through whole (rows without room for the staff header left in
 // Jianpu, triplets and ties of imported staves played off their onsets as
-// Jianpu, notes sounded twice after the way back, notes at dotted-sixteenth
-// onsets of imported staves moved as Jianpu): for them the table shows how far they come; every other song must
-// come through both ways with every note at its onset.
+// Jianpu, notes sounded twice after the way back): for them the table shows
+// how far they come; every other song must come through both ways with every
+// note at its onset.
 //
 // The sanitizer build takes every third song of each list, to stay within the
 // time a test may take there.
@@ -52,11 +52,9 @@ namespace {
 
 const std::set<std::string> kStillOpen = {
     "5432gone_redfarn", "be_sharp_bw_redfarn", "boogi_marabi_redfarn", "busy_schedule", "careless_perc_redfarn",
-    "chuggachugga", "city_blues_redfarn", "coconut_run2", "harp_harmony", "keep_on_rolling", "linns_basket",
-    "mighty_giant_run", "modern_motion", "moo_redfarn", "mosey_along_redfarn", "no_work_song_redfarn", "relax_song",
-    "say_what_redfarn", "slow_neasy_redfarn", "the_fast_route", "the_hobo_redfarn", "train_filled_with_cash",
-    "ttsong_iv_imuh3", "tttheme2", "araber47", "baym_rebin63", "daramud1", "demo2", "demo6", "demo9", "demo12",
-    "dergasn145", "detune2", "temperament1", "temperament2",
+    "city_blues_redfarn", "coconut_run2", "harp_harmony", "keep_on_rolling", "linns_basket", "mighty_giant_run",
+    "modern_motion", "mosey_along_redfarn", "no_work_song_redfarn", "say_what_redfarn", "train_filled_with_cash",
+    "ttsong_iv_imuh3", "tttheme2", "demo2", "detune2", "temperament1", "temperament2",
 };
 
 // Songs of kStillOpen that also lose a few notes as Jianpu (a unison of two
