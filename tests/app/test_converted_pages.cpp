@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/frmTQMain.h"
+#include "edit/frmTQShiftStaff.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
 #include "tests/app/TQTypedSongs.h"
@@ -35,6 +36,10 @@ class ConvertedPages : public TEnglishWindowTest {
     void SetUp() override {
         TEnglishWindowTest::SetUp();
         fonts.emplace(true, true);
+    }
+    void TearDown() override {
+        ShiftStaffExec() = nullptr;
+        TEnglishWindowTest::TearDown();
     }
     // A fresh window (and undo store), as at a new start of the program.
     void Open() {
@@ -473,6 +478,40 @@ TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
             ASSERT_FALSE(wedge.empty()) << "zoom " << zoom;
             EXPECT_GE(Clearance(wedge, notes), 2.0) << "zoom " << zoom << ": the hairpin on the digits";
         }
+    }
+}
+
+// A Jianpu row under a staff, its key text in the row between them, right
+// under the staff's clef and its first head (A3, two ledger lines down):
+// Change Tone (to D) writes its "1 = D" where it touches nothing of the staff,
+// still over the Jianpu row; at zoom 1 and 2.
+TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
+    Row(1, "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |");
+    Row(2, "\"1=C\"");
+    Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
+    ShiftStaffExec() = [](TfrmShiftStaff& f) {
+        f.SetStepIndex(1);
+        f.SetDirIndex(0);
+        f.rgpShiftDirClick();
+        return int(mrOk);
+    };
+    Select(0, 3, w->Cols - 1, 3);
+    Menu("mitChangeToneSelected");
+    int keyCol = -1;
+    for (int c = 0; c < w->Cols; ++c)
+        if (At(c, 2).Text == "1 = D")
+            keyCol = c;
+    ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("change_tone_under_staff", zoom, 5);
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        for (const TCollision& c : list)
+            EXPECT_FALSE((c.colA == keyCol && c.rowA == 2) || (c.colB == keyCol && c.rowB == 2))
+                << "zoom " << zoom << ":\n" << TInkProbe::Describe({c});
+        const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
+        const auto staff = InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
+        ASSERT_FALSE(key.empty()) << "zoom " << zoom;
+        EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
     }
 }
 
