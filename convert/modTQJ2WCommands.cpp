@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/modTQConvertJ2W.h"
+#include "convert/modTQVerseRoom.h"
 #include "convert/modTQW2JWindow.h"
 #include "edit/modTQEditContext.h"
 #include "lang/modTQLanguage.h"
@@ -565,6 +566,9 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
             if (FixedKey >= 0)
                 AddFixedKeyNaturals(r);
             SimplifyRowAccidentals(r);
+            // The system's last staff: its verses get room at their full size.
+            if (!silent && (GroupRows.empty() || GroupRows.back().row == r))
+                SpreadSystemForVerses(GroupRows.empty() ? r : GroupRows.front().row, r);
         }
         if (TCellRow* cells = CvtGridRow(CurLayer, r))
             if (h >= 0 && h < static_cast<int>(cells->size()) &&

@@ -360,3 +360,97 @@ TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
     ASSERT_EQ(fast.size(), expected.size());
     EXPECT_NEAR(fast[2].first, 1000 * 60 / 135, 5) << "the third note, a quarter after the first";
 }
+
+// The melody of "Coleraine" (6/8) after Jianpu -> Western: its eighths are
+// beamed by the dotted quarter, as a jig is written. Counted on the melody
+// staves (treble clef), in each bar up to its first note of a value other
+// than a (dotted) quarter, an eighth or a sixteenth: every beat of three
+// eighths is one beam group, and no group runs over a beat.
+TEST_F(ConvertImportsWindow, ConvertedJigMelodyIsBeamedByTheDottedQuarter) {
+    std::filesystem::path song;
+    for (const auto& s : tqtest::AbcExampleSongs())
+        if (s.stem() == "coleraine8")
+            song = s;
+    if (song.empty())
+        GTEST_SKIP() << "abcmidi is not installed";
+    ImportMIDIFromMenu(song.string());
+    Menu("mitWesternToChineseAllPages");
+    Menu("mitChinesToWesternAllPages");
+    int beamedBeats = 0, bars = 0;
+    for (int r = 0; r < w->Rows; ++r) {
+        if (!(At(0, r).cellType == ctWestern && At(0, r).Note == -1))
+            continue;
+        // The bars of the row: their notes (column, onset from the bar's start
+        // in sixths of an eighth: an eighth 6, a sixteenth 3, a sixteenth of
+        // a triplet 2).
+        std::vector<std::vector<std::pair<int, int>>> measures(1);
+        bool known = true;
+        int onset = 0, tupletEnd = -1;
+        for (int c = 1; c < w->Cols; ++c) {
+            const TCell& cell = At(c, r);
+            if (IsTupletMarkCell(cell))
+                tupletEnd = cell.iEnd;
+            if (IsBarLineCell(cell) || (cell.cellType == ctJianpu && cell.Note == 63)) {
+                if (!measures.back().empty())
+                    measures.emplace_back();
+                known = true;
+                onset = 0;
+                continue;
+            }
+            // After a note of another value the count stops for the rest of
+            // the bar.
+            if (!IsWestNoteCell(cell, 1) || !known)
+                continue;
+            const bool dotted = (cell.option & 0x8u) != 0;
+            const int length = cell.Note == 3 ? (dotted ? 18 : 12)
+                               : cell.Note == 4 && !dotted ? 6
+                               : cell.Note == 5 && !dotted ? (c <= tupletEnd ? 2 : 3)
+                                                           : -1;
+            if (length < 0) {
+                known = false;
+                continue;
+            }
+            measures.back().push_back({c, onset});
+            onset += length;
+        }
+        for (const auto& bar : measures) {
+            if (bar.empty())
+                continue;
+            ++bars;
+            // The beam group each note is in: columns from its start to its end.
+            int groupOf = -1;
+            std::vector<int> group(bar.size(), -1);
+            for (size_t i = 0; i < bar.size(); ++i) {
+                const TCell& cell = At(bar[i].first, r);
+                if (cell.option & 0x2u)
+                    groupOf = static_cast<int>(i);
+                group[i] = groupOf;
+                if (cell.option & 0x4u)
+                    groupOf = -1;
+            }
+            for (size_t i = 0; i < bar.size(); ++i)
+                if (group[i] >= 0) {
+                    EXPECT_EQ(bar[i].second / 18, bar[static_cast<size_t>(group[i])].second / 18)
+                        << "row " << r << " column " << bar[i].first << ": a beam over the beat";
+                }
+            for (int beat : {0, 1}) {
+                std::vector<size_t> in;
+                for (size_t i = 0; i < bar.size(); ++i)
+                    if (bar[i].second / 18 == beat)
+                        in.push_back(i);
+                const bool eighths = in.size() == 3 && std::all_of(in.begin(), in.end(), [&](size_t i) {
+                    return At(bar[i].first, r).Note == 4;
+                });
+                if (!eighths)
+                    continue;
+                const std::string where = "row " + std::to_string(r) + " column " + std::to_string(bar[in[0]].first);
+                EXPECT_TRUE(At(bar[in[0]].first, r).option & 0x2u) << where << ": three eighths not beamed";
+                EXPECT_TRUE(At(bar[in[2]].first, r).option & 0x4u) << where;
+                EXPECT_EQ(group[in[2]], static_cast<int>(in[0])) << where;
+                ++beamedBeats;
+            }
+        }
+    }
+    EXPECT_GE(bars, 4);
+    EXPECT_GE(beamedBeats, 8) << "in " << bars << " bars of eighths and quarters";
+}
