@@ -628,26 +628,32 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
     bottom = std::min(bottom, height - 1);
     if (edges.empty() || top > bottom)
         return;
+    // Edges by their first row; the edges that cross the current row.
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    std::size_t entering = 0;
+    std::vector<const Edge*> crossing;
     // A crossing far off the device stands just outside it.
     constexpr long double kFarthest = static_cast<long double>(int64_t{1} << 46);
     std::vector<int> xs;
-    // The spans of each row, from the top row.
-    std::vector<std::vector<std::pair<int, int>>> rows(static_cast<std::size_t>(bottom - top + 1));
-    for (int y = top; y <= bottom; ++y) {
+    std::vector<std::pair<int, int>> spans;
+    // The spans of a row, left to right.
+    auto rowSpans = [&](int y) {
+        while (entering < edges.size() && edges[entering].top <= y)
+            crossing.push_back(&edges[entering++]);
+        crossing.erase(std::remove_if(crossing.begin(), crossing.end(), [y](const Edge* e) { return e->bottom < y; }),
+                       crossing.end());
         xs.clear();
-        for (Edge& e : edges) {
-            if (y < e.top || y > e.bottom)
-                continue;
+        for (const Edge* e : crossing) {
             const long double at = std::clamp(
-                static_cast<long double>(e.x) + static_cast<long double>(e.step) * (y - e.top), -kFarthest, kFarthest);
+                static_cast<long double>(e->x) + static_cast<long double>(e->step) * (y - e->top), -kFarthest, kFarthest);
             xs.push_back(std::clamp(static_cast<int>(static_cast<int64_t>(at) >> 16), -1, width + 1));
         }
         std::sort(xs.begin(), xs.end());
-        auto& spans = rows[static_cast<std::size_t>(y - top)];
+        spans.clear();
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
             if (xs[i] < xs[i + 1])
                 spans.emplace_back(xs[i], xs[i + 1]);
-    }
+    };
     // A span that meets (overlaps or touches) one span of the row above, and
     // that span no other, goes on with its piece; each piece is one outline:
     // its left ends down, its right ends up, each through the middle of its
@@ -691,9 +697,11 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
     std::vector<Piece> open, next;
     std::vector<std::size_t> from, to, touches;
     std::vector<bool> goesOn;
-    const std::vector<std::pair<int, int>> none;
     for (int y = top; y <= bottom + 1; ++y) {
-        const auto& spans = y <= bottom ? rows[static_cast<std::size_t>(y - top)] : none;
+        if (y <= bottom)
+            rowSpans(y);
+        else
+            spans.clear();
         // Span k meets the open pieces [from[k], to[k]); spans and pieces both
         // run left to right without overlapping, so the ranges only move right.
         from.assign(spans.size(), 0);
