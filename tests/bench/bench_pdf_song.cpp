@@ -6,6 +6,11 @@
 // bench_pdf_song --export IN.mid OUT.pdf RUNS imports IN.mid, exports it RUNS
 // times to OUT.pdf and prints "pages P bytes B ms M", M the fastest export
 // whole; tests/bench/compare_pdf_peer.py sets these figures beside a peer's.
+//
+// Goals: at most 1.5 times the bytes a page of MuseScore 3's PDF of the same
+// file (11.0 KB a page for the piano, 12.2 for the band, as the script measured).
+// goal not met yet: ExportPdfImportedSong/piano kb_per_page <= 16.5
+// goal: ExportPdfImportedSong/band kb_per_page <= 18.3
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
