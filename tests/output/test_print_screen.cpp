@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "output/frmTQPrint.h"
+#include "model/modTQKeys.h"
 #include "output/modTQPrint.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
@@ -341,6 +342,8 @@ TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
     fx.canvas.SetSize({v.PaintBoxWidth, v.PaintBoxHeight});
     // The first system: its staves and the curves over and under them.
     v.DrawEngine.DrawCells(0, 0, kCols, 12);
+    // The key the import read must not spell other tests' notes.
+    std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
     tqtest::TempDir dir;
     int curves = 0;
     for (const TCanvasCall& call : fx.canvas.Calls()) {
