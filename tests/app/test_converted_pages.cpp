@@ -91,16 +91,6 @@ bool IsFlag(const TInkItem& it) {
 }
 bool IsCurve(const TInkItem& it) { return it.what == "Polygon" || it.what == "Polyline" || it.what == "Arc"; }
 
-// The ink box of the items `take` accepts.
-template <class Take>
-QRect BoxOf(const TInkProbe& probe, Take take) {
-    QRect box;
-    for (const TInkItem& it : probe.Items())
-        if (take(it))
-            box |= it.box;
-    return box;
-}
-
 // A head: the widest mark of a note's cell no wider than a column (no beam,
 // no curve, no flag).
 QRect HeadOf(const TInkProbe& probe, int col, int row, int cellW) {
@@ -172,12 +162,12 @@ TEST_F(ConvertedPages, EachBeatOfTheConvertedSongIsBeamedWhole) {
                     << "zoom " << zoom << ": a flag on the beamed note of column " << it.col;
             }
         const QRect three =
-            BoxOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.what == "text \"3\""; });
+            InkBox(probe, [&](const TInkItem& it) { return it.row == 2 && it.what == "text \"3\""; });
         ASSERT_FALSE(three.isEmpty()) << "zoom " << zoom;
         int headsTop = 1 << 20;
         for (int k = 10; k <= 12; ++k)
             headsTop = std::min(headsTop, HeadOf(probe, a[static_cast<size_t>(k)], 2, w->GetCellWidth()).top());
-        const QRect beam = BoxOf(probe, [&](const TInkItem& it) {
+        const QRect beam = InkBox(probe, [&](const TInkItem& it) {
             return it.row == 2 && it.col == a[12] && it.what == "Polygon" && it.box.width() > w->GetCellWidth();
         });
         ASSERT_FALSE(beam.isEmpty()) << "zoom " << zoom;
@@ -199,7 +189,7 @@ TEST_F(ConvertedPages, SixteenthsUnderTheMiddleLineTakeStemsUp) {
         EXPECT_TRUE(At(b[static_cast<size_t>(k)], 6).option & 0x1u) << "note " << k << " stem up";
     for (int zoom : {1, 2}) {
         const TInkProbe probe = Drawn("songbie_sixteenths", zoom);
-        const QRect beam = BoxOf(probe, [&](const TInkItem& it) {
+        const QRect beam = InkBox(probe, [&](const TInkItem& it) {
             return it.row == 6 && it.col == b[9] && it.what == "Polygon" && it.box.width() > w->GetCellWidth();
         });
         ASSERT_FALSE(beam.isEmpty()) << "zoom " << zoom;
@@ -208,7 +198,7 @@ TEST_F(ConvertedPages, SixteenthsUnderTheMiddleLineTakeStemsUp) {
         EXPECT_GE(beam.top(), top - 3.0f * Space()) << "zoom " << zoom;
         // The verse under the staff: every syllable's ink top on one line
         // (a pixel apart at most), clear of the staff's ink.
-        const QRect staff = BoxOf(probe, [&](const TInkItem& it) { return it.row == 6 && it.kind != TInkClass::Under; });
+        const QRect staff = InkBox(probe, [&](const TInkItem& it) { return it.row == 6 && it.kind != TInkClass::Under; });
         int lo = 1 << 20, hi = -1;
         for (const TInkItem& it : probe.Items())
             if (it.row == 7 && it.what.rfind("text \"", 0) == 0) {
@@ -250,7 +240,7 @@ TEST_F(ConvertedPages, TiesAndSlursStandAtTheirHeadsAndTheHairpinOverTheNotes) {
         };
         for (const TCurve& c : {TCurve{"slur", 6, slurFrom, slurTo}, TCurve{"tie", 5, tieFrom, tieTo}}) {
             const QRect curve =
-                BoxOf(probe, [&](const TInkItem& it) { return it.row == c.markRow && it.col == c.from && IsCurve(it); });
+                InkBox(probe, [&](const TInkItem& it) { return it.row == c.markRow && it.col == c.from && IsCurve(it); });
             const QRect h1 = HeadOf(probe, c.from, 6, cellW), h2 = HeadOf(probe, c.to, 6, cellW);
             ASSERT_FALSE(curve.isEmpty()) << c.what << " zoom " << zoom;
             ASSERT_FALSE(h1.isEmpty() || h2.isEmpty()) << c.what << " zoom " << zoom;
@@ -261,7 +251,7 @@ TEST_F(ConvertedPages, TiesAndSlursStandAtTheirHeadsAndTheHairpinOverTheNotes) {
         }
         // What the row above the staff keeps (the tie) is drawn on the staff.
         const QRect hairpin =
-            BoxOf(probe, [&](const TInkItem& it) { return it.row == 6 && it.col == tieFrom && it.what == "Polyline"; });
+            InkBox(probe, [&](const TInkItem& it) { return it.row == 6 && it.col == tieFrom && it.what == "Polyline"; });
         ASSERT_FALSE(hairpin.isEmpty()) << "zoom " << zoom;
         for (const TInkItem& it : probe.Items()) {
             if (it.row == 5 && it.kind != TInkClass::Under) {
@@ -297,7 +287,7 @@ TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {
         EXPECT_LT(at, Notes(2).front()) << name << ": before the first note";
         for (int zoom : {1, 2}) {
             const TInkProbe probe = Drawn(name + "_time", zoom);
-            const QRect time = BoxOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == at; });
+            const QRect time = InkBox(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == at; });
             ASSERT_FALSE(time.isEmpty()) << name << " zoom " << zoom;
             EXPECT_GE(time.top(), StaffTop(2) - 1) << name << " zoom " << zoom;
             EXPECT_LE(time.bottom(), StaffTop(2) + w->GetCellHeight() + 1) << name << " zoom " << zoom;
@@ -322,7 +312,7 @@ TEST_F(ConvertedPages, SixEightUnderlinesBreakAtEachDottedQuarterBeat) {
     for (int zoom : {1, 2}) {
         const TInkProbe probe = Drawn("sixeight", zoom, 5);
         // The underline's ink along the row, column by column of pixels.
-        const QRect row = BoxOf(probe, [&](const TInkItem& it) { return it.row == 2; });
+        const QRect row = InkBox(probe, [&](const TInkItem& it) { return it.row == 2; });
         std::vector<bool> inked(static_cast<size_t>(row.right() + 2), false);
         int lineTop = 1 << 20;
         for (const TInkItem& it : probe.Items())

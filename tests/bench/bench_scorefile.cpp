@@ -37,6 +37,7 @@
 #include "model/modTQBinFile.h"
 #include "model/modTQFile.h"
 #include "model/modTQMainScore.h"
+#include "tests/bench/TQBenchMain.h"
 #include "tests/support/TQTestSupport.h"
 
 extern char** environ;
@@ -277,24 +278,15 @@ void BM_OpenScoreFresh(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenScoreFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long StatusKb(const char* field) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    return -1;
-}
-
 int OpenChild(const char* path, const char* report) {
     TMainScore t;
     frmMainTQ = &t;
-    const long beforeKb = StatusKb("VmRSS:");
+    const long beforeKb = tqtest::StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     const bool ok = LoadBinaryScore(path, &t, false);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::ofstream(report) << StatusKb("VmRSS:") << " " << StatusKb("VmHWM:") << " " << ms << " " << beforeKb
-                          << std::endl;
+    std::ofstream(report) << tqtest::StatusKb("VmRSS:") << " " << tqtest::StatusKb("VmHWM:") << " " << ms << " "
+                          << beforeKb << std::endl;
     // The score's memory goes back with the process; freeing it cell by cell
     // is not part of an open.
     std::_Exit(ok && t.PageSets[0].size() == std::size_t(kPages) ? 0 : 1);
@@ -309,15 +301,10 @@ int main(int argc, char** argv) {
         TMainScore s;
         frmMainTQ = &s;
         FillScore(s);
-        const long held = StatusKb("VmRSS:");
+        const long held = tqtest::StatusKb("VmRSS:");
         const bool ok = SaveBinaryScore(argv[2], &s, true);
-        std::printf("held %ld kB before the save, peak %ld kB\n", held, StatusKb("VmHWM:"));
+        std::printf("held %ld kB before the save, peak %ld kB\n", held, tqtest::StatusKb("VmHWM:"));
         return ok ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
