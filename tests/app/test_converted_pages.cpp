@@ -115,10 +115,10 @@ void ExpectVerseApart(const TInkProbe& probe, int verse, const std::string& wher
     std::sort(english.begin(), english.end(),
               [](const TInkItem& a, const TInkItem& b) { return a.box.left() < b.box.left(); });
     ASSERT_GE(english.size(), 10u) << where;
-    const QRect chinese = BoxOf(probe, [&](const TInkItem& it) {
+    const QRect chinese = InkBox(probe, [&](const TInkItem& it) {
         return it.row == verse - 1 && it.what == "text \"U+751F\""; // 生
     });
-    const QRect birth = BoxOf(probe, [&](const TInkItem& it) { return it.row == verse && it.what == "text \"birth\""; });
+    const QRect birth = InkBox(probe, [&](const TInkItem& it) { return it.row == verse && it.what == "text \"birth\""; });
     ASSERT_FALSE(chinese.isEmpty() || birth.isEmpty()) << where;
     EXPECT_GE(birth.height(), 0.7 * chinese.height()) << where;
     for (size_t k = 0; k + 1 < english.size(); ++k) {
@@ -209,7 +209,7 @@ TEST_F(ConvertedPages, SixteenthsUnderTheMiddleLineTakeStemsUp) {
         ASSERT_GE(hi, 0);
         // Characters' ink starts a little lower or higher by their shape: a
         // tenth of their height (a pixel at least).
-        const int tall = BoxOf(probe, [&](const TInkItem& it) { return it.row == 7 && it.what.rfind("text \"", 0) == 0; })
+        const int tall = InkBox(probe, [&](const TInkItem& it) { return it.row == 7 && it.what.rfind("text \"", 0) == 0; })
                              .height();
         EXPECT_LE(hi - lo, std::max(1, tall / 10)) << "zoom " << zoom << ": the verse on one line";
     }
