@@ -50,6 +50,8 @@ void TConvertW2J::ConvertW2JPage(int mode) {
     GroupLastRow = -1;
     int clefCol = 0;
     int endCol = -1;
+    THeaderRoom room;
+    int roomLast = -1;
     const bool twin = view->HasJianpuPage();
     const int lastRow = std::min(view->SelRow1, view->Rows - 1);
 
@@ -69,6 +71,8 @@ void TConvertW2J::ConvertW2JPage(int mode) {
                 GroupStartRow = r;
                 if (GetRowGroup(r, -1) >= 0 && !GroupRows.empty())
                     GroupLastRow = GroupRows.back().row;
+                room = THeaderRoom::Unpack(clef.scratch);
+                roomLast = std::max(r, GroupLastRow);
             }
             int partner = -1;
             const bool paired = GetGrandStaffPartner(r, partner);
@@ -123,6 +127,8 @@ void TConvertW2J::ConvertW2JPage(int mode) {
         FillGroupEndPlaceholders(r, clefCol, endCol);
         if (cc >= 0 && !Quiet && GroupRows.size() > 1 && GroupRows.back().row == r)
             FillSilentMeasures();
+        if (r == roomLast && room.Any() && !Quiet)
+            GiveBackHeaderRoom(GroupStartRow, r, endCol, room);
     }
 
     if (mode == 0)

@@ -51,6 +51,11 @@ class TConvertW2J : public TCvtRoot {
     // staff that holds nothing while another staff sounds in it gets a bar
     // rest, so that the staff keeps its time and stays a music row that plays.
     void FillSilentMeasures();
+    // After the staves firstRow..lastRow of a system that the conversion to
+    // Western had moved right for its header were converted: the rows (and
+    // the lyrics that moved with them) move back, the time signature goes back
+    // over the staff and the row-end bar line back after the last bar.
+    void GiveBackHeaderRoom(int firstRow, int lastRow, int endCol, const THeaderRoom& room);
 
     // ---- pitch ----
     int DoPosition(const TCell& clef) const;
