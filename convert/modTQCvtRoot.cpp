@@ -264,11 +264,15 @@ void TCvtRoot::SimplifyRowAccidentals(int row) {
 void TCvtRoot::SimplifyCellAccidentals(TCell& cell, int col, int row) {
     if (cell.CompressNotes.empty()) {
         SimplifyNoteAccidental(cell, col, row, -1);
-        const int n = GetChordNoteCount(cell);
-        for (int k = 0; k < n; ++k) {
+        // The chord's notes in the order they sound and are read (the main
+        // note, then each item up the chord): of two notes on one line, a flat
+        // and a natural, the later one holds for the rest of the measure.
+        const TCell whole = cell;
+        int pos = CvtTruncPos(whole.yAdj);
+        for (int item = 0; item < GetChordNoteCount(whole); ++item) {
             TCell view;
-            const int item = ExtractChordNote(cell, k, view);
-            if (Accid(view.Attr) == 0 || item < 0 || item >= n)
+            MakeWestChordNoteCell(whole, item, view, pos);
+            if (Accid(view.Attr) == 0)
                 continue;
             SimplifyNoteAccidental(view, col, row, -1);
             PutAccid(cell.westChordArray[static_cast<std::size_t>(item)].attr,
@@ -460,7 +464,9 @@ int TCvtRoot::ImpliedJianpuAccidental(const TRowPair& rows, const TCell& note, i
                     return static_cast<int>(Accid(cell->Attr));
                 continue;
             }
-            for (int i = 0; i < GetCompressNoteCount(*cell); ++i) {
+            // The last of the cell's notes read on that degree holds (a chord
+            // of a flat and a natural 5 leaves the natural).
+            for (int i = GetCompressNoteCount(*cell) - 1; i >= 0; --i) {
                 TCell view;
                 MakeCompressNoteCell(*cell, i, view);
                 if (same(view))
@@ -556,21 +562,26 @@ int TCvtRoot::ImpliedWestAccidental(const TRowPair& rows, const TCell& note, int
             // Only Western notes carry a staff position.
             if (!cell || !IsWestNoteCell(*cell, 1))
                 continue;
+            // Of the notes of one cell the last one read on the line holds
+            // (the chord's items after its main note, small notes in turn).
             if (cell->CompressNotes.empty()) {
-                if (same(*cell))
-                    return static_cast<int>(Accid(cell->Attr));
                 if (note.cellType == ctWestern) {
                     int pos = CvtTruncPos(cell->yAdj);
+                    int found = -1;
                     for (int i = 0; i < GetChordNoteCount(*cell); ++i) {
                         TCell view;
                         MakeWestChordNoteCell(*cell, i, view, pos);
                         if (same(view))
-                            return static_cast<int>(Accid(view.Attr));
+                            found = static_cast<int>(Accid(view.Attr));
                     }
+                    if (found >= 0)
+                        return found;
                 }
+                if (same(*cell))
+                    return static_cast<int>(Accid(cell->Attr));
                 continue;
             }
-            for (int i = 0; i < GetCompressNoteCount(*cell); ++i) {
+            for (int i = GetCompressNoteCount(*cell) - 1; i >= 0; --i) {
                 TCell view;
                 MakeCompressNoteCell(*cell, i, view);
                 if (same(view))
