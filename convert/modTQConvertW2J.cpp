@@ -82,8 +82,16 @@ void TConvertW2J::ConvertW2JPage(int mode) {
             }
             if (mode == 2 && !paired)
                 continue;
-            if (GroupStartRow == r && !Quiet)
+            if (GroupStartRow == r && !Quiet) {
+                const int lastBefore = CvtLastFilledColumn(*row0, view->Cols);
                 MakeRoomForLongNotes(r, std::max(r, GroupLastRow));
+                // Dashes that took more room carried the row's end (its last
+                // bar line) past the staff's end column: the end goes along,
+                // so that no row-end mark falls inside the last measure.
+                const int lastAfter = CvtLastFilledColumn(*row0, view->Cols);
+                if (endCol >= 0 && lastBefore <= endCol && lastAfter > endCol)
+                    endCol = lastAfter;
+            }
 
             MarkNearAccidentals(r);
             ClefCell = clef;

@@ -11,13 +11,12 @@
 // conversion kept, and how many of those sound at their onset. TQ_SONG_OUT
 // keeps the exports in a folder of one's choice.
 //
-// Every song must keep every note both ways, each sounded once (but those of
-// kSoundedTwice), and every system must find room for its staff header. The
-// songs of kStillOpen do not yet keep every onset (triplets and ties of
-// imported staves played off their onsets as Jianpu, notes at
-// dotted-sixteenth onsets of imported staves moved as Jianpu): for them the
-// table shows how far they come; every other song must come through both ways
-// with every note at its onset.
+// Every song must keep every note both ways, each sounded once, and every
+// system must find room for its staff header. The songs of kStillOpen do not
+// yet keep every onset (triplets and ties of imported staves played off their
+// onsets as Jianpu, notes at dotted-sixteenth onsets of imported staves moved
+// as Jianpu): for them the table shows how far they come; every other song
+// must come through both ways with every note at its onset.
 //
 // The sanitizer build takes every third song of each list, to stay within the
 // time a test may take there.
@@ -56,12 +55,6 @@ const std::set<std::string> kStillOpen = {
     "mighty_giant_run", "modern_motion", "moo_redfarn", "mosey_along_redfarn", "no_work_song_redfarn", "relax_song",
     "say_what_redfarn", "slow_neasy_redfarn", "the_fast_route", "the_hobo_redfarn", "ttsong_iv_imuh3", "tttheme2",
     "araber47", "baym_rebin63", "daramud1", "demo6", "demo9", "demo12", "dergasn145", "detune2", "temperament2",
-};
-
-// Songs whose Jianpu sounds one of its notes a second time, not yet mended:
-// the B flat of temperament1 held over the bar line comes back as an A.
-const std::set<std::string> kSoundedTwice = {
-    "temperament1",
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -247,9 +240,7 @@ class ConvertSongs : public ::testing::Test {
                 const char* what = s == 0 ? "Western -> Jianpu" : "Jianpu -> Western";
                 all[s].kept += step[s].kept;
                 all[s].near += step[s].near;
-                if (!kSoundedTwice.count(name)) {
-                    EXPECT_EQ(step[s].notes, notes) << what << ": notes in the export";
-                }
+                EXPECT_EQ(step[s].notes, notes) << what << ": notes in the export";
                 EXPECT_EQ(step[s].kept, notes) << what << ": notes kept";
                 if (!open) {
                     EXPECT_EQ(step[s].near, notes) << what << ": notes at their onset";
@@ -339,6 +330,17 @@ TEST_F(ConvertSongs, SmallScoresKeepEveryNoteOnceBothWays) {
                   run.push_back({k % 2 ? 52 : 55, k * 0.125, 0.125});
               return run;
           }()}},
+        // abcmidi's temperament example: C4 E4 G4 whole notes on three staves
+        // for four bars, and on a fourth a B flat from just after the third
+        // bar's start to just after the fourth's, then held over to the end:
+        // the last measure's dashes push the row's end bar line on, and the B
+        // flat goes on sounding as one note, not as an A.
+        {"held over the bar",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n",
+         {{{60, 0, 4}, {60, 4, 4}, {60, 8, 4}, {60, 12, 4}},
+          {{64, 0, 4}, {64, 4, 4}, {64, 8, 4}, {64, 12, 4}},
+          {{67, 0, 4}, {67, 4, 4}, {67, 8, 4}, {67, 12, 4}},
+          {{70, 8.125, 4}, {70, 12.125, 3.875}}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
