@@ -70,6 +70,11 @@ class TConvertW2J : public TCvtRoot {
     // Per row of the page, the times of its system's columns (-1 none, -2
     // staves that disagree); rows outside a recorded system have none.
     std::vector<std::vector<long>> OnsetTimes;
+    // After the staves firstRow..lastRow of a system that the conversion to
+    // Western had moved right for its header were converted: the rows (and
+    // the lyrics that moved with them) move back, the time signature goes back
+    // over the staff and the row-end bar line back after the last bar.
+    void GiveBackHeaderRoom(int firstRow, int lastRow, int endCol, const THeaderRoom& room);
 
     // ---- pitch ----
     int DoPosition(const TCell& clef) const;
