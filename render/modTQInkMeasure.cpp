@@ -9,6 +9,10 @@
 
 namespace {
 bool measuring = false;
+// The most room a measure is given each way from its point, in pixels: a
+// glyph or syllable any page can show fits, and a cell of absurd size read
+// from a damaged file costs a bounded image, not one of gigabytes.
+constexpr int kMaxReach = 1024;
 } // namespace
 
 bool MeasuringInk() { return measuring; }
@@ -26,6 +30,7 @@ TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(f
     if (!out || measuring || reach <= 0)
         return TInkBox{};
 
+    reach = std::min(reach, kMaxReach);
     const int side = 2 * reach + 1;
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
