@@ -262,6 +262,15 @@ bool TDrawBaseObj::DrawNoteBitmap(float x, float y, float w, int index, float h)
     return StretchSymbol(*image, x, y, w, h);
 }
 
+float TDrawBaseObj::NoteBitmapWidth(int index, float h) {
+    if (index < 0 || index >= kNoteBitmapCount)
+        return 0.0f;
+    TBitmap* image = CachedImage(*this, NoteCache()[static_cast<size_t>(index)], kNoteNames[index]);
+    if (!image || image->Width() <= 0 || image->Height() <= 0)
+        return 0.0f;
+    return static_cast<float>(RoundToInt(h * static_cast<float>(image->Width()) / static_cast<float>(image->Height())));
+}
+
 bool TDrawBaseObj::DrawImageFile(float x, float y, float w, const std::string& path, float h) {
     return DrawImageFileEx(x, y, w, path, h, nullptr, false);
 }
@@ -380,6 +389,20 @@ void TDrawBaseObj::DrawGlyphText(const std::string& fontName, float x, float y, 
 void TDrawBaseObj::DrawCharGlyph(const std::string& fontName, float x, float y, int code, const TCell& cell,
                                  float factor, int style, float widthFactor, int angle, TCanvas* canvas) {
     DrawGlyphText(fontName, x, y, CodeText(fontName, code), cell, factor, style, widthFactor, angle, canvas);
+}
+
+void TDrawBaseObj::DrawCharGlyphOnBaseline(const std::string& fontName, float x, float baseline, int code,
+                                           const TCell& cell, float factor) {
+    TCanvas* c = TargetCanvas(nullptr);
+    if (ScreenTextShift != 0)
+        factor *= ScreenTextScale;
+    c->Brush.Style = bsClear;
+    SetCanvasFont(fontName, -1, 0, c);
+    if (cell.fontSizeR > 0.0f)
+        SetFontSize(DrawScale() * factor * cell.fontSizeR, c);
+    const std::string text = CodeText(fontName, code);
+    c->TextOutAt(RoundToInt(x), static_cast<double>(baseline) - c->TextBaseline(text), text);
+    RestoreNoteFont(c);
 }
 
 TSize TDrawBaseObj::CharGlyphExtent(const std::string& fontName, int code, const TCell& cell, float factor,

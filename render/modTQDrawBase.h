@@ -101,6 +101,8 @@ public:
     bool DrawSymbolBitmap(float x, float y, float w, int index, float h = 0.0f);
     // Note image 0..2; index -1 draws nothing; w 0 follows from h.
     bool DrawNoteBitmap(float x, float y, float w, int index, float h = 0.0f);
+    // The width DrawNoteBitmap gives a picture h high (0 when it has none).
+    float NoteBitmapWidth(int index, float h);
     bool DrawImageFile(float x, float y, float w, const std::string& path, float h = 0.0f);
     bool DrawImageFileEx(float x, float y, float w, const std::string& path, float h, TRect* outRect,
                          bool measureOnly);
@@ -115,6 +117,11 @@ public:
     void DrawCharGlyph(const std::string& fontName, float x, float y, int code, const TCell& cell,
                        float factor, int style = 0, float widthFactor = 0.0f, int angle = 0,
                        TCanvas* canvas = nullptr);
+    // A glyph of a music font with its baseline origin (a head's middle) at
+    // baseline, between pixels where the canvas can place it; x is the
+    // left of its cell, on a whole pixel.
+    void DrawCharGlyphOnBaseline(const std::string& fontName, float x, float baseline, int code, const TCell& cell,
+                                 float factor);
     void DrawCharGlyph2(const std::string& fontName, float x, float y, int code, const TCell& cell,
                         float factor, int style = 0, float widthFactor = 0.0f, int angle = 0,
                         TCanvas* canvas = nullptr);

@@ -301,6 +301,36 @@ std::vector<int> GetChordHeadPositions(const TCell& cell) {
     return P;
 }
 
+int StaffLineTop(float y, int k) { return RoundToInt(y) + RoundToInt(static_cast<float>(k) * 0.25f * YUnit()); }
+
+int StaffLineThickness() {
+    // An engraved staff line is about 0.13 of a staff space thick.
+    return std::max(1, static_cast<int>(std::lround(0.13f * 0.25f * YUnit())));
+}
+
+float StaffStepMiddle(float y, int step) {
+    const int k = step >= 0 ? step / 2 : -((1 - step) / 2);
+    const float half = 0.5f * static_cast<float>(StaffLineThickness());
+    if (step % 2 == 0)
+        return static_cast<float>(StaffLineTop(y, k)) + half;
+    return 0.5f * static_cast<float>(StaffLineTop(y, k) + StaffLineTop(y, k + 1)) + half;
+}
+
+namespace {
+
+// The middle of a head at origin y that stands `pos` steps below its staff's
+// middle line: on the line or space as drawn, when the origin is a row's (a
+// whole pixel); else where the origin puts it.
+float HeadMiddle(float y, int pos) {
+    const float Y = YUnit();
+    const float top = y - 0.7f * Y - static_cast<float>(pos) * 0.125f * Y;
+    if (std::abs(top - std::round(top)) > 0.05f)
+        return y - 0.2f * Y + 0.5f * static_cast<float>(StaffLineThickness());
+    return StaffStepMiddle(top, pos + 4);
+}
+
+} // namespace
+
 TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TCell& cell, const TCell& owner,
                    int m, int pos, float shift, bool anyShift) {
     TMainView* mv = MainView();
@@ -314,18 +344,24 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     // A cross-staff head beyond the limit stands on the other staff.
     const int limit = GetCrossStaffLimit(cell);
     const int parity = std::abs(pos) - limit;
+    int drawnPos = pos; // the step on the staff the head stands on
     if (IsCrossStaff(cell) && parity >= -1) {
         if (pos <= -limit) {
             const int r = FindWestRowBack(row - 1);
-            if (r >= 0 && r < row)
+            if (r >= 0 && r < row) {
                 y -= (static_cast<float>(row - r) - 1.5f) * Y;
+                drawnPos += 12;
+            }
         }
         if (pos >= limit) {
             const int r = FindRowWithClefNear(1, row, -2);
-            if (r >= 0 && r > row)
+            if (r >= 0 && r > row) {
                 y += (static_cast<float>(r - row) - 1.5f) * Y;
+                drawnPos -= 12;
+            }
         }
     }
+    const float middle = HeadMiddle(y, drawnPos);
 
     if (IsAccidentalSymbolCode(cell.Note)) {
         DrawAccidentalSymbolNote(d, x, y, cell);
@@ -351,19 +387,19 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     }
     SetFontColor(d->CurColor);
 
-    // The head's ink, with its sign and dots, stands a fiftieth of a row
-    // below the origin, centred on its line or space (a staff line is drawn
-    // below its place by its thickness); its box, which the stem, ties and
+    // The head stands with its middle on its line or space as drawn (a
+    // staff line is drawn below its place by its thickness, and on whole
+    // pixels), and so do its sign and dots; its box, which the stem, ties and
     // beams take, stays where the origin puts it.
-    const float drop = 0.02f * Y;
+    const float drop = middle - (y - 0.2f * Y);
     y += drop;
     TRect box;
     if (IsWholeNoteValue(cell))
-        box = DrawWholeHead(d, x, y, cell, option, shift);
+        box = DrawWholeHead(d, x, y, cell, option, shift, middle);
     else if (cell.Note == 2)
-        box = DrawHalfHead(d, x, y, cell, option, shift);
+        box = DrawHalfHead(d, x, y, cell, option, shift, middle);
     else
-        box = DrawFilledHead(d, x, y, cell, owner, option, shift);
+        box = DrawFilledHead(d, x, y, cell, owner, option, shift, middle);
     box.Top -= RoundToInt(drop);
     box.Bottom -= RoundToInt(drop);
 
@@ -413,8 +449,13 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     } else if (AttrHasNibble(attr, 0x80)) {
         DrawHeadParentheses(d, ax, y, cell);
     }
-    if (attr != kNoAttr && (attr & 0xF) >= 1 && (attr & 0xF) <= 9)
-        DrawHeadAccidental(d, ax, y, cell, static_cast<int>(attr & 0xF));
+    if (attr != kNoAttr && (attr & 0xF) >= 1 && (attr & 0xF) <= 9) {
+        // A sign stands on its note's line; a flat after a group of grace
+        // notes, whose last head hangs over it, tucked lower.
+        const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
+        const bool underGrace = before && IsGraceNoteCell(*before) && before->CompressNotes.size() >= 2;
+        DrawHeadAccidental(d, ax, y, cell, static_cast<int>(attr & 0xF), underGrace);
+    }
     return box;
 }
 
@@ -452,31 +493,54 @@ void DrawCrossHead(TDrawEngine* d, float x, float y, const TCell& cell, float si
     }
 }
 
+// A head's picture `h` high at (x, top), or with its middle at `middle`
+// when that is known: its width as asked, its height the whole number of
+// pixels nearest h that is odd for a middle on a pixel's middle, even for
+// one between two pixels, so that it stands on its line or space as drawn.
+void DrawHeadBitmap(TDrawEngine* d, float x, float top, int index, float h, float middle) {
+    if (std::isnan(middle) || d->GetSizeFactor() < 0.9f) {
+        d->DrawNoteBitmap(x, top, 0.0f, index, h);
+        return;
+    }
+    const bool pixelMiddle = std::abs(middle - std::floor(middle) - 0.5f) < 0.25f;
+    int whole = static_cast<int>(std::floor(h));
+    if ((whole % 2 == 1) != pixelMiddle)
+        whole = std::abs(static_cast<float>(whole - 1) - h) < std::abs(static_cast<float>(whole + 1) - h) ? whole - 1
+                                                                                                        : whole + 1;
+    whole = std::max(whole, 3);
+    d->DrawNoteBitmap(x, std::round(middle - 0.5f * static_cast<float>(whole)), d->NoteBitmapWidth(index, h), index,
+                      static_cast<float>(whole));
+}
+
 } // namespace
 
-void DrawFilledHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& cell) {
+void DrawFilledHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& cell, float middle) {
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
-    if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
+    if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f && !std::isnan(middle))
+        d->DrawCharGlyphOnBaseline(kMusical, x + Sz(-0.2f, -0.2f, f) * X, middle, 246, cell, 1.55f);
+    else if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
         d->DrawCharGlyph(kMusical, x + Sz(-0.2f, -0.2f, f) * X, y + 0.02f * Y + Sz(-1.66f, -1.45f, f) * Y, 246, cell,
                          1.55f);
     else
-        d->DrawNoteBitmap(x + Sz(-0.2f, -0.2f, f) * X, y + Sz(-0.335f, -0.12f, f) * Y, 0.0f, 0, 0.255f * Y * f);
+        DrawHeadBitmap(d, x + Sz(-0.2f, -0.2f, f) * X, y + Sz(-0.335f, -0.12f, f) * Y, 0, 0.255f * Y * f, middle);
 }
 
-void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& cell) {
+void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& cell, float middle) {
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
-    if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
+    if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f && !std::isnan(middle))
+        d->DrawCharGlyphOnBaseline(kMusical, x + Sz(-0.18f, -0.2f, f) * X, middle, 250, cell, 1.5f);
+    else if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
         d->DrawCharGlyph(kMusical, x + Sz(-0.18f, -0.2f, f) * X, y + Sz(-0.15f, 0.05f, f) * Y + Sz(-1.45f, -1.46f, f) * Y,
                          250, cell, 1.5f);
     else
-        d->DrawNoteBitmap(x + Sz(-0.2f, -0.3f, f) * X, y + Sz(-0.34f, -0.12f, f) * Y, 0.0f, 1, 0.26f * Y * f);
+        DrawHeadBitmap(d, x + Sz(-0.2f, -0.3f, f) * X, y + Sz(-0.34f, -0.12f, f) * Y, 1, 0.26f * Y * f, middle);
 }
 
-void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell) {
+void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell, float middle) {
     const float X = XUnit();
     const float Y = YUnit();
     const bool breve = (option & 0x20000u) != 0;
@@ -486,18 +550,22 @@ void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const
         if (g < 0.9f) {
             sized.fontSizeR = g * cell.fontSizeR;
             y -= 0.45f * Y;
+            middle = std::nanf("");
         }
         const float f = sized.fontSizeR;
         const float dx = breve ? Sz(-0.48f, -0.6f, f) : Sz(-0.3f, -0.4f, f);
-        d->DrawCharGlyph(kMusical, x + dx * X, y + Sz(-1.58f, -1.4f, f) * Y, breve ? 87 : 119, sized, 1.5f);
+        if (std::isnan(middle))
+            d->DrawCharGlyph(kMusical, x + dx * X, y + Sz(-1.58f, -1.4f, f) * Y, breve ? 87 : 119, sized, 1.5f);
+        else
+            d->DrawCharGlyphOnBaseline(kMusical, x + dx * X, middle, breve ? 87 : 119, sized, 1.5f);
         return;
     }
     const float f = cell.fontSizeR;
-    d->DrawNoteBitmap(x + Sz(-0.3f, -0.38f, f) * X, y + Sz(-0.33f, -0.15f, f) * Y, 0.0f, 2, 0.25f * Y * f);
+    DrawHeadBitmap(d, x + Sz(-0.3f, -0.38f, f) * X, y + Sz(-0.33f, -0.15f, f) * Y, 2, 0.25f * Y * f, middle);
 }
 
 TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const TCell&, uint32_t option,
-                     float shift) {
+                     float shift, float middle) {
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
@@ -510,13 +578,14 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
     } else if ((option & 0x20000000u) && MusicFont()) {
         DrawDiamond(d, x + Sz(-0.45f, -0.1f, f) * X - 0.9f * sigma, y + Sz(-0.92f, -0.05f, f) * Y, cell, 1.0f, true);
     } else {
-        DrawFilledHeadGlyph(d, x - sigma, y, option, cell);
+        DrawFilledHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
     const float left = x + Sz(-0.2f, -0.2f, f) * X;
     return BoxOf(left, y + Sz(-0.32f, -0.12f, f) * Y, left + HeadWidth(f), y + Sz(-0.09f, 0.15f, f) * Y);
 }
 
-TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift) {
+TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift,
+                   float middle) {
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
@@ -528,13 +597,14 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
     } else if ((option & 0x20000000u) && MusicFont()) {
         DrawDiamond(d, x + Sz(-0.21f, -0.01f, f) * Y - 0.95f * sigma, y + Sz(-0.92f, -0.05f, f) * Y, cell, 1.0f, false);
     } else {
-        DrawHalfHeadGlyph(d, x - sigma, y, option, cell);
+        DrawHalfHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
     const float left = x + Sz(-0.2f, -0.2f, f) * X;
     return BoxOf(left, y + Sz(-0.32f, -0.17f, f) * Y, left + HeadWidth(f), y + Sz(-0.09f, 0.1f, f) * Y);
 }
 
-TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift) {
+TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift,
+                    float middle) {
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
@@ -548,7 +618,7 @@ TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_
         DrawDiamond(d, x + Sz(-0.24f, 0.02f, f) * Y - 0.9f * sigma, y + Sz(-0.92f, -0.05f, f) * Y, cell, 1.0f, false);
         return box;
     }
-    DrawWholeHeadGlyph(d, x - sigma, y, option, cell);
+    DrawWholeHeadGlyph(d, x - sigma, y, option, cell, middle);
     if ((option & 0x20000u) && !(MusicFont() && Zoomed(d))) {
         const int w = static_cast<int>(0.05f * Y);
         const int h = box.Bottom - box.Top;
@@ -600,9 +670,18 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     const float e2 = whole ? 0.02f * X : 0.0f;
     const float g = d->GetSizeFactor();
     const float xl = x + 0.1f * X;
-    float yl = y - 0.2f * Y;
-    if (pos < 0)
-        yl += static_cast<float>(pos) * 0.02f;
+    // The lines stand on the staff's own line places: the heads' middles
+    // stand on them. The outermost is the head's line or the one inside it.
+    const float staffTop = y - 0.7f * Y - static_cast<float>(pos) * 0.125f * Y;
+    const bool onGrid = std::abs(staffTop - std::round(staffTop)) <= 0.05f;
+    const int outer = pos + 4 >= 0 ? (pos + 4) / 2 : -(-(pos + 4) / 2);
+    // About 0.16 staff space thick, never under a pixel, as thick as a
+    // staff line or two pixels more, so that both have one middle.
+    const int staffThick = StaffLineThickness();
+    int thick = std::max(staffThick, RoundToInt(0.16f * 0.25f * Y));
+    if ((thick - staffThick) % 2 != 0)
+        --thick;
+    const float yl = y - 0.2f * Y;
     std::vector<int> slots(static_cast<size_t>(2 * L + 1), 0);
     const bool second = MarkLedgerSeconds(cell, pos, slots);
     auto slot = [&](int q) { return q >= 0 && q < static_cast<int>(slots.size()) ? slots[static_cast<size_t>(q)] : 0; };
@@ -619,13 +698,15 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
         }
         if (cross && GetCrossStaffLimit(cell) - q <= 4)
             continue;
-        const float ly = yl - Y * (static_cast<float>(e % 2) * 0.125f + static_cast<float>(j) * 0.25f) *
-                                  static_cast<float>(sigma);
-        // About 0.16 staff space thick, never under a pixel, on the line's
-        // middle.
-        const int thick = std::max(1, RoundToInt(0.08f * X));
-        FillBar(left - e2, ly + 0.06f * X - 0.5f * static_cast<float>(thick), static_cast<int>(right - left + e2),
-                thick, -1);
+        float lineTop;
+        if (onGrid) {
+            lineTop = static_cast<float>(StaffLineTop(staffTop, outer - j * sigma) - (thick - staffThick) / 2);
+        } else {
+            const float ly = yl - Y * (static_cast<float>(e % 2) * 0.125f + static_cast<float>(j) * 0.25f) *
+                                      static_cast<float>(sigma);
+            lineTop = ly + 0.06f * X - 0.5f * static_cast<float>(thick);
+        }
+        FillBar(left - e2, lineTop, static_cast<int>(right - left + e2), thick, -1);
     }
 }
 

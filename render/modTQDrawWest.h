@@ -36,12 +36,23 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
 TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TCell& cell, const TCell& owner,
                    int m, int pos, float shift, bool anyShift);
 TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const TCell& owner, uint32_t option,
-                     float shift);
-TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift);
-TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift);
-void DrawFilledHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell);
-void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell);
-void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell);
+                     float shift, float middle);
+TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift, float middle);
+TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift, float middle);
+// The head glyphs at origin (x, y); a head drawn from the music font stands
+// with its middle at `middle` (NaN: where the origin puts it).
+void DrawFilledHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell, float middle);
+void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell, float middle);
+void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell, float middle);
+// The top pixel row of line k of a staff whose top line belongs at y (0 the
+// top line, 4 the bottom one, the others ledger lines), and the thickness of
+// a staff line: what the staff and its heads are drawn by.
+int StaffLineTop(float y, int k);
+int StaffLineThickness();
+// Where the middle of a head belongs that stands `step` half spaces below the
+// top line of a staff whose top line belongs at y: on a line or midway
+// between two, as they are drawn.
+float StaffStepMiddle(float y, int step);
 // Ledger lines of a head at staff position pos (|pos| >= 6).
 void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell);
 // Slots of the lines and spaces of 2 lines + 1 places that hold a chord head a
@@ -65,7 +76,9 @@ void DrawCrossStaffChord(TDrawEngine* d, int col, int row, float x, const TCell&
 
 // --- signs of a head ---
 // The accidental (Attr low nibble 1..9) of a head, at its anchor left of the head.
-void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind);
+// tucked: a flat under the last head of a group of grace notes before it,
+// an eighth of a space below its place.
+void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind, bool tucked = false);
 // A Western cell whose Note is an accidental symbol code.
 void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell);
 void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);

@@ -64,7 +64,7 @@ void Glyph(TDrawEngine* d, float x, float y, const TCell& c, float f, void (*dra
 
 } // namespace
 
-void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind) {
+void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind, bool tucked) {
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
@@ -80,7 +80,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     case 1:
         if (font) {
             at(-0.5f, -0.4f, -1.2f, -1.02f, px, py);
-            Glyph(d, px, py, cell, 1.1f * g, DrawSharpGlyph);
+            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, 35, cell, 1.1f * g);
         } else {
             DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, g, 2);
         }
@@ -88,7 +88,10 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     case 2:
         if (font) {
             at(-0.45f, -0.3f, -1.28f, -1.2f, px, py);
-            Glyph(d, px, py, cell, 1.2f * g, DrawFlatGlyph);
+            if (tucked)
+                Glyph(d, px, py, cell, 1.2f * g, DrawFlatGlyph);
+            else
+                d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, 98, cell, 1.2f * g);
         } else {
             at(-0.47f, -0.3f, -0.61f, -0.45f, px, py);
             DrawFlatBitmap(d, px, py, cell, 1.28f * g);
@@ -97,7 +100,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     case 3:
         if (font) {
             at(-0.4f, -0.2f, -1.21f, -1.0f, px, py);
-            Glyph(d, px, py, cell, 1.1f * g, DrawNaturalGlyph);
+            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, 110, cell, 1.1f * g);
         } else {
             at(-0.45f, -0.4f, -0.47f, -0.3f, px, py);
             DrawNaturalBitmap(d, px, py, cell, 1.1f * g);

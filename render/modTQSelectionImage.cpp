@@ -45,7 +45,9 @@ public:
         Sync().Arc(x1 + dx_, y1 + dy_, x2 + dx_, y2 + dy_, x3 + dx_, y3 + dy_, x4 + dx_, y4 + dy_);
     }
     void TextOut(int x, int y, const std::string& text) override { Sync().TextOut(x + dx_, y + dy_, text); }
+    void TextOutAt(double x, double y, const std::string& text) override { Sync().TextOutAt(x + dx_, y + dy_, text); }
     TSize TextExtent(const std::string& text) override { return Sync().TextExtent(text); }
+    double TextBaseline(const std::string& text) override { return Sync().TextBaseline(text); }
     void Draw(int x, int y, const TBitmap& bitmap) override { Sync().Draw(x + dx_, y + dy_, bitmap); }
     void StretchDraw(const TRect& r, const TBitmap& bitmap) override {
         Sync().StretchDraw({r.Left + dx_, r.Top + dy_, r.Right + dx_, r.Bottom + dy_}, bitmap);

@@ -17,6 +17,7 @@
 //
 // Implementations: TQtCanvas (QPainter on a QImage, a widget or a printer) and
 // TRecordingCanvas (keeps every call with the state it was made in).
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -128,6 +129,16 @@ public:
     virtual void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     virtual TSize TextExtent(const std::string& text) = 0;
+    // TextOut with the cell's corner between pixels: a music glyph stands on
+    // its staff line to a fraction of a pixel. A device that places text on
+    // whole pixels rounds the corner.
+    virtual void TextOutAt(double x, double y, const std::string& text) {
+        TextOut(static_cast<int>(std::floor(x + 0.5)), static_cast<int>(std::floor(y + 0.5)), text);
+    }
+    // The distance, in pixels, from the top of the text's cell to the
+    // baseline of its first character in the current font (a music glyph's
+    // own origin).
+    virtual double TextBaseline(const std::string& text) = 0;
     int TextWidth(const std::string& text) { return TextExtent(text).cx; }
     int TextHeight(const std::string& text) { return TextExtent(text).cy; }
     virtual void Draw(int x, int y, const TBitmap& bitmap) = 0;

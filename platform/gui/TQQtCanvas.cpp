@@ -1178,9 +1178,21 @@ TSize TQtCanvas::TextExtent(const std::string& text) {
     return {RoundHalfUp(w), RoundHalfUp(e->height)};
 }
 
-void TQtCanvas::TextOut(int x, int y, const std::string& text) {
+double TQtCanvas::TextBaseline(const std::string& text) {
+    FontEntry* e = d->Resolve(Font);
+    if (!e->legacy)
+        return e->ascent;
+    const TLegacyGlyph* g = text.empty() ? nullptr : FindLegacyGlyph(e->face, static_cast<unsigned char>(text[0]));
+    return g ? g->dy * e->em : 0.0;
+}
+
+void TQtCanvas::TextOut(int x, int y, const std::string& text) { DrawTextAt(x, y, text, false); }
+
+void TQtCanvas::TextOutAt(double x, double y, const std::string& text) { DrawTextAt(x, y, text, true); }
+
+void TQtCanvas::DrawTextAt(double x, double y, const std::string& text, bool between) {
     TSize extent = TextExtent(text);
-    d->penPos = {x + extent.cx, y};
+    d->penPos = {RoundHalfUp(x) + extent.cx, RoundHalfUp(y)};
     if (text.empty())
         return;
     FontEntry* e = d->Resolve(Font);
@@ -1230,7 +1242,14 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
                 d->painterFont = &lf.font;
             }
             auto draw = [&](QPointF at) {
-                if (run) {
+                if (run && between && d->raster && lf.font.pixelSize() < kMadeUpBoldMostPixels) {
+                    QPainterPath path = run->rawFont().pathForGlyph(run->glyphIndexes().first());
+                    path.translate(at);
+                    const bool smooth = p->testRenderHint(QPainter::Antialiasing);
+                    p->setRenderHint(QPainter::Antialiasing, true);
+                    p->fillPath(path, ToQColor(Font.Color));
+                    p->setRenderHint(QPainter::Antialiasing, smooth);
+                } else if (run) {
                     p->drawGlyphRun(at, *run);
                 } else if (!madeUp || !DrawMadeUpGlyph(*p, lf, cp, at, ToQColor(Font.Color))) {
                     if (d->painterFont != &lf.font) {

@@ -19,7 +19,8 @@
 //    ignored on a printer;
 //  - TextOut places the top-left corner of the character cell at (x, y), fills
 //    the cell with the brush colour while the brush is solid, and moves the pen
-//    position to the end of the text;
+//    position to the end of the text; TextOutAt places it between pixels, a
+//    music glyph's ink included;
 //  - a font of Size points is Size x PixelsPerInch / 72 pixels to the em
 //    (rounded); a negative Size gives the height of the whole cell instead.
 //
@@ -66,7 +67,9 @@ class TQtCanvas : public TCanvas {
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void TextOut(int x, int y, const std::string& text) override;
+    void TextOutAt(double x, double y, const std::string& text) override;
     TSize TextExtent(const std::string& text) override;
+    double TextBaseline(const std::string& text) override;
     void Draw(int x, int y, const TBitmap& bitmap) override;
     void StretchDraw(const TRect& rect, const TBitmap& bitmap) override;
     // Pixels can be read only on an image; elsewhere, and outside the image,
@@ -92,6 +95,10 @@ class TQtCanvas : public TCanvas {
   private:
     friend class TBitmap;
     QPainter* ActivePainter();
+    // TextOut's work; `between` places a small music glyph between pixels
+    // on a raster device (from its outline: the glyph cache keeps whole
+    // pixels).
+    void DrawTextAt(double x, double y, const std::string& text, bool between);
     QPainter* ShapePainter();
     QPainter* CopyPainter();
     // The shape painter for a rectangle or ellipse, its corners put in order;

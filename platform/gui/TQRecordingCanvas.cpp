@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -111,6 +112,8 @@ std::string TCanvasCall::ToString() const {
     }
     if (Op == TCanvasOp::TextOut)
         o << " \"" << Text << "\" extent " << Extent.cx << "x" << Extent.cy;
+    if (Between)
+        o << " at (" << AtX << "," << AtY << ")";
     if (Op == TCanvasOp::Draw || Op == TCanvasOp::StretchDraw) {
         o << " bitmap " << Extent.cx << "x" << Extent.cy;
         if (Transparent)
@@ -218,9 +221,18 @@ void TRecordingCanvas::TextOut(int x, int y, const std::string& text) {
     penPos_ = {x + extent.cx, y};
 }
 
+void TRecordingCanvas::TextOutAt(double x, double y, const std::string& text) {
+    TextOut(static_cast<int>(std::floor(x + 0.5)), static_cast<int>(std::floor(y + 0.5)), text);
+    calls_.back().Between = true;
+    calls_.back().AtX = x;
+    calls_.back().AtY = y;
+}
+
 TSize TRecordingCanvas::TextExtent(const std::string& text) {
     return Metrics().TextExtent(text);
 }
+
+double TRecordingCanvas::TextBaseline(const std::string& text) { return Metrics().TextBaseline(text); }
 
 void TRecordingCanvas::Draw(int x, int y, const TBitmap& bitmap) {
     TCanvasCall& c = Record(TCanvasOp::Draw, {x, y});

@@ -51,6 +51,10 @@ struct TCanvasCall {
     // LineTo: the start and end point; Polyline and Polygon: the points.
     std::vector<TPoint> Points;
     std::string Text; // TextOut
+    // TextOut made by TextOutAt: the corner between pixels (Args hold it
+    // rounded).
+    bool Between = false;
+    double AtX = 0, AtY = 0;
     // The state at the time of the call.
     TPen Pen;
     TBrush Brush;
@@ -101,7 +105,9 @@ class TRecordingCanvas : public TCanvas {
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void TextOut(int x, int y, const std::string& text) override;
+    void TextOutAt(double x, double y, const std::string& text) override;
     TSize TextExtent(const std::string& text) override;
+    double TextBaseline(const std::string& text) override;
     void Draw(int x, int y, const TBitmap& bitmap) override;
     void StretchDraw(const TRect& rect, const TBitmap& bitmap) override;
     TColor GetPixel(int x, int y) override;

@@ -469,57 +469,95 @@ for bar in range(3):
     EXPECT_LE(quarter / eighth, 1.75) << sixteenth << " " << eighth << " " << quarter;
 }
 
-// A head stands centred on its line or space, within an eighth of a space
-// (the pixels' rounding): on the screen at zoom 1, 2 and 4 and on the printed
-// page (they printed 0.15 to 0.17 space high at 300 dpi).
-// Whole notes of G4 (a line), A4 (a space), E4 (the bottom line), C5, F5 (the
-// top line) and D4 (under the staff), and quarters of the same keys.
+// A head stands with the middle of its ink on its staff line, or midway
+// between the two lines of its space, as the lines are drawn: within 0.03
+// space on the printed page (300 dpi: 18.5 pixels a space; heads printed 0.05
+// to 0.14 space off) and on the screen at zoom 2 and 4, within 0.06 at zoom 1
+// (where heads are pictures of whole pixels: 0.4 pixel). The middles are the
+// ink's own, weighted by darkness, so a fraction of a pixel counts.
+// Quarters on and beside ledger lines (C4, B3, A5, B5, C6, A3), whole notes
+// of G4 (a line), A4 (a space), E4 (the bottom line), C5, F5 (the top line)
+// and D4 (under the staff), quarters and halves of the same keys.
 TEST_F(ImportedEngraving, HeadsStandCentredOnTheirLineOrSpace) {
     ASSERT_TRUE(Import(R"(
+for i, k in enumerate([60, 59, 81, 83, 84, 57]):
+    note(0, 0, k, i, 1)
 for i, k in enumerate([67, 69, 64, 72, 77, 62]):
-    note(0, 0, k, 4 * i, 4)
+    note(0, 0, k, 8 + 4 * i, 4)
 for i, k in enumerate([67, 69, 64, 72, 77, 62, 67, 69]):
-    note(0, 0, k, 24 + i, 1)
+    note(0, 0, k, 32 + i, 1)
+    note(0, 0, k, 40 + 2 * i, 2)
 )"));
     TMainView& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
-    ASSERT_EQ(rows.size(), 1u);
-    const int row = rows[0];
-    for (int kind : {0, 1}) {
-        for (double zoom : kind ? std::vector<double>{2.55} : std::vector<double>{1.0, 2.0, 4.0}) {
-            SCOPED_TRACE((kind ? "printed, zoom " : "screen, zoom ") + std::to_string(zoom));
-            v.OutputKind = kind;
-            FitPaintBox(v, v.Cols, v.Rows, zoom);
-            const TInkProbe probe(v);
-            std::vector<QRect> lines;
+    ASSERT_FALSE(rows.empty());
+    struct Case {
+        const char* name;
+        double zoom;
+        bool printed;
+        double within; // staff spaces
+    };
+    const Case cases[] = {{"screen, zoom 1", 1.0, false, 0.06},
+                          {"screen, zoom 2", 2.0, false, 0.03},
+                          {"screen, zoom 4", 4.0, false, 0.03},
+                          {"printed at 300 dpi", 18.5 / 7.5, true, 0.03},
+                          {"printed at 600 dpi", 37.0 / 7.5, true, 0.03}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        v.OutputKind = k.printed ? 1 : 0;
+        v.Printing = k.printed;
+        FitPaintBox(v, v.Cols, v.Rows, k.zoom);
+        v.PrintZoom = static_cast<float>(k.zoom);
+        const TInkProbe probe(v);
+        int heads = 0;
+        for (int row : rows) {
+            std::vector<double> lines; // middles of the staff's five lines, top down
             for (const TInkItem& it : probe.Items())
                 if (it.row == row && it.col == 0 && it.kind == TInkClass::Under)
-                    lines.push_back(it.box);
+                    lines.push_back(it.centre.y());
             ASSERT_EQ(lines.size(), 5u);
-            std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-            const double top = (lines[0].top() + lines[0].bottom()) / 2.0;
-            const double space = ((lines[4].top() + lines[4].bottom()) / 2.0 - top) / 4.0;
-            int heads = 0;
+            std::sort(lines.begin(), lines.end());
+            const double space = (lines[4] - lines[0]) / 4.0;
             for (int c = 1; c < v.Cols; ++c) {
                 const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
                 if (!IsWestNoteCell(cell, 1))
                     continue;
                 // The head: the cell's widest mark no taller than a space and a half.
-                QRect head;
+                const TInkItem* head = nullptr;
                 for (const TInkItem& it : probe.Items())
                     if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.box.height() <= 1.5 * space &&
-                        it.box.width() > head.width())
-                        head = it.box;
-                ASSERT_FALSE(head.isEmpty()) << "column " << c;
-                const double want = top + (4 + cell.yAdj) * space / 2.0; // yAdj: steps below the middle line
-                const double centre = (head.top() + head.bottom()) / 2.0;
-                EXPECT_LE(std::abs(centre - want) / space, 0.12)
-                    << "note " << cell.Note << " at step " << cell.yAdj << ": centre " << centre << ", its place " << want;
+                        (!head || it.box.width() > head->box.width()))
+                        head = &it;
+                ASSERT_NE(head, nullptr) << "column " << c;
+                // Its lines: staff lines, or the cell's own ledger lines (thin
+                // marks wider than the head) beyond the staff.
+                std::vector<double> own(lines);
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == c && &it != head && it.box.height() <= std::max(3.0, 0.25 * space) &&
+                        it.box.width() > head->box.width())
+                        own.push_back(it.centre.y());
+                std::sort(own.begin(), own.end());
+                const int step = 4 + static_cast<int>(cell.yAdj); // half spaces below the top line
+                const int ledgersAbove = static_cast<int>(own.size()) - 5 -
+                                         static_cast<int>(std::count_if(own.begin(), own.end(),
+                                                                        [&](double y) { return y > lines[4] + 1; }));
+                auto line = [&](int n) { // line n (0 the top staff line), one space on where none is drawn
+                    const int i = n + ledgersAbove;
+                    if (i < 0)
+                        return own.front() + (i * space);
+                    if (i >= static_cast<int>(own.size()))
+                        return own.back() + (i - static_cast<int>(own.size()) + 1) * space;
+                    return own[static_cast<size_t>(i)];
+                };
+                const int n = step >= 0 ? step / 2 : -((1 - step) / 2);
+                const double want = step % 2 == 0 ? line(n) : (line(n) + line(n + 1)) / 2.0;
+                EXPECT_LE(std::abs(head->centre.y() - want) / space, k.within)
+                    << "note " << cell.Note << " at step " << step << ": middle " << head->centre.y() << ", its place " << want;
                 ++heads;
             }
-            EXPECT_EQ(heads, 14);
         }
+        EXPECT_EQ(heads, 28);
     }
     v.OutputKind = 0;
+    v.Printing = false;
 }
-

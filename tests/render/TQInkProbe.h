@@ -38,6 +38,7 @@ struct TInkItem {
     TInkClass kind = TInkClass::Mark;
     QRect box;    // ink box, page pixels
     QImage mask;  // box-sized, 0 = no ink
+    QPointF centre; // the middle of its ink weighted by darkness, faint edges included (page pixels)
     std::string what;
 };
 
@@ -138,13 +139,21 @@ private:
             canvas.End();
         }
         QRect box;
+        double weight = 0, sumX = 0, sumY = 0;
         for (int y = reach.top(); y <= reach.bottom(); ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(page_.constScanLine(y));
-            for (int x = reach.left(); x <= reach.right(); ++x)
-                if (qGray(line[x]) < 255 - kInk)
+            for (int x = reach.left(); x <= reach.right(); ++x) {
+                const int dark = 255 - qGray(line[x]);
+                if (dark > kInk)
                     box |= QRect(x, y, 1, 1);
+                weight += dark;
+                sumX += dark * (x + 0.5);
+                sumY += dark * (y + 0.5);
+            }
         }
         TInkItem item;
+        if (weight > 0)
+            item.centre = QPointF(sumX / weight, sumY / weight);
         if (!box.isEmpty())
             item.mask = page_.copy(box);
         // The next call starts on white paper.
@@ -184,7 +193,12 @@ private:
             c.Arc(call.Arg(0), call.Arg(1), call.Arg(2), call.Arg(3), call.Arg(4), call.Arg(5), call.Arg(6),
                   call.Arg(7));
             break;
-        case TCanvasOp::TextOut: c.TextOut(call.Arg(0), call.Arg(1), call.Text); break;
+        case TCanvasOp::TextOut:
+            if (call.Between)
+                c.TextOutAt(call.AtX, call.AtY, call.Text);
+            else
+                c.TextOut(call.Arg(0), call.Arg(1), call.Text);
+            break;
         case TCanvasOp::Draw:
             if (call.Bitmap)
                 c.Draw(call.Arg(0), call.Arg(1), *call.Bitmap);

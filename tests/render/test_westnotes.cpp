@@ -335,7 +335,7 @@ TEST(WestNotes, LedgerLines) {
         Note(fx, c.note);
         std::vector<int> steps;
         for (const TCanvasCall* f : fx.canvas.OfOp(TCanvasOp::FillRect))
-            if (f->RectArg().Height() == 2 && f->RectArg().Width() > 10)
+            if (f->RectArg().Height() <= 2 && f->RectArg().Width() > 10)
                 steps.push_back(static_cast<int>(std::lround((f->Arg(1) - (fx.Y(1) + 20.0f)) / 5.0f)));
         EXPECT_EQ(steps, c.lineSteps) << c.note << "\n" << fx.canvas.Dump();
     }
