@@ -46,8 +46,10 @@ bool IsVerseUnder(const TCellRow& row, const TCellRow& staff, int cols) {
 }
 
 // The scratch word of an empty cell that the conversion to Western put in
-// for a verse: the conversion back takes such columns out again.
-constexpr int32_t kVerseRoomTag = 0x56520000;
+// for a verse: the conversion back takes such columns out again. Its top bits
+// differ from the header room's tag (a clef typed into such a cell keeps the
+// word).
+constexpr int32_t kVerseRoomTag = 0x16520000;
 
 // The last verse row under the staff at lastRow (lastRow when none).
 int LastVerseRow(int lastRow, const TCellRow& staff, int cols, int rows) {
