@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/modTQVerseRoom.h"
 #include "edit/modTQJianpu.h"
 #include "edit/modTQWestUtil.h"
 #include "model/modTQCellAccess.h"
@@ -84,6 +85,9 @@ void TConvertW2J::ConvertW2JPage(int mode) {
             if (mode == 2 && !paired)
                 continue;
             if (GroupStartRow == r && !Quiet) {
+                // The room made for the verses on the way to Western goes
+                // out first (it was made last).
+                GiveBackVerseRoom(r, std::max(r, GroupLastRow));
                 const int lastBefore = CvtLastFilledColumn(*row0, view->Cols);
                 MakeRoomForLongNotes(r, std::max(r, GroupLastRow));
                 // Dashes that took more room carried the row's end (its last

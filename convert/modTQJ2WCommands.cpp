@@ -514,7 +514,7 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
             SimplifyRowAccidentals(r);
             // The system's last staff: its verses get room at their full size.
             if (!silent && (GroupRows.empty() || GroupRows.back().row == r))
-                SpreadSystemForVerses(GroupRows.empty() ? r : GroupRows.front().row, r);
+                SpreadSystemForVerses(GroupRows.empty() ? r : GroupRows.front().row, r, true);
             if (groupFirst || GroupRows.empty())
                 if (TCell* header = Layer0Cell(h, r); header && IsClefCell(*header))
                     header->scratch = HeaderRoom.Pack();

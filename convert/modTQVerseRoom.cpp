@@ -45,9 +45,48 @@ bool IsVerseUnder(const TCellRow& row, const TCellRow& staff, int cols) {
     return under;
 }
 
+// The scratch word of an empty cell that the conversion to Western put in
+// for a verse: the conversion back takes such columns out again. Its top bits
+// differ from the header room's tag (a clef typed into such a cell keeps the
+// word).
+constexpr int32_t kVerseRoomTag = 0x16520000;
+
+// The last verse row under the staff at lastRow (lastRow when none).
+int LastVerseRow(int lastRow, const TCellRow& staff, int cols, int rows) {
+    int lastVerse = lastRow;
+    while (lastVerse < lastRow + 4 && lastVerse + 1 < rows) {
+        const TCellRow* row = CvtGridRow(0, lastVerse + 1);
+        if (!row || !IsVerseUnder(*row, staff, cols))
+            break;
+        ++lastVerse;
+    }
+    return lastVerse;
+}
+
+// The rows that move with a system: its staves and verses, with the layer-1
+// twin of each a row above.
+std::vector<TCellRow*> SystemAndVerseRows(int firstRow, int lastVerse, bool twin) {
+    std::vector<TCellRow*> rows;
+    for (int r = firstRow; r <= lastVerse; ++r) {
+        if (TCellRow* cells = CvtGridRow(0, r))
+            rows.push_back(cells);
+        if (twin && r >= 1)
+            if (TCellRow* cells = CvtGridRow(1, r - 1))
+                rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The row over a system whose blanks keep marks over its notes, or nullptr.
+TCellRow* MarkRowAbove(int firstRow) {
+    return firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtGridRow(0, firstRow - 1) : nullptr;
+}
+
+bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 32 && mark.Text.empty(); }
+
 } // namespace
 
-void SpreadSystemForVerses(int firstRow, int lastRow) {
+void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom) {
     TMainView* view = MainView();
     if (!view || firstRow < 0 || lastRow < firstRow)
         return;
@@ -56,13 +95,7 @@ void SpreadSystemForVerses(int firstRow, int lastRow) {
     const TCellRow* staff = CvtGridRow(0, lastRow);
     if (!staff || cellW <= 0)
         return;
-    int lastVerse = lastRow;
-    while (lastVerse < lastRow + 4 && lastVerse + 1 < view->Rows) {
-        const TCellRow* row = CvtGridRow(0, lastVerse + 1);
-        if (!row || !IsVerseUnder(*row, *staff, cols))
-            break;
-        ++lastVerse;
-    }
+    const int lastVerse = LastVerseRow(lastRow, *staff, cols, view->Rows);
     if (lastVerse == lastRow)
         return;
 
@@ -95,15 +128,7 @@ void SpreadSystemForVerses(int firstRow, int lastRow) {
 
     // The rows that move: the system and its verses (with the layer-1 twin
     // of each, a row above).
-    const bool twin = view->HasJianpuPage();
-    std::vector<TCellRow*> rows;
-    for (int r = firstRow; r <= lastVerse; ++r) {
-        if (TCellRow* cells = CvtGridRow(0, r))
-            rows.push_back(cells);
-        if (twin && r >= 1)
-            if (TCellRow* cells = CvtGridRow(1, r - 1))
-                rows.push_back(cells);
-    }
+    const std::vector<TCellRow*> rows = SystemAndVerseRows(firstRow, lastVerse, view->HasJianpuPage());
     int room = cols;
     const int from = extra.begin()->first;
     for (const TCellRow* cells : rows) {
@@ -122,22 +147,26 @@ void SpreadSystemForVerses(int firstRow, int lastRow) {
 
     // The marks kept in the row above (a tie beside a hairpin): blanks that
     // hold only a mark over the notes.
-    TCellRow* above = firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtGridRow(0, firstRow - 1) : nullptr;
+    TCellRow* above = MarkRowAbove(firstRow);
     for (auto it = extra.rbegin(); it != extra.rend(); ++it) {
         const auto [at, n] = *it;
         if (n <= 0)
             continue;
         for (TCellRow* cells : rows) {
             const int last = CvtLastFilledColumn(*cells, cols);
-            if (last >= at)
-                CvtShiftCells(*cells, at, last, n);
+            if (last < at)
+                continue;
+            CvtShiftCells(*cells, at, last, n);
+            if (markRoom)
+                for (int c = at; c < at + n; ++c)
+                    (*cells)[static_cast<size_t>(c)].scratch = kVerseRoomTag;
         }
         if (!above)
             continue;
         const int size = std::min(cols, static_cast<int>(above->size()));
         for (int c = size - 1 - n; c >= 0; --c) {
             TCell& mark = (*above)[static_cast<size_t>(c)];
-            if (mark.markType == 0 || mark.Note != 32 || !mark.Text.empty() || mark.iEnd < at)
+            if (!IsKeptMark(mark) || mark.iEnd < at)
                 continue;
             if (c >= at) {
                 TCell& to = (*above)[static_cast<size_t>(c + n)];
@@ -150,6 +179,86 @@ void SpreadSystemForVerses(int firstRow, int lastRow) {
                 mark.iEnd += n;
             }
         }
+    }
+}
+
+void GiveBackVerseRoom(int firstRow, int lastRow) {
+    TMainView* view = MainView();
+    if (!view || firstRow < 0 || lastRow < firstRow)
+        return;
+    const int cols = view->Cols;
+    const TCellRow* staff = CvtGridRow(0, lastRow);
+    if (!staff)
+        return;
+    const int lastVerse = LastVerseRow(lastRow, *staff, cols, view->Rows);
+    // Every row that changes is one of the command's (its undo step holds
+    // those): the system, its verses and the marks' row over it.
+    const bool twin = view->HasJianpuPage();
+    const int top = twin && firstRow >= 1 ? firstRow - 1 : firstRow;
+    if (lastVerse == lastRow || top < std::max(view->SelRow0, 0) || lastVerse > view->SelRow1)
+        return;
+    const std::vector<TCellRow*> rows = SystemAndVerseRows(firstRow, lastVerse, twin);
+
+    // The columns put in for the verses that are still empty in every row.
+    std::vector<bool> out(static_cast<size_t>(cols), false);
+    for (int c = 0; c < cols; ++c) {
+        bool marked = false;
+        bool empty = true;
+        for (const TCellRow* cells : rows) {
+            if (c >= static_cast<int>(cells->size()))
+                continue;
+            const TCell& cell = (*cells)[static_cast<size_t>(c)];
+            marked = marked || cell.scratch == kVerseRoomTag;
+            empty = empty && IsEmptyCell(cell);
+        }
+        out[static_cast<size_t>(c)] = marked && empty;
+    }
+    const auto first = std::find(out.begin(), out.end(), true);
+    if (first == out.end())
+        return;
+    TCellRow* above = MarkRowAbove(firstRow);
+    if (above && firstRow - 1 < std::max(view->SelRow0, 0)) {
+        const int from = static_cast<int>(first - out.begin());
+        for (const TCell& mark : *above)
+            if (IsKeptMark(mark) && mark.iEnd >= from)
+                return;
+        above = nullptr;
+    }
+
+    for (int end = cols - 1; end >= 0; --end) {
+        if (!out[static_cast<size_t>(end)])
+            continue;
+        int at = end;
+        while (at > 0 && out[static_cast<size_t>(at - 1)])
+            --at;
+        const int n = end - at + 1;
+        for (TCellRow* cells : rows) {
+            const int last = CvtLastFilledColumn(*cells, cols);
+            if (last > end)
+                CvtShiftCellsLeft(*cells, end + 1, last, n);
+            else
+                for (int c = at; c <= end && c < static_cast<int>(cells->size()); ++c)
+                    (*cells)[static_cast<size_t>(c)].scratch = 0;
+        }
+        if (above) {
+            const int size = std::min(cols, static_cast<int>(above->size()));
+            for (int c = 0; c < size; ++c) {
+                TCell& mark = (*above)[static_cast<size_t>(c)];
+                if (!IsKeptMark(mark) || mark.iEnd <= end)
+                    continue;
+                if (c > end) {
+                    TCell& to = (*above)[static_cast<size_t>(c - n)];
+                    if (!IsEmptyCell(to))
+                        continue;
+                    to = mark;
+                    to.iEnd -= n;
+                    ResetCell(mark);
+                } else if (c < at) {
+                    mark.iEnd -= n;
+                }
+            }
+        }
+        end = at;
     }
 }
 

@@ -7,8 +7,16 @@
 // dashes), in
 // every row of the system and of its verses, and into the marks kept in the
 // row above it, as far as those rows have empty columns left at their ends
-// (shared out in proportion when they have too few).
-void SpreadSystemForVerses(int firstRow, int lastRow);
+// (shared out in proportion when they have too few). With markRoom, the
+// empty cells put in carry a mark (in their scratch word, which no file
+// keeps) that GiveBackVerseRoom looks for.
+void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom = false);
+
+// The way back: the columns SpreadSystemForVerses(.., true) put into the
+// system of rows firstRow..lastRow that are still empty in every row of it and
+// of its verses go out again (the marks kept in the row above follow), when
+// all those rows are in the selected range.
+void GiveBackVerseRoom(int firstRow, int lastRow);
 
 // The system whose verses a text typed at row would belong to: the music row
 // over it (through text and empty rows, up to four) and its system's first

@@ -246,3 +246,38 @@ TEST_F(ConvertWindow, JianpuToWesternAndBackKeepsTheRowsWhereTheyStood) {
         EXPECT_TRUE(IsTimeSignatureCell(At(song->timeCol, over))) << "the time over the first row";
     }
 }
+
+// The first system of 送别 alone back to Jianpu (Convert Selected): the
+// columns its verses were given on the Western page go out again, so that
+// every sound and syllable stands where it was typed; one Undo brings the
+// Western page back whole.
+TEST_F(ConvertWindow, SelectedSystemBackToJianpuGivesBackItsVerseRoomInOneUndoStep) {
+    Open();
+    TypeSong(SongBie(), [this](int c, int r) -> TCell& { return At(c, r); });
+    const TTypedLine& line = SongBie().lines.front();
+    const int lastVerse = line.row + static_cast<int>(line.verses.size());
+    const TPage typed = w->PageSets[0][0];
+    Menu("mitChinesToWesternAllPages");
+    const TPage western = w->PageSets[0][0];
+    auto text = [](const TPage& page, int c, int r) {
+        const TCell& cell = page[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        return cell.cellType == ctText ? std::string(cell.Text) : "";
+    };
+    int moved = 0;
+    for (int c = 0; c < w->Cols; ++c)
+        moved += text(typed, c, line.row + 1) != text(western, c, line.row + 1);
+    ASSERT_GT(moved, 0) << "the verse was given room on the Western page";
+
+    Select(0, line.row, w->Cols - 1, lastVerse);
+    Menu("mitWesternToChineseSelected");
+    for (int c = 0; c < w->Cols; ++c) {
+        const int note = typed[static_cast<size_t>(line.row)][static_cast<size_t>(c)].Note;
+        if (note != kJianpuDotCell) {
+            EXPECT_EQ(At(c, line.row).Note, note) << "column " << c;
+        }
+        for (int r = line.row + 1; r <= lastVerse; ++r)
+            EXPECT_EQ(text(w->PageSets[0][0], c, r), text(typed, c, r)) << "verse row " << r << " column " << c;
+    }
+    Menu("mitUndo");
+    EXPECT_TRUE(w->PageSets[0][0] == western);
+}
