@@ -56,6 +56,7 @@ void TConvertW2J::ConvertW2JPage(int mode) {
     const bool twin = view->HasJianpuPage();
     const int lastRow = std::min(view->SelRow1, view->Rows - 1);
     OnsetTimes.clear();
+    KeptWestern.clear();
 
     for (int r = std::max(view->SelRow0, 0); r <= lastRow; ++r) {
         DoPos = -1;
@@ -89,7 +90,17 @@ void TConvertW2J::ConvertW2JPage(int mode) {
                 // out first (it was made last).
                 GiveBackVerseRoom(r, std::max(r, GroupLastRow));
                 const int lastBefore = CvtLastFilledColumn(*row0, view->Cols);
-                MakeRoomForLongNotes(r, std::max(r, GroupLastRow));
+                if (!MakeRoomForLongNotes(r, std::max(r, GroupLastRow))) {
+                    // A long note would lose beats: the system stays Western,
+                    // its rows marked for the closing report.
+                    const int until = std::max(r, GroupLastRow);
+                    for (int k = r; k <= until; ++k) {
+                        view->AddHighlight(0, view->Cols - 1, k, -1);
+                        KeptWestern.push_back(k);
+                    }
+                    r = until;
+                    continue;
+                }
                 // Dashes that took more room carried the row's end (its last
                 // bar line) past the staff's end column: the end goes along,
                 // so that no row-end mark falls inside the last measure.
@@ -157,7 +168,7 @@ void TConvertW2J::ConvertW2JPage(int mode) {
     }
 }
 
-void TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
+bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
     TMainView* view = MainView();
     const int cols = view->Cols;
     const bool twin = view->HasJianpuPage();
@@ -210,31 +221,136 @@ void TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
             return 0;
         }
     };
-    for (int c = 0; c < cols; ++c) {
+    // The cells a cell cannot do without: its dashes, or its further '0's
+    // written side by side.
+    auto least = [&](const TCell& cell) {
+        if (cell.cellType == ctWestern && cell.Note == 21 && cell.CompressNotes.empty())
+            return (cell.option & (64u | 8u)) ? 2 : 1;
+        return needed(cell);
+    };
+    // The empty column s of every row can be given up for the long note at c:
+    // in each staff the cell before s keeps more empty cells than it cannot do
+    // without, and the long note at c is not that cell. (Before c, s stands
+    // after the first note or rest of every staff, so a cell before it is
+    // found.)
+    auto gives = [&](int s, int c) {
+        for (const TCellRow* cells : rows)
+            if (!IsEmptyCell((*cells)[static_cast<std::size_t>(s)]))
+                return false;
+        for (const TCellRow* cells : staves) {
+            int p = s - 1;
+            while (p != c && IsEmptyCell((*cells)[static_cast<std::size_t>(p)]))
+                --p;
+            const TCell& before = (*cells)[static_cast<std::size_t>(p)];
+            if (p == c) {
+                if (needed(before) != 0)
+                    return false;
+                continue;
+            }
+            int run = 0;
+            while (p + 1 + run < cols && IsEmptyCell((*cells)[static_cast<std::size_t>(p + 1 + run)]))
+                ++run;
+            if (run <= least(before))
+                return false;
+        }
+        return true;
+    };
+    // The nearest such column after c, short of the rows' last free column:
+    // taking it moves the cells between c and it one column right.
+    auto spare = [&](int c) {
+        int limit = cols - 1;
+        for (const TCellRow* cells : rows)
+            limit = std::min(limit, CvtLastFreeColumn(*cells, cols));
+        for (int s = c + 2; s <= limit; ++s)
+            if (gives(s, c))
+                return s;
+        return -1;
+    };
+    // Failing that, the nearest before c, after the staff header (the first
+    // note or rest of every staff): the cells from it to c move one column left.
+    auto spareBefore = [&](int c) {
+        int first = 0;
+        for (const TCellRow* cells : staves) {
+            int k = 0;
+            while (k < c && !IsWestNoteOrRest((*cells)[static_cast<std::size_t>(k)], 1))
+                ++k;
+            first = std::max(first, k);
+        }
+        for (int s = c - 1; s > first; --s)
+            if (gives(s, c))
+                return s;
+        return -1;
+    };
+    // What the rows held: a system that cannot make room stays as it was.
+    std::vector<TCellRow> saved;
+    for (const TCellRow* cells : rows)
+        saved.push_back(*cells);
+    // The columns missing after the cells of column c, counted by what the
+    // cells want or by what they cannot do without.
+    const bool lone = firstRow == lastRow;
+    auto missing = [&](int c, bool wanted) {
         int deficit = 0;
         for (const TCellRow* cells : staves) {
             if (c >= static_cast<int>(cells->size()))
                 continue;
-            const int need = needed((*cells)[static_cast<std::size_t>(c)]);
+            const TCell& cell = (*cells)[static_cast<std::size_t>(c)];
+            const int need = wanted ? needed(cell) : least(cell);
             if (need == 0)
                 continue;
             int run = 0;
             while (c + 1 + run < std::min(cols, static_cast<int>(cells->size())) &&
                    IsEmptyCell((*cells)[static_cast<std::size_t>(c + 1 + run)]) && run < need)
                 ++run;
+            // A lone staff's note moves left into up to two empty cells before
+            // it when its dashes need them.
+            for (int k = 1; !wanted && lone && k <= 2 && c - k > 2 && run < need &&
+                            IsEmptyCell((*cells)[static_cast<std::size_t>(c - k)]);
+                 ++k)
+                ++run;
             deficit = std::max(deficit, need - run);
         }
+        return deficit;
+    };
+    for (int c = 0; c < cols; ++c) {
+        int deficit = missing(c, true);
         if (deficit == 0)
             continue;
+        // The free columns at the end, short of those the last cell cannot
+        // do without.
+        bool atEnd = true;
         for (const TCellRow* cells : rows) {
             const int last = CvtLastFilledColumn(*cells, cols);
-            if (last > c && last + deficit > CvtLastFreeColumn(*cells, cols))
-                return; // no free columns left: the converter marks what it cannot write
+            const int keep = last >= 0 ? least((*cells)[static_cast<std::size_t>(last)]) : 0;
+            if (last > c && last + deficit + keep > CvtLastFreeColumn(*cells, cols))
+                atEnd = false;
         }
-        for (TCellRow* cells : rows)
-            CvtShiftCells(*cells, c + 1, CvtLastFilledColumn(*cells, cols), deficit);
+        if (atEnd) {
+            for (TCellRow* cells : rows)
+                CvtShiftCells(*cells, c + 1, CvtLastFilledColumn(*cells, cols), deficit);
+        } else {
+            // The rows end full: each column the cells cannot do without
+            // comes from the nearest one a later cell can spare.
+            deficit = missing(c, false);
+            for (int k = 0; k < deficit; ++k) {
+                if (const int before = spare(c) < 0 ? spareBefore(c) : -1; before >= 0) {
+                    for (TCellRow* cells : rows)
+                        CvtShiftCellsLeft(*cells, before + 1, c, 1);
+                    --c;
+                    continue;
+                }
+                const int s = spare(c);
+                if (s < 0) {
+                    for (std::size_t i = 0; i < rows.size(); ++i)
+                        *rows[i] = saved[i];
+                    return false;
+                }
+                for (TCellRow* cells : rows)
+                    CvtShiftCells(*cells, c + 1, s - 1, 1);
+            }
+        }
         c += deficit;
     }
+    return true;
 }
 
 void TConvertW2J::FillSilentMeasures() {

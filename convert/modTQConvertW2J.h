@@ -47,8 +47,10 @@ class TConvertW2J : public TCvtRoot {
     // Before the Western rows firstRow..lastRow of a staff system are
     // converted: a half or whole note (or a half rest) without the empty cells
     // its dashes (or rests) need after it gets them, every row of the system
-    // moving right alike, as far as the rows have free columns at their end.
-    void MakeRoomForLongNotes(int firstRow, int lastRow);
+    // moving right alike into the free columns at the rows' end or, where the
+    // rows end full, into empty columns a later cell can spare. False when a
+    // note finds no room for all its dashes: the system stays as it is.
+    bool MakeRoomForLongNotes(int firstRow, int lastRow);
     // After the staves of a system (GroupRows) were converted: a measure of a
     // staff that holds nothing while another staff sounds in it gets a bar
     // rest, so that the staff keeps its time and stays a music row that plays.
@@ -70,6 +72,9 @@ class TConvertW2J : public TCvtRoot {
     // Per row of the page, the times of its system's columns (-1 none, -2
     // staves that disagree); rows outside a recorded system have none.
     std::vector<std::vector<long>> OnsetTimes;
+    // Rows of the page's systems left Western (no room for a long note's
+    // dashes): the page's finish keeps their cells as they are.
+    std::vector<int> KeptWestern;
     // After the staves firstRow..lastRow of a system that the conversion to
     // Western had moved right for its header were converted: the rows (and
     // the lyrics that moved with them) move back, the time signature goes back

@@ -81,6 +81,8 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
     }
 
     for (int r = 0; r < rows; ++r) {
+        if (std::find(KeptWestern.begin(), KeptWestern.end(), r) != KeptWestern.end())
+            continue;
         for (int c = 0; c < cols; ++c) {
             TCell* cell = GridCell(layer, r, c);
             if (!cell)

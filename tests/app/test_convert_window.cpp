@@ -153,6 +153,32 @@ TEST_F(ConvertWindow, JianpuRowsTypedFromTheFirstColumnKeepTheirFirstNotes) {
     EXPECT_TRUE(Shown(1058));
 }
 
+// A Western staff filled to its last column with whole notes that have two
+// empty cells each, no cell of the row able to spare one: as Jianpu a whole
+// note would get two dashes and last three beats. The system is left as it
+// was, Western, and the closing report names its cells to check.
+TEST_F(ConvertWindow, WholeNotesWithoutRoomForTheirDashesLeaveTheSystemWestern) {
+    std::string full = "&G/1 ~ T:4/4";
+    int col = 3;
+    for (; (w->Cols - col) % 4 != 0; ++col)
+        full += " ~";
+    std::size_t wholes = 0;
+    for (; col < w->Cols; col += 4, ++wholes)
+        full += " W:1@0 ~ ~ |";
+    Row(3, full);
+    ASSERT_TRUE(IsBarLineCell(At(w->Cols - 1, 3)));
+    const std::vector<TCell> row = w->PageSets[0][0][3];
+    const std::vector<TSoundedNote> before = Played(true);
+    ASSERT_EQ(before.size(), wholes);
+    Menu("mitWesternToChineseAllPages");
+    for (int c = 0; c < w->Cols; ++c) {
+        EXPECT_EQ(At(c, 3).cellType, row[static_cast<std::size_t>(c)].cellType) << c;
+        EXPECT_EQ(At(c, 3).Note, row[static_cast<std::size_t>(c)].Note) << c;
+    }
+    EXPECT_EQ(Played(true), before);
+    EXPECT_TRUE(Shown(1033));
+}
+
 // Jianpu to Western on the selected rows is taken back by one Undo, the rows
 // it moves outside the selection (the lyrics under the staff) included.
 TEST_F(ConvertWindow, SelectedRowsToWesternIsOneUndoStep) {
