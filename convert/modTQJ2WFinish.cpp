@@ -208,14 +208,16 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 }
             }
             // Runs of one to four rests in layer 0 become one or two longer
-            // rests; other runs keep their quarter rests.
+            // rests; other runs keep their quarter rests. A half rest stands
+            // in its first rest's column: the column between the two sounds
+            // after whatever the other staves of a system start with the rest.
             if (count == 1) {
                 MakeWestRest(cell, 22);
             } else if (count <= 4 && CurLayer == 0) {
                 for (int k = c; k <= e; ++k)
                     at(k).Note = ' ';
                 if (count == 2) {
-                    MakeWestRest(at((c + e) / 2), 21);
+                    MakeWestRest(at(c), 21);
                 } else if (count == 3) {
                     MakeWestRest(at(c), 21);
                     MakeWestRest(at(e), 22);

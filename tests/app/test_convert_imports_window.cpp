@@ -295,6 +295,35 @@ TEST_F(ConvertImportsWindow, ImportedTripletStartingWithARestKeepsItsTimeAsJianp
     ExpectTwoHandsKeptBothWays(right, left);
 }
 
+// abcmidi's temperament example as abc2midi writes its second tune: C4 E4 G4
+// and a melody on five staves of 4/4, where the middle staves rest for the
+// first half of many bars under the melody's half note and the bass's whole
+// note ("0 0" as Jianpu, one empty column between the two rests). Back as
+// Western the two quarter rests become one half rest at the first rest's
+// column; in the column between them the system would play the half rest
+// after the melody's half note, and every later note of the song would come
+// two beats late.
+TEST_F(ConvertImportsWindow, ImportedHalfBarRestsKeepTheirBeatBackAsWestern) {
+    std::filesystem::path song;
+    for (const auto& s : tqtest::AbcExampleSongs())
+        if (s.stem() == "temperament2")
+            song = s;
+    if (song.empty())
+        GTEST_SKIP() << "abcmidi is not installed";
+    ImportMIDIFromMenu(song.string());
+    const auto imported = Onsets(Export("import.mid"));
+    ASSERT_EQ(imported.size(), 106u);
+    // Bar 23 (from beat 88): the melody's tied C5, then on beat 3 the chord
+    // C4 E4 G4 and, a 32nd later, the C5 of the fourth staff.
+    for (const std::pair<double, int>& note : {std::pair<double, int>{90, 60}, {90, 64}, {90, 67}, {90.125, 72}})
+        ASSERT_TRUE(std::binary_search(imported.begin(), imported.end(), note)) << note.first << " " << note.second;
+
+    Menu("mitWesternToChineseAllPages");
+    EXPECT_EQ(Onsets(Export("jianpu.mid")), imported) << "as Jianpu";
+    Menu("mitChinesToWesternAllPages");
+    EXPECT_EQ(Onsets(Export("western.mid")), imported) << "back as Western";
+}
+
 namespace {
 
 // The notes of an export by their time in seconds (to the millisecond) and key.

@@ -49,10 +49,7 @@
 namespace {
 
 const std::set<std::string> kStillOpen = {
-    "5432gone_redfarn", "be_sharp_bw_redfarn", "boogi_marabi_redfarn", "busy_schedule", "careless_perc_redfarn",
-    "city_blues_redfarn", "coconut_run2", "harp_harmony", "keep_on_rolling", "linns_basket", "mighty_giant_run",
-    "modern_motion", "mosey_along_redfarn", "no_work_song_redfarn", "say_what_redfarn", "ttsong_iv_imuh3", "tttheme2",
-    "temperament2",
+    "coconut_run2", "harp_harmony", "mighty_giant_run", "ttsong_iv_imuh3", "tttheme2",
 };
 
 #if defined(__SANITIZE_ADDRESS__)
