@@ -73,7 +73,10 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // quarter or longer the two; an eighth keeps two where the next column
     // writes an accidental, or where a chord of a second (a head set aside)
     // stands on either of the two, so that no sign runs into a head; so does
-    // a 16th (or shorter) where such a sign or head follows.
+    // a 16th (or shorter) where such a sign or head follows, and a note with a
+    // flag and its stem up (an eighth or shorter with no other such note of
+    // its beat on its staff to share a beam) before a head as high or higher,
+    // which the flag would reach.
     const std::size_t n = chunk.columns.size();
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
@@ -84,10 +87,17 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     std::vector<bool> roomy(n, false);
     {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
-            std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false);
+            std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false),
+                flag(n + 1, false);
+            // The top head of each column's note (steps below the middle line; none: far below).
+            std::vector<int> top(n + 1, 1000);
+            const std::vector<TMIDIStaffItem>& items = chunk.items[s];
+            auto flagged = [](const TMIDIStaffItem& it) { return it.seg >= 0 && it.value >= 4; };
+            auto beatOf = [&](const TMIDIStaffItem& it) { return (it.start - chunk.barFrom) / std::max(chunk.beat, 1); };
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
-            for (const TMIDIStaffItem& it : chunk.items[s]) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const TMIDIStaffItem& it = items[i];
                 const std::size_t k = static_cast<std::size_t>(
                     std::lower_bound(chunk.columns.begin(), chunk.columns.end(), it.start) - chunk.columns.begin());
                 starts[k] = true;
@@ -109,9 +119,17 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 const bool up = sum / static_cast<int>(heads.size()) > 0;
                 right[k] = second && up;
                 left[k] = second && !up;
+                top[k] = heads.back().pos;
+                if (up && flagged(it)) {
+                    bool alone = true;
+                    for (std::size_t j = 0; j < items.size() && alone; ++j)
+                        alone = j == i || !flagged(items[j]) || beatOf(items[j]) != beatOf(it);
+                    flag[k] = alone;
+                }
             }
             for (std::size_t k = 0; k < n; ++k)
-                roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]);
+                roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
+                           (flag[k] && top[k + 1] <= top[k]);
         }
     }
     std::vector<int> widths;

@@ -401,6 +401,7 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
     const std::vector<TCase> cases = {
         {"an unbeamed eighth", {{72, 1.5}, {74, 0.5}, {76, 1}, {77, 1}, {79, 1.5}, {77, 0.5}, {76, 2}}},
         {"an unbeamed eighth, stem up", {{64, 1.5}, {65, 0.5}, {67, 1}, {69, 1}, {67, 1.5}, {69, 0.5}, {71, 0.5}, {72, 1.5}}},
+        {"an unbeamed eighth, stem up, before a higher head", {{64, 1.5}, {65, 0.5}, {71, 1}, {62, 1}, {64, 1.5}, {64, 0.5}, {72, 2}}},
         {"a sign after a 16th", {{72, 0.25}, {74, 0.25}, {76, 0.25}, {78, 0.25}, {79, 0.25}, {80, 0.25}, {81, 0.5}, {82, 0.25}, {83, 0.25}, {84, 0.5}, {72, 1}}},
     };
     for (const TCase& c : cases) {
