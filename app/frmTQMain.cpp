@@ -906,31 +906,39 @@ void TfrmMainTQ::FormActivate() {
         const char* leftKey;
     };
     const TIniFile ini(PrefFileName());
-    // The play window opens over the main window unless it was last left there.
-    if (playWindow_ && !frameGeometry().contains(QPoint(PlyDlgLeft, PlyDlgTop))) {
+    // The play window opens over the main window unless it was last left
+    // somewhere (a maximised window may not cover that place yet).
+    if (playWindow_ && !ini.ValueExists("Pref", "PlyDlgLeft") &&
+        !frameGeometry().contains(QPoint(PlyDlgLeft, PlyDlgTop))) {
         const QPoint over = OverMainWindow(playWindow_);
         PlyDlgLeft = over.x();
         PlyDlgTop = over.y();
     }
-    // The Western-note window is made now when the last session left it shown.
-    if (WestDlgVisible)
-        MakeWestNotesWindow();
+    // The Western-note window is made now, shown or not, so that its first
+    // place is kept clear of the others' like theirs.
+    MakeWestNotesWindow();
     const Tool tools[] = {{frmDynMark, DynDlgVisible, DynDlgLeft, DynDlgTop, false, "DynDlgLeft"},
                           {frmSpecial, SpecialDlgVisible, SpecialDlgLeft, SpecialDlgTop, false, "SpecialDlgLeft"},
                           {playWindow_, PlyDlgVisible, PlyDlgLeft, PlyDlgTop, false, "PlyDlgLeft"},
                           {frmWestNotes, WestDlgVisible, WestDlgLeft, WestDlgTop, false, "WestDlgLeft"},
                           {frmGongChi, GongChiDlgVisible, GongChiDlgLeft, GongChiDlgTop, true, "GongChiDlgLeft"},
+                          // (the left key is spelt so in every stored file)
                           {frmTextSymbols, TextSymDlgVisible, TextSymDlgLeft, TextSymDlgTop, false,
-                           "TextSymDlgLeft"}};
+                           "TextSymDlglLeft"}};
     // A window with no place kept yet gets a first place of its own: from the
     // screen's top right corner, below the window's menu and tool bars, clear of
     // the places of the others (kept or given here), whichever are shown.
+    // The places kept and found are client areas; the frames round them keep clear.
+    auto frameAt = [this](QWidget* tool, const QPoint& client) {
+        const QRect frame = ToolFrame(tool);
+        return frame.translated(client - tool->geometry().topLeft());
+    };
     std::vector<QRect> taken;
     for (const Tool& t : tools)
         if (t.window && ini.ValueExists("Pref", t.leftKey)) {
             if (!t.window->testAttribute(Qt::WA_Resized))
                 t.window->adjustSize();
-            taken.emplace_back(QPoint(t.left, t.top), t.window->size());
+            taken.push_back(frameAt(t.window, QPoint(t.left, t.top)));
         }
     // The page area; for a maximised window, which may not have its full size
     // yet, the screen's below the menu and the tool bars.
@@ -940,18 +948,23 @@ void TfrmMainTQ::FormActivate() {
     const int below = windowState() & Qt::WindowMaximized ? std::max(0, WorkArea().top() - frameGeometry().top()) : 0;
     auto firstPlace = [&](QWidget* tool) -> std::optional<QPoint> {
         constexpr int kGap = 6, kStep = 8;
-        const QSize size = tool->frameGeometry().size();
-        for (int x = screen.right() - size.width() - kGap; x >= screen.left(); x -= kStep)
-            for (int y = screen.top() + below + kGap; y + size.height() <= screen.bottom(); y += kStep) {
-                const QRect r(QPoint(x, y), size);
-                if (std::none_of(taken.begin(), taken.end(), [&](const QRect& o) {
-                        return r.adjusted(-kGap, -kGap, kGap, kGap).intersects(o);
-                    }))
-                    return QPoint(x, y);
+        const QRect frame = ToolFrame(tool);
+        const QPoint client = tool->geometry().topLeft() - frame.topLeft(); // from the frame's corner
+        const QSize size = frame.size();
+        for (int x = screen.right() + 1 - size.width() - kGap; x >= screen.left(); x -= kStep)
+            for (int y = screen.top() + below + kGap; y + size.height() <= screen.bottom() + 1;) {
+                const QRect r = QRect(QPoint(x, y), size).adjusted(-kGap, -kGap, kGap, kGap);
+                const auto in =
+                    std::find_if(taken.begin(), taken.end(), [&](const QRect& o) { return r.intersects(o); });
+                if (in == taken.end())
+                    return QPoint(x, y) + client;
+                y = in->bottom() + 1 + kGap; // on below the window in the way
             }
         return std::nullopt;
     };
-    // the tallest first: they need the long free columns
+    // The tallest first: they need the long free columns. The Western-note
+    // window, of use only on Western staves, comes last: on a screen too small
+    // for all it is the one left to find a place when it is shown.
     std::vector<const Tool*> byHeight;
     for (const Tool& t : tools)
         if (t.window && !ini.ValueExists("Pref", t.leftKey)) {
@@ -959,14 +972,15 @@ void TfrmMainTQ::FormActivate() {
                 t.window->adjustSize();
             byHeight.push_back(&t);
         }
-    std::stable_sort(byHeight.begin(), byHeight.end(), [](const Tool* a, const Tool* b) {
-        return a->window->frameGeometry().height() > b->window->frameGeometry().height();
+    std::stable_sort(byHeight.begin(), byHeight.end(), [this](const Tool* a, const Tool* b) {
+        const bool aWest = a->window == frmWestNotes, bWest = b->window == frmWestNotes;
+        return aWest != bWest ? bWest : a->window->height() > b->window->height();
     });
     std::vector<std::pair<QWidget*, QPoint>> firstPlaces;
     for (const Tool* t : byHeight)
         if (const std::optional<QPoint> first = firstPlace(t->window)) {
             firstPlaces.emplace_back(t->window, *first);
-            taken.emplace_back(*first, t->window->frameGeometry().size());
+            taken.push_back(frameAt(t->window, *first));
         }
     int shown = 0;
     for (const Tool& t : tools) {
@@ -1089,6 +1103,24 @@ bool OnAScreen(const QRect& frame) {
 
 } // namespace
 
+QRect TfrmMainTQ::ToolFrame(const QWidget* tool) const {
+    const QRect client = tool->geometry();
+    auto margins = [](const QWidget* w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    if (tool->isVisible())
+        return tool->frameGeometry();
+    for (const QWidget* other : {static_cast<QWidget*>(frmDynMark), static_cast<QWidget*>(frmSpecial),
+                                 static_cast<QWidget*>(playWindow_), static_cast<QWidget*>(frmGongChi),
+                                 static_cast<QWidget*>(frmTextSymbols), static_cast<QWidget*>(frmWestNotes)})
+        if (other && other->isVisible() && !margins(other).isNull())
+            return client.marginsAdded(margins(other));
+    if (isVisible() && !margins(this).isNull())
+        return client.marginsAdded(margins(this));
+    return client.marginsAdded(QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0));
+}
+
 void TfrmMainTQ::PlaceToolWindow(QWidget* tool) {
     if (!tool)
         return;
@@ -1111,8 +1143,8 @@ void TfrmMainTQ::PlaceToolWindow(QWidget* tool) {
     // the size its first show gives it, now
     if (!tool->testAttribute(Qt::WA_Resized))
         tool->adjustSize();
-    // the frame, as the window manager gave it, or the client area before the first show
-    const QRect now = tool->frameGeometry();
+    // the frame, as the window manager gave it or will give it
+    const QRect now = ToolFrame(tool);
     // a window keeps its place once shown, or when the user left it there last time
     const bool kept = tool->property("tqPlaceKept").toBool();
     const bool placed = tool->property("tqPlaced").toBool() || kept;
@@ -1204,10 +1236,13 @@ void TfrmMainTQ::MakeWestNotesWindow() {
 
 void TfrmMainTQ::btnWestenStyleNotesClick() {
     MakeWestNotesWindow();
-    if (frmWestNotes->isVisible())
-        frmWestNotes->hide();
-    else
-        frmWestNotes->show();
+    auto* west = static_cast<QWidget*>(frmWestNotes);
+    if (west->isVisible()) {
+        west->hide();
+        return;
+    }
+    PlaceToolWindow(west);
+    west->show();
 }
 
 void TfrmMainTQ::mitViewClick() {

@@ -84,6 +84,10 @@ public:
     // page area and clear of the other tool windows shown; else it goes to the
     // first such place from the area's top right corner.
     void PlaceToolWindow(QWidget* tool);
+    // The frame round a tool window on the screen: its own once shown, before
+    // that the one the window manager put round a shown tool window or round
+    // this window, else a title bar of the style's height.
+    QRect ToolFrame(const QWidget* tool) const;
     // The book window, made now when it does not exist, placed over this window.
     void PlaceNewBookWindow();
     void FormClose();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convert/modTQVerseRoom.h"
 #include "edit/frmTQWestNotes.h"
 #include "edit/modTQCursorKeys.h"
 #include "lang/frmTQFont.h"
@@ -183,7 +184,14 @@ void TfrmMainTQ::CommitTextEntry() {
     const bool keyText = bytes.rfind("1=", 0) == 0 || bytes.rfind("1 =", 0) == 0;
     if (keyText)
         CurLayer = 0;
-    Undo.SaveUndo();
+    // A syllable of a verse may move the notes of its system apart (and the
+    // verses with them) to have room: the rows that may move are kept whole.
+    int systemTop = -1, systemStaff = -1;
+    const bool syllable = !keyText && !bytes.empty() && CurLayer == 0 && FindVerseSystem(SelRow0, systemTop, systemStaff);
+    if (syllable)
+        Undo.SaveRows(std::max(0, systemTop - 1), std::min(Rows - 1, systemStaff + 4), HasJianpuPage());
+    else
+        Undo.SaveUndo();
     auto& layer = PageSets[static_cast<std::size_t>(CurLayer)];
     if (CurPage < 0 || CurPage >= static_cast<int>(layer.size()) || !IsValidCellPos(SelCol0, SelRow0))
         return;
@@ -207,12 +215,15 @@ void TfrmMainTQ::CommitTextEntry() {
             name = "CN";
         cell.FontName = name;
     }
+    if (syllable)
+        SpreadSystemForVerses(systemTop, systemStaff);
     SetModified(true);
     if (keyText) {
         btnLayerImageIndex = 60;
         ShowControls();
     }
-    RedrawCells(SelCol0, SelRow0, Cols - 1, std::min(Rows - 1, SelRow1 + 2));
+    RedrawCells(syllable ? 0 : SelCol0, syllable ? std::max(0, systemTop - 1) : SelRow0, Cols - 1,
+                std::min(Rows - 1, SelRow1 + 2));
 }
 
 void TfrmMainTQ::btnEnterTextClick() {

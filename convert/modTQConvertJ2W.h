@@ -103,6 +103,9 @@ class TConvertJ2W : public TCvtRoot {
     // signature over the first staff comes onto the staves there); false, with
     // nothing changed, when the rows have no free columns for it.
     bool MakeRoomForHeader(int h, int r);
+    // What the last MakeRoomForHeader moved (and the page driver's row-end
+    // bar), for the system's header clef to keep.
+    THeaderRoom HeaderRoom;
     void HoldCell(int col, int row);
 
   private:

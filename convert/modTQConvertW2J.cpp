@@ -50,8 +50,11 @@ void TConvertW2J::ConvertW2JPage(int mode) {
     GroupLastRow = -1;
     int clefCol = 0;
     int endCol = -1;
+    THeaderRoom room;
+    int roomLast = -1;
     const bool twin = view->HasJianpuPage();
     const int lastRow = std::min(view->SelRow1, view->Rows - 1);
+    OnsetTimes.clear();
 
     for (int r = std::max(view->SelRow0, 0); r <= lastRow; ++r) {
         DoPos = -1;
@@ -69,6 +72,8 @@ void TConvertW2J::ConvertW2JPage(int mode) {
                 GroupStartRow = r;
                 if (GetRowGroup(r, -1) >= 0 && !GroupRows.empty())
                     GroupLastRow = GroupRows.back().row;
+                room = THeaderRoom::Unpack(clef.scratch);
+                roomLast = std::max(r, GroupLastRow);
             }
             int partner = -1;
             const bool paired = GetGrandStaffPartner(r, partner);
@@ -78,8 +83,18 @@ void TConvertW2J::ConvertW2JPage(int mode) {
             }
             if (mode == 2 && !paired)
                 continue;
-            if (GroupStartRow == r && !Quiet)
+            if (GroupStartRow == r && !Quiet) {
+                const int lastBefore = CvtLastFilledColumn(*row0, view->Cols);
                 MakeRoomForLongNotes(r, std::max(r, GroupLastRow));
+                // Dashes that took more room carried the row's end (its last
+                // bar line) past the staff's end column: the end goes along,
+                // so that no row-end mark falls inside the last measure.
+                const int lastAfter = CvtLastFilledColumn(*row0, view->Cols);
+                if (endCol >= 0 && lastBefore <= endCol && lastAfter > endCol)
+                    endCol = lastAfter;
+            }
+            if (GroupStartRow == r)
+                RecordSystemTimes(r, std::max(r, GroupLastRow));
 
             MarkNearAccidentals(r);
             ClefCell = clef;
@@ -123,6 +138,8 @@ void TConvertW2J::ConvertW2JPage(int mode) {
         FillGroupEndPlaceholders(r, clefCol, endCol);
         if (cc >= 0 && !Quiet && GroupRows.size() > 1 && GroupRows.back().row == r)
             FillSilentMeasures();
+        if (r == roomLast && room.Any() && !Quiet)
+            GiveBackHeaderRoom(GroupStartRow, r, endCol, room);
     }
 
     if (mode == 0)

@@ -10,8 +10,10 @@
 // Units: modTQConvertW2J.cpp (page driver, row pass, clefs and key texts),
 // modTQW2JPitch.cpp (degrees, octaves, accidentals), modTQW2JDuration.cpp
 // (dashes, rests, underlines), modTQW2JPage.cpp (page finish, rest alignment, the
-// one-cell conversion of the note-name hint).
+// one-cell conversion of the note-name hint); modTQCvtTime.cpp (when the
+// columns of a staff system sound, for both converters).
 #include <string>
+#include <vector>
 
 #include "convert/modTQCvtRoot.h"
 
@@ -51,6 +53,28 @@ class TConvertW2J : public TCvtRoot {
     // staff that holds nothing while another staff sounds in it gets a bar
     // rest, so that the staff keeps its time and stays a music row that plays.
     void FillSilentMeasures();
+    // Before a staff system of the Western rows firstRow..lastRow is
+    // converted: when each of its columns sounds (OnsetTimes of its rows).
+    void RecordSystemTimes(int firstRow, int lastRow);
+    // The time at which a note or rest of the row's system starts in the
+    // column, as bar x 10^7 + ticks into the bar (QuarterTicks a quarter);
+    // -1 when none starts there or the staves disagree.
+    long TimeOfColumn(int row, int col) const;
+    // The empty column of the row, from `from` on within its bar, where the
+    // time falls in its system; -1 when there is none or it is not known.
+    int ColumnOfTime(const TCellRow& cells, int row, int from, long time) const;
+    // A cell written at a time of its own: its column starts then in every
+    // staff of the system being converted (GroupRows).
+    void SetTimeOfColumn(int col, long time);
+    static long QuarterTicks();
+    // Per row of the page, the times of its system's columns (-1 none, -2
+    // staves that disagree); rows outside a recorded system have none.
+    std::vector<std::vector<long>> OnsetTimes;
+    // After the staves firstRow..lastRow of a system that the conversion to
+    // Western had moved right for its header were converted: the rows (and
+    // the lyrics that moved with them) move back, the time signature goes back
+    // over the staff and the row-end bar line back after the last bar.
+    void GiveBackHeaderRoom(int firstRow, int lastRow, int endCol, const THeaderRoom& room);
 
     // ---- pitch ----
     int DoPosition(const TCell& clef) const;

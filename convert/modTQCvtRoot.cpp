@@ -97,6 +97,119 @@ void CvtShiftCells(TCellRow& cells, int from, int last, int shift) {
         ResetCell(cells[static_cast<std::size_t>(k)]);
 }
 
+void CvtShiftCellsLeft(TCellRow& cells, int from, int last, int shift) {
+    if (shift <= 0 || last < from || from - shift < 0 || last >= static_cast<int>(cells.size()))
+        return;
+    auto follows = [&](const TCell& cell) {
+        return cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= from && cell.iEnd <= last;
+    };
+    for (int k = 0; k < from - shift; ++k) {
+        TCell& cell = cells[static_cast<std::size_t>(k)];
+        if (follows(cell))
+            cell.iEnd -= shift;
+    }
+    for (int k = from; k <= last; ++k) {
+        TCell& to = cells[static_cast<std::size_t>(k - shift)];
+        to = cells[static_cast<std::size_t>(k)];
+        if (follows(to))
+            to.iEnd -= shift;
+    }
+    for (int k = std::max(from, last - shift + 1); k <= last; ++k)
+        ResetCell(cells[static_cast<std::size_t>(k)]);
+}
+
+namespace {
+
+constexpr uint32_t kFlipBit = 0x80000u;
+
+void MoveMarkFields(TCell& to, const TCell& from) {
+    to.markType = from.markType;
+    to.iEnd = from.iEnd;
+    to.jEnd = from.jEnd;
+    to.markHAdj = from.markHAdj;
+    to.markWAdj = from.markWAdj;
+    to.MarkY = from.MarkY;
+    to.EndYAdj = from.EndYAdj;
+    to.option = (to.option & ~kFlipBit) | (from.option & kFlipBit);
+}
+
+} // namespace
+
+std::vector<TSecondMark> CvtTakeSecondMarks(int row, int cols) {
+    std::vector<TSecondMark> marks;
+    TCellRow* cells = row >= 0 ? CvtGridRow(0, row) : nullptr;
+    const TCellRow* staff = CvtGridRow(0, row + 1);
+    if (!cells || !staff)
+        return marks;
+    const int n = std::min({cols, static_cast<int>(cells->size()), static_cast<int>(staff->size())});
+    for (int c = 0; c < n; ++c) {
+        TCell& cell = (*cells)[static_cast<size_t>(c)];
+        const TCell& sound = (*staff)[static_cast<size_t>(c)];
+        if (cell.markType == 0 || cell.iEnd <= c || IsJianpuSound(cell) || !IsJianpuSound(sound) ||
+            sound.markType == 0)
+            continue;
+        marks.push_back({c, cell});
+        TCell none;
+        none.iEnd = -1;
+        none.jEnd = -1;
+        MoveMarkFields(cell, none);
+        cell.markType = 0;
+    }
+    return marks;
+}
+
+void CvtPutSecondMarks(int row, const std::vector<TSecondMark>& marks, int by) {
+    TCellRow* cells = CvtGridRow(0, row);
+    if (!cells)
+        return;
+    const int n = static_cast<int>(cells->size());
+    for (const TSecondMark& m : marks) {
+        TCell mark = m.mark;
+        int to = m.col + by;
+        if (to < 0 || to >= n || (*cells)[static_cast<size_t>(to)].markType != 0) {
+            to = m.col;
+        } else {
+            mark.iEnd += by;
+        }
+        if (to >= n || (*cells)[static_cast<size_t>(to)].markType != 0)
+            continue;
+        TCell& cell = (*cells)[static_cast<size_t>(to)];
+        // On a text the flip bit frames it: a curve kept there is not flipped.
+        if (cell.cellType == ctText)
+            mark.option &= ~kFlipBit;
+        MoveMarkFields(cell, mark);
+    }
+}
+
+
+// Six bits of the first column, four of the shift, three of the lyric rows,
+// seven of the time signature's column + 1, two of its rows, seven of the row
+// end + 1, and the tag 0b10 in the top bits, so that no other use of the
+// field reads as a room kept.
+namespace {
+constexpr int32_t kRoomTag = 2 << 29;
+} // namespace
+
+int32_t THeaderRoom::Pack() const {
+    if (!Any() || from < 0 || from > 63 || shift < 0 || shift > 15 || lyricRows < 0 || lyricRows > 7 ||
+        timeCol < -1 || timeCol > 126 || timeRow < 0 || timeRow > 3 || rowEnd < -1 || rowEnd > 126)
+        return 0;
+    return kRoomTag | from | shift << 6 | lyricRows << 10 | (timeCol + 1) << 13 | timeRow << 20 | (rowEnd + 1) << 22;
+}
+
+THeaderRoom THeaderRoom::Unpack(int32_t v) {
+    THeaderRoom room;
+    if ((v >> 29) != 2)
+        return room;
+    room.from = v & 63;
+    room.shift = v >> 6 & 15;
+    room.lyricRows = v >> 10 & 7;
+    room.timeCol = (v >> 13 & 127) - 1;
+    room.timeRow = v >> 20 & 3;
+    room.rowEnd = (v >> 22 & 127) - 1;
+    return room;
+}
+
 int CvtRoundPos(double y) {
     if (!(y == y))
         return 0;
@@ -151,11 +264,15 @@ void TCvtRoot::SimplifyRowAccidentals(int row) {
 void TCvtRoot::SimplifyCellAccidentals(TCell& cell, int col, int row) {
     if (cell.CompressNotes.empty()) {
         SimplifyNoteAccidental(cell, col, row, -1);
-        const int n = GetChordNoteCount(cell);
-        for (int k = 0; k < n; ++k) {
+        // The chord's notes in the order they sound and are read (the main
+        // note, then each item up the chord): of two notes on one line, a flat
+        // and a natural, the later one holds for the rest of the measure.
+        const TCell whole = cell;
+        int pos = CvtTruncPos(whole.yAdj);
+        for (int item = 0; item < GetChordNoteCount(whole); ++item) {
             TCell view;
-            const int item = ExtractChordNote(cell, k, view);
-            if (Accid(view.Attr) == 0 || item < 0 || item >= n)
+            MakeWestChordNoteCell(whole, item, view, pos);
+            if (Accid(view.Attr) == 0)
                 continue;
             SimplifyNoteAccidental(view, col, row, -1);
             PutAccid(cell.westChordArray[static_cast<std::size_t>(item)].attr,
@@ -347,7 +464,9 @@ int TCvtRoot::ImpliedJianpuAccidental(const TRowPair& rows, const TCell& note, i
                     return static_cast<int>(Accid(cell->Attr));
                 continue;
             }
-            for (int i = 0; i < GetCompressNoteCount(*cell); ++i) {
+            // The last of the cell's notes read on that degree holds (a chord
+            // of a flat and a natural 5 leaves the natural).
+            for (int i = GetCompressNoteCount(*cell) - 1; i >= 0; --i) {
                 TCell view;
                 MakeCompressNoteCell(*cell, i, view);
                 if (same(view))
@@ -443,21 +562,26 @@ int TCvtRoot::ImpliedWestAccidental(const TRowPair& rows, const TCell& note, int
             // Only Western notes carry a staff position.
             if (!cell || !IsWestNoteCell(*cell, 1))
                 continue;
+            // Of the notes of one cell the last one read on the line holds
+            // (the chord's items after its main note, small notes in turn).
             if (cell->CompressNotes.empty()) {
-                if (same(*cell))
-                    return static_cast<int>(Accid(cell->Attr));
                 if (note.cellType == ctWestern) {
                     int pos = CvtTruncPos(cell->yAdj);
+                    int found = -1;
                     for (int i = 0; i < GetChordNoteCount(*cell); ++i) {
                         TCell view;
                         MakeWestChordNoteCell(*cell, i, view, pos);
                         if (same(view))
-                            return static_cast<int>(Accid(view.Attr));
+                            found = static_cast<int>(Accid(view.Attr));
                     }
+                    if (found >= 0)
+                        return found;
                 }
+                if (same(*cell))
+                    return static_cast<int>(Accid(cell->Attr));
                 continue;
             }
-            for (int i = 0; i < GetCompressNoteCount(*cell); ++i) {
+            for (int i = GetCompressNoteCount(*cell) - 1; i >= 0; --i) {
                 TCell view;
                 MakeCompressNoteCell(*cell, i, view);
                 if (same(view))
@@ -475,7 +599,7 @@ int TCvtRoot::ImpliedWestAccidental(const TRowPair& rows, const TCell& note, int
 
 // ---------------------------------------------------------------- row utilities
 
-void TCvtRoot::MoveRowEndBar(int row) {
+int TCvtRoot::MoveRowEndBar(int row) {
     int first = row, last = row;
     if (!GroupRows.empty()) {
         first = GroupRows.front().row;
@@ -484,7 +608,7 @@ void TCvtRoot::MoveRowEndBar(int row) {
     const int layers = HasTwin() ? 2 : 1;
     const int cols = Cols();
     if (cols < 3)
-        return;
+        return -1;
     int barCol = -1, barLayer = -1;
     for (int c = cols - 2; c >= 1 && barCol < 0; --c) {
         for (int L = 0; L < layers; ++L) {
@@ -493,7 +617,7 @@ void TCvtRoot::MoveRowEndBar(int row) {
             if (!cell)
                 continue;
             if (IsJianpuSound(*cell))
-                return;
+                return -1;
             if (IsBarLineCell(*cell)) {
                 barCol = c;
                 barLayer = L;
@@ -502,7 +626,7 @@ void TCvtRoot::MoveRowEndBar(int row) {
         }
     }
     if (barCol < 0)
-        return;
+        return -1;
     for (int r = first; r <= last; ++r) {
         TCellRow* cells = CvtGridRow(barLayer, r);
         if (!cells || cols - 1 >= static_cast<int>(cells->size()))
@@ -513,6 +637,7 @@ void TCvtRoot::MoveRowEndBar(int row) {
         (*cells)[static_cast<std::size_t>(cols - 1)] = cell;
         ResetCell(cell, false);
     }
+    return barCol;
 }
 
 bool TCvtRoot::IsFirstNoteInRow(int col, int row) const {

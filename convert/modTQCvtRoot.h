@@ -52,7 +52,9 @@ class TCvtRoot {
     int ImpliedWestAccidental(const TRowPair& rows, const TCell& note, int col, int k, int layers) const;
 
     // ---- row utilities ----
-    void MoveRowEndBar(int row);
+    // Moves the system's last bar line to the last column; the column it came
+    // from, or -1 when none moved.
+    int MoveRowEndBar(int row);
     bool IsFirstNoteInRow(int col, int row) const;
     void CopyKeyTextToStaves();
     bool HasKeyTextNear(int row, int col) const;
@@ -62,8 +64,31 @@ class TCvtRoot {
     void TakeClef(const TCell& clef);
 };
 
+// The room the conversion to Western made for a staff header, and the row-end
+// bar line it moved to the last column: kept in the scratch field of the
+// system's first header clef, so that the conversion back to Jianpu puts the
+// rows where they stood. A hint only: a clef read from a file carries none,
+// and the rows then keep their columns.
+struct THeaderRoom {
+    int from = 0;      // the first column that moved right
+    int shift = 0;     // how far (0: no room was made)
+    int lyricRows = 0; // text rows under the system that moved with it
+    int timeCol = -1;  // the column of the time signature taken from over the staff, or -1
+    int timeRow = 0;   // how many rows over the first staff it stood
+    int rowEnd = -1;   // the column the row-end bar line was moved from, or -1
+    bool Any() const { return shift > 0 || timeCol >= 0 || rowEnd >= 0; }
+    // 0 when nothing is kept or a value does not fit.
+    int32_t Pack() const;
+    static THeaderRoom Unpack(int32_t v);
+};
+
 // A row of the current page in a layer, or nullptr outside the grid.
 TCellRow* CvtGridRow(int layer, int row);
+// When a note or rest of the Western staves among the rows firstRow..lastRow
+// of a layer starts in each column of the grid: bar x 10^7 + ticks into the
+// bar (5760 a quarter); -1 where none starts or the time is not followed (a
+// tuplet other than a triplet, a bar rest), -2 where the staves disagree.
+std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer);
 // A staff position from a yAdj, rounded half up / truncated toward zero, kept
 // within +-100000 so that no arithmetic on it overflows.
 int CvtRoundPos(double y);
@@ -79,3 +104,20 @@ int CvtLastFilledColumn(const TCellRow& cells, int cols);
 // has checked that last + shift is free). Marks that reach over the moved
 // cells keep reaching to the same cells.
 void CvtShiftCells(TCellRow& cells, int from, int last, int shift);
+// Moves the cells from..last of a row shift columns to the left (the caller
+// has checked that the columns they move into are empty); marks reaching
+// over them follow them.
+void CvtShiftCellsLeft(TCellRow& cells, int from, int last, int shift);
+
+// The mark kept in the row right above a Jianpu staff, over a sound of it that
+// carries a mark of its own: that sound's second mark (its tie).
+struct TSecondMark {
+    int col;
+    TCell mark;
+};
+// Takes the second marks of the Jianpu staff at row + 1 out of row `row`.
+std::vector<TSecondMark> CvtTakeSecondMarks(int row, int cols);
+// Puts second marks back into row `row`, `by` columns right (left when
+// negative) of where they were (where a cell there has a mark already, or the
+// column is off the row, at their old place).
+void CvtPutSecondMarks(int row, const std::vector<TSecondMark>& marks, int by);

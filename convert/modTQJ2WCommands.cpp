@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/modTQConvertJ2W.h"
+#include "convert/modTQVerseRoom.h"
 #include "convert/modTQW2JWindow.h"
 #include "edit/modTQEditContext.h"
 #include "lang/modTQLanguage.h"
@@ -76,80 +77,11 @@ bool IsLyricRowUnder(const TCellRow* row, const TCellRow& staff, int cols) {
     return underSound;
 }
 
-// A mark kept in the row right above a Jianpu staff, over a sound of it
-// that carries a mark of its own, is that sound's second mark (its tie): the
-// mark's fields of such a cell.
-struct TSecondMark {
-    int col;
-    TCell mark;
-};
-
-constexpr uint32_t kFlipBit = 0x80000u;
-
-void MoveMarkFields(TCell& to, const TCell& from) {
-    to.markType = from.markType;
-    to.iEnd = from.iEnd;
-    to.jEnd = from.jEnd;
-    to.markHAdj = from.markHAdj;
-    to.markWAdj = from.markWAdj;
-    to.MarkY = from.MarkY;
-    to.EndYAdj = from.EndYAdj;
-    to.option = (to.option & ~kFlipBit) | (from.option & kFlipBit);
-}
-
-// Takes the second marks of the Jianpu staff at row + 1 out of row `row`.
-std::vector<TSecondMark> TakeSecondMarks(int row, int cols) {
-    std::vector<TSecondMark> marks;
-    TCellRow* cells = row >= 0 ? CvtGridRow(0, row) : nullptr;
-    const TCellRow* staff = CvtGridRow(0, row + 1);
-    if (!cells || !staff)
-        return marks;
-    const int n = std::min({cols, static_cast<int>(cells->size()), static_cast<int>(staff->size())});
-    for (int c = 0; c < n; ++c) {
-        TCell& cell = (*cells)[static_cast<size_t>(c)];
-        const TCell& sound = (*staff)[static_cast<size_t>(c)];
-        if (cell.markType == 0 || cell.iEnd <= c || IsJianpuSound(cell) || !IsJianpuSound(sound) ||
-            sound.markType == 0)
-            continue;
-        marks.push_back({c, cell});
-        TCell none;
-        none.iEnd = -1;
-        none.jEnd = -1;
-        MoveMarkFields(cell, none);
-        cell.markType = 0;
-    }
-    return marks;
-}
-
-// Puts second marks back into row `row`, `by` columns right of where they
-// were (where a cell there has a mark already, at their old place).
-void PutSecondMarks(int row, const std::vector<TSecondMark>& marks, int by) {
-    TCellRow* cells = CvtGridRow(0, row);
-    if (!cells)
-        return;
-    const int n = static_cast<int>(cells->size());
-    for (const TSecondMark& m : marks) {
-        TCell mark = m.mark;
-        int to = m.col + by;
-        if (to >= n || (*cells)[static_cast<size_t>(to)].markType != 0) {
-            to = m.col;
-        } else {
-            mark.iEnd += by;
-        }
-        if (to >= n || (*cells)[static_cast<size_t>(to)].markType != 0)
-            continue;
-        TCell& cell = (*cells)[static_cast<size_t>(to)];
-        // On a text the flip bit frames it: a curve kept there is not flipped.
-        if (cell.cellType == ctText)
-            mark.option &= ~kFlipBit;
-        MoveMarkFields(cell, mark);
-    }
-}
-
 } // namespace
 
 bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     TMainView* view = MainView();
+    HeaderRoom = {};
     std::vector<int> staves;
     for (const TGroupData& g : GroupRows)
         staves.push_back(g.row);
@@ -193,6 +125,7 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         reach = std::max(reach, bar - 1);
     }
     TCell* timeAbove = nullptr;
+    THeaderRoom room;
     for (int above = firstRow - 1; above >= std::max(firstRow - 3, 0) && !timeAbove; --above) {
         if (IsMusicRow(above))
             break;
@@ -202,6 +135,8 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         for (int c = 0; c <= std::min(reach, static_cast<int>(cells->size()) - 1); ++c)
             if (IsTimeSignatureCell((*cells)[static_cast<size_t>(c)])) {
                 timeAbove = &(*cells)[static_cast<size_t>(c)];
+                room.timeCol = c;
+                room.timeRow = firstRow - above;
                 break;
             }
     }
@@ -268,9 +203,9 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         // The second marks of the next staff, in the last text row that
         // moves, stay over their notes; those of this system's first staff,
         // in the row above it, go with it.
-        const std::vector<TSecondMark> nextMarks = TakeSecondMarks(lastMoved, cols);
+        const std::vector<TSecondMark> nextMarks = CvtTakeSecondMarks(lastMoved, cols);
         std::vector<TSecondMark> ownMarks =
-            firstRow >= 1 && !IsMusicRow(firstRow - 1) ? TakeSecondMarks(firstRow - 1, cols) : std::vector<TSecondMark>();
+            firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtTakeSecondMarks(firstRow - 1, cols) : std::vector<TSecondMark>();
         std::vector<TSecondMark> stayingMarks;
         for (std::size_t i = ownMarks.size(); i-- > 0;)
             if (ownMarks[i].col > upTo) {
@@ -281,9 +216,15 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
             const int last = std::min(upTo, CvtLastFilledColumn(*cells, cols));
             CvtShiftCells(*cells, from, last, shift);
         }
-        PutSecondMarks(lastMoved, nextMarks, 0);
-        PutSecondMarks(firstRow - 1, ownMarks, shift);
-        PutSecondMarks(firstRow - 1, stayingMarks, 0);
+        // Whole rows moved: the way back can move them back.
+        if (upTo >= cols) {
+            room.from = from;
+            room.shift = shift;
+            room.lyricRows = lastMoved - lastRow;
+        }
+        CvtPutSecondMarks(lastMoved, nextMarks, 0);
+        CvtPutSecondMarks(firstRow - 1, ownMarks, shift);
+        CvtPutSecondMarks(firstRow - 1, stayingMarks, 0);
         // A key change written over a note inside the row stays over that
         // note (the key text over the row's start stays where it is).
         for (int staff : staves)
@@ -319,7 +260,12 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         }
         if (placed)
             ResetCell(*timeAbove);
+        else
+            room.timeCol = -1;
+    } else {
+        room.timeCol = -1;
     }
+    HeaderRoom = room;
     return true;
 }
 
@@ -516,6 +462,7 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
                 // the system is not converted at all. A silent command (the
                 // staff transposition's round trip, which puts the original
                 // layout back itself) keeps every cell in its column.
+                HeaderRoom = {};
                 if (!skipped && !silent && !MakeRoomForHeader(h, r)) {
                     refusedUntil = GroupRows.empty() ? r : std::max(r, GroupRows.back().row);
                     for (int k = r; k <= refusedUntil; ++k) {
@@ -526,7 +473,7 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
                     continue;
                 }
                 if (!silent)
-                    MoveRowEndBar(r);
+                    HeaderRoom.rowEnd = MoveRowEndBar(r);
             }
             AttachAccidentalSymbols(r);
             int partner = -1;
@@ -565,6 +512,12 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
             if (FixedKey >= 0)
                 AddFixedKeyNaturals(r);
             SimplifyRowAccidentals(r);
+            // The system's last staff: its verses get room at their full size.
+            if (!silent && (GroupRows.empty() || GroupRows.back().row == r))
+                SpreadSystemForVerses(GroupRows.empty() ? r : GroupRows.front().row, r);
+            if (groupFirst || GroupRows.empty())
+                if (TCell* header = Layer0Cell(h, r); header && IsClefCell(*header))
+                    header->scratch = HeaderRoom.Pack();
         }
         if (TCellRow* cells = CvtGridRow(CurLayer, r))
             if (h >= 0 && h < static_cast<int>(cells->size()) &&

@@ -40,6 +40,29 @@ void ClearRunBits(uint32_t& option) {
     }
 }
 
+// The quarters a Western note or rest of a converted row lasts as written
+// (dots included, a tuplet's share taken); -1 for a cell whose length this
+// does not know (small notes packed into it, a whole-measure rest).
+double WrittenQuarters(const TCellRow& row, int c);
+
+// Quarters from the last bar line before c (or the row's start) to the cell
+// at c of a converted row; -1 when a cell between has a length not known.
+double OnsetInMeasure(const TCellRow& row, int c, int r) {
+    double onset = 0.0;
+    for (int k = c - 1; k >= 0; --k) {
+        const TCell& cell = row[static_cast<size_t>(k)];
+        if (IsBarLineAt(k, r, -1))
+            break;
+        if (!IsWestNoteOrRest(cell, 1))
+            continue;
+        const double q = WrittenQuarters(row, k);
+        if (q < 0.0)
+            return -1.0;
+        onset += q;
+    }
+    return onset;
+}
+
 // The share of its written value that the note at c sounds: the notes under
 // a tuplet mark (n of them) share the time of the largest power of two below
 // n (a triplet's three eighths last one quarter); 1 elsewhere.
@@ -58,6 +81,23 @@ double TupletShare(const TCellRow& row, int c) {
         return n >= 3 ? static_cast<double>(p) / n : 1.0;
     }
     return 1.0;
+}
+
+double WrittenQuarters(const TCellRow& row, int c) {
+    const TCell& cell = row[static_cast<size_t>(c)];
+    if (!cell.CompressNotes.empty() || cell.markType == 87)
+        return -1.0;
+    int value = cell.Note;
+    if (value >= 22 && value <= 27)
+        value -= 19;
+    else if (value == 20)
+        value = 1;
+    else if (value == 21)
+        value = 2;
+    if (value < 1 || value > 9)
+        return -1.0;
+    const double dots = (cell.option & 0x40u) ? 1.75 : (cell.option & 0x8u) ? 1.5 : 1.0;
+    return 4.0 / std::ldexp(1.0, value - 1) * dots * TupletShare(row, c);
 }
 
 int CallFlipStems(int layer, int col, int row) {
@@ -185,6 +225,17 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             }
             c = e;
         } else if (IsShortValue(cell)) {
+            // A group closes with its beat: a quarter, or in 6/8, 9/8 and
+            // 12/8 the dotted quarter the note's onset stands in.
+            double limit = 1.0;
+            if (const int beat = JianpuBeatTicks(r); beat % 3 == 0 && beat > 0) {
+                const double beatQ = beat / 32.0, onset = OnsetInMeasure(row, c, r);
+                if (onset >= 0.0) {
+                    limit = beatQ - std::fmod(onset, beatQ);
+                    if (limit < 0.01)
+                        limit = beatQ;
+                }
+            }
             double sum = 0.0;
             const float size = cell.fontSizeR;
             int lastCol = c;
@@ -194,6 +245,11 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 // The place of a note's augmentation dot is part of its beat.
                 if (k > c && k < static_cast<int>(src.size()) && src[static_cast<size_t>(k)].cellType == 0 &&
                     src[static_cast<size_t>(k)].Note == kJianpuDot && IsEmptyCell(x))
+                    continue;
+                // So is a blank the Jianpu underline ran over (the room an
+                // imported row leaves between its notes).
+                if (k > c && k < static_cast<int>(src.size()) && src[static_cast<size_t>(k)].cellType == 0 &&
+                    src[static_cast<size_t>(k)].Note == ' ' && src[static_cast<size_t>(k)].UL > 0 && IsEmptyCell(x))
                     continue;
                 if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
                     break;
@@ -208,7 +264,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 }
                 x.UL = 0;
                 lastCol = k;
-                if (sum > 0.99)
+                if (sum > limit - 0.01)
                     break;
             }
             if (lastCol > c && !IsCombineTailStart(cell))

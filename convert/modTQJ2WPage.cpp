@@ -104,6 +104,16 @@ void TConvertJ2W::AlignSystemRests() {
             break;
         const std::vector<TGroupData> group = GroupRows;
         if (group.size() > 1) {
+            // When the columns sound: a rest stands alone in its column also
+            // when it starts between the other staves' notes (an imported
+            // system), and it stays there.
+            const std::vector<long> times = CurLayer == 0 && !view->HasJianpuPage()
+                                                ? CvtColumnTimes(group.front().row, group.back().row, 0)
+                                                : std::vector<long>();
+            auto timeAt = [&times](int col) {
+                return col >= 0 && col < static_cast<int>(times.size()) ? times[static_cast<std::size_t>(col)]
+                                                                        : -1L;
+            };
             for (int c = 0; c < view->Cols; ++c) {
                 int candidate = -1;
                 for (const TGroupData& g : group) {
@@ -124,11 +134,42 @@ void TConvertJ2W::AlignSystemRests() {
                 for (const TGroupData& g : group)
                     if (g.row == candidate)
                         isWest = g.isWest;
+                // A rest beside the rests of other staves at its known time
+                // is where it belongs.
+                bool shared = false;
+                for (const TGroupData& g : group) {
+                    const TCell* cell = PageCell(CurLayer, c, g.row);
+                    shared = shared || (g.row != candidate && cell && IsRestCell(*cell));
+                }
+                if (shared && timeAt(c) >= 0)
+                    continue;
                 int dots = 0;
                 const int v = GetCellNoteValue(isWest, c, candidate, dots);
-                int target = FindRestTargetColumn(c, candidate, 1, v);
+                // (a column that sounds at another time is passed over)
+                auto find = [&](int d) {
+                    int k = FindRestTargetColumn(c, candidate, d, v);
+                    while (k > 0 && timeAt(c) >= 0 && timeAt(k) >= 0 && timeAt(k) != timeAt(c))
+                        k = FindRestTargetColumn(k, candidate, d, v);
+                    return k;
+                };
+                // The column where the other staves sound at the rest's time.
+                auto same = [&](int d) {
+                    for (int k = c + d; timeAt(c) >= 0 && k > 0 && k < view->Cols; k += d) {
+                        const TCell* cell = PageCell(CurLayer, k, candidate);
+                        if (!cell || IsBarLineCell(*cell) || cell->Note != ' ')
+                            return -1;
+                        if (timeAt(k) == timeAt(c))
+                            return k;
+                    }
+                    return -1;
+                };
+                int target = same(-1);
                 if (target < 0)
-                    target = FindRestTargetColumn(c, candidate, -1, v);
+                    target = same(1);
+                if (target < 0)
+                    target = find(1);
+                if (target < 0)
+                    target = find(-1);
                 if (target <= 0)
                     continue;
                 TCell* from = PageCell(CurLayer, c, candidate);

@@ -241,11 +241,46 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
         g.UL = code - 22;
         g.Note = '0';
         g.option |= dotFlag;
+        // A tuplet that starts with the rest keeps its mark, as a note keeps
+        // it: without it the tuplet's notes would play at their full values.
+        if (col < static_cast<int>(UnconvertedRow.size()) &&
+            IsTupletMarkCell(UnconvertedRow[static_cast<std::size_t>(col)])) {
+            const TCell& west = UnconvertedRow[static_cast<std::size_t>(col)];
+            g.markType = west.markType;
+            g.iEnd = west.iEnd;
+            g.jEnd = west.jEnd;
+        }
         return col - 1;
     }
 
     // A half rest (or the longest one): two '0' cells, three when dotted.
     const int n = dotFlag ? 3 : 2;
+    // In a system of several staves each '0' after the first stands in the
+    // column where its beat falls in the other staves (the system is played
+    // column by column), when the system's times are known; a quiet command
+    // keeps its own spacing, which its round trip puts back.
+    if (const long at = TimeOfColumn(row, col); at >= 0 && GroupRows.size() >= 2 && !Quiet) {
+        std::vector<int> beats;
+        for (int k = 1; k < n; ++k) {
+            const int c =
+                ColumnOfTime(cells, row, beats.empty() ? col + 1 : beats.back() + 1, at + k * QuarterTicks());
+            if (c < 0)
+                break;
+            beats.push_back(c);
+        }
+        if (static_cast<int>(beats.size()) == n - 1) {
+            for (std::size_t k = 0; k < beats.size(); ++k)
+                SetTimeOfColumn(beats[k], at + static_cast<long>(k + 1) * QuarterTicks());
+            beats.insert(beats.begin(), col);
+            for (int c : beats) {
+                cells[static_cast<std::size_t>(c)].cellType = ctJianpu;
+                cells[static_cast<std::size_t>(c)].Note = '0';
+            }
+            if (dotFlag == 64u)
+                cells[static_cast<std::size_t>(beats.back())].option |= 8u;
+            return col;
+        }
+    }
     int start = col, end = col + 2 * n - 1;
     const int right = CountEmptyRight(cells, col, row);
     if (right < 2 * n - 1) {
@@ -450,17 +485,19 @@ void TConvertW2J::DotsToDotCells(TCellRow& cells) {
         TCell& next = cells[static_cast<std::size_t>(c + 1)];
         if (!IsEmptyCell(next))
             continue;
+        // Two dots without room for both dot cells stay on the note: a dot
+        // cell after a note that keeps a dot of its own would lengthen the
+        // dotted value by half again (a double-dotted eighth would last 9/8
+        // of a quarter instead of 7/8).
+        if ((cell.option & 64u) && !(c + 2 < cols && IsEmptyCell(cells[static_cast<std::size_t>(c + 2)])))
+            continue;
         next.cellType = ctJianpu;
         next.Note = kJianpuDot;
         cell.option &= ~8u;
         if (cell.option & 64u) {
             cell.option &= ~64u;
-            if (c + 2 < cols && IsEmptyCell(cells[static_cast<std::size_t>(c + 2)])) {
-                cells[static_cast<std::size_t>(c + 2)].cellType = ctJianpu;
-                cells[static_cast<std::size_t>(c + 2)].Note = kJianpuDot;
-            } else {
-                cell.option |= 8u;
-            }
+            cells[static_cast<std::size_t>(c + 2)].cellType = ctJianpu;
+            cells[static_cast<std::size_t>(c + 2)].Note = kJianpuDot;
         }
     }
 }

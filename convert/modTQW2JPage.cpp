@@ -155,6 +155,12 @@ int TConvertW2J::AlignRestInGroup(int col, int row, int firstRow, int lastRow) {
     if (c >= cols)
         return c;
     TCell* target = GridCell(layer, rowIn(layer, row), c);
+    // A rest that starts before the music of that column (a staff of an
+    // imported system rests in the column of its time) stays: moved, it would
+    // lose the time between.
+    const long at = TimeOfColumn(row, col), there = TimeOfColumn(row, c);
+    if (at >= 0 && there >= 0 && at != there)
+        return c;
     if (c > col && target && IsEmptyCell(*target)) {
         target->Note = rest->Note;
         target->FontColor = rest->FontColor;

@@ -44,6 +44,24 @@ TCell* PageCell(int page, int layer, int row, int col) {
 
 bool IsKeyPlace(const TCell& c) { return IsEmptyCell(c) || IsJianpuKeyTextCell(c); }
 
+// A cell of a staff whose ink hangs under the staff into the row below: the
+// clef (its tail), a head on or under the bottom line, a stem down that ends
+// under it (staff steps below the middle line: the bottom line is 4, a stem
+// three spaces and a half).
+bool HangsBelowStaff(const TCell& c) {
+    if (IsClefCell(c))
+        return true;
+    if (!IsWestNoteCell(c, 1))
+        return false;
+    int low = static_cast<int>(c.yAdj);
+    for (int k = 0; k < GetChordNoteCount(c); ++k)
+        low = std::max(low, GetChordNotePos(c, k));
+    return low >= 4 || (c.Note > 1 && !IsStemFlipped(c) && low + 7 > 4);
+}
+
+// The columns a written key text ("1 = D" at its size) covers after its own.
+constexpr int kKeyTextReach = 3;
+
 // The key name a Jianpu key text ends in ("D", "bE"; a Western "Eb" reads as
 // "bE"), as the current key is read; empty when the text is too short.
 std::string KeyNameOfText(std::string t) {
@@ -115,8 +133,19 @@ bool TfrmShiftStaff::WriteKeyTextAt(int page, int row, int col, const std::strin
     TCell* target = PageCell(page, 0, row, col);
     if (!target)
         return false;
-    // Never over a title or a lyric: the first free cell to the right instead.
-    for (int c = col; !IsKeyPlace(*target); ++c) {
+    // Never over a title or a lyric, nor under what a staff right above lets
+    // hang into this row (its clef, low heads, stems down): the first free
+    // cell to the right instead.
+    const bool underStaff = row >= 1 && IsWestRow(row - 1, 0, page);
+    auto clearOfStaff = [&](int c) {
+        if (!underStaff)
+            return true;
+        for (int k = c - 1; k <= c + kKeyTextReach; ++k)
+            if (const TCell* above = PageCell(page, 0, row - 1, k); above && HangsBelowStaff(*above))
+                return false;
+        return true;
+    };
+    for (int c = col; !IsKeyPlace(*target) || !clearOfStaff(c); ++c) {
         target = PageCell(page, 0, row, c + 1);
         if (!target || c + 1 >= s->Cols)
             return false;

@@ -217,6 +217,8 @@ void TfrmWestNotes::FormShow() {
         MainSettings()->WestDlgVisible = true;
     if (firstShow_ && parentWidget()) {
         firstShow_ = false;
+        if (testAttribute(Qt::WA_Moved))
+            return; // placed before its first show
         const QRect main = parentWidget()->window()->geometry();
         move(main.center() - QPoint(width() / 2, height() / 2));
     }

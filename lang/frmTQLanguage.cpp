@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -263,6 +265,15 @@ void TLanguage::LocaliseFileDialog(QFileDialog* dialog, bool isSave) {
     set(QFileDialog::FileName, 1013);
     set(QFileDialog::FileType, isSave ? 1015 : 1014);
     set(QFileDialog::LookIn, isSave ? 1016 : 1017);
+    // The detail view's size, type and date take the room their headings and
+    // entries need, in either language; the name takes what is left.
+    if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
 }
 
 void TLanguage::PrepareFileDialog(QFileDialog* dialog, int titleId, int filterId, bool isSave) {

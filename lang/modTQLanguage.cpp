@@ -112,6 +112,35 @@ void SwitchQtTranslations(bool chinese) {
         }
     }
 }
+
+// Qt's standard buttons (the OK and Cancel of the colour, font and page
+// dialogs) say what the program's own buttons say: the table's texts for OK
+// and Cancel, in either language, over Qt's catalogue.
+class TStandardButtonTexts : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (!gStringSource || qstrcmp(context, "QPlatformTheme") != 0)
+            return {};
+        const int id = qstrcmp(source, "OK") == 0 ? 1009 : qstrcmp(source, "Cancel") == 0 ? 1010 : 0;
+        return id ? QString::fromStdString(gStringSource->GetString(id)) : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+std::unique_ptr<TStandardButtonTexts> gButtonTexts;
+
+// Installed last, so that Qt asks it first; installing it has every window
+// take its texts again, now from the table just loaded.
+void InstallStandardButtonTexts() {
+    if (!QCoreApplication::instance())
+        return;
+    if (gButtonTexts)
+        QCoreApplication::removeTranslator(gButtonTexts.get());
+    else
+        gButtonTexts = std::make_unique<TStandardButtonTexts>();
+    QCoreApplication::installTranslator(gButtonTexts.get());
+}
 } // namespace
 
 bool TLanguage::QtTranslationsLoaded() { return gQtTranslator != nullptr; }
@@ -127,6 +156,7 @@ bool TLanguage::LoadLanguageDll() {
         if (table && table->count >= 0 && (table->count == 0 || table->entries)) {
             table_ = table;
             PublishToLowerLayers();
+            InstallStandardButtonTexts();
             return true;
         }
         library_.Free();

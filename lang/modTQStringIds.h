@@ -100,6 +100,7 @@
     X(sidFileChangedOnDisk, 4410) /* Save: the file changed on disk since it was opened or saved; Yes/No/Cancel */ \
     X(sidNoPdfViewer, 4411) /* Help: no program shows PDF files; followed by the guide's path */ \
     X(sidNoPageImageWritten, 4412) /* image export failed: no page written; followed by the page count */ \
+    X(sidImageWidthReduced, 4420) /* Save as Image: the width came down to the format's most; followed by it */ \
 
 enum TExtraStringId : int {
 #define TQ_EXTRA_STRING_ID_ENUM(name, id) name = id,

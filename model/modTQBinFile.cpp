@@ -336,12 +336,14 @@ bool MakeFreshPages(TMainScore& fresh, std::size_t pages, std::size_t fileBytes)
     fresh.PageSets[1].clear();
     if (!MorePagesAllowed(fresh, pages, fileBytes))
         return false;
-    if (!fresh.AllocatePage(0, 0, true, 0, 0))
-        return false;
-    const TPage blank = fresh.PageSets[0][0];
-    fresh.PageSets[0].resize(pages, blank);
+    fresh.PageSets[0].resize(pages);
     fresh.CurPage = 0;
     return true;
+}
+
+TPage BlankPage(const TMainScore& s) {
+    // A cell is made in the reset state, the spare column's cells too.
+    return TPage(std::size_t(s.Rows) + 1, TCellRow(std::size_t(s.Cols) + 1));
 }
 
 void TakeOverScore(TMainScore& fresh, TMainScore& main) {
@@ -1026,11 +1028,12 @@ bool LoadBinaryScoreFrom(TBinReader& in, const std::string& fileName, TMainScore
     const int pagesToRead = quiet ? 1 : pageCount;
     if (!MakeFreshPages(fresh, std::size_t(pagesToRead), fileBytes))
         return formatError();
-    const TPage blank = fresh.PageSets[0][0];
     const std::string folder = ExtractFilePath(fileName);
-    for (int p = 0; p < pagesToRead; ++p)
+    for (int p = 0; p < pagesToRead; ++p) {
+        fresh.PageSets[0][p] = BlankPage(fresh);
         if (!ReadPageRecord(in, fresh.PageSets[0][p], fresh.Cols, fresh.Rows, version, folder))
             return formatError();
+    }
 
     std::vector<TImageEntry> images;
     if (!quiet) {
@@ -1041,10 +1044,12 @@ bool LoadBinaryScoreFrom(TBinReader& in, const std::string& fileName, TMainScore
             if (std::size_t(n1) > in.Remaining() / kMinPageRecordBytes || !MorePagesAllowed(fresh, std::size_t(n1), fileBytes))
                 return formatError();
             CurLayer = 1;
-            fresh.PageSets[1].assign(std::size_t(n1), blank);
-            for (int p = 0; p < n1; ++p)
+            fresh.PageSets[1].resize(std::size_t(n1));
+            for (int p = 0; p < n1; ++p) {
+                fresh.PageSets[1][p] = BlankPage(fresh);
                 if (!ReadPageRecord(in, fresh.PageSets[1][p], fresh.Cols, fresh.Rows, version, folder))
                     return formatError();
+            }
             CurLayer = 0;
         }
         // A damaged image block costs only its pictures: the entries read

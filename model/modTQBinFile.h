@@ -208,10 +208,15 @@ private:
 // A fresh score to read a file into: folders and the header members of main.
 void PrepareFreshScore(const TMainScore& main, TMainScore& fresh);
 // Checks the header geometry just read (paper, margins, cell width), computes the
-// grid and makes `pages` blank pages of layer 0 and none of layer 1; false when
+// grid and makes room for `pages` pages of layer 0 and none of layer 1; false when
 // the values give no grid or the pages would take more memory than a file of
-// fileBytes bytes may ask for.
+// fileBytes bytes may ask for. The pages stay unallocated: a reader makes each
+// one blank (BlankPage) just before it reads it, so that its cells are written
+// while they are still in the cache.
 bool MakeFreshPages(TMainScore& fresh, std::size_t pages, std::size_t fileBytes);
+// A page of the score's grid with every cell in the reset state: Rows + 1 rows
+// of Cols + 1 cells.
+TPage BlankPage(const TMainScore& s);
 // True when `pages` more pages of the score's grid stay within the memory a file
 // of fileBytes bytes may make a reader hold (pages already made counted): the
 // larger of 64 MB and 1000 bytes per byte of the file, at most 1 GB.

@@ -92,12 +92,6 @@ void ReverseWestChordOrder(TCell& cell) {
     cell.westChordArray = std::move(items);
 }
 
-float ClampFileFloat(double value, float lo, float hi, float otherwise) {
-    if (std::isnan(value))
-        return otherwise;
-    return static_cast<float>(std::clamp(value, static_cast<double>(lo), static_cast<double>(hi)));
-}
-
 void ClampCellFileValues(TCell& cell) {
     cell.fontSizeR = ClampFileFloat(cell.fontSizeR, 0.0f, kMaxFileSizeFactor, 1.0f);
     cell.xAdj = ClampFileFloat(cell.xAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
@@ -107,8 +101,10 @@ void ClampCellFileValues(TCell& cell) {
         w.interval = std::clamp(w.interval, -kMaxFileStaffSteps, kMaxFileStaffSteps);
     cell.UL = std::clamp(cell.UL, -kMaxFileUnderlines, kMaxFileUnderlines);
     cell.dot = std::clamp(cell.dot, -kMaxFileDots, kMaxFileDots);
-    for (int32_t* v : {&cell.markHAdj, &cell.markWAdj, &cell.MarkY, &cell.EndYAdj})
-        *v = std::clamp(*v, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.markHAdj = std::clamp(cell.markHAdj, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.markWAdj = std::clamp(cell.markWAdj, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.MarkY = std::clamp(cell.MarkY, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.EndYAdj = std::clamp(cell.EndYAdj, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
     for (TCompressNote& n : cell.CompressNotes) {
         n.value = std::clamp(n.value, -kMaxFileStaffSteps, kMaxFileStaffSteps);
         n.octave = std::clamp(n.octave, -kMaxFileStaffSteps, kMaxFileStaffSteps);

@@ -2,6 +2,8 @@
 // Small flag and play-adjustment questions about one cell, shared by drawing,
 // editing, playback and the score readers. None of them changes anything except
 // ReverseWestChordOrder.
+#include <cmath>
+
 #include "model/modTQCell.h"
 
 // option bit 0x2 / 0x4: a combined-tail (beamed) group starts / ends at the cell;
@@ -66,6 +68,10 @@ inline constexpr int kMaxFileUnderlines = 1000;
 inline constexpr int kMaxFileDots = 3600;
 // A float from a file within [lo, hi]: NaN gives otherwise, anything else
 // (infinities included) is clamped.
-float ClampFileFloat(double value, float lo, float hi, float otherwise);
+inline float ClampFileFloat(double value, float lo, float hi, float otherwise) {
+    if (std::isnan(value))
+        return otherwise;
+    return static_cast<float>(value < lo ? double(lo) : value > hi ? double(hi) : value);
+}
 // Puts what a score reader read into a cell within the bounds above.
 void ClampCellFileValues(TCell& cell);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -175,10 +176,15 @@ private:
         return ec == std::errc() ? value : 0.0;
     }
     static bool IsBlank(int c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+        // ' ', '\t', '\n', '\v', '\f' and '\r'
+        constexpr uint64_t kBlanks = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\v') |
+                                     (1ull << '\f') | (1ull << '\r');
+        return unsigned(c) <= ' ' && ((kBlanks >> c) & 1u) != 0;
     }
-    // Int for the common case, a sign and digits ended by a blank, straight
-    // on the buffer; kSlow, having taken nothing, for anything else.
+    // What a fast number may take of the buffer: blanks, a sign, the eight
+    // bytes looked at, and a line end.
+    static constexpr int kMaxFastBlanks = 32;
+    static constexpr std::size_t kNumberMargin = kMaxFastBlanks + 16;
     // The first byte of the next word on the buffer, or nullptr when the slow
     // path must read it: a 0xFF byte comes first, or the word begins too near
     // the buffer's end for every byte it may take, its end and a line feed
@@ -196,42 +202,58 @@ private:
         }
         return p < limit ? p : nullptr;
     }
+    // The first byte of the next number on the buffer when it lies within a
+    // few blanks and well before the buffer's end; nullptr for the slow path
+    // (a byte above 124, 0xFF among them, comes first, or many blanks do).
+    [[gnu::always_inline]] const unsigned char* FastNumberStart() const {
+        if (end_ - pos_ < kNumberMargin)
+            return nullptr;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer_.data()) + pos_;
+        for (int skipped = 0; *p < 33; ++p)
+            if (++skipped > kMaxFastBlanks)
+                return nullptr;
+        return *p > 124 ? nullptr : p;
+    }
+    // Int for the common case, a sign and up to seven digits ended by a blank,
+    // straight on the buffer and without a branch per digit: the eight bytes
+    // after the sign are taken as one word, the digits found and added up in
+    // it. kSlow, having taken nothing, for anything else; the slow path reads
+    // longer numbers, saturating digit by digit.
     [[gnu::always_inline]] int FastInt(int& result, bool* negativeOut = nullptr, std::ptrdiff_t* digitsOut = nullptr) {
         const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-        const unsigned char* p = FastWordStart();
+        const unsigned char* p = FastNumberStart();
         if (!p)
             return kSlow;
-        const unsigned char* first = p;
-        bool negative = false;
-        if (*p == '-' || *p == '+')
-            negative = *p++ == '-';
-        // Up to 18 digits cannot overflow; longer numbers take the slow path,
-        // which saturates digit by digit.
-        const unsigned char* digits = p;
-        long long value = 0;
-        for (; unsigned(*p - '0') <= 9u; ++p) {
-            if (p - digits == 18)
-                return kSlow;
-            value = value * 10 + (*p - '0');
-        }
-        int c = *p;
-        if (p == first || !IsBlank(c))
+        const bool negative = *p == '-';
+        p += (*p == '-' || *p == '+') ? 1 : 0;
+        uint64_t word;
+        std::memcpy(&word, p, 8); // the bytes in file order, the first lowest
+        uint64_t x = word - 0x3030303030303030ull;
+        // The high bit of each byte that is not a digit; a borrow or carry
+        // reaches only bytes after the first such byte.
+        const uint64_t other = (x | (x + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        if (other == 0)
+            return kSlow; // eight digits or more
+        const int length = __builtin_ctzll(other) >> 3;
+        int c = p[length];
+        if (length == 0 || !IsBlank(c))
             return kSlow;
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
+        x <<= 8 * (8 - length); // the digits to the top, zeros before them
+        x = x * 10 + (x >> 8);  // pairs of digits
+        x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+        const int value = static_cast<int>(x);
         if (digitsOut) {
-            *digitsOut = p - first - (*first == '-' || *first == '+');
+            *digitsOut = length;
             *negativeOut = negative;
         }
-        ++p;
+        p += length + 1;
         if (c == '\r' && *p == '\n') {
             ++p;
             c = '\n';
         }
         pos_ = std::size_t(p - b);
-        if (negative)
-            value = -value;
-        result = value > INT_MAX ? INT_MAX : static_cast<int>(value);
+        result = negative ? -value : value;
         return c;
     }
     // Word for the common case, straight on the buffer: an unquoted word that
@@ -408,14 +430,15 @@ bool TTextScoreReader::Cell(TCell& cell, int version) {
     }
     // 5. mark adjustments and the tail
     if (version >= 101) {
-        auto adj = [this]() {
-            int v = Int();
-            return v < -9999 ? 0 : v;
-        };
-        cell.markHAdj = adj();
-        cell.markWAdj = adj();
-        cell.MarkY = adj();
-        cell.EndYAdj = adj();
+        int adjust[4];
+        for (int& v : adjust) {
+            v = Int();
+            v = v < -9999 ? 0 : v;
+        }
+        cell.markHAdj = adjust[0];
+        cell.markWAdj = adjust[1];
+        cell.MarkY = adjust[2];
+        cell.EndYAdj = adjust[3];
         Int();
     } else {
         cell.markHAdj = cell.markWAdj = cell.MarkY = cell.EndYAdj = 0;
@@ -623,10 +646,11 @@ bool LoadTextScoreStream(FILE* f, const std::string& fileName, TMainScore* main,
     const int pagesToRead = quiet ? 1 : pageCount;
     if (!MakeFreshPages(fresh, std::size_t(pagesToRead), std::size_t(size)))
         return fail(1045);
-    const TPage blank = fresh.PageSets[0][0];
-    for (int p = 0; p < pagesToRead; ++p)
+    for (int p = 0; p < pagesToRead; ++p) {
+        fresh.PageSets[0][p] = BlankPage(fresh);
         if (!in.Page(fresh.PageSets[0][p], fresh.Cols, fresh.Rows, version))
             return fail(1045);
+    }
 
     if (!quiet) {
         int status = 0;
@@ -637,10 +661,12 @@ bool LoadTextScoreStream(FILE* f, const std::string& fileName, TMainScore* main,
             if (long(n1) > in.Remaining() / kMinPageBytes || !MorePagesAllowed(fresh, std::size_t(n1), std::size_t(size)))
                 return fail(1045);
             CurLayer = 1;
-            fresh.PageSets[1].assign(std::size_t(n1), blank);
-            for (int p = 0; p < n1; ++p)
+            fresh.PageSets[1].resize(std::size_t(n1));
+            for (int p = 0; p < n1; ++p) {
+                fresh.PageSets[1][p] = BlankPage(fresh);
                 if (!in.Page(fresh.PageSets[1][p], fresh.Cols, fresh.Rows, version))
                     return fail(1045);
+            }
         }
     }
     TakeOverScore(fresh, *main);

@@ -3,12 +3,33 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQUtil.h"
 
 TMainScore* frmMainTQ = nullptr;
 int CurLayer = 0;
+
+namespace {
+
+// A score's pages are made and dropped whole: an open, and the undo of a
+// whole-score step, read a complete new score and then drop the old one. The
+// memory the old pages leave at the top of the heap is kept for the next pages
+// (up to half a gigabyte) instead of going back to the system, which would
+// hand it out again page by page, each first touch a page fault; on a virtual
+// machine those cost more than reading the score.
+struct TKeepFreedPageMemory {
+    TKeepFreedPageMemory() {
+#if defined(__GLIBC__)
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
+    }
+} keepFreedPageMemory;
+
+} // namespace
 
 TMainScore::TMainScore() = default;
 

@@ -477,14 +477,14 @@ void TfrmBook::OpenBookFromHistoryItem(const std::string& caption) {
 }
 
 void TfrmBook::FormResize() {
-    const int w = width();
-    const int u = (w - 200) / 3;
-    const int visibleRows = grdBookMain->viewport()->height() / std::max(1, grdBookMain->verticalHeader()->defaultSectionSize());
-    const int s = visibleRows < grdBookMain->rowCount() ? 25 : 0;
+    // The columns share the grid's visible width, which leaves out a vertical
+    // scroll bar while one shows: the last column (pages) is never behind it.
+    const int w = grdBookMain->viewport()->width();
+    const int u = (w - 182) / 3;
     grdBookMain->setColumnWidth(1, std::max(20, u));
     grdBookMain->setColumnWidth(2, std::max(20, 2 * u));
     grdBookMain->setColumnWidth(3, 70);
-    grdBookMain->setColumnWidth(4, std::max(20, w - 3 * u - 130 - s));
+    grdBookMain->setColumnWidth(4, std::max(20, w - 3 * u - 112));
 }
 
 void TfrmBook::btnNewBookClick() {
@@ -689,6 +689,8 @@ void TfrmBook::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmBook::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdBookMain->viewport() && event->type() == QEvent::Resize)
+        FormResize(); // a scroll bar came or went
     if (watched == grdBookMain->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             JustDblClicked = false;

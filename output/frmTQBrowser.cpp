@@ -1,5 +1,6 @@
 #include "output/frmTQBrowser.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +46,7 @@ TfrmBrowser::TfrmBrowser(QWidget* parent) : QDialog(parent) {
     QFont f = grdBookMain->font();
     f.setFamily(QStringLiteral("SimSun"));
     grdBookMain->setFont(f);
+    grdBookMain->viewport()->installEventFilter(this);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     SetTag(BitBtn1, 1009);
     BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -86,12 +88,19 @@ void TfrmBrowser::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmBrowser::FormResize() {
-    const int h = width() / 2;
-    const int visible = grdBookMain->viewport()->height() / std::max(1, grdBookMain->verticalHeader()->defaultSectionSize());
-    const int s = visible < grdBookMain->rowCount() ? 22 : 0;
+    // The columns share the grid's visible width, which leaves out a vertical
+    // scroll bar while one shows: the last column (pages) is never behind it.
+    const int w = grdBookMain->viewport()->width();
+    const int h = (w + 16) / 2;
     grdBookMain->setColumnWidth(0, h);
-    grdBookMain->setColumnWidth(1, std::max(20, h - 56 - s));
+    grdBookMain->setColumnWidth(1, std::max(20, w - h - 40));
     grdBookMain->setColumnWidth(2, 40);
+}
+
+bool TfrmBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdBookMain->viewport() && event->type() == QEvent::Resize)
+        FormResize(); // a scroll bar came or went
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmBrowser::FillList() {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QPointer>
 #include <filesystem>
+#include <tuple>
 
 #include "lang/modTQStringIds.h"
 #include "output/frmTQPrint.h"
@@ -158,17 +159,20 @@ void TfrmSaveImage::done(int result) {
     QDialog::done(result);
 }
 
-void TfrmSaveImage::rbtJPEGClick() {
-    spnImgWidth->setMaximum(3000);
-    spnImgWidth->setSingleStep(200);
-    spnImgWidth->setValue(3000);
+// A format sets the width's range and step; the width the user set stays,
+// brought down to the format's most when it is more, which the user is told.
+void TfrmSaveImage::SetFormatRange(int maximum, int step, bool tell) {
+    const int before = spnImgWidth->value();
+    spnImgWidth->setMaximum(maximum);
+    spnImgWidth->setSingleStep(step);
+    if (tell && before > maximum)
+        MessageOkById(sidImageWidthReduced, (Language && Language->UseChinese ? "" : " ") + std::to_string(maximum),
+                      mkInformation);
 }
 
-void TfrmSaveImage::rbtBMPClick() {
-    spnImgWidth->setMaximum(30000);
-    spnImgWidth->setSingleStep(1000);
-    spnImgWidth->setValue(7000);
-}
+void TfrmSaveImage::rbtJPEGClick() { SetFormatRange(3000, 200, true); }
+
+void TfrmSaveImage::rbtBMPClick() { SetFormatRange(30000, 1000, true); }
 
 void TfrmSaveImage::rbtPDFClick() { rbtBMPClick(); }
 
@@ -183,24 +187,19 @@ void TfrmSaveImage::FormShow() {
     if (Language)
         Language->SetLanguage(this);
     const TIniFile ini(PrefFileName());
-    // A format that becomes selected acts as if clicked: its range and default
-    // width replace the stored width.
-    spnImgWidth->setValue(ini.ReadInteger(kPrefSection, "SaveImageWidth", 3000));
-    const auto restore = [&](QRadioButton* button, const char* key, bool def, void (TfrmSaveImage::*click)()) {
-        const bool on = ini.ReadBool(kPrefSection, key, def);
-        if (on && !button->isChecked()) {
+    // The stored format with its width range, then the stored width within it.
+    for (const auto& [button, key, def] : {std::tuple{rbtJPEG, "rbtJPEG", true}, std::tuple{rbtPDF, "rbtPDF", false},
+                                           std::tuple{rbtBMP, "rbtBMP", false}})
+        if (ini.ReadBool(kPrefSection, key, def))
             button->setChecked(true);
-            (this->*click)();
-        }
-    };
-    restore(rbtJPEG, "rbtJPEG", true, &TfrmSaveImage::rbtJPEGClick);
-    restore(rbtPDF, "rbtPDF", false, &TfrmSaveImage::rbtPDFClick);
-    restore(rbtBMP, "rbtBMP", false, &TfrmSaveImage::rbtBMPClick);
     // Always one format: keys that name none (all 0) give JPEG.
-    if (!rbtJPEG->isChecked() && !rbtBMP->isChecked() && !rbtPDF->isChecked()) {
+    if (!rbtJPEG->isChecked() && !rbtBMP->isChecked() && !rbtPDF->isChecked())
         rbtJPEG->setChecked(true);
-        rbtJPEGClick();
-    }
+    if (rbtJPEG->isChecked())
+        SetFormatRange(3000, 200, false);
+    else
+        SetFormatRange(30000, 1000, false);
+    spnImgWidth->setValue(ini.ReadInteger(kPrefSection, "SaveImageWidth", 3000));
     const bool bw = ini.ReadBool(kPrefSection, "rbtBW", true);
     const bool colour = ini.ReadBool(kPrefSection, "rbtColor", false);
     // one of a group of radio buttons is checked by checking it

@@ -40,6 +40,9 @@ public:
     void rbtJPEGClick();
     void rbtBMPClick();
     void rbtPDFClick();
+    // The width's range and step for a format; tell: say so when the width set
+    // had to come down to the format's most.
+    void SetFormatRange(int maximum, int step, bool tell);
     // Runs the export; the dialog stays open (CanCloseDialog false) when the
     // file dialog was cancelled or an overwrite refused.
     void btnOKClick();

@@ -10,9 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "lang/frmTQUiUtil.h"
 #include "lang/modTQLanguage.h"
@@ -50,6 +54,29 @@ QSpinBox* Spin(QWidget* parent, const char* name, int lo, int hi, int step, int 
     s->setValue(value);
     return s;
 }
+
+// A combo box as wide as its widest item as drawn. Qt's own width is the
+// items' ink, which leaves a name ending in a full-width bracket (贝司加主音）)
+// a few pixels short.
+class TWideComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override { return Widened(QComboBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return Widened(QComboBox::minimumSizeHint()); }
+
+private:
+    QSize Widened(QSize hint) const {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QSize box =
+            style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, fontMetrics().height()), this);
+        hint.setWidth(std::max(hint.width(), box.width()));
+        return hint;
+    }
+};
 
 } // namespace
 
@@ -96,7 +123,9 @@ TfrmPlay::TfrmPlay(QWidget* parent) : QWidget(parent, Qt::Tool) {
                            QStringLiteral("Highlighted Staffs"), QStringLiteral("Selected Notes")});
     g->addWidget(cbxPlayRule, 2, 1, 1, 2);
     g->addWidget(TaggedLabel(shtMain, "lblSoundEffect", "Instrument:", 3499), 3, 0);
-    cbxSoundEffect = Named(new QComboBox(shtMain), "cbxSoundEffect", 3501);
+    // wide enough for every instrument's name in the language in force
+    cbxSoundEffect = Named(new TWideComboBox(shtMain), "cbxSoundEffect", 3501);
+    cbxSoundEffect->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (int i = 0; i < kSoundEffects; ++i)
         cbxSoundEffect->addItem(i < 128 ? QStringLiteral("Program %1").arg(i + 1)
                                         : i == kSoundMute ? QStringLiteral("Mute") : QStringLiteral("Ignore Sound Effects"));

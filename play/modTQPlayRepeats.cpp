@@ -254,7 +254,7 @@ bool TPlayState::MarkSlotTied(TPNote& slot) const {
     return true;
 }
 
-bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& note) {
+bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& note, int strike) {
     (void)column;
     (void)row;
     const int size = static_cast<int>(PlayList.size());
@@ -265,7 +265,9 @@ bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& no
     // with its last piece.
     std::vector<TPNote*> between;
     std::vector<std::pair<size_t, int>> releases; // item, slot
-    for (int i = size - 1; i >= std::max(size - kTieSearchItems, 0); --i) {
+    // A chain of ties goes on back to its strike, past the search's reach.
+    const int first = std::max(std::min(size - kTieSearchItems, strike >= 0 ? strike : size), 0);
+    for (int i = size - 1; i >= 0 && (i >= first || !between.empty()); --i) {
         TPlayItem& item = PlayList[static_cast<size_t>(i)];
         const int n = NoteCount(item);
         for (int s = 0; s < n; ++s) {
@@ -315,7 +317,7 @@ void TPlayState::ResolveTie(std::vector<TPlayItem>& items, int column, int row, 
                 TPNote& note = item.Notes[k];
                 if (note.Volume == 0 || !IsSameTiedPitch(stored, note))
                     continue;
-                if (ExtendTiedNote(column, row, TieLengthWritten ? 0 : note.Length, note)) {
+                if (ExtendTiedNote(column, row, TieLengthWritten ? 0 : note.Length, note, t.Item)) {
                     note.Volume = 0;
                     matched = true;
                 }

@@ -395,7 +395,12 @@ public:
     // The notes of a later cell that repeat a tied pitch lengthen the tied note instead of sounding again.
     void ResolveTie(std::vector<TPlayItem>& items, int column, int row, int g);
     bool IsSameTiedPitch(const TPNote& stored, const TPNote& note) const;
-    bool ExtendTiedNote(int column, int row, int added, const TPNote& note);
+    // Lengthens the sounding slot of the note's pitch that the tie started
+    // from: searched back from the list's end over kTieSearchItems items, and
+    // at least back to the item `strike` (the tie's first note, -1 unknown),
+    // however many items the other staves put between; a chain of tied
+    // pieces is followed back to the note that sounded.
+    bool ExtendTiedNote(int column, int row, int added, const TPNote& note, int strike = -1);
     // The Western builder has already lengthened the tied note by the cell's own value.
     bool TieLengthWritten = false;
     bool MarkSlotTied(TPNote& slot) const;

@@ -236,6 +236,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
     // row is judged Jianpu music or not once (drawing changes no cell).
     TRowGroupWalkScope groupWalk;
     TJianpuRowAnswerScope jianpuRows;
+    TLyricLayoutScope verses;
     struct TBeatTicksScope {
         TDrawEngine& d;
         explicit TBeatTicksScope(TDrawEngine& engine) : d(engine) {

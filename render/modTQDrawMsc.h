@@ -13,6 +13,20 @@ void DrawTextSymbol(TDrawEngine* d, float x, float y, TCell cell);
 // (a lyric) is centred under it and set to fit its room; -1 draws any text cell
 // where it stands.
 void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col = -1, int row = -1);
+// How far apart (page pixels at the present zoom) the notes of two syllables
+// of a verse stand at least for the syllables to keep apart at their full
+// size: a hyphen between the parts of a word, a space between words; 0 when
+// either is no plain text or nothing can be measured.
+float LyricPairSpan(const TCell& left, const TCell& right);
+// While one lives (a pass that draws a page and changes no cell), each verse's
+// size and line are worked out once.
+class TLyricLayoutScope {
+public:
+    TLyricLayoutScope();
+    ~TLyricLayoutScope();
+    TLyricLayoutScope(const TLyricLayoutScope&) = delete;
+    TLyricLayoutScope& operator=(const TLyricLayoutScope&) = delete;
+};
 void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row);
 void DrawInsertedImage(TDrawEngine* d, float x, float y, const TCell& cell);
 // Draws the page's background image; true when the page has one.

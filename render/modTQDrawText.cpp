@@ -2,8 +2,10 @@
 // Jianpu staff and short key texts such as "1=bE", typeset with a real sign.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/modTQKeys.h"
@@ -226,7 +228,7 @@ int TextWidthOf(const TCell& cell) {
 // (step -1 left, +1 right), keeping gap from what stands there: half way to
 // the syllable beside it, or further where that one is short; up to where a
 // plain text begins or ends; over empty cells up to four columns.
-float LyricReach(int col, int row, int step, float v, float gap) {
+float LyricReach(int col, int row, int step, float v, float gap, bool* edge = nullptr) {
     // Texts further off may still reach this far: they are looked for further.
     constexpr int kFar = 4, kLook = 16;
     const float far = (static_cast<float>(kFar) + 0.5f) * v - gap;
@@ -234,8 +236,11 @@ float LyricReach(int col, int row, int step, float v, float gap) {
         const int c = col + step * k;
         const TCell* cell = CellAtAddress(c, row);
         const float d = static_cast<float>(k) * v;
-        if (!cell || c >= MainView()->Cols)
+        if (!cell || c >= MainView()->Cols) {
+            if (edge)
+                *edge = true;
             return std::min(far, d - 0.5f * v);
+        }
         if (IsEmptyCell(*cell) || (cell->cellType == ctText && cell->Text.empty()))
             continue;
         if (cell->cellType != ctText)
@@ -260,6 +265,23 @@ std::string SyllableOf(const TCell& cell) {
     if (EndsWithHyphen(text))
         text.pop_back();
     return text;
+}
+bool IsLatinText(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) != 0; });
+}
+
+// The room a hyphen takes between two parts of a word, and a space between
+// two words written in letters, at the verse's size.
+struct TSyllableRoom {
+    float hyphen = 0.0f, space = 0.0f, gap = 0.0f;
+};
+
+TSyllableRoom SyllableRoom(const TCell& cell, float share) {
+    const float gap = std::max(2.0f, 0.12f * XUnit());
+    SelectTextFont(cell, share);
+    const float dash = static_cast<float>(CanvasTextExtent("-").cx);
+    const float space = static_cast<float>(CanvasTextExtent(" ").cx);
+    return {dash + 2.0f * gap, std::max(gap, space), gap};
 }
 
 // Where a syllable stands before it moves up or down: the point its text is
@@ -291,10 +313,126 @@ TLyricPlace PlaceLyric(const TDrawEngine* d, const TCell& cell, const TCell& not
     return p;
 }
 
-// How far a syllable under or over a Western staff moves down (up when
-// negative) to keep clear of the staff's ink: at least need (from the staff
-// above: bottom line, heads, stems and beams), at most room (from the staff
-// below, or the row's bottom). Both 0 away from staves.
+// A row that holds a verse: a syllable under a note at least.
+bool ScanVerseRow(int row) {
+    if (row < 0 || row >= MainView()->Rows)
+        return false;
+    for (int c = 0; c < MainView()->Cols; ++c) {
+        const TCell* cell = CellAtAddress(c, row);
+        if (cell && LyricNoteAbove(*cell, c, row))
+            return true;
+    }
+    return false;
+}
+
+// What a verse's layout comes to, kept while a page is drawn (the staff above
+// it is drawn by then, and no cell changes).
+struct TVerseLayout {
+    float share = 1.0f;
+    float inkBottom = 0.0f; // the lowest ink of its syllables, on their line
+};
+struct TVerseKey {
+    int layer, page, row;
+    bool operator<(const TVerseKey& o) const {
+        return std::tie(layer, page, row) < std::tie(o.layer, o.page, o.row);
+    }
+};
+int VerseCacheDepth = 0;
+std::map<TVerseKey, TVerseLayout>& VerseCache() {
+    static std::map<TVerseKey, TVerseLayout> cache;
+    return cache;
+}
+TVerseLayout VerseLayout(TDrawEngine* d, int row);
+
+// Answers kept while a page is drawn, by row.
+template <class T, class Make>
+T CachedByRow(std::map<TVerseKey, T>& cache, int row, Make make) {
+    if (VerseCacheDepth == 0)
+        return make();
+    const TVerseKey key{CurLayer, MainView()->CurPage, row};
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second;
+    const T value = make();
+    cache[key] = value;
+    return value;
+}
+std::map<TVerseKey, bool>& VerseRowCache() {
+    static std::map<TVerseKey, bool> cache;
+    return cache;
+}
+bool IsVerseRow(int row) {
+    return CachedByRow(VerseRowCache(), row, [row] { return ScanVerseRow(row); });
+}
+
+// The top of a verse's ink where it stands unmoved (its tallest syllable at
+// full size) and the height of its ink; the row's bottom and 0 when it has
+// none.
+struct TVerseInk {
+    float top = 0.0f, height = 0.0f;
+};
+std::map<TVerseKey, TVerseInk>& VerseInkCache() {
+    static std::map<TVerseKey, TVerseInk> cache;
+    return cache;
+}
+TVerseInk ScanVerseNaturalInk(TDrawEngine* d, int row) {
+    const float rowBottom = static_cast<float>(d->GetTopMarginPx() + (row + 1) * d->GetBaseYUnit());
+    float top = rowBottom, bottom = -1.0f;
+    for (int c = 0; c < MainView()->Cols; ++c) {
+        const TCell* cell = CellAtAddress(c, row);
+        if (const TCell* note = cell ? LyricNoteAbove(*cell, c, row) : nullptr) {
+            const TLyricPlace p = PlaceLyric(d, *cell, *note, c, row, 1.0f);
+            if (p.ink.empty)
+                continue;
+            top = std::min(top, p.ty + p.ink.top);
+            bottom = std::max(bottom, p.ty + p.ink.bottom);
+        }
+    }
+    return {top, bottom < 0.0f ? 0.0f : bottom - top};
+}
+
+TVerseInk VerseNaturalInk(TDrawEngine* d, int row) {
+    return CachedByRow(VerseInkCache(), row, [d, row] { return ScanVerseNaturalInk(d, row); });
+}
+
+bool RowIsEmpty(int row) {
+    for (int c = 0; c < MainView()->Cols; ++c) {
+        const TCell* cell = CellAtAddress(c, row);
+        if (cell && !IsEmptyCell(*cell))
+            return false;
+    }
+    return true;
+}
+
+// A quarter space.
+float LyricClear() { return std::max(2.0f, 0.0625f * YUnit()); }
+
+// How low the ink of a verse may reach over x0..x1: clear of the staff below;
+// or above the verses under it, which move down as far as they may to make
+// room (none of them above its own line); else its row's bottom.
+float VerseFloor(TDrawEngine* d, int row, float x0, float x1) {
+    const float clear = LyricClear();
+    const float rowBottom = static_cast<float>(d->GetTopMarginPx() + (row + 1) * d->GetBaseYUnit());
+    if (IsWestRow(row + 1, 0, -1))
+        return StaffInkTopOver(d, row, x0, x1) - clear;
+    if (row + 1 < MainView()->Rows && IsVerseRow(row + 1)) {
+        const TVerseInk next = VerseNaturalInk(d, row + 1);
+        return std::max(next.top, VerseFloor(d, row + 1, x0, x1) - next.height) - clear;
+    }
+    // An empty row under the last verse gives it room down to that row's
+    // bottom, or to the staff under it.
+    if (row + 1 < MainView()->Rows && RowIsEmpty(row + 1)) {
+        if (row + 2 < MainView()->Rows && IsWestRow(row + 2, 0, -1))
+            return StaffInkTopOver(d, row + 1, x0, x1) - clear;
+        return rowBottom + static_cast<float>(d->GetBaseYUnit()) - clear;
+    }
+    return rowBottom - clear;
+}
+
+// How far a syllable moves down (up when negative) to keep clear of what
+// stands over and under it: at least need (the staff above: bottom line,
+// heads, stems and beams; or the verse above, where that one came down into
+// this row), at most room (the staff below, the verse below where it stands,
+// or the row's bottom). Both 0 away from staves.
 struct TLyricBand {
     float need = 0.0f, room = 0.0f;
 };
@@ -305,38 +443,34 @@ constexpr float kBeamReach = 0.05f;
 TLyricBand LyricBand(TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row, float share) {
     const bool staffAbove = row > 0 && IsWestRow(row - 1, 0, -1);
     const bool staffBelow = IsWestRow(row + 1, 0, -1);
-    if (!staffAbove && !staffBelow)
+    const bool verseAbove = !staffAbove && row > 1 && IsVerseRow(row - 1);
+    if (!staffAbove && !staffBelow && !verseAbove)
         return {};
     const TLyricPlace p = PlaceLyric(d, cell, note, col, row, share);
     if (p.ink.empty)
         return {};
     const float u = YUnit();
-    const float clear = std::max(2.0f, 0.0625f * u); // a quarter space
+    const float clear = LyricClear();
     const float x0 = p.tx + p.ink.left, x1 = p.tx + p.ink.right;
-    const float rowBottom = static_cast<float>(d->GetTopMarginPx() + (row + 1) * d->GetBaseYUnit());
-    const float below = staffBelow ? StaffInkTopOver(d, row, x0, x1) : rowBottom;
     TLyricBand band;
-    band.room = below - clear - (p.ty + p.ink.bottom);
-    band.need = staffAbove ? StaffInkBottomOver(d, row, x0, x1, kBeamReach * u) + clear - (p.ty + p.ink.top) : std::min(0.0f, band.room);
+    band.room = VerseFloor(d, row, x0, x1) - (p.ty + p.ink.bottom);
+    if (staffAbove) {
+        band.need = StaffInkBottomOver(d, row, x0, x1, kBeamReach * u) + clear - (p.ty + p.ink.top);
+    } else {
+        band.need = std::min(0.0f, band.room);
+        if (verseAbove) {
+            const float top = p.ty + p.ink.top;
+            const float above = VerseLayout(d, row - 1).inkBottom + clear;
+            band.need = std::max(band.need, above - top);
+        }
+    }
     return band;
 }
 
-// The share of its size at which the syllable of the cell at col fits its
-// room: beside its neighbours, and between the staves above and below.
+// The share of its size at which the syllable of the cell at col fits
+// between what stands over and under it.
 float LyricFit(TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row) {
-    const float v = XUnit();
-    const float gap = std::max(2.0f, 0.12f * v);
-    const float room = 2.0f * std::min(LyricReach(col, row, -1, v, gap), LyricReach(col, row, 1, v, gap));
-    const std::string text = SyllableOf(cell);
     float share = 1.0f;
-    SelectTextFont(cell, share);
-    // Sizes are whole points: step down until it fits (the verse's layout
-    // parts syllables that still meet at the least size).
-    for (int i = 0; i < 8 && static_cast<float>(CanvasTextExtent(text).cx) > room && share > kLeastLyricShare; ++i) {
-        const float w = static_cast<float>(CanvasTextExtent(text).cx);
-        share = std::max(kLeastLyricShare, std::min(0.95f * share, share * room / w));
-        SelectTextFont(cell, share);
-    }
     for (int i = 0; i < 8 && share > kLeastLyricShare; ++i) {
         const TLyricBand band = LyricBand(d, cell, note, col, row, share);
         if (band.need <= band.room)
@@ -346,8 +480,33 @@ float LyricFit(TDrawEngine* d, const TCell& cell, const TCell& note, int col, in
     return share;
 }
 
+// The share of its size at which the syllable of the cell at col keeps within
+// its reach (half way to the syllables beside it, or further where they are
+// short) where the notes stay where they stand.
+float LyricReachFit(const TCell& cell, int col, int row) {
+    const float v = XUnit();
+    // A word in letters keeps a space from the next.
+    const bool latin = IsLatinText(Decoded(cell.Text, cell.FontCharset));
+    const float gap = latin ? SyllableRoom(cell, 1.0f).space : std::max(2.0f, 0.12f * v);
+    bool edge = false;
+    const float left = LyricReach(col, row, -1, v, gap, &edge), right = LyricReach(col, row, 1, v, gap);
+    // At the page's left edge a syllable stands off its note to the right
+    // as far as it has to.
+    const float room = edge ? std::min(left + right, 2.0f * right) : 2.0f * std::min(left, right);
+    const std::string text = SyllableOf(cell);
+    float share = 1.0f;
+    SelectTextFont(cell, share);
+    // Sizes are whole points: step down until it fits.
+    for (int i = 0; i < 8 && static_cast<float>(CanvasTextExtent(text).cx) > room && share > kLeastLyricShare; ++i) {
+        const float w = static_cast<float>(CanvasTextExtent(text).cx);
+        share = std::max(kLeastLyricShare, std::min(0.95f * share, share * room / w));
+        SelectTextFont(cell, share);
+    }
+    return share;
+}
+
 // The syllables of a verse stand on one line, as low as the lowest of them
-// needs to clear the staff above.
+// needs to clear what stands above.
 float LyricRowDrop(TDrawEngine* d, int row, float share) {
     float drop = 0.0f;
     for (int c = 0; c < MainView()->Cols; ++c) {
@@ -356,6 +515,13 @@ float LyricRowDrop(TDrawEngine* d, int row, float share) {
             drop = std::max(drop, LyricBand(d, *cell, *note, c, row, share).need);
     }
     return drop;
+}
+
+// How far a syllable of a verse at a share of its size moves down.
+float LyricDrop(TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row, float share, float rowDrop) {
+    const TLyricBand band = LyricBand(d, cell, note, col, row, share);
+    // Where even the least size leaves no room, half way between the two.
+    return band.need > band.room ? 0.5f * (band.need + band.room) : std::clamp(rowDrop, band.need, band.room);
 }
 
 // Where the syllables of a verse stand along its row: each centred under its
@@ -367,11 +533,10 @@ struct TSyllableSpot {
     float left = 0.0f, right = 0.0f; // ink, page pixels, as placed
     float shift = 0.0f;              // from its centred place
     bool hyphen = false;             // a hyphen follows it
+    bool latin = false;              // a syllable of a word written in letters
 };
 
 std::vector<TSyllableSpot> LyricRowLayout(TDrawEngine* d, int row, float share) {
-    const float v = XUnit();
-    const float gap = std::max(2.0f, 0.12f * v);
     std::vector<TSyllableSpot> spots;
     for (int c = 0; c < MainView()->Cols; ++c) {
         const TCell* cell = CellAtAddress(c, row);
@@ -381,18 +546,22 @@ std::vector<TSyllableSpot> LyricRowLayout(TDrawEngine* d, int row, float share) 
         const TLyricPlace p = PlaceLyric(d, *cell, *note, c, row, share);
         if (p.ink.empty)
             continue;
-        spots.push_back({c, p.tx + p.ink.left, p.tx + p.ink.right, 0.0f,
-                         EndsWithHyphen(Decoded(cell->Text, cell->FontCharset))});
+        const std::string text = Decoded(cell->Text, cell->FontCharset);
+        spots.push_back({c, p.tx + p.ink.left, p.tx + p.ink.right, 0.0f, EndsWithHyphen(text), IsLatinText(text)});
     }
-    // The room a hyphen takes between two parts of a word.
-    float hyphenRoom = gap;
-    if (!spots.empty()) {
-        const TCell* first = CellAtAddress(spots.front().col, row);
-        SelectTextFont(*first, share);
-        hyphenRoom = static_cast<float>(CanvasTextExtent("-").cx) + 2.0f * gap;
-    }
-    // Two words' measured ink (its faint edge included) may meet, never overlap.
-    auto between = [&](size_t i) { return spots[i].hyphen ? hyphenRoom : 0.0f; }; // after spot i
+    TSyllableRoom room;
+    if (!spots.empty())
+        room = SyllableRoom(*CellAtAddress(spots.front().col, row), share);
+    // After spot i: a hyphen's room, a space between two words in letters
+    // (unless even the least size leaves the notes no room for it: then, as
+    // characters' measured ink, its faint edge included, they may meet, never
+    // overlap).
+    const float space = share > kLeastLyricShare ? room.space : 0.0f;
+    auto between = [&](size_t i) {
+        if (spots[i].hyphen)
+            return room.hyphen;
+        return i + 1 < spots.size() && spots[i].latin && spots[i + 1].latin ? space : 0.0f;
+    };
     // Runs of syllables that stand side by side: first and last spot, width,
     // and the mean of their centred places.
     struct TRun {
@@ -430,16 +599,34 @@ std::vector<TSyllableSpot> LyricRowLayout(TDrawEngine* d, int row, float share) 
     return spots;
 }
 
-// The syllables of a verse are set at one size: the share that fits the
-// tightest of them.
-float LyricRowShare(TDrawEngine* d, int row) {
+// The syllables of a verse are set at one size: the share that fits each of
+// them between what stands over and under it and within its reach beside its
+// neighbours (where the notes have room, the verse keeps its full size).
+TVerseLayout ComputeVerseLayout(TDrawEngine* d, int row) {
+    TVerseLayout out;
     float share = 1.0f;
     for (int c = 0; c < MainView()->Cols; ++c) {
         const TCell* cell = CellAtAddress(c, row);
         if (const TCell* note = cell ? LyricNoteAbove(*cell, c, row) : nullptr)
-            share = std::min(share, LyricFit(d, *cell, *note, c, row));
+            share = std::min({share, LyricFit(d, *cell, *note, c, row), LyricReachFit(*cell, c, row)});
     }
-    return share;
+    out.share = share;
+    const float rowDrop = LyricRowDrop(d, row, share);
+    out.inkBottom = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
+    for (int c = 0; c < MainView()->Cols; ++c) {
+        const TCell* cell = CellAtAddress(c, row);
+        if (const TCell* note = cell ? LyricNoteAbove(*cell, c, row) : nullptr) {
+            const TLyricPlace p = PlaceLyric(d, *cell, *note, c, row, share);
+            if (!p.ink.empty)
+                out.inkBottom = std::max(out.inkBottom, p.ty + p.ink.bottom +
+                                                            LyricDrop(d, *cell, *note, c, row, share, rowDrop));
+        }
+    }
+    return out;
+}
+
+TVerseLayout VerseLayout(TDrawEngine* d, int row) {
+    return CachedByRow(VerseCache(), row, [d, row] { return ComputeVerseLayout(d, row); });
 }
 
 // A syllable under its note, at the size of its verse, apart from the
@@ -447,11 +634,8 @@ float LyricRowShare(TDrawEngine* d, int row) {
 // room for it, and clear of the staff above; a hyphen after it stands in the
 // middle of the room to the next syllable.
 void DrawLyric(TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row, const std::string& text) {
-    const float share = LyricRowShare(d, row);
-    const TLyricBand band = LyricBand(d, cell, note, col, row, share);
-    // Where even the least size leaves no room, half way between the staves.
-    const float drop = band.need > band.room ? 0.5f * (band.need + band.room)
-                                             : std::clamp(LyricRowDrop(d, row, share), band.need, band.room);
+    const float share = VerseLayout(d, row).share;
+    const float drop = LyricDrop(d, cell, note, col, row, share, LyricRowDrop(d, row, share));
     const std::vector<TSyllableSpot> spots = LyricRowLayout(d, row, share);
     const auto at = std::find_if(spots.begin(), spots.end(), [col](const TSyllableSpot& s) { return s.col == col; });
     const TLyricPlace p = PlaceLyric(d, cell, note, col, row, share);
@@ -481,6 +665,37 @@ void DrawLyric(TDrawEngine* d, const TCell& cell, const TCell& note, int col, in
 }
 
 } // namespace
+
+float LyricPairSpan(const TCell& left, const TCell& right) {
+    if (!MainView() || !MainView()->OutCanvas || !IsPlainText(left) || !IsPlainText(right))
+        return 0.0f;
+    auto inkWidth = [](const TCell& cell) {
+        const std::string text = SyllableOf(cell);
+        SelectTextFont(cell, 1.0f);
+        const TFont& font = MainView()->OutCanvas->Font;
+        const TSize extent = CanvasTextExtent(text);
+        const std::string key = "lyric|" + font.Name + "|" + std::to_string(font.Size) + "|" +
+                                std::to_string(font.Style) + "|" + text;
+        const int reach = std::max(4 * MainView()->GetCellHeight(), 2 * extent.cx + 2 * extent.cy + 16);
+        return MeasureInk(key, reach, [&](float px, float py) { CanvasTextOut(px, py, text); }).Width();
+    };
+    const std::string a = Decoded(left.Text, left.FontCharset), b = Decoded(right.Text, right.FontCharset);
+    const TSyllableRoom room = SyllableRoom(left, 1.0f);
+    const float between = EndsWithHyphen(a) ? room.hyphen : IsLatinText(a) && IsLatinText(b) ? room.space : room.gap;
+    const float span = 0.5f * inkWidth(left) + between + 0.5f * inkWidth(right);
+    SetCanvasFont(DecodeForDisplay(MainView()->NoteFontName, MainView()->NoteFontCharset).value_or(MainView()->NoteFontName),
+                  0, MainView()->NoteFontStyle);
+    return span;
+}
+
+TLyricLayoutScope::TLyricLayoutScope() { ++VerseCacheDepth; }
+TLyricLayoutScope::~TLyricLayoutScope() {
+    if (--VerseCacheDepth == 0) {
+        VerseCache().clear();
+        VerseRowCache().clear();
+        VerseInkCache().clear();
+    }
+}
 
 void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row) {
     if (cell.Text.empty())

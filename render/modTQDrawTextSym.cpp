@@ -348,7 +348,10 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1, float beam
         const TCell* above = CellAtAddress(c, row - 1);
         if (!above || !IsWestNoteCell(*above))
             continue;
-        lowest = std::max(lowest, middle + (static_cast<float>(HeadSteps(*above).second) + 1.0f) * 0.5f * space);
+        // The head's ink stands a fiftieth of a row under its place, and a
+        // pixel more for the rounding of its glyph.
+        lowest = std::max(lowest, middle + (static_cast<float>(HeadSteps(*above).second) + 1.0f) * 0.5f * space +
+                                      0.02f * Y + 1.0f);
         if (above->Note > 1 && !IsStemFlipped(*above) && above->FontCharset > 0) {
             const bool beamed = (above->option & 0x6u) != 0 || above->Note >= 4;
             lowest = std::max(lowest, static_cast<float>(above->FontCharset) + (beamed ? beamReach : 0.0f));

@@ -14,6 +14,11 @@ TQ_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-de
   python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi
   clang libclang-rt-dev)
 
+# Peers the measuring scripts (tests/bench/compare_*) set Tonquill's output
+# beside; installed only when such a script runs, never for the tests.
+# musescore3 (mscore3) prints a MIDI file as a PDF score.
+TQ_PEER_PACKAGES=(musescore3)
+
 tq_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -41,6 +46,19 @@ tq_install_packages() {
     done
   fi
   return 0
+}
+
+# Installs the peers of TQ_PEER_PACKAGES that are missing.
+tq_install_peer_packages() {
+  local missing=()
+  for p in "${TQ_PEER_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing the peers: ${missing[*]}"
+    tq_sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+    tq_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
 }
 
 tq_jobs() { nproc 2>/dev/null || echo 2; }

@@ -597,9 +597,9 @@ void Simplify(const std::vector<QPointF>& in, std::size_t from, std::size_t to, 
 // rows are found as the raster engine finds them, each edge walked at the
 // middle of each pixel row in 16.16 fixed point, a span running from the
 // rounded place of one crossing to the next; then the spans are given to the
-// device as a few outlines that follow their ends within a third of a pixel. So the
-// thin ends of a tapering curve end on paper where they end on the screen,
-// and a page holds one path a shape, not a rectangle a pixel row.
+// device as a few outlines that follow their ends within a fraction of a pixel. So the
+// thin ends of a tapering curve end on paper where they end on the screen, and
+// a page holds one path a shape, not a rectangle a pixel row.
 // Only the rows and columns of the device (width x height) are filled.
 void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QColor& color, int width, int height) {
     struct Edge {
@@ -628,62 +628,110 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
     bottom = std::min(bottom, height - 1);
     if (edges.empty() || top > bottom)
         return;
+    // Edges by their first row; the edges that cross the current row.
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    std::size_t entering = 0;
+    std::vector<const Edge*> crossing;
     // A crossing far off the device stands just outside it.
     constexpr long double kFarthest = static_cast<long double>(int64_t{1} << 46);
     std::vector<int> xs;
-    // The spans of each row, from the top row.
-    std::vector<std::vector<std::pair<int, int>>> rows(static_cast<std::size_t>(bottom - top + 1));
-    for (int y = top; y <= bottom; ++y) {
+    std::vector<std::pair<int, int>> spans;
+    // The spans of a row, left to right.
+    auto rowSpans = [&](int y) {
+        while (entering < edges.size() && edges[entering].top <= y)
+            crossing.push_back(&edges[entering++]);
+        crossing.erase(std::remove_if(crossing.begin(), crossing.end(), [y](const Edge* e) { return e->bottom < y; }),
+                       crossing.end());
         xs.clear();
-        for (Edge& e : edges) {
-            if (y < e.top || y > e.bottom)
-                continue;
+        for (const Edge* e : crossing) {
             const long double at = std::clamp(
-                static_cast<long double>(e.x) + static_cast<long double>(e.step) * (y - e.top), -kFarthest, kFarthest);
+                static_cast<long double>(e->x) + static_cast<long double>(e->step) * (y - e->top), -kFarthest, kFarthest);
             xs.push_back(std::clamp(static_cast<int>(static_cast<int64_t>(at) >> 16), -1, width + 1));
         }
         std::sort(xs.begin(), xs.end());
-        auto& spans = rows[static_cast<std::size_t>(y - top)];
+        spans.clear();
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
             if (xs[i] < xs[i + 1])
                 spans.emplace_back(xs[i], xs[i + 1]);
-    }
-    // Rows of the same number of spans make a piece; the k-th spans of its
-    // rows one outline: the left ends down, the right ends up, each through
-    // the middle of its rows, cut to the fewest points within a third of a pixel.
-    constexpr double kTolerance = 0.3; // pixels
+    };
+    // A span that meets (overlaps or touches) one span of the row above, and
+    // that span no other, goes on with its piece; each piece is one outline:
+    // its left ends down, its right ends up, each through the middle of its
+    // rows, cut to the fewest points within 1/2400 inch, and never nearer
+    // than a third of a pixel (on a coarse device a pixel is what the eye sees).
+    const double dpi = p.device() ? p.device()->logicalDpiY() : 0;
+    const double kTolerance = std::clamp(dpi / 2400.0, 0.3, 0.5); // pixels
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
+    struct Piece {
+        int top = 0;
+        std::vector<std::pair<int, int>> spans; // one a row from its top
+    };
     std::vector<QPointF> left, right, kept;
-    std::size_t r = 0;
-    while (r < rows.size()) {
-        std::size_t end = r + 1;
-        while (end < rows.size() && rows[end].size() == rows[r].size())
-            ++end;
-        for (std::size_t k = 0; k < rows[r].size(); ++k) {
-            left.clear();
-            right.clear();
-            const double y0 = top + static_cast<double>(r), y1 = top + static_cast<double>(end);
-            left.emplace_back(rows[r][k].first, y0);
-            right.emplace_back(rows[r][k].second, y0);
-            for (std::size_t i = r; i < end; ++i) {
-                const double mid = top + static_cast<double>(i) + 0.5;
-                left.emplace_back(rows[i][k].first, mid);
-                right.emplace_back(rows[i][k].second, mid);
-            }
-            left.emplace_back(rows[end - 1][k].first, y1);
-            right.emplace_back(rows[end - 1][k].second, y1);
-            kept.assign(1, left.front());
-            Simplify(left, 0, left.size() - 1, kTolerance, kept);
-            QPolygonF outline(kept.begin(), kept.end());
-            kept.assign(1, right.front());
-            Simplify(right, 0, right.size() - 1, kTolerance, kept);
-            for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-                outline << *it;
-            path.addPolygon(outline);
-            path.closeSubpath();
+    auto addOutline = [&](const Piece& piece) {
+        left.clear();
+        right.clear();
+        const auto& spans = piece.spans;
+        const double y0 = piece.top, y1 = piece.top + static_cast<double>(spans.size());
+        left.emplace_back(spans.front().first, y0);
+        right.emplace_back(spans.front().second, y0);
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const double mid = piece.top + static_cast<double>(i) + 0.5;
+            left.emplace_back(spans[i].first, mid);
+            right.emplace_back(spans[i].second, mid);
         }
-        r = end;
+        left.emplace_back(spans.back().first, y1);
+        right.emplace_back(spans.back().second, y1);
+        kept.assign(1, left.front());
+        Simplify(left, 0, left.size() - 1, kTolerance, kept);
+        QPolygonF outline(kept.begin(), kept.end());
+        kept.assign(1, right.front());
+        Simplify(right, 0, right.size() - 1, kTolerance, kept);
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            outline << *it;
+        path.addPolygon(outline);
+        path.closeSubpath();
+    };
+    // The pieces that reach the row above and those that reach this row, each
+    // left to right.
+    std::vector<Piece> open, next;
+    std::vector<std::size_t> from, to, touches;
+    std::vector<bool> goesOn;
+    for (int y = top; y <= bottom + 1; ++y) {
+        if (y <= bottom)
+            rowSpans(y);
+        else
+            spans.clear();
+        // Span k meets the open pieces [from[k], to[k]); spans and pieces both
+        // run left to right without overlapping, so the ranges only move right.
+        from.assign(spans.size(), 0);
+        to.assign(spans.size(), 0);
+        touches.assign(open.size(), 0);
+        std::size_t j = 0;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            while (j < open.size() && open[j].spans.back().second < spans[k].first)
+                ++j;
+            std::size_t e = j;
+            while (e < open.size() && open[e].spans.back().first <= spans[k].second)
+                ++touches[e++];
+            from[k] = j;
+            to[k] = e;
+        }
+        next.clear();
+        goesOn.assign(open.size(), false);
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            if (to[k] == from[k] + 1 && touches[from[k]] == 1) {
+                goesOn[from[k]] = true;
+                next.push_back(std::move(open[from[k]]));
+                next.back().spans.push_back(spans[k]);
+            } else {
+                next.push_back({y, {spans[k]}});
+            }
+        }
+        for (std::size_t i = 0; i < open.size(); ++i)
+            if (!goesOn[i])
+                addOutline(open[i]);
+        std::swap(open, next);
     }
     p.fillPath(path, color);
 }

@@ -82,6 +82,26 @@ class ConvertImportsWindow : public TEnglishWindowTest {
     bool Shown(int id) const {
         return std::any_of(rec.shown.begin(), rec.shown.end(), [id](const TMessageRequest& m) { return m.id == id; });
     }
+    // Two hands in 4/4 (quarter = 120) on two tracks as mido writes them,
+    // imported through the File menu: the export of the import, of its
+    // Jianpu and of the way back hold every note of the music at its onset.
+    void ExpectTwoHandsKeptBothWays(const std::vector<TNote>& right, const std::vector<TNote>& left) {
+        const std::string midi = (dir / "hands.mid").string();
+        ASSERT_TRUE(tqtest::WriteWithMido(
+            dir.path(), midi,
+            "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
+            "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" +
+                NoteLines(right, 1, 0) + NoteLines(left, 2, 1)));
+        ImportMIDIFromMenu(midi);
+        std::vector<TNote> music = right;
+        music.insert(music.end(), left.begin(), left.end());
+        const auto expected = Onsets(music);
+        ASSERT_EQ(Onsets(Export("import.mid")), expected);
+        Menu("mitWesternToChineseAllPages");
+        EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+        Menu("mitChinesToWesternAllPages");
+        EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+    }
     // Rows of page 0 that hold Jianpu music / a staff.
     int JianpuRows() const {
         int n = 0;
@@ -220,20 +240,59 @@ TEST_F(ConvertImportsWindow, ImportedTwoHandsKeepTheirTimeAsJianpu) {
         {48, 4, 1}, {55, 5, 1}, {52, 6, 1}, {55, 7, 1}, // bar 2: C3 G3 E3 G3
         {48, 8, 4},                                     // C3
     };
-    const std::string midi = (dir / "hands.mid").string();
-    ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi,
-                                      "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
-                                      "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" +
-                                          NoteLines(right, 1, 0) + NoteLines(left, 2, 1)));
-    ImportMIDIFromMenu(midi);
-    std::vector<TNote> music = right;
-    music.insert(music.end(), left.begin(), left.end());
-    const auto expected = Onsets(music);
-    ASSERT_EQ(Onsets(Export("import.mid")), expected);
-    Menu("mitWesternToChineseAllPages");
-    EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
-    Menu("mitChinesToWesternAllPages");
-    EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
+// Two hands in 4/4 whose rests fall between the other hand's notes: the right
+// hand rests on beat 3 while the left hand holds a dotted quarter into it and
+// strikes an eighth on the off-beat; in bar 2 the right hand rests for a half
+// while the left hand runs in sixteenths and eighths. As Jianpu each rest keeps
+// its beat (the second '0' of the half rest comes on beat 2, not on the third
+// sixteenth), so every later note keeps its onset.
+TEST_F(ConvertImportsWindow, ImportedRestsBetweenTheOtherHandsNotesKeepTheirBeatAsJianpu) {
+    const std::vector<TNote> right = {
+        {72, 0, 1}, {74, 1, 1}, {76, 3, 1}, // C5 D5 - E5
+        {77, 6, 1}, {79, 7, 1},             // -- F5 G5
+        {84, 8, 4},                         // C6
+    };
+    const std::vector<TNote> left = {
+        {48, 0, 1},   {52, 1, 1.5},    {55, 2.5, .5},  {48, 3, 1},      // C3 E3. G3 C3
+        {48, 4, .25}, {50, 4.25, .25}, {52, 4.5, .25}, {53, 4.75, .25}, // C3 D3 E3 F3
+        {55, 5, .5},  {53, 5.5, .5},   {52, 6, 1},     {50, 7, 1},      // G3 F3 E3 D3
+        {36, 8, 4},                                                     // C2
+    };
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
+// A double-dotted eighth (7/8 of a beat) between two 32nds, as abcmidi's
+// demo tune has it: as Jianpu there is room for one dot cell only before the
+// next 32nd, and the note still lasts 7/8 (not 9/8), so the 32nd and the rest
+// of the bar keep their onsets.
+TEST_F(ConvertImportsWindow, ImportedDoubleDottedNoteKeepsItsLengthAsJianpu) {
+    const std::vector<TNote> right = {
+        {72, 0, 1},        {74, 1, .125}, {72, 1.125, .875}, {71, 2, .125}, // C5 D5 C5.. B4
+        {69, 2.125, .375}, {67, 2.5, .5}, {65, 3, 1},                       // A4. G4 F4
+        {72, 4, 4},                                                         // C5
+    };
+    const std::vector<TNote> left = {{48, 0, 2}, {55, 2, 2}, {48, 4, 4}}; // C3 G3 C3
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
+// Eighth triplets against the other hand's quarters, the first of them
+// starting with two rests (as a swung accompaniment does): as Jianpu the
+// triplet that starts with a rest is still a triplet, so its note comes on
+// the last third of the beat and the next beat comes on time.
+TEST_F(ConvertImportsWindow, ImportedTripletStartingWithARestKeepsItsTimeAsJianpu) {
+    const double third = 1.0 / 3; // (onsets as n / 3.0, the nearest doubles to the thirds)
+    const std::vector<TNote> right = {
+        {74, 2 / 3.0, third},                                             // - - D5
+        {76, 1, third},       {77, 4 / 3.0, third}, {79, 5 / 3.0, third}, // E5 F5 G5
+        {84, 2, 2},                                                       // C6
+        {72, 4, 4},                                                       // C5
+    };
+    const std::vector<TNote> left = {
+        {48, 0, 1}, {52, 1, 1}, {55, 2, 1}, {52, 3, 1}, {48, 4, 4}}; // C3 E3 G3 E3 C3
+    ExpectTwoHandsKeptBothWays(right, left);
 }
 
 namespace {
@@ -300,4 +359,98 @@ TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
     const auto fast = Heard(Export("allegro.mid"));
     ASSERT_EQ(fast.size(), expected.size());
     EXPECT_NEAR(fast[2].first, 1000 * 60 / 135, 5) << "the third note, a quarter after the first";
+}
+
+// The melody of "Coleraine" (6/8) after Jianpu -> Western: its eighths are
+// beamed by the dotted quarter, as a jig is written. Counted on the melody
+// staves (treble clef), in each bar up to its first note of a value other
+// than a (dotted) quarter, an eighth or a sixteenth: every beat of three
+// eighths is one beam group, and no group runs over a beat.
+TEST_F(ConvertImportsWindow, ConvertedJigMelodyIsBeamedByTheDottedQuarter) {
+    std::filesystem::path song;
+    for (const auto& s : tqtest::AbcExampleSongs())
+        if (s.stem() == "coleraine8")
+            song = s;
+    if (song.empty())
+        GTEST_SKIP() << "abcmidi is not installed";
+    ImportMIDIFromMenu(song.string());
+    Menu("mitWesternToChineseAllPages");
+    Menu("mitChinesToWesternAllPages");
+    int beamedBeats = 0, bars = 0;
+    for (int r = 0; r < w->Rows; ++r) {
+        if (!(At(0, r).cellType == ctWestern && At(0, r).Note == -1))
+            continue;
+        // The bars of the row: their notes (column, onset from the bar's start
+        // in sixths of an eighth: an eighth 6, a sixteenth 3, a sixteenth of
+        // a triplet 2).
+        std::vector<std::vector<std::pair<int, int>>> measures(1);
+        bool known = true;
+        int onset = 0, tupletEnd = -1;
+        for (int c = 1; c < w->Cols; ++c) {
+            const TCell& cell = At(c, r);
+            if (IsTupletMarkCell(cell))
+                tupletEnd = cell.iEnd;
+            if (IsBarLineCell(cell) || (cell.cellType == ctJianpu && cell.Note == 63)) {
+                if (!measures.back().empty())
+                    measures.emplace_back();
+                known = true;
+                onset = 0;
+                continue;
+            }
+            // After a note of another value the count stops for the rest of
+            // the bar.
+            if (!IsWestNoteCell(cell, 1) || !known)
+                continue;
+            const bool dotted = (cell.option & 0x8u) != 0;
+            const int length = cell.Note == 3 ? (dotted ? 18 : 12)
+                               : cell.Note == 4 && !dotted ? 6
+                               : cell.Note == 5 && !dotted ? (c <= tupletEnd ? 2 : 3)
+                                                           : -1;
+            if (length < 0) {
+                known = false;
+                continue;
+            }
+            measures.back().push_back({c, onset});
+            onset += length;
+        }
+        for (const auto& bar : measures) {
+            if (bar.empty())
+                continue;
+            ++bars;
+            // The beam group each note is in: columns from its start to its end.
+            int groupOf = -1;
+            std::vector<int> group(bar.size(), -1);
+            for (size_t i = 0; i < bar.size(); ++i) {
+                const TCell& cell = At(bar[i].first, r);
+                if (cell.option & 0x2u)
+                    groupOf = static_cast<int>(i);
+                group[i] = groupOf;
+                if (cell.option & 0x4u)
+                    groupOf = -1;
+            }
+            for (size_t i = 0; i < bar.size(); ++i)
+                if (group[i] >= 0) {
+                    EXPECT_EQ(bar[i].second / 18, bar[static_cast<size_t>(group[i])].second / 18)
+                        << "row " << r << " column " << bar[i].first << ": a beam over the beat";
+                }
+            for (int beat : {0, 1}) {
+                std::vector<size_t> in;
+                for (size_t i = 0; i < bar.size(); ++i)
+                    if (bar[i].second / 18 == beat)
+                        in.push_back(i);
+                const bool eighths = in.size() == 3 && std::all_of(in.begin(), in.end(), [&](size_t i) {
+                    return At(bar[i].first, r).Note == 4;
+                });
+                if (!eighths)
+                    continue;
+                const std::string where = "row " + std::to_string(r) + " column " + std::to_string(bar[in[0]].first);
+                EXPECT_TRUE(At(bar[in[0]].first, r).option & 0x2u) << where << ": three eighths not beamed";
+                EXPECT_TRUE(At(bar[in[2]].first, r).option & 0x4u) << where;
+                EXPECT_EQ(group[in[2]], static_cast<int>(in[0])) << where;
+                ++beamedBeats;
+            }
+        }
+    }
+    EXPECT_GE(bars, 4);
+    EXPECT_GE(beamedBeats, 8) << "in " << bars << " bars of eighths and quarters";
 }

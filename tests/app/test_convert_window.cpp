@@ -26,6 +26,7 @@
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
 #include "tests/convert/TQPlayedNotes.h"
+#include "tests/app/TQTypedSongs.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
@@ -187,4 +188,61 @@ TEST_F(ConvertWindow, KeyChangeCountsOnlyItsOwnMarks) {
     Menu("mitChangeToneSelected");
     EXPECT_EQ(At(0, 2).Text, "1 = D");
     EXPECT_FALSE(Shown(1033));
+}
+
+
+// Both typed songs (送别 from the first column, 祝你生日快乐 with its time
+// signature over the start of the row) through Jianpu -> Western -> Jianpu,
+// whole score: every sound and bar line stands in the column it was typed in,
+// each syllable under its note, the time signature over the first row where
+// it was, and no bar line is added at the end of a row.
+TEST_F(ConvertWindow, JianpuToWesternAndBackKeepsTheRowsWhereTheyStood) {
+    for (const TTypedSong* song : {&SongBie(), &HappyBirthday()}) {
+        SCOPED_TRACE(song == &SongBie() ? "songbie" : "birthday");
+        Open();
+        TypeSong(*song, [this](int c, int r) -> TCell& { return At(c, r); });
+        // What was typed: each row's tokens from column 0, the time over the
+        // first row at its column.
+        struct TTyped {
+            int row, col, note;
+        };
+        std::vector<TTyped> typed;
+        int lastRow = 0;
+        for (const TTypedLine& line : song->lines) {
+            std::istringstream in(line.notes);
+            std::string token;
+            for (int col = 0; in >> token; ++col) {
+                const TCell cell = TScoreFixture::Cell(token);
+                if (cell.Note != kJianpuDotCell && cell.Note != ' ')
+                    typed.push_back({line.row, col, cell.Note});
+            }
+            lastRow = std::max(lastRow, line.row + static_cast<int>(line.verses.size()));
+        }
+        std::vector<std::vector<std::string>> lyrics;
+        for (int r = 0; r <= lastRow; ++r) {
+            lyrics.emplace_back();
+            for (int c = 0; c < w->Cols; ++c)
+                lyrics.back().push_back(At(c, r).cellType == ctText ? std::string(At(c, r).Text) : "");
+        }
+        Menu("mitChinesToWesternAllPages");
+        ASSERT_TRUE(IsClefCell(At(0, song->lines.front().row)));
+        Menu("mitWesternToChineseAllPages");
+        for (const TTyped& t : typed)
+            EXPECT_EQ(At(t.col, t.row).Note, t.note) << "row " << t.row << " column " << t.col;
+        for (const TTypedLine& line : song->lines) {
+            int filled = 0;
+            for (int c = 0; c < w->Cols; ++c)
+                if (At(c, line.row).Note != ' ' && At(c, line.row).Note != kJianpuDotCell)
+                    ++filled;
+            EXPECT_EQ(filled, std::count_if(typed.begin(), typed.end(), [&](const TTyped& t) { return t.row == line.row; }))
+                << "row " << line.row << ": nothing more in it (no bar line at its end)";
+            for (int r = line.row + 1; r <= line.row + static_cast<int>(line.verses.size()); ++r)
+                for (int c = 0; c < w->Cols; ++c)
+                    EXPECT_EQ(At(c, r).cellType == ctText ? std::string(At(c, r).Text) : "",
+                              lyrics[static_cast<size_t>(r)][static_cast<size_t>(c)])
+                        << "verse row " << r << " column " << c;
+        }
+        const int over = song->lines.front().row - 1;
+        EXPECT_TRUE(IsTimeSignatureCell(At(song->timeCol, over))) << "the time over the first row";
+    }
 }

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QToolButton>
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/frmTQMain.h"
+#include "edit/frmTQShiftStaff.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
 #include "tests/app/TQTypedSongs.h"
@@ -33,6 +36,10 @@ class ConvertedPages : public TEnglishWindowTest {
     void SetUp() override {
         TEnglishWindowTest::SetUp();
         fonts.emplace(true, true);
+    }
+    void TearDown() override {
+        ShiftStaffExec() = nullptr;
+        TEnglishWindowTest::TearDown();
     }
     // A fresh window (and undo store), as at a new start of the program.
     void Open() {
@@ -84,16 +91,6 @@ bool IsFlag(const TInkItem& it) {
 }
 bool IsCurve(const TInkItem& it) { return it.what == "Polygon" || it.what == "Polyline" || it.what == "Arc"; }
 
-// The ink box of the items `take` accepts.
-template <class Take>
-QRect BoxOf(const TInkProbe& probe, Take take) {
-    QRect box;
-    for (const TInkItem& it : probe.Items())
-        if (take(it))
-            box |= it.box;
-    return box;
-}
-
 // A head: the widest mark of a note's cell no wider than a column (no beam,
 // no curve, no flag).
 QRect HeadOf(const TInkProbe& probe, int col, int row, int cellW) {
@@ -103,6 +100,36 @@ QRect HeadOf(const TInkProbe& probe, int col, int row, int cellW) {
             it.box.width() <= cellW && it.box.height() <= cellW && it.box.width() > best.width())
             best = it.box;
     return best;
+}
+
+// The English verse in row `verse` under the Chinese one in row verse - 1:
+// at about the size of the Chinese ("birth" at least 0.7 of the height of
+// 生), every word a space from the next (a fifth of a character's height at
+// least), each hyphen clear between its word's parts, no two syllables
+// touching.
+void ExpectVerseApart(const TInkProbe& probe, int verse, const std::string& where) {
+    std::vector<TInkItem> english;
+    for (const TInkItem& it : probe.Items())
+        if (it.row == verse && it.what.rfind("text \"", 0) == 0)
+            english.push_back(it);
+    std::sort(english.begin(), english.end(),
+              [](const TInkItem& a, const TInkItem& b) { return a.box.left() < b.box.left(); });
+    ASSERT_GE(english.size(), 10u) << where;
+    const QRect chinese = InkBox(probe, [&](const TInkItem& it) {
+        return it.row == verse - 1 && it.what == "text \"U+751F\""; // 生
+    });
+    const QRect birth = InkBox(probe, [&](const TInkItem& it) { return it.row == verse && it.what == "text \"birth\""; });
+    ASSERT_FALSE(chinese.isEmpty() || birth.isEmpty()) << where;
+    EXPECT_GE(birth.height(), 0.7 * chinese.height()) << where;
+    for (size_t k = 0; k + 1 < english.size(); ++k) {
+        const TInkItem& a = english[k];
+        const TInkItem& b = english[k + 1];
+        const int gap = b.box.left() - a.box.right() - 1;
+        if (a.what == "text \"-\"" || b.what == "text \"-\"")
+            EXPECT_GE(gap, 1) << where << " after " << a.what; // the hyphen between the parts
+        else
+            EXPECT_GE(gap, 0.2 * chinese.height()) << where << ": no space between " << a.what << " and " << b.what;
+    }
 }
 
 } // namespace
@@ -135,12 +162,12 @@ TEST_F(ConvertedPages, EachBeatOfTheConvertedSongIsBeamedWhole) {
                     << "zoom " << zoom << ": a flag on the beamed note of column " << it.col;
             }
         const QRect three =
-            BoxOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.what == "text \"3\""; });
+            InkBox(probe, [&](const TInkItem& it) { return it.row == 2 && it.what == "text \"3\""; });
         ASSERT_FALSE(three.isEmpty()) << "zoom " << zoom;
         int headsTop = 1 << 20;
         for (int k = 10; k <= 12; ++k)
             headsTop = std::min(headsTop, HeadOf(probe, a[static_cast<size_t>(k)], 2, w->GetCellWidth()).top());
-        const QRect beam = BoxOf(probe, [&](const TInkItem& it) {
+        const QRect beam = InkBox(probe, [&](const TInkItem& it) {
             return it.row == 2 && it.col == a[12] && it.what == "Polygon" && it.box.width() > w->GetCellWidth();
         });
         ASSERT_FALSE(beam.isEmpty()) << "zoom " << zoom;
@@ -162,7 +189,7 @@ TEST_F(ConvertedPages, SixteenthsUnderTheMiddleLineTakeStemsUp) {
         EXPECT_TRUE(At(b[static_cast<size_t>(k)], 6).option & 0x1u) << "note " << k << " stem up";
     for (int zoom : {1, 2}) {
         const TInkProbe probe = Drawn("songbie_sixteenths", zoom);
-        const QRect beam = BoxOf(probe, [&](const TInkItem& it) {
+        const QRect beam = InkBox(probe, [&](const TInkItem& it) {
             return it.row == 6 && it.col == b[9] && it.what == "Polygon" && it.box.width() > w->GetCellWidth();
         });
         ASSERT_FALSE(beam.isEmpty()) << "zoom " << zoom;
@@ -171,7 +198,7 @@ TEST_F(ConvertedPages, SixteenthsUnderTheMiddleLineTakeStemsUp) {
         EXPECT_GE(beam.top(), top - 3.0f * Space()) << "zoom " << zoom;
         // The verse under the staff: every syllable's ink top on one line
         // (a pixel apart at most), clear of the staff's ink.
-        const QRect staff = BoxOf(probe, [&](const TInkItem& it) { return it.row == 6 && it.kind != TInkClass::Under; });
+        const QRect staff = InkBox(probe, [&](const TInkItem& it) { return it.row == 6 && it.kind != TInkClass::Under; });
         int lo = 1 << 20, hi = -1;
         for (const TInkItem& it : probe.Items())
             if (it.row == 7 && it.what.rfind("text \"", 0) == 0) {
@@ -180,7 +207,11 @@ TEST_F(ConvertedPages, SixteenthsUnderTheMiddleLineTakeStemsUp) {
                 EXPECT_GT(it.box.top(), std::min(staff.bottom(), bottom + 2)) << "zoom " << zoom << " column " << it.col;
             }
         ASSERT_GE(hi, 0);
-        EXPECT_LE(hi - lo, 1) << "zoom " << zoom << ": the verse on one line";
+        // Characters' ink starts a little lower or higher by their shape: a
+        // tenth of their height (a pixel at least).
+        const int tall = InkBox(probe, [&](const TInkItem& it) { return it.row == 7 && it.what.rfind("text \"", 0) == 0; })
+                             .height();
+        EXPECT_LE(hi - lo, std::max(1, tall / 10)) << "zoom " << zoom << ": the verse on one line";
     }
 }
 
@@ -209,7 +240,7 @@ TEST_F(ConvertedPages, TiesAndSlursStandAtTheirHeadsAndTheHairpinOverTheNotes) {
         };
         for (const TCurve& c : {TCurve{"slur", 6, slurFrom, slurTo}, TCurve{"tie", 5, tieFrom, tieTo}}) {
             const QRect curve =
-                BoxOf(probe, [&](const TInkItem& it) { return it.row == c.markRow && it.col == c.from && IsCurve(it); });
+                InkBox(probe, [&](const TInkItem& it) { return it.row == c.markRow && it.col == c.from && IsCurve(it); });
             const QRect h1 = HeadOf(probe, c.from, 6, cellW), h2 = HeadOf(probe, c.to, 6, cellW);
             ASSERT_FALSE(curve.isEmpty()) << c.what << " zoom " << zoom;
             ASSERT_FALSE(h1.isEmpty() || h2.isEmpty()) << c.what << " zoom " << zoom;
@@ -220,7 +251,7 @@ TEST_F(ConvertedPages, TiesAndSlursStandAtTheirHeadsAndTheHairpinOverTheNotes) {
         }
         // What the row above the staff keeps (the tie) is drawn on the staff.
         const QRect hairpin =
-            BoxOf(probe, [&](const TInkItem& it) { return it.row == 6 && it.col == tieFrom && it.what == "Polyline"; });
+            InkBox(probe, [&](const TInkItem& it) { return it.row == 6 && it.col == tieFrom && it.what == "Polyline"; });
         ASSERT_FALSE(hairpin.isEmpty()) << "zoom " << zoom;
         for (const TInkItem& it : probe.Items()) {
             if (it.row == 5 && it.kind != TInkClass::Under) {
@@ -256,7 +287,7 @@ TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {
         EXPECT_LT(at, Notes(2).front()) << name << ": before the first note";
         for (int zoom : {1, 2}) {
             const TInkProbe probe = Drawn(name + "_time", zoom);
-            const QRect time = BoxOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == at; });
+            const QRect time = InkBox(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == at; });
             ASSERT_FALSE(time.isEmpty()) << name << " zoom " << zoom;
             EXPECT_GE(time.top(), StaffTop(2) - 1) << name << " zoom " << zoom;
             EXPECT_LE(time.bottom(), StaffTop(2) + w->GetCellHeight() + 1) << name << " zoom " << zoom;
@@ -281,7 +312,7 @@ TEST_F(ConvertedPages, SixEightUnderlinesBreakAtEachDottedQuarterBeat) {
     for (int zoom : {1, 2}) {
         const TInkProbe probe = Drawn("sixeight", zoom, 5);
         // The underline's ink along the row, column by column of pixels.
-        const QRect row = BoxOf(probe, [&](const TInkItem& it) { return it.row == 2; });
+        const QRect row = InkBox(probe, [&](const TInkItem& it) { return it.row == 2; });
         std::vector<bool> inked(static_cast<size_t>(row.right() + 2), false);
         int lineTop = 1 << 20;
         for (const TInkItem& it : probe.Items())
@@ -312,10 +343,90 @@ TEST_F(ConvertedPages, SixEightUnderlinesBreakAtEachDottedQuarterBeat) {
     }
 }
 
+// 祝你生日快乐 turned into Western staves: the notes move apart where the
+// English verse needs it, so that it stands at about the size of the Chinese
+// one (it was set at half of it to fit between notes a column apart), every
+// word a space from the next ("dayto" read as one word), at zoom 1 and 2.
+TEST_F(ConvertedPages, EnglishVerseKeepsItsSizeAndItsSpaces) {
+    TypeIn(HappyBirthday());
+    Menu("mitChinesToWesternAllPages");
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("birthday_verses", zoom);
+        for (int verse : {4, 8})
+            ExpectVerseApart(probe, verse, "zoom " + std::to_string(zoom) + " row " + std::to_string(verse));
+    }
+}
+
+// The English verse of 祝你生日快乐 typed syllable by syllable in the text box
+// under the Jianpu notes (the Chinese verse typed before): each syllable
+// moves the notes after it apart as far as its verse needs, so that the verse
+// keeps about the size of the Chinese one and its spaces; every syllable
+// stays under the note it was typed under; one Undo puts the notes back
+// where they stood before the last syllable.
+TEST_F(ConvertedPages, TypedEnglishVerseMovesTheNotesApart) {
+    TTypedSong song = HappyBirthday();
+    std::vector<std::vector<std::string_view>> english;
+    for (TTypedLine& line : song.lines) {
+        english.push_back(line.verses[1]);
+        line.verses.resize(1);
+    }
+    TypeIn(song);
+    auto sounds = [&](int row) {
+        std::vector<int> out;
+        for (int c = 0; c < w->Cols; ++c)
+            if (IsJianpuSound(At(c, row)) && At(c, row).Note != kJianpuDotCell)
+                out.push_back(c);
+        return out;
+    };
+    std::vector<int> before;
+    for (size_t l = 0; l < song.lines.size(); ++l) {
+        const int row = song.lines[l].row;
+        for (size_t k = 0; k < english[l].size(); ++k) {
+            if (english[l][k].empty())
+                continue;
+            const std::vector<int> at = sounds(row);
+            ASSERT_LT(k, at.size());
+            before = at;
+            Select(at[k], row + 2, at[k], row + 2);
+            w->btnEnterText->setChecked(false);
+            w->btnEnterText->setChecked(true);
+            ASSERT_TRUE(w->edtEnterText->isVisible());
+            w->edtEnterText->setText(QString::fromUtf8(english[l][k].data(), static_cast<int>(english[l][k].size())));
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), w->edtEnterText);
+        }
+    }
+    // Every syllable of both verses under the note it was typed under.
+    for (size_t l = 0; l < song.lines.size(); ++l) {
+        const int row = song.lines[l].row;
+        const std::vector<int> at = sounds(row);
+        for (size_t v = 0; v < 2; ++v) {
+            const auto& verse = v == 0 ? song.lines[l].verses[0] : english[l];
+            for (size_t k = 0; k < verse.size() && k < at.size(); ++k) {
+                if (!verse[k].empty()) {
+                    EXPECT_EQ(At(at[k], row + 1 + static_cast<int>(v)).Text, LyricCell(verse[k]).Text)
+                        << "row " << row << " syllable " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(sounds(2).back(), 26) << "the notes of the first row moved apart";
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("birthday_typed_verses", zoom);
+        for (int verse : {4, 8})
+            ExpectVerseApart(probe, verse, "zoom " + std::to_string(zoom) + " row " + std::to_string(verse));
+        const auto list =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << "zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+    }
+    Menu("btnUndo");
+    EXPECT_EQ(sounds(6), before);
+    EXPECT_TRUE(At(before.back(), 8).Text.empty());
+}
+
 // No mark of the converted pages covers another (the collision check of the
 // drawing tests), at zoom 1 and 2.
 TEST_F(ConvertedPages, ConvertedPagesKeepTheirMarksApart) {
-    for (const TTypedSong* song : {&SongBie()}) {
+    for (const TTypedSong* song : {&SongBie(), &HappyBirthday()}) {
         const std::string name = song == &SongBie() ? "songbie" : "birthday";
         Open();
         TypeIn(*song);
@@ -357,6 +468,40 @@ TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
             ASSERT_FALSE(wedge.empty()) << "zoom " << zoom;
             EXPECT_GE(Clearance(wedge, notes), 2.0) << "zoom " << zoom << ": the hairpin on the digits";
         }
+    }
+}
+
+// A Jianpu row under a staff, its key text in the row between them, right
+// under the staff's clef and its first head (A3, two ledger lines down):
+// Change Tone (to D) writes its "1 = D" where it touches nothing of the staff,
+// still over the Jianpu row; at zoom 1 and 2.
+TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
+    Row(1, "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |");
+    Row(2, "\"1=C\"");
+    Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
+    ShiftStaffExec() = [](TfrmShiftStaff& f) {
+        f.SetStepIndex(1);
+        f.SetDirIndex(0);
+        f.rgpShiftDirClick();
+        return int(mrOk);
+    };
+    Select(0, 3, w->Cols - 1, 3);
+    Menu("mitChangeToneSelected");
+    int keyCol = -1;
+    for (int c = 0; c < w->Cols; ++c)
+        if (At(c, 2).Text == "1 = D")
+            keyCol = c;
+    ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("change_tone_under_staff", zoom, 5);
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        for (const TCollision& c : list)
+            EXPECT_FALSE((c.colA == keyCol && c.rowA == 2) || (c.colB == keyCol && c.rowB == 2))
+                << "zoom " << zoom << ":\n" << TInkProbe::Describe({c});
+        const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
+        const auto staff = InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
+        ASSERT_FALSE(key.empty()) << "zoom " << zoom;
+        EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
     }
 }
 

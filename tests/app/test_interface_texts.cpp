@@ -3,10 +3,12 @@
 // dialogs, tool windows and message boxes it opens, and the forms that other
 // forms open. A caption fails when it is empty, holds a bare string id or a
 // placeholder, speaks the other language, or is wider than its control in the
-// font it is drawn in. Every check runs in the language the program starts in
-// and after switching the language as Help does, with the windows made before
-// the switch or only after it; Qt's own file, colour, font and print dialogs
-// are read the same way.
+// font it is drawn in (a combo box's every item, a column's heading, a file
+// list's sizes, types and dates; columns behind a list's edge fail too), and
+// an OK button fails unless it says the program's one word for OK. Every check
+// runs in the language the program starts in and after switching the language
+// as Help does, with the windows made before the switch or only after it; Qt's
+// own file, colour, font and print dialogs are read the same way.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -34,6 +36,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -170,6 +173,57 @@ public:
         }
     }
 
+    // A button that says OK says it in the program's one word for it, Qt's
+    // standard buttons too (确认, not 确定 beside it).
+    void OkWord(const QString& where, const QString& text) {
+        QString shown = Shown(text);
+        shown.remove(QRegularExpression(QStringLiteral("\\(.\\)$")));
+        static const std::set<QString> okWords = {QStringLiteral("OK"), QStringLiteral("Ok"),
+                                                  QStringLiteral("\u786E\u5B9A"),  // 确定
+                                                  QStringLiteral("\u786E\u8BA4")}; // 确认
+        const QString ok = QString::fromStdString(Language->GetString(1009));
+        if (okWords.count(shown.trimmed()) && shown.trimmed() != ok)
+            Add(where, text, "says OK otherwise than " + ok.toStdString());
+    }
+
+    // Every item of a combo box fits the box's field, in the box's font: any
+    // of them may be the one it shows.
+    void ComboItems(const QString& where, QComboBox* c) {
+        QStyleOptionComboBox option;
+        option.initFrom(c);
+        option.editable = c->isEditable();
+        const int room =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+        for (int i = 0; i < c->count(); ++i) {
+            const int icon = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
+            Width(where + QStringLiteral(" item ") + QString::number(i), c->itemText(i),
+                  c->fontMetrics().horizontalAdvance(c->itemText(i)) + icon, room);
+        }
+    }
+
+    // The columns of a table or tree: each heading within its column, and every
+    // column inside the view, none behind its scroll bar. With entries (a file
+    // dialog's), also each entry's size, type and date within their columns.
+    void Columns(const QString& where, QAbstractItemView* view, QHeaderView* header, bool entries = false) {
+        if (!header || !header->isVisible() || !view->isVisible())
+            return;
+        QAbstractItemModel* m = view->model();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int right = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString column = where + QStringLiteral(" column ") + QString::number(c);
+            const QString heading = m->headerData(c, Qt::Horizontal).toString();
+            Width(column + QStringLiteral(" heading"), heading,
+                  header->fontMetrics().horizontalAdvance(heading) + 2 * margin, header->sectionSize(c));
+            right = std::max(right, header->sectionViewportPosition(c) + header->sectionSize(c));
+            if (entries && c > 0)
+                Width(column, heading, view->sizeHintForColumn(c), header->sectionSize(c));
+        }
+        Width(where + QStringLiteral(" columns"), QString(), right, view->viewport()->width());
+    }
+
     // Text wider than the room its control gives it.
     void Width(const QString& where, const QString& text, int textWidth, int room) {
         if (textWidth > room)
@@ -218,6 +272,7 @@ public:
                     continue;
                 }
                 Caption(where, b->text(), !b->icon().isNull());
+                OkWord(where, b->text());
                 const int textWidth = b->fontMetrics().horizontalAdvance(Shown(b->text()));
                 if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
                     const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
@@ -241,15 +296,19 @@ public:
                 if (!c->isEditable() && !fileDialog)
                     for (int i = 0; i < c->count(); ++i)
                         Caption(where + QStringLiteral(" item ") + QString::number(i), c->itemText(i), true);
+                if (!c->isEditable() && c->objectName() != QLatin1String("lookInCombo"))
+                    ComboItems(where, c);
             } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
                 if (QTreeWidgetItem* h = tw->headerItem(); h && !tw->isHeaderHidden())
                     for (int i = 0; i < h->columnCount(); ++i)
                         Caption(where + QStringLiteral(" column ") + QString::number(i), h->text(i), true);
+                Columns(where, tw, tw->header());
             } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
                 if (table->horizontalHeader()->isVisible())
                     for (int i = 0; i < table->columnCount(); ++i)
                         if (QTableWidgetItem* h = table->horizontalHeaderItem(i))
                             Caption(where + QStringLiteral(" column ") + QString::number(i), h->text(), true);
+                Columns(where, table, table->horizontalHeader());
             }
         }
         // Qt's own windows: their actions (the context menus of a file dialog
@@ -307,6 +366,7 @@ public:
         for (int c = 0; c < m->columnCount(tree->rootIndex()); ++c)
             Caption(name + QStringLiteral(" column ") + QString::number(c), m->headerData(c, Qt::Horizontal).toString(),
                     true);
+        Columns(name + QStringLiteral("/treeView"), tree, tree->header(), true);
         for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r) {
             const QString entry = m->index(r, 0, tree->rootIndex()).data().toString();
             for (int c : {1, 2, 3}) // size, type and date

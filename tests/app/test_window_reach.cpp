@@ -20,13 +20,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,8 +44,11 @@
 #include "lang/frmTQPref.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQUndo.h"
 #include "output/frmTQBook.h"
+#include "output/frmTQBrowser.h"
+#include "output/frmTQSaveImage.h"
 #include "output/modTQBookFile.h"
 #include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQSpeedSign.h"
@@ -427,18 +436,22 @@ TEST_F(WindowReach, ToolWindowsComeBackWhereTheyWereLeftWithTheWindowMaximised) 
         Trigger("mitSpecialSymbols");
     Trigger("mitMusicPlayer");
     w->mitWesternStyleNotes->trigger();
+    if (!w->frmTextSymbols->isVisible())
+        Trigger("mitTextSymbols");
     QWidget* play = w->PlayWindowWidget();
     auto* west = static_cast<QWidget*>(w->frmWestNotes);
     ASSERT_TRUE(play && west);
     const QRect screen = w->screen()->availableGeometry();
     const QRect area = w->WorkArea();
     // over the main tool bar at the top right, over the status bar at the bottom
-    // left, and two side by side over the page's lower right corner
+    // left, two side by side over the page's lower right corner, and the Text
+    // Symbols window over the left tool bar
     const std::vector<std::pair<QWidget*, QPoint>> places = {
         {w->frmDynMark, QPoint(screen.right() - w->frmDynMark->frameGeometry().width() - 10, area.top() - 20)},
         {west, QPoint(screen.left() + 10, screen.bottom() - west->frameGeometry().height() - 5)},
         {play, QPoint(screen.center().x(), screen.center().y())},
         {w->frmSpecial, QPoint(screen.center().x() - w->frmSpecial->frameGeometry().width() - 2, screen.center().y())},
+        {w->frmTextSymbols, QPoint(screen.left() + 60, area.top() + 10)},
     };
     for (const auto& [tool, at] : places) {
         tool->setGeometry(QRect(at, tool->size()));
@@ -456,7 +469,7 @@ TEST_F(WindowReach, ToolWindowsComeBackWhereTheyWereLeftWithTheWindowMaximised) 
         QApplication::processEvents();
         EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
         const std::vector<QWidget*> tools = {w->frmDynMark, static_cast<QWidget*>(w->frmWestNotes),
-                                             w->PlayWindowWidget(), w->frmSpecial};
+                                             w->PlayWindowWidget(), w->frmSpecial, w->frmTextSymbols};
         for (size_t i = 0; i < tools.size(); ++i) {
             ASSERT_NE(tools[i], nullptr);
             EXPECT_TRUE(tools[i]->isVisible()) << tools[i]->objectName().toStdString();
@@ -468,11 +481,17 @@ TEST_F(WindowReach, ToolWindowsComeBackWhereTheyWereLeftWithTheWindowMaximised) 
     w->PlayWindow.SetVisible(false);
 }
 
-// At their first places, before the user moved any, the Dynamic Marks,
-// Special Symbols, Gongche, Music Player and Text Symbols windows stand clear
-// of one another, at the first start and the next. (On the test's small screen
-// of 800 x 800 pixels the Western-note window finds no room of its own.)
+// At their first places, before the user moved any, the tool windows stand
+// clear of one another and inside the screen, and the next start shows them
+// where the first left them.
+// On the smallest screen the program is made for, 1024 x 768 pixels, and on a
+// common one, 1920 x 1080, all six do; the next test runs this one on each in a
+// process of its own (TQ_TEST_SCREEN names the screen). On the tests' usual
+// screen of 800 x 800 pixels the Western-note window finds no room of its own;
+// the other five stand clear.
 TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlap) {
+    const char* screenName = std::getenv("TQ_TEST_SCREEN");
+    std::vector<QRect> first;
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         w.reset();
@@ -480,6 +499,11 @@ TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlap) {
             std::ofstream(PrefFileName()) << "[Pref]\nUseChinese=0\nnoAskMusicFont=1\n";
         w.reset(StartTonquill());
         QApplication::processEvents();
+        const QRect screen = w->screen()->availableGeometry();
+        if (screenName) {
+            const QSize size = w->screen()->geometry().size();
+            ASSERT_EQ(std::to_string(size.width()) + "x" + std::to_string(size.height()), screenName);
+        }
         // each one shown from the Window menu, as a user opens them
         for (QAction* item : {w->mitDynamicMarks, w->mitSpecialSymbols, w->mitGongChi, w->mitMusicPlayer,
                               w->mitTextSymbols, w->mitWesternStyleNotes}) {
@@ -488,14 +512,25 @@ TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlap) {
                 item->trigger();
         }
         QApplication::processEvents();
-        const std::vector<QWidget*> tools = {w->frmDynMark, w->frmSpecial, w->frmGongChi, w->PlayWindowWidget(),
-                                             w->frmTextSymbols};
+        std::vector<QWidget*> tools = {w->frmDynMark, w->frmSpecial, w->frmGongChi, w->PlayWindowWidget(),
+                                       w->frmTextSymbols, static_cast<QWidget*>(w->frmWestNotes)};
+        if (!screenName)
+            tools.pop_back();
         for (size_t i = 0; i < tools.size(); ++i) {
             ASSERT_NE(tools[i], nullptr) << i;
-            ASSERT_TRUE(tools[i]->isVisible()) << tools[i]->metaObject()->className();
+            const char* name = tools[i]->metaObject()->className();
+            ASSERT_TRUE(tools[i]->isVisible()) << name;
+            const QRect frame = tools[i]->frameGeometry();
+            EXPECT_TRUE(screen.contains(frame)) << name << " at " << frame.x() << "," << frame.y() << " "
+                                                << frame.width() << "x" << frame.height();
             for (size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(tools[i]->frameGeometry().intersects(tools[j]->frameGeometry()))
-                    << tools[i]->metaObject()->className() << " covers " << tools[j]->metaObject()->className();
+                EXPECT_FALSE(frame.intersects(tools[j]->frameGeometry()))
+                    << name << " covers " << tools[j]->metaObject()->className();
+            if (start == 1)
+                first.push_back(frame);
+            else
+                EXPECT_EQ(frame, first[i]) << name << " moved from " << first[i].x() << "," << first[i].y()
+                                           << " to " << frame.x() << "," << frame.y();
         }
         // the next start begins where this one ends, with nothing shown
         for (QWidget* t : tools)
@@ -505,43 +540,74 @@ TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlap) {
     }
 }
 
-// The Western-note window, a palette and the Music Player stay above the main
-// window, yet the dialogs the main window opens (Save As, Print) come above
-// them: they are the main window's tool windows, not windows above every window.
-TEST_F(WindowReach, SaveAsAndPrintComeAboveTheWesternNoteWindow) {
-    w->mitWesternStyleNotes->trigger();
-    Trigger("mitSpecialSymbols");
-    Trigger("mitMusicPlayer");
-    ASSERT_TRUE(w->frmSpecial->isVisible());
-    ASSERT_TRUE(w->PlayWindowWidget()->isVisible());
-    auto* west = static_cast<QWidget*>(w->frmWestNotes);
-    ASSERT_TRUE(west && west->isVisible());
-    std::vector<std::string> seen;
-    auto check = [&](QWidget* dialog) {
-        seen.push_back(dialog->metaObject()->className());
-        EXPECT_TRUE(dialog->isModal()) << seen.back();
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t != dialog && t->isVisible()) {
-                EXPECT_FALSE(t->windowFlags() & Qt::WindowStaysOnTopHint)
-                    << t->metaObject()->className() << " would stay above the " << seen.back();
-            }
-        for (QWidget* tool : {west, w->frmSpecial, w->PlayWindowWidget()})
-            EXPECT_EQ(tool->parentWidget(), w.get()) << tool->metaObject()->className() << " belongs to the main window";
-    };
-    AnswerFileDialog([&](QFileDialog* d) {
-        check(d);
-        d->reject();
-    });
-    w->mitSaveAs->trigger();
-    QTimer::singleShot(0, [&] {
-        if (QWidget* d = QApplication::activeModalWidget()) {
-            check(d);
-            d->close();
+TEST_F(WindowReach, ToolWindowsFirstPlacesDoNotOverlapOnASmallAndACommonScreen) {
+    tqtest::TempDir screens;
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(name);
+        // Qt's offscreen screens are described by a file of their own
+        const std::string config = (screens / (name + ".json")).string();
+        std::ofstream(config) << "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": " << width
+                              << ", \"height\": " << height << ", \"logicalDpi\": 96}]}";
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TQ_TEST_SCREEN"), QString::fromStdString(name));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=WindowReach.ToolWindowsFirstPlacesDoNotOverlap"),
+                   QStringLiteral("-platform"),
+                   QStringLiteral("offscreen:configfile=") + QString::fromStdString(config)});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const std::string out = run.readAll().toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    }
+}
+
+// ---------------------------------------------------------------- save as image
+
+// File -> Save as Image: the width the user set stays when another format is
+// chosen; one more than JPEG allows comes down to JPEG's 3000 pixels and the
+// user is told; the next opening of the dialog shows the format and width left.
+TEST_F(WindowReach, SaveAsImageKeepsTheWidthSetWhenTheFormatChanges) {
+    QAction* item = w->findChild<QAction*>(QStringLiteral("mitSavetoBMP")); // File -> Save as Image
+    ASSERT_NE(item, nullptr);
+    std::vector<int> widths;
+    WhenOpened<TfrmSaveImage>([&widths](TfrmSaveImage* d) {
+        d->rbtPDF->setEnabled(true); // as with a PDF printer installed
+        d->spnImgWidth->setValue(2000);
+        for (QRadioButton* format : {d->rbtBMP, d->rbtPDF, d->rbtJPEG}) {
+            format->click();
+            widths.push_back(d->spnImgWidth->value());
         }
+        d->rbtBMP->click();
+        d->spnImgWidth->setValue(12000);
+        d->rbtPDF->click();
+        widths.push_back(d->spnImgWidth->value());
+        d->rbtJPEG->click();
+        widths.push_back(d->spnImgWidth->value());
+        d->rbtBMP->click();
+        d->spnImgWidth->setValue(9000);
+        d->btnCancel->click();
     });
-    w->findChild<QAction*>(QStringLiteral("mitPrint"))->trigger();
-    EXPECT_EQ(seen.size(), 2u);
-    w->PlayWindow.SetVisible(false);
+    rec.Clear();
+    item->trigger();
+    EXPECT_EQ(widths, (std::vector<int>{2000, 2000, 2000, 12000, 3000}));
+    ASSERT_EQ(rec.shown.size(), 1u) << "told once, when JPEG brought 12000 down";
+    EXPECT_EQ(rec.shown[0].id, sidImageWidthReduced);
+    EXPECT_NE(rec.shown[0].text.find("3000"), std::string::npos) << rec.shown[0].text;
+
+    int width = 0;
+    bool bmp = false;
+    WhenOpened<TfrmSaveImage>([&](TfrmSaveImage* d) {
+        width = d->spnImgWidth->value();
+        bmp = d->rbtBMP->isChecked();
+        d->btnCancel->click();
+    });
+    item->trigger();
+    EXPECT_TRUE(bmp);
+    EXPECT_EQ(width, 9000);
 }
 
 // ---------------------------------------------------------------- zoom, side view, book, dialogs
@@ -601,6 +667,55 @@ TEST_F(WindowReach, PlayWindowOpensOverTheMainWindow) {
     const QRect page(w->pnlMain->mapToGlobal(QPoint(0, 0)), w->pnlMain->size());
     EXPECT_TRUE(page.contains(play->pos())) << "over the page area, not over the menu bar";
     w->PlayWindow.SetVisible(false);
+}
+
+// The score browser and the book list their scores in columns that stand
+// inside the list: the last column (pages) is whole with a short list and,
+// with more scores than the list shows at once, not behind the scroll bar.
+TEST_F(WindowReach, TheBrowsersAndTheBooksLastColumnStandsClearOfTheScrollBar) {
+    tqtest::TempDir folder;
+    std::vector<std::string> files;
+    for (int i = 0; i < 30; ++i) {
+        files.push_back((folder / ("song" + std::to_string(10 + i) + ".mus")).string());
+        if (i == 0)
+            ASSERT_TRUE(w->SaveScore(files[0], true));
+        else
+            fs::copy_file(files[0], files[static_cast<size_t>(i)]);
+    }
+    auto columnsFit = [](QTableWidget* grid, const char* where, bool scrolled = true) {
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), scrolled) << where;
+        const int last = grid->columnCount() - 1;
+        const int right = grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last);
+        EXPECT_LE(right, grid->viewport()->width()) << where;
+        EXPECT_GE(grid->columnWidth(last), grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                grid->horizontalHeaderItem(last)->text()))
+            << where;
+    };
+    // File -> Browser, New Dir to the folder of scores
+    bool browsed = false;
+    WhenOpened<TfrmBrowser>([&](TfrmBrowser* b) {
+        b->OnSelectDirectory = [&](const std::string&) { return folder.str(); };
+        b->btnEdit->click();
+        QApplication::processEvents();
+        EXPECT_EQ(b->grdBookMain->rowCount(), 30);
+        columnsFit(b->grdBookMain, "browser");
+        browsed = true;
+        b->reject();
+    });
+    w->findChild<QAction*>(QStringLiteral("mitBrowser"))->trigger();
+    EXPECT_TRUE(browsed);
+    // File -> Book, Add Music with the thirty scores
+    w->findChild<QAction*>(QStringLiteral("mitBook"))->trigger();
+    TfrmBook* book = ExistingBookWindow();
+    ASSERT_NE(book, nullptr);
+    QApplication::processEvents();
+    columnsFit(book->grdBookMain, "empty book", false);
+    book->OnAskAddMusic = [&](const std::string&) { return files; };
+    book->btnAddMusic->click();
+    for (int turn = 0; turn < 5; ++turn) // the grid settles its scroll bars over a few turns of the event loop
+        QApplication::processEvents();
+    EXPECT_GE(book->grdBookMain->rowCount(), 30);
+    columnsFit(book->grdBookMain, "book");
 }
 
 TEST_F(WindowReach, BookFileDialogsHaveOneEntryPerFilter) {

@@ -3,14 +3,16 @@
 // of the same bytes with its fsync) measured in the same run.
 //
 // bench_scorefile --open-child FILE OUT opens the binary score FILE in this
-// fresh process, writes its resident memory after the open and its peak (kB) to
-// OUT and exits 0 when it opened; BM_OpenScoreFresh runs it.
+// fresh process, writes its resident memory after the open, its peak and what
+// it held before the open (kB) to OUT and exits 0 when it opened;
+// BM_OpenScoreFresh runs it.
 //
 // Goals (tests/bench/check_benchmarks.py reads these lines):
 // goal: BM_SaveScore <= 1.5 x Floor_WriteFsync
 // goal: BM_OpenScore <= 20 x Floor_ReadFile/binary
 // goal not met yet: BM_OpenTextScore <= 15 x Floor_ReadFile/text
 // goal: BM_OpenScoreFresh/real_time peak_per_held <= 1.2
+// goal not met yet: BM_OpenScoreFresh/real_time mb_per_page_pair <= 0.5
 // goal: BM_OpenScore <= 150 ms
 // goal: BM_OpenScoreFresh/real_time <= 300 ms
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@
 #include "model/modTQBinFile.h"
 #include "model/modTQFile.h"
 #include "model/modTQMainScore.h"
+#include "tests/bench/TQBenchMain.h"
 #include "tests/support/TQTestSupport.h"
 
 extern char** environ;
@@ -240,12 +243,13 @@ BENCHMARK(BM_OpenTextScore)->Unit(benchmark::kMillisecond);
 
 // Opens the binary score in a new process of this program; the time is the
 // whole process. Counters: its peak resident memory, what it held after the
-// open, their ratio, and the open alone as the child timed it.
+// open, their ratio, the memory a page pair takes, and the open alone as the
+// child timed it.
 void BM_OpenScoreFresh(benchmark::State& state) {
     const std::string& path = Files().binary;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string report = (Files().dir / "child.txt").string();
-    long peakKb = 0, heldKb = 0;
+    long peakKb = 0, heldKb = 0, beforeKb = 0;
     double openMs = 0;
     for (auto _ : state) {
         const char* argv[] = {self.c_str(), "--open-child", path.c_str(), report.c_str(), nullptr};
@@ -262,31 +266,27 @@ void BM_OpenScoreFresh(benchmark::State& state) {
         // The child's own peak: the ru_maxrss of a spawned child also holds
         // the peak of the parent's memory, which exec takes over as its start.
         std::ifstream in(report);
-        in >> heldKb >> peakKb >> openMs;
+        in >> heldKb >> peakKb >> openMs >> beforeKb;
     }
     state.counters["peak_rss_mb"] = double(peakKb) / 1024.0;
     state.counters["held_rss_mb"] = double(heldKb) / 1024.0;
     state.counters["peak_per_held"] = heldKb > 0 ? double(peakKb) / double(heldKb) : 0.0;
+    // What the score itself holds, a page of each layer together, in MB of
+    // 10^6 bytes: the memory the open added, over the pages of one layer.
+    state.counters["mb_per_page_pair"] = double(heldKb - beforeKb) * 1024.0 / 1e6 / kPages;
     state.counters["open_ms"] = openMs; // the open alone, in the child (last run)
 }
 BENCHMARK(BM_OpenScoreFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long StatusKb(const char* field) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    return -1;
-}
-
 int OpenChild(const char* path, const char* report) {
     TMainScore t;
     frmMainTQ = &t;
+    const long beforeKb = tqtest::StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     const bool ok = LoadBinaryScore(path, &t, false);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::ofstream(report) << StatusKb("VmRSS:") << " " << StatusKb("VmHWM:") << " " << ms << std::endl;
+    std::ofstream(report) << tqtest::StatusKb("VmRSS:") << " " << tqtest::StatusKb("VmHWM:") << " " << ms << " "
+                          << beforeKb << std::endl;
     // The score's memory goes back with the process; freeing it cell by cell
     // is not part of an open.
     std::_Exit(ok && t.PageSets[0].size() == std::size_t(kPages) ? 0 : 1);
@@ -301,15 +301,10 @@ int main(int argc, char** argv) {
         TMainScore s;
         frmMainTQ = &s;
         FillScore(s);
-        const long held = StatusKb("VmRSS:");
+        const long held = tqtest::StatusKb("VmRSS:");
         const bool ok = SaveBinaryScore(argv[2], &s, true);
-        std::printf("held %ld kB before the save, peak %ld kB\n", held, StatusKb("VmHWM:"));
+        std::printf("held %ld kB before the save, peak %ld kB\n", held, tqtest::StatusKb("VmHWM:"));
         return ok ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -11,13 +11,11 @@
 // conversion kept, and how many of those sound at their onset. TQ_SONG_OUT
 // keeps the exports in a folder of one's choice.
 //
-// Every song must keep every note as Jianpu but those of kLoseNotesAsJianpu.
-// The songs of kStillOpen do not
-// yet come through whole (rows without room for the staff header left in
-// Jianpu, triplets and ties of imported staves played off their onsets as
-// Jianpu, notes sounded twice after the way back, notes at dotted-sixteenth
-// onsets of imported staves moved as Jianpu): for them the table shows how far they come; every other song must
-// come through both ways with every note at its onset.
+// Every song must keep every note both ways, each sounded once, and every
+// system must find room for its staff header. The songs of kStillOpen do not
+// yet keep every onset (ties of imported chords, triplets, and notes of the
+// way back to Western off their onsets): for them the table shows how far they come; every other song
+// must come through both ways with every note at its onset.
 //
 // The sanitizer build takes every third song of each list, to stay within the
 // time a test may take there.
@@ -52,19 +50,9 @@ namespace {
 
 const std::set<std::string> kStillOpen = {
     "5432gone_redfarn", "be_sharp_bw_redfarn", "boogi_marabi_redfarn", "busy_schedule", "careless_perc_redfarn",
-    "chuggachugga", "city_blues_redfarn", "coconut_run2", "harp_harmony", "keep_on_rolling", "linns_basket",
-    "mighty_giant_run", "modern_motion", "moo_redfarn", "mosey_along_redfarn", "no_work_song_redfarn", "relax_song",
-    "say_what_redfarn", "slow_neasy_redfarn", "the_fast_route", "the_hobo_redfarn", "train_filled_with_cash",
-    "ttsong_iv_imuh3", "tttheme2", "araber47", "baym_rebin63", "daramud1", "demo2", "demo6", "demo9", "demo12",
-    "dergasn145", "detune2", "temperament1", "temperament2",
-};
-
-// Songs of kStillOpen that also lose a few notes as Jianpu (a unison of two
-// staves sounded once), not yet mended.
-const std::set<std::string> kLoseNotesAsJianpu = {
-    "5432gone_redfarn",
-    "careless_perc_redfarn",
-    "keep_on_rolling",
+    "city_blues_redfarn", "coconut_run2", "harp_harmony", "keep_on_rolling", "linns_basket", "mighty_giant_run",
+    "modern_motion", "mosey_along_redfarn", "no_work_song_redfarn", "say_what_redfarn", "ttsong_iv_imuh3", "tttheme2",
+    "detune2", "temperament2",
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -204,7 +192,11 @@ class ConvertSongs : public ::testing::Test {
                 W2JConverter.ConvertW2JAllPages(0, false);
             if (step == 2) {
                 TConvertJ2W j2w;
+                boxes_.Clear();
                 j2w.ConvertJ2WAllPages(0, false);
+                // Every system finds room for its staff header.
+                for (const TMessageRequest& m : boxes_.shown)
+                    EXPECT_NE(m.id, 1058) << "a system left in Jianpu";
             }
             // The export plays the score in the notation it now holds.
             play_.PlayWest = step != 1;
@@ -241,19 +233,16 @@ class ConvertSongs : public ::testing::Test {
             std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", name.c_str(), notes, step[0].kept, step[0].near,
                         step[1].kept, step[1].near);
             allNotes += notes;
-            if (!kLoseNotesAsJianpu.count(name)) {
-                EXPECT_EQ(step[0].kept, notes) << "Western -> Jianpu: notes kept";
-            }
             const bool open = kStillOpen.count(name) > 0;
             for (int s = 0; s < 2; ++s) {
                 const char* what = s == 0 ? "Western -> Jianpu" : "Jianpu -> Western";
                 all[s].kept += step[s].kept;
                 all[s].near += step[s].near;
-                if (open)
-                    continue;
                 EXPECT_EQ(step[s].notes, notes) << what << ": notes in the export";
                 EXPECT_EQ(step[s].kept, notes) << what << ": notes kept";
-                EXPECT_EQ(step[s].near, notes) << what << ": notes at their onset";
+                if (!open) {
+                    EXPECT_EQ(step[s].near, notes) << what << ": notes at their onset";
+                }
             }
         }
         std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", "all", allNotes, all[0].kept, all[0].near, all[1].kept,
@@ -269,5 +258,108 @@ class ConvertSongs : public ::testing::Test {
 TEST_F(ConvertSongs, OpenmsxSongsKeepTheirNotesBothWays) { RunAll(tqtest::OpenmsxSongs(), "openttd-openmsx"); }
 
 TEST_F(ConvertSongs, AbcExamplesKeepTheirNotesBothWays) { RunAll(tqtest::AbcExampleSongs(), "abcmidi"); }
+
+} // namespace
+
+namespace {
+
+// A note of the music: its key, onset and length in quarters.
+struct TMusicNote {
+    int key;
+    double beat;
+    double beats;
+};
+
+// The keys of a file's notes, in order: every note counted, a unison of two
+// staves twice.
+std::vector<int> KeysOf(const tqtest::TMidoFile& f) {
+    std::vector<int> keys;
+    for (const tqtest::TMidoNote& n : f.notes)
+        keys.push_back(n.key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Small files written with mido, through the same three steps as the songs:
+// each export sounds every note of the music once, at its pitch.
+TEST_F(ConvertSongs, SmallScoresKeepEveryNoteOnceBothWays) {
+    struct TCase {
+        const char* name;
+        const char* head; // the mido lines of the first track
+        std::vector<std::vector<TMusicNote>> staves;
+    };
+    const std::vector<TCase> cases = {
+        // G major in 5/4 (a bar of 5432gone): the chord G4 C#5 D5 F5, which
+        // the import spells G Db D F on the staff (a flat and a natural on the
+        // D line), and a D5 later in the bar: a D, not a C sharp.
+        {"clash",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=5, denominator=4))\n"
+         "at(0, 0, mido.MetaMessage('key_signature', key='G'))\n",
+         {{{67, 0.625, 0.75},
+           {73, 0.625, 0.75},
+           {74, 0.625, 0.75},
+           {77, 0.625, 0.75},
+           {67, 2, 2.0 / 3},
+           {72, 2, 2.0 / 3},
+           {76, 2, 2.0 / 3},
+           {70, 8.0 / 3, 1.0 / 3},
+           {76, 8.0 / 3, 1.0 / 3},
+           {67, 11.0 / 3, 1.0 / 3},
+           {74, 4, 0.125},
+           {72, 4.125, 0.25},
+           {71, 4.375, 0.125},
+           {70, 4.5, 0.125},
+           {67, 4.625, 0.375}}}},
+        // C major in 4/4: the chord G4 B4 D5 held from beat 0.5 to 3.75 (a
+        // dotted half tied to a sixteenth) and C5 D5 F5 held from 3.75 over the
+        // bar line to 5.5, while the other staff runs in thirty-seconds: each
+        // held note sounds once.
+        {"held",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n",
+         {{{67, 0.5, 3.25},
+           {71, 0.5, 3.25},
+           {74, 0.5, 3.25},
+           {72, 3.75, 1.75},
+           {74, 3.75, 1.75},
+           {77, 3.75, 1.75}},
+          [] {
+              std::vector<TMusicNote> run;
+              for (int k = 0; k < 48; ++k)
+                  run.push_back({k % 2 ? 52 : 55, k * 0.125, 0.125});
+              return run;
+          }()}},
+        // abcmidi's temperament example: C4 E4 G4 whole notes on three staves
+        // for four bars, and on a fourth a B flat from just after the third
+        // bar's start to just after the fourth's, then held over to the end:
+        // the last measure's dashes push the row's end bar line on, and the B
+        // flat goes on sounding as one note, not as an A.
+        {"held over the bar",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n",
+         {{{60, 0, 4}, {60, 4, 4}, {60, 8, 4}, {60, 12, 4}},
+          {{64, 0, 4}, {64, 4, 4}, {64, 8, 4}, {64, 12, 4}},
+          {{67, 0, 4}, {67, 4, 4}, {67, 8, 4}, {67, 12, 4}},
+          {{70, 8.125, 4}, {70, 12.125, 3.875}}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body = c.head;
+        std::vector<int> want;
+        for (std::size_t t = 0; t < c.staves.size(); ++t)
+            for (const TMusicNote& n : c.staves[t]) {
+                body += "note(" + std::to_string(t + 1) + ", " + std::to_string(t) + ", " +
+                        std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " +
+                        std::to_string(n.beats) + ")\n";
+                want.push_back(n.key);
+            }
+        std::sort(want.begin(), want.end());
+        const std::string midi = (dir_.path() / (std::string(c.name) + ".mid")).string();
+        ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi, body));
+        tqtest::TMidoFile files[3];
+        ASSERT_TRUE(Run(midi, files));
+        EXPECT_EQ(KeysOf(files[0]), want) << "the import";
+        EXPECT_EQ(KeysOf(files[1]), want) << "as Jianpu";
+        EXPECT_EQ(KeysOf(files[2]), want) << "back as Western";
+    }
+}
 
 } // namespace

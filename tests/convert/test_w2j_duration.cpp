@@ -168,9 +168,10 @@ TEST(W2JDots, DotsToDotCells) {
     EXPECT_EQ(cells[3].Note, kJianpuDot);
     EXPECT_EQ(cells[4].Note, kJianpuDot);
     EXPECT_EQ(cells[2].option & 72u, 0u);
-    // Room for one dot only: the second stays on the note.
-    EXPECT_EQ(cells[6].Note, kJianpuDot);
-    EXPECT_EQ(cells[5].option & 72u, 8u);
+    // Room for one dot only: both stay on the note (a dot cell after a note
+    // still dotted would add half of the dotted value).
+    EXPECT_EQ(cells[6].Note, 32);
+    EXPECT_EQ(cells[5].option & 72u, 64u);
     // No room at all: the note keeps its flag.
     EXPECT_EQ(cells[8].option & 8u, 8u);
 }

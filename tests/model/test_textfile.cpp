@@ -311,7 +311,8 @@ TEST(TextScore, CellsReadTheSameWhereverTheyLieInTheFile) {
             "cell", c, r, "0", "53", "32", "32", "1", "0", "-1", "-1", "1.0", "0.5", "-2.5", "0", "0", "0", "0",
             "0", "0 0 -10000 0 0",
             "cell\t" + c + "  " + r + "\r0\t54 32\t32 -2 +3 -1 -1 1.25 7e2 +3 0 0 0 0 0 0 0 7 0 0",
-            "cell " + c + " " + std::to_string(row + 1) + " 3 32 32 32 0 0 -1 -1 1.0 0 0 0 0 0 0 0 0 0 0 0 0",
+            "cell " + c + " " + std::to_string(row + 1) +
+                " 3 32 12345678 2147483648 0 0 -1 -1 1.0 0 0 1234567 -7654321 0 0 0 0 0 0 0 0",
             "Title line", "CN", "134 1 0 0 0",
             "cell " + std::to_string(col + 1) + " " + r + " 8 3 32 32 0 0 -1 -1 -0 00000000123 - 0 0 0 0 0 0 0 0 0 0",
             "2\n3 1 0 0\r\n2 0 0 0",
@@ -361,6 +362,12 @@ TEST(TextScore, CellsReadTheSameWhereverTheyLieInTheFile) {
     EXPECT_EQ(first.yAdj, 0.0f);
     const TCell& second = ref.s.At(0, 0);
     EXPECT_FLOAT_EQ(second.fontSizeR, 1.25f);
+    // Integers of seven and eight digits, and one past what an int holds.
+    const TCell& third = ref.s.At(0, 1);
+    EXPECT_EQ(third.markType, 1234567);
+    EXPECT_EQ(third.shrinkRate, -7654321);
+    EXPECT_EQ(third.upNote, 12345678);
+    EXPECT_EQ(third.FontColor, INT_MAX);
     EXPECT_FLOAT_EQ(second.xAdj, 700.0f);
     EXPECT_FLOAT_EQ(second.yAdj, 3.0f);
     EXPECT_EQ(ref.s.At(0, 1).Text, "Title line");

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <algorithm>
+#include <climits>
 #include <ostream>
 #include <cstdlib>
 #include <sstream>
@@ -25,10 +26,12 @@
 #include <vector>
 
 #include "output/frmTQPrint.h"
+#include "model/modTQKeys.h"
 #include "output/modTQPrint.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
 #include "platform/gui/TQQtCanvas.h"
+#include "platform/print/TQPrinterCanvas.h"
 #include "render/modTQMainView.h"
 #include "tests/play/TQMidiBytes.h"
 #include "tests/render/TQDensePage.h"
@@ -148,11 +151,12 @@ struct TDifference {
 };
 
 // Ink of a with no mark of b within one pixel, and the other way round; the
-// picture shows both in grey, a's lone ink red and b's blue.
-TDifference Compare(const QImage& a, const QImage& b, QImage* picture) {
+// picture shows both in grey, a's lone ink red and b's blue. Ink is darker
+// than inkBelow (faint grey counts when it is near white).
+TDifference Compare(const QImage& a, const QImage& b, QImage* picture, int inkBelow = 150) {
     TDifference d;
     const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
-    const std::vector<char> inkA = Threshold(a, w, h, 150), inkB = Threshold(b, w, h, 150);
+    const std::vector<char> inkA = Threshold(a, w, h, inkBelow), inkB = Threshold(b, w, h, inkBelow);
     const std::vector<char> nearA = Grown(Threshold(a, w, h, 235), w, h);
     const std::vector<char> nearB = Grown(Threshold(b, w, h, 235), w, h);
     if (picture) {
@@ -305,3 +309,91 @@ TEST_P(PrintIsScreen, EveryResolutionOnBothRoadsEqualsTheScreenPage) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PrintIsScreen, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<TPageCase>& info) { return std::string(info.param.name); });
+
+// Ties and slurs, short and long, over and under their notes, as the drawing
+// engine fills them on a PDF page (1200 pixels per inch: page units are points
+// at a zoom of 1200/72). Each shape is printed into a PDF file and read back
+// by pdftoppm at that resolution: it is inked where the screen's canvas inks
+// the same polygon, within a pixel, faint grey included, its thin ends too, and nothing joins the
+// two ends of a curve (a hairline from one end of a tie to the other was
+// printed where pixel rows that only one end reaches took turns).
+TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
+    if (std::system("pdftoppm -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
+    const auto songs = tqtest::OpenmsxSongs();
+    const auto song = std::find_if(songs.begin(), songs.end(),
+                                   [](const auto& p) { return p.filename() == "5432gone_redfarn.mid"; });
+    if (song == songs.end())
+        GTEST_SKIP() << "the openmsx songs are not installed";
+    TMusicFonts fonts(true, true);
+    constexpr int kDpi = 1200, kCols = 60, kRows = 40, kEdge = 24;
+    TViewFixture fx(kCols, kRows);
+    TMainView& v = fx.view;
+    SetDefaultPageGeometry(v);
+    {
+        TMessageRecorder boxes;
+        SetMessageBoxes(&boxes);
+        MIDIImportHooks() = {};
+        TMIDIReader reader;
+        ASSERT_TRUE(reader.ImportMIDIFile(song->string()));
+        SetMessageBoxes(nullptr);
+    }
+    FitPaintBox(v, kCols, kRows, kDpi / 72.0);
+    fx.canvas.SetSize({v.PaintBoxWidth, v.PaintBoxHeight});
+    // The first system: its staves and the curves over and under them.
+    v.DrawEngine.DrawCells(0, 0, kCols, 12);
+    // The key the import read must not spell other tests' notes.
+    std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
+    tqtest::TempDir dir;
+    int curves = 0;
+    for (const TCanvasCall& call : fx.canvas.Calls()) {
+        if (call.Op != TCanvasOp::Polygon || call.Brush.Style != bsSolid || call.Points.size() < 8)
+            continue;
+        // The shape alone, moved near the corner of a sheet just its size.
+        const std::string name = "printed_curve_" + std::to_string(++curves);
+        SCOPED_TRACE(name);
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+        for (const TPoint& p : call.Points) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        std::vector<TPoint> shape;
+        for (const TPoint& p : call.Points)
+            shape.push_back({p.x - x0 + kEdge, p.y - y0 + kEdge});
+        auto fill = [&](TCanvas& c) {
+            c.Pen = call.Pen;
+            c.Brush = call.Brush;
+            c.Polygon(shape);
+        };
+        const QSizeF inches((x1 - x0 + 2 * kEdge) / double(kDpi), (y1 - y0 + 2 * kEdge) / double(kDpi));
+        const std::string pdf = (dir / (name + ".pdf")).string();
+        {
+            TQPrinterCanvas printer(kDpi);
+            printer.SetPdfFile(pdf);
+            printer.Printer().setFullPage(true);
+            printer.Printer().setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch, QString(),
+                                                                  QPageSize::ExactMatch),
+                                                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            ASSERT_TRUE(printer.BeginDoc());
+            fill(printer);
+            ASSERT_TRUE(printer.EndDoc());
+        }
+        const std::string png = (dir / name).string();
+        ASSERT_EQ(std::system(("pdftoppm -r 1200 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+        const QImage printed = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(printed.isNull());
+        QImage screen(printed.size(), QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        {
+            TQtCanvas canvas(&screen);
+            fill(canvas);
+            canvas.End();
+        }
+        tqtest::SavePngIfWanted(printed, name);
+        QImage picture;
+        const TDifference d = Compare(screen, printed, &picture, 250);
+        tqtest::SavePngIfWanted(picture, name + "_difference");
+        EXPECT_EQ(d.count, 0) << "printed, the curve differs from the screen's by more than 1 px: " << d.Where();
+    }
+    EXPECT_GE(curves, 8) << "the first page's ties and slurs";
+}

@@ -15,6 +15,7 @@
 
 #include "lang/modTQPref.h"
 #include "output/frmTQPrint.h"
+#include "lang/modTQStringIds.h"
 #include "output/frmTQSaveImage.h"
 #include "output/modTQPrint.h"
 #include "platform/core/TQFiles.h"
@@ -229,30 +230,32 @@ TEST_F(SaveImageTest, FormatsSetTheirWidthRangesAndTheKeysComeBack) {
     EXPECT_TRUE(d.rbtAllPage->isChecked());
     EXPECT_TRUE(d.rbtPDF->isEnabled());
 
+    // a format's range and step; the width set stays
     d.rbtBMP->setChecked(true);
     d.rbtBMPClick();
     EXPECT_EQ(d.spnImgWidth->maximum(), 30000);
     EXPECT_EQ(d.spnImgWidth->singleStep(), 1000);
-    EXPECT_EQ(d.spnImgWidth->value(), 7000);
+    EXPECT_EQ(d.spnImgWidth->value(), 3000);
     d.spnImgWidth->setValue(9000);
     d.rbtColor->setChecked(true);
     d.FormClose();
 
-    // Shown again after start (JPEG selected before): BMP is restored as if
-    // clicked, its default width replacing the stored one.
+    // Shown again after start (JPEG selected before): BMP comes back with its
+    // range and the width stored.
     TfrmSaveImage e;
     e.FormShow();
     EXPECT_TRUE(e.rbtBMP->isChecked());
-    EXPECT_EQ(e.spnImgWidth->value(), 7000);
-    EXPECT_TRUE(e.rbtColor->isChecked());
-    // The same dialog shown again keeps the stored width.
-    e.spnImgWidth->setValue(9000);
-    e.FormClose();
-    e.FormShow();
+    EXPECT_EQ(e.spnImgWidth->maximum(), 30000);
     EXPECT_EQ(e.spnImgWidth->value(), 9000);
+    EXPECT_TRUE(e.rbtColor->isChecked());
+    EXPECT_TRUE(messages.empty());
+    // JPEG's most is 3000: the width comes down to it, and the user is told.
     e.rbtJPEGClick();
     EXPECT_EQ(e.spnImgWidth->maximum(), 3000);
     EXPECT_EQ(e.spnImgWidth->value(), 3000);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, sidImageWidthReduced);
+    EXPECT_NE(messages[0].second.find("3000"), std::string::npos);
 }
 
 TEST_F(SaveImageTest, ExportWritesFilesReportsThemAndStaysOpenWhenStopped) {

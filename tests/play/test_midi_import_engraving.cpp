@@ -84,16 +84,6 @@ protected:
     std::unique_ptr<TViewFixture> fx_ = std::make_unique<TViewFixture>(60, 40);
 };
 
-// The box of the ink of the items `take` accepts (empty when none).
-template <class Take>
-QRect InkBox(const TInkProbe& probe, Take take) {
-    QRect box;
-    for (const TInkItem& it : probe.Items())
-        if (take(it))
-            box |= it.box;
-    return box;
-}
-
 // The rows of page 0 that start a staff, top to bottom.
 std::vector<int> StaffRows(TMainView& v) {
     std::vector<int> rows;

@@ -92,6 +92,15 @@ class MidiWholePathTest : public ::testing::Test {
         TMIDIReader reader;
         return reader.ImportMIDIFile(path_);
     }
+    // The numbers of the tempo marks on the first page, row by row.
+    std::vector<int> TempoMarks() {
+        std::vector<int> marks;
+        for (const TCellRow& row : fx_.Score().PageSets[0][0])
+            for (const TCell& c : row)
+                if (c.cellType == ctTempo)
+                    marks.push_back(c.FontColor);
+        return marks;
+    }
     std::vector<int> Ids() const {
         std::vector<int> ids;
         for (const auto& r : boxes_.shown)
@@ -298,11 +307,8 @@ TEST_F(MidiWholePathTest, TempoChangesAreKeptAndNoTempoMeansOneHundredTwenty) {
     ASSERT_TRUE(Import(SmfFile(1, 480, {t})));
     EXPECT_EQ(fx_.At(3, 3).cellType, ctTempo);
     EXPECT_EQ(fx_.At(3, 3).FontColor, 120);
-    int marks100 = 0;
-    for (const TCellRow& row : fx_.Score().PageSets[0][0])
-        for (const TCell& c : row)
-            marks100 += c.cellType == ctTempo && c.FontColor == 100;
-    EXPECT_EQ(marks100, 1);
+    const std::vector<int> marks = TempoMarks();
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 100), 1);
 
     std::vector<std::tuple<double, int, double>> want;
     for (int i = 0; i < 8; ++i)
@@ -1362,11 +1368,7 @@ for i, key in enumerate([60, 62, 64, 65, 67, 69, 71, 72]):
 )"));
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path_));
-    std::vector<int> marks;
-    for (const TCellRow& row : fx_.Score().PageSets[0][0])
-        for (const TCell& c : row)
-            if (c.cellType == ctTempo)
-                marks.push_back(c.FontColor);
+    std::vector<int> marks = TempoMarks();
     std::sort(marks.begin(), marks.end());
     EXPECT_EQ(marks, (std::vector<int>{60, 80}));
 
@@ -1418,12 +1420,7 @@ for bar in range(12):
 )"));
         TMIDIReader reader;
         ASSERT_TRUE(reader.ImportMIDIFile(path_));
-        std::vector<int> marks;
-        for (const TCellRow& row : fx_.Score().PageSets[0][0])
-            for (const TCell& cell : row)
-                if (cell.cellType == ctTempo)
-                    marks.push_back(cell.FontColor);
-        EXPECT_EQ(marks, c.marks) << "the marks show whole beats a minute";
+        EXPECT_EQ(TempoMarks(), c.marks) << "the marks show whole beats a minute";
 
         std::vector<std::pair<double, int>> want;
         for (int bar = 0; bar < 12; ++bar)

@@ -274,6 +274,16 @@ inline bool IntendedTouch(const TMainView& v, const TInkItem& a, const TInkItem&
     return false;
 }
 
+// The box of the ink of the items `take` accepts (empty when none).
+template <class Take>
+QRect InkBox(const TInkProbe& probe, Take take) {
+    QRect box;
+    for (const TInkItem& it : probe.Items())
+        if (take(it))
+            box |= it.box;
+    return box;
+}
+
 // The inked pixels of the items `take` accepts, in page pixels.
 template <class Take>
 std::vector<QPoint> InkOf(const TInkProbe& probe, Take take) {
