@@ -108,8 +108,12 @@ void TConvertW2J::ConvertW2JPage(int mode) {
                 if (endCol >= 0 && lastBefore <= endCol && lastAfter > endCol)
                     endCol = lastAfter;
             }
-            if (GroupStartRow == r)
+            if (GroupStartRow == r) {
                 RecordSystemTimes(r, std::max(r, GroupLastRow));
+                SeveralStaves = CvtStaffCount(r, std::max(r, GroupLastRow)) >= 2;
+                if (!Quiet && SeveralStaves)
+                    AssignBeatColumns(r, std::max(r, GroupLastRow));
+            }
 
             MarkNearAccidentals(r);
             ClefCell = clef;
@@ -202,6 +206,79 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
             if (clef >= 0)
                 staves.push_back(cells);
         }
+    // In a system of several staves the columns are shared time (the system
+    // plays column by column): every beat where a dash or a further rest is
+    // written and no note or rest starts needs an empty column of its own
+    // between the columns that start before and after it. A column that no
+    // row uses is taken from the gap that has the most of them to spare,
+    // else from the free columns at the rows' end.
+    if (CvtStaffCount(firstRow, lastRow) >= 2) {
+        auto unused = [&](int c) {
+            for (const TCellRow* cells : rows)
+                if (c < static_cast<int>(cells->size()) && !IsEmptyCell((*cells)[static_cast<std::size_t>(c)]))
+                    return false;
+            return true;
+        };
+        for (int guard = 0; guard < cols; ++guard) {
+            const std::vector<long> times = CvtColumnTimes(firstRow, lastRow, 0);
+            const std::vector<TCvtBeatGap> gaps = CvtBeatGaps(firstRow, lastRow, times);
+            const TCvtBeatGap* tight = nullptr;
+            for (const TCvtBeatGap& gap : gaps)
+                if (CvtFreeColumns(firstRow, lastRow, gap).size() < gap.beats.size()) {
+                    tight = &gap;
+                    break;
+                }
+            if (!tight)
+                break;
+            // The spare columns of every run of unused columns between two
+            // columns in use: those its own beats do not need.
+            int donor = -1, spare = 0;
+            int first = 0; // the music's first column: the header keeps its room
+            while (first < static_cast<int>(times.size()) && times[static_cast<std::size_t>(first)] < 0)
+                ++first;
+            for (int c = first + 1; c < cols;) {
+                if (!unused(c)) {
+                    ++c;
+                    continue;
+                }
+                int end = c;
+                while (end + 1 < cols && unused(end + 1))
+                    ++end;
+                if (end + 1 >= cols)
+                    break; // the free columns at the rows' end
+                int needs = 0;
+                for (const TCvtBeatGap& gap : gaps)
+                    if (gap.after < c && gap.before > end)
+                        needs += static_cast<int>(gap.beats.size());
+                const int have = end - c + 1 - needs;
+                if (have > spare && !(tight->after < c && tight->before > end)) {
+                    spare = have;
+                    donor = c + (end - c) / 2;
+                }
+                c = end + 1;
+            }
+            const int at = tight->before;
+            if (donor >= 0) {
+                for (TCellRow* cells : rows) {
+                    if (donor < at)
+                        CvtShiftCellsLeft(*cells, donor + 1, at - 1, 1);
+                    else
+                        CvtShiftCells(*cells, at, donor - 1, 1);
+                }
+                continue;
+            }
+            bool room = true;
+            for (const TCellRow* cells : rows) {
+                const int last = CvtLastFilledColumn(*cells, cols);
+                if (last >= at && last + 1 > CvtLastFreeColumn(*cells, cols))
+                    room = false;
+            }
+            if (!room)
+                break; // the converter places what it can
+            for (TCellRow* cells : rows)
+                CvtShiftCells(*cells, at, CvtLastFilledColumn(*cells, cols), 1);
+        }
+    }
     // Empty cells a cell needs after it: one per dash of a long note, the
     // further rests of a half rest.
     auto needed = [](const TCell& cell) {

@@ -58,6 +58,12 @@ class TConvertW2J : public TCvtRoot {
     // Before a staff system of the Western rows firstRow..lastRow is
     // converted: when each of its columns sounds (OnsetTimes of its rows).
     void RecordSystemTimes(int firstRow, int lastRow);
+    // After RecordSystemTimes: each beat of the system where a dash or a
+    // further rest is written and no note or rest starts gets a free column
+    // of its own (CvtBeatGaps), in time order.
+    void AssignBeatColumns(int firstRow, int lastRow);
+    // The system being converted has two Western staves or more.
+    bool SeveralStaves = false;
     // The time at which a note or rest of the row's system starts in the
     // column, as bar x 10^7 + ticks into the bar (QuarterTicks a quarter);
     // -1 when none starts there or the staves disagree.

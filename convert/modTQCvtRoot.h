@@ -89,6 +89,22 @@ TCellRow* CvtGridRow(int layer, int row);
 // bar (5760 a quarter); -1 where none starts or the time is not followed (a
 // tuplet other than a triplet, a bar rest), -2 where the staves disagree.
 std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer);
+// The beats of a system that a conversion to Jianpu writes a cell of its own
+// at (the dashes of a long note, the further rests of a half rest) where no
+// note or rest of any staff starts, grouped by the columns around them: after
+// the last column that starts before them and before the next one that starts
+// (or the bar line). Beats next to a column whose staves disagree are left out.
+struct TCvtBeatGap {
+    int after = -1;
+    int before = -1;
+    std::vector<long> beats; // ascending, as CvtColumnTimes counts time
+};
+// The Western staves among the rows firstRow..lastRow (layer 0).
+int CvtStaffCount(int firstRow, int lastRow);
+std::vector<TCvtBeatGap> CvtBeatGaps(int firstRow, int lastRow, const std::vector<long>& times);
+// The columns between gap.after and gap.before that are empty in every
+// Western staff of the rows firstRow..lastRow (layer 0).
+std::vector<int> CvtFreeColumns(int firstRow, int lastRow, const TCvtBeatGap& gap);
 // A staff position from a yAdj, rounded half up / truncated toward zero, kept
 // within +-100000 so that no arithmetic on it overflows.
 int CvtRoundPos(double y);

@@ -7,6 +7,7 @@
 // column, the bar it lies in and the ticks from the start of that bar at which
 // a note or rest of any staff starts there.
 #include <algorithm>
+#include <set>
 
 #include "convert/modTQConvertW2J.h"
 #include "model/modTQGroup.h"
@@ -83,6 +84,120 @@ std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer) {
         }
     }
     return times;
+}
+
+namespace {
+
+// The Western staves among the rows (layer 0): rows with a clef.
+std::vector<const TCellRow*> StavesOf(int firstRow, int lastRow) {
+    std::vector<const TCellRow*> staves;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const TCellRow* cells = CvtGridRow(0, r);
+        int clef = -1;
+        if (cells && (GetFirstClefInRow(*cells, clef, 0), clef >= 0))
+            staves.push_back(cells);
+    }
+    return staves;
+}
+
+// Quarters after its start at which a cell's further Jianpu cells stand: one
+// per dash (and the closing dot) of a long note, one per further rest of a
+// half rest.
+int BeatsAfter(const TCell& cell) {
+    if (cell.cellType != ctWestern || !cell.CompressNotes.empty() || IsClefCell(cell))
+        return 0;
+    const int dots = (cell.option & 64u) ? 2 : (cell.option & 8u) ? 1 : 0;
+    switch (cell.Note) {
+    case 1:
+        return dots == 2 ? 6 : dots == 1 ? 5 : 3;
+    case 2:
+        return dots == 0 ? 1 : dots + 1;
+    case 81:
+        return 6;
+    case 21:
+        return dots ? 2 : 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int CvtStaffCount(int firstRow, int lastRow) {
+    return static_cast<int>(StavesOf(firstRow, lastRow).size());
+}
+
+std::vector<TCvtBeatGap> CvtBeatGaps(int firstRow, int lastRow, const std::vector<long>& times) {
+    const std::vector<const TCellRow*> staves = StavesOf(firstRow, lastRow);
+    const int cols = std::min(frmMainTQ ? frmMainTQ->Cols : 0, static_cast<int>(times.size()));
+    std::set<long> beats;
+    for (const TCellRow* cells : staves)
+        for (int c = 0; c < std::min(cols, static_cast<int>(cells->size())); ++c) {
+            const long at = times[static_cast<std::size_t>(c)];
+            const int n = at >= 0 ? BeatsAfter((*cells)[static_cast<std::size_t>(c)]) : 0;
+            for (int k = 1; k <= n; ++k)
+                beats.insert(at + k * kQuarter);
+        }
+    for (long at : times)
+        beats.erase(at);
+    auto barLineAt = [&](int c) {
+        for (const TCellRow* cells : staves)
+            if (c < static_cast<int>(cells->size()) && IsBarLineCell((*cells)[static_cast<std::size_t>(c)]))
+                return true;
+        return false;
+    };
+    std::vector<TCvtBeatGap> gaps;
+    for (long t : beats) {
+        int a = -1;
+        for (int c = 0; c < cols; ++c) {
+            const long at = times[static_cast<std::size_t>(c)];
+            if (at >= 0 && at < t && at / kBarSpan == t / kBarSpan)
+                a = c;
+        }
+        if (a < 0)
+            continue;
+        int b = a + 1;
+        while (b < cols && times[static_cast<std::size_t>(b)] == -1 && !barLineAt(b))
+            ++b;
+        if (b >= cols || times[static_cast<std::size_t>(b)] == -2 ||
+            (times[static_cast<std::size_t>(b)] >= 0 && times[static_cast<std::size_t>(b)] < t))
+            continue;
+        if (gaps.empty() || gaps.back().after != a)
+            gaps.push_back({a, b, {}});
+        gaps.back().beats.push_back(t);
+    }
+    return gaps;
+}
+
+std::vector<int> CvtFreeColumns(int firstRow, int lastRow, const TCvtBeatGap& gap) {
+    const std::vector<const TCellRow*> staves = StavesOf(firstRow, lastRow);
+    std::vector<int> free;
+    for (int c = gap.after + 1; c < gap.before; ++c) {
+        bool empty = true;
+        for (const TCellRow* cells : staves)
+            empty = empty && (c >= static_cast<int>(cells->size()) || IsEmptyCell((*cells)[static_cast<std::size_t>(c)]));
+        if (empty)
+            free.push_back(c);
+    }
+    return free;
+}
+
+void TConvertW2J::AssignBeatColumns(int firstRow, int lastRow) {
+    // Each beat of a gap takes a free column of its own, in time order and
+    // spread over the gap: the dashes and rests written there find it.
+    const std::vector<long> times = CvtColumnTimes(firstRow, lastRow, 0);
+    for (const TCvtBeatGap& gap : CvtBeatGaps(firstRow, lastRow, times)) {
+        const std::vector<int> free = CvtFreeColumns(firstRow, lastRow, gap);
+        const std::size_t n = gap.beats.size();
+        if (free.size() < n)
+            continue;
+        for (std::size_t k = 0; k < n; ++k) {
+            const int c = free[k + (k + 1) * (free.size() - n) / (n + 1)];
+            for (int r = std::max(firstRow, 0); r <= lastRow && r < static_cast<int>(OnsetTimes.size()); ++r)
+                if (c < static_cast<int>(OnsetTimes[static_cast<std::size_t>(r)].size()))
+                    OnsetTimes[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = gap.beats[k];
+        }
+    }
 }
 
 void TConvertW2J::RecordSystemTimes(int firstRow, int lastRow) {

@@ -134,7 +134,20 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
     // notes, so a dash spaced by columns alone would come early or late).
     // Without such a column near each beat the dashes are spaced as alone.
     std::vector<int> at;
-    if (GroupRows.size() >= 2) {
+    // The system's times known: each dash in the column of its beat.
+    if (const long start = TimeOfColumn(row, col); start >= 0 && SeveralStaves && !Quiet) {
+        for (int k = 1; k <= n; ++k) {
+            const int c = ColumnOfTime(cells, row, at.empty() ? col + 1 : at.back() + 1, start + k * QuarterTicks());
+            if (c < 0 || !IsBlank(cells, c)) {
+                at.clear();
+                break;
+            }
+            at.push_back(c);
+        }
+        for (std::size_t k = 0; k < at.size(); ++k)
+            SetTimeOfColumn(at[k], start + static_cast<long>(k + 1) * QuarterTicks());
+    }
+    if (GroupRows.size() >= 2 && at.empty()) {
         int end = col + 1;
         while (IsEmptyAt(cells, end) && !EndsRun(end, row))
             ++end;

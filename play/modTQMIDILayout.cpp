@@ -16,9 +16,9 @@
 // and the silence of a staff (before its first note too) becomes rests. Bars
 // follow the file's time signatures (4/4 when it has none); a note that
 // crosses a bar line, or lasts no single written value, becomes tied notes.
-// An onset takes one grid column for a 16th or shorter (an eighth too in a
-// bar of no shorter values, where no accidental or second crowds it), two up
-// to a half, three for longer values; eighths and shorter are beamed by the beat. A
+// Each doubling of the time to the next onset widens its space by about half
+// (in a system of 16ths a 16th one grid column, an eighth one and a half, a
+// quarter two, a half three); eighths and shorter are beamed by the beat. A
 // system holds whole bars while they fit its row; a bar that would leave the
 // row more than a third empty fills it and goes on in the next system. A
 // first page that would hold one system only holds two where two rows less

@@ -276,6 +276,7 @@ private:
         int barUnits = 0;         // the length of its bar, units
         std::vector<int64_t> columns; // onsets of the chunk
         std::vector<int> extra;       // grid columns added after each, to spread the system
+        int64_t shortest = 0;         // the shortest time between onsets in its system (0: its own)
         std::vector<std::vector<TMIDIStaffItem>> items; // per staff
     };
     struct TSystemPlan {

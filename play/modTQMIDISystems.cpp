@@ -3,9 +3,13 @@
 // Takes the bars and the staves' items; gives the systems (systems_): the
 // page and row of each, the bars it holds, or the parts of a bar too wide for
 // a row, with the grid columns of their onsets and the columns added to
-// spread the system over its row. An onset takes one grid column for a 16th or
-// shorter (an eighth too in a bar of no shorter values, where no accidental or
-// second crowds it), two up to a half, three for longer values. A system holds
+// spread the system over its row. As an engraver spaces, each doubling of the
+// time to the next onset widens its space by about half, not twice: in a
+// system that holds 16ths a 16th takes one grid column, an eighth one and a
+// half (its onsets on the nearest columns), a quarter two, a half three; in a
+// system of no shorter values than eighths an eighth one, a quarter two, a
+// half three; a whole four. A column keeps two where a sign, a dot, a head set
+// aside or a flag would crowd the next. A system holds
 // whole bars while they fit its row; a bar that would leave the row more than
 // a third empty fills it and goes on in the next system. A page holds as many
 // systems as fit; a first page that would hold one system only holds two where
@@ -27,6 +31,85 @@ namespace {
 double KeyInkRight(int sharps) {
     const int n = std::min(std::abs(sharps), 7);
     return n == 0 ? 1.6 : 2.15 + 0.6 * (n - 1);
+}
+
+// The columns an onset's share of a row asks for by the time to the next
+// onset, in a system whose shortest time between onsets is `shortest`: as an
+// engraver spaces, each doubling of the time widens the space by about half,
+// not twice. Where the system holds 16ths (or shorter values) a 16th takes one
+// column (two spaces), an eighth one and a half, a quarter two, a half three, a
+// whole four; where its shortest value is an eighth, the eighth takes the one
+// column, a quarter two, a half three. Between these (dotted values,
+// triplets), by the logarithm of the time.
+double SpacingShare(int64_t gap, int64_t shortest) {
+    constexpr int64_t kSixteenth = kUnitsPerWhole / 16;
+    struct TPoint {
+        double units, share;
+    };
+    static constexpr TPoint kFine[] = {{6, 1.0}, {12, 1.5}, {24, 2.0}, {48, 3.0}, {96, 4.0}};
+    static constexpr TPoint kEighths[] = {{12, 1.0}, {24, 2.0}, {48, 3.0}, {96, 4.0}};
+    const bool fine = shortest < 2 * kSixteenth;
+    const TPoint* table = fine ? kFine : kEighths;
+    const std::size_t n = fine ? std::size(kFine) : std::size(kEighths);
+    const double g = static_cast<double>(gap);
+    if (g <= table[0].units)
+        return 1.0;
+    for (std::size_t k = 1; k < n; ++k)
+        if (g <= table[k].units) {
+            const double f = std::log2(g / table[k - 1].units) / std::log2(table[k].units / table[k - 1].units);
+            return table[k - 1].share + f * (table[k].share - table[k - 1].share);
+        }
+    return table[n - 1].share;
+}
+
+// The shortest time from one onset of a chunk to the next (or to its end).
+int64_t ShortestGap(const std::vector<int64_t>& columns, int64_t to) {
+    int64_t shortest = 0;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const int64_t gap = (k + 1 < columns.size() ? columns[k + 1] : to) - columns[k];
+        shortest = shortest == 0 ? gap : std::min(shortest, gap);
+    }
+    return shortest;
+}
+
+// Whole grid columns for onsets of the given shares of a row, in groups (the
+// beats): each group ends on the column nearest the sum of the shares up to
+// its end (a half rounded down), and within it each onset stands on the
+// column nearest its part of the group's columns, so that equal values of a
+// beat differ by one column at most, the wider last (a pair of eighths of
+// three columns takes one and two, the room falling between the beats). No
+// column is narrower than its least width; the columns after a wider one
+// come back to their places where they can.
+std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector<int>& group,
+                            const std::vector<int>& least) {
+    auto nearest = [](double x) { return static_cast<int>(std::ceil(x - 0.5 - 1e-9)); };
+    const std::size_t n = shares.size();
+    std::vector<int> widths(n, 0);
+    double before = 0; // the shares before the group
+    int at = 0;        // the column the next onset may stand on at the least
+    int pos = 0;       // the column of the onset before
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        double sum = 0;
+        while (j < n && group[j] == group[i])
+            sum += shares[j++];
+        const int from = nearest(before), to = nearest(before + sum);
+        double inside = 0;
+        for (std::size_t k = i; k < j; ++k) {
+            const int want = from + (sum > 0 ? nearest(inside * (to - from) / sum) : 0);
+            const int place = std::max(want, at);
+            if (k > 0)
+                widths[k - 1] = place - pos;
+            pos = place;
+            at = place + least[k];
+            inside += shares[k];
+        }
+        before += sum;
+        if (j == n)
+            widths[n - 1] = std::max(to, at) - pos;
+        i = j;
+    }
+    return widths;
 }
 
 } // namespace
@@ -66,31 +149,42 @@ int64_t TMIDIReader::CutBefore(const TChunkPlan& chunk, int64_t at) const {
 }
 
 std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
-    // A column takes grid columns by the time to the next: one for a 16th
-    // or shorter, two up to a half, three for a half and longer. As an
-    // engraver spaces by the shortest value of the bar, a bar whose shortest
-    // value is an eighth gives its eighths the one column of a 16th, and a
-    // quarter or longer the two; an eighth keeps two where the next column
-    // writes an accidental, or where a chord of a second (a head set aside)
-    // stands on either of the two, so that no sign runs into a head; so does
-    // a 16th (or shorter) where such a sign or head follows.
+    // A column takes grid columns by its share of the row (SpacingShare, by
+    // the time to the next onset and the system's shortest), placed on the
+    // whole columns of the grid beat by beat (GridWidths): of a pair of
+    // eighths in a system of 16ths the first takes one column and the second
+    // two, the room falling between the beats. A column keeps two where the
+    // next column writes an accidental, or where a chord of a second (a head
+    // set aside) stands on either of the two, so that no sign runs into a
+    // head; so does a dotted value, whose dot stands right of its head, and a
+    // note with a flag and its stem up (an eighth or shorter with no other
+    // such note of its beat on its staff to share a beam) before a head as
+    // high or higher, which the flag would reach.
     const std::size_t n = chunk.columns.size();
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
         gaps.push_back((k + 1 < n ? chunk.columns[k + 1] : chunk.to) - chunk.columns[k]);
-    const bool eighths = n > 0 && *std::min_element(gaps.begin(), gaps.end()) >= kBeat / 2;
     // Columns kept two wide: on one staff, a sign or a head set aside that
-    // would meet what that staff writes in the neighbouring column.
+    // would meet what that staff writes in the neighbouring column, or a flag.
     std::vector<bool> roomy(n, false);
     {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
-            std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false);
+            std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false),
+                flag(n + 1, false);
+            // The top head of each column's note (steps below the middle line; none: far below).
+            std::vector<int> top(n + 1, 1000);
+            std::vector<bool> dotted(n + 1, false);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
-            for (const TMIDIStaffItem& it : chunk.items[s]) {
+            const std::vector<TMIDIStaffItem>& items = chunk.items[s];
+            auto flagged = [&](const TMIDIStaffItem& it) { return it.seg >= 0 && it.value >= 4; };
+            auto beatOf = [&](const TMIDIStaffItem& it) { return (it.start - chunk.barFrom) / std::max(chunk.beat, 1); };
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const TMIDIStaffItem& it = items[i];
                 const std::size_t k = static_cast<std::size_t>(
                     std::lower_bound(chunk.columns.begin(), chunk.columns.end(), it.start) - chunk.columns.begin());
                 starts[k] = true;
+                dotted[k] = dotted[k] || it.dots > 0;
                 if (it.seg < 0)
                     continue;
                 const std::size_t seg = static_cast<std::size_t>(it.seg);
@@ -109,17 +203,28 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 const bool up = sum / static_cast<int>(heads.size()) > 0;
                 right[k] = second && up;
                 left[k] = second && !up;
+                top[k] = heads.back().pos;
+                if (up && flagged(it)) {
+                    bool alone = true;
+                    for (std::size_t j = 0; j < items.size() && alone; ++j)
+                        alone = j == i || !flagged(items[j]) || beatOf(items[j]) != beatOf(it);
+                    flag[k] = alone;
+                }
             }
             for (std::size_t k = 0; k < n; ++k)
-                roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]);
+                roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
+                           (flag[k] && top[k + 1] <= top[k]) || dotted[k];
         }
     }
-    std::vector<int> widths;
+    const int64_t shortest = chunk.shortest > 0 ? chunk.shortest : ShortestGap(chunk.columns, chunk.to);
+    std::vector<double> shares;
+    std::vector<int> beats, least;
     for (std::size_t k = 0; k < n; ++k) {
-        const int64_t gap = gaps[k];
-        widths.push_back(gap < kTripletStep ? (roomy[k] ? 2 : 1) : eighths && gap < kBeat && !roomy[k] ? 1 : gap < 2 * kBeat ? 2 : 3);
+        shares.push_back(SpacingShare(gaps[k], shortest));
+        beats.push_back(static_cast<int>((chunk.columns[k] - chunk.barFrom) / std::max(chunk.beat, 1)));
+        least.push_back(roomy[k] ? 2 : 1);
     }
-    return widths;
+    return GridWidths(shares, beats, least);
 }
 
 int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
@@ -136,7 +241,19 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     int page = 0, row = rowsOfPage.top, onPage = 1;
     auto firstColumn = [&](bool first) { return FirstNoteColumnOf(SignatureSharps, first); };
     systems_.push_back({page, row, {}});
-    int col = firstColumn(true);
+    int col = firstColumn(true), start = col;
+    // The system's shortest time between onsets, by which all its bars are
+    // spaced (0 while it is empty); its columns from `start` when its bars
+    // take that spacing.
+    int64_t shortest = 0;
+    auto spaceBy = [&](int64_t by) {
+        int at = start;
+        for (TChunkPlan& c : systems_.back().chunks) {
+            c.shortest = by;
+            at += ChunkWidth(c);
+        }
+        return at;
+    };
     auto newSystem = [&]() {
         SpreadSystem(systems_.back(), cols - col);
         row += rowsOfPage.step;
@@ -147,7 +264,8 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             onPage = 1;
         }
         systems_.push_back({page, row, {}});
-        col = firstColumn(false);
+        col = start = firstColumn(false);
+        shortest = 0;
     };
     for (std::size_t b = 0; b < bars.size(); ++b) {
         TChunkPlan chunk;
@@ -163,12 +281,21 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         }
         BuildChunk(chunk);
         for (;;) {
+            // A bar of shorter values than the system held so far spaces the
+            // bars before it anew.
+            const int64_t own = ShortestGap(chunk.columns, chunk.to);
+            const int64_t by = shortest == 0 ? own : std::min(shortest, own);
+            chunk.shortest = by;
+            const int at = by == shortest ? col : spaceBy(by);
             const int width = ChunkWidth(chunk);
-            if (col + width <= cols) {
-                col += width;
+            if (at + width <= cols) {
+                col = at + width;
+                shortest = by;
                 systems_.back().chunks.push_back(std::move(chunk));
                 break;
             }
+            if (by != shortest)
+                spaceBy(shortest);
             // A bar that does not fit the rest of the row starts the next
             // system; only a bar wider than a whole row is cut, its first
             // part filling the row.
@@ -189,6 +316,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             }
             if (room < 1 || chunk.columns.size() < 2) {
                 col += width;
+                shortest = by;
                 systems_.back().chunks.push_back(std::move(chunk));
                 break;
             }
@@ -202,6 +330,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             head.to = cut;
             head.meterNum = chunk.meterNum;
             head.meterDen = chunk.meterDen;
+            head.shortest = by;
             BuildChunk(head);
             // Values split at the cut may add onsets: the head shrinks until it fits.
             while (col + ChunkWidth(head) > cols && head.columns.size() > 1) {
@@ -257,42 +386,70 @@ TMIDIReader::TPageRows TMIDIReader::PageRows(bool first, int staffRows, int rows
 }
 
 void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
-    // The columns left at the end of a system go, one by one, to the column
-    // furthest below its share of the row, so that its last bar line ends the
-    // row. As an engraver spaces, a column's share grows by half for each
-    // doubling of the time to the next onset (a 16th 1, an eighth 1.5, a
-    // quarter 2), not in proportion to it.
+    // The columns left at the end of a system widen its bars so that its last
+    // bar line ends the row, each onset's share of the row kept as the bars
+    // have it (a 16th 1, an eighth 1.5, a quarter 2 ...): all shares grow by
+    // one factor, the largest for which the bars, each onset on the column
+    // nearest its grown share and no column narrower than before, still fit
+    // the row; the columns then left go, one by one, to the column furthest
+    // below its share.
     struct TColumn {
         std::size_t chunk, index;
         int width;
-        double weight;
+        double share;
     };
     std::vector<TColumn> all;
-    int64_t shortest = 0;
-    int total = room;
+    double shares = 0;
+    int used = 0;
     for (std::size_t c = 0; c < system.chunks.size(); ++c) {
         TChunkPlan& chunk = system.chunks[c];
         const std::vector<int> w = ColumnWidths(chunk);
         chunk.extra.assign(w.size(), 0);
+        const int64_t shortest = chunk.shortest > 0 ? chunk.shortest : ShortestGap(chunk.columns, chunk.to);
         for (std::size_t k = 0; k < w.size(); ++k) {
             const int64_t gap = (k + 1 < chunk.columns.size() ? chunk.columns[k + 1] : chunk.to) - chunk.columns[k];
-            shortest = shortest == 0 ? gap : std::min(shortest, gap);
-            all.push_back({c, k, w[k], static_cast<double>(std::max<int64_t>(gap, 1))});
-            total += w[k];
+            all.push_back({c, k, w[k], SpacingShare(gap, shortest)});
+            shares += all.back().share;
+            used += w[k];
         }
     }
     if (room <= 0 || all.empty())
         return;
-    double sum = 0;
-    for (TColumn& col : all) {
-        col.weight = 1.0 + 0.5 * std::log2(std::max(col.weight / static_cast<double>(std::max<int64_t>(shortest, 1)), 1.0));
-        sum += col.weight;
+    const int target = used + room;
+    // The beats of the system, numbered from its start, for GridWidths.
+    std::vector<int> beats, least;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const TChunkPlan& chunk = system.chunks[all[i].chunk];
+        beats.push_back(static_cast<int>(all[i].chunk) * 100000 +
+                        static_cast<int>((chunk.columns[all[i].index] - chunk.barFrom) / std::max(chunk.beat, 1)));
+        least.push_back(all[i].width);
     }
-    for (int given = 0; given < room; ++given) {
+    std::vector<int> widths;
+    auto widthsAt = [&](double factor) {
+        std::vector<double> grown;
+        for (const TColumn& col : all)
+            grown.push_back(factor * col.share);
+        widths = GridWidths(grown, beats, least);
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        return sum;
+    };
+    double fits = 0, over = 2.0 * target / shares + 1.0;
+    for (int step = 0; step < 40; ++step) {
+        const double mid = (fits + over) / 2;
+        (widthsAt(mid) <= target ? fits : over) = mid;
+    }
+    int sum = widthsAt(fits);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        system.chunks[all[i].chunk].extra[all[i].index] = widths[i] - all[i].width;
+        all[i].width = widths[i];
+    }
+    for (; sum < target; ++sum) {
         std::size_t best = 0;
         double deficit = -1e18;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            const double d = total * all[i].weight / sum - all[i].width;
+            const double d = target * all[i].share / shares - all[i].width;
             if (d > deficit) {
                 deficit = d;
                 best = i;

@@ -86,15 +86,22 @@ class ConvertImportsWindow : public TEnglishWindowTest {
     // imported through the File menu: the export of the import, of its
     // Jianpu and of the way back hold every note of the music at its onset.
     void ExpectTwoHandsKeptBothWays(const std::vector<TNote>& right, const std::vector<TNote>& left) {
+        ExpectStavesKeptBothWays({right, left});
+    }
+    // The same with a track (and staff) per part, top down.
+    void ExpectStavesKeptBothWays(const std::vector<std::vector<TNote>>& parts) {
         const std::string midi = (dir / "hands.mid").string();
+        std::string lines;
+        std::vector<TNote> music;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            lines += NoteLines(parts[k], static_cast<int>(k) + 1, static_cast<int>(k));
+            music.insert(music.end(), parts[k].begin(), parts[k].end());
+        }
         ASSERT_TRUE(tqtest::WriteWithMido(
             dir.path(), midi,
             "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
-            "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" +
-                NoteLines(right, 1, 0) + NoteLines(left, 2, 1)));
+            "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" + lines));
         ImportMIDIFromMenu(midi);
-        std::vector<TNote> music = right;
-        music.insert(music.end(), left.begin(), left.end());
         const auto expected = Onsets(music);
         ASSERT_EQ(Onsets(Export("import.mid")), expected);
         Menu("mitWesternToChineseAllPages");
@@ -322,6 +329,42 @@ TEST_F(ConvertImportsWindow, ImportedHalfBarRestsKeepTheirBeatBackAsWestern) {
     EXPECT_EQ(Onsets(Export("jianpu.mid")), imported) << "as Jianpu";
     Menu("mitChinesToWesternAllPages");
     EXPECT_EQ(Onsets(Export("western.mid")), imported) << "back as Western";
+}
+
+// Bar 27 of "The Fast Route" in three parts, each time after a bar of
+// running sixteenths and thirty-seconds that the import spaces closely, so
+// that the row is full: a dotted half on beat 2 after four sixteenths (top);
+// sixteenths up to beat 2 1/2, then an eighth rest and a half rest (middle);
+// a dotted half a sixteenth before beat 2, then a sixteenth (bottom). As
+// Jianpu the top's dashes fall on beats 3 and 4, the middle's second rest on
+// beat 4, the bottom's dashes a sixteenth before beats 3 and 4: three of
+// those beats are where no part starts a note. The system plays column by
+// column, so each needs a column of its own time; written by counting
+// columns, the next bar came late.
+TEST_F(ConvertImportsWindow, ImportedLongNotesAndHalfRestsKeepTheNextBarOnTime) {
+    std::vector<TNote> top, middle, bottom;
+    for (int bar = 0; bar < 12; bar += 2) {
+        const double b = 4.0 * bar;
+        for (int k = 0; k < 16; ++k) {
+            top.push_back({72 + (k % 5), b + k / 4.0, .25}); // C5 D5 E5 ... running
+            middle.push_back({60 + (k % 3), b + k / 4.0 + .125, .125});
+        }
+        bottom.push_back({48, b, 2});
+        bottom.push_back({55, b + 2, 2}); // C3 G3
+        for (int k = 0; k < 4; ++k)
+            top.push_back({68 - k, b + 4 + k / 4.0, .25});
+        top.push_back({77, b + 5, 3}); // G#4 F4 F5--
+        middle.push_back({75, b + 4.25, .5});
+        middle.push_back({77, b + 4.75, .25});
+        middle.push_back({79, b + 5, .25});
+        middle.push_back({77, b + 5.25, .25}); // (16th rest) Eb5 F5 G5 F5, rests
+        bottom.push_back({56, b + 4, .75});
+        bottom.push_back({53, b + 4.75, 3});
+        bottom.push_back({52, b + 7.75, .25}); // G#3 F3-- E3
+    }
+    top.push_back({72, 48, 4});
+    bottom.push_back({48, 48, 4}); // C5 and C3 in the last bar
+    ExpectStavesKeptBothWays({top, middle, bottom});
 }
 
 namespace {

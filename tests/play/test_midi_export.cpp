@@ -333,8 +333,9 @@ TEST_F(MidiExportTest, RoundTripOfAScore) {
         EXPECT_EQ(target.At(w.col, 6).yAdj, float(w.pos));
         EXPECT_EQ(target.At(w.col, 6).option & 0x48u, w.dots);
     }
-    EXPECT_EQ(target.At(12, 6).Note, 23) << "an eighth rest fills the 4/4 bar";
-    EXPECT_EQ(target.At(13, 6).Note, 61) << "the final bar line";
+    // The dotted quarter takes three columns (a quarter two, a half three).
+    EXPECT_EQ(target.At(13, 6).Note, 23) << "an eighth rest fills the 4/4 bar";
+    EXPECT_EQ(target.At(14, 6).Note, 61) << "the final bar line";
 }
 
 } // namespace

@@ -391,6 +391,7 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
     const std::vector<TCase> cases = {
         {"an unbeamed eighth", {{72, 1.5}, {74, 0.5}, {76, 1}, {77, 1}, {79, 1.5}, {77, 0.5}, {76, 2}}},
         {"an unbeamed eighth, stem up", {{64, 1.5}, {65, 0.5}, {67, 1}, {69, 1}, {67, 1.5}, {69, 0.5}, {71, 0.5}, {72, 1.5}}},
+        {"an unbeamed eighth, stem up, before a higher head", {{64, 1.5}, {65, 0.5}, {71, 1}, {62, 1}, {64, 1.5}, {64, 0.5}, {72, 2}}},
         {"a sign after a 16th", {{72, 0.25}, {74, 0.25}, {76, 0.25}, {78, 0.25}, {79, 0.25}, {80, 0.25}, {81, 0.5}, {82, 0.25}, {83, 0.25}, {84, 0.5}, {72, 1}}},
     };
     for (const TCase& c : cases) {
@@ -448,7 +449,7 @@ for bar in range(3):
         const TCell& cell = cells[static_cast<size_t>(c)];
         if (IsWestNoteCell(cell, 1) || IsBarLineCell(cell)) {
             if (last >= 0)
-                spaces[lastValue].push_back(c - last - (IsBarLineCell(cell) ? 1 : 0));
+                spaces[lastValue].push_back(c - last);
             last = IsBarLineCell(cell) ? -1 : c;
             lastValue = cell.Note;
         }
@@ -467,6 +468,84 @@ for bar in range(3):
     EXPECT_LE(eighth / sixteenth, 1.75) << sixteenth << " " << eighth << " " << quarter;
     EXPECT_GE(quarter / eighth, 1.1) << sixteenth << " " << eighth << " " << quarter;
     EXPECT_LE(quarter / eighth, 1.75) << sixteenth << " " << eighth << " " << quarter;
+}
+
+// A full row spaces its notes as an engraver does, each doubling of the value
+// widening the space by about half (a 16th two spaces, an eighth three on
+// average, a quarter four, a half six), measured head to head on the drawn
+// page: bars of 16ths, eighths, quarters and halves of a scale, more than a
+// row holds, so that the first system is full. Each bar was spaced by its own
+// shortest value, so the eighths of a bar of eighths stood as close as the
+// 16ths (two spaces), and a bar with 16ths gave its eighths twice their room.
+TEST_F(ImportedEngraving, AFullRowWidensEachDoublingByAboutHalf) {
+    ASSERT_TRUE(Import(R"(
+t = 0
+for rep in range(3):
+    for beats, count in [(0.25, 16), (0.5, 8), (1, 4), (2, 2), (0.25, 8), (0.5, 4)]:
+        for i in range(count):
+            note(0, 0, [60, 62, 64, 65, 67, 69, 71, 72][i % 8], t, beats)
+            t += beats
+)"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 3u);
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind ? "printed" : "screen");
+        v.OutputKind = kind;
+        FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+        const TInkProbe probe(v);
+        const double space = v.GetCellHeight() / 4.0;
+        // Head to head within each bar, by the value of the first: the
+        // head is the cell's widest mark between 0.6 and 1.5 spaces tall
+        // (not a ledger line, a stem, nor a beam).
+        std::map<int, std::vector<double>> spaces;
+        for (std::size_t s = 0; s + 1 < rows.size(); ++s) { // the systems that fill their row
+        const int row = rows[s];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        int lastLeft = -1, lastValue = 0;
+        for (int c = 1; c < v.Cols; ++c) {
+            const TCell& cell = cells[static_cast<size_t>(c)];
+            if (IsBarLineCell(cell)) {
+                lastLeft = -1;
+                continue;
+            }
+            if (!IsWestNoteCell(cell, 1))
+                continue;
+            QRect head;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "Polygon" &&
+                    it.box.height() >= 0.6 * space && it.box.height() <= 1.5 * space && it.box.width() > head.width())
+                    head = it.box;
+            ASSERT_FALSE(head.isEmpty()) << "column " << c;
+            if (lastLeft >= 0)
+                spaces[lastValue].push_back((head.left() - lastLeft) / space);
+            lastLeft = head.left();
+            lastValue = cell.Note;
+        }
+        }
+        auto mean = [&](int value) {
+            double sum = 0;
+            for (double d : spaces[value])
+                sum += d;
+            return spaces[value].empty() ? 0.0 : sum / static_cast<double>(spaces[value].size());
+        };
+        const double sixteenth = mean(5), eighth = mean(4), quarter = mean(3), half = mean(2);
+        const std::string figures = "16th " + std::to_string(sixteenth) + ", eighth " + std::to_string(eighth) +
+                                    ", quarter " + std::to_string(quarter) + ", half " + std::to_string(half);
+        ASSERT_GT(sixteenth, 0.0) << figures;
+        ASSERT_GT(half, 0.0) << figures;
+        // A 16th one column (two spaces), a little more where the row is spread.
+        EXPECT_GE(sixteenth, 1.9) << figures;
+        EXPECT_LE(sixteenth, 2.5) << figures;
+        for (const auto& [shorter, longer] : {std::pair{sixteenth, eighth}, {eighth, quarter}, {quarter, half}}) {
+            EXPECT_GE(longer / shorter, 1.25) << figures;
+            EXPECT_LE(longer / shorter, 1.75) << figures;
+        }
+        const double perDoubling = std::cbrt(half / sixteenth);
+        EXPECT_GE(perDoubling, 1.4) << figures;
+        EXPECT_LE(perDoubling, 1.6) << figures;
+    }
+    v.OutputKind = 0;
 }
 
 // A head stands with the middle of its ink on its staff line, or midway

@@ -486,17 +486,19 @@ TEST_F(MidiWholePathTest, TripletsAndArticulationGaps) {
         t.Note(0, k, 200).Ev(40, {0xFF, 0x01, 0x00}); // eighths held for 200 of 240 ticks
     t.End();
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
-    // C4 quarter at column 6, then D4 E4 F4 as eighths under a triplet mark.
+    // C4 quarter at column 6 (two columns), then D4 E4 F4 as eighths under a
+    // triplet mark, the beat four columns (a triplet eighth 1.2 of a 16th's
+    // one), then two beats of eighths, three columns each (one and two).
     EXPECT_EQ(fx_.At(6, 5).Note, 3);
-    for (int c : {8, 10, 12})
+    for (int c : {8, 9, 11})
         EXPECT_EQ(fx_.At(c, 5).Note, 4) << c;
     EXPECT_EQ(fx_.At(8, 5).markType, 86);
-    EXPECT_EQ(fx_.At(8, 5).iEnd, 12);
-    for (int c : {14, 16, 18, 20}) {
+    EXPECT_EQ(fx_.At(8, 5).iEnd, 11);
+    for (int c : {12, 13, 15, 16}) {
         EXPECT_EQ(fx_.At(c, 5).Note, 4) << c;
         EXPECT_EQ(fx_.At(c, 5).option & 0x48u, 0u) << "no dots";
     }
-    EXPECT_EQ(fx_.At(22, 5).Note, 61) << "the final bar line";
+    EXPECT_EQ(fx_.At(18, 5).Note, 61) << "the final bar line";
     const double third = 0.5 / 3;
     ExpectHeard(Heard(), {{0, 60, 0.5}, {0.5, 62, third}, {0.5 + third, 64, third}, {0.5 + 2 * third, 65, third},
                           {1.0, 67, 0.25}, {1.25, 69, 0.25}, {1.5, 71, 0.25}, {1.75, 72, 0.25}});
@@ -639,11 +641,12 @@ TEST_F(MidiWholePathTest, ChordAcrossTheBarLine) {
     t.Ev(0, {0x90, 60, 90}).Ev(0, {0x90, 64, 90}).Ev(960, {0x80, 60, 0}).Ev(0, {0x80, 64, 0});
     t.Note(0, 65, 1440).End();
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
-    // G4 dotted half (three columns), the chord tied over the bar line.
-    EXPECT_EQ(fx_.At(9, 5).markType, 1) << "the chord's tie";
-    EXPECT_EQ(GetChordNoteCount(fx_.At(9, 5)), 1);
-    EXPECT_EQ(fx_.At(11, 5).Note, 63);
-    EXPECT_EQ(GetChordNoteCount(fx_.At(12, 5)), 1);
+    // G4 dotted half (four columns: a half three, a whole four), the chord
+    // tied over the bar line.
+    EXPECT_EQ(fx_.At(10, 5).markType, 1) << "the chord's tie";
+    EXPECT_EQ(GetChordNoteCount(fx_.At(10, 5)), 1);
+    EXPECT_EQ(fx_.At(12, 5).Note, 63);
+    EXPECT_EQ(GetChordNoteCount(fx_.At(13, 5)), 1);
     ExpectHeard(Heard(), {{0, 67, 1.5 * 0.5 * 2}, {1.5, 60, 1.0}, {1.5, 64, 1.0}, {2.5, 65, 1.5}});
 }
 

@@ -249,11 +249,12 @@ TEST_F(WestImportedPage, BeamsAreDrawnByTheBeatWithoutCollisions) {
     }
 }
 
-// Imported bars are spaced by their shortest value: in a bar of eighths an
-// eighth takes one column, as a 16th does, except before a sharp and after a
-// chord of a second whose head stands aside to the right; in a bar with 16ths
-// an eighth keeps two. No sign or head runs into its neighbour.
-TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
+// Imported systems are spaced by their shortest value: where a system holds
+// 16ths, a 16th takes one column and an eighth one and a half (a beat of two
+// eighths three columns), in a bar of eighths too, the wider column given to
+// an eighth before a sharp or after a chord of a second whose head stands
+// aside to the right. No sign or head runs into its neighbour.
+TEST_F(WestImportedPage, EighthsAreSpacedByTheSystemsShortestValue) {
     TViewFixture& fx = fx_;
     TSmfTrack t;
     // Bar 1, eighths: C D E F#, the second G4 A4 (stem up) and F4, D C.
@@ -281,11 +282,15 @@ TEST_F(WestImportedPage, BarsOfEighthsAreSetTightWhereNoSignNeedsRoom) {
     std::vector<int> gaps;
     for (std::size_t k = 0; k + 1 < notes.size(); ++k)
         gaps.push_back(notes[k + 1] - notes[k]);
-    // Bar 1: C D | E (room for the sharp) F# | the second (room for its head) F | D C,
-    // the bar line after C; bar 2: 16th 16th eighth quarter quarter (quarter).
-    const std::vector<int> want = {1, 1, 2, 1, 2, 1, 1, 2, 1, 1, 2, 2, 2};
+    // The system holds 16ths: a beat of two eighths takes three columns, the
+    // first eighth one and the second two, or two and one where the first
+    // makes room for a sign or a head set aside. Bar 1: C D | E (room for the
+    // sharp) F# | the second (room for its head) F | D C, the bar line two
+    // columns after C; bar 2: 16th 16th eighth (a beat of three columns)
+    // quarter quarter (quarter).
+    const std::vector<int> want = {1, 2, 2, 1, 2, 1, 1, 3, 1, 1, 1, 2, 2};
     EXPECT_EQ(gaps, want);
-    EXPECT_EQ(bars[0], notes[7] + 1);
+    EXPECT_EQ(bars[0], notes[7] + 2);
     for (int zoom : {1, 2}) {
         SCOPED_TRACE(zoom);
         ExpectClear(zoom, "imported_spacing");
