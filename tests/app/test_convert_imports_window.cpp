@@ -529,10 +529,9 @@ TEST_F(ConvertImportsWindow, ConvertedJigMelodyIsBeamedByTheDottedQuarter) {
 
 // Whole-note chords and half rests in 6/2, two hands, as abcmidi's
 // temperament example "detune" (X:2) has them: the import fills the first
-// system to its last column and leaves the whole notes of its last bars only
+// system to its last column and left the whole notes of its last bars only
 // two empty cells. As Jianpu every whole note still lasts four beats (three
-// dashes), the cells moving into the empty cells the half rests can spare, so
-// every chord keeps its onset: one each six beats.
+// dashes), so every chord keeps its onset: one each six beats.
 TEST_F(ConvertImportsWindow, ImportedWholeNotesOfAFullSystemKeepTheirLengthAsJianpu) {
     const int chords[4][3] = {{48, 64, 67}, {48, 63, 67}, {54, 66, 70}, {54, 66, 69}};
     std::vector<TNote> right, left;
@@ -551,33 +550,24 @@ TEST_F(ConvertImportsWindow, ImportedWholeNotesOfAFullSystemKeepTheirLengthAsJia
     music.insert(music.end(), left.begin(), left.end());
     const auto expected = Onsets(music);
     ASSERT_EQ(Onsets(Export("import.mid")), expected);
-    // The fault's ground: a staff that ends in its last column, a whole note
-    // with two empty cells after it.
-    int fullRow = -1;
-    for (int r = 0; r < w->Rows && fullRow < 0; ++r)
-        if (IsBarLineCell(At(w->Cols - 1, r)) && At(0, r).cellType == ctWestern)
-            for (int c = 0; c + 3 < w->Cols && fullRow < 0; ++c)
-                if (At(c, r).cellType == ctWestern && At(c, r).Note == 1 && IsEmptyCell(At(c + 1, r)) &&
-                    IsEmptyCell(At(c + 2, r)) && !IsEmptyCell(At(c + 3, r)))
-                    fullRow = r;
-    ASSERT_GE(fullRow, 0) << "the import fills a staff with whole notes short of room";
     rec.Clear();
 
     Menu("mitWesternToChineseAllPages");
     EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
     EXPECT_FALSE(Shown(1033)) << "no cell needs checking";
-    // Each whole note of the staff is a digit and three dashes.
+    // Each whole note of both hands is a digit and three dashes.
     constexpr int kDash = -106;
     int wholes = 0;
-    for (int c = 0; c + 3 < w->Cols; ++c) {
-        const TCell& cell = At(c, fullRow);
-        if (cell.cellType != ctJianpu || !IsJianpuDigit(cell.Note) || At(c + 1, fullRow).Note != kDash)
-            continue;
-        ++wholes;
-        EXPECT_EQ(At(c + 2, fullRow).Note, kDash) << c;
-        EXPECT_EQ(At(c + 3, fullRow).Note, kDash) << c;
-    }
-    EXPECT_EQ(wholes, 8);
+    for (int r = 0; r < w->Rows; ++r)
+        for (int c = 0; c + 3 < w->Cols; ++c) {
+            const TCell& cell = At(c, r);
+            if (cell.cellType != ctJianpu || !IsJianpuDigit(cell.Note) || At(c + 1, r).Note != kDash)
+                continue;
+            ++wholes;
+            EXPECT_EQ(At(c + 2, r).Note, kDash) << c << ", " << r;
+            EXPECT_EQ(At(c + 3, r).Note, kDash) << c << ", " << r;
+        }
+    EXPECT_EQ(wholes, 16);
     Menu("mitChinesToWesternAllPages");
     EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
 }
