@@ -250,6 +250,21 @@ TEST_F(ConvertImportsWindow, ImportedTwoHandsKeepTheirTimeAsJianpu) {
     ExpectTwoHandsKeptBothWays(right, left);
 }
 
+// Two hands in 4/4 that both rest through bar 2. The import keeps the top
+// staff's rests timed there; the way back from Jianpu must too, or the silent
+// bar takes no time and bar 3 comes a bar early.
+TEST_F(ConvertImportsWindow, ABarSilentOnBothStavesKeepsItsTimeBothWays) {
+    const std::vector<TNote> right = {
+        {72, 0, 1}, {74, 1, 1}, {76, 2, 1}, {77, 3, 1}, // bar 1: C5 D5 E5 F5
+        {79, 8, 2}, {76, 10, 2},                         // bar 3: G5 E5
+    };
+    const std::vector<TNote> left = {
+        {48, 0, 4},             // bar 1: C3
+        {43, 8, 2}, {48, 10, 2}, // bar 3: G2 C3
+    };
+    ExpectTwoHandsKeptBothWays(right, left);
+}
+
 // Two hands in 4/4 whose rests fall between the other hand's notes: the right
 // hand rests on beat 3 while the left hand holds a dotted quarter into it and
 // strikes an eighth on the off-beat; in bar 2 the right hand rests for a half

@@ -12,10 +12,8 @@
 // keeps the exports in a folder of one's choice.
 //
 // Every song must keep every note both ways, each sounded once, and every
-// system must find room for its staff header. The songs of kStillOpen do not
-// yet keep every onset (ties of imported chords, triplets, and notes of the
-// way back to Western off their onsets): for them the table shows how far they come; every other song
-// must come through both ways with every note at its onset.
+// system must find room for its staff header, and every song must come through
+// both ways with every note at its onset.
 //
 // The sanitizer build takes every third song of each list, to stay within the
 // time a test may take there.
@@ -26,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -47,10 +44,6 @@
 #include "tests/support/TQTestSupport.h"
 
 namespace {
-
-const std::set<std::string> kStillOpen = {
-    "coconut_run2", "harp_harmony", "mighty_giant_run", "ttsong_iv_imuh3", "tttheme2",
-};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kEvery = 3;
@@ -230,16 +223,13 @@ class ConvertSongs : public ::testing::Test {
             std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", name.c_str(), notes, step[0].kept, step[0].near,
                         step[1].kept, step[1].near);
             allNotes += notes;
-            const bool open = kStillOpen.count(name) > 0;
             for (int s = 0; s < 2; ++s) {
                 const char* what = s == 0 ? "Western -> Jianpu" : "Jianpu -> Western";
                 all[s].kept += step[s].kept;
                 all[s].near += step[s].near;
                 EXPECT_EQ(step[s].notes, notes) << what << ": notes in the export";
                 EXPECT_EQ(step[s].kept, notes) << what << ": notes kept";
-                if (!open) {
-                    EXPECT_EQ(step[s].near, notes) << what << ": notes at their onset";
-                }
+                EXPECT_EQ(step[s].near, notes) << what << ": notes at their onset";
             }
         }
         std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", "all", allNotes, all[0].kept, all[0].near, all[1].kept,
