@@ -280,24 +280,8 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
         }
     }
     // Empty cells a cell needs after it: one per dash of a long note, the
-    // further rests of a half rest.
-    auto needed = [](const TCell& cell) {
-        if (cell.cellType != ctWestern || !cell.CompressNotes.empty() || IsClefCell(cell))
-            return 0;
-        const int dots = (cell.option & 64u) ? 2 : (cell.option & 8u) ? 1 : 0;
-        switch (cell.Note) {
-        case 1:
-            return dots == 2 ? 6 : dots == 1 ? 5 : 3;
-        case 2:
-            return dots == 0 ? 1 : dots + 1;
-        case 81:
-            return 6;
-        case 21:
-            return dots ? 4 : 2;
-        default:
-            return 0;
-        }
-    };
+    // further rests of a half rest (two for each beat after it).
+    auto needed = [](const TCell& cell) { return (cell.Note == 21 ? 2 : 1) * CvtBeatsAfter(cell); };
     // The cells a cell cannot do without: its dashes, or its further '0's
     // written side by side.
     auto least = [&](const TCell& cell) {

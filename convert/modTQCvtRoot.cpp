@@ -60,6 +60,18 @@ TCellRow* CvtGridRow(int layer, int row) {
     return &cells[static_cast<std::size_t>(row)];
 }
 
+std::vector<TCellRow*> CvtSystemRows(int firstRow, int lastRow, bool twin) {
+    std::vector<TCellRow*> rows;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (TCellRow* cells = CvtGridRow(0, r))
+            rows.push_back(cells);
+        if (twin && r >= 1)
+            if (TCellRow* cells = CvtGridRow(1, r - 1))
+                rows.push_back(cells);
+    }
+    return rows;
+}
+
 int CvtLastFreeColumn(const TCellRow& cells, int cols) {
     const int n = std::min(cols, static_cast<int>(cells.size()));
     if (n <= 0)

@@ -84,11 +84,19 @@ struct THeaderRoom {
 
 // A row of the current page in a layer, or nullptr outside the grid.
 TCellRow* CvtGridRow(int layer, int row);
+// The rows firstRow..lastRow of layer 0 that move together (a system with the
+// text rows under it), each followed, when twin, by its layer-1 twin a row
+// above; rows outside the grid are left out.
+std::vector<TCellRow*> CvtSystemRows(int firstRow, int lastRow, bool twin);
 // When a note or rest of the Western staves among the rows firstRow..lastRow
 // of a layer starts in each column of the grid: bar x 10^7 + ticks into the
 // bar (5760 a quarter); -1 where none starts or the time is not followed (a
 // tuplet other than a triplet, a bar rest), -2 where the staves disagree.
 std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer);
+// Quarters after its start at which a Western cell's further Jianpu cells
+// stand: one per dash (and the closing dot) of a long note, one per further
+// rest of a half rest; 0 for any other cell.
+int CvtBeatsAfter(const TCell& cell);
 // The beats of a system that a conversion to Jianpu writes a cell of its own
 // at (the dashes of a long note, the further rests of a half rest) where no
 // note or rest of any staff starts, grouped by the columns around them: after

@@ -38,6 +38,24 @@ long WestTicks(const TCell& cell) {
 
 } // namespace
 
+int CvtBeatsAfter(const TCell& cell) {
+    if (cell.cellType != ctWestern || !cell.CompressNotes.empty() || IsClefCell(cell))
+        return 0;
+    const int dots = (cell.option & 64u) ? 2 : (cell.option & 8u) ? 1 : 0;
+    switch (cell.Note) {
+    case 1:
+        return dots == 2 ? 6 : dots == 1 ? 5 : 3;
+    case 2:
+        return dots == 0 ? 1 : dots + 1;
+    case 81:
+        return 6;
+    case 21:
+        return dots ? 2 : 1;
+    default:
+        return 0;
+    }
+}
+
 std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer) {
     const int cols = frmMainTQ ? frmMainTQ->Cols : 0;
     std::vector<long> times(static_cast<std::size_t>(std::max(cols, 0)), -1);
@@ -100,27 +118,6 @@ std::vector<const TCellRow*> StavesOf(int firstRow, int lastRow) {
     return staves;
 }
 
-// Quarters after its start at which a cell's further Jianpu cells stand: one
-// per dash (and the closing dot) of a long note, one per further rest of a
-// half rest.
-int BeatsAfter(const TCell& cell) {
-    if (cell.cellType != ctWestern || !cell.CompressNotes.empty() || IsClefCell(cell))
-        return 0;
-    const int dots = (cell.option & 64u) ? 2 : (cell.option & 8u) ? 1 : 0;
-    switch (cell.Note) {
-    case 1:
-        return dots == 2 ? 6 : dots == 1 ? 5 : 3;
-    case 2:
-        return dots == 0 ? 1 : dots + 1;
-    case 81:
-        return 6;
-    case 21:
-        return dots ? 2 : 1;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 int CvtStaffCount(int firstRow, int lastRow) {
@@ -134,7 +131,7 @@ std::vector<TCvtBeatGap> CvtBeatGaps(int firstRow, int lastRow, const std::vecto
     for (const TCellRow* cells : staves)
         for (int c = 0; c < std::min(cols, static_cast<int>(cells->size())); ++c) {
             const long at = times[static_cast<std::size_t>(c)];
-            const int n = at >= 0 ? BeatsAfter((*cells)[static_cast<std::size_t>(c)]) : 0;
+            const int n = at >= 0 ? CvtBeatsAfter((*cells)[static_cast<std::size_t>(c)]) : 0;
             for (int k = 1; k <= n; ++k)
                 beats.insert(at + k * kQuarter);
         }

@@ -163,14 +163,7 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     if (const TCellRow* staff = CvtGridRow(0, lastRow))
         while (lastMoved < lastRow + below && IsLyricRowUnder(CvtGridRow(0, lastMoved + 1), *staff, cols))
             ++lastMoved;
-    std::vector<TCellRow*> rows;
-    for (int r = firstRow; r <= lastMoved; ++r) {
-        if (TCellRow* cells = CvtGridRow(0, r))
-            rows.push_back(cells);
-        if (twin && r >= 1)
-            if (TCellRow* cells = CvtGridRow(1, r - 1))
-                rows.push_back(cells);
-    }
+    const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastMoved, twin);
     const int from = first <= h ? first : h + 1;
     if (shift > 0) {
         // The cells move up to the row's end, or, where a row has no room

@@ -63,20 +63,6 @@ int LastVerseRow(int lastRow, const TCellRow& staff, int cols, int rows) {
     return lastVerse;
 }
 
-// The rows that move with a system: its staves and verses, with the layer-1
-// twin of each a row above.
-std::vector<TCellRow*> SystemAndVerseRows(int firstRow, int lastVerse, bool twin) {
-    std::vector<TCellRow*> rows;
-    for (int r = firstRow; r <= lastVerse; ++r) {
-        if (TCellRow* cells = CvtGridRow(0, r))
-            rows.push_back(cells);
-        if (twin && r >= 1)
-            if (TCellRow* cells = CvtGridRow(1, r - 1))
-                rows.push_back(cells);
-    }
-    return rows;
-}
-
 // The row over a system whose blanks keep marks over its notes, or nullptr.
 TCellRow* MarkRowAbove(int firstRow) {
     return firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtGridRow(0, firstRow - 1) : nullptr;
@@ -128,7 +114,7 @@ void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom) {
 
     // The rows that move: the system and its verses (with the layer-1 twin
     // of each, a row above).
-    const std::vector<TCellRow*> rows = SystemAndVerseRows(firstRow, lastVerse, view->HasJianpuPage());
+    const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastVerse, view->HasJianpuPage());
     int room = cols;
     const int from = extra.begin()->first;
     for (const TCellRow* cells : rows) {
@@ -197,7 +183,7 @@ void GiveBackVerseRoom(int firstRow, int lastRow) {
     const int top = twin && firstRow >= 1 ? firstRow - 1 : firstRow;
     if (lastVerse == lastRow || top < std::max(view->SelRow0, 0) || lastVerse > view->SelRow1)
         return;
-    const std::vector<TCellRow*> rows = SystemAndVerseRows(firstRow, lastVerse, twin);
+    const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastVerse, twin);
 
     // The columns put in for the verses that are still empty in every row.
     std::vector<bool> out(static_cast<size_t>(cols), false);

@@ -79,14 +79,7 @@ void TConvertW2J::GiveBackHeaderRoom(int firstRow, int lastRow, int endCol, cons
     const int lastMoved = lastRow + room.lyricRows;
     if (room.shift <= 0 || lastMoved > bottom)
         return;
-    std::vector<TCellRow*> rows;
-    for (int r = firstRow; r <= lastMoved; ++r) {
-        if (TCellRow* cells = CvtGridRow(0, r))
-            rows.push_back(cells);
-        if (twin && r >= 1)
-            if (TCellRow* cells = CvtGridRow(1, r - 1))
-                rows.push_back(cells);
-    }
+    const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastMoved, twin);
     for (const TCellRow* cells : rows)
         for (int c = room.from; c < room.from + room.shift; ++c)
             if (c >= static_cast<int>(cells->size()) || !IsEmptyCell((*cells)[static_cast<size_t>(c)]))

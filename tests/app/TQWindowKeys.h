@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "edit/frmTQShiftStaff.h"
 #include "edit/modTQCursorKeys.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
@@ -39,6 +40,17 @@ inline void AnswerFileDialog(std::function<void(QFileDialog*)> answer) {
             modal->close();
         }
     });
+}
+
+// Answers the next Shift Staff windows (Change Tone) with a move of `halfTones`
+// half tones, up (dir 0) or down (dir 1), and OK.
+inline void AnswerShiftStaff(int halfTones, int dir) {
+    ShiftStaffExec() = [halfTones, dir](TfrmShiftStaff& f) {
+        f.SetStepIndex(halfTones - 1);
+        f.SetDirIndex(dir);
+        f.rgpShiftDirClick();
+        return int(mrOk);
+    };
 }
 
 struct TWindowKeys : TWindowCells {

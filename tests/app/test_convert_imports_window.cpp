@@ -79,6 +79,16 @@ class ConvertImportsWindow : public TEnglishWindowTest {
         std::sort(out.begin(), out.end());
         return out;
     }
+    // Imports abc2midi's MIDI of the abcmidi example `stem` through the File
+    // menu; false when there is none (abcmidi is not installed).
+    bool ImportAbcExample(const std::string& stem) {
+        for (const auto& s : tqtest::AbcExampleSongs())
+            if (s.stem() == stem) {
+                ImportMIDIFromMenu(s.string());
+                return true;
+            }
+        return false;
+    }
     bool Shown(int id) const {
         return std::any_of(rec.shown.begin(), rec.shown.end(), [id](const TMessageRequest& m) { return m.id == id; });
     }
@@ -90,24 +100,34 @@ class ConvertImportsWindow : public TEnglishWindowTest {
     }
     // The same with a track (and staff) per part, top down.
     void ExpectStavesKeptBothWays(const std::vector<std::vector<TNote>>& parts) {
-        const std::string midi = (dir / "hands.mid").string();
+        std::vector<std::pair<double, int>> expected;
+        ASSERT_NO_FATAL_FAILURE(
+            ImportParts("hands.mid",
+                        "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
+                        "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n",
+                        parts, expected));
+        ASSERT_EQ(Onsets(Export("import.mid")), expected);
+        Menu("mitWesternToChineseAllPages");
+        EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+        Menu("mitChinesToWesternAllPages");
+        EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+    }
+    // The parts (a track and channel each, top down) after the meta lines,
+    // written by mido to `name` in the test folder and imported through the
+    // File menu; expected is the music's notes as Onsets gives them.
+    void ImportParts(const std::string& name, const std::string& meta,
+                     const std::vector<std::vector<TNote>>& parts,
+                     std::vector<std::pair<double, int>>& expected) {
+        const std::string midi = (dir / name).string();
         std::string lines;
         std::vector<TNote> music;
         for (std::size_t k = 0; k < parts.size(); ++k) {
             lines += NoteLines(parts[k], static_cast<int>(k) + 1, static_cast<int>(k));
             music.insert(music.end(), parts[k].begin(), parts[k].end());
         }
-        ASSERT_TRUE(tqtest::WriteWithMido(
-            dir.path(), midi,
-            "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
-            "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n" + lines));
+        ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi, meta + lines));
         ImportMIDIFromMenu(midi);
-        const auto expected = Onsets(music);
-        ASSERT_EQ(Onsets(Export("import.mid")), expected);
-        Menu("mitWesternToChineseAllPages");
-        EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
-        Menu("mitChinesToWesternAllPages");
-        EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+        expected = Onsets(music);
     }
     // Rows of page 0 that hold Jianpu music / a staff.
     int JianpuRows() const {
@@ -147,16 +167,13 @@ const std::vector<TNote> kMinuetLeft = {
 } // namespace
 
 TEST_F(ConvertImportsWindow, ImportedMinuetKeepsBothSystemsBothWays) {
-    const std::string midi = (dir / "minuet.mid").string();
-    ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi,
-                                      "at(0, 0, mido.MetaMessage('set_tempo', tempo=600000))\n"
-                                      "at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
-                                      "at(0, 0, mido.MetaMessage('key_signature', key='G'))\n" +
-                                          NoteLines(kMinuetRight, 1, 0) + NoteLines(kMinuetLeft, 2, 1)));
-    ImportMIDIFromMenu(midi);
-    std::vector<TNote> music = kMinuetRight;
-    music.insert(music.end(), kMinuetLeft.begin(), kMinuetLeft.end());
-    const auto expected = Onsets(music);
+    std::vector<std::pair<double, int>> expected;
+    ASSERT_NO_FATAL_FAILURE(
+        ImportParts("minuet.mid",
+                    "at(0, 0, mido.MetaMessage('set_tempo', tempo=600000))\n"
+                    "at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
+                    "at(0, 0, mido.MetaMessage('key_signature', key='G'))\n",
+                    {kMinuetRight, kMinuetLeft}, expected));
     ASSERT_EQ(expected.size(), 46u);
     ASSERT_EQ(Onsets(Export("import.mid")), expected);
     rec.Clear();
@@ -196,13 +213,8 @@ TEST_F(ConvertImportsWindow, ImportedMinuetKeepsBothSystemsBothWays) {
 // E3-G#3-B3-D4, ...), stacked in one cell column by the import. Both ways the
 // export holds every note at its onset; the chords keep their pitches.
 TEST_F(ConvertImportsWindow, ImportedAccompanimentChordsKeepTheirPitches) {
-    std::filesystem::path song;
-    for (const auto& s : tqtest::AbcExampleSongs())
-        if (s.stem() == "coleraine8")
-            song = s;
-    if (song.empty())
+    if (!ImportAbcExample("coleraine8"))
         GTEST_SKIP() << "abcmidi is not installed";
-    ImportMIDIFromMenu(song.string());
     const auto imported = Onsets(Export("import.mid"));
     ASSERT_EQ(imported.size(), 445u) << "melody 166 and accompaniment 279 notes; the drums are left out";
     // The chords as struck: keys sounding together at one onset.
@@ -326,13 +338,8 @@ TEST_F(ConvertImportsWindow, ImportedTripletStartingWithARestKeepsItsTimeAsJianp
 // after the melody's half note, and every later note of the song would come
 // two beats late.
 TEST_F(ConvertImportsWindow, ImportedHalfBarRestsKeepTheirBeatBackAsWestern) {
-    std::filesystem::path song;
-    for (const auto& s : tqtest::AbcExampleSongs())
-        if (s.stem() == "temperament2")
-            song = s;
-    if (song.empty())
+    if (!ImportAbcExample("temperament2"))
         GTEST_SKIP() << "abcmidi is not installed";
-    ImportMIDIFromMenu(song.string());
     const auto imported = Onsets(Export("import.mid"));
     ASSERT_EQ(imported.size(), 106u);
     // Bar 23 (from beat 88): the melody's tied C5, then on beat 3 the chord
@@ -454,13 +461,8 @@ TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
 // than a (dotted) quarter, an eighth or a sixteenth: every beat of three
 // eighths is one beam group, and no group runs over a beat.
 TEST_F(ConvertImportsWindow, ConvertedJigMelodyIsBeamedByTheDottedQuarter) {
-    std::filesystem::path song;
-    for (const auto& s : tqtest::AbcExampleSongs())
-        if (s.stem() == "coleraine8")
-            song = s;
-    if (song.empty())
+    if (!ImportAbcExample("coleraine8"))
         GTEST_SKIP() << "abcmidi is not installed";
-    ImportMIDIFromMenu(song.string());
     Menu("mitWesternToChineseAllPages");
     Menu("mitChinesToWesternAllPages");
     int beamedBeats = 0, bars = 0;
@@ -555,15 +557,12 @@ TEST_F(ConvertImportsWindow, ImportedWholeNotesOfAFullSystemKeepTheirLengthAsJia
         right.push_back({chords[k % 4][1], k * 6.0, 4});
         right.push_back({chords[k % 4][2], k * 6.0, 4});
     }
-    const std::string midi = (dir / "chords.mid").string();
-    ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi,
-                                      "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
-                                      "at(0, 0, mido.MetaMessage('time_signature', numerator=6, denominator=2))\n" +
-                                          NoteLines(right, 1, 0) + NoteLines(left, 2, 1)));
-    ImportMIDIFromMenu(midi);
-    std::vector<TNote> music = right;
-    music.insert(music.end(), left.begin(), left.end());
-    const auto expected = Onsets(music);
+    std::vector<std::pair<double, int>> expected;
+    ASSERT_NO_FATAL_FAILURE(
+        ImportParts("chords.mid",
+                    "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
+                    "at(0, 0, mido.MetaMessage('time_signature', numerator=6, denominator=2))\n",
+                    {right, left}, expected));
     ASSERT_EQ(Onsets(Export("import.mid")), expected);
     rec.Clear();
 

@@ -204,12 +204,7 @@ TEST_F(ConvertWindow, KeyChangeCountsOnlyItsOwnMarks) {
     Menu("mitVerifyAllPage");
     ASSERT_FALSE(w->Highlights.empty()) << "the short first bar is marked";
     rec.Clear();
-    ShiftStaffExec() = [](TfrmShiftStaff& f) {
-        f.SetStepIndex(1);
-        f.SetDirIndex(0);
-        f.rgpShiftDirClick();
-        return int(mrOk);
-    };
+    AnswerShiftStaff(2, 0); // a whole tone up: C to D
     Select(0, 3, w->Cols - 1, 3);
     Menu("mitChangeToneSelected");
     EXPECT_EQ(At(0, 2).Text, "1 = D");

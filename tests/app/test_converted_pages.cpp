@@ -479,12 +479,7 @@ TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
     Row(1, "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |");
     Row(2, "\"1=C\"");
     Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
-    ShiftStaffExec() = [](TfrmShiftStaff& f) {
-        f.SetStepIndex(1);
-        f.SetDirIndex(0);
-        f.rgpShiftDirClick();
-        return int(mrOk);
-    };
+    AnswerShiftStaff(2, 0); // a whole tone up: C to D
     Select(0, 3, w->Cols - 1, 3);
     Menu("mitChangeToneSelected");
     int keyCol = -1;

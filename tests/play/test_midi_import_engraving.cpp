@@ -93,6 +93,12 @@ std::vector<int> StaffRows(TMainView& v) {
     return rows;
 }
 
+// The page as the screen shows it (kind 0) or as it is printed (kind 1).
+void ShowAs(TMainView& v, int kind) {
+    v.OutputKind = kind;
+    FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+}
+
 } // namespace
 
 // On the first system the clef, the key signature and the time signature
@@ -116,8 +122,7 @@ TEST_F(ImportedEngraving, ClefKeyAndTimeStandApart) {
         ASSERT_EQ(rows.size(), 2u);
         for (int kind : {0, 1}) {
             SCOPED_TRACE(kind ? "printed" : "screen");
-            v.OutputKind = kind;
-            FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+            ShowAs(v, kind);
             const TInkProbe probe(v);
             const double space = v.GetCellHeight() / 4.0;
             for (int row : rows) {
@@ -409,8 +414,7 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
                 cols.push_back(col);
         ASSERT_EQ(cols.size(), c.notes.size());
         for (int kind : {0, 1}) {
-            v.OutputKind = kind;
-            FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+            ShowAs(v, kind);
             const TInkProbe probe(v);
             const double space = v.GetCellHeight() / 4.0;
             for (std::size_t k = 0; k + 1 < cols.size(); ++k) {
@@ -491,8 +495,7 @@ for rep in range(3):
     ASSERT_GE(rows.size(), 3u);
     for (int kind : {0, 1}) {
         SCOPED_TRACE(kind ? "printed" : "screen");
-        v.OutputKind = kind;
-        FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+        ShowAs(v, kind);
         const TInkProbe probe(v);
         const double space = v.GetCellHeight() / 4.0;
         // Head to head within each bar, by the value of the first: the
