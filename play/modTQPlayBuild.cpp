@@ -256,6 +256,16 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     ColumnTempo.assign(static_cast<size_t>(std::max(s.Cols, 1)), 100);
     ColumnMicros.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
     PlayMicros = 0;
+    // Nor may a ramp, a tempo to return to or the "similar" sign of an earlier
+    // build (one that ran to the end of a line, say) reach this one.
+    RampStartCol = -1;
+    LastTempoCol = -1;
+    RampRate = 0;
+    RampKind = 0;
+    TempoBeforeRamp = 0;
+    MicrosBeforeRamp = 0;
+    TempoHistory.clear();
+    TitleSymbol43 = 0;
     PedalFlags.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
     PedalNotes.clear();
     if (TMainView* v = View())

@@ -162,6 +162,19 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             rest.Kind = pkRest;
             rest.Duration = static_cast<int>(std::clamp<int64_t>(d, 0, INT32_MAX));
             AppendPlayItem(items, rest);
+        } else if (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
+                   LeadsSilentBar(column, row, staff)) {
+            // A bar that every sounding staff rests through: no other staff
+            // times it, so its first whole-bar rest lasts the bar (two bars
+            // for the two-bar rest) of the signature in force.
+            const int bars = cell.Note == 19 ? 2 : 1;
+            const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
+            const int den = TimeSigDen > 0 ? TimeSigDen : 4;
+            TPlayItem rest = item;
+            rest.Kind = pkRest;
+            rest.Duration =
+                static_cast<int>(std::clamp<int64_t>(int64_t{bars} * quarter * TimeSigNum * 4 / den, 0, INT32_MAX));
+            AppendPlayItem(items, rest);
         } else if (cell.Note == 20 && cell.cellType == ctWestern) {
             // 8d. Timed by the bar counter.
         } else if (IsTimeSignatureCell(cell)) {

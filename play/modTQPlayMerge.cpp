@@ -258,9 +258,6 @@ bool TPlayState::MergeStaffItems() {
         CurClef = GroupRows.front().clef;
         CurKeyCode = GroupRows.front().keyCode;
     }
-    const size_t fg = std::min(static_cast<size_t>(std::max(FirstGroup, 0)), GroupRows.size() - 1);
-    const uint8_t subGroup = GroupRows[fg].markCount;
-    TMainView* view = dynamic_cast<TMainView*>(frmMainTQ);
     bool result = true;
     // 5.
     for (int c = 0; c < s.Cols && result; ++c) {
@@ -316,21 +313,19 @@ bool TPlayState::MergeStaffItems() {
             for (size_t st = 0; st < GroupRows.size() && st < kPlayStaves; ++st) {
                 const int row = GroupRows[st].row;
                 const bool onlyFirst = PlayRule == prCurrentStaff || PlayRule == prSelectedNotes;
-                if (onlyFirst && st != fg) {
-                    // A staff that does not sound still keeps its clef and key,
-                    // and its time signatures hold for every staff.
-                    std::vector<TPlayItem> none;
-                    TCell cell;
-                    if (GetCell(cell, c, row) && IsClefCell(cell))
-                        StaffCellItems(c, row, none, static_cast<int>(st));
-                    else if (IsTimeSignatureCell(cell))
-                        AddTimeSignatureItem(cell, c, row);
+                if (!StaffSoundsByRule(st)) {
+                    if (onlyFirst) {
+                        // A staff that does not sound still keeps its clef and key,
+                        // and its time signatures hold for every staff.
+                        std::vector<TPlayItem> none;
+                        TCell cell;
+                        if (GetCell(cell, c, row) && IsClefCell(cell))
+                            StaffCellItems(c, row, none, static_cast<int>(st));
+                        else if (IsTimeSignatureCell(cell))
+                            AddTimeSignatureItem(cell, c, row);
+                    }
                     continue;
                 }
-                if (PlayRule == prGroupStaff && GroupRows[st].markCount != subGroup)
-                    continue;
-                if (PlayRule == prHighlightedStaffs && (!view || view->FindRowHighlight(row) < 0))
-                    continue;
                 if (PlayRule == prSelectedNotes && s.CurPage == SavedPage && row >= SelEndRow && c > SelEndCol) {
                     result = false;
                     break;
@@ -434,4 +429,57 @@ bool TPlayState::MergeStaffItems() {
     }
     bandPage_ = -1;
     return result;
+}
+
+bool TPlayState::StaffSoundsByRule(size_t st) const {
+    if (GroupRows.empty() || st >= GroupRows.size())
+        return false;
+    const size_t fg = std::min(static_cast<size_t>(std::max(FirstGroup, 0)), GroupRows.size() - 1);
+    if (PlayRule == prCurrentStaff || PlayRule == prSelectedNotes)
+        return st == fg;
+    if (PlayRule == prGroupStaff)
+        return GroupRows[st].markCount == GroupRows[fg].markCount;
+    if (PlayRule == prHighlightedStaffs) {
+        const TMainView* view = dynamic_cast<const TMainView*>(frmMainTQ);
+        return view && view->FindRowHighlight(GroupRows[st].row) >= 0;
+    }
+    return true;
+}
+
+bool TPlayState::LeadsSilentBar(int column, int row, int staff) const {
+    if (!frmMainTQ)
+        return false;
+    const TMainScore& s = *frmMainTQ;
+    // The bar's columns, between the bar lines of the rest's own staff.
+    int m0 = column, m1 = column;
+    for (const TCell* c; m0 > 0 && (c = CellAtAddress(m0 - 1, row)) && !IsBarLineCell(*c);)
+        --m0;
+    for (const TCell* c; m1 + 1 < s.Cols && (c = CellAtAddress(m1 + 1, row)) && !IsBarLineCell(*c);)
+        ++m1;
+    const int layers = s.HasJianpuPage() ? 2 : 1;
+    bool leader = false, found = false;
+    for (size_t st = 0; st < GroupRows.size() && st < kPlayStaves; ++st) {
+        if (!StaffSoundsByRule(st))
+            continue;
+        for (int layer = 0; layer < layers; ++layer)
+            for (int c = m0; c <= m1; ++c) {
+                const TCell* cell = CellAtAddress(c, GroupRows[st].row, -1, layer);
+                if (!cell)
+                    continue;
+                const bool barRest = cell->cellType == ctWestern && (cell->Note == 19 || cell->Note == 20) &&
+                                     cell->markType != 87;
+                if (barRest) {
+                    if (!found)
+                        leader = static_cast<int>(st) == staff && layer == CurLayer && c == column;
+                    found = true;
+                    continue;
+                }
+                // Anything else that takes time: a note or timed rest, a bar
+                // rest of its own count, a Jianpu sound.
+                if (cell->markType == 87 || (cell->cellType == ctWestern && IsWestNoteOrRest(*cell, 1)) ||
+                    (cell->cellType == ctJianpu && IsJianpuSound(*cell)))
+                    return false;
+            }
+    }
+    return leader;
 }

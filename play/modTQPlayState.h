@@ -504,6 +504,12 @@ public:
     bool MergeStaffItems();
     // One cell of one staff into items; whether any were made.
     bool StaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff);
+    // Whether the play rule sounds staff st of GroupRows.
+    bool StaffSoundsByRule(size_t st) const;
+    // Whether the whole-bar rest at (column, row) of staff st leads a bar that
+    // no sounding staff times otherwise: no note or timed rest in either layer,
+    // and no whole-bar rest before it (staves from the top, then columns).
+    bool LeadsSilentBar(int column, int row, int staff) const;
     // The per-cell builder: chooses the converter for the cell and keeps the staff's state.
     bool BuildStaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff, bool merge);
     // A dotted note against plain values in a two-staff group: the last step takes the shorter value.

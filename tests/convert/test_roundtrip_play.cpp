@@ -137,3 +137,61 @@ TEST_F(RoundTripPlay, JianpuToWesternAndBackSoundsTheSame) {
 }
 
 } // namespace
+
+namespace {
+
+// A note as a musician writes it down: onset in quarters, MIDI pitch.
+struct TBeatNote {
+    double at;
+    int pitch;
+    bool operator==(const TBeatNote&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TBeatNote& n) { return os << "{" << n.at << ", " << n.pitch << "}"; }
+
+std::vector<TBeatNote> BeatNotes(const std::vector<TSoundedNote>& notes) {
+    constexpr double kQuarter = 1280.0; // play units of a quarter at tempo 100
+    std::vector<TBeatNote> out;
+    for (const TSoundedNote& n : notes)
+        out.push_back({n.onset / kQuarter, n.pitch});
+    return out;
+}
+
+// A whole-bar rest typed on Jianpu staves (the bar-rest mark on an empty
+// cell): a bar of silence of the metre in force, kept as such by Jianpu ->
+// Western and by the way back.
+TEST_F(RoundTripPlay, ABarRestOnEveryStaffKeepsItsBarBothWays) {
+    struct TCase {
+        const char* name;
+        std::vector<const char*> rows;
+        std::vector<TBeatNote> heard; // by hand
+    } cases[] = {
+        {"two staves in 4/4",
+         {"", "\"1=C\" T:4/4",
+          "~{mark=54191118,jEnd=4} 1 2 3 4 | ~{mark=87,hadj=1,iEnd=6,jEnd=2} ~ ~ ~ | 5 - 3 - |", "",
+          "~ 1, - - - | ~{mark=87,hadj=1,iEnd=6,jEnd=4} ~ ~ ~ | 5, - 1, - |"},
+         {{0, 48}, {0, 60}, {1, 62}, {2, 64}, {3, 65}, {8, 55}, {8, 67}, {10, 48}, {10, 64}}},
+        {"two staves in 3/4",
+         {"", "\"1=C\" T:3/4", "~{mark=54191118,jEnd=4} 1 2 3 | ~{mark=87,hadj=1,iEnd=5,jEnd=2} ~ ~ | 5 - 3 |",
+          "", "~ 1, - - | ~{mark=87,hadj=1,iEnd=5,jEnd=4} ~ ~ | 5, - - |"},
+         {{0, 48}, {0, 60}, {1, 62}, {2, 64}, {6, 55}, {6, 67}, {8, 64}}},
+        {"one staff in 6/8",
+         {"", "\"1=C\" T:6/8", "1_ 2_ 3_ 4_ 5_ 6_ | ~{mark=87,hadj=1,iEnd=7,jEnd=2} ~ ~ ~ ~ ~ | 5 . 3 . |"},
+         {{0, 60}, {0.5, 62}, {1, 64}, {1.5, 65}, {2, 67}, {2.5, 69}, {6, 67}, {7.5, 64}}},
+        {"one staff in 3/4",
+         {"", "\"1=C\" T:3/4", "1 2 3 | ~{mark=87,hadj=1,iEnd=5,jEnd=2} ~ ~ | 5 - 3 |"},
+         {{0, 60}, {1, 62}, {2, 64}, {6, 67}, {8, 64}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJ2WFixture f(28, 8);
+        Enter(f, {c.name, 0, c.rows, {}});
+        EXPECT_EQ(BeatNotes(PlayedNotes(false)), c.heard) << "as typed";
+        f.j2w.ConvertJ2WAllPages(0, false);
+        EXPECT_EQ(BeatNotes(PlayedNotes(true)), c.heard) << "as Western";
+        f.fx.cvt.ConvertW2JAllPages(0, false);
+        EXPECT_EQ(BeatNotes(PlayedNotes(false)), c.heard) << "back as Jianpu";
+    }
+}
+
+} // namespace

@@ -3,11 +3,13 @@
 // lengths are in play units, 1280 to a quarter note at tempo 100.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/modTQGroup.h"
@@ -392,6 +394,97 @@ TEST_F(PlayWholePathBuildTest, ARitardandoSlowsItsOwnLineUpToItsOwnBarLine) {
         for (size_t i = c.slowFrom; i < c.notes; ++i)
             EXPECT_GT(heard[i].length, heard[i - 1].length) << "note " << i << " slower than the one before";
         EXPECT_EQ(heard.back().length, 2 * Q) << "half the tempo on the last note";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- silent bars
+
+// A bar where every staff holds a whole-bar rest is a bar of silence of the
+// metre in force: the bar after it starts one whole bar later, in the player
+// and in the exported file.
+TEST_F(PlayWholePathBuildTest, ABarRestOnEveryStaffKeepsItsBar) {
+    struct TCase {
+        const char* name;
+        std::vector<std::pair<int, const char*>> rows;
+        std::vector<TSound> heard; // by hand, Q a quarter
+    } cases[] = {
+        {"one staff in 4/4",
+         {{1, "&G T:4/4 W:3@6 W:3@5 W:3@4 W:3@3 | W:20 | W:3@2 W:3@1 W:2@0 |"}},
+         {{0, 60, Q}, {Q, 62, Q}, {2 * Q, 64, Q}, {3 * Q, 65, Q}, {8 * Q, 67, Q}, {9 * Q, 69, Q},
+          {10 * Q, 71, 2 * Q}}},
+        {"one staff in 3/4",
+         {{1, "&G T:3/4 W:3@6 W:3@5 W:3@4 | W:20 | W:2@2 W:3@1 |"}},
+         {{0, 60, Q}, {Q, 62, Q}, {2 * Q, 64, Q}, {6 * Q, 67, 2 * Q}, {8 * Q, 69, Q}}},
+        {"a grand staff in 4/4",
+         {{1, "&G{mark=54191118,jEnd=3} T:4/4 W:2@6 W:2@4 | W:20 | W:1@2 |"},
+          {3, "&F T:4/4 W:1@1 ~ | W:20 | W:1@4 |"}},
+         {{0, 48, 4 * Q}, {0, 60, 2 * Q}, {2 * Q, 64, 2 * Q}, {8 * Q, 43, 4 * Q}, {8 * Q, 67, 4 * Q}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreFixture fx(20, 6);
+        for (auto [row, picture] : c.rows)
+            fx.Row(row, picture);
+        Cursor(fx, 1, 1);
+        auto heard = Build(true);
+        std::stable_sort(heard.begin(), heard.end(), [](const TSound& a, const TSound& b) {
+            return std::tie(a.at, a.key) < std::tie(b.at, b.key);
+        });
+        EXPECT_EQ(heard, c.heard);
+        const std::string path = (dir_ / "silent.mid").string();
+        ASSERT_TRUE(SaveMIDIFile(path));
+        int division = 0;
+        auto file = ReadWithMido(path, &division);
+        std::stable_sort(file.begin(), file.end(), [](const TFileNote& a, const TFileNote& b) {
+            return std::tie(a.tick, a.key) < std::tie(b.tick, b.key);
+        });
+        std::vector<TFileNote> want;
+        for (const TSound& s : c.heard)
+            want.push_back({s.at / Q * division, s.key});
+        EXPECT_EQ(file, want);
+    }
+}
+
+// ---------------------------------------------------------------- builds again
+
+// Whatever one build of the play list leaves behind, the next build of the
+// same score sounds as the first build of a fresh player does: a ramp that runs
+// to the end of its line (no bar line closes it), a ramp closed by a bar line
+// after a tempo mark; built again, and built from a later cursor (playing from
+// a selection after playing the whole).
+TEST_F(PlayWholePathBuildTest, EveryBuildOfAScoreSoundsAsTheFirst) {
+    const std::vector<std::pair<int, const char*>> scores[] = {
+        {{0, "~ ~ ~ \"rit.\""}, {1, "&G W:3@6 W:3@6 W:3@6 W:3@6 W:3@6 W:3@6"}},
+        {{0, "~ ~ ~ \"accel.\""}, {1, "&G W:3@6 W:3@6 W:3@6 W:3@6 W:3@6 W:3@6"}},
+        {{0, "~ \"rit.\""}, {1, "&G W:3@6 W:3@6 W:3@6 W:3@6 W:3@6 W:3@6"}, {3, "&G W:3@6 W:3@6 W:3@6 W:3@6 |"}},
+        {{0, "~{type=4,note=3,fc=120} ~ ~ ~ ~ ~ \"rit.\""},
+         {1, "&G W:3@6 W:3@6 W:3@6 W:3@6 | W:3@6 W:3@6 W:3@6 W:3@6 | W:3@6 W:3@6 |"}},
+    };
+    for (const auto& rows : scores) {
+        SCOPED_TRACE(rows.front().second);
+        TScoreFixture fx(20, 6);
+        for (auto [row, picture] : rows)
+            fx.Row(row, picture);
+        Cursor(fx, 1, 1);
+        std::vector<TSound> fresh;
+        {
+            TPlayState first;
+            first.PlayRule = prAllStaffs;
+            first.PlayWest = true;
+            frmPlay = &first;
+            ASSERT_TRUE(first.BuildPlayList(false));
+            fresh = Sounds(first.PlayList);
+            frmPlay = &play_;
+        }
+        ASSERT_FALSE(fresh.empty());
+        EXPECT_EQ(Build(true), fresh) << "the first build";
+        EXPECT_EQ(Build(true), fresh) << "built a second time";
+        Cursor(fx, 4, 1);
+        EXPECT_EQ(Build(true), fresh) << "built from a later cursor";
     }
 }
 
