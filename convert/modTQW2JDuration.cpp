@@ -491,18 +491,30 @@ void TConvertW2J::ShiftDashesRight(TCellRow& cells) {
 
 void TConvertW2J::DotsToDotCells(TCellRow& cells) {
     const int cols = std::min(GridCols(), static_cast<int>(cells.size()));
+    // Room for a dot cell: an empty cell, or a blank the underline of a short
+    // note's group runs over (the dot keeps that underline: it belongs to the
+    // note's beat).
+    auto room = [&](int k) {
+        if (k >= cols)
+            return false;
+        TCell bare = cells[static_cast<std::size_t>(k)];
+        if (bare.Note != ' ')
+            return false;
+        bare.UL = 0;
+        return IsEmptyCell(bare);
+    };
     for (int c = 0; c + 1 < cols; ++c) {
         TCell& cell = cells[static_cast<std::size_t>(c)];
         if (!IsJianpuNoteChar(cell.Note) || (cell.option & (8u | 64u)) == 0)
             continue;
         TCell& next = cells[static_cast<std::size_t>(c + 1)];
-        if (!IsEmptyCell(next))
+        if (!room(c + 1))
             continue;
         // Two dots without room for both dot cells stay on the note: a dot
         // cell after a note that keeps a dot of its own would lengthen the
         // dotted value by half again (a double-dotted eighth would last 9/8
         // of a quarter instead of 7/8).
-        if ((cell.option & 64u) && !(c + 2 < cols && IsEmptyCell(cells[static_cast<std::size_t>(c + 2)])))
+        if ((cell.option & 64u) && !room(c + 2))
             continue;
         next.cellType = ctJianpu;
         next.Note = kJianpuDot;

@@ -346,7 +346,7 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
                 const int key = NoteKey(n);
                 if (key < 0)
                     continue;
-                const int channel = MidiChannelOf(n.Channel);
+                const int channel = MidiChannelOf(n);
                 if (d <= 0) {
                     noteOff(channel, key);
                     continue;
@@ -356,7 +356,7 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
                 // The loudest of the step's notes on this key of the staff strikes it.
                 int velocity = 0;
                 for (int j = 0; j < count; ++j)
-                    if (NoteKey(item.Notes[j]) == key && MidiChannelOf(item.Notes[j].Channel) == channel &&
+                    if (NoteKey(item.Notes[j]) == key && MidiChannelOf(item.Notes[j]) == channel &&
                         item.Notes[j].Length > 0)
                         velocity = std::max(velocity, SlotVelocity(item, item.Notes[j]));
                 noteOn(channel, key, velocity, n.Length);
@@ -380,7 +380,7 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
             for (int i = 0; i < count; ++i) {
                 const TPNote& n = item.Notes[i];
                 if (EndsWithStep(item, n))
-                    noteOff(MidiChannelOf(n.Channel), NoteKey(n));
+                    noteOff(MidiChannelOf(n), NoteKey(n));
             }
         }
     }

@@ -60,9 +60,9 @@ void ShowPlainMessage(const std::string& text) {
 
 bool Playable(int octave, int pitch) { return octave >= -4 && octave <= 4 && pitch >= 0 && pitch <= 11; }
 
-// The staff's channel, channel 10 left to percussion, as the MIDI export writes it.
+// The staff's channel, channel 10 for percussion, as the MIDI export writes it.
 int ChannelOf(const TPNote& note) {
-    return MidiChannelOf(note.Channel);
+    return MidiChannelOf(note);
 }
 
 // Hook helpers: an unset hook does nothing and answers false / 0.

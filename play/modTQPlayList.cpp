@@ -44,6 +44,10 @@ int MidiChannelOf(int channel) {
     return channel < 9 ? channel : std::min(channel + 1, 15);
 }
 
+int MidiChannelOf(const TPNote& note) {
+    return note.Percussion ? kPercussionMidiChannel : MidiChannelOf(note.Channel);
+}
+
 bool MarkTie(TPlayItem& item, int octave, int pitch) {
     const int n = NoteCount(item);
     for (int i = 0; i < n; ++i) {

@@ -26,6 +26,9 @@ struct TPNote {
     // a whole percent cannot hold every velocity (40 lies between 31 % and 32 %).
     // 0: the velocity of Volume.
     uint8_t Velocity = 0;
+    // A note of a drum staff: it sounds on the General MIDI percussion channel
+    // (channel 10) whatever its staff's place.
+    bool Percussion = false;
     bool operator==(const TPNote&) const = default;
 };
 
@@ -84,6 +87,10 @@ int64_t StepTicks(int duration, int tempo);
 // 10, which is left to percussion (a sixteenth staff shares channel 16); a
 // Channel outside 0..15 plays on channel 1. Numbered from 0.
 int MidiChannelOf(int channel);
+// The MIDI channel a note sounds on: channel 10 (9 from 0) for percussion,
+// else that of its staff's place.
+inline constexpr int kPercussionMidiChannel = 9;
+int MidiChannelOf(const TPNote& note);
 // Play units a note may outlast its step (the rounding of tuplet values) and
 // still end with it: the list adds no release of its own for such a note.
 inline constexpr int kHeldSlack = 5;

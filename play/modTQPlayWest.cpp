@@ -230,6 +230,7 @@ bool TPlayState::WestNotePitch(int slot, const TCell& cell, TPlayItem& item, int
     if (g && g->clef == kDrumClef) {
         note.Octave = 0;
         note.Pitch = 0;
+        note.Percussion = true;
         return true;
     }
     int clefShift = 0;

@@ -194,4 +194,57 @@ TEST_F(RoundTripPlay, ABarRestOnEveryStaffKeepsItsBarBothWays) {
     }
 }
 
+// The Jianpu row as it reads, blanks left out: degrees with their octave
+// marks and underlines, '.' a dot cell, '-' a dash, '|' a bar line, 'R' a bar
+// rest.
+std::string JianpuReading(TJ2WFixture& f, int row) {
+    std::string out;
+    for (int c = 0; c < f.fx.view.Cols; ++c) {
+        const TCell& cell = f.fx.At(c, row);
+        std::string token;
+        if (cell.markType == 87)
+            token = "R";
+        else if (cell.cellType != ctJianpu)
+            continue;
+        else if (IsBarLineCell(cell))
+            token = "|";
+        else if (cell.Note == kJianpuDot)
+            token = ".";
+        else if (cell.Note == kJianpuDash)
+            token = "-";
+        else if (cell.Note == '0' || (cell.Note >= '1' && cell.Note <= '7')) {
+            token = std::string(1, static_cast<char>(cell.Note));
+            token += std::string(static_cast<size_t>(std::max(cell.dot, 0)), '\'');
+            token += std::string(static_cast<size_t>(std::max(-cell.dot, 0)), ',');
+            token += std::string(static_cast<size_t>(std::max(cell.UL, 0)), '_');
+            if (cell.option & 0x8u)
+                token += "(dotted)";
+        } else
+            continue;
+        out += (out.empty() ? "" : " ") + token;
+    }
+    return out;
+}
+
+// Jianpu -> Western -> Jianpu gives the dot cells back where the Jianpu had
+// them: a dot after a note is a cell of its own, read as half the note again.
+TEST_F(RoundTripPlay, DotCellsComeBackAsDotCells) {
+    const char* const rows[] = {
+        "5 . 6_ 5_ 3 - | 1 . 2_ 3 - |",
+        "5_ . 6__ 5_ . 6__ | 5 3 |",
+        "1 - - . 2_ | 3 - - - |",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        TJ2WFixture f(28, 8);
+        Enter(f, {row, 0, {"", "\"1=C\"", row}, {}});
+        const std::string typed = JianpuReading(f, 2);
+        const std::vector<TSoundedNote> heard = PlayedNotes(false);
+        f.j2w.ConvertJ2WAllPages(0, false);
+        f.fx.cvt.ConvertW2JAllPages(0, false);
+        EXPECT_EQ(JianpuReading(f, 2), typed);
+        EXPECT_EQ(PlayedNotes(false), heard);
+    }
+}
+
 } // namespace

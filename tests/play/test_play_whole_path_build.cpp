@@ -449,6 +449,36 @@ TEST_F(PlayWholePathBuildTest, ABarRestOnEveryStaffKeepsItsBar) {
     }
 }
 
+// ---------------------------------------------------------------- percussion
+
+// A staff with the drum clef sounds on the General MIDI percussion channel
+// (channel 10, 9 counted from 0), in the player and in the file; the staff
+// above it keeps its own channel.
+TEST_F(PlayWholePathBuildTest, ADrumStaffSoundsOnThePercussionChannel) {
+    TScoreFixture fx(20, 6);
+    fx.Row(1, "&G{mark=54191118,jEnd=3} T:4/4 W:3@6 W:3@5 W:3@4 W:3@3 |");
+    fx.Row(3, "&D T:4/4 W:3@0 W:3@0 W:3@0 W:3@0 |");
+    Cursor(fx, 1, 1);
+    play_.PlayWest = true;
+    ASSERT_TRUE(play_.BuildPlayList(false));
+    std::vector<int> channels;
+    for (const TPlayItem& item : play_.PlayList)
+        if (item.Kind == pkNotes && item.Duration > 0)
+            for (int k = 0; k < NoteCount(item); ++k)
+                if (item.Notes[k].Length > 0 && item.Notes[k].Volume > 0)
+                    channels.push_back(MidiChannelOf(item.Notes[k]));
+    EXPECT_EQ(channels, (std::vector<int>{0, 9, 0, 9, 0, 9, 0, 9}));
+    const std::string path = (dir_ / "drums.mid").string();
+    ASSERT_TRUE(SaveMIDIFile(path));
+    const tqtest::TMidoFile file = tqtest::ReadWithMido(path);
+    ASSERT_TRUE(file.ok) << file.text;
+    std::vector<int> melody, drums;
+    for (const tqtest::TMidoNote& n : file.notes)
+        (n.channel == 9 ? drums : melody).push_back(n.key);
+    EXPECT_EQ(melody, (std::vector<int>{60, 62, 64, 65}));
+    EXPECT_EQ(drums.size(), 4u) << file.text;
+}
+
 // ---------------------------------------------------------------- builds again
 
 // Whatever one build of the play list leaves behind, the next build of the
