@@ -236,8 +236,11 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
         if (cell.Note != ' ')
             rowStart = false;
         if (cell.markType == 87) {
+            // A whole-bar rest; a rest of several bars keeps its mark and
+            // count over it.
             MakeWestRest(cell, 20);
-            cell.markType = 0;
+            if (cell.markHAdj <= 1)
+                cell.markType = 0;
         } else if (IsQuarterRest(cell)) {
             int count = 0, e = c, third = c;
             for (int k = c; k < cols; ++k) {

@@ -214,11 +214,20 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
     const uint32_t dotFlag = (g.option & 8u) ? 8u : (g.option & 64u);
     const int code = g.Note;
     const float size = g.fontSizeR;
+    // A rest of several bars keeps its count.
+    const int bars = g.markType == 87 && g.markHAdj > 1 ? g.markHAdj : 0;
     ResetCell(g, false);
     g.fontSizeR = size;
     g.cellType = ctJianpu;
     const int cols = ScanCols(cells);
 
+    if ((code == 19 || code == 20) && bars > 1) {
+        g.markType = 87;
+        g.markHAdj = bars;
+        if (FindMeasureEndCol(col + 1, row) <= col + 1)
+            g.iEnd = col;
+        return col;
+    }
     if (code == 19 || code == 20) {
         const int m0 = FindMeasureStartCol(col - 1, row);
         const int m1 = FindMeasureEndCol(col + 1, row);

@@ -181,6 +181,15 @@ TEST_F(RoundTripPlay, ABarRestOnEveryStaffKeepsItsBarBothWays) {
         {"one staff in 3/4",
          {"", "\"1=C\" T:3/4", "1 2 3 | ~{mark=87,hadj=1,iEnd=5,jEnd=2} ~ ~ | 5 - 3 |"},
          {{0, 60}, {1, 62}, {2, 64}, {6, 67}, {8, 64}}},
+        // A rest of several bars, its count written over it: that many bars.
+        {"a three-bar rest on two staves in 4/4",
+         {"", "\"1=C\" T:4/4",
+          "~{mark=54191118,jEnd=4} 1 2 3 4 | ~{mark=87,hadj=3,iEnd=6,jEnd=2} ~ ~ ~ | 5 - 3 - |", "",
+          "~ 1, - - - | ~{mark=87,hadj=3,iEnd=6,jEnd=4} ~ ~ ~ | 5, - 1, - |"},
+         {{0, 48}, {0, 60}, {1, 62}, {2, 64}, {3, 65}, {16, 55}, {16, 67}, {18, 48}, {18, 64}}},
+        {"a two-bar rest on one staff in 3/4",
+         {"", "\"1=C\" T:3/4", "1 2 3 | ~{mark=87,hadj=2,iEnd=5,jEnd=2} ~ ~ | 5 - 3 |"},
+         {{0, 60}, {1, 62}, {2, 64}, {9, 67}, {11, 64}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
