@@ -221,11 +221,14 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
     g.cellType = ctJianpu;
     const int cols = ScanCols(cells);
 
+    // The bar-rest sign runs from its cell to the bar's last column.
+    auto barRestEnd = [&](int m1) {
+        return std::max(col, IsBarLineAt(m1, row, -1) ? m1 - 1 : m1);
+    };
     if ((code == 19 || code == 20) && bars > 1) {
         g.markType = 87;
         g.markHAdj = bars;
-        if (FindMeasureEndCol(col + 1, row) <= col + 1)
-            g.iEnd = col;
+        g.iEnd = barRestEnd(FindMeasureEndCol(col + 1, row));
         return col;
     }
     if (code == 19 || code == 20) {
@@ -241,8 +244,7 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
         if (m1 - m0 < 2 * BeatsPerBar || BeatUnit == 2) {
             g.markType = 87;
             g.markHAdj = code == 19 ? 2 : 1;
-            if (m1 <= col + 1)
-                g.iEnd = col;
+            g.iEnd = barRestEnd(m1);
             return col;
         }
         const int ul = BeatUnit == 8 ? 1 : BeatUnit == 16 ? 2 : BeatUnit == 32 ? 3 : 0;

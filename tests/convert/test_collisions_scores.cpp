@@ -141,3 +141,57 @@ TEST(ScoreCollisions, MidiFileImportedAndConvertedToJianpu) {
     MIDIImportHooks() = {};
     SetMessageBoxes(nullptr);
 }
+
+// A Western system of two staves in 4/4 that rests through its second bar on
+// both staves, turned into Jianpu by the whole-score command: the bar keeps
+// its time, and each staff shows the bar-rest sign across the bar (an empty
+// bar would read as no music written), clear of everything else.
+TEST(ScoreCollisions, ASilentWesternBarIsDrawnAsAJianpuBarRest) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 28, kRows = 8;
+    TConvertFixture fx(kCols, kRows);
+    fx.view.CellWidth = 15;
+    fx.view.CellHeight = 30;
+    fx.view.DrawUnit = 15;
+    fx.Row(2, "&G{mark=54191118,jEnd=5} T:4/4 W:3@6 W:3@5 W:3@4 W:3@3 | W:20 ~ ~ ~ | W:2@2 W:2@4 |");
+    fx.Row(5, "&F T:4/4 W:1@1 ~ ~ ~ | W:20 ~ ~ ~ | W:1@5 ~ |");
+    const std::vector<TSoundedNote> western = PlayedNotes(true);
+    ASSERT_EQ(western.size(), 8u);
+    EXPECT_EQ(western[5].onset, 8 * 1280) << "bar 3 after two bars of 4/4";
+
+    fx.cvt.ConvertW2JAllPages(0, false);
+    EXPECT_EQ(PlayedNotes(false), western);
+    for (int zoom : {1, 2}) {
+        FitPaintBox(fx.view, kCols, kRows, zoom);
+        const TInkProbe probe(fx.view);
+        for (int row : {2, 5}) {
+            SCOPED_TRACE(row);
+            int rest = -1;
+            for (int c = 0; c < kCols && rest < 0; ++c)
+                if (fx.At(c, row).markType == 87)
+                    rest = c;
+            ASSERT_GE(rest, 0) << "a bar rest";
+            int left = rest, right = rest;
+            while (left > 0 && !IsBarLineCell(fx.At(left - 1, row)))
+                --left;
+            while (right + 1 < kCols && !IsBarLineCell(fx.At(right + 1, row)))
+                ++right;
+            const QRect barLeft = InkBox(probe, [&](const TInkItem& it) { return it.row == row && it.col == left - 1; });
+            const QRect barRight = InkBox(probe, [&](const TInkItem& it) { return it.row == row && it.col == right + 1; });
+            const QRect sign = InkBox(probe, [&](const TInkItem& it) { return it.row == row && it.col == rest; });
+            ASSERT_FALSE(barLeft.isEmpty());
+            ASSERT_FALSE(barRight.isEmpty());
+            ASSERT_FALSE(sign.isEmpty()) << "the bar rest is drawn";
+            const int inside = barRight.left() - barLeft.right();
+            EXPECT_GE(sign.width(), inside / 2) << "the sign runs across the bar (" << inside << " px between the bar lines)";
+            EXPECT_GT(sign.left(), barLeft.right());
+            EXPECT_LT(sign.right(), barRight.left());
+        }
+        const auto list =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+        EXPECT_TRUE(list.empty()) << "zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+        TPageImage page(fx.view);
+        tqtest::SavePngIfWanted(page.image, "bar_rest_jianpu_z" + std::to_string(zoom));
+    }
+}
