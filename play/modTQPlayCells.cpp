@@ -206,6 +206,8 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
                 if (cell.Note == 'x' || cell.Note == 'X' || rest) {
                     slot.Pitch = 0;
                     slot.Octave = 0;
+                    // A percussion note sounds on the drums.
+                    slot.Percussion = !rest;
                 } else {
                     JianpuNotePitch(cell.Note, cell.dot, cell.Attr, column, staff, slot);
                 }

@@ -479,6 +479,28 @@ TEST_F(PlayWholePathBuildTest, ADrumStaffSoundsOnThePercussionChannel) {
     EXPECT_EQ(drums.size(), 4u) << file.text;
 }
 
+// The percussion notes of a Jianpu row ('x') sound on the drums too, between
+// the row's pitched notes.
+TEST_F(PlayWholePathBuildTest, JianpuPercussionNotesSoundOnThePercussionChannel) {
+    TScoreFixture fx(20, 6);
+    fx.Row(0, "\"1=C\"");
+    fx.Row(1, "1 x 2 x |");
+    Cursor(fx, 0, 1);
+    play_.PlayWest = false;
+    const std::string path = (dir_ / "claps.mid").string();
+    ASSERT_TRUE(SaveMIDIFile(path));
+    const tqtest::TMidoFile file = tqtest::ReadWithMido(path);
+    ASSERT_TRUE(file.ok) << file.text;
+    std::vector<std::pair<long, int>> melody, drums; // (tick, key)
+    for (const tqtest::TMidoNote& n : file.notes)
+        (n.channel == 9 ? drums : melody).push_back({n.on, n.key});
+    const long q = file.ticksPerBeat;
+    EXPECT_EQ(melody, (std::vector<std::pair<long, int>>{{0, 60}, {2 * q, 62}})) << file.text;
+    ASSERT_EQ(drums.size(), 2u) << file.text;
+    EXPECT_EQ(drums[0].first, q);
+    EXPECT_EQ(drums[1].first, 3 * q);
+}
+
 // ---------------------------------------------------------------- builds again
 
 // Whatever one build of the play list leaves behind, the next build of the
