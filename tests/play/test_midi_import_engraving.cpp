@@ -718,3 +718,47 @@ TEST_F(ImportedEngraving, CrowdedTempoMarksStandClearOfEachOther) {
     }
     v.OutputKind = 0;
 }
+
+// Long ties between two staves, as 5432gone's page 1 has them: in 5/4 both
+// hands rest a dotted eighth, hold a chord for three and three quarter beats
+// (a double-dotted half tied to a 16th) and strike an eighth; 16ths follow in
+// the next bar, so that the system's spacing by its shortest value gives the
+// ties most of the row. A tie bends about a space and a half at most however
+// long it runs (there the top staff's tie under its chord dipped four spaces,
+// into the tie over the bass staff's note: 138 pixels shared), on the screen
+// and on the printed page.
+TEST_F(ImportedEngraving, LongTiesStayFlatAndClearOfTheOtherStaff) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=5, denominator=4))\n"
+                       "for bar in range(0, 20, 10):\n"
+                       "    for key in (62, 67, 71):\n"
+                       "        note(0, 0, key, bar + 0.75, 3.75)\n"
+                       "    note(0, 0, 74, bar + 4.5, 0.5)\n"
+                       "    note(1, 1, 77, bar + 0.75, 3.75)\n"
+                       "    note(1, 1, 74, bar + 4.5, 0.5)\n"
+                       "    for i in range(40):\n"
+                       "        note(0, 0, 72 + i % 3, bar + 5 + i * 0.125, 0.125)\n"));
+    TMainView& v = fx_->view;
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind ? "printed" : "screen");
+        ShowAs(v, kind);
+        const TInkProbe probe(v);
+        if (kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "long_ties");
+        // The ties run level (each joins a head to the same head): the height
+        // of the ink is the bend (a space and a half at most) and the stroke
+        // (0.3 space at most).
+        const double space = v.GetCellHeight() / 4.0;
+        int ties = 0;
+        for (const TInkItem& it : probe.Items())
+            if (it.what == "Polygon" && it.box.width() > 20 * space &&
+                v.PageSets[0][0][static_cast<size_t>(it.row)][static_cast<size_t>(it.col)].markType == 1) {
+                ++ties;
+                EXPECT_LE(it.box.height() / space, 1.8) << "a tie of cell (" << it.col << "," << it.row << ")";
+            }
+        EXPECT_EQ(ties, 8) << "three ties of each chord and one of each bass note, in two bars";
+        const std::vector<TCollision> touching =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+    }
+    v.OutputKind = 0;
+}
