@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -761,4 +762,37 @@ TEST_F(ImportedEngraving, LongTiesStayFlatAndClearOfTheOtherStaff) {
         EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
     }
     v.OutputKind = 0;
+}
+
+// A 16th alone on its beat, its stem up, then a rest, in a system of 16ths
+// (city_blues has six on its pages): the flag reached into the rest in the
+// next column. On every page of the song no rest touches anything, at zoom 1
+// and 2.
+TEST_F(ImportedEngraving, AFlagClearsTheRestAfterIt) {
+    std::filesystem::path song;
+    for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
+        if (p.stem() == "city_blues_redfarn")
+            song = p;
+    if (song.empty())
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    TMainView& v = fx_->view;
+    SetDefaultPageGeometry(v);
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(song.string()));
+    for (int zoom : {1, 2})
+        for (std::size_t p = 0; p < v.PageSets[0].size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1) + " at zoom " + std::to_string(zoom));
+            TViewFixture page(v.Cols, v.Rows);
+            page.view.CurKey = v.CurKey;
+            page.view.PageSets[0][0] = v.PageSets[0][p];
+            std::vector<TCollision> touching;
+            for (const TCollision& c : Probe(page, v.Cols, v.Rows, zoom)) {
+                auto rest = [&](int col, int row) {
+                    return IsWestRestCell(page.view.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)]);
+                };
+                if (rest(c.colA, c.rowA) || rest(c.colB, c.rowB))
+                    touching.push_back(c);
+            }
+            EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        }
 }
