@@ -67,6 +67,29 @@ void TPlayState::BorrowGraceTime(std::vector<TPlayItem>& list, size_t first, int
     }
 }
 
+// Whether the whole-bar rest at (column, row) of staff st times its bar: no
+// staff of the group holds a note or a timed rest in the bar (whole-bar rests
+// only), and no staff above this one holds a whole-bar rest there, so that the
+// bar is timed once.
+bool TPlayState::TimesSilentBar(int column, int row, int st) const {
+    if (static_cast<size_t>(st) >= GroupRows.size())
+        return true;
+    const int shift = row - GroupRows[static_cast<size_t>(st)].row; // layer 1 reads its rows one up
+    const int from = FindMeasureStartCol(column - 1, row), to = FindMeasureEndCol(column + 1, row);
+    for (size_t s = 0; s < GroupRows.size(); ++s) {
+        const int r = GroupRows[s].row + shift;
+        for (int c = from + 1; c < to; ++c) {
+            const TCell* other = PeekCell(c, r);
+            if (!other || (static_cast<int>(s) == st && c == column))
+                continue;
+            const bool wholeBar = other->cellType == ctWestern && (other->Note == 20 || other->Note == 19);
+            if (wholeBar ? static_cast<int>(s) < st : IsNoteOrRestCell(*other))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff, bool merge) {
     const int st = Staff16(staff);
     // 1.
@@ -152,9 +175,12 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             // 8b.
             AddJianpuVerticalItem(cell, column, items, staff, merge);
             afterNote(true);
-        } else if (cell.markType == kBarRestMark) {
-            // 8c. n bars (at least one) of the signature in force.
-            const int bars = std::max(cell.markHAdj, 1);
+        } else if (cell.markType == kBarRestMark ||
+                   (cell.Note == 20 && cell.cellType == ctWestern && TimesSilentBar(column, row, st))) {
+            // 8c. n bars (at least one) of the signature in force; a Western
+            // whole-bar rest in a bar no staff of the group sounds in is
+            // one bar, as nothing else times it.
+            const int bars = cell.markType == kBarRestMark ? std::max(cell.markHAdj, 1) : 1;
             const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
             const int den = TimeSigDen > 0 ? TimeSigDen : 4;
             const int64_t d = static_cast<int64_t>(bars) * quarter * TimeSigNum * 4 / den;
@@ -176,7 +202,7 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
                 static_cast<int>(std::clamp<int64_t>(int64_t{bars} * quarter * TimeSigNum * 4 / den, 0, INT32_MAX));
             AppendPlayItem(items, rest);
         } else if (cell.Note == 20 && cell.cellType == ctWestern) {
-            // 8d. Timed by the bar counter.
+            // 8d. Timed by the bar counter, by the notes of the other staves.
         } else if (IsTimeSignatureCell(cell)) {
             AddTimeSignatureItem(cell, column, row);
         } else if (cell.Note == 32 && cell.cellType == ctJianpu) {
