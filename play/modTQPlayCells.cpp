@@ -67,29 +67,6 @@ void TPlayState::BorrowGraceTime(std::vector<TPlayItem>& list, size_t first, int
     }
 }
 
-// Whether the whole-bar rest at (column, row) of staff st times its bar: no
-// staff of the group holds a note or a timed rest in the bar (whole-bar rests
-// only), and no staff above this one holds a whole-bar rest there, so that the
-// bar is timed once.
-bool TPlayState::TimesSilentBar(int column, int row, int st) const {
-    if (static_cast<size_t>(st) >= GroupRows.size())
-        return true;
-    const int shift = row - GroupRows[static_cast<size_t>(st)].row; // layer 1 reads its rows one up
-    const int from = FindMeasureStartCol(column - 1, row), to = FindMeasureEndCol(column + 1, row);
-    for (size_t s = 0; s < GroupRows.size(); ++s) {
-        const int r = GroupRows[s].row + shift;
-        for (int c = from + 1; c < to; ++c) {
-            const TCell* other = PeekCell(c, r);
-            if (!other || (static_cast<int>(s) == st && c == column))
-                continue;
-            const bool wholeBar = other->cellType == ctWestern && (other->Note == 20 || other->Note == 19);
-            if (wholeBar ? static_cast<int>(s) < st : IsNoteOrRestCell(*other))
-                return false;
-        }
-    }
-    return true;
-}
-
 bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff, bool merge) {
     const int st = Staff16(staff);
     // 1.
@@ -176,30 +153,19 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             AddJianpuVerticalItem(cell, column, items, staff, merge);
             afterNote(true);
         } else if (cell.markType == kBarRestMark ||
-                   (cell.Note == 20 && cell.cellType == ctWestern && TimesSilentBar(column, row, st))) {
-            // 8c. n bars (at least one) of the signature in force; a Western
-            // whole-bar rest in a bar no staff of the group sounds in is
-            // one bar, as nothing else times it.
-            const int bars = cell.markType == kBarRestMark ? std::max(cell.markHAdj, 1) : 1;
+                   (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
+                    LeadsSilentBar(column, row, staff))) {
+            // 8c. n bars (at least one) of the signature in force. A bar that
+            // every sounding staff rests through has nothing else to time it,
+            // so its first whole-bar rest lasts the bar (two bars for the
+            // two-bar rest).
+            const int bars = cell.markType == kBarRestMark ? std::max(cell.markHAdj, 1) : (cell.Note == 19 ? 2 : 1);
             const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
             const int den = TimeSigDen > 0 ? TimeSigDen : 4;
             const int64_t d = static_cast<int64_t>(bars) * quarter * TimeSigNum * 4 / den;
             TPlayItem rest = item;
             rest.Kind = pkRest;
             rest.Duration = static_cast<int>(std::clamp<int64_t>(d, 0, INT32_MAX));
-            AppendPlayItem(items, rest);
-        } else if (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
-                   LeadsSilentBar(column, row, staff)) {
-            // A bar that every sounding staff rests through: no other staff
-            // times it, so its first whole-bar rest lasts the bar (two bars
-            // for the two-bar rest) of the signature in force.
-            const int bars = cell.Note == 19 ? 2 : 1;
-            const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
-            const int den = TimeSigDen > 0 ? TimeSigDen : 4;
-            TPlayItem rest = item;
-            rest.Kind = pkRest;
-            rest.Duration =
-                static_cast<int>(std::clamp<int64_t>(int64_t{bars} * quarter * TimeSigNum * 4 / den, 0, INT32_MAX));
             AppendPlayItem(items, rest);
         } else if (cell.Note == 20 && cell.cellType == ctWestern) {
             // 8d. Timed by the bar counter, by the notes of the other staves.

@@ -512,8 +512,6 @@ public:
     bool LeadsSilentBar(int column, int row, int staff) const;
     // The per-cell builder: chooses the converter for the cell and keeps the staff's state.
     bool BuildStaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff, bool merge);
-    // Whether a Western whole-bar rest times its bar: the group is silent there and no staff above rests too.
-    bool TimesSilentBar(int column, int row, int st) const;
     // A dotted note against plain values in a two-staff group: the last step takes the shorter value.
     void AlignDottedPair(int column, int staff);
     bool WestTieAlreadyLengthened(int column, int row, int staff) const;
