@@ -10,6 +10,9 @@
 #include <string_view>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/modTQBinFile.h"
 #include "model/modTQCellAccess.h"
@@ -141,7 +144,127 @@ public:
         return SlowFloat();
     }
 
+    // Reads up to n numbers that Int would read, of the common form: a '-' or
+    // none, one to seven digits (not "-0") and a blank after them, after bytes
+    // below 33 skipped as Int skips them. Returns how many it read into out;
+    // the input stands after the last of them, as after that many calls of
+    // Int. The first number of another form, and any number too near the
+    // buffer's end, is left for Int or Float.
+    //
+    // The numbers are found together on a window of 64 bytes: where the
+    // blanks and digits lie is worked out for the whole window at once, so
+    // that finding one number does not wait for the number before it.
+    int QuickInts(int* out, int n) {
+        const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+        int got = 0;
+        while (got < n && end_ - pos_ >= kWindow + 16) {
+            const unsigned char* q = b + pos_;
+            const TWindowMasks m = WindowMasks(q);
+            // Token starts: a byte above 32 after one of 32 or below (the
+            // window's first byte starts one when it is above 32).
+            const uint64_t starts = ~m.sep & ((m.sep << 1) | 1u);
+            // The bytes just after tokens, and the bytes that no number of the
+            // common form has: a window without either is read the short way.
+            const uint64_t ends = m.sep & ~(m.sep << 1) & ~uint64_t(1);
+            const bool plain = (m.nonDigit & ~(m.minus & starts)) == 0 && (ends & ~m.blank) == 0;
+            int last = -1; // window offset of the byte after the last number taken
+            const bool stop = plain ? Numbers<true>(q, m, starts, out, n, got, last)
+                                    : Numbers<false>(q, m, starts, out, n, got, last);
+            if (last < 0)
+                break; // not one number in this window
+            pos_ += std::size_t(last) + 1 + ((q[last] == '\r' && q[last + 1] == '\n') ? 1 : 0);
+            if (stop)
+                break;
+        }
+        return got;
+    }
+
 private:
+    // Bits of a window's bytes: bytes of 32 or below, blanks (IsBlank), and
+    // bytes that are neither of those nor a digit.
+    static constexpr std::size_t kWindow = 64;
+    struct TWindowMasks {
+        uint64_t sep = 0, blank = 0, nonDigit = 0, minus = 0;
+    };
+    // The numbers of one window from its token starts on, into out[got..n);
+    // last becomes the offset of the byte after the last one taken. True when
+    // a token of another form stopped it, false when the window ran out.
+    // Plain: the window has no byte that rules a token out but a leading '-'.
+    template <bool Plain>
+    [[gnu::always_inline]] static bool Numbers(const unsigned char* q, const TWindowMasks& m, uint64_t starts,
+                                               int* out, int n, int& got, int& last) {
+        while (got < n && starts) {
+            const int s = __builtin_ctzll(starts);
+            starts &= starts - 1;
+            const uint64_t after = m.sep >> s;
+            if (after == 0)
+                return false; // the token runs past the window: a new window
+            const int length = __builtin_ctzll(after);
+            const int e = s + length;
+            int negative;
+            if constexpr (Plain) {
+                negative = int((m.minus >> s) & 1u);
+            } else {
+                const uint64_t nonDigits = (m.nonDigit >> s) & ((uint64_t(1) << length) - 1);
+                negative = (nonDigits == 1 && q[s] == '-') ? 1 : 0;
+                if ((nonDigits != 0 && !negative) || !((m.blank >> e) & 1u))
+                    return true;
+            }
+            const int digits = length - negative;
+            if (unsigned(digits - 1) >= 7u)
+                return true;
+            uint64_t x;
+            std::memcpy(&x, q + s + negative, 8);
+            x -= 0x3030303030303030ull;
+            x <<= 8 * (8 - digits); // the digits to the top, zeros before them
+            x = x * 10 + (x >> 8);  // pairs of digits
+            x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                 (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+            int value = static_cast<int>(x);
+            if (negative) {
+                if (value == 0)
+                    return true; // "-0": Float keeps its sign
+                value = -value;
+            }
+            out[got++] = value;
+            last = e;
+        }
+        return false;
+    }
+    static TWindowMasks WindowMasks(const unsigned char* q) {
+        TWindowMasks m;
+#if defined(__SSE2__)
+        const __m128i k32 = _mm_set1_epi8(32), k0 = _mm_set1_epi8('0'), k9 = _mm_set1_epi8(9),
+                      kTab = _mm_set1_epi8('\t'), k4 = _mm_set1_epi8(4), kMinus = _mm_set1_epi8('-');
+        uint64_t digit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+            const __m128i sep = _mm_cmpeq_epi8(_mm_min_epu8(v, k32), v);
+            const __m128i d = _mm_sub_epi8(v, k0);
+            const __m128i dig = _mm_cmpeq_epi8(_mm_min_epu8(d, k9), d);
+            const __m128i t = _mm_sub_epi8(v, kTab);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, k32), _mm_cmpeq_epi8(_mm_min_epu8(t, k4), t));
+            m.sep |= uint64_t(uint32_t(_mm_movemask_epi8(sep))) << (16 * i);
+            digit |= uint64_t(uint32_t(_mm_movemask_epi8(dig))) << (16 * i);
+            m.blank |= uint64_t(uint32_t(_mm_movemask_epi8(blank))) << (16 * i);
+            m.minus |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kMinus)))) << (16 * i);
+        }
+        m.nonDigit = ~(m.sep | digit);
+#else
+        for (std::size_t i = 0; i < kWindow; ++i) {
+            const uint64_t bit = uint64_t(1) << i;
+            if (q[i] <= 32)
+                m.sep |= bit;
+            else if (q[i] < '0' || q[i] > '9')
+                m.nonDigit |= bit;
+            if (IsBlank(q[i]))
+                m.blank |= bit;
+            if (q[i] == '-')
+                m.minus |= bit;
+        }
+#endif
+        return m;
+    }
     [[gnu::noinline]] int SlowInt(int* status) {
         char w[kMaxWord];
         std::size_t n = 0;
@@ -354,8 +477,29 @@ public:
     bool Page(TPage& page, int cols, int rows, int version);
 
 private:
-    bool Cell(TCell& cell, int version);
-    bool CompressNotes(TCell& cell, int version);
+    // A run of numbers read together (TTextInput::QuickInts), taken in order;
+    // those past what it could read come from the input one by one.
+    template <int N>
+    struct TNumbers {
+        int value[N];
+        int quick = 0, next = 0;
+        TNumbers(TTextScoreReader& r, int count) : reader(r) { quick = r.in_.QuickInts(value, count); }
+        [[gnu::always_inline]] int Int() {
+            const int i = next++;
+            return i < quick ? value[i] : reader.Int();
+        }
+        [[gnu::always_inline]] double Float() {
+            const int i = next++;
+            if (i >= quick)
+                return reader.Float();
+            return double(value[i]);
+        }
+        TTextScoreReader& reader;
+    };
+    // Column, row and the fields of a cell up to its count of small notes.
+    static constexpr int kCellHead = 2 + 8 + 3 + 4 + 1;
+    bool Cell(TCell& cell, int version, TNumbers<kCellHead>& head);
+    bool CompressNotes(TCell& cell, int version, int count);
 
     TTextInput in_;
     std::string line_; // reused for lines that go into cells
@@ -363,20 +507,20 @@ private:
     std::string folder_;
 };
 
-bool TTextScoreReader::CompressNotes(TCell& cell, int version) {
-    int count = Int();
+bool TTextScoreReader::CompressNotes(TCell& cell, int version, int count) {
     if (count < 0 || long(count) > Remaining() / (6 * kMinNumberBytes))
         return false;
     cell.CompressNotes.clear();
     cell.CompressNotes.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
+        TNumbers<6> in(*this, 6);
         TCompressNote n;
-        n.code = Int();
-        n.value = Int();
-        n.octave = Int();
-        n.option = uint32_t(Int());
-        n.attr = uint32_t(Int());
-        Int(); // not used
+        n.code = in.Int();
+        n.value = in.Int();
+        n.octave = in.Int();
+        n.option = uint32_t(in.Int());
+        n.attr = uint32_t(in.Int());
+        in.Int(); // not used
         if (n.option == 0xFFFFFFFFu || version < 39)
             n.option = 0;
         if (n.attr == 0xFFFFFFFFu || n.attr == 11)
@@ -391,25 +535,25 @@ bool TTextScoreReader::CompressNotes(TCell& cell, int version) {
     return true;
 }
 
-bool TTextScoreReader::Cell(TCell& cell, int version) {
+bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
     // 1. fields 1 to 15
-    cell.cellType = Int();
+    cell.cellType = in.Int();
     const int storedType = cell.cellType;
-    cell.Note = Int();
-    cell.upNote = Int();
+    cell.Note = in.Int();
+    cell.upNote = in.Int();
     if (version >= 406)
-        cell.FontColor = Int();
-    cell.dot = Int();
-    cell.UL = Int();
-    cell.iEnd = Int();
-    cell.jEnd = Int();
-    cell.fontSizeR = ClampFileFloat(Float(), 0.0f, kMaxFileSizeFactor, 1.0f);
-    cell.xAdj = ClampFileFloat(Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
-    cell.yAdj = ClampFileFloat(Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
-    cell.markType = Int();
-    cell.shrinkRate = Int();
-    cell.Attr = uint32_t(Int());
-    cell.option = uint32_t(Int());
+        cell.FontColor = in.Int();
+    cell.dot = in.Int();
+    cell.UL = in.Int();
+    cell.iEnd = in.Int();
+    cell.jEnd = in.Int();
+    cell.fontSizeR = ClampFileFloat(in.Float(), 0.0f, kMaxFileSizeFactor, 1.0f);
+    cell.xAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
+    cell.yAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
+    cell.markType = in.Int();
+    cell.shrinkRate = in.Int();
+    cell.Attr = uint32_t(in.Int());
+    cell.option = uint32_t(in.Int());
     if (cell.option == 0xFFFFFFFFu)
         cell.option = 0;
     // 2. flags and codes of old versions
@@ -421,25 +565,23 @@ bool TTextScoreReader::Cell(TCell& cell, int version) {
         cell.FontColor = int32_t(cell.Attr);
         cell.Attr = 0;
     }
-    // 4. small notes
-    if (version >= 21) {
-        if (!CompressNotes(cell, version))
-            return false;
-    } else {
-        Int();
-    }
+    // 4. small notes (before version 21 a number in their place)
+    const int count = in.Int();
+    if (version >= 21 && !CompressNotes(cell, version, count))
+        return false;
     // 5. mark adjustments and the tail
     if (version >= 101) {
+        TNumbers<5> tail(*this, 5);
         int adjust[4];
         for (int& v : adjust) {
-            v = Int();
+            v = tail.Int();
             v = v < -9999 ? 0 : v;
         }
         cell.markHAdj = adjust[0];
         cell.markWAdj = adjust[1];
         cell.MarkY = adjust[2];
         cell.EndYAdj = adjust[3];
-        Int();
+        tail.Int();
     } else {
         cell.markHAdj = cell.markWAdj = cell.MarkY = cell.EndYAdj = 0;
     }
@@ -465,12 +607,9 @@ bool TTextScoreReader::Cell(TCell& cell, int version) {
         Int();
     } else if ((storedType == 5 || storedType == 6) && version <= 200) {
         // A second small-note list, in the form the version gives the first.
-        if (version >= 21) {
-            if (!CompressNotes(cell, version))
-                return false;
-        } else {
-            Int();
-        }
+        const int second = Int();
+        if (version >= 21 && !CompressNotes(cell, version, second))
+            return false;
     } else if (storedType == ctWestern) {
         RenumberClefKeyCode(cell);
         int count = Int();
@@ -560,12 +699,13 @@ bool TTextScoreReader::Page(TPage& page, int cols, int rows, int version) {
             if (word != "cell")
                 return false;
         }
-        int col = Int();
-        int row = Int();
+        TNumbers<kCellHead> in(*this, version >= 406 ? kCellHead : kCellHead - 1);
+        const int col = in.Int();
+        const int row = in.Int();
         if (col < 0 || col > cols || row < 0 || row > rows || row >= int(page.size()) ||
             col >= int(page[row].size()))
             return false;
-        if (!Cell(page[row][col], version))
+        if (!Cell(page[row][col], version, in))
             return false;
     }
 }
