@@ -151,76 +151,95 @@ public:
     // Int. The first number of another form, and any number too near the
     // buffer's end, is left for Int or Float.
     //
-    // The numbers are found together on a window of 64 bytes: where the
-    // blanks and digits lie is worked out for the whole window at once, so
-    // that finding one number does not wait for the number before it.
+    // The numbers are found together on a window of 64 bytes of the buffer:
+    // where the blanks, digits and signs lie, and the value of every run of up
+    // to four digits, are worked out for the whole window at once (and kept
+    // for the next call while the input stands in it), so that finding one
+    // number does not wait for the number before it.
     int QuickInts(int* out, int n) {
         const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
         int got = 0;
-        while (got < n && end_ - pos_ >= kWindow + 16) {
-            const unsigned char* q = b + pos_;
-            const TWindowMasks m = WindowMasks(q);
-            // Token starts: a byte above 32 after one of 32 or below (the
-            // window's first byte starts one when it is above 32).
-            const uint64_t starts = ~m.sep & ((m.sep << 1) | 1u);
-            // The bytes just after tokens, and the bytes that no number of the
-            // common form has: a window without either is read the short way.
-            const uint64_t ends = m.sep & ~(m.sep << 1) & ~uint64_t(1);
-            const bool plain = (m.nonDigit & ~(m.minus & starts)) == 0 && (ends & ~m.blank) == 0;
+        bool fresh = false; // the window was made at the input's position
+        while (got < n) {
+            if (pos_ < window_.at || pos_ - window_.at >= kWindow) {
+                if (end_ - pos_ < kWindow + 16)
+                    break;
+                MakeWindow(b + pos_);
+                window_.at = pos_;
+                fresh = true;
+            }
+            const TWindow& w = window_;
+            const unsigned o = unsigned(pos_ - w.at);
+            // Token starts from the input's position on: a byte above 32 after
+            // one of 32 or below, or at the position itself.
+            const uint64_t starts = ~w.sep & ((w.sep << 1) | (uint64_t(1) << o)) & (~uint64_t(0) << o);
             int last = -1; // window offset of the byte after the last number taken
-            const bool stop = plain ? Numbers<true>(q, m, starts, out, n, got, last)
-                                    : Numbers<false>(q, m, starts, out, n, got, last);
-            if (last < 0)
-                break; // not one number in this window
-            pos_ += std::size_t(last) + 1 + ((q[last] == '\r' && q[last + 1] == '\n') ? 1 : 0);
-            if (stop)
+            const unsigned char* q = b + w.at;
+            const bool stop = w.plain ? Numbers<true>(q, w, starts, out, n, got, last)
+                                      : Numbers<false>(q, w, starts, out, n, got, last);
+            if (last >= 0)
+                pos_ = w.at + std::size_t(last) + 1 + ((q[last] == '\r' && q[last + 1] == '\n') ? 1 : 0);
+            if (stop || got == n)
                 break;
+            if (last < 0 && fresh)
+                break; // not one number in a whole window
+            window_.at = kNoWindow; // the window ran out: the next one starts at the input
+            fresh = false;
         }
         return got;
     }
 
 private:
-    // Bits of a window's bytes: bytes of 32 or below, blanks (IsBlank), and
-    // bytes that are neither of those nor a digit.
+    // A window of the buffer: bits of its bytes (32 or below; blanks as
+    // IsBlank; '-'; neither of those nor a digit) and, at each byte, the value
+    // of the run of up to four digits that ends there.
     static constexpr std::size_t kWindow = 64;
-    struct TWindowMasks {
+    static constexpr std::size_t kNoWindow = ~std::size_t(0);
+    struct TWindow {
+        std::size_t at = kNoWindow; // buffer offset of its first byte
         uint64_t sep = 0, blank = 0, nonDigit = 0, minus = 0;
+        bool plain = false; // no byte that rules a token out but a leading '-'
+        uint16_t value[kWindow];
     };
-    // The numbers of one window from its token starts on, into out[got..n);
+    // The numbers of the window from its token starts on, into out[got..n);
     // last becomes the offset of the byte after the last one taken. True when
     // a token of another form stopped it, false when the window ran out.
-    // Plain: the window has no byte that rules a token out but a leading '-'.
     template <bool Plain>
-    [[gnu::always_inline]] static bool Numbers(const unsigned char* q, const TWindowMasks& m, uint64_t starts,
-                                               int* out, int n, int& got, int& last) {
-        while (got < n && starts) {
+    [[gnu::always_inline]] static bool Numbers(const unsigned char* q, const TWindow& w, uint64_t starts, int* out,
+                                               int n, int& got, int& last) {
+        while (starts) {
             const int s = __builtin_ctzll(starts);
             starts &= starts - 1;
-            const uint64_t after = m.sep >> s;
+            const uint64_t after = w.sep >> s;
             if (after == 0)
                 return false; // the token runs past the window: a new window
             const int length = __builtin_ctzll(after);
             const int e = s + length;
             int negative;
             if constexpr (Plain) {
-                negative = int((m.minus >> s) & 1u);
+                negative = int((w.minus >> s) & 1u);
             } else {
-                const uint64_t nonDigits = (m.nonDigit >> s) & ((uint64_t(1) << length) - 1);
+                const uint64_t nonDigits = (w.nonDigit >> s) & ((uint64_t(1) << length) - 1);
                 negative = (nonDigits == 1 && q[s] == '-') ? 1 : 0;
-                if ((nonDigits != 0 && !negative) || !((m.blank >> e) & 1u))
+                if ((nonDigits != 0 && !negative) || !((w.blank >> e) & 1u))
                     return true;
             }
             const int digits = length - negative;
-            if (unsigned(digits - 1) >= 7u)
-                return true;
-            uint64_t x;
-            std::memcpy(&x, q + s + negative, 8);
-            x -= 0x3030303030303030ull;
-            x <<= 8 * (8 - digits); // the digits to the top, zeros before them
-            x = x * 10 + (x >> 8);  // pairs of digits
-            x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-                 (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
-            int value = static_cast<int>(x);
+            int value;
+            if (unsigned(digits - 1) < 4u) {
+                value = w.value[e - 1];
+            } else {
+                if (unsigned(digits - 1) >= 7u)
+                    return true;
+                uint64_t x;
+                std::memcpy(&x, q + s + negative, 8);
+                x -= 0x3030303030303030ull;
+                x <<= 8 * (8 - digits); // the digits to the top, zeros before them
+                x = x * 10 + (x >> 8);  // pairs of digits
+                x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                     (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+                value = static_cast<int>(x);
+            }
             if (negative) {
                 if (value == 0)
                     return true; // "-0": Float keeps its sign
@@ -228,43 +247,88 @@ private:
             }
             out[got++] = value;
             last = e;
+            if (got == n)
+                return false;
         }
         return false;
     }
-    static TWindowMasks WindowMasks(const unsigned char* q) {
-        TWindowMasks m;
+    void MakeWindow(const unsigned char* q) {
+        TWindow& m = window_;
+        uint64_t digit = 0;
 #if defined(__SSE2__)
         const __m128i k32 = _mm_set1_epi8(32), k0 = _mm_set1_epi8('0'), k9 = _mm_set1_epi8(9),
-                      kTab = _mm_set1_epi8('\t'), k4 = _mm_set1_epi8(4), kMinus = _mm_set1_epi8('-');
-        uint64_t digit = 0;
+                      kTab = _mm_set1_epi8('\t'), k4 = _mm_set1_epi8(4), kMinus = _mm_set1_epi8('-'),
+                      kZero = _mm_setzero_si128(), k100 = _mm_set1_epi16(100);
+        m.sep = m.blank = m.minus = 0;
+        // The digit at a byte (0 where none) and whether there is one.
+        auto decode = [&](__m128i v, __m128i& d) {
+            const __m128i x = _mm_sub_epi8(v, k0);
+            const __m128i is = _mm_cmpeq_epi8(_mm_min_epu8(x, k9), x);
+            d = _mm_and_si128(x, is);
+            return is;
+        };
+        // Bytes of 32 and below times 8 and 2 stay inside their byte.
+        auto times10 = [](__m128i d) { return _mm_add_epi8(_mm_slli_epi16(d, 3), _mm_slli_epi16(d, 1)); };
         for (int i = 0; i < 4; ++i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
             const __m128i sep = _mm_cmpeq_epi8(_mm_min_epu8(v, k32), v);
-            const __m128i d = _mm_sub_epi8(v, k0);
-            const __m128i dig = _mm_cmpeq_epi8(_mm_min_epu8(d, k9), d);
             const __m128i t = _mm_sub_epi8(v, kTab);
             const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, k32), _mm_cmpeq_epi8(_mm_min_epu8(t, k4), t));
+            // The bytes one, two and three before each (zeros before the window).
+            const __m128i v1 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 1)) : _mm_slli_si128(v, 1);
+            const __m128i v2 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 2)) : _mm_slli_si128(v, 2);
+            const __m128i v3 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 3)) : _mm_slli_si128(v, 3);
+            __m128i d0, d1, d2, d3;
+            const __m128i is0 = decode(v, d0);
+            const __m128i c1 = decode(v1, d1);
+            const __m128i c2 = _mm_and_si128(c1, decode(v2, d2));
+            const __m128i c3 = _mm_and_si128(c2, decode(v3, d3));
+            // The run ending at a byte: ones and tens, hundreds and thousands.
+            const __m128i low = _mm_add_epi8(d0, times10(_mm_and_si128(d1, c1)));
+            const __m128i high = _mm_add_epi8(_mm_and_si128(d2, c2), times10(_mm_and_si128(d3, c3)));
+            const __m128i lo16 = _mm_add_epi16(_mm_unpacklo_epi8(low, kZero),
+                                               _mm_mullo_epi16(_mm_unpacklo_epi8(high, kZero), k100));
+            const __m128i hi16 = _mm_add_epi16(_mm_unpackhi_epi8(low, kZero),
+                                               _mm_mullo_epi16(_mm_unpackhi_epi8(high, kZero), k100));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i), lo16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i + 8), hi16);
             m.sep |= uint64_t(uint32_t(_mm_movemask_epi8(sep))) << (16 * i);
-            digit |= uint64_t(uint32_t(_mm_movemask_epi8(dig))) << (16 * i);
+            digit |= uint64_t(uint32_t(_mm_movemask_epi8(is0))) << (16 * i);
             m.blank |= uint64_t(uint32_t(_mm_movemask_epi8(blank))) << (16 * i);
             m.minus |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kMinus)))) << (16 * i);
         }
-        m.nonDigit = ~(m.sep | digit);
 #else
+        m.sep = m.blank = m.minus = 0;
+        int run = 0, value = 0;
         for (std::size_t i = 0; i < kWindow; ++i) {
             const uint64_t bit = uint64_t(1) << i;
-            if (q[i] <= 32)
+            const unsigned char c = q[i];
+            if (c <= 32)
                 m.sep |= bit;
-            else if (q[i] < '0' || q[i] > '9')
-                m.nonDigit |= bit;
-            if (IsBlank(q[i]))
+            if (c >= '0' && c <= '9') {
+                digit |= bit;
+                // The last four digits of the run.
+                value = run < 4 ? value * 10 + (c - '0') : (value % 1000) * 10 + (c - '0');
+                ++run;
+            } else {
+                run = value = 0;
+            }
+            m.value[i] = uint16_t(value);
+            if (IsBlank(c))
                 m.blank |= bit;
-            if (q[i] == '-')
+            if (c == '-')
                 m.minus |= bit;
         }
 #endif
-        return m;
+        m.nonDigit = ~(m.sep | digit);
+        // Token starts, and the bytes just after tokens; plain when every
+        // byte that is neither a separator nor a digit is a '-' at a start and
+        // every token is ended by a blank.
+        const uint64_t starts = ~m.sep & ((m.sep << 1) | 1u);
+        const uint64_t ends = m.sep & ~(m.sep << 1) & ~uint64_t(1);
+        m.plain = (m.nonDigit & ~(m.minus & starts)) == 0 && (ends & ~m.blank) == 0;
     }
+
     [[gnu::noinline]] int SlowInt(int* status) {
         char w[kMaxWord];
         std::size_t n = 0;
@@ -430,6 +494,7 @@ private:
             return false;
         taken_ += end_;
         pos_ = end_ = 0;
+        window_.at = kNoWindow;
         end_ = std::fread(buffer_.data(), 1, buffer_.size(), f_);
         if (end_ == 0)
             f_ = nullptr; // the end, or a read error: nothing more comes
@@ -438,6 +503,7 @@ private:
 
     FILE* f_;
     std::string buffer_;
+    TWindow window_;
     std::size_t pos_ = 0, end_ = 0;
     std::size_t taken_ = 0; // bytes of the file before buffer_[0]
 };
