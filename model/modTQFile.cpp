@@ -173,10 +173,12 @@ public:
             // Token starts from the input's position on: a byte above 32 after
             // one of 32 or below, or at the position itself.
             const uint64_t starts = ~w.sep & ((w.sep << 1) | (uint64_t(1) << o)) & (~uint64_t(0) << o);
+            // Tokens up to the first byte from here on that rules its token out.
+            const uint64_t bad = w.bad & (~uint64_t(0) << o);
+            const int limit = bad ? __builtin_ctzll(bad) : int(kWindow);
             int last = -1; // window offset of the byte after the last number taken
             const unsigned char* q = b + w.at;
-            const bool stop = w.plain ? Numbers<true>(q, w, starts, out, n, got, last)
-                                      : Numbers<false>(q, w, starts, out, n, got, last);
+            const bool stop = Numbers(q, w, starts, limit, out, n, got, last);
             if (last >= 0)
                 pos_ = w.at + std::size_t(last) + 1 + ((q[last] == '\r' && q[last + 1] == '\n') ? 1 : 0);
             if (stop || got == n)
@@ -197,16 +199,19 @@ private:
     static constexpr std::size_t kNoWindow = ~std::size_t(0);
     struct TWindow {
         std::size_t at = kNoWindow; // buffer offset of its first byte
-        uint64_t sep = 0, blank = 0, nonDigit = 0, minus = 0;
-        bool plain = false; // no byte that rules a token out but a leading '-'
+        uint64_t sep = 0, minus = 0;
+        // Bytes that rule their token out: neither a separator nor a digit
+        // nor a '-' that starts a token, or a byte after a token that is not
+        // a blank.
+        uint64_t bad = 0;
         uint16_t value[kWindow];
     };
-    // The numbers of the window from its token starts on, into out[got..n);
-    // last becomes the offset of the byte after the last one taken. True when
-    // a token of another form stopped it, false when the window ran out.
-    template <bool Plain>
-    [[gnu::always_inline]] static bool Numbers(const unsigned char* q, const TWindow& w, uint64_t starts, int* out,
-                                               int n, int& got, int& last) {
+    // The numbers of the window from its token starts on, into out[got..n),
+    // up to the token that holds the window offset limit; last becomes the
+    // offset of the byte after the last one taken. True when a token of
+    // another form stopped it, false when the window ran out.
+    [[gnu::always_inline]] static bool Numbers(const unsigned char* q, const TWindow& w, uint64_t starts, int limit,
+                                               int* out, int n, int& got, int& last) {
         while (starts) {
             const int s = __builtin_ctzll(starts);
             starts &= starts - 1;
@@ -215,15 +220,9 @@ private:
                 return false; // the token runs past the window: a new window
             const int length = __builtin_ctzll(after);
             const int e = s + length;
-            int negative;
-            if constexpr (Plain) {
-                negative = int((w.minus >> s) & 1u);
-            } else {
-                const uint64_t nonDigits = (w.nonDigit >> s) & ((uint64_t(1) << length) - 1);
-                negative = (nonDigits == 1 && q[s] == '-') ? 1 : 0;
-                if ((nonDigits != 0 && !negative) || !((w.blank >> e) & 1u))
-                    return true;
-            }
+            if (e >= limit)
+                return true; // this token, or the byte after it, rules it out
+            const int negative = int((w.minus >> s) & 1u);
             const int digits = length - negative;
             int value;
             if (unsigned(digits - 1) < 4u) {
@@ -254,12 +253,12 @@ private:
     }
     void MakeWindow(const unsigned char* q) {
         TWindow& m = window_;
-        uint64_t digit = 0;
+        uint64_t digit = 0, blankBits = 0;
 #if defined(__SSE2__)
         const __m128i k32 = _mm_set1_epi8(32), k0 = _mm_set1_epi8('0'), k9 = _mm_set1_epi8(9),
                       kTab = _mm_set1_epi8('\t'), k4 = _mm_set1_epi8(4), kMinus = _mm_set1_epi8('-'),
                       kZero = _mm_setzero_si128(), k100 = _mm_set1_epi16(100);
-        m.sep = m.blank = m.minus = 0;
+        m.sep = m.minus = 0;
         // The digit at a byte (0 where none) and whether there is one.
         auto decode = [&](__m128i v, __m128i& d) {
             const __m128i x = _mm_sub_epi8(v, k0);
@@ -294,11 +293,11 @@ private:
             _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i + 8), hi16);
             m.sep |= uint64_t(uint32_t(_mm_movemask_epi8(sep))) << (16 * i);
             digit |= uint64_t(uint32_t(_mm_movemask_epi8(is0))) << (16 * i);
-            m.blank |= uint64_t(uint32_t(_mm_movemask_epi8(blank))) << (16 * i);
+            blankBits |= uint64_t(uint32_t(_mm_movemask_epi8(blank))) << (16 * i);
             m.minus |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kMinus)))) << (16 * i);
         }
 #else
-        m.sep = m.blank = m.minus = 0;
+        m.sep = m.minus = 0;
         int run = 0, value = 0;
         for (std::size_t i = 0; i < kWindow; ++i) {
             const uint64_t bit = uint64_t(1) << i;
@@ -315,18 +314,16 @@ private:
             }
             m.value[i] = uint16_t(value);
             if (IsBlank(c))
-                m.blank |= bit;
+                blankBits |= bit;
             if (c == '-')
                 m.minus |= bit;
         }
 #endif
-        m.nonDigit = ~(m.sep | digit);
-        // Token starts, and the bytes just after tokens; plain when every
-        // byte that is neither a separator nor a digit is a '-' at a start and
-        // every token is ended by a blank.
+        // Token starts (the window's first byte starts one when it is above
+        // 32), and the bytes just after tokens.
         const uint64_t starts = ~m.sep & ((m.sep << 1) | 1u);
         const uint64_t ends = m.sep & ~(m.sep << 1) & ~uint64_t(1);
-        m.plain = (m.nonDigit & ~(m.minus & starts)) == 0 && (ends & ~m.blank) == 0;
+        m.bad = (~(m.sep | digit) & ~(m.minus & starts)) | (ends & ~blankBits);
     }
 
     [[gnu::noinline]] int SlowInt(int* status) {
@@ -638,15 +635,16 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
     // 5. mark adjustments and the tail
     if (version >= 101) {
         TNumbers<5> tail(*this, 5);
-        int adjust[4];
-        for (int& v : adjust) {
-            v = tail.Int();
-            v = v < -9999 ? 0 : v;
-        }
-        cell.markHAdj = adjust[0];
-        cell.markWAdj = adjust[1];
-        cell.MarkY = adjust[2];
-        cell.EndYAdj = adjust[3];
+        // One at a time: four numbers just stored one by one are not read
+        // back as one block.
+        auto adjust = [&tail] {
+            const int v = tail.Int();
+            return v < -9999 ? 0 : v;
+        };
+        cell.markHAdj = adjust();
+        cell.markWAdj = adjust();
+        cell.MarkY = adjust();
+        cell.EndYAdj = adjust();
         tail.Int();
     } else {
         cell.markHAdj = cell.markWAdj = cell.MarkY = cell.EndYAdj = 0;
