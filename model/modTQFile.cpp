@@ -192,9 +192,9 @@ public:
     }
 
 private:
-    // A window of the buffer: bits of its bytes (32 or below; blanks as
-    // IsBlank; '-'; neither of those nor a digit) and, at each byte, the value
-    // of the run of up to four digits that ends there.
+    // A window of the buffer: bits of its bytes (32 or below; '-'; those that
+    // rule their token out) and, at each byte, the value of the run of up to
+    // four digits that ends there.
     static constexpr std::size_t kWindow = 64;
     static constexpr std::size_t kNoWindow = ~std::size_t(0);
     struct TWindow {
