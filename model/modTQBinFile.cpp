@@ -342,8 +342,13 @@ bool MakeFreshPages(TMainScore& fresh, std::size_t pages, std::size_t fileBytes)
 }
 
 TPage BlankPage(const TMainScore& s) {
-    // A cell is made in the reset state, the spare column's cells too.
-    return TPage(std::size_t(s.Rows) + 1, TCellRow(std::size_t(s.Cols) + 1));
+    // A cell is made in the reset state, the spare column's cells too; each
+    // row is made so, not copied from a first one (a copy of a cell checks
+    // each of its texts and lists).
+    TPage page(std::size_t(s.Rows) + 1);
+    for (TCellRow& row : page)
+        row = TCellRow(std::size_t(s.Cols) + 1);
+    return page;
 }
 
 void TakeOverScore(TMainScore& fresh, TMainScore& main) {

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/modTQBinFile.h"
 #include "model/modTQCellAccess.h"
@@ -141,7 +144,188 @@ public:
         return SlowFloat();
     }
 
+    // Reads up to n numbers that Int would read, of the common form: a '-' or
+    // none, one to seven digits (not "-0") and a blank after them, after bytes
+    // below 33 skipped as Int skips them. Returns how many it read into out;
+    // the input stands after the last of them, as after that many calls of
+    // Int. The first number of another form, and any number too near the
+    // buffer's end, is left for Int or Float.
+    //
+    // The numbers are found together on a window of 64 bytes of the buffer:
+    // where the blanks, digits and signs lie, and the value of every run of up
+    // to four digits, are worked out for the whole window at once (and kept
+    // for the next call while the input stands in it), so that finding one
+    // number does not wait for the number before it.
+    int QuickInts(int* out, int n) {
+        const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+        int got = 0;
+        bool fresh = false; // the window was made at the input's position
+        while (got < n) {
+            if (pos_ < window_.at || pos_ - window_.at >= kWindow) {
+                if (end_ - pos_ < kWindow + 16)
+                    break;
+                MakeWindow(b + pos_);
+                window_.at = pos_;
+                fresh = true;
+            }
+            const TWindow& w = window_;
+            const unsigned o = unsigned(pos_ - w.at);
+            // Token starts from the input's position on: a byte above 32 after
+            // one of 32 or below, or at the position itself.
+            const uint64_t starts = ~w.sep & ((w.sep << 1) | (uint64_t(1) << o)) & (~uint64_t(0) << o);
+            // Tokens up to the first byte from here on that rules its token out.
+            const uint64_t bad = w.bad & (~uint64_t(0) << o);
+            const int limit = bad ? __builtin_ctzll(bad) : int(kWindow);
+            int last = -1; // window offset of the byte after the last number taken
+            const unsigned char* q = b + w.at;
+            const bool stop = Numbers(q, w, starts, limit, out, n, got, last);
+            if (last >= 0)
+                pos_ = w.at + std::size_t(last) + 1 + ((q[last] == '\r' && q[last + 1] == '\n') ? 1 : 0);
+            if (stop || got == n)
+                break;
+            if (last < 0 && fresh)
+                break; // not one number in a whole window
+            window_.at = kNoWindow; // the window ran out: the next one starts at the input
+            fresh = false;
+        }
+        return got;
+    }
+
 private:
+    // A window of the buffer: bits of its bytes (32 or below; '-'; those that
+    // rule their token out) and, at each byte, the value of the run of up to
+    // four digits that ends there.
+    static constexpr std::size_t kWindow = 64;
+    static constexpr std::size_t kNoWindow = ~std::size_t(0);
+    struct TWindow {
+        std::size_t at = kNoWindow; // buffer offset of its first byte
+        uint64_t sep = 0, minus = 0;
+        // Bytes that rule their token out: neither a separator nor a digit
+        // nor a '-' that starts a token, or a byte after a token that is not
+        // a blank.
+        uint64_t bad = 0;
+        uint16_t value[kWindow];
+    };
+    // The numbers of the window from its token starts on, into out[got..n),
+    // up to the token that holds the window offset limit; last becomes the
+    // offset of the byte after the last one taken. True when a token of
+    // another form stopped it, false when the window ran out.
+    [[gnu::always_inline]] static bool Numbers(const unsigned char* q, const TWindow& w, uint64_t starts, int limit,
+                                               int* out, int n, int& got, int& last) {
+        while (starts) {
+            const int s = __builtin_ctzll(starts);
+            starts &= starts - 1;
+            const uint64_t after = w.sep >> s;
+            if (after == 0)
+                return false; // the token runs past the window: a new window
+            const int length = __builtin_ctzll(after);
+            const int e = s + length;
+            if (e >= limit)
+                return true; // this token, or the byte after it, rules it out
+            const int negative = int((w.minus >> s) & 1u);
+            const int digits = length - negative;
+            int value;
+            if (unsigned(digits - 1) < 4u) {
+                value = w.value[e - 1];
+            } else {
+                if (unsigned(digits - 1) >= 7u)
+                    return true;
+                uint64_t x;
+                std::memcpy(&x, q + s + negative, 8);
+                x -= 0x3030303030303030ull;
+                x <<= 8 * (8 - digits); // the digits to the top, zeros before them
+                x = x * 10 + (x >> 8);  // pairs of digits
+                x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                     (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+                value = static_cast<int>(x);
+            }
+            if (negative) {
+                if (value == 0)
+                    return true; // "-0": Float keeps its sign
+                value = -value;
+            }
+            out[got++] = value;
+            last = e;
+            if (got == n)
+                return false;
+        }
+        return false;
+    }
+    void MakeWindow(const unsigned char* q) {
+        TWindow& m = window_;
+        uint64_t digit = 0, blankBits = 0;
+#if defined(__SSE2__)
+        const __m128i k32 = _mm_set1_epi8(32), k0 = _mm_set1_epi8('0'), k9 = _mm_set1_epi8(9),
+                      kTab = _mm_set1_epi8('\t'), k4 = _mm_set1_epi8(4), kMinus = _mm_set1_epi8('-'),
+                      kZero = _mm_setzero_si128(), k100 = _mm_set1_epi16(100);
+        m.sep = m.minus = 0;
+        // The digit at a byte (0 where none) and whether there is one.
+        auto decode = [&](__m128i v, __m128i& d) {
+            const __m128i x = _mm_sub_epi8(v, k0);
+            const __m128i is = _mm_cmpeq_epi8(_mm_min_epu8(x, k9), x);
+            d = _mm_and_si128(x, is);
+            return is;
+        };
+        // Bytes of 32 and below times 8 and 2 stay inside their byte.
+        auto times10 = [](__m128i d) { return _mm_add_epi8(_mm_slli_epi16(d, 3), _mm_slli_epi16(d, 1)); };
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+            const __m128i sep = _mm_cmpeq_epi8(_mm_min_epu8(v, k32), v);
+            const __m128i t = _mm_sub_epi8(v, kTab);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, k32), _mm_cmpeq_epi8(_mm_min_epu8(t, k4), t));
+            // The bytes one, two and three before each (zeros before the window).
+            const __m128i v1 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 1)) : _mm_slli_si128(v, 1);
+            const __m128i v2 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 2)) : _mm_slli_si128(v, 2);
+            const __m128i v3 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 3)) : _mm_slli_si128(v, 3);
+            __m128i d0, d1, d2, d3;
+            const __m128i is0 = decode(v, d0);
+            const __m128i c1 = decode(v1, d1);
+            const __m128i c2 = _mm_and_si128(c1, decode(v2, d2));
+            const __m128i c3 = _mm_and_si128(c2, decode(v3, d3));
+            // The run ending at a byte: ones and tens, hundreds and thousands.
+            const __m128i low = _mm_add_epi8(d0, times10(_mm_and_si128(d1, c1)));
+            const __m128i high = _mm_add_epi8(_mm_and_si128(d2, c2), times10(_mm_and_si128(d3, c3)));
+            const __m128i lo16 = _mm_add_epi16(_mm_unpacklo_epi8(low, kZero),
+                                               _mm_mullo_epi16(_mm_unpacklo_epi8(high, kZero), k100));
+            const __m128i hi16 = _mm_add_epi16(_mm_unpackhi_epi8(low, kZero),
+                                               _mm_mullo_epi16(_mm_unpackhi_epi8(high, kZero), k100));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i), lo16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i + 8), hi16);
+            m.sep |= uint64_t(uint32_t(_mm_movemask_epi8(sep))) << (16 * i);
+            digit |= uint64_t(uint32_t(_mm_movemask_epi8(is0))) << (16 * i);
+            blankBits |= uint64_t(uint32_t(_mm_movemask_epi8(blank))) << (16 * i);
+            m.minus |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kMinus)))) << (16 * i);
+        }
+#else
+        m.sep = m.minus = 0;
+        int run = 0, value = 0;
+        for (std::size_t i = 0; i < kWindow; ++i) {
+            const uint64_t bit = uint64_t(1) << i;
+            const unsigned char c = q[i];
+            if (c <= 32)
+                m.sep |= bit;
+            if (c >= '0' && c <= '9') {
+                digit |= bit;
+                // The last four digits of the run.
+                value = run < 4 ? value * 10 + (c - '0') : (value % 1000) * 10 + (c - '0');
+                ++run;
+            } else {
+                run = value = 0;
+            }
+            m.value[i] = uint16_t(value);
+            if (IsBlank(c))
+                blankBits |= bit;
+            if (c == '-')
+                m.minus |= bit;
+        }
+#endif
+        // Token starts (the window's first byte starts one when it is above
+        // 32), and the bytes just after tokens.
+        const uint64_t starts = ~m.sep & ((m.sep << 1) | 1u);
+        const uint64_t ends = m.sep & ~(m.sep << 1) & ~uint64_t(1);
+        m.bad = (~(m.sep | digit) & ~(m.minus & starts)) | (ends & ~blankBits);
+    }
+
     [[gnu::noinline]] int SlowInt(int* status) {
         char w[kMaxWord];
         std::size_t n = 0;
@@ -307,6 +491,7 @@ private:
             return false;
         taken_ += end_;
         pos_ = end_ = 0;
+        window_.at = kNoWindow;
         end_ = std::fread(buffer_.data(), 1, buffer_.size(), f_);
         if (end_ == 0)
             f_ = nullptr; // the end, or a read error: nothing more comes
@@ -315,6 +500,7 @@ private:
 
     FILE* f_;
     std::string buffer_;
+    TWindow window_;
     std::size_t pos_ = 0, end_ = 0;
     std::size_t taken_ = 0; // bytes of the file before buffer_[0]
 };
@@ -354,8 +540,29 @@ public:
     bool Page(TPage& page, int cols, int rows, int version);
 
 private:
-    bool Cell(TCell& cell, int version);
-    bool CompressNotes(TCell& cell, int version);
+    // A run of numbers read together (TTextInput::QuickInts), taken in order;
+    // those past what it could read come from the input one by one.
+    template <int N>
+    struct TNumbers {
+        int value[N];
+        int quick = 0, next = 0;
+        TNumbers(TTextScoreReader& r, int count) : reader(r) { quick = r.in_.QuickInts(value, count); }
+        [[gnu::always_inline]] int Int() {
+            const int i = next++;
+            return i < quick ? value[i] : reader.Int();
+        }
+        [[gnu::always_inline]] double Float() {
+            const int i = next++;
+            if (i >= quick)
+                return reader.Float();
+            return double(value[i]);
+        }
+        TTextScoreReader& reader;
+    };
+    // Column, row and the fields of a cell up to its count of small notes.
+    static constexpr int kCellHead = 2 + 8 + 3 + 4 + 1;
+    bool Cell(TCell& cell, int version, TNumbers<kCellHead>& head);
+    bool CompressNotes(TCell& cell, int version, int count);
 
     TTextInput in_;
     std::string line_; // reused for lines that go into cells
@@ -363,20 +570,20 @@ private:
     std::string folder_;
 };
 
-bool TTextScoreReader::CompressNotes(TCell& cell, int version) {
-    int count = Int();
+bool TTextScoreReader::CompressNotes(TCell& cell, int version, int count) {
     if (count < 0 || long(count) > Remaining() / (6 * kMinNumberBytes))
         return false;
     cell.CompressNotes.clear();
     cell.CompressNotes.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
+        TNumbers<6> in(*this, 6);
         TCompressNote n;
-        n.code = Int();
-        n.value = Int();
-        n.octave = Int();
-        n.option = uint32_t(Int());
-        n.attr = uint32_t(Int());
-        Int(); // not used
+        n.code = in.Int();
+        n.value = in.Int();
+        n.octave = in.Int();
+        n.option = uint32_t(in.Int());
+        n.attr = uint32_t(in.Int());
+        in.Int(); // not used
         if (n.option == 0xFFFFFFFFu || version < 39)
             n.option = 0;
         if (n.attr == 0xFFFFFFFFu || n.attr == 11)
@@ -391,25 +598,25 @@ bool TTextScoreReader::CompressNotes(TCell& cell, int version) {
     return true;
 }
 
-bool TTextScoreReader::Cell(TCell& cell, int version) {
+bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
     // 1. fields 1 to 15
-    cell.cellType = Int();
+    cell.cellType = in.Int();
     const int storedType = cell.cellType;
-    cell.Note = Int();
-    cell.upNote = Int();
+    cell.Note = in.Int();
+    cell.upNote = in.Int();
     if (version >= 406)
-        cell.FontColor = Int();
-    cell.dot = Int();
-    cell.UL = Int();
-    cell.iEnd = Int();
-    cell.jEnd = Int();
-    cell.fontSizeR = ClampFileFloat(Float(), 0.0f, kMaxFileSizeFactor, 1.0f);
-    cell.xAdj = ClampFileFloat(Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
-    cell.yAdj = ClampFileFloat(Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
-    cell.markType = Int();
-    cell.shrinkRate = Int();
-    cell.Attr = uint32_t(Int());
-    cell.option = uint32_t(Int());
+        cell.FontColor = in.Int();
+    cell.dot = in.Int();
+    cell.UL = in.Int();
+    cell.iEnd = in.Int();
+    cell.jEnd = in.Int();
+    cell.fontSizeR = ClampFileFloat(in.Float(), 0.0f, kMaxFileSizeFactor, 1.0f);
+    cell.xAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
+    cell.yAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
+    cell.markType = in.Int();
+    cell.shrinkRate = in.Int();
+    cell.Attr = uint32_t(in.Int());
+    cell.option = uint32_t(in.Int());
     if (cell.option == 0xFFFFFFFFu)
         cell.option = 0;
     // 2. flags and codes of old versions
@@ -421,25 +628,24 @@ bool TTextScoreReader::Cell(TCell& cell, int version) {
         cell.FontColor = int32_t(cell.Attr);
         cell.Attr = 0;
     }
-    // 4. small notes
-    if (version >= 21) {
-        if (!CompressNotes(cell, version))
-            return false;
-    } else {
-        Int();
-    }
+    // 4. small notes (before version 21 a number in their place)
+    const int count = in.Int();
+    if (version >= 21 && !CompressNotes(cell, version, count))
+        return false;
     // 5. mark adjustments and the tail
     if (version >= 101) {
-        int adjust[4];
-        for (int& v : adjust) {
-            v = Int();
-            v = v < -9999 ? 0 : v;
-        }
-        cell.markHAdj = adjust[0];
-        cell.markWAdj = adjust[1];
-        cell.MarkY = adjust[2];
-        cell.EndYAdj = adjust[3];
-        Int();
+        TNumbers<5> tail(*this, 5);
+        // One at a time: four numbers just stored one by one are not read
+        // back as one block.
+        auto adjust = [&tail] {
+            const int v = tail.Int();
+            return v < -9999 ? 0 : v;
+        };
+        cell.markHAdj = adjust();
+        cell.markWAdj = adjust();
+        cell.MarkY = adjust();
+        cell.EndYAdj = adjust();
+        tail.Int();
     } else {
         cell.markHAdj = cell.markWAdj = cell.MarkY = cell.EndYAdj = 0;
     }
@@ -465,12 +671,9 @@ bool TTextScoreReader::Cell(TCell& cell, int version) {
         Int();
     } else if ((storedType == 5 || storedType == 6) && version <= 200) {
         // A second small-note list, in the form the version gives the first.
-        if (version >= 21) {
-            if (!CompressNotes(cell, version))
-                return false;
-        } else {
-            Int();
-        }
+        const int second = Int();
+        if (version >= 21 && !CompressNotes(cell, version, second))
+            return false;
     } else if (storedType == ctWestern) {
         RenumberClefKeyCode(cell);
         int count = Int();
@@ -560,12 +763,13 @@ bool TTextScoreReader::Page(TPage& page, int cols, int rows, int version) {
             if (word != "cell")
                 return false;
         }
-        int col = Int();
-        int row = Int();
+        TNumbers<kCellHead> in(*this, version >= 406 ? kCellHead : kCellHead - 1);
+        const int col = in.Int();
+        const int row = in.Int();
         if (col < 0 || col > cols || row < 0 || row > rows || row >= int(page.size()) ||
             col >= int(page[row].size()))
             return false;
-        if (!Cell(page[row][col], version))
+        if (!Cell(page[row][col], version, in))
             return false;
     }
 }

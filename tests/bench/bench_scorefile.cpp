@@ -218,6 +218,11 @@ void BM_OpenScore(benchmark::State& state) {
     frmMainTQ = &t;
     t.CalcPageGrid();
     t.AllocatePage(0, 0, true, 0, 0);
+    // The figure is an open after opens: an open reads the new score beside
+    // the old one, so the first two of a process lay their scores in fresh
+    // memory (BM_OpenScoreFresh times the first).
+    for (int warm = 0; warm < 2; ++warm)
+        LoadBinaryScore(path, &t, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadBinaryScore(path, &t, false));
     state.counters["pages"] = double(t.PageSets[0].size() + t.PageSets[1].size());
@@ -231,7 +236,7 @@ void BM_OpenTextScore(benchmark::State& state) {
     frmMainTQ = &t;
     t.CalcPageGrid();
     t.AllocatePage(0, 0, true, 0, 0);
-    bool ok = true;
+    bool ok = LoadTextScore(path, &t, false) && LoadTextScore(path, &t, false); // after opens, as above
     for (auto _ : state)
         ok = LoadTextScore(path, &t, false) && ok;
     if (!ok)

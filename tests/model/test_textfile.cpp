@@ -374,3 +374,60 @@ TEST(TextScore, CellsReadTheSameWhereverTheyLieInTheFile) {
     EXPECT_EQ(ref.s.At(1, 1).CompressNotes.size(), 2u);
     EXPECT_EQ(ref.s.At(1, 0).westChordArray.size(), 2u);
 }
+
+TEST(TextScore, NumbersReadAsWrittenWhereverTheReaderCutsTheFile) {
+    // The reader takes the numbers of a cell a window of the buffer at a
+    // time: blanks before the cell's column move every number across the
+    // window's edge in turn. Numbers of one to eight digits and signs; a cell
+    // of plain integers only, and cells where "-0" in a float field, a
+    // decimal or a number of eight digits makes the reader take the rest one
+    // number at a time.
+    struct TCase {
+        const char* fontSize;
+        const char* yAdj;
+        const char* markType;
+    };
+    for (const TCase& k : {TCase{"1", "-9", "4321"}, TCase{"-0", "-9", "4321"}, TCase{"1", "2.5", "12345678"}})
+        for (int pad = 0; pad <= 80; ++pad) {
+            SCOPED_TRACE(std::string("blanks ") + std::to_string(pad) + ", " + k.fontSize + " " + k.yAdj + " " +
+                         k.markType);
+            std::vector<std::string> body = {"PageStart",
+                                             "cell" + std::string(std::size_t(pad), ' ') + " 2",
+                                             "3", "0", "53", "321", "1234567", "-2", "3", "-1", "12345",
+                                             k.fontSize, "7", k.yAdj, k.markType, "0", "160", "-1", "1",
+                                             "51 1 1 0 0 0", "-1 2 -10000 4 0"};
+            // Cells after it, so that the buffer reaches well beyond it.
+            for (int col = 0; col < 20; ++col)
+                for (const std::string& line : CellLines(col, 5, 0, '1'))
+                    body.push_back(line);
+            body.push_back("PageEnd");
+            Loaded l(TextScore("4.1", 1, body));
+            ASSERT_TRUE(l.ok);
+            const TCell& c = l.s.At(2, 3);
+            EXPECT_EQ(c.cellType, ctJianpu);
+            EXPECT_EQ(c.Note, 53);
+            EXPECT_EQ(c.upNote, 321);
+            EXPECT_EQ(c.FontColor, 1234567);
+            EXPECT_EQ(c.dot, -2);
+            EXPECT_EQ(c.UL, 3);
+            EXPECT_EQ(c.iEnd, -1);
+            EXPECT_EQ(c.jEnd, 12345);
+            EXPECT_EQ(c.fontSizeR, std::stof(k.fontSize));
+            EXPECT_EQ(std::signbit(c.fontSizeR), k.fontSize[0] == '-');
+            EXPECT_EQ(c.xAdj, 7.0f);
+            EXPECT_EQ(c.yAdj, std::stof(k.yAdj));
+            EXPECT_EQ(c.markType, std::stoi(k.markType));
+            EXPECT_EQ(c.shrinkRate, 0);
+            EXPECT_EQ(c.Attr, 160u);
+            EXPECT_EQ(c.option, 0u);
+            ASSERT_EQ(c.CompressNotes.size(), 1u);
+            EXPECT_EQ(c.CompressNotes[0].code, 51);
+            EXPECT_EQ(c.CompressNotes[0].value, 1);
+            EXPECT_EQ(c.CompressNotes[0].octave, 1);
+            EXPECT_EQ(c.markHAdj, -1);
+            EXPECT_EQ(c.markWAdj, 2);
+            EXPECT_EQ(c.MarkY, 0);
+            EXPECT_EQ(c.EndYAdj, 4);
+            EXPECT_EQ(l.s.At(19, 5).Note, '1');
+        }
+}
