@@ -114,36 +114,6 @@ int CallFlipStems(int layer, int col, int row) {
     return last;
 }
 
-// Whether a cell of a staff (Western, or Jianpu not yet converted) sounds or
-// holds a note: a rest, a whole-bar rest, a blank or a bar line does not.
-bool HoldsSound(const TCell& c) {
-    if (c.cellType == 8)
-        return IsWestNoteCode(c.Note) || !c.CompressNotes.empty() || !c.westChordArray.empty();
-    if (c.cellType == ctJianpu && c.markType != 87 && c.Note == kJianpuDash)
-        return true;
-    return IsJianpuSound(c) && c.Note != '0' && c.markType != 87;
-}
-
-// Whether every staff of the system of row r (every staff in GroupRows, or r
-// alone), both layers, is silent from column `from` to column `to`.
-bool SystemSilent(int r, int from, int to) {
-    std::vector<int> staves;
-    for (const TGroupData& g : GroupRows)
-        staves.push_back(g.row);
-    if (staves.empty())
-        staves.push_back(r);
-    for (int s : staves)
-        for (int layer = 0; layer < 2; ++layer) {
-            const TCellRow* cells = CvtGridRow(layer, layer == 0 ? s : s - 1);
-            if (!cells || (layer == 1 && s < 1))
-                continue;
-            for (int k = std::max(from, 0); k <= to && k < static_cast<int>(cells->size()); ++k)
-                if (HoldsSound((*cells)[static_cast<size_t>(k)]))
-                    return false;
-        }
-    return true;
-}
-
 } // namespace
 
 void TConvertJ2W::MakeWestRest(TCell& cell, int code) {
@@ -211,17 +181,6 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
     // 3. Bar lines after the header, whole-measure rests, quarter-rest runs and
     // beams by beat.
     bool rowStart = true;
-    const bool topStaff = CurLayer == 0 && (GroupRows.empty() || GroupRows.front().row == r);
-    auto BarStartBefore = [&](int c) {
-        while (c > 0 && !IsBarLineAt(c - 1, r, view->CurPage))
-            --c;
-        return c;
-    };
-    auto BarEndAfter = [&](int c) {
-        while (c + 1 < cols && !IsBarLineAt(c + 1, r, view->CurPage))
-            ++c;
-        return c;
-    };
     for (int c = 1; c < cols; ++c) {
         TCell& cell = at(c);
         const bool bar = IsBarLineAt(c, r, view->CurPage) && cell.markType != 30 && cell.markType != 73 &&
@@ -242,14 +201,12 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             if (cell.markHAdj <= 1)
                 cell.markType = 0;
         } else if (IsQuarterRest(cell)) {
-            int count = 0, e = c, third = c;
+            int count = 0, e = c;
             for (int k = c; k < cols; ++k) {
                 const TCell& x = at(k);
                 if (IsQuarterRest(x)) {
                     ++count;
                     e = k;
-                    if (count == 3)
-                        third = k;
                 } else if (x.Note != ' ' || IsBarLineAt(k, r, view->CurPage)) {
                     break;
                 }
@@ -268,12 +225,6 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 } else if (count == 3) {
                     MakeWestRest(at(c), 21);
                     MakeWestRest(at(e), 22);
-                } else if (topStaff && SystemSilent(r, BarStartBefore(c), BarEndAfter(e))) {
-                    // A bar silent on every staff: the player times a
-                    // whole-bar rest by the other staves, so the top staff
-                    // keeps two half rests and the bar its time.
-                    MakeWestRest(at(c), 21);
-                    MakeWestRest(at(third), 21);
                 } else {
                     MakeWestRest(at((c + e) / 2), 20);
                 }

@@ -135,10 +135,7 @@ struct TRestCase {
 TEST_F(J2WRow, QuarterRestsOfABarMerge) {
     const TRestCase cases[] = {
         {"~ ~ ~ 5 | 0 ~ 0 ~ | 1 2 3", 5, 21}, // two rests: a half rest where the first stood
-        // four on the only staff: two half rests, on beats 1 and 3 (a
-        // whole-bar rest would take its time from another staff)
-        {"~ ~ ~ 5 | 0 0 0 0 | 1 2 3", 5, 21},
-        {"~ ~ ~ 5 | 0 0 0 0 | 1 2 3", 7, 21},
+        {"~ ~ ~ 5 | 0 0 0 0 | 1 2 3", 6, 20}, // four: a whole rest (it lasts the bar)
         {"~ ~ ~ 5 | 0 ~ 1 2 3", 5, 22},       // one stays a quarter rest
     };
     for (const TRestCase& t : cases) {
