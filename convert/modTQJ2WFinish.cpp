@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 #include "convert/modTQConvertJ2W.h"
 #include "edit/modTQWestBeaming.h"

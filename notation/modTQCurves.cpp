@@ -75,7 +75,7 @@ void RotatePointsAboutFirst(TDrawEngine*, float x1, float y1, float x2, float y2
 }
 
 void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,
-                   const TCell& cell, int mode, int direction) {
+                   const TCell& cell, int mode, int direction, float bend) {
     if (n <= 0)
         return;
     const float H = RowH();
@@ -83,9 +83,11 @@ void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, 
     const float a = std::fabs(y2 - y1) < 0.8f
                         ? 0.5f * std::fabs(x2e - x1)
                         : 0.5f * static_cast<float>(Distance(x1, y1, x2e, y2));
-    const float b = 0.2f * a + (0.1f + 0.05f * static_cast<float>(cell.markHAdj) -
-                                0.02f * static_cast<float>(std::max(0, t - 4))) *
-                                   H;
+    float b = 0.2f * a + (0.1f + 0.05f * static_cast<float>(cell.markHAdj) -
+                          0.02f * static_cast<float>(std::max(0, t - 4))) *
+                             H;
+    if (bend > 0.0f)
+        b = std::min(b, bend);
     bool down;
     if (direction == 1)
         down = false;
@@ -117,7 +119,7 @@ void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, 
 }
 
 TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
-                        int mode, int direction) {
+                        int mode, int direction, float bend) {
     SetPenWidth(1);
     const int halfW = ColW() / 2;
     const float H = RowH();
@@ -143,7 +145,7 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
 
     const int n = CurveSampleCount(t);
     std::array<TFPoint, kCrescentPoints> pts{};
-    SlurArcPoints(d, x1, y1, x2, y2, t, pts.data(), n, cell, mode, direction);
+    SlurArcPoints(d, x1, y1, x2, y2, t, pts.data(), n, cell, mode, direction, bend);
 
     const float slope = (y2 - y1) / (x1 - x2);
     const float phi = std::atan2(y2 - y1, x1 - x2);

@@ -32,13 +32,14 @@ int CurveSampleCount(int t);
 // before it (for orienting an arrow head), or for tuplet marks (56, 86) the
 // apex, where the number goes. For markType 94 the two are taken at the start.
 // A curve with no horizontal extent at all (a zero column width) is a straight
-// line, or nothing when its ends coincide.
+// line, or nothing when its ends coincide. A bend above 0 is the most the
+// curve bends from the line of its ends (a tie's, however long it runs).
 TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
-                        int mode, int direction);
+                        int mode, int direction, float bend = 0.0f);
 
 // The n samples of the outer edge of DrawSlurCrescent's curve.
 void SlurArcPoints(TDrawEngine* d, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,
-                   const TCell& cell, int mode, int direction);
+                   const TCell& cell, int mode, int direction, float bend = 0.0f);
 
 // Turns points 1..count-1 about point 0 by the angle of the chord (x1, y1) ->
 // (x2, y2) (0 when the chord has no length).

@@ -128,6 +128,11 @@ void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPo
         DrawTupletNumber(d, static_cast<float>(at.x) - 0.17f * WUnit(), static_cast<float>(at.y), n, true);
 }
 
+// The most a tie bends, however long it runs: a space and a half (a curve
+// of the slur's shape grows a fifth of its half length, and a tie over most
+// of a row dipped four spaces into the staff below).
+float TieBend(float H) { return 0.375f * H; }
+
 } // namespace
 
 bool IsSlurInsideGroup(const TCell& cell, int col) {
@@ -246,7 +251,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     }
 
     SetPenWidthScaled(0.045f);
-    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, direction);
+    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, direction, tie ? TieBend(H) : 0.0f);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
@@ -355,7 +360,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         const float y = middle + 0.125f * H * static_cast<float>(pos[static_cast<size_t>(k)]) +
                         (up ? -0.25f : 0.25f) * space;
         float ex = x2, ey = y;
-        DrawSlurCrescent(d, x1, y, ex, ey, cell.iEnd - col, cell, 0, up ? 1 : -1);
+        DrawSlurCrescent(d, x1, y, ex, ey, cell.iEnd - col, cell, 0, up ? 1 : -1, TieBend(H));
     }
     SetPenWidthScaled(0.027f);
 }

@@ -6,7 +6,7 @@
 // lasts no single written value, becomes tied notes of written values; a note
 // inside a triplet span becomes notes of the group's value under its bracket;
 // the silence of a staff becomes rests as an engraver writes them, and a
-// staff silent for a whole bar another staff times takes the whole-bar rest.
+// staff silent for a whole bar takes the whole-bar rest.
 // The chunk's columns are the onsets of all its items.
 #include <algorithm>
 
@@ -198,28 +198,19 @@ void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
     chunk.items.clear();
     for (const TStaffPlan& st : staves_)
         chunk.items.push_back(StaffItems(st, chunk.from, chunk.to, chunk.barFrom, chunk.barUnits, chunk.beat));
-    // A staff silent for a whole bar that another staff times takes the
-    // whole-bar rest; where every staff is silent the top one keeps its timed
-    // rests, so that the bar still takes its time.
+    // A staff silent for a whole bar takes the whole-bar rest; where every
+    // staff is silent the player times the bar by the top staff's rest.
     if (chunk.from == chunk.barFrom && chunk.to == chunk.barFrom + chunk.barUnits) {
-        auto silent = [](const std::vector<TMIDIStaffItem>& items) {
-            return std::all_of(items.begin(), items.end(),
-                               [](const TMIDIStaffItem& it) { return it.seg < 0 && !it.triplet; });
-        };
-        std::size_t timed = 0;
-        while (timed < chunk.items.size() && silent(chunk.items[timed]))
-            ++timed;
-        if (timed == chunk.items.size())
-            timed = 0;
-        for (std::size_t s = 0; s < chunk.items.size(); ++s) {
-            if (s == timed || !silent(chunk.items[s]))
+        for (std::vector<TMIDIStaffItem>& items : chunk.items) {
+            if (!std::all_of(items.begin(), items.end(),
+                             [](const TMIDIStaffItem& it) { return it.seg < 0 && !it.triplet; }))
                 continue;
             TMIDIStaffItem whole;
             whole.start = chunk.barFrom;
             whole.units = chunk.barUnits;
             whole.value = 1;
             whole.barRest = true;
-            chunk.items[s] = {whole};
+            items = {whole};
         }
     }
     // The columns: every onset of a note or rest. A rest spans the onsets of

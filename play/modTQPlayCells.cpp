@@ -152,9 +152,14 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             // 8b.
             AddJianpuVerticalItem(cell, column, items, staff, merge);
             afterNote(true);
-        } else if (cell.markType == kBarRestMark) {
-            // 8c. n bars (at least one) of the signature in force.
-            const int bars = std::max(cell.markHAdj, 1);
+        } else if (cell.markType == kBarRestMark ||
+                   (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
+                    LeadsSilentBar(column, row, staff))) {
+            // 8c. n bars (at least one) of the signature in force. A Western
+            // whole-bar rest is timed by the other staves' notes, but where
+            // every sounding staff rests through the bar nothing else times
+            // it: the first such rest lasts the bar (two for the two-bar rest).
+            const int bars = cell.markType == kBarRestMark ? std::max(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
             const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
             const int den = TimeSigDen > 0 ? TimeSigDen : 4;
             const int64_t d = static_cast<int64_t>(bars) * quarter * TimeSigNum * 4 / den;
@@ -162,21 +167,8 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             rest.Kind = pkRest;
             rest.Duration = static_cast<int>(std::clamp<int64_t>(d, 0, INT32_MAX));
             AppendPlayItem(items, rest);
-        } else if (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
-                   LeadsSilentBar(column, row, staff)) {
-            // A bar that every sounding staff rests through: no other staff
-            // times it, so its first whole-bar rest lasts the bar (two bars
-            // for the two-bar rest) of the signature in force.
-            const int bars = cell.Note == 19 ? 2 : 1;
-            const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
-            const int den = TimeSigDen > 0 ? TimeSigDen : 4;
-            TPlayItem rest = item;
-            rest.Kind = pkRest;
-            rest.Duration =
-                static_cast<int>(std::clamp<int64_t>(int64_t{bars} * quarter * TimeSigNum * 4 / den, 0, INT32_MAX));
-            AppendPlayItem(items, rest);
         } else if (cell.Note == 20 && cell.cellType == ctWestern) {
-            // 8d. Timed by the bar counter.
+            // 8d. Timed by the bar counter, by the notes of the other staves.
         } else if (IsTimeSignatureCell(cell)) {
             AddTimeSignatureItem(cell, column, row);
         } else if (cell.Note == 32 && cell.cellType == ctJianpu) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
@@ -287,13 +288,120 @@ TCell TempoNoteCell(const TCell& tempo, float& shift) {
     return note;
 }
 
+namespace {
+
+// Sets the canvas font of a tempo mark's figures.
+void SetTempoFigureFont(const TCell& cell) {
+    const TMainView* mv = MainView();
+    std::string face = mv->NoteFontName;
+    if (auto decoded = DecodeForDisplay(face, mv->NoteFontCharset))
+        face = *decoded;
+    SetCanvasFont(face, 0, 0);
+    SetFontSize(mv->GetDrawScale() * cell.fontSizeR);
+}
+
+// Where the figures of a tempo mark start, from its column's left edge.
+float TempoFiguresAt(const TCell& cell) {
+    float shift = 0.0f;
+    TempoNoteCell(cell, shift);
+    return (1.1f + shift) * XUnit() + 0.65f * (cell.fontSizeR - 1.0f) * XUnit();
+}
+
+// How the tempo mark at (col, row) is drawn. Tempo changes on neighbouring
+// notes (an imported ritardando writes one on every eighth) would print their
+// figures over each other: a row's marks are set from its right end, each
+// where it clears the next one set, so that the tempo reached is always shown;
+// one that would run into it is left out of the drawing (it plays all the
+// same). The first mark left out after one set shows where the tempo starts to
+// change by "rit." or "accel.", where the word clears both.
+enum class TTempoShown { Mark, Word, None };
+
+TTempoShown TempoMarkShown(int col, int row, std::string& word) {
+    TCanvas* c = TargetCanvas(nullptr);
+    const TMainView* mv = MainView();
+    if (!c || !mv)
+        return TTempoShown::Mark;
+    struct TMark {
+        int col, bpm;
+        float left, right; // pixels from the row's left edge
+        bool shown;
+    };
+    std::vector<TMark> marks;
+    const float v = XUnit();
+    const TFont saved = c->Font;
+    for (int k = 0; k < mv->Cols; ++k) {
+        TCell cell;
+        GetCell(cell, k, row, -1, -1);
+        if (cell.cellType != ctTempo || cell.FontColor == 0)
+            continue;
+        const float left = static_cast<float>(k) * v;
+        SetTempoFigureFont(cell);
+        marks.push_back({k, cell.FontColor, left,
+                         left + TempoFiguresAt(cell) +
+                             static_cast<float>(c->TextExtent("= " + std::to_string(cell.FontColor)).cx),
+                         true});
+    }
+    float nextLeft = 1e30f;
+    for (auto m = marks.rbegin(); m != marks.rend(); ++m) {
+        m->shown = m->right + 0.5f * v <= nextLeft;
+        if (m->shown)
+            nextLeft = m->left;
+    }
+    TTempoShown result = TTempoShown::Mark;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].col != col)
+            continue;
+        if (marks[i].shown)
+            break;
+        result = TTempoShown::None;
+        if (i > 0 && !marks[i - 1].shown)
+            break;
+        // The way the tempo goes: from the mark before, or (first of its row)
+        // to the mark after, which is there, as this one is left out.
+        const bool slower = i > 0 ? marks[i].bpm < marks[i - 1].bpm : marks[i + 1].bpm < marks[i].bpm;
+        word = slower ? "rit." : "accel.";
+        const float prevRight = i > 0 ? marks[i - 1].right : -1e30f;
+        float next = 1e30f;
+        for (std::size_t j = i + 1; j < marks.size(); ++j)
+            if (marks[j].shown) {
+                next = marks[j].left;
+                break;
+            }
+        SetTempoFigureFont(TCell{});
+        const float width = static_cast<float>(c->TextExtent(word).cx);
+        if (marks[i].left >= prevRight + 0.5f * v && marks[i].left + width + 0.5f * v <= next)
+            result = TTempoShown::Word;
+        break;
+    }
+    c->Font = saved;
+    return result;
+}
+
+} // namespace
+
 void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     TCell cell;
     GetCell(cell, col, row, -1, -1);
     const int tempo = cell.FontColor;
     if (tempo == 0)
         return;
-    const TMainView* mv = MainView();
+    std::string word;
+    switch (TempoMarkShown(col, row, word)) {
+    case TTempoShown::None:
+        return;
+    case TTempoShown::Word: {
+        TCanvas* c = TargetCanvas(nullptr);
+        const TFont saved = c->Font;
+        SetTempoFigureFont(TCell{});
+        SetFontColor(cell.color != -1 ? cell.color : d->CurColor);
+        SetBrushStyle(bsClear);
+        CanvasTextOut(x, y + 0.15f * YUnit(), word);
+        c->Font = saved;
+        return;
+    }
+    case TTempoShown::Mark:
+        break;
+    }
     const float v = XUnit(), u = YUnit();
     const float s1 = cell.fontSizeR - 1.0f;
     float e = 0.0f;
@@ -316,14 +424,10 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
 
     TCanvas* c = TargetCanvas(nullptr);
     const TFont saved = c->Font;
-    std::string face = mv->NoteFontName;
-    if (auto decoded = DecodeForDisplay(face, mv->NoteFontCharset))
-        face = *decoded;
-    SetCanvasFont(face, 0, 0);
-    SetFontSize(mv->GetDrawScale() * cell.fontSizeR);
+    SetTempoFigureFont(cell);
     SetFontColor(d->CurColor);
     SetBrushStyle(bsClear);
-    CanvasTextOut(x + (1.1f + e) * v + 0.65f * s1 * v, y + 0.15f * u - 0.5f * s1 * u, "= " + std::to_string(tempo));
+    CanvasTextOut(x + TempoFiguresAt(cell), y + 0.15f * u - 0.5f * s1 * u, "= " + std::to_string(tempo));
     c->Font = saved;
     d->CurColor = savedColour;
 }

@@ -135,7 +135,7 @@ struct TRestCase {
 TEST_F(J2WRow, QuarterRestsOfABarMerge) {
     const TRestCase cases[] = {
         {"~ ~ ~ 5 | 0 ~ 0 ~ | 1 2 3", 5, 21}, // two rests: a half rest where the first stood
-        {"~ ~ ~ 5 | 0 0 0 0 | 1 2 3", 6, 20}, // four: a whole rest (it lasts the bar)
+        {"~ ~ ~ 5 | 0 0 0 0 | 1 2 3", 6, 20}, // four: a whole-bar rest, which times a bar no staff sounds in
         {"~ ~ ~ 5 | 0 ~ 1 2 3", 5, 22},       // one stays a quarter rest
     };
     for (const TRestCase& t : cases) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -642,4 +643,156 @@ for i, k in enumerate([67, 69, 64, 72, 77, 62, 67, 69]):
     }
     v.OutputKind = 0;
     v.Printing = false;
+}
+
+// A ritardando written as a tempo change on every eighth (as be_sharp_bw and
+// midnight_snow_run write theirs) printed its figures over each other
+// ("= 107" and "= 106" shared 45 pixels). Every change stays in the score as
+// a tempo mark over its note and plays; on the page no mark runs into another,
+// nor into another's note or stem, on the screen and on the printed page: of
+// a run too close to print, the tempo reached is shown, marks before it where
+// they clear the next one shown, and "rit." where the slowing starts.
+TEST_F(ImportedEngraving, CrowdedTempoMarksStandClearOfEachOther) {
+    const std::vector<int> slowing = {107, 106, 104, 102, 101, 99, 98, 97};
+    std::string script = "at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
+                         "for i in range(24):\n    note(0, 0, 72 + (i % 5), i * 0.5, 0.5)\n";
+    for (std::size_t k = 0; k < slowing.size(); ++k)
+        script += "at(0, " + std::to_string(4 + 0.5 * static_cast<double>(k)) +
+                  ", mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(" + std::to_string(slowing[k]) + ")))\n";
+    ASSERT_TRUE(Import(script));
+    TMainView& v = fx_->view;
+    // The marks as written: the opening 120, then the eight changes in order.
+    struct TMark {
+        int col, row, bpm;
+        QRect ink;
+    };
+    std::vector<TMark> marks;
+    for (int r = 0; r < v.Rows; ++r)
+        for (int c = 0; c < v.Cols; ++c) {
+            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)];
+            if (cell.cellType == ctTempo)
+                marks.push_back({c, r, cell.FontColor, {}});
+        }
+    std::vector<int> bpm;
+    for (const TMark& m : marks)
+        bpm.push_back(m.bpm);
+    std::vector<int> want = {120};
+    want.insert(want.end(), slowing.begin(), slowing.end());
+    ASSERT_EQ(bpm, want);
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind ? "printed" : "screen");
+        ShowAs(v, kind);
+        const TInkProbe probe(v);
+        if (kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "crowded_tempo_marks");
+        const double space = v.GetCellHeight() / 4.0;
+        std::vector<int> shown;
+        for (TMark& m : marks) {
+            m.ink = InkBox(probe, [&](const TInkItem& it) { return it.col == m.col && it.row == m.row; });
+            if (InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == m.col && it.row == m.row && it.what.rfind("text \"= ", 0) == 0;
+                }).isValid())
+                shown.push_back(m.bpm);
+        }
+        // The changes stand two or three columns apart and a mark is about four
+        // wide: from the right, 97 is printed, 98 and 99 would run into it, 101
+        // clears it, 102 would run into 101, 104 clears it, 106 and 107 would
+        // run into 104: the figures of 120, 104, 101 and 97, "rit." over 107.
+        EXPECT_EQ(shown, (std::vector<int>{120, 104, 101, 97}));
+        const QRect rit = InkBox(probe, [&](const TInkItem& it) {
+            return it.col == marks[1].col && it.row == marks[1].row && it.what == "text \"rit.\"";
+        });
+        EXPECT_TRUE(rit.isValid()) << "no rit. where the slowing starts";
+        for (std::size_t a = 0; a < marks.size(); ++a)
+            for (std::size_t b = a + 1; b < marks.size(); ++b)
+                if (marks[a].ink.isValid() && marks[b].ink.isValid()) {
+                    const QRect& left = marks[a].ink.left() <= marks[b].ink.left() ? marks[a].ink : marks[b].ink;
+                    const QRect& right = &left == &marks[a].ink ? marks[b].ink : marks[a].ink;
+                    if (left.bottom() >= right.top() && right.bottom() >= left.top()) {
+                        EXPECT_GE((right.left() - left.right() - 1) / space, 1.0)
+                            << "the marks of " << marks[a].bpm << " and " << marks[b].bpm << " less than a space apart";
+                    }
+                }
+        const std::vector<TCollision> touching =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+    }
+    v.OutputKind = 0;
+}
+
+// Long ties between two staves, as 5432gone's page 1 has them: in 5/4 both
+// hands rest a dotted eighth, hold a chord for three and three quarter beats
+// (a double-dotted half tied to a 16th) and strike an eighth; 16ths follow in
+// the next bar, so that the system's spacing by its shortest value gives the
+// ties most of the row. A tie bends about a space and a half at most however
+// long it runs (there the top staff's tie under its chord dipped four spaces,
+// into the tie over the bass staff's note: 138 pixels shared), on the screen
+// and on the printed page.
+TEST_F(ImportedEngraving, LongTiesStayFlatAndClearOfTheOtherStaff) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=5, denominator=4))\n"
+                       "for bar in range(0, 20, 10):\n"
+                       "    for key in (62, 67, 71):\n"
+                       "        note(0, 0, key, bar + 0.75, 3.75)\n"
+                       "    note(0, 0, 74, bar + 4.5, 0.5)\n"
+                       "    note(1, 1, 77, bar + 0.75, 3.75)\n"
+                       "    note(1, 1, 74, bar + 4.5, 0.5)\n"
+                       "    for i in range(40):\n"
+                       "        note(0, 0, 72 + i % 3, bar + 5 + i * 0.125, 0.125)\n"));
+    TMainView& v = fx_->view;
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind ? "printed" : "screen");
+        ShowAs(v, kind);
+        const TInkProbe probe(v);
+        if (kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "long_ties");
+        // The ties run level (each joins a head to the same head): the height
+        // of the ink is the bend (a space and a half at most) and the stroke
+        // (0.3 space at most).
+        const double space = v.GetCellHeight() / 4.0;
+        int ties = 0;
+        for (const TInkItem& it : probe.Items())
+            if (it.what == "Polygon" && it.box.width() > 20 * space &&
+                v.PageSets[0][0][static_cast<size_t>(it.row)][static_cast<size_t>(it.col)].markType == 1) {
+                ++ties;
+                EXPECT_LE(it.box.height() / space, 1.8) << "a tie of cell (" << it.col << "," << it.row << ")";
+            }
+        EXPECT_EQ(ties, 8) << "three ties of each chord and one of each bass note, in two bars";
+        const std::vector<TCollision> touching =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+    }
+    v.OutputKind = 0;
+}
+
+// A 16th alone on its beat, its stem up, then a rest, in a system of 16ths
+// (city_blues has six on its pages): the flag reached into the rest in the
+// next column. On every page of the song no rest touches anything, at zoom 1
+// and 2.
+TEST_F(ImportedEngraving, AFlagClearsTheRestAfterIt) {
+    std::filesystem::path song;
+    for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
+        if (p.stem() == "city_blues_redfarn")
+            song = p;
+    if (song.empty())
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    TMainView& v = fx_->view;
+    SetDefaultPageGeometry(v);
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(song.string()));
+    for (int zoom : {1, 2})
+        for (std::size_t p = 0; p < v.PageSets[0].size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1) + " at zoom " + std::to_string(zoom));
+            TViewFixture page(v.Cols, v.Rows);
+            page.view.CurKey = v.CurKey;
+            page.view.PageSets[0][0] = v.PageSets[0][p];
+            std::vector<TCollision> touching;
+            for (const TCollision& c : Probe(page, v.Cols, v.Rows, zoom)) {
+                auto rest = [&](int col, int row) {
+                    return IsWestRestCell(page.view.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)]);
+                };
+                if (rest(c.colA, c.rowA) || rest(c.colB, c.rowB))
+                    touching.push_back(c);
+            }
+            EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        }
 }

@@ -1145,9 +1145,9 @@ std::vector<TBarCells> StaffBars(TMainScore& s, int clef) {
 }
 
 // Two hands of a piano, the left silent in bar 2, both silent in bar 3 (4/4)
-// and in bar 5 (3/4): the silent left hand gets one whole-bar rest in the
-// middle of each of those bars, and where both hands rest the right hand
-// keeps rests that time the bar (two halves in 4/4, a dotted half in 3/4). A
+// and in bar 5 (3/4): a silent hand gets one whole-bar rest in the middle of
+// each of those bars, where both hands rest too (an engraver writes no two
+// half rests for a silent bar), and the bar still takes its time. A
 // left-hand quarter on the first beat is followed by a quarter and a half
 // rest, as no half rest starts on the second beat. Every note sounds and is
 // exported at the file's time.
@@ -1172,9 +1172,13 @@ for beat, key, beats in [(0, 48, 2), (2, 43, 2), (12, 48, 1), (22, 48, 3)]:
     ASSERT_EQ(right.size(), 7u);
     ASSERT_EQ(left.size(), 7u);
     using TCodes = std::vector<std::string>;
-    // Bar 3: two half rests; bar 5: a dotted half rest.
-    EXPECT_EQ(right[2].codes, (TCodes{"21", "21"}));
-    EXPECT_EQ(right[4].codes, (TCodes{"21."}));
+    // Bars 3 (4/4) and 5 (3/4), silent on both staves: a whole-bar rest on
+    // each, the bar timed all the same.
+    for (std::size_t b : {2u, 4u}) {
+        SCOPED_TRACE("bar " + std::to_string(b + 1));
+        ASSERT_EQ(right[b].codes, (TCodes{"20"}));
+        EXPECT_LE(std::abs(2 * right[b].cols[0] + 1 - right[b].from - right[b].to), 2) << right[b].from << " " << right[b].to;
+    }
     for (std::size_t b : {1u, 2u, 4u, 5u}) {
         SCOPED_TRACE("bar " + std::to_string(b + 1));
         ASSERT_EQ(left[b].codes, (TCodes{"20"}));

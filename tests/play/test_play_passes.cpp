@@ -305,8 +305,8 @@ TEST_F(PlayPassTest, CellBuilderDispatch) {
     EXPECT_TRUE(col3.empty()) << "a dash builds nothing and releases nothing";
 
     // Other cells: a bar line forgets the bar's accidentals, a sharp symbol is
-    // remembered, a Western whole-bar rest and a blank build nothing, a time
-    // signature adds its item.
+    // remembered, a Western whole-bar rest in a bar with a note and a blank
+    // build nothing, a time signature adds its item.
     play_.PlayList.clear();
     play_.MeasureAccidentals[0] = {{1, 3, -1}};
     std::vector<TPlayItem> out;
@@ -318,7 +318,9 @@ TEST_F(PlayPassTest, CellBuilderDispatch) {
     ASSERT_EQ(play_.MeasureAccidentals[0].size(), 1u);
     EXPECT_EQ(play_.MeasureAccidentals[0][0], (TMeasureAlterater{1, 2, -1}));
     fx.At(6, 1) = TScoreFixture::Cell("W:20");
+    fx.At(7, 1) = TScoreFixture::Cell("3");
     EXPECT_FALSE(play_.BuildStaffCellItems(6, 1, out, 0, false));
+    fx.At(7, 1) = TScoreFixture::Cell("~");
     fx.At(6, 1) = TScoreFixture::Cell("T:6/8");
     EXPECT_FALSE(play_.BuildStaffCellItems(6, 1, out, 0, false));
     ASSERT_EQ(play_.PlayList.size(), 1u);
