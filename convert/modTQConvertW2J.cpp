@@ -477,6 +477,7 @@ void TConvertW2J::FillSilentMeasures() {
             rest.cellType = ctJianpu;
             rest.markType = 87;
             rest.markHAdj = 1;
+            rest.iEnd = b; // the sign runs to the bar's last column
         }
     }
 }

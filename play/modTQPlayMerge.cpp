@@ -450,11 +450,14 @@ bool TPlayState::LeadsSilentBar(int column, int row, int staff) const {
     if (!frmMainTQ)
         return false;
     const TMainScore& s = *frmMainTQ;
-    // The bar's columns, between the bar lines of the rest's own staff.
+    // The bar's columns, between the bar lines of the rest's own staff (its
+    // layer-0 row: the bar lines stand there).
+    const int staffRow =
+        staff >= 0 && static_cast<size_t>(staff) < GroupRows.size() ? GroupRows[static_cast<size_t>(staff)].row : row;
     int m0 = column, m1 = column;
-    for (const TCell* c; m0 > 0 && (c = CellAtAddress(m0 - 1, row)) && !IsBarLineCell(*c);)
+    for (const TCell* c; m0 > 0 && (c = CellAtAddress(m0 - 1, staffRow, -1, 0)) && !IsBarLineCell(*c);)
         --m0;
-    for (const TCell* c; m1 + 1 < s.Cols && (c = CellAtAddress(m1 + 1, row)) && !IsBarLineCell(*c);)
+    for (const TCell* c; m1 + 1 < s.Cols && (c = CellAtAddress(m1 + 1, staffRow, -1, 0)) && !IsBarLineCell(*c);)
         ++m1;
     const int layers = s.HasJianpuPage() ? 2 : 1;
     bool leader = false, found = false;
@@ -463,7 +466,8 @@ bool TPlayState::LeadsSilentBar(int column, int row, int staff) const {
             continue;
         for (int layer = 0; layer < layers; ++layer)
             for (int c = m0; c <= m1; ++c) {
-                const TCell* cell = CellAtAddress(c, GroupRows[st].row, -1, layer);
+                // A layer-1 twin row stands one row above its staff.
+                const TCell* cell = CellAtAddress(c, GroupRows[st].row - layer, -1, layer);
                 if (!cell)
                     continue;
                 const bool barRest = cell->cellType == ctWestern && (cell->Note == 19 || cell->Note == 20) &&

@@ -143,9 +143,10 @@ TEST(ScoreCollisions, MidiFileImportedAndConvertedToJianpu) {
 }
 
 // A Western system of two staves in 4/4 that rests through its second bar on
-// both staves, turned into Jianpu by the whole-score command: the bar keeps
-// its time, and each staff shows the bar-rest sign across the bar (an empty
-// bar would read as no music written), clear of everything else.
+// both staves, and through its third bar on the lower staff only, turned into
+// Jianpu by the whole-score command: the bars keep their time, and each rest
+// shows the bar-rest sign across its bar (an empty bar would read as no music
+// written), clear of everything else.
 TEST(ScoreCollisions, ASilentWesternBarIsDrawnAsAJianpuBarRest) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -154,24 +155,26 @@ TEST(ScoreCollisions, ASilentWesternBarIsDrawnAsAJianpuBarRest) {
     fx.view.CellWidth = 15;
     fx.view.CellHeight = 30;
     fx.view.DrawUnit = 15;
-    fx.Row(2, "&G{mark=54191118,jEnd=5} T:4/4 W:3@6 W:3@5 W:3@4 W:3@3 | W:20 ~ ~ ~ | W:2@2 W:2@4 |");
-    fx.Row(5, "&F T:4/4 W:1@1 ~ ~ ~ | W:20 ~ ~ ~ | W:1@5 ~ |");
+    fx.Row(2, "&G{mark=54191118,jEnd=5} T:4/4 W:3@6 W:3@5 W:3@4 W:3@3 | W:20 ~ ~ ~ | W:2@2 W:2@4 | W:1@6 |");
+    fx.Row(5, "&F T:4/4 W:1@1 ~ ~ ~ | W:20 ~ ~ ~ | W:20 ~ | W:1@5 |");
     const std::vector<TSoundedNote> western = PlayedNotes(true);
-    ASSERT_EQ(western.size(), 8u);
+    ASSERT_EQ(western.size(), 9u);
     EXPECT_EQ(western[5].onset, 8 * 1280) << "bar 3 after two bars of 4/4";
+    EXPECT_EQ(western[7].onset, 12 * 1280) << "bar 4";
 
     fx.cvt.ConvertW2JAllPages(0, false);
     EXPECT_EQ(PlayedNotes(false), western);
     for (int zoom : {1, 2}) {
         FitPaintBox(fx.view, kCols, kRows, zoom);
         const TInkProbe probe(fx.view);
-        for (int row : {2, 5}) {
-            SCOPED_TRACE(row);
-            int rest = -1;
-            for (int c = 0; c < kCols && rest < 0; ++c)
+        for (auto [row, bars] : {std::pair{2, 1}, std::pair{5, 2}}) {
+            std::vector<int> rests;
+            for (int c = 0; c < kCols; ++c)
                 if (fx.At(c, row).markType == 87)
-                    rest = c;
-            ASSERT_GE(rest, 0) << "a bar rest";
+                    rests.push_back(c);
+            ASSERT_EQ(rests.size(), static_cast<size_t>(bars)) << "row " << row;
+            for (int rest : rests) {
+            SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(rest));
             int left = rest, right = rest;
             while (left > 0 && !IsBarLineCell(fx.At(left - 1, row)))
                 --left;
@@ -187,6 +190,7 @@ TEST(ScoreCollisions, ASilentWesternBarIsDrawnAsAJianpuBarRest) {
             EXPECT_GE(sign.width(), inside / 2) << "the sign runs across the bar (" << inside << " px between the bar lines)";
             EXPECT_GT(sign.left(), barLeft.right());
             EXPECT_LT(sign.right(), barRight.left());
+            }
         }
         const auto list =
             probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });

@@ -242,6 +242,9 @@ TEST_F(RoundTripPlay, DotCellsComeBackAsDotCells) {
         "5 . 6_ 5_ 3 - | 1 . 2_ 3 - |",
         "5_ . 6__ 5_ . 6__ | 5 3 |",
         "1 - - . 2_ | 3 - - - |",
+        "1__ . 2___ 3_ 4 5 6 |",
+        "1 . . 2__ 3 4 |",
+        "1_ . . 2___ 3_ 4_ 5 6 |",
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);

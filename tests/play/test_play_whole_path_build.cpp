@@ -449,6 +449,17 @@ TEST_F(PlayWholePathBuildTest, ABarRestOnEveryStaffKeepsItsBar) {
     }
 }
 
+// Played alone ("current staff"), a staff's whole-bar rest lasts its bar even
+// where the staff above, not played, has notes in it.
+TEST_F(PlayWholePathBuildTest, AStaffPlayedAloneKeepsTheBarOfItsWholeRest) {
+    TScoreFixture fx(20, 6);
+    fx.Row(1, "&G{mark=54191118,jEnd=3} T:4/4 W:3@6 W:3@5 W:3@4 W:3@3 | W:3@2 W:3@1 W:3@0 W:3@-1 | W:1@2 |");
+    fx.Row(3, "&F T:4/4 W:1@1 ~ ~ ~ | W:20 ~ ~ ~ | W:1@4 |");
+    Cursor(fx, 1, 3);
+    play_.PlayRule = prCurrentStaff;
+    EXPECT_EQ(Build(true), (std::vector<TSound>{{0, 48, 4 * Q}, {8 * Q, 43, 4 * Q}}));
+}
+
 // ---------------------------------------------------------------- percussion
 
 // A staff with the drum clef sounds on the General MIDI percussion channel
