@@ -832,3 +832,19 @@ TEST_F(ImportedEngraving, TiesBetweenNeighbouringChordsClearTheHeads) {
         GTEST_SKIP() << "openttd-openmsx is not installed";
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
+
+// A tie carried over a system break goes on from a mark before the first note
+// of the next system: drawn from no note, it came down from the middle line
+// through the heads it ends on (careless_perc's last page). On every page of
+// the song no tie touches a head, at zoom 1 and 2.
+TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "careless_perc_redfarn",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            return (c.whatA == "Polygon" && a.markType == 1 && c.whatB == "StretchDraw") ||
+                                   (c.whatB == "Polygon" && b.markType == 1 && c.whatA == "StretchDraw");
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
