@@ -256,7 +256,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     }
     if (carried) {
         // It runs from its mark's column level to just before the head (the
-        // heads stand from 0.2 W of their cell), bent to the side it stands on.
+        // heads stand from 0.2 W of their cell), bent away from the head.
         x1 = Left() + static_cast<float>(col) * W;
         x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj;
         y2 = y1;
@@ -264,7 +264,9 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
 
     SetPenWidthScaled(0.045f);
     const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
-                                       carried ? (f.b ? -1 : 1) : direction, tie ? TieBend(H) : 0.0f);
+                                       carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1)
+                                               : direction,
+                                       tie ? TieBend(H) : 0.0f);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
