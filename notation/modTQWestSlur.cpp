@@ -189,10 +189,15 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         DrawWestTupletMark(d, x, col, row, true);
         return;
     }
-    float y1 = f.s && HasStem(cell) ? WestSlurStemEndY(cell, row, cell) : WestSlurHeadY(cell, row, f.b);
+    // A tie carried over from the system before starts at no note: it comes
+    // in level with the head it ends on.
+    const bool carried = tie && !IsWestNoteCell(cell, 1) && IsWestNoteCell(e, 1);
+    float y1 = carried                 ? WestSlurHeadY(e, row, f.b)
+               : f.s && HasStem(cell) ? WestSlurStemEndY(cell, row, cell)
+                                       : WestSlurHeadY(cell, row, f.b);
     // A tie at the heads joins two heads at one height, whichever way the end
     // note's stem goes: its end stands as high as its start.
-    const bool level = tie && !f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj);
+    const bool level = tie && (carried || (!f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj)));
     float y2 = level                   ? y1
                : f.m && !IsWhole(cell) ? WestSlurStemEndY(e, row, cell)
                                        : WestSlurHeadY(e, row, f.b);
@@ -249,9 +254,19 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         x1 -= 0.1f * W;
         x2 += 0.2f * W;
     }
+    if (carried) {
+        // It runs from its mark's column level to just before the head (the
+        // heads stand from 0.2 W of their cell), bent away from the head.
+        x1 = Left() + static_cast<float>(col) * W;
+        x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj;
+        y2 = y1;
+    }
 
     SetPenWidthScaled(0.045f);
-    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, direction, tie ? TieBend(H) : 0.0f);
+    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
+                                       carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1)
+                                               : direction,
+                                       tie ? TieBend(H) : 0.0f);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }

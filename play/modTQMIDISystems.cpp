@@ -160,7 +160,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // note with a flag and its stem up (an eighth or shorter with no other
     // such note of its beat on its staff to share a beam) before a head as
     // high or higher, which the flag would reach, and so does one of two or
-    // more flags (a 16th or shorter) before a rest.
+    // more flags (a 16th or shorter) before a rest, and a tied note, whose
+    // tie needs room between the two heads and stems.
     const std::size_t n = chunk.columns.size();
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
@@ -174,7 +175,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 flag(n + 1, false);
             // The top head of each column's note (steps below the middle line; none: far below).
             std::vector<int> top(n + 1, 1000);
-            std::vector<bool> dotted(n + 1, false), rest(n + 1, false), hooks(n + 1, false);
+            std::vector<bool> dotted(n + 1, false), rest(n + 1, false), hooks(n + 1, false), tied(n + 1, false);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
@@ -190,6 +191,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                     rest[k] = true;
                     continue;
                 }
+                tied[k] = tied[k] || it.tieOn;
                 const std::size_t seg = static_cast<std::size_t>(it.seg);
                 const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
                                                             {SignatureSharps, minorKey_}, staves_[s].clef, memory);
@@ -217,7 +219,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             }
             for (std::size_t k = 0; k < n; ++k)
                 roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
-                           (flag[k] && top[k + 1] <= top[k]) || (hooks[k] && rest[k + 1]) || dotted[k];
+                           (flag[k] && top[k + 1] <= top[k]) || (hooks[k] && rest[k + 1]) || (tied[k] && starts[k + 1]) || dotted[k];
         }
     }
     const int64_t shortest = chunk.shortest > 0 ? chunk.shortest : ShortestGap(chunk.columns, chunk.to);

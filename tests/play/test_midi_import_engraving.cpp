@@ -764,35 +764,87 @@ TEST_F(ImportedEngraving, LongTiesStayFlatAndClearOfTheOtherStaff) {
     v.OutputKind = 0;
 }
 
+namespace {
+
+// The collisions `keep` accepts on every page of an openmsx song imported onto
+// `view`, at zoom 1 and 2, by page and zoom; false when the song is not there.
+template <class Keep>
+bool SongCollisions(TMainView& view, const std::string& name, Keep keep, std::vector<std::string>& found) {
+    std::filesystem::path song;
+    for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
+        if (p.stem() == name)
+            song = p;
+    if (song.empty())
+        return false;
+    SetDefaultPageGeometry(view);
+    TMIDIReader reader;
+    EXPECT_TRUE(reader.ImportMIDIFile(song.string()));
+    for (int zoom : {1, 2})
+        for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
+            TViewFixture page(view.Cols, view.Rows);
+            page.view.CurKey = view.CurKey;
+            page.view.PageSets[0][0] = view.PageSets[0][p];
+            std::vector<TCollision> kept;
+            for (const TCollision& c : Probe(page, view.Cols, view.Rows, zoom)) {
+                auto cell = [&](int col, int row) -> const TCell& {
+                    return page.view.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+                };
+                if (keep(c, cell(c.colA, c.rowA), cell(c.colB, c.rowB)))
+                    kept.push_back(c);
+            }
+            if (!kept.empty())
+                found.push_back("page " + std::to_string(p + 1) + " at zoom " + std::to_string(zoom) + ":\n" +
+                                TInkProbe::Describe(kept));
+        }
+    return true;
+}
+
+} // namespace
+
 // A 16th alone on its beat, its stem up, then a rest, in a system of 16ths
 // (city_blues has six on its pages): the flag reached into the rest in the
 // next column. On every page of the song no rest touches anything, at zoom 1
 // and 2.
 TEST_F(ImportedEngraving, AFlagClearsTheRestAfterIt) {
-    std::filesystem::path song;
-    for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
-        if (p.stem() == "city_blues_redfarn")
-            song = p;
-    if (song.empty())
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "city_blues_redfarn",
+                        [](const TCollision&, const TCell& a, const TCell& b) { return IsWestRestCell(a) || IsWestRestCell(b); },
+                        found))
         GTEST_SKIP() << "openttd-openmsx is not installed";
-    TMainView& v = fx_->view;
-    SetDefaultPageGeometry(v);
-    TMIDIReader reader;
-    ASSERT_TRUE(reader.ImportMIDIFile(song.string()));
-    for (int zoom : {1, 2})
-        for (std::size_t p = 0; p < v.PageSets[0].size(); ++p) {
-            SCOPED_TRACE("page " + std::to_string(p + 1) + " at zoom " + std::to_string(zoom));
-            TViewFixture page(v.Cols, v.Rows);
-            page.view.CurKey = v.CurKey;
-            page.view.PageSets[0][0] = v.PageSets[0][p];
-            std::vector<TCollision> touching;
-            for (const TCollision& c : Probe(page, v.Cols, v.Rows, zoom)) {
-                auto rest = [&](int col, int row) {
-                    return IsWestRestCell(page.view.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)]);
-                };
-                if (rest(c.colA, c.rowA) || rest(c.colB, c.rowB))
-                    touching.push_back(c);
-            }
-            EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
-        }
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+// Chords tied to the chord in the next column (be_sharp_bw ties 16ths over
+// the beat, in triplets too): with one column between them a tie started
+// left of the first chord's stem and ran through it, or into the heads of
+// the second. A tied note keeps two columns before the next onset: on every
+// page of the song no tie touches a head or a rest, at zoom 1 and 2.
+TEST_F(ImportedEngraving, TiesBetweenNeighbouringChordsClearTheHeads) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "be_sharp_bw_redfarn",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            const bool tieA = c.whatA == "Polygon" && a.markType == 1;
+                            const bool tieB = c.whatB == "Polygon" && b.markType == 1;
+                            auto mark = [](const std::string& what) { return what == "StretchDraw"; };
+                            return (tieA && mark(c.whatB)) || (tieB && mark(c.whatA));
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+// A tie carried over a system break goes on from a mark before the first note
+// of the next system: drawn from no note, it came down from the middle line
+// through the heads it ends on (careless_perc's last page). On every page of
+// the song no tie touches a head, at zoom 1 and 2.
+TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "careless_perc_redfarn",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            return (c.whatA == "Polygon" && a.markType == 1 && c.whatB == "StretchDraw") ||
+                                   (c.whatB == "Polygon" && b.markType == 1 && c.whatA == "StretchDraw");
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
