@@ -393,21 +393,27 @@ bool TTextScoreReader::CompressNotes(TCell& cell, int version) {
 
 bool TTextScoreReader::Cell(TCell& cell, int version) {
     // 1. fields 1 to 15
-    cell.cellType = Int();
-    const int storedType = cell.cellType;
+    // The kind and the end column and row must fit their fields (no version
+    // writes a value that does not); dot and UL are clamped below.
+    const int storedType = Int();
     cell.Note = Int();
     cell.upNote = Int();
     if (version >= 406)
         cell.FontColor = Int();
     cell.dot = Int();
     cell.UL = Int();
-    cell.iEnd = Int();
-    cell.jEnd = Int();
+    const int iEnd = Int();
+    const int jEnd = Int();
     cell.fontSizeR = ClampFileFloat(Float(), 0.0f, kMaxFileSizeFactor, 1.0f);
     cell.xAdj = ClampFileFloat(Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.yAdj = ClampFileFloat(Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.markType = Int();
     cell.shrinkRate = Int();
+    if (!TCellInt<int8_t>::Holds(storedType) || !TCellInt16::Holds(iEnd) || !TCellInt16::Holds(jEnd))
+        return false;
+    cell.cellType = storedType;
+    cell.iEnd = iEnd;
+    cell.jEnd = jEnd;
     cell.Attr = uint32_t(Int());
     cell.option = uint32_t(Int());
     if (cell.option == 0xFFFFFFFFu)

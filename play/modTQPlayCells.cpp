@@ -154,7 +154,7 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             afterNote(true);
         } else if (cell.markType == kBarRestMark) {
             // 8c. n bars (at least one) of the signature in force.
-            const int bars = std::max(cell.markHAdj, 1);
+            const int bars = std::max<int>(cell.markHAdj, 1);
             const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
             const int den = TimeSigDen > 0 ? TimeSigDen : 4;
             const int64_t d = static_cast<int64_t>(bars) * quarter * TimeSigNum * 4 / den;
