@@ -610,7 +610,7 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
                               [static_cast<size_t>(SelRow0)][static_cast<size_t>(SelCol0)];
         if (cell.playDur & 32)
             cell.fontSizeR = 1.0f; // a comment staff drawn small goes back to full size
-        cell.playDur ^= 32;
+        cell.playDur = cell.playDur ^ 32;
         SetModified(true);
         RedrawPage();
     };

@@ -73,7 +73,7 @@ double TupletShare(const TCellRow& row, int c) {
         if (!IsTupletMarkCell(mark) || mark.iEnd < c)
             continue;
         int n = 0;
-        for (int j = k; j <= std::min(mark.iEnd, size - 1); ++j)
+        for (int j = k; j <= std::min<int>(mark.iEnd, size - 1); ++j)
             n += IsWestNoteOrRest(row[static_cast<size_t>(j)], 1) ? 1 : 0;
         int p = 1;
         while (2 * p < n)

@@ -177,7 +177,7 @@ int TConvertW2J::AlignRestInGroup(int col, int row, int firstRow, int lastRow) {
         target->option = rest->option;
         target->color = rest->color;
         if (rest->markType == 87)
-            target->iEnd = std::max(c, rest->iEnd); // the sign keeps the end of its bar
+            target->iEnd = std::max<int>(c, rest->iEnd); // the sign keeps the end of its bar
         ResetCell(*rest, false);
     }
     return c;

@@ -421,8 +421,11 @@ void TConvertW2J::RespellEnharmonics(TCellRow& cells) {
         }
         for (int c = start; c < end && c < size - 2; ++c) {
             TCell& cell = cells[static_cast<std::size_t>(c)];
-            if (cell.cellType == ctJianpu && IsJianpuNoteDigit(cell.Note))
-                respell(cell.Note, cell.Attr, cell.dot, kept);
+            if (cell.cellType == ctJianpu && IsJianpuNoteDigit(cell.Note)) {
+                int32_t dot = cell.dot;
+                respell(cell.Note, cell.Attr, dot, kept);
+                cell.dot = dot;
+            }
             for (TCompressNote& item : cell.CompressNotes)
                 if (IsJianpuNoteDigit(item.code))
                     respell(item.code, item.attr, item.octave, kept);

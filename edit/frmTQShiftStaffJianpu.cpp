@@ -325,7 +325,11 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
     CurLayer = 0;
 }
 
-void TfrmShiftStaff::ShiftJianpuNote(TCell& cell) { ShiftJianpuNote(cell.Note, cell.dot, cell.Attr); }
+void TfrmShiftStaff::ShiftJianpuNote(TCell& cell) {
+    int32_t octave = cell.dot;
+    ShiftJianpuNote(cell.Note, octave, cell.Attr);
+    cell.dot = octave;
+}
 
 void TfrmShiftStaff::ShiftJianpuNote(int32_t& note, int32_t& octave, uint32_t& attr) const {
     if (!IsJianpuNoteDigit(note))

@@ -19,8 +19,9 @@
 namespace {
 
 constexpr int kBraceMark = 54191118;
-// A spanning-mark end that points nowhere, while its cell sits in a buffer.
-constexpr int kNoEnd = INT_MIN;
+// A spanning-mark end that points nowhere, while its cell sits in a buffer
+// (held in the cell's own end field, so it must fit there).
+constexpr int kNoEnd = TCellInt16::kMin;
 constexpr uint32_t kBeamStart = 0x2;
 constexpr uint32_t kBeamEnd = 0x4;
 
@@ -485,7 +486,7 @@ void TEd::RefitBarLinesBelowBrace(int line) {
         const TCell& clef = (*page)[r][clefCol];
         if (clef.markType != kBraceMark)
             return;
-        const int end = std::min(clef.jEnd, s->Rows - 1);
+        const int end = std::min<int>(clef.jEnd, s->Rows - 1);
         if (line > r && line <= end)
             FillConnectingBarLines(clefCol + 1, s->Cols, r, end);
         return;
@@ -769,7 +770,7 @@ bool TEd::MoveStaffHeader(TCell& header, int col, int row, int dir) {
     header.yAdj += float(dir);
     if (header.iEnd - col < 2)
         return true;
-    const int end = std::min(header.iEnd, s->Cols);
+    const int end = std::min<int>(header.iEnd, s->Cols);
     const bool twin = s->HasJianpuPage();
     for (int layer = 0; layer <= (twin ? 1 : 0); ++layer) {
         for (int c = col + 1; c < end; ++c) {
@@ -807,7 +808,7 @@ void TEd::ToggleAttribute(int request) {
                 if (!IsClefChange(*cell, c))
                     cell->iEnd = s->Cols;
             } else
-                cell->playDur ^= request;
+                cell->playDur = cell->playDur ^ request;
         }
     }
     s->SetModified(true);

@@ -151,7 +151,7 @@ void ConvertRowsToGrandStaff(int& count, int firstPage, int firstRow, int lastPa
             TCell* header = Layer0Cell(c, r, p);
             if (header->Note != -1)
                 continue;
-            const int end = std::clamp(header->iEnd, c, view->Cols - 1);
+            const int end = std::clamp<int>(header->iEnd, c, view->Cols - 1);
             view->SelCol0 = c;
             view->SelRow0 = r + 3;
             view->SelCol1 = end;

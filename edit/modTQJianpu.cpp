@@ -330,7 +330,7 @@ bool TJianpuEditor::MakeVerticalNotes() const {
             n.octave = cell->dot;
             if (!notes.empty() && havePrevious && !IsPlaceholder(cell->Note)) {
                 const int stacking = cell->Note > prevDegree ? prevOctave : prevOctave + 1;
-                n.octave = std::max(stacking, cell->dot);
+                n.octave = std::max<int>(stacking, cell->dot);
             }
             if (IsChordSound(cell->Note)) {
                 havePrevious = true;

@@ -91,8 +91,8 @@ void Regrid(TMainView& view, int oldCols, int oldRows) {
         for (TPage& page : layer)
             for (TCellRow& cells : page)
                 for (TCell& cell : cells) {
-                    cell.iEnd = std::min(cell.iEnd, view.Cols - 1);
-                    cell.jEnd = std::min(cell.jEnd, view.Rows - 1);
+                    cell.iEnd = std::min<int>(cell.iEnd, view.Cols - 1);
+                    cell.jEnd = std::min<int>(cell.jEnd, view.Rows - 1);
                 }
     if (view.Cols != oldCols) {
         for (TPage& page : view.PageSets[0])

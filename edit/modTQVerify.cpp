@@ -295,7 +295,7 @@ int TTQVerify::CountCell(const TCellRow& cells, int& col, int row, bool west, in
     if (IsShrinkCell(cell))
         return CountShrunk(cell, west);
     if (IsTupletMarkCell(cell) && IsCountedNote(cell, west)) {
-        const int end = std::clamp(cell.iEnd, col, frmMainTQ->Cols - 1);
+        const int end = std::clamp<int>(cell.iEnd, col, frmMainTQ->Cols - 1);
         const int count = CountNotesForCurve(col, row, end, layer);
         const int level = GetCellDurLevel(west, cell);
         if (TripletSize == 0 && count == 3 && (level == 1 || level == 2) && AllowSimplifiedTriplets) {

@@ -177,7 +177,7 @@ bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool /*redraw*/)
 
 void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float position) {
     if (code == 63 && IsClefCell(cell)) {
-        cell.playDur ^= 0x10;
+        cell.playDur = cell.playDur ^ 0x10;
         return;
     }
     const TCell before = cell;

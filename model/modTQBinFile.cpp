@@ -78,6 +78,27 @@ bool ReadFixedText(TBinReader& in, std::size_t width, TText& text) {
 // Adjustment fields of old files may hold -1000 and below for "none".
 int32_t ZeroBelowMinus999(int32_t v) { return v < -999 ? 0 : v; }
 
+// A 32-bit number of a cell record into a narrow cell field; false when the
+// field cannot hold it (a damaged file: no version writes such a value).
+template <class T>
+bool ReadCellInt(TBinReader& in, TCellInt<T>& field) {
+    int32_t v = 0;
+    if (!in.I32(v) || !TCellInt<T>::Holds(v))
+        return false;
+    field = v;
+    return true;
+}
+
+// A mark adjustment: stored values below -999 mean none; the value is then
+// kept within kMaxFileMarkAdjust.
+bool ReadMarkAdjust(TBinReader& in, TCellInt16& field) {
+    int32_t v = 0;
+    if (!in.I32(v))
+        return false;
+    field = std::clamp(ZeroBelowMinus999(v), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    return true;
+}
+
 // Paper sizes are kept to hundredths of an inch. The float read from the file
 // is first taken to the nearest hundredth when it lies within float precision
 // of one, so 8.27 stays 8.27 and only real fractions round.
@@ -613,7 +634,7 @@ bool ReadWestChords(TBinReader& in, TCell& cell, int version) {
 
 bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string& scoreFolder) {
     // 1. the fixed fields
-    if (!in.I32(cell.cellType) || !in.I32(cell.Note))
+    if (!ReadCellInt(in, cell.cellType) || !in.I32(cell.Note))
         return false;
     if (version >= 405) {
         if (!in.I32(cell.FontColor))
@@ -621,10 +642,15 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
     } else {
         cell.FontColor = 32;
     }
-    if (!in.I32(cell.upNote) || !in.I32(cell.dot) || !in.I32(cell.UL) || !in.I32(cell.iEnd) ||
-        !in.I32(cell.jEnd) || !in.F32(cell.fontSizeR) || !in.F32(cell.xAdj) || !in.F32(cell.yAdj) ||
+    // dot and UL are kept within their bounds (ClampCellFileValues), the
+    // others must fit their fields.
+    int32_t dot = 0, ul = 0;
+    if (!in.I32(cell.upNote) || !in.I32(dot) || !in.I32(ul) || !ReadCellInt(in, cell.iEnd) ||
+        !ReadCellInt(in, cell.jEnd) || !in.F32(cell.fontSizeR) || !in.F32(cell.xAdj) || !in.F32(cell.yAdj) ||
         !in.I32(cell.markType) || !in.I32(cell.shrinkRate) || !in.U32(cell.Attr) || !in.U32(cell.option))
         return false;
+    cell.dot = std::clamp(dot, -kMaxFileDots, kMaxFileDots);
+    cell.UL = std::clamp(ul, -kMaxFileUnderlines, kMaxFileUnderlines);
     ClampCellFileValues(cell); // the upgrades below look at the size factor
     // 2. flags and codes of old versions
     UpgradeDotFlags(cell, cell.Attr, cell.option, version);
@@ -634,12 +660,9 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
     if (!ReadCompressNotes(in, cell, version))
         return false;
     // 4. mark adjustments
-    if (!in.I32(cell.markHAdj) || !in.I32(cell.markWAdj) || !in.I32(cell.MarkY) || !in.I32(cell.EndYAdj))
+    if (!ReadMarkAdjust(in, cell.markHAdj) || !ReadMarkAdjust(in, cell.markWAdj) ||
+        !ReadMarkAdjust(in, cell.MarkY) || !ReadMarkAdjust(in, cell.EndYAdj))
         return false;
-    cell.markHAdj = ZeroBelowMinus999(cell.markHAdj);
-    cell.markWAdj = ZeroBelowMinus999(cell.markWAdj);
-    cell.MarkY = ZeroBelowMinus999(cell.MarkY);
-    cell.EndYAdj = ZeroBelowMinus999(cell.EndYAdj);
     // 5. the fields added over the versions
     if (version >= 393) {
         if (!in.U8(cell.auxByte))
@@ -657,7 +680,7 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
         cell.stemAdj = 0.0f;
     }
     if (version >= 409) {
-        if (!in.I32(cell.playDur))
+        if (!ReadCellInt(in, cell.playDur))
             return false;
     } else if (version >= 395) {
         int8_t d = 0;

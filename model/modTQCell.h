@@ -1,12 +1,15 @@
 #pragma once
 // The cell record of the page grid and its two satellite lists.
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -385,46 +388,122 @@ enum : int32_t {
     ctSoundEffect = 12,
 };
 
+// A whole-number field of a cell whose values are small by meaning, kept in a
+// narrower type T than int to keep the cell small. It reads as an int. A write
+// of a value that T cannot hold stores the nearest value T holds instead of
+// wrapping round; the score readers check what they read (Holds) and refuse a
+// file whose value does not fit, so a stored value never changes on its way
+// through a cell.
+template <class T>
+class TCellInt {
+public:
+    static constexpr int kMin = std::numeric_limits<T>::min();
+    static constexpr int kMax = std::numeric_limits<T>::max();
+    static constexpr bool Holds(long long v) { return v >= kMin && v <= kMax; }
+
+    TCellInt() = default;
+    explicit constexpr TCellInt(int v) : v_(Fit(v)) {}
+    constexpr operator int() const { return v_; }
+
+    template <std::integral I>
+    constexpr TCellInt& operator=(I v) {
+        v_ = Fit(v);
+        return *this;
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    constexpr TCellInt& operator=(E v) {
+        return *this = std::underlying_type_t<E>(v);
+    }
+    template <std::integral I>
+    constexpr TCellInt& operator+=(I d) {
+        return *this = static_cast<long long>(v_) + static_cast<long long>(d);
+    }
+    template <std::integral I>
+    constexpr TCellInt& operator-=(I d) {
+        return *this = static_cast<long long>(v_) - static_cast<long long>(d);
+    }
+    template <std::integral I>
+    constexpr TCellInt& operator|=(I bits) {
+        return *this = static_cast<long long>(v_) | static_cast<long long>(bits);
+    }
+    template <std::integral I>
+    constexpr TCellInt& operator&=(I bits) {
+        return *this = static_cast<long long>(v_) & static_cast<long long>(bits);
+    }
+    constexpr TCellInt& operator++() { return *this += 1; }
+    constexpr TCellInt& operator--() { return *this -= 1; }
+    constexpr int operator++(int) {
+        const int old = v_;
+        *this += 1;
+        return old;
+    }
+    constexpr int operator--(int) {
+        const int old = v_;
+        *this -= 1;
+        return old;
+    }
+    bool operator==(const TCellInt&) const = default;
+
+private:
+    template <std::integral I>
+    static constexpr T Fit(I v) {
+        if constexpr (std::is_signed_v<I>) {
+            const long long x = v;
+            return T(x < kMin ? kMin : x > kMax ? kMax : x);
+        } else {
+            const unsigned long long x = v;
+            return T(x > static_cast<unsigned long long>(kMax) ? kMax : static_cast<long long>(x));
+        }
+    }
+    T v_ = 0;
+};
+using TCellInt16 = TCellInt<int16_t>;
+
 // One grid cell. A plain record copied by value; strings and lists are deep copies.
 // The rarely used text, font name and lists are kept out of line, so that a
 // plain note cell takes few bytes and copies without allocating.
-// Fields are in the order of the record; the reset values are those of ResetCell.
+// The reset values are those of ResetCell. The fields are grouped by width so
+// that the record has no holes; those whose values are small by meaning (mark
+// adjustments, underline and dot counts, end column and row, play adjustment,
+// kind) are 16 or 8 bits wide.
 struct TCell {
+    TCellText Text;     // bytes in the code page of FontCharset
+    TCellText FontName; // bytes, stored as a 50-byte field in files
+    TCellList<TCompressNote> CompressNotes;
+    TCellList<TWestChord> westChordArray;
     int32_t Note = 32;
     int32_t FontColor = 32;
     int32_t upNote = 32;
-    int32_t cellType = 0;
     int32_t markType = 0;
-    int32_t markHAdj = 0;
-    int32_t markWAdj = 0;
-    int32_t MarkY = 0;
-    int32_t EndYAdj = 0;
-    int32_t UL = 0;
     uint32_t option = 0;
     uint32_t Attr = 0;
-    int32_t playDur = 0;
-    int32_t dot = 0;
-    int32_t shrinkRate = 0;
     int32_t color = -1;
     std::array<uint8_t, 4> AdvPlay{100, 100, 100, 0};
     float fontSizeR = 1.0f;
-    int32_t iEnd = -1;
-    int32_t jEnd = -1;
-    TCellText Text;     // bytes in the code page of FontCharset
-    TCellText FontName; // bytes, stored as a 50-byte field in files
     int32_t FontStyle = 0;
     int32_t FontCharset = 0;
     float xAdj = 0.0f;
     float yAdj = 0.0f;
     float stemAdj = 0.0f;
-    uint8_t auxByte = 0;
-    TCellList<TCompressNote> CompressNotes;
-    TCellList<TWestChord> westChordArray;
+    int32_t shrinkRate = 0;
     int32_t breakPoint = 0; // a tempo mark: the microseconds a quarter it was imported with (TempoMarkMicros)
     int32_t scratch = 0;
+    TCellInt16 markHAdj{0};
+    TCellInt16 markWAdj{0};
+    TCellInt16 MarkY{0};
+    TCellInt16 EndYAdj{0};
+    TCellInt16 UL{0};
+    TCellInt16 dot{0};
+    TCellInt16 iEnd{-1};
+    TCellInt16 jEnd{-1};
+    TCellInt16 playDur{0};
+    TCellInt<int8_t> cellType{0};
+    uint8_t auxByte = 0;
 
     bool operator==(const TCell&) const = default;
 };
+static_assert(sizeof(void*) != 8 || sizeof(TCell) == 120, "a cell is 120 bytes: keep its fields without holes");
 
 using TCellRow = std::vector<TCell>;
 using TPage = std::vector<TCellRow>;      // Rows + 1 rows of Cols + 1 cells

@@ -99,12 +99,12 @@ void ClampCellFileValues(TCell& cell) {
     cell.stemAdj = ClampFileFloat(cell.stemAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     for (TWestChord& w : cell.westChordArray)
         w.interval = std::clamp(w.interval, -kMaxFileStaffSteps, kMaxFileStaffSteps);
-    cell.UL = std::clamp(cell.UL, -kMaxFileUnderlines, kMaxFileUnderlines);
-    cell.dot = std::clamp(cell.dot, -kMaxFileDots, kMaxFileDots);
-    cell.markHAdj = std::clamp(cell.markHAdj, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
-    cell.markWAdj = std::clamp(cell.markWAdj, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
-    cell.MarkY = std::clamp(cell.MarkY, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
-    cell.EndYAdj = std::clamp(cell.EndYAdj, -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.UL = std::clamp(int(cell.UL), -kMaxFileUnderlines, kMaxFileUnderlines);
+    cell.dot = std::clamp(int(cell.dot), -kMaxFileDots, kMaxFileDots);
+    cell.markHAdj = std::clamp(int(cell.markHAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.markWAdj = std::clamp(int(cell.markWAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.MarkY = std::clamp(int(cell.MarkY), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.EndYAdj = std::clamp(int(cell.EndYAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
     for (TCompressNote& n : cell.CompressNotes) {
         n.value = std::clamp(n.value, -kMaxFileStaffSteps, kMaxFileStaffSteps);
         n.octave = std::clamp(n.octave, -kMaxFileStaffSteps, kMaxFileStaffSteps);

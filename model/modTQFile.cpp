@@ -600,21 +600,27 @@ bool TTextScoreReader::CompressNotes(TCell& cell, int version, int count) {
 
 bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
     // 1. fields 1 to 15
-    cell.cellType = in.Int();
-    const int storedType = cell.cellType;
+    // The kind and the end column and row must fit their fields (no version
+    // writes a value that does not); dot and UL are clamped below.
+    const int storedType = in.Int();
     cell.Note = in.Int();
     cell.upNote = in.Int();
     if (version >= 406)
         cell.FontColor = in.Int();
     cell.dot = in.Int();
     cell.UL = in.Int();
-    cell.iEnd = in.Int();
-    cell.jEnd = in.Int();
+    const int iEnd = in.Int();
+    const int jEnd = in.Int();
     cell.fontSizeR = ClampFileFloat(in.Float(), 0.0f, kMaxFileSizeFactor, 1.0f);
     cell.xAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.yAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.markType = in.Int();
     cell.shrinkRate = in.Int();
+    if (!TCellInt<int8_t>::Holds(storedType) || !TCellInt16::Holds(iEnd) || !TCellInt16::Holds(jEnd))
+        return false;
+    cell.cellType = storedType;
+    cell.iEnd = iEnd;
+    cell.jEnd = jEnd;
     cell.Attr = uint32_t(in.Int());
     cell.option = uint32_t(in.Int());
     if (cell.option == 0xFFFFFFFFu)

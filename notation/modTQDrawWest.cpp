@@ -291,7 +291,7 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
     // The end cell is read from the stored clef cell, as the staff was laid out.
     TCell stored;
     GetCell(stored, col, row, 0, -1);
-    const int endCol = std::min(stored.iEnd, lastCol);
+    const int endCol = std::min<int>(stored.iEnd, lastCol);
     TCell endCell;
     if (endCol >= 0)
         GetCell(endCell, endCol, row, 0, -1);

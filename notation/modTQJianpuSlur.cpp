@@ -117,8 +117,8 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
             TCell k;
             if (!GridCell(k, c, row))
                 continue;
-            depth = std::min(depth, k.dot);
-            lines = std::max(lines, k.UL);
+            depth = std::min<int>(depth, k.dot);
+            lines = std::max<int>(lines, k.UL);
         }
         y += 1.8f * H - 0.13f * H * static_cast<float>(depth) + 0.08f * H * static_cast<float>(lines - 1);
     } else if (!jianpu && !vertical) {
@@ -140,7 +140,7 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
         // A plain slur ends over its last note's own dots: lower where that
         // note has fewer than the first.
         if (!threePoint && !vertical && endInGrid)
-            endDrop = 0.1f * H * static_cast<float>(std::max(0, startDepth - std::max(0, end.dot)));
+            endDrop = 0.1f * H * static_cast<float>(std::max(0, startDepth - std::max<int>(0, end.dot)));
         if (threePoint) {
             y -= 0.07f * H * static_cast<float>(depth - 1);
             if (depth == 0)

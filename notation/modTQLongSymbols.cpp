@@ -34,7 +34,7 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
     const float H = static_cast<float>(MainView()->GetCellHeight());
     const float rowTop = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
     float top = west ? rowTop : rowTop + 0.2f * H;
-    for (int c = col; c <= std::max(col, cell.iEnd); ++c) {
+    for (int c = col; c <= std::max<int>(col, cell.iEnd); ++c) {
         const TCell* note = MarkCellAt(c, row);
         if (!note)
             break;
@@ -53,12 +53,12 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
     // stands over it too.
     if (!west) {
         auto isCurve = [](int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 55 || kind == 56 || kind == 81; };
-        for (int c = std::max(0, col - 16); c <= std::max(col, cell.iEnd); ++c) {
+        for (int c = std::max(0, col - 16); c <= std::max<int>(col, cell.iEnd); ++c) {
             const TCell* here = MarkCellAt(c, row);
             const TCell* above = row > 0 ? MarkCellAt(c, row - 1) : nullptr;
             const bool curve = (here && isCurve(here->markType) && here->iEnd >= col) ||
                                (above && above->markType == 1 && above->iEnd >= col && here && here->markType != 0);
-            if (curve && c <= std::max(col, cell.iEnd))
+            if (curve && c <= std::max<int>(col, cell.iEnd))
                 top = std::min(top, rowTop - 0.1f * H);
         }
     }

@@ -126,7 +126,7 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
         } else if (HasUpNoteKind1(cell)) {
             // no change
         } else {
-            const int last = std::min(cell.iEnd, mv->Cols - 1);
+            const int last = std::min<int>(cell.iEnd, mv->Cols - 1);
             if (!flipped) {
                 int D = 0;
                 for (int c = col; c <= last; ++c)

@@ -82,7 +82,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     if ((IsByte(cell.Note, 0x96) || IsByte(cell.Note, 0xB7)) && cell.CompressNotes.empty())
         return 0;
     if (cell.markType == 87)
-        return BarLength * std::max(cell.markHAdj, 1);
+        return BarLength * std::max<int>(cell.markHAdj, 1);
     int bits = 0;
     if (IsShrinkCell(cell) && !cell.CompressNotes.empty()) {
         // Small notes one after the other; a dot among them lengthens the one before.
@@ -107,7 +107,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
         const int tens = cell.playDur / 10;
         bits = tens == 1 ? base + base / 2 : tens == 2 ? base + base / 2 + base / 4 : base;
     } else {
-        bits = 256 >> std::clamp(cell.UL, 0, 8);
+        bits = 256 >> std::clamp<int>(cell.UL, 0, 8);
     }
     if (cell.option & 0x8)
         bits += bits / 2;

@@ -159,7 +159,7 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             // whole-bar rest is timed by the other staves' notes, but where
             // every sounding staff rests through the bar nothing else times
             // it: the first such rest lasts the bar (two for the two-bar rest).
-            const int bars = cell.markType == kBarRestMark ? std::max(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
+            const int bars = cell.markType == kBarRestMark ? std::max<int>(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
             const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
             const int den = TimeSigDen > 0 ? TimeSigDen : 4;
             const int64_t d = static_cast<int64_t>(bars) * quarter * TimeSigNum * 4 / den;

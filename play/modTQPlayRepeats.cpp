@@ -400,7 +400,7 @@ void MarkBand(std::vector<int>& list, int top, int bottom, int rows) {
                 const int code = OctaveMarkCode(cell->markType);
                 if (code == 0)
                     continue;
-                const int end = std::min(std::max(cell->iEnd, c), static_cast<int>(list.size()) - 1);
+                const int end = std::min(std::max<int>(cell->iEnd, c), static_cast<int>(list.size()) - 1);
                 for (int k = c; k <= end; ++k)
                     list[static_cast<size_t>(k)] = code;
             }

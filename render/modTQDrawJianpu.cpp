@@ -771,7 +771,7 @@ void DrawOctaveDots(TDrawEngine* d, float x, float y, const TCell& cell, int, in
         const float ulTop = y + (0.83f + 0.3f * dd) * yu;
         const float spacing = std::ceil(yu * 0.1f * s - 1e-4f);
         const int thickness = static_cast<int>(0.12f * xu0 * s);
-        const float ulBottom = ulTop + spacing * static_cast<float>(std::min(cell.UL, 5) - 1) +
+        const float ulBottom = ulTop + spacing * static_cast<float>(std::min<int>(cell.UL, 5) - 1) +
                                static_cast<float>(thickness);
         TCanvas* c = TargetCanvas(nullptr);
         const float points = static_cast<float>(RoundToInt(MainView()->GetDrawScale() * s * 1.5f));

@@ -156,8 +156,8 @@ void DrawInsertedImage(TDrawEngine* d, float x, float y, const TCell& cell) {
     const float v = XUnit(), u = YUnit();
     const float k = 1.0f - (1.0f - cell.fontSizeR) * 0.2f;
     // An unset or damaged size is one column or one row.
-    const float w = v * static_cast<float>(std::max(1, cell.iEnd)) * k;
-    const float h = u * static_cast<float>(std::max(1, cell.jEnd)) * k;
+    const float w = v * static_cast<float>(std::max<int>(1, cell.iEnd)) * k;
+    const float h = u * static_cast<float>(std::max<int>(1, cell.jEnd)) * k;
     const std::string path = FindPictureFile(cell.Text);
     if (!path.empty() && DrawPicture(d, x, y, w, cell.shrinkRate == 1 ? h : 0.0f, path))
         return;

@@ -76,7 +76,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
         s = 0.8f;
     }
 
-    const int lines = std::min(cell.UL, 5);
+    const int lines = std::min<int>(cell.UL, 5);
     // The gap between two beats' lines, about a third of a digit, is taken
     // half from each side of the cell boundary.
     const int gap = std::max(2, static_cast<int>(std::lround(0.22f * v)));

@@ -223,9 +223,9 @@ std::string JianpuReading(TJ2WFixture& f, int row) {
             token = "-";
         else if (cell.Note == '0' || (cell.Note >= '1' && cell.Note <= '7')) {
             token = std::string(1, static_cast<char>(cell.Note));
-            token += std::string(static_cast<size_t>(std::max(cell.dot, 0)), '\'');
-            token += std::string(static_cast<size_t>(std::max(-cell.dot, 0)), ',');
-            token += std::string(static_cast<size_t>(std::max(cell.UL, 0)), '_');
+            token += std::string(static_cast<size_t>(std::max<int>(cell.dot, 0)), '\'');
+            token += std::string(static_cast<size_t>(std::max<int>(-cell.dot, 0)), ',');
+            token += std::string(static_cast<size_t>(std::max<int>(cell.UL, 0)), '_');
             if (cell.option & 0x8u)
                 token += "(dotted)";
         } else

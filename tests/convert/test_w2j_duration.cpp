@@ -103,7 +103,7 @@ TEST(W2JFaults, HalfNoteWithItsDashPlaceTakenGetsRoom) {
             if (cell.Note == kJianpuDash)
                 seen += '-';
             else if (cell.Note >= '0' && cell.Note <= '7')
-                seen += static_cast<char>(cell.Note) + std::string(std::max(cell.dot, 0), '\'') +
+                seen += static_cast<char>(cell.Note) + std::string(std::max<int>(cell.dot, 0), '\'') +
                         std::string(std::max(-cell.dot, 0), ',');
             else if (IsBarLineCell(cell))
                 seen += '|';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/modTQBinFile.h"
 #include "tests/model/binfile_support.h"
@@ -138,6 +140,54 @@ TEST(BinScoreErrors, CellsInTheSpareColumnAndRowAreAccepted) {
         WriteFile(path, bytes);
         NewScore t;
         EXPECT_TRUE(LoadBinaryScore(path, &t.score, false)) << col;
+    }
+}
+
+// The kind, end column and row and play adjustment are kept in narrow fields
+// of a cell: every value such a field holds opens and saves back
+// byte for byte; a value beyond it is refused as damage, never cut.
+TEST(BinScoreErrors, NarrowCellFieldsKeepWhatTheyHoldAndRefuseTheRest) {
+    tqtest::TempDir dir;
+    NewScore s;
+    s.At(2, 3).cellType = ctSymbol; // a symbol cell: no tail after the fixed fields
+    s.At(2, 3).Note = 5;
+    const std::string path = (dir / "narrow.mus").string();
+    ASSERT_TRUE(SaveBinaryScore(path, &s.score, true));
+    const std::string sample = ReadFile(path);
+    const std::size_t cell = SampleFile::kFirstPage + 4;
+    ASSERT_EQ(WordAt(sample, cell), kCellTag);
+    struct Field {
+        const char* what;
+        std::size_t offset; // in the cell record
+        int64_t lowest, highest;
+    };
+    const Field fields[] = {
+        {"kind", 12, -128, 127},
+        {"end column", 36, -32768, 32767},
+        {"end row", 40, -32768, 32767},
+        {"play adjustment", 97, -32768, 32767},
+    };
+    for (const Field& f : fields) {
+        for (int64_t v :
+             {f.lowest, f.highest, f.lowest - 1, f.highest + 1, int64_t(INT32_MIN), int64_t(INT32_MAX)}) {
+            SCOPED_TRACE(std::string(f.what) + " " + std::to_string(v));
+            std::string bytes = sample;
+            PutWord(bytes, cell + f.offset, uint32_t(int32_t(v)));
+            WriteFile(path, bytes);
+            OpenScore open;
+            const ScoreState before(open.s.score);
+            Messages m;
+            const bool holds = v >= f.lowest && v <= f.highest;
+            ASSERT_EQ(LoadBinaryScore(path, &open.s.score, false), holds);
+            if (holds) {
+                const std::string again = (dir / "again.mus").string();
+                ASSERT_TRUE(SaveBinaryScore(again, &open.s.score, true));
+                EXPECT_TRUE(ReadFile(again) == bytes);
+            } else {
+                EXPECT_TRUE(ScoreState(open.s.score) == before);
+                EXPECT_EQ(m.Ids(), std::vector<int>{1045});
+            }
+        }
     }
 }
 

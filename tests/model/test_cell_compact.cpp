@@ -131,3 +131,28 @@ TEST(CompactCell, SharedFontTagsAreCopiedBeforeAWrite) {
     EXPECT_EQ(e.Text, "NT!");
     EXPECT_TRUE(a == c);
 }
+
+// The fields kept narrow read as ints; a value they cannot hold stops at their
+// edge instead of wrapping round to a wrong one.
+TEST(CompactCell, NarrowFieldsStopAtTheirEdgeInsteadOfWrapping) {
+    TCell c;
+    c.iEnd = 40000;
+    EXPECT_EQ(c.iEnd, 32767);
+    c.jEnd = -70000L;
+    EXPECT_EQ(c.jEnd, -32768);
+    c.cellType = 300u;
+    EXPECT_EQ(c.cellType, 127);
+    c.cellType = ctWestern;
+    EXPECT_EQ(c.cellType, 8);
+    c.dot = 32767;
+    ++c.dot;
+    c.UL = -32768;
+    c.UL -= 1;
+    EXPECT_EQ(c.dot, 32767);
+    EXPECT_EQ(c.UL, -32768);
+    c.playDur = 0x10;
+    c.playDur |= 0x4;
+    c.playDur &= ~0x10;
+    EXPECT_EQ(c.playDur, 0x4);
+    EXPECT_EQ(c.markHAdj + c.dot, 32767); // arithmetic is done in int
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/modTQFile.h"
@@ -225,6 +226,12 @@ TEST(TextScore, BadFilesGiveTheirMessageAndChangeNothing) {
         std::string text;
         int message;
     };
+    // A symbol cell (no tail) with field `index` of its lines set to value.
+    const auto symbolWith = [](std::size_t index, const std::string& value) {
+        std::vector<std::string> lines = CellLines(1, 1, ctSymbol, 5);
+        lines[index] = value;
+        return TextScore("4.1", 1, Join({{"PageStart"}, lines, {"PageEnd"}}));
+    };
     std::string trailingBlank = good;
     trailingBlank.replace(0, 16, "Tonquill Version ");
     const Case cases[] = {
@@ -245,6 +252,10 @@ TEST(TextScore, BadFilesGiveTheirMessageAndChangeNothing) {
          TextScore("4.1", 1, Join({{"PageStart"}, CellLines(1, 1, 8, 3, "2000000000"), {"PageEnd"}})), 1045},
         {"layer-1 page damaged",
          TextScore("4.1", 1, {"PageStart", "PageEnd", "1", "0 0 0 0 0", "PageStart", "junk"}), 1045},
+        // values beyond the narrow fields of a cell are damage, never cut
+        {"kind beyond a byte", symbolWith(3, "129"), 1045},
+        {"end column beyond 16 bits", symbolWith(9, "32768"), 1045},
+        {"end row beyond 16 bits", symbolWith(10, "-32769"), 1045},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +274,18 @@ TEST(TextScore, BadFilesGiveTheirMessageAndChangeNothing) {
         Messages quiet;
         LoadTextScore(path, &s.score, true);
         EXPECT_TRUE(quiet.recorder.shown.empty());
+    }
+
+    // The edges of the narrow fields are kept.
+    for (const auto& [index, value] : std::vector<std::pair<std::size_t, int>>{
+             {3, 127}, {3, -128}, {9, 32767}, {10, -32768}}) {
+        tqtest::TempDir dir;
+        const std::string path = (dir / "edge.txt").string();
+        WriteFile(path, symbolWith(index, std::to_string(value)));
+        NewScore s;
+        ASSERT_TRUE(LoadTextScore(path, &s.score, false)) << index;
+        const TCell& c = s.At(1, 1);
+        EXPECT_EQ(index == 3 ? c.cellType : index == 9 ? c.iEnd : c.jEnd, value);
     }
 
     // A cell at the spare column and row is accepted.

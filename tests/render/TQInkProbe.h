@@ -263,7 +263,7 @@ inline bool IntendedTouch(const TMainView& v, const TInkItem& a, const TInkItem&
     // A slur, tie or tuplet curve ends on the notes it joins: the cells of its
     // own row from its start to its end.
     if (a.kind == TInkClass::Joining && (a.what == "Arc" || a.what == "Polyline") && a.row == b.row &&
-        ca.markType != 0 && b.col >= a.col && b.col <= std::max(ca.iEnd, a.col + 1))
+        ca.markType != 0 && b.col >= a.col && b.col <= std::max<int>(ca.iEnd, a.col + 1))
         return true;
     // A slur passes over a bar line (one of a row above too, where the slur
     // rises over its notes' octave dots at the row's top).
