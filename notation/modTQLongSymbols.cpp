@@ -101,7 +101,12 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
             tied.markWAdj = cell.markWAdj;
             tied.MarkY = cell.MarkY;
             tied.EndYAdj = cell.EndYAdj;
+            // Its ink is the note's, as the tie a note carries itself.
+            if (TCanvas* canvas = MainView()->OutCanvas)
+                canvas->SetOwner(col, row + 1);
             DrawWestSlurMark(d, x, col, row + 1, tied, true);
+            if (TCanvas* canvas = MainView()->OutCanvas)
+                canvas->SetOwner(col, row);
         } else {
             DrawConnectSlur(d, x, y, col, row, 1, 0);
         }

@@ -120,6 +120,17 @@ float EndXBase(const TCell& c, const TCell& e) {
     return Left() + (static_cast<float>(c.iEnd) + 0.4f) * W + 0.2f * W * e.xAdj;
 }
 
+// Where a curve ending on the note e at (col, row) ends clear of the signs
+// before its heads: a quarter space left of the leftmost (the page's right
+// edge where there is none).
+float SignClearX(int col, int row, const TCell& e) {
+    const float W = WUnit();
+    const float left = ChordSignLeft(col, row, e);
+    if (left >= 1.0f)
+        return 1.0e9f;
+    return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
+}
+
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
     if (c.markType != 56)
         return;
@@ -261,6 +272,10 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj;
         y2 = y1;
     }
+    // A tie ends short of the signs before its end note's heads, as far as
+    // half a column remains of it.
+    if (tie)
+        x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + 0.5f * W));
 
     SetPenWidthScaled(0.045f);
     const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
@@ -356,6 +371,9 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         x2 -= head;
     if (HasStem(e) && !Flipped(e) && !IsWhole(e))
         x2 -= 0.05f * W;
+    // Short of the signs before the end chord's heads, as far as half a
+    // column remains of the ties.
+    x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + 0.5f * W));
     x1 = std::min(x1, x2 - static_cast<float>(static_cast<int>(W) / 2));
 
     const std::vector<int> pos = GetChordHeadPositions(cell);

@@ -86,18 +86,54 @@ TColor GetHighlightColor(const TDrawBaseObj* d) {
 
 // ---------------------------------------------------------------- notes
 
-float HeadSignLeft(const TCell& note) {
-    if (!IsWestNoteCell(note, 1) || note.Attr == kNoAttr || (note.option & 0x2000u))
+namespace {
+
+// The left edge of a head's sign (attribute and option of the head) in
+// columns from the cell's left edge, the head starting 0.17 column into its
+// cell, the sign in its column left of the head; 1 where it draws none.
+float SignLeft(uint32_t attr, uint32_t option) {
+    if (attr == kNoAttr || (option & 0x2000u))
         return 1.0f;
-    const uint32_t kind = note.Attr & 0xFu;
+    const uint32_t kind = attr & 0xFu;
     if (kind < 1 || kind > 9)
         return 1.0f;
     // How far each sign reaches left of the head, in columns (sharp, flat,
     // natural, half sharp, double flat, double sharp, reversed flat, three
-    // quarter sharp, three quarter flat), with or without the music font; the
-    // head starts 0.17 column into its cell.
+    // quarter sharp, three quarter flat), with or without the music font.
     static const float kReach[9] = {0.5f, 0.47f, 0.45f, 0.4f, 0.78f, 0.6f, 0.55f, 0.55f, 0.8f};
-    return 0.17f - kReach[kind - 1];
+    const bool colA = (option & 0x800000u) != 0;
+    const bool colB = (option & 0x1000000u) != 0;
+    const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
+    return 0.17f - column - kReach[kind - 1];
+}
+
+float RoomAfterStemBefore(int col, int row, const TCell& cell);
+
+} // namespace
+
+float HeadSignLeft(const TCell& note) {
+    if (!IsWestNoteCell(note, 1))
+        return 1.0f;
+    // The main head's sign in its first column.
+    return SignLeft(note.Attr, note.option & 0x2000u);
+}
+
+float ChordSignLeft(int col, int row, const TCell& note) {
+    if (!IsWestNoteCell(note, 1) || !note.CompressNotes.empty())
+        return 1.0f;
+    float left = SignLeft(note.Attr, note.option);
+    bool second = false;
+    for (const TWestChord& item : note.westChordArray) {
+        left = std::min(left, SignLeft(item.attr, item.option));
+        second = second || item.interval == 1;
+    }
+    if (left >= 1.0f)
+        return 1.0f;
+    // A chord with a second and its stem down: the signs stand left of the
+    // heads moved left of the stem.
+    if (second && !StemUp(note))
+        left -= 0.45f;
+    return left + RoomAfterStemBefore(col, row, note) / XUnit();
 }
 
 namespace {

@@ -88,6 +88,11 @@ void DrawWesternTie(TDrawEngine* d, float x, float y, int col, int row, const TC
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.
 float HeadSignLeft(const TCell& note);
+// The left edge of the leftmost accidental of the chord a Western note cell at
+// (col, row) draws (each head's sign in its column, the chord moved right
+// clear of a stem before), in columns from the cell's left edge; 1 where it
+// draws none.
+float ChordSignLeft(int col, int row, const TCell& note);
 // Fermata-like mark, staccato, accent and tenuto of a chord at (col, row), from
 // its stem point. Marks that belong on the head side go to the stem side where
 // the note of the neighbouring staff in that column fills the room between.

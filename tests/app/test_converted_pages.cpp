@@ -236,11 +236,13 @@ TEST_F(ConvertedPages, TiesAndSlursStandAtTheirHeadsAndTheHairpinOverTheNotes) {
         const int cellW = w->GetCellWidth();
         struct TCurve {
             const char* what;
-            int markRow, from, to;
+            int from, to;
         };
-        for (const TCurve& c : {TCurve{"slur", 6, slurFrom, slurTo}, TCurve{"tie", 5, tieFrom, tieTo}}) {
+        // Each curve is its first note's ink (the tie kept in the row above
+        // too): the crescent it is filled as.
+        for (const TCurve& c : {TCurve{"slur", slurFrom, slurTo}, TCurve{"tie", tieFrom, tieTo}}) {
             const QRect curve =
-                InkBox(probe, [&](const TInkItem& it) { return it.row == c.markRow && it.col == c.from && IsCurve(it); });
+                InkBox(probe, [&](const TInkItem& it) { return it.row == 6 && it.col == c.from && it.what == "Polygon"; });
             const QRect h1 = HeadOf(probe, c.from, 6, cellW), h2 = HeadOf(probe, c.to, 6, cellW);
             ASSERT_FALSE(curve.isEmpty()) << c.what << " zoom " << zoom;
             ASSERT_FALSE(h1.isEmpty() || h2.isEmpty()) << c.what << " zoom " << zoom;

@@ -432,6 +432,63 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
     }
 }
 
+// A tie ends a quarter space short of the signs before its end note's heads,
+// on the screen and on the printed page: an F sharp held over the bar line is
+// written again with its sharp in the new bar, and the tie ran into that
+// sharp, and the ties of a chord into its signs (as the chromatic unisons of
+// slow_neasy ran their ties into the flat and natural of each next chord).
+TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
+    struct TCase {
+        const char* what;
+        const char* script;
+    };
+    const TCase cases[] = {
+        {"a note", "for i in range(3):\n    note(0, 0, 72, i, 1)\nnote(0, 0, 66, 3, 2)\nnote(0, 0, 72, 5, 3)\n"},
+        {"a chord", "for i in range(3):\n    note(0, 0, 72, i, 1)\nfor k in (66, 69):\n    note(0, 0, k, 3, 2)\n"
+                    "note(0, 0, 72, 5, 3)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        // The tie's start and its end note, which carries a sign.
+        int from = -1, to = -1;
+        for (int r : {row - 1, row})
+            for (int col = 1; col < v.Cols && from < 0; ++col) {
+                const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(col)];
+                if (cell.markType == 1 && cell.iEnd > col) {
+                    from = col;
+                    to = cell.iEnd;
+                }
+            }
+        ASSERT_GE(from, 0) << "no tie";
+        for (int kind : {0, 1})
+            for (double zoom : {1.0, 2.0}) {
+                if (kind == 1 && zoom > 1.0)
+                    continue;
+                ShowAs(v, kind);
+                if (kind == 0)
+                    FitPaintBox(v, v.Cols, v.Rows, zoom);
+                const TInkProbe probe(v);
+                const double space = v.GetCellHeight() / 4.0;
+                const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                    return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
+                });
+                const auto signs = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == to &&
+                           (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
+                });
+                ASSERT_FALSE(tie.empty() || signs.empty()) << "tie from " << from << " to " << to;
+                const double clear = Clearance(tie, signs) / space;
+                std::printf("%s, %s: tie to the sign %.2f space\n", c.what,
+                            kind ? "printed" : zoom > 1.0 ? "zoom 2" : "zoom 1", clear);
+                EXPECT_GE(clear, 0.25) << (kind ? "printed" : "screen") << " zoom " << v.Zoom;
+            }
+        v.OutputKind = 0;
+    }
+}
+
 // A spread system spaces its notes as an engraver does, each doubling of the
 // value widening its space by about half, not twice: three bars of four
 // 16ths, two eighths and two quarters spread over a row. Spread in proportion

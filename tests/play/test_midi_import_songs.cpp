@@ -30,10 +30,9 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
-#include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
-#include "tests/render/TQViewFixture.h"
+#include "tests/play/TQSongPages.h"
 #include "tests/support/TQTestSupport.h"
 
 namespace {
@@ -217,27 +216,23 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
             tqtest::SavePngIfWanted(image.image, "imported_song_" + name);
         }
         // TQ_SONG_PROBE (with TQ_TEST_PNG_DIR, for the music fonts): every page
-        // is probed for ink collisions at zoom 1 and their count printed; "v"
-        // lists them and writes every page.
+        // is probed for ink collisions at zoom 1 and 2 and their count printed;
+        // "v" lists them and writes every page. (SongPages holds every song
+        // to its count.)
         if (imported && fonts && std::getenv("TQ_SONG_PROBE")) {
             const bool verbose = std::getenv("TQ_SONG_PROBE")[0] == 'v';
-            std::size_t collisions = 0;
-            for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
-                TViewFixture fx(view.Cols, view.Rows);
-                fx.view.CellWidth = 15;
-                fx.view.CellHeight = 30;
-                fx.view.DrawUnit = 15;
-                fx.view.CurKey = view.CurKey;
-                fx.view.PageSets[0][0] = view.PageSets[0][p];
-                const std::vector<TCollision> list = Probe(fx, view.Cols, view.Rows, 1);
-                collisions += list.size();
-                if (verbose) {
-                    std::printf("%s page %zu:\n%s", name.c_str(), p + 1, TInkProbe::Describe(list).c_str());
-                    TPageImage image(fx.view);
-                    tqtest::SavePngIfWanted(image.image, "probed_" + name + "_p" + std::to_string(p + 1));
+            std::size_t collisions[2] = {0, 0};
+            for (int zoom : {1, 2})
+                for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
+                    const std::string page = name + "_p" + std::to_string(p + 1);
+                    const std::vector<TCollision> list = ProbeSongPage(
+                        view, p, zoom, verbose ? "probed_" + page + (zoom == 1 ? "" : "_z2") : std::string());
+                    collisions[zoom - 1] += list.size();
+                    if (verbose)
+                        std::printf("%s page %zu zoom %d:\n%s", name.c_str(), p + 1, zoom,
+                                    TInkProbe::Describe(list).c_str());
                 }
-            }
-            std::printf("%-28s collisions %zu\n", name.c_str(), collisions);
+            std::printf("%-28s collisions %zu (zoom 1) %zu (zoom 2)\n", name.c_str(), collisions[0], collisions[1]);
         }
         frmMainTQ = previous;
         if (!imported) {

@@ -800,7 +800,7 @@ for hand, ch, (held, triplet) in ((0, 0, (67, [64, 65])), (1, 1, (50, [60, 59]))
             ASSERT_EQ(b.size(), 1u);
             std::vector<QRect> curves;
             for (const TInkItem& it : ink.Items())
-                if (it.col == t.from && it.row == t.markRow && it.what == "Polygon")
+                if (it.col == t.from && it.row == t.row && it.what == "Polygon") // the note's tie, wherever its mark is
                     curves.push_back(it.box);
             ASSERT_EQ(curves.size(), 1u);
             const QRect& tie = curves[0];

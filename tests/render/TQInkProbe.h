@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ struct TCollision {
 
 class TInkProbe {
 public:
-    explicit TInkProbe(TMainView& v, int layer = 0) : v_(v) {
+    explicit TInkProbe(TMainView& v, int layer = 0) : v_(v), page_(Paper(v.PaintBoxWidth, v.PaintBoxHeight)) {
         const int saved = CurLayer;
         CurLayer = layer;
         TCanvas* kept = v.OutCanvas;
@@ -61,11 +63,18 @@ public:
         v.DrawEngine.DrawCells(0, 0, v.Cols, v.Rows);
         v.OutCanvas = kept;
         CurLayer = saved;
-        page_ = QImage(v.PaintBoxWidth, v.PaintBoxHeight, QImage::Format_RGB32);
-        page_.fill(Qt::white);
         const int cellW = v.GetCellWidth();
         for (size_t k = 0; k < rec.size(); ++k)
             Add(rec[k], cellW);
+        // Ink left on the paper was painted outside its call's reach: it would
+        // be counted as the next calls' ink.
+        const std::vector<QRgb> white(static_cast<size_t>(page_.width()), 0xFFFFFFFFu);
+        for (int y = 0; y < page_.height(); ++y) {
+            if (std::memcmp(page_.constScanLine(y), white.data(), white.size() * sizeof(QRgb)) != 0) {
+                page_.fill(Qt::white);
+                throw std::logic_error("ink probe: a call painted outside its reach");
+            }
+        }
     }
 
     const std::vector<TInkItem>& Items() const { return items_; }
@@ -111,17 +120,37 @@ public:
 private:
     static constexpr int kInk = 96; // darker than this much below white is ink
 
+    // The white paper each call is replayed on alone, one sheet for the probes
+    // of a size: each call's ink is wiped off once it is read, so the sheet is
+    // white again when a probe ends (a new sheet costs more than the probe of
+    // a small page).
+    static QImage& Paper(int width, int height) {
+        static QImage paper;
+        if (paper.width() != width || paper.height() != height) {
+            paper = QImage(width, height, QImage::Format_RGB32);
+            paper.fill(Qt::white);
+        }
+        return paper;
+    }
+
     // A box that holds all the ink a call can paint (its coordinates, widened
-    // by the pen and, for text, by the text's extent in every direction, as
-    // text may be turned).
+    // by the pen and, for text, by half its height each side (its glyphs may
+    // reach out of their advance) and its height over and twice under its top
+    // (they may hang below the line), or by its extent in every direction when
+    // it is turned; the probe fails where ink escapes its reach).
     QRect Reach(const TCanvasCall& call) const {
         const TRect r = call.InkReach();
         if (r.Right < r.Left)
             return {};
         QRect q(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
         if (call.Op == TCanvasOp::TextOut) {
-            const int e = 2 * std::max(call.Extent.cx, call.Extent.cy) + 16;
-            q = QRect(call.Arg(0) - e, call.Arg(1) - e, 2 * e + 1, 2 * e + 1);
+            const int w = call.Extent.cx, h = call.Extent.cy;
+            if (call.LogFont && (call.LogFont->Escapement != 0 || call.LogFont->Orientation != 0)) {
+                const int e = 2 * std::max(w, h) + 16;
+                q = QRect(call.Arg(0) - e, call.Arg(1) - e, 2 * e + 1, 2 * e + 1);
+            } else {
+                q = QRect(call.Arg(0) - h / 2 - 16, call.Arg(1) - h - 16, w + h + 33, 3 * h + 33);
+            }
         }
         const int pen = std::max(1, call.Pen.Width) + 3;
         return q.adjusted(-pen, -pen, pen, pen).intersected(page_.rect());
@@ -138,28 +167,47 @@ private:
             Replay(call, canvas);
             canvas.End();
         }
+        // White paper is passed over quickly, a row at a time.
+        constexpr QRgb kWhite = 0xFFFFFFFFu;
         QRect box;
+        int x0 = reach.right() + 1, x1 = reach.left() - 1, y0 = reach.bottom() + 1, y1 = reach.top() - 1;
+        int ix0 = x0, ix1 = x1, iy0 = y0, iy1 = y1; // the box of the ink
         double weight = 0, sumX = 0, sumY = 0;
+        const std::vector<QRgb> white(static_cast<size_t>(reach.width()), kWhite);
         for (int y = reach.top(); y <= reach.bottom(); ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(page_.constScanLine(y));
+            if (std::memcmp(line + reach.left(), white.data(), white.size() * sizeof(QRgb)) == 0)
+                continue;
             for (int x = reach.left(); x <= reach.right(); ++x) {
+                if (line[x] == kWhite)
+                    continue;
                 const int dark = 255 - qGray(line[x]);
-                if (dark > kInk)
-                    box |= QRect(x, y, 1, 1);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+                if (dark > kInk) {
+                    ix0 = std::min(ix0, x);
+                    ix1 = std::max(ix1, x);
+                    iy0 = std::min(iy0, y);
+                    iy1 = std::max(iy1, y);
+                }
                 weight += dark;
                 sumX += dark * (x + 0.5);
                 sumY += dark * (y + 0.5);
             }
         }
+        if (ix0 <= ix1)
+            box = QRect(QPoint(ix0, iy0), QPoint(ix1, iy1));
         TInkItem item;
         if (weight > 0)
             item.centre = QPointF(sumX / weight, sumY / weight);
         if (!box.isEmpty())
             item.mask = page_.copy(box);
         // The next call starts on white paper.
-        {
+        if (x0 <= x1) {
             QPainter clean(&page_);
-            clean.fillRect(reach, Qt::white);
+            clean.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), Qt::white);
         }
         if (box.isEmpty())
             return;
@@ -250,7 +298,7 @@ private:
     }
 
     TMainView& v_;
-    QImage page_;
+    QImage& page_;
     std::vector<TInkItem> items_;
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+// The pages of an imported song, probed for ink collisions one at a time: each
+// page of the score is copied onto page 0 of a drawing fixture at the test
+// pages' default cell size (a staff space of 7.5 pixels at zoom 1) and probed
+// at a zoom (TInkProbe, with the touches notation intends left out).
+//
+//   TMainView view;
+//   if (ImportSong(view, path))
+//       for (std::size_t p = 0; p < view.PageSets[0].size(); ++p)
+//           list = ProbeSongPage(view, p, 2);
+#include <string>
+#include <vector>
+
+#include "model/modTQMainScore.h"
+#include "play/Modmidifile.h"
+#include "play/modTQMIDIReader.h"
+#include "render/modTQMainView.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQPageImage.h"
+#include "tests/render/TQViewFixture.h"
+#include "tests/support/TQTestSupport.h"
+
+// Imports a MIDI file onto a new score of `view` through the whole import
+// path, `view` being the current score while it lasts.
+inline bool ImportSong(TMainView& view, const std::string& path) {
+    TMainScore* previous = frmMainTQ;
+    frmMainTQ = &view;
+    view.NewScore();
+    MIDIImportHooks() = {};
+    MIDIExportHooks() = {};
+    TMIDIReader reader;
+    const bool imported = reader.ImportMIDIFile(path);
+    frmMainTQ = previous;
+    return imported;
+}
+
+// The collisions of page `page` of `view` at a zoom; the probed page is
+// written to TQ_TEST_PNG_DIR as `png` when both are given.
+inline std::vector<TCollision> ProbeSongPage(const TMainView& view, std::size_t page, int zoom,
+                                             const std::string& png = {}) {
+    TViewFixture fx(view.Cols, view.Rows);
+    fx.view.CellWidth = 15;
+    fx.view.CellHeight = 30;
+    fx.view.DrawUnit = 15;
+    fx.view.CurKey = view.CurKey;
+    fx.view.PageSets[0][0] = view.PageSets[0][page];
+    std::vector<TCollision> list = Probe(fx, view.Cols, view.Rows, zoom);
+    if (!png.empty()) {
+        TPageImage image(fx.view);
+        tqtest::SavePngIfWanted(image.image, png);
+    }
+    return list;
+}

@@ -1,0 +1,167 @@
+// Every page of the real songs (the General MIDI songs of Debian's
+// openttd-openmsx and abc2midi's MIDI of every abcmidi example), imported
+// through the whole path and probed at zoom 1 and 2: no mark of one element
+// touches the ink of another (the collision check of the drawing tests: a
+// head, a sign, a stem of its own note is that note's ink; joining strokes
+// may meet; a curve may end on its notes, a stem on its beam).
+//
+// One test per song, so that ctest runs them side by side. A song is held to
+// the touches it still has (zero for most), a count that only goes down as the
+// drawing is mended. TQ_SONG_PROBE=v lists the touches of every page (and,
+// with TQ_TEST_PNG_DIR, writes the probed pages).
+//
+// The typed Jianpu songs with two verses (送别, 祝你生日快乐) are held to no
+// touch at all by ConvertedPages (tests/app), typed and converted, at zoom 1
+// and 2.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/TQMessage.h"
+#include "play/modTQPlayState.h"
+#include "tests/play/TQSongPages.h"
+#include "tests/render/TQMusicFonts.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace {
+
+// The touches each song's pages still have, at zoom 1 and at zoom 2; -1:
+// the song is percussion only and not imported.
+struct TSongTouches {
+    const char* song;
+    int zoom1, zoom2;
+};
+
+const TSongTouches kSongTouches[] = {
+    // openmsx
+    {"5432gone_redfarn", 4, 6},
+    {"be_sharp_bw_redfarn", 59, 61},
+    {"boogi_marabi_redfarn", 9, 16},
+    {"busy_schedule", 3, 8},
+    {"careless_perc_redfarn", 12, 32},
+    {"chemistry_lab", 1, 1},
+    {"chuggachugga", 4, 17},
+    {"city_blues_redfarn", 6, 6},
+    {"coconut_run2", 0, 0},
+    {"flying_scotsman", 3, 5},
+    {"harp_harmony", 0, 9},
+    {"keep_on_rolling", 88, 100},
+    {"linns_basket", 8, 8},
+    {"midnight_snow_run", 142, 138},
+    {"mighty_giant_run", 0, 0},
+    {"modern_motion", 115, 138},
+    {"moo_redfarn", 34, 91},
+    {"mosey_along_redfarn", 15, 15},
+    {"no_work_song_redfarn", 30, 72},
+    {"relax_song", 0, 0},
+    {"run_for_your_life", 0, 0},
+    {"say_what_redfarn", 29, 32},
+    {"slow_neasy_redfarn", 1, 1},
+    {"the_fast_route", 23, 55},
+    {"the_hobo_redfarn", 4, 4},
+    {"train_filled_with_cash", 6, 30},
+    {"ttsong_iii_imuh3", 0, 3},
+    {"ttsong_iv_imuh3", 7, 7},
+    {"tttheme2", 158, 169},
+    {"ultimate_run", 13, 26},
+    {"wood_whistles", 2, 2},
+    // abcmidi examples
+    {"araber47", 0, 0},
+    {"baym_rebin63", 0, 1},
+    {"boys3", 0, 0},
+    {"coleraine8", 0, 0},
+    {"daramud1", 0, 0},
+    {"demo1", 0, 0},
+    {"demo2", 0, 0},
+    {"demo3", 0, 0},
+    {"demo4", 0, 0},
+    {"demo5", 0, 0},
+    {"demo6", 0, 0},
+    {"demo7", 47, 50},
+    {"demo8", 0, 0},
+    {"demo9", 0, 0},
+    {"demo10", 0, 0},
+    {"demo11", 0, 0},
+    {"demo12", 0, 0},
+    {"dergasn145", 22, 21},
+    {"detune1", 0, 0},
+    {"detune2", 0, 8},
+    {"drums1", -1, -1},
+    {"temperament1", 0, 0},
+    {"temperament2", 1, 6},
+};
+
+// The installed songs of both writers (none when a package is missing).
+std::vector<std::filesystem::path> InstalledSongs() {
+    std::vector<std::filesystem::path> songs = tqtest::OpenmsxSongs();
+    const std::vector<std::filesystem::path> abc = tqtest::AbcExampleSongs();
+    songs.insert(songs.end(), abc.begin(), abc.end());
+    return songs;
+}
+
+class SongPages : public ::testing::TestWithParam<TSongTouches> {};
+
+TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
+    const TSongTouches& song = GetParam();
+    const std::vector<std::filesystem::path> songs = InstalledSongs();
+    const auto path = std::find_if(songs.begin(), songs.end(),
+                                   [&](const std::filesystem::path& p) { return p.stem() == song.song; });
+    if (path == songs.end())
+        GTEST_SKIP() << song.song << ": openttd-openmsx or abcmidi is not installed";
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    TMessageRecorder boxes;
+    SetMessageBoxes(&boxes);
+    TPlayState play;
+    frmPlay = &play;
+    TMainView view;
+    const bool imported = ImportSong(view, path->string());
+    frmPlay = nullptr;
+    SetMessageBoxes(nullptr);
+    if (song.zoom1 < 0) {
+        EXPECT_FALSE(imported) << "a song of percussion only has nothing to place";
+        return;
+    }
+    ASSERT_TRUE(imported);
+    const char* probe = std::getenv("TQ_SONG_PROBE");
+    const bool verbose = probe && probe[0] == 'v';
+    for (int zoom : {1, 2}) {
+        std::size_t touches = 0;
+        std::string listed;
+        for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
+            const std::string page = std::string(song.song) + "_p" + std::to_string(p + 1);
+            const std::vector<TCollision> list =
+                ProbeSongPage(view, p, zoom, verbose ? "probed_" + page + (zoom == 1 ? "" : "_z2") : std::string());
+            touches += list.size();
+            if (!list.empty())
+                listed += "page " + std::to_string(p + 1) + ":\n" + TInkProbe::Describe(list);
+        }
+        if (verbose)
+            std::printf("%s zoom %d: %zu touches\n%s", song.song, zoom, touches, listed.c_str());
+        const int allowed = zoom == 1 ? song.zoom1 : song.zoom2;
+        EXPECT_LE(touches, static_cast<std::size_t>(allowed)) << "zoom " << zoom << ":\n" << listed;
+        if (touches < static_cast<std::size_t>(allowed))
+            std::printf("%s zoom %d: %zu touches, %d allowed: lower its line\n", song.song, zoom, touches, allowed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, SongPages, ::testing::ValuesIn(kSongTouches),
+                         [](const ::testing::TestParamInfo<TSongTouches>& info) { return std::string(info.param.song); });
+
+// Every installed song has its line in the table, so none goes unprobed.
+TEST(SongPagesTable, EveryInstalledSongHasItsLine) {
+    const std::vector<std::filesystem::path> songs = InstalledSongs();
+    if (songs.empty())
+        GTEST_SKIP() << "openttd-openmsx or abcmidi is not installed";
+    for (const auto& path : songs)
+        EXPECT_TRUE(std::any_of(std::begin(kSongTouches), std::end(kSongTouches),
+                                [&](const TSongTouches& t) { return path.stem() == t.song; }))
+            << path.stem();
+}
+
+} // namespace
