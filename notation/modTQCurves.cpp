@@ -40,9 +40,9 @@ float InnerOffset(int k, int i, int n, float step, float thickness, bool taperEn
 
 // Where a crescent is thinner than this, in device pixels, a PDF file or a
 // printer fills it by its pixel rows.
-constexpr double kThinnestCurve = 1.0;
+constexpr double kThinnestCurve = 0.8;
 // How far inside its samples, in device pixels, a crescent's curves run.
-constexpr double kCurveInset = 0.5;
+constexpr double kCurveInset = 0.4;
 // The longest thin end, in device pixels, whose tip the curves keep.
 constexpr double kLongestSmoothTip = 3.0;
 

@@ -26,7 +26,7 @@ int CurveSampleCount(int t);
 
 // How far, in device pixels, a crescent's curves on a PDF page or a printer
 // may pass from its samples.
-constexpr double kCurveTolerance = 0.25;
+constexpr double kCurveTolerance = 0.5;
 
 // The closed outline through a ring of samples, as a PDF file or a printer
 // fills a crescent: between two corners (indices into the ring) the samples
