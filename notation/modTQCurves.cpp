@@ -146,7 +146,7 @@ void FillCrescent(TDrawEngine* d, const std::vector<TPoint>& polygon, const std:
         for (int k : {n / 4 - 1, n / 4, n - 1 - n / 4, n - n / 4})
             if (k >= kA && k <= kB)
                 corners.push_back(innerAt + k - kA);
-        // The curves run half a pixel inside the samples: a smooth edge inks
+        // The curves run kCurveInset inside the samples: a smooth edge inks
         // every pixel it touches, a pixel device only those whose middle it
         // covers, so the two ink the same rows and columns.
         const int count = static_cast<int>(ring.size());

@@ -688,8 +688,8 @@ void AddPolygonPixels(QPainterPath& path, double dpi, const std::vector<TPoint>&
         Simplify(right, 0, right.size() - 1, kTolerance, kept);
         for (auto it = kept.rbegin(); it != kept.rend(); ++it)
             outline << *it;
+        // Left open: a fill closes it, and the file is spared the closing step.
         path.addPolygon(outline);
-        path.closeSubpath();
     };
     // The pieces that reach the row above and those that reach this row, each
     // left to right.
@@ -839,17 +839,19 @@ void TQtCanvas::FillShape(const std::vector<TPoint>& pixels, const TOutline& out
     // turns as the pixel parts' outlines turn.
     double area = 0.0;
     QPointF last = at(outline.From);
-    for (const TOutlineStep& s : outline.Steps) {
-        if (s.Curve)
-            path.cubicTo(at(s.C1), at(s.C2), at(s.To));
-        else
-            path.lineTo(at(s.To));
+    for (std::size_t i = 0; i < outline.Steps.size(); ++i) {
+        const TOutlineStep& s = outline.Steps[i];
         const QPointF to = at(s.To);
+        // The path is left open (a fill closes it): a last straight step
+        // back to the start is not written.
+        if (s.Curve)
+            path.cubicTo(at(s.C1), at(s.C2), to);
+        else if (i + 1 < outline.Steps.size() || to != at(outline.From))
+            path.lineTo(to);
         area += last.x() * to.y() - to.x() * last.y();
         last = to;
     }
     area += last.x() * at(outline.From).y() - at(outline.From).x() * last.y();
-    path.closeSubpath();
     // One fill for the outline and the pixel parts, all turning one way,
     // so that where they overlap, the winding fill fills once.
     if (area > 0.0)

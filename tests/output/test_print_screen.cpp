@@ -315,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintIsScreen, ::testing::ValuesIn(kPages),
 
 // Ties and slurs, short and long, over and under their notes, as the drawing
 // engine fills them on a PDF page (1200 pixels per inch: page units are points
-// at a zoom of 1200/72). Each shape is printed into a PDF file and read back
+// at a zoom of 1200/72): their curves, and the pixel rows of their thin ends.
+// Each shape is printed into a PDF file and read back
 // by pdftoppm at that resolution: it is inked where the screen's canvas inks
 // the same polygon, within a pixel, faint grey included, its thin ends too, and nothing joins the
 // two ends of a curve (a hairline from one end of a tie to the other was
