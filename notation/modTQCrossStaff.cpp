@@ -144,7 +144,7 @@ void FillCrossStaffBeam(TDrawEngine* d, TDrawParam first, TDrawParam last, const
                                       {first.x, first.y + t},
                                       {RoundToInt(xr), last.y + t},
                                       {RoundToInt(xr), last.y + dd}};
-    FillPolygon(quad, 3);
+    FillShapeOutline(quad, 3, PolygonOutline(quad));
     SetBrushStyle(bsClear);
 }
 

@@ -38,11 +38,154 @@ float InnerOffset(int k, int i, int n, float step, float thickness, bool taperEn
     return thickness;
 }
 
-// Fills the polygon in the current colour and puts brush and pen back.
-void FillCrescent(TDrawEngine* d, const std::vector<TPoint>& polygon) {
+// Where a crescent is thinner than this, in device pixels, a PDF file or a
+// printer fills it by its pixel rows.
+constexpr double kThinnestCurve = 0.8;
+// How far inside its samples, in device pixels, a crescent's curves run.
+constexpr double kCurveInset = 0.4;
+// The longest thin end, in device pixels, whose tip the curves keep.
+constexpr double kLongestSmoothTip = 3.0;
+
+// Fills the crescent in the current colour and puts brush and pen back. The
+// polygon is the ring of 2n samples, rounded: the outer edge from the start,
+// then the inner edge back; samples holds them before rounding. A pixel device
+// fills the polygon; a PDF file or a printer fills curves through the samples,
+// except at a tapering end, which it fills by the pixels of the polygon as
+// far as the crescent is thinner than kThinnestCurve (the whole crescent when
+// it is that thin all along).
+void FillCrescent(TDrawEngine* d, const std::vector<TPoint>& polygon, const std::vector<TFPoint>& samples, int n,
+                  bool taperEnd, bool taperStart) {
     SetBrushStyle(bsSolid);
     SetBrushColor(d->CurColor);
-    FillPolygon(polygon, static_cast<int>(polygon.size()) - 1);
+    auto sample = [&](int j) { return samples[static_cast<std::size_t>(j)]; };
+    // The crescent's width at outer sample i: its inner twin's distance
+    // across the edge.
+    auto width = [&](int i) {
+        const TFPoint a = sample(std::max(0, i - 1)), b = sample(std::min(n - 1, i + 1));
+        const TFPoint in = sample(2 * n - 1 - i), out = sample(i);
+        const double tx = b.x - a.x, ty = b.y - a.y, length = std::hypot(tx, ty);
+        const double dx = in.x - out.x, dy = in.y - out.y;
+        return length > 0.0 ? std::fabs(tx * dy - ty * dx) / length : std::hypot(dx, dy);
+    };
+    // Samples of a tapering end thinner than kThinnestCurve, counted from the
+    // tip; -1 when the taper never gets that wide.
+    auto thinSamples = [&](bool atEnd) {
+        for (int m = 1; m + 1 < n / 4; ++m)
+            if (width(atEnd ? n - 1 - m : m) >= kThinnestCurve)
+                return m;
+        return -1;
+    };
+    const int mStart = taperStart ? thinSamples(false) : 0;
+    const int mEnd = taperEnd ? thinSamples(true) : 0;
+    TOutline outline;
+    if (mStart >= 0 && mEnd >= 0) {
+        // Where a thin end gets kThinnestCurve wide, between its samples m - 1
+        // and m from the tip: the outer point and its inner twin.
+        auto cut = [&](int m, bool atEnd, TFPoint& out, TFPoint& in) {
+            const int i1 = atEnd ? n - m : m - 1, i2 = atEnd ? n - 1 - m : m;
+            const double w1 = width(i1), w2 = width(i2);
+            const float f = static_cast<float>(w2 > w1 ? std::clamp((kThinnestCurve - w1) / (w2 - w1), 0.0, 1.0) : 1.0);
+            auto between = [f](TFPoint p, TFPoint q) { return TFPoint{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)}; };
+            out = between(sample(i1), sample(i2));
+            in = between(sample(2 * n - 1 - i1), sample(2 * n - 1 - i2));
+        };
+        // The ring without its thin ends: the cut, outer samples sA..eA, the
+        // cut, inner (counted from the end) kA..kB; corners at both ends of
+        // each edge, beside each cut and where a taper meets the full
+        // thickness (InnerOffset).
+        const int sA = mStart, eA = n - 1 - mEnd, kA = mEnd, kB = n - 1 - mStart;
+        std::vector<TFPoint> ring;
+        std::vector<int> corners;
+        TFPoint startOut, startIn, endOut, endIn;
+        // A thin end shorter than kLongestSmoothTip keeps its tip in the
+        // curves, not inset; a longer one is left to its pixels.
+        std::vector<bool> exact;
+        auto tipLength = [&](const TFPoint& tip, const TFPoint& out, const TFPoint& in) {
+            return std::hypot(0.5 * (out.x + in.x) - tip.x, 0.5 * (out.y + in.y) - tip.y);
+        };
+        bool pixelsStart = false, pixelsEnd = false;
+        if (mStart > 0) {
+            cut(mStart, false, startOut, startIn);
+            pixelsStart = tipLength(sample(0), startOut, startIn) > kLongestSmoothTip;
+            if (!pixelsStart) {
+                corners.push_back(0);
+                ring.push_back(sample(0));
+                exact.resize(ring.size(), false);
+                exact.back() = true;
+            }
+            corners.push_back(static_cast<int>(ring.size()));
+            ring.push_back(startOut);
+        }
+        corners.push_back(static_cast<int>(ring.size()));
+        for (int i = sA; i <= eA; ++i)
+            ring.push_back(sample(i));
+        corners.push_back(static_cast<int>(ring.size()) - 1);
+        if (mEnd > 0) {
+            cut(mEnd, true, endOut, endIn);
+            pixelsEnd = tipLength(sample(n - 1), endOut, endIn) > kLongestSmoothTip;
+            ring.push_back(endOut);
+            corners.push_back(static_cast<int>(ring.size()) - 1);
+            if (!pixelsEnd) {
+                ring.push_back(sample(n - 1));
+                exact.resize(ring.size(), false);
+                exact.back() = true;
+                corners.push_back(static_cast<int>(ring.size()) - 1);
+            }
+            ring.push_back(endIn);
+            corners.push_back(static_cast<int>(ring.size()) - 1);
+        }
+        const int innerAt = static_cast<int>(ring.size());
+        corners.push_back(innerAt);
+        for (int k = kA; k <= kB; ++k)
+            ring.push_back(sample(n + k));
+        corners.push_back(static_cast<int>(ring.size()) - 1);
+        if (mStart > 0) {
+            ring.push_back(startIn);
+            corners.push_back(static_cast<int>(ring.size()) - 1);
+        }
+        for (int k : {n / 4 - 1, n / 4, n - 1 - n / 4, n - n / 4})
+            if (k >= kA && k <= kB)
+                corners.push_back(innerAt + k - kA);
+        // The curves run kCurveInset inside the samples: a smooth edge inks
+        // every pixel it touches, a pixel device only those whose middle it
+        // covers, so the two ink the same rows and columns.
+        const int count = static_cast<int>(ring.size());
+        double area = 0.0;
+        for (int j = 0; j < count; ++j) {
+            const TFPoint p = ring[static_cast<std::size_t>(j)], q = ring[static_cast<std::size_t>((j + 1) % count)];
+            area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+        }
+        const double inward = (area > 0.0 ? 1.0 : -1.0) * kCurveInset;
+        std::vector<TFPoint> inset(ring);
+        for (int j = 0; j < count; ++j) {
+            const TFPoint p = ring[static_cast<std::size_t>((j + count - 1) % count)],
+                          q = ring[static_cast<std::size_t>((j + 1) % count)];
+            const double tx = q.x - p.x, ty = q.y - p.y, length = std::hypot(tx, ty);
+            if (length <= 0.0 || (static_cast<std::size_t>(j) < exact.size() && exact[static_cast<std::size_t>(j)]))
+                continue;
+            TFPoint& at = inset[static_cast<std::size_t>(j)];
+            at.x += static_cast<float>(-ty / length * inward);
+            at.y += static_cast<float>(tx / length * inward);
+        }
+        outline = OutlineThroughSamples(inset, corners, kCurveTolerance);
+        // The thin ends by their pixels, to the first sample past the cut.
+        auto thinEnd = [&](int m, bool atEnd) {
+            std::vector<TPoint> part;
+            if (m <= 0)
+                return;
+            const int from = atEnd ? n - 1 - m : 0, to = atEnd ? n - 1 : m;
+            for (int i = from; i <= to; ++i)
+                part.push_back(polygon[static_cast<std::size_t>(i)]);
+            for (int i = 2 * n - 1 - to; i <= 2 * n - 1 - from; ++i)
+                part.push_back(polygon[static_cast<std::size_t>(i)]);
+            outline.Pixels.push_back(std::move(part));
+        };
+        if (pixelsStart)
+            thinEnd(mStart, false);
+        if (pixelsEnd)
+            thinEnd(mEnd, true);
+    }
+    FillShapeOutline(polygon, static_cast<int>(polygon.size()) - 1, outline);
     SetBrushStyle(bsClear);
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.027f);
@@ -59,6 +202,150 @@ void StraightCurve(float x1, float y1, float x2, float y2) {
 } // namespace
 
 int CurveSampleCount(int t) { return std::min(kCurveMaxSamples, 5 * std::max(0, t) + 15); }
+
+namespace {
+
+TPointF Exact(const TFPoint& p) { return TPointF{p.x, p.y}; }
+TPointF operator+(TPointF a, TPointF b) { return {a.x + b.x, a.y + b.y}; }
+TPointF operator-(TPointF a, TPointF b) { return {a.x - b.x, a.y - b.y}; }
+TPointF operator*(TPointF a, double k) { return {a.x * k, a.y * k}; }
+
+TPointF BezierAt(const TPointF& p0, const TPointF& c1, const TPointF& c2, const TPointF& p3, double t) {
+    const double u = 1.0 - t;
+    return p0 * (u * u * u) + c1 * (3.0 * u * u * t) + c2 * (3.0 * u * t * t) + p3 * (t * t * t);
+}
+
+} // namespace
+
+TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int> corners, double tolerance) {
+    TOutline outline;
+    const int count = static_cast<int>(ring.size());
+    if (count < 3)
+        return outline;
+    corners.erase(std::remove_if(corners.begin(), corners.end(), [count](int c) { return c < 0 || c >= count; }),
+                  corners.end());
+    if (corners.empty())
+        corners.push_back(0);
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    // Sample j of the ring, j counted on past its end.
+    auto at = [&](int j) { return Exact(ring[static_cast<size_t>(j % count)]); };
+    auto add = [&](const TOutlineStep& step) {
+        const TPointF& from = outline.Steps.empty() ? outline.From : outline.Steps.back().To;
+        if (!step.Curve && step.To == from)
+            return;
+        outline.Steps.push_back(step);
+    };
+    outline.From = at(corners.front());
+    for (std::size_t c = 0; c < corners.size(); ++c) {
+        // One smooth edge: samples a..b, corners at both ends.
+        const int a = corners[c];
+        const int b = c + 1 < corners.size() ? corners[c + 1] : corners.front() + count;
+        // The edge's direction at sample j, a sample step long, from the
+        // samples on both sides inside the edge, from its own side at a corner
+        // (differences that are exact up to a cubic through the samples).
+        auto direction = [&](int j) {
+            if (b - a < 3)
+                return b - a < 2 ? at(b) - at(a) : (j == a ? at(a + 1) * 4.0 - at(a) * 3.0 - at(a + 2)
+                                                           : at(b) * 3.0 - at(b - 1) * 4.0 + at(b - 2)) * 0.5;
+            if (j - a < 2 || b - j < 2) {
+                const int k = j - a < 2 ? 1 : -1; // towards the inside
+                const int o = j - a < 2 ? j - a : b - j;
+                // Samples j - o*k .. j + (3 - o)*k, in the order of k.
+                const TPointF p0 = at(j - o * k), p1 = at(j + (1 - o) * k), p2 = at(j + (2 - o) * k),
+                              p3 = at(j + (3 - o) * k);
+                const TPointF d = o == 0 ? (p0 * -11.0 + p1 * 18.0 - p2 * 9.0 + p3 * 2.0) * (1.0 / 6.0)
+                                         : (p0 * -2.0 - p1 * 3.0 + p2 * 6.0 - p3) * (1.0 / 6.0);
+                return d * static_cast<double>(k);
+            }
+            return (at(j - 2) - at(j + 2) + (at(j + 1) - at(j - 1)) * 8.0) * (1.0 / 12.0);
+        };
+        // Samples s..e as one curve when it passes every sample near enough:
+        // it leaves and reaches its ends in the edge's direction, its control
+        // points as far out as fits the samples best (least squares, with
+        // each sample at the place of the curve nearest to it), or, when that
+        // gives nothing sound, a third of the run's direction.
+        std::vector<double> params;
+        auto curve = [&](int s, int e, TOutlineStep& step) {
+            const TPointF p0 = at(s), p3 = at(e);
+            const double third = (e - s) / 3.0;
+            const TPointF d0 = direction(s) * third, d3 = direction(e) * third;
+            params.resize(static_cast<std::size_t>(e - s + 1));
+            for (int j = s; j <= e; ++j)
+                params[static_cast<std::size_t>(j - s)] = static_cast<double>(j - s) / (e - s);
+            auto fits = [&]() {
+                double c00 = 0.0, c01 = 0.0, c11 = 0.0, x0 = 0.0, x1 = 0.0;
+                for (int j = s + 1; j < e; ++j) {
+                    const double t = params[static_cast<std::size_t>(j - s)], u = 1.0 - t;
+                    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
+                    const TPointF a0 = d0 * b1, a1 = d3 * -b2;
+                    const TPointF rest = at(j) - p0 * (b0 + b1) - p3 * (b2 + b3);
+                    c00 += a0.x * a0.x + a0.y * a0.y;
+                    c01 += a0.x * a1.x + a0.y * a1.y;
+                    c11 += a1.x * a1.x + a1.y * a1.y;
+                    x0 += rest.x * a0.x + rest.y * a0.y;
+                    x1 += rest.x * a1.x + rest.y * a1.y;
+                }
+                const double det = c00 * c11 - c01 * c01;
+                double k0 = 1.0, k1 = 1.0;
+                if (std::fabs(det) > 1e-12 * std::max(1.0, c00 * c11)) {
+                    k0 = (x0 * c11 - x1 * c01) / det;
+                    k1 = (c00 * x1 - c01 * x0) / det;
+                    if (!(k0 > 0.2 && k0 < 5.0 && k1 > 0.2 && k1 < 5.0))
+                        k0 = k1 = 1.0;
+                }
+                step = {true, p0 + d0 * k0, p3 - d3 * k1, p3};
+                // Each sample's nearest place on the curve (Newton's steps
+                // from the last one), and how far it is.
+                bool near = true;
+                for (int j = s + 1; j < e; ++j) {
+                    double& t = params[static_cast<std::size_t>(j - s)];
+                    const TPointF q = at(j);
+                    for (int round = 0; round < 3; ++round) {
+                        const double u = 1.0 - t;
+                        const TPointF off = BezierAt(p0, step.C1, step.C2, p3, t) - q;
+                        const TPointF d1 = (step.C1 - p0) * (3.0 * u * u) + (step.C2 - step.C1) * (6.0 * u * t) +
+                                           (p3 - step.C2) * (3.0 * t * t);
+                        const TPointF d2 = (step.C2 - step.C1 * 2.0 + p0) * (6.0 * u) +
+                                           (p3 - step.C2 * 2.0 + step.C1) * (6.0 * t);
+                        const double slope = d1.x * d1.x + d1.y * d1.y + off.x * d2.x + off.y * d2.y;
+                        if (slope <= 0.0)
+                            break;
+                        t = std::clamp(t - (off.x * d1.x + off.y * d1.y) / slope, 0.0, 1.0);
+                    }
+                    const TPointF off = BezierAt(p0, step.C1, step.C2, p3, t) - q;
+                    near = near && std::hypot(off.x, off.y) <= tolerance;
+                }
+                return near;
+            };
+            return fits() || fits();
+        };
+        if (b - a < 2) {
+            add({false, {}, {}, at(b)});
+            continue;
+        }
+        // The fewest even pieces that each pass; pieces of one step are lines.
+        std::vector<TOutlineStep> pieces;
+        for (int k = 1; k <= b - a; ++k) {
+            pieces.clear();
+            bool near = true;
+            for (int i = 0; i < k && near; ++i) {
+                const int s = a + (b - a) * i / k, e = a + (b - a) * (i + 1) / k;
+                TOutlineStep step;
+                if (e - s < 2)
+                    step = {false, {}, {}, at(e)};
+                else
+                    near = curve(s, e, step);
+                pieces.push_back(step);
+            }
+            if (near)
+                break;
+        }
+        for (const TOutlineStep& step : pieces)
+            add(step);
+    }
+    return outline;
+}
 
 void RotatePointsAboutFirst(TDrawEngine*, float x1, float y1, float x2, float y2, TFPoint* points, int count) {
     if (count < 2)
@@ -164,7 +451,7 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
     std::vector<TPoint> polygon(static_cast<size_t>(2 * n));
     for (int i = 0; i < 2 * n; ++i)
         polygon[static_cast<size_t>(i)] = TPoint{Round(pts[static_cast<size_t>(i)].x), Round(pts[static_cast<size_t>(i)].y)};
-    FillCrescent(d, polygon);
+    FillCrescent(d, polygon, std::vector<TFPoint>(pts.begin(), pts.begin() + 2 * n), n, mode != 1, mode != -1);
 
     if (cell.markType == 56 || cell.markType == 86) {
         const TFPoint& apex = pts[static_cast<size_t>(n / 2)];
@@ -242,7 +529,8 @@ void DrawArcFromCentre(const TPoint& centre, const TPoint& start, const TPoint& 
             static_cast<float>(end.x), static_cast<float>(end.y));
 }
 
-void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& second, TPoint* points, int n) {
+void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& second, TPoint* points, int n,
+                     TFPoint* exact) {
     if (n <= 0)
         return;
     const double cx = centre.x, cy = centre.y;
@@ -256,7 +544,10 @@ void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& se
     const double step = n > 1 ? (a2 - a1) / static_cast<double>(n - 1) : 0.0;
     for (int i = 0; i < n; ++i) {
         const double a = a1 + static_cast<double>(i) * step;
-        points[i] = TPoint{RoundToInt(cx + r * std::cos(a)), RoundToInt(cy + r * std::sin(a))};
+        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        points[i] = TPoint{RoundToInt(x), RoundToInt(y)};
+        if (exact)
+            exact[i] = TFPoint{static_cast<float>(x), static_cast<float>(y)};
     }
 }
 
@@ -265,15 +556,15 @@ TPoint Rounded(float x, float y) { return TPoint{Round(x), Round(y)}; }
 } // namespace
 
 bool ArcPointsThrough3Points(TDrawEngine*, float x1, float y1, float x2, float y2, float x3, float y3,
-                             TPoint* points, int n) {
+                             TPoint* points, int n, TFPoint* exact) {
     const TPoint first = Rounded(x1, y1), second = Rounded(x2, y2), third = Rounded(x3, y3);
     TPoint centre;
     if (!CircleCentre(first, second, third, centre))
         return false;
     if (CrossProductPositive(third, first, second))
-        SampleCircleArc(centre, second, first, points, n);
+        SampleCircleArc(centre, second, first, points, n, exact);
     else
-        SampleCircleArc(centre, first, second, points, n);
+        SampleCircleArc(centre, first, second, points, n, exact);
     return true;
 }
 
@@ -316,7 +607,8 @@ TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2,
     const int n = CurveSampleCount(t);
     const float thickness = SizeThickness(t) * (0.045f * H * 0.7f);
     std::array<TPoint, kCrescentPoints> pts{};
-    if (!ArcPointsThrough3Points(d, x1, y1, x2, y2, x3, y3, pts.data(), n)) {
+    std::vector<TFPoint> exact(static_cast<size_t>(2 * n));
+    if (!ArcPointsThrough3Points(d, x1, y1, x2, y2, x3, y3, pts.data(), n, exact.data())) {
         // No centre the circle can be drawn about: the chord instead.
         StraightCurve(x1, y1, x2, y2);
         return result;
@@ -345,8 +637,10 @@ TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2,
         const float len = InnerOffset(k, i, n, step, thickness, taperEnd, taperStart);
         pts[static_cast<size_t>(n + k)] =
             TPoint{pts[static_cast<size_t>(i)].x + Round(ox * len), pts[static_cast<size_t>(i)].y + Round(oy * len)};
+        exact[static_cast<size_t>(n + k)] =
+            TFPoint{exact[static_cast<size_t>(i)].x + ox * len, exact[static_cast<size_t>(i)].y + oy * len};
     }
-    FillCrescent(d, std::vector<TPoint>(pts.begin(), pts.begin() + 2 * n));
+    FillCrescent(d, std::vector<TPoint>(pts.begin(), pts.begin() + 2 * n), exact, n, taperEnd, taperStart);
     return result;
 }
 

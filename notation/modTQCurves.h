@@ -8,6 +8,7 @@
 // the slur layout of Jianpu rows, the Western layout, the spanning marks and the
 // small-note drawers hand them their end points.
 #include <array>
+#include <vector>
 
 #include "model/modTQCell.h"
 #include "model/modTQUtil.h"
@@ -22,6 +23,19 @@ constexpr int kCrescentPoints = 160;
 // Samples of an edge for a curve size t (the columns it spans): min(79, 5t + 15);
 // a negative size counts as 0.
 int CurveSampleCount(int t);
+
+// How far, in device pixels, a crescent's curves on a PDF page or a printer
+// may pass from its samples.
+constexpr double kCurveTolerance = 0.5;
+
+// The closed outline through a ring of samples, as a PDF file or a printer
+// fills a crescent: between two corners (indices into the ring) the samples
+// lie on one smooth edge at even steps of its parameter, and the edge becomes
+// the fewest cubic Bezier curves, each leaving and reaching its ends in the
+// edge's direction there, that pass within `tolerance` of every sample (a
+// stretch of one step is a straight line). No corner: one smooth closed edge
+// from sample 0. Fewer than three samples: an empty outline.
+TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int> corners, double tolerance);
 
 // A slur or tie from (x1, y1) to (x2, y2) as a filled crescent.
 // mode 0 whole curve; 1 first half of a curve cut at a row end (blunt at its
@@ -56,7 +70,7 @@ TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2,
 // n points along the circle through the three points, on the arc that passes
 // the third one; false (points untouched) when the points have no usable centre.
 bool ArcPointsThrough3Points(TDrawEngine* d, float x1, float y1, float x2, float y2, float x3, float y3,
-                             TPoint* points, int n);
+                             TPoint* points, int n, TFPoint* exact = nullptr);
 
 // One pen-drawn arc of the circle through the three points, from the first
 // point to the second, passing the third. Nothing without a usable centre.
@@ -78,6 +92,8 @@ void DrawArcFromCentre(const TPoint& centre, const TPoint& start, const TPoint& 
 // about the centre (y downwards, so increasing angles run clockwise): from the
 // first point's angle to the second's, unwrapped across the left-hand side and
 // ordered from the smaller angle unless the second lies below and the first above.
-void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& second, TPoint* points, int n);
+// With `exact`, the samples before they were rounded go there too.
+void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& second, TPoint* points, int n,
+                     TFPoint* exact = nullptr);
 // The midpoint of two points.
 TFPoint MidPointF(const TPoint& a, const TPoint& b);

@@ -227,7 +227,7 @@ void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last
                              {RoundToInt(xb), RoundToInt(yb - lift)}};
     SetBrushColor(d->CurColor);
     SetBrushStyle(bsSolid);
-    FillPolygon(quad, 3);
+    FillShapeOutline(quad, 3, PolygonOutline(quad));
     SetBrushStyle(bsClear);
 }
 

@@ -163,13 +163,28 @@ void DrawPolyline(const std::vector<TPoint>& points, int lastIndex, TCanvas* can
 }
 
 void FillPolygon(const std::vector<TPoint>& points, int lastIndex, TCanvas* canvas) {
+    FillShapeOutline(points, lastIndex, TOutline{}, canvas);
+}
+
+void FillShapeOutline(const std::vector<TPoint>& points, int lastIndex, const TOutline& outline, TCanvas* canvas) {
     TCanvas* c = TargetCanvas(canvas);
     c->Pen.Style = psClear;
     SetPenWidthScaled(0.0f, c);
     int n = std::min<int>(lastIndex + 1, static_cast<int>(points.size()));
     if (n <= 0)
         return;
-    c->Polygon(std::vector<TPoint>(points.begin(), points.begin() + n));
+    c->FillShape(std::vector<TPoint>(points.begin(), points.begin() + n), outline);
+}
+
+TOutline PolygonOutline(const std::vector<TPoint>& points) {
+    TOutline outline;
+    if (points.empty())
+        return outline;
+    auto exact = [](const TPoint& p) { return TPointF{static_cast<double>(p.x), static_cast<double>(p.y)}; };
+    outline.From = exact(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        outline.Steps.push_back({false, {}, {}, exact(points[i])});
+    return outline;
 }
 
 void FillSlantedBar(float x1, float y1, float x2, float y2, float h, TCanvas* canvas) {

@@ -78,6 +78,12 @@ void DrawDottedLine(float x1, float y1, float x2, float y2, TCanvas* canvas = nu
 void DrawPolyline(const std::vector<TPoint>& points, int lastIndex, TCanvas* canvas = nullptr);
 // Polygon points[0..lastIndex] in the current brush; leaves the pen clear and 1 pixel wide.
 void FillPolygon(const std::vector<TPoint>& points, int lastIndex, TCanvas* canvas = nullptr);
+// FillPolygon with the outline the polygon was made from: a PDF file or a
+// printer fills the outline (TCanvas::FillShape), a pixel device the polygon.
+void FillShapeOutline(const std::vector<TPoint>& points, int lastIndex, const TOutline& outline,
+                      TCanvas* canvas = nullptr);
+// The polygon as its own outline of straight steps.
+TOutline PolygonOutline(const std::vector<TPoint>& points);
 // Parallelogram of vertical thickness h in the drawing colour.
 void FillSlantedBar(float x1, float y1, float x2, float y2, float h, TCanvas* canvas = nullptr);
 // Parallelogram of horizontal thickness w in the drawing colour.

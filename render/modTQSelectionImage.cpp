@@ -36,6 +36,22 @@ public:
     }
     void Polyline(const std::vector<TPoint>& points) override { Sync().Polyline(Moved(points)); }
     void Polygon(const std::vector<TPoint>& points) override { Sync().Polygon(Moved(points)); }
+    void FillShape(const std::vector<TPoint>& pixels, const TOutline& outline) override {
+        TOutline moved = outline;
+        auto move = [this](TPointF& p) {
+            p.x += dx_;
+            p.y += dy_;
+        };
+        move(moved.From);
+        for (TOutlineStep& s : moved.Steps) {
+            move(s.C1);
+            move(s.C2);
+            move(s.To);
+        }
+        for (std::vector<TPoint>& part : moved.Pixels)
+            part = Moved(part);
+        Sync().FillShape(Moved(pixels), moved);
+    }
     void Rectangle(int x1, int y1, int x2, int y2) override { Sync().Rectangle(x1 + dx_, y1 + dy_, x2 + dx_, y2 + dy_); }
     void FillRect(const TRect& r) override {
         Sync().FillRect({r.Left + dx_, r.Top + dy_, r.Right + dx_, r.Bottom + dy_});

@@ -12,7 +12,7 @@ TQ_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-de
   libfluidsynth-dev timgm6mb-soundfont fonts-noto-cjk fonts-liberation2 fonts-texgyre
   xvfb xauth nodejs npm
   python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi
-  clang libclang-rt-dev)
+  clang libclang-rt-dev qpdf)
 
 # Peers the measuring scripts (tests/bench/compare_*) set Tonquill's output
 # beside; installed only when such a script runs, never for the tests.

@@ -42,6 +42,32 @@ struct TSize {
     int cx = 0, cy = 0;
     bool operator==(const TSize&) const = default;
 };
+// A point between pixels.
+struct TPointF {
+    double x = 0, y = 0;
+    bool operator==(const TPointF&) const = default;
+};
+
+// A closed outline between pixels, of straight lines and cubic Bezier curves:
+// it starts at From; each step runs to To, straight, or as a curve pulled by
+// the control points C1 and C2 when Curve is set; the last step ends at From.
+struct TOutlineStep {
+    bool Curve = false;
+    TPointF C1, C2, To;
+    bool operator==(const TOutlineStep&) const = default;
+};
+// Pixels: parts of the shape, as polygons of whole pixels, that are filled
+// pixel row by pixel row as a device of pixels fills them, beside the
+// outline: the thin ends of a tapering curve, where a smooth edge would ink
+// what the pixels leave out.
+struct TOutline {
+    TPointF From;
+    std::vector<TOutlineStep> Steps;
+    std::vector<std::vector<TPoint>> Pixels;
+    bool empty() const { return Steps.empty(); }
+    bool operator==(const TOutline&) const = default;
+};
+
 struct TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     int Width() const { return Right - Left; }
@@ -123,6 +149,12 @@ public:
     virtual TPoint PenPos() const = 0;
     virtual void Polyline(const std::vector<TPoint>& points) = 0;
     virtual void Polygon(const std::vector<TPoint>& points) = 0;
+    // A filled shape known two ways: `pixels`, the polygon a device of pixels
+    // fills (as Polygon does), and `outline`, the shape that polygon was made
+    // from, which a device that draws shapes its own way (a PDF file, a
+    // printer) fills instead, in the brush colour. With a visible pen, or an
+    // empty outline, it is Polygon(pixels).
+    virtual void FillShape(const std::vector<TPoint>& pixels, const TOutline& /*outline*/) { Polygon(pixels); }
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
     virtual void FillRect(const TRect& rect) = 0;
     virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;

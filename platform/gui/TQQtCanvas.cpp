@@ -601,7 +601,9 @@ void Simplify(const std::vector<QPointF>& in, std::size_t from, std::size_t to, 
 // thin ends of a tapering curve end on paper where they end on the screen, and
 // a page holds one path a shape, not a rectangle a pixel row.
 // Only the rows and columns of the device (width x height) are filled.
-void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QColor& color, int width, int height) {
+// The outlines are added to `path` (each running down its left ends, as a
+// winding fill counts them), which the caller fills.
+void AddPolygonPixels(QPainterPath& path, double dpi, const std::vector<TPoint>& points, int width, int height) {
     struct Edge {
         int64_t x, step; // 16.16
         int top, bottom; // rows, inclusive
@@ -659,10 +661,7 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
     // its left ends down, its right ends up, each through the middle of its
     // rows, cut to the fewest points within 1/2400 inch, and never nearer
     // than a third of a pixel (on a coarse device a pixel is what the eye sees).
-    const double dpi = p.device() ? p.device()->logicalDpiY() : 0;
     const double kTolerance = std::clamp(dpi / 2400.0, 0.3, 0.5); // pixels
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
     struct Piece {
         int top = 0;
         std::vector<std::pair<int, int>> spans; // one a row from its top
@@ -689,8 +688,8 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
         Simplify(right, 0, right.size() - 1, kTolerance, kept);
         for (auto it = kept.rbegin(); it != kept.rend(); ++it)
             outline << *it;
+        // Left open: a fill closes it, and the file is spared the closing step.
         path.addPolygon(outline);
-        path.closeSubpath();
     };
     // The pieces that reach the row above and those that reach this row, each
     // left to right.
@@ -733,6 +732,14 @@ void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QCo
                 addOutline(open[i]);
         std::swap(open, next);
     }
+}
+
+double DeviceDpi(const QPainter& p) { return p.device() ? p.device()->logicalDpiY() : 0; }
+
+void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QColor& color, int width, int height) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    AddPolygonPixels(path, DeviceDpi(p), points, width, height);
     p.fillPath(path, color);
 }
 
@@ -810,6 +817,51 @@ void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
             for (size_t i = 0; i < points.size(); ++i)
                 DrawOpenLine(*p, Pen, points[i], points[(i + 1) % points.size()]);
     }
+    d->Changed();
+}
+
+void TQtCanvas::FillShape(const std::vector<TPoint>& pixels, const TOutline& outline) {
+    if (outline.empty() || Pen.Style != psClear || Brush.Style == bsClear) {
+        Polygon(pixels);
+        return;
+    }
+    QPainter* p = ShapePainter();
+    if (!p)
+        return;
+    if (d->raster) {
+        Polygon(pixels);
+        return;
+    }
+    auto at = [](const TPointF& q) { return QPointF(std::round(q.x), std::round(q.y)); };
+    QPainterPath path;
+    path.moveTo(at(outline.From));
+    // Twice the area the ends of the steps enclose: below 0 when the outline
+    // turns as the pixel parts' outlines turn.
+    double area = 0.0;
+    QPointF last = at(outline.From);
+    for (std::size_t i = 0; i < outline.Steps.size(); ++i) {
+        const TOutlineStep& s = outline.Steps[i];
+        const QPointF to = at(s.To);
+        // The path is left open (a fill closes it): a last straight step
+        // back to the start is not written.
+        if (s.Curve)
+            path.cubicTo(at(s.C1), at(s.C2), to);
+        else if (i + 1 < outline.Steps.size() || to != at(outline.From))
+            path.lineTo(to);
+        area += last.x() * to.y() - to.x() * last.y();
+        last = to;
+    }
+    area += last.x() * at(outline.From).y() - at(outline.From).x() * last.y();
+    // One fill for the outline and the pixel parts, all turning one way,
+    // so that where they overlap, the winding fill fills once.
+    if (area > 0.0)
+        path = path.toReversed();
+    path.setFillRule(Qt::WindingFill);
+    for (const std::vector<TPoint>& part : outline.Pixels)
+        AddPolygonPixels(path, DeviceDpi(*p), part, d->device->width(), d->device->height());
+    p->fillPath(path, ToQColor(Brush.Color));
+    d->stateValid = false;
+    d->textPenColor = -1;
     d->Changed();
 }
 

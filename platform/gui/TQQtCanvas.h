@@ -62,6 +62,9 @@ class TQtCanvas : public TCanvas {
     TPoint PenPos() const override;
     void Polyline(const std::vector<TPoint>& points) override;
     void Polygon(const std::vector<TPoint>& points) override;
+    // On an image or a widget the pixels; on a printer or a PDF file the
+    // outline, its points put on whole device pixels as every other shape's.
+    void FillShape(const std::vector<TPoint>& pixels, const TOutline& outline) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void FillRect(const TRect& rect) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;

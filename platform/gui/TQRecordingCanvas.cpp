@@ -110,6 +110,8 @@ std::string TCanvasCall::ToString() const {
         for (const auto& p : Points)
             o << " (" << p.x << "," << p.y << ")";
     }
+    if (!Outline.empty())
+        o << " outline of " << Outline.Steps.size() << " steps";
     if (Op == TCanvasOp::TextOut)
         o << " \"" << Text << "\" extent " << Extent.cx << "x" << Extent.cy;
     if (Between)
@@ -195,6 +197,12 @@ void TRecordingCanvas::Polyline(const std::vector<TPoint>& points) {
 
 void TRecordingCanvas::Polygon(const std::vector<TPoint>& points) {
     Record(TCanvasOp::Polygon, {}).Points = points;
+}
+
+void TRecordingCanvas::FillShape(const std::vector<TPoint>& pixels, const TOutline& outline) {
+    TCanvasCall& call = Record(TCanvasOp::Polygon, {});
+    call.Points = pixels;
+    call.Outline = outline;
 }
 
 void TRecordingCanvas::Rectangle(int x1, int y1, int x2, int y2) {

@@ -2,7 +2,7 @@
 // A canvas that draws nothing and keeps every drawing call with the state it was
 // made in, for tests of the drawers.
 //
-// Recorded: MoveTo, LineTo, Polyline, Polygon, Rectangle, FillRect, Ellipse, Arc,
+// Recorded: MoveTo, LineTo, Polyline, Polygon (FillShape too), Rectangle, FillRect, Ellipse, Arc,
 // TextOut, Draw, StretchDraw, SetPixel and SelectLogFont. Queries (TextExtent,
 // GetPixel, PenPos, Size) are answered, not recorded.
 //
@@ -50,6 +50,8 @@ struct TCanvasCall {
     std::vector<int> Args;
     // LineTo: the start and end point; Polyline and Polygon: the points.
     std::vector<TPoint> Points;
+    // A Polygon made by FillShape: the shape's outline (Points hold its pixels).
+    TOutline Outline;
     std::string Text; // TextOut
     // TextOut made by TextOutAt: the corner between pixels (Args hold it
     // rounded).
@@ -100,6 +102,8 @@ class TRecordingCanvas : public TCanvas {
     TPoint PenPos() const override { return penPos_; }
     void Polyline(const std::vector<TPoint>& points) override;
     void Polygon(const std::vector<TPoint>& points) override;
+    // Kept as a Polygon of the pixels with the outline beside them.
+    void FillShape(const std::vector<TPoint>& pixels, const TOutline& outline) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void FillRect(const TRect& rect) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;

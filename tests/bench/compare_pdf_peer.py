@@ -19,7 +19,11 @@ MuseScore 3 (Debian's musescore3) is a peer only this script needs: it is
 installed through scripts/setup.sh's tq_install_peer_packages when missing,
 never for the tests.
 
-usage: compare_pdf_peer.py [--bin BIN_DIR] [--runs N] [--keep DIR]
+With --before BIN_DIR (a bench_pdf_song built from an earlier commit) each
+song is exported by that one too, in the same run, and its bytes and time a
+page are set beside the others (columns "was").
+
+usage: compare_pdf_peer.py [--bin BIN_DIR] [--before BIN_DIR] [--runs N] [--keep DIR]
 """
 import argparse
 import glob
@@ -109,6 +113,7 @@ def musescore(work, midi, pdf, runs):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--bin", default=os.path.join(ROOT, "build-test", "bin"))
+    ap.add_argument("--before", help="the bin folder of an earlier build, set beside")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--keep", help="a folder to keep the PDF files in")
     args = ap.parse_args()
@@ -123,32 +128,43 @@ def main():
     if not songs:
         raise SystemExit("no songs: install openttd-openmsx and abcmidi (scripts/setup.sh)")
 
-    print(f"{'song':<24} {'pages':>9} {'KB a page':>17} {'x':>5} {'ms a page':>13} {'x':>5}")
-    print(f"{'':<24} {'TQ':>4} {'MS':>4} {'TQ':>8} {'MS':>8} {'':>5} {'TQ':>6} {'MS':>6}")
-    totals = {"tq": [0, 0, 0.0], "ms": [0, 0, 0.0]}
+    was = args.before is not None
+    wide = f" {'was':>8}" if was else ""
+    wideMs = f" {'was':>6}" if was else ""
+    print(f"{'song':<24} {'pages':>9} {'KB a page':>17}{wide} {'x':>5} {'ms a page':>13}{wideMs} {'x':>5}")
+    print(f"{'':<24} {'TQ':>4} {'MS':>4} {'TQ':>8} {'MS':>8}{wide} {'':>5} {'TQ':>6} {'MS':>6}{wideMs}")
+    totals = {"tq": [0, 0, 0.0], "ms": [0, 0, 0.0], "was": [0, 0, 0.0]}
     failed = False
     for midi in songs:
         name = os.path.splitext(os.path.basename(midi))[0]
+        before = None
+        if was:
+            before = tonquill(args.before, midi, os.path.join(keep, name + ".before.pdf"), args.runs)
         tq = tonquill(args.bin, midi, os.path.join(keep, name + ".tonquill.pdf"), args.runs)
         ms = musescore(work, midi, os.path.join(keep, name + ".musescore.pdf"), args.runs)
-        if not tq or not ms or not tq["pages"] or not ms["pages"]:
-            print(f"{name:<24} {'failed: ' + ('Tonquill' if not tq else 'MuseScore')}")
+        if not tq or not ms or not tq["pages"] or not ms["pages"] or (was and not before):
+            print(f"{name:<24} {'failed: ' + ('Tonquill' if not tq or (was and not before) else 'MuseScore')}")
             failed = True
             continue
-        for key, r in (("tq", tq), ("ms", ms)):
-            totals[key][0] += r["pages"]
-            totals[key][1] += r["bytes"]
-            totals[key][2] += r["ms"]
+        for key, r in (("tq", tq), ("ms", ms), ("was", before)):
+            if r:
+                totals[key][0] += r["pages"]
+                totals[key][1] += r["bytes"]
+                totals[key][2] += r["ms"]
         kb = [r["bytes"] / 1024.0 / r["pages"] for r in (tq, ms)]
         t = [r["ms"] / r["pages"] for r in (tq, ms)]
-        print(f"{name:<24} {tq['pages']:>4} {ms['pages']:>4} {kb[0]:>8.1f} {kb[1]:>8.1f} {kb[0] / kb[1]:>5.2f} "
-              f"{t[0]:>6.2f} {t[1]:>6.2f} {t[0] / t[1] if t[1] > 0 else float('inf'):>5.2f}")
+        kbWas = f" {before['bytes'] / 1024.0 / before['pages']:>8.1f}" if was else ""
+        tWas = f" {before['ms'] / before['pages']:>6.2f}" if was else ""
+        print(f"{name:<24} {tq['pages']:>4} {ms['pages']:>4} {kb[0]:>8.1f} {kb[1]:>8.1f}{kbWas} {kb[0] / kb[1]:>5.2f} "
+              f"{t[0]:>6.2f} {t[1]:>6.2f}{tWas} {t[0] / t[1] if t[1] > 0 else float('inf'):>5.2f}")
     if totals["tq"][0] and totals["ms"][0]:
         kb = [totals[k][1] / 1024.0 / totals[k][0] for k in ("tq", "ms")]
         t = [totals[k][2] / totals[k][0] for k in ("tq", "ms")]
         size, speed = kb[0] / kb[1], t[0] / t[1] if t[1] > 0 else float("inf")
-        print(f"{'all':<24} {totals['tq'][0]:>4} {totals['ms'][0]:>4} {kb[0]:>8.1f} {kb[1]:>8.1f} {size:>5.2f} "
-              f"{t[0]:>6.2f} {t[1]:>6.2f} {speed:>5.2f}")
+        kbWas = f" {totals['was'][1] / 1024.0 / totals['was'][0]:>8.1f}" if was and totals["was"][0] else ""
+        tWas = f" {totals['was'][2] / totals['was'][0]:>6.2f}" if was and totals["was"][0] else ""
+        print(f"{'all':<24} {totals['tq'][0]:>4} {totals['ms'][0]:>4} {kb[0]:>8.1f} {kb[1]:>8.1f}{kbWas} {size:>5.2f} "
+              f"{t[0]:>6.2f} {t[1]:>6.2f}{tWas} {speed:>5.2f}")
         print(f"goal: bytes a page <= {SIZE_GOAL} x MuseScore's: {'met' if size <= SIZE_GOAL else 'NOT met'}; "
               f"time a page <= {TIME_GOAL} x MuseScore's: {'met' if speed <= TIME_GOAL else 'NOT met'}")
     if args.keep:

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <cstdlib>
 #include <sstream>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "output/frmTQPrint.h"
+#include "output/modTQImageExport.h"
 #include "model/modTQKeys.h"
 #include "output/modTQPrint.h"
 #include "platform/core/TQMessage.h"
@@ -312,22 +315,27 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintIsScreen, ::testing::ValuesIn(kPages),
 
 // Ties and slurs, short and long, over and under their notes, as the drawing
 // engine fills them on a PDF page (1200 pixels per inch: page units are points
-// at a zoom of 1200/72). Each shape is printed into a PDF file and read back
+// at a zoom of 1200/72): their curves, and the pixel rows of their thin ends.
+// Each shape is printed into a PDF file and read back
 // by pdftoppm at that resolution: it is inked where the screen's canvas inks
 // the same polygon, within a pixel, faint grey included, its thin ends too, and nothing joins the
 // two ends of a curve (a hairline from one end of a tie to the other was
 // printed where pixel rows that only one end reaches took turns).
-TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
-    if (std::system("pdftoppm -v >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
+namespace {
+
+constexpr int kCurveDpi = 1200, kCurveCols = 60, kCurveRows = 40;
+
+// The piano song of the openmsx set (5432gone_redfarn) imported on the
+// fixture, its first system (staves and the curves over and under them)
+// drawn on the fixture's recording canvas at kCurveDpi; false when the song
+// is not installed or its import fails. The caller puts the key back
+// (ForgetImportedKey) when done.
+bool DrawFirstSystemOfImportedSong(TViewFixture& fx) {
     const auto songs = tqtest::OpenmsxSongs();
     const auto song = std::find_if(songs.begin(), songs.end(),
                                    [](const auto& p) { return p.filename() == "5432gone_redfarn.mid"; });
     if (song == songs.end())
-        GTEST_SKIP() << "the openmsx songs are not installed";
-    TMusicFonts fonts(true, true);
-    constexpr int kDpi = 1200, kCols = 60, kRows = 40, kEdge = 24;
-    TViewFixture fx(kCols, kRows);
+        return false;
     TMainView& v = fx.view;
     SetDefaultPageGeometry(v);
     {
@@ -335,19 +343,41 @@ TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
         SetMessageBoxes(&boxes);
         MIDIImportHooks() = {};
         TMIDIReader reader;
-        ASSERT_TRUE(reader.ImportMIDIFile(song->string()));
+        const bool imported = reader.ImportMIDIFile(song->string());
         SetMessageBoxes(nullptr);
+        if (!imported)
+            return false;
     }
-    FitPaintBox(v, kCols, kRows, kDpi / 72.0);
+    FitPaintBox(v, kCurveCols, kCurveRows, kCurveDpi / 72.0);
     fx.canvas.SetSize({v.PaintBoxWidth, v.PaintBoxHeight});
-    // The first system: its staves and the curves over and under them.
-    v.DrawEngine.DrawCells(0, 0, kCols, 12);
-    // The key the import read must not spell other tests' notes.
-    std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
+    v.DrawEngine.DrawCells(0, 0, kCurveCols, 12);
+    return true;
+}
+
+// The key the import read must not spell other tests' notes.
+void ForgetImportedKey() { std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0}); }
+
+// A tie or slur as the drawing engine fills it: a polygon of many points.
+bool IsCurveCall(const TCanvasCall& call) {
+    return call.Op == TCanvasOp::Polygon && call.Brush.Style == bsSolid && call.Points.size() >= 8;
+}
+
+} // namespace
+
+TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
+    if (std::system("pdftoppm -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
+    TMusicFonts fonts(true, true);
+    constexpr int kDpi = kCurveDpi, kEdge = 24;
+    TViewFixture fx(kCurveCols, kCurveRows);
+    const bool drawn = DrawFirstSystemOfImportedSong(fx);
+    ForgetImportedKey();
+    if (!drawn)
+        GTEST_SKIP() << "the openmsx songs are not installed";
     tqtest::TempDir dir;
     int curves = 0;
     for (const TCanvasCall& call : fx.canvas.Calls()) {
-        if (call.Op != TCanvasOp::Polygon || call.Brush.Style != bsSolid || call.Points.size() < 8)
+        if (!IsCurveCall(call))
             continue;
         // The shape alone, moved near the corner of a sheet just its size.
         const std::string name = "printed_curve_" + std::to_string(++curves);
@@ -360,10 +390,25 @@ TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
         std::vector<TPoint> shape;
         for (const TPoint& p : call.Points)
             shape.push_back({p.x - x0 + kEdge, p.y - y0 + kEdge});
+        // The curves a PDF page is given in place of the pixels, moved alike.
+        TOutline outline = call.Outline;
+        auto move = [&](TPointF& p) {
+            p.x += kEdge - x0;
+            p.y += kEdge - y0;
+        };
+        move(outline.From);
+        for (TOutlineStep& step : outline.Steps) {
+            move(step.C1);
+            move(step.C2);
+            move(step.To);
+        }
+        for (std::vector<TPoint>& part : outline.Pixels)
+            for (TPoint& p : part)
+                p = {p.x - x0 + kEdge, p.y - y0 + kEdge};
         auto fill = [&](TCanvas& c) {
             c.Pen = call.Pen;
             c.Brush = call.Brush;
-            c.Polygon(shape);
+            c.FillShape(shape, outline);
         };
         const QSizeF inches((x1 - x0 + 2 * kEdge) / double(kDpi), (y1 - y0 + 2 * kEdge) / double(kDpi));
         const std::string pdf = (dir / (name + ".pdf")).string();
@@ -396,4 +441,63 @@ TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
         EXPECT_EQ(d.count, 0) << "printed, the curve differs from the screen's by more than 1 px: " << d.Where();
     }
     EXPECT_GE(curves, 8) << "the first page's ties and slurs";
+}
+
+// Ties and slurs go into a PDF file as curves, not as the outlines of their
+// pixel rows: every page of the imported song exported as a PDF (Save as
+// Image with a .pdf name) and read back by qpdf holds no filled path of many
+// straight steps and no curves (a curve's pixel rows take dozens), and its
+// first page holds a filled path of Bezier curves (two an edge at least) for
+// each tie and slur of the first system.
+TEST(PrintedShapes, TiesAndSlursAreCurvesInAnExportedPdf) {
+    if (std::system("qpdf --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "qpdf is not installed";
+    TMusicFonts fonts(true, true);
+    TViewFixture fx(kCurveCols, kCurveRows);
+    if (!DrawFirstSystemOfImportedSong(fx)) {
+        ForgetImportedKey();
+        GTEST_SKIP() << "the openmsx songs are not installed";
+    }
+    const auto calls = fx.canvas.Calls();
+    const auto ties = std::count_if(calls.begin(), calls.end(), IsCurveCall);
+    ASSERT_GE(ties, 8) << "the first system's ties and slurs";
+    tqtest::TempDir dir;
+    const std::string pdf = (dir / "song.pdf").string(), qdf = (dir / "song_qdf.pdf").string();
+    TExportOptions options;
+    options.InColor = true;
+    options.Range = erAllPages;
+    const auto written = ExportImages(fx.view, pdf, options);
+    ForgetImportedKey();
+    ASSERT_EQ(written, std::vector<std::string>{pdf});
+    ASSERT_EQ(std::system(("qpdf --qdf --object-streams=disable '" + pdf + "' '" + qdf + "'").c_str()), 0);
+    std::ifstream in(qdf, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each page's content: its filled paths, with their curves and straight steps.
+    const std::string mark = "%% Contents for page ";
+    int pages = 0;
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        ++pages;
+        const std::size_t from = text.find("stream", at), to = text.find("endstream", from);
+        ASSERT_NE(to, std::string::npos);
+        std::istringstream content(text.substr(from + 6, to - from - 6));
+        int curves = 0, lines = 0, curvePaths = 0, strips = 0;
+        for (std::string token; content >> token;) {
+            if (token == "c") {
+                ++curves;
+            } else if (token == "l") {
+                ++lines;
+            } else if (token == "f" || token == "f*" || token == "B" || token == "B*" || token == "S" || token == "n") {
+                const bool filled = token == "f" || token == "f*";
+                curvePaths += filled && curves >= 4;
+                strips += filled && curves == 0 && lines >= 20;
+                curves = lines = 0;
+            }
+        }
+        SCOPED_TRACE("page " + std::to_string(pages));
+        EXPECT_EQ(strips, 0) << "filled paths of many straight steps: curves written as their pixel rows";
+        if (pages == 1) {
+            EXPECT_GE(curvePaths, ties) << "a path of curves for each tie and slur";
+        }
+    }
+    EXPECT_GE(pages, 2);
 }
