@@ -120,6 +120,11 @@ void TConvertW2J::ConvertW2JPage(int mode) {
             CompleteWestAccidentals(r, 0);
             SourceRow = *row0;
             UnconvertedRow = *row0;
+            // A row that came from Jianpu ends where it ended then: the
+            // columns up to its row-end bar line at the grid's end are no
+            // room for the dashes of its last note.
+            const bool endKnown = !Quiet && r <= roomLast && room.rowEnd >= 0;
+            RowEndLimit = endKnown && CvtLastFilledColumn(*row0, view->Cols) < room.rowEnd ? room.rowEnd : -1;
             ConvertW2JRow(*row0, r);
             if (TCell* end = CellOf(*row0, endCol)) {
                 if (end->cellType == ctWestern)
@@ -151,6 +156,7 @@ void TConvertW2J::ConvertW2JPage(int mode) {
                     CurLayer = 0;
                 }
             }
+            RowEndLimit = -1;
         }
         JianpuEditor.RespellDoubleAccidentals(r);
         JianpuEditor.RemoveRedundantAccidentals(r);

@@ -64,6 +64,11 @@ class TConvertW2J : public TCvtRoot {
     void AssignBeatColumns(int firstRow, int lastRow);
     // The system being converted has two Western staves or more.
     bool SeveralStaves = false;
+    // The column where the row being converted ended before the conversion to
+    // Western moved its row-end bar line to the grid's end, when the row's
+    // cells still stand before it; -1 otherwise. The dashes of a long note
+    // are laid out within it, as they were typed.
+    int RowEndLimit = -1;
     // The time at which a note or rest of the row's system starts in the
     // column, as bar x 10^7 + ticks into the bar (QuarterTicks a quarter);
     // -1 when none starts there or the staves disagree.
@@ -113,7 +118,9 @@ class TConvertW2J : public TCvtRoot {
     int CountEmptyLeft(const TCellRow& cells, int col, int row) const;
     void FinishConvertedRow(TCellRow& cells, int row, int numerator);
     bool OtherStaffPlays(int row, int a, int b) const;
-    static void ShiftDashesRight(TCellRow& cells);
+    // rowEnd: the column the row's end bar line goes back to (no dash moves
+    // into it), or -1.
+    static void ShiftDashesRight(TCellRow& cells, int rowEnd = -1);
     static void DotsToDotCells(TCellRow& cells);
 
     // ---- commands ----

@@ -92,7 +92,16 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
 
     int first = col + 1;
     int runFirst = 0;
-    int free = EmptyRunAround(cells, col + 1, row, runFirst);
+    // The empty run after the note; the row's last note does not reach past
+    // where the row ended before (the columns after it were never the row's),
+    // when its dashes fit before that column side by side.
+    auto runAround = [&](int start) {
+        int run = EmptyRunAround(cells, start, row, runFirst);
+        if (RowEndLimit > col + n && runFirst + run > RowEndLimit)
+            run = std::max(RowEndLimit - runFirst, 0);
+        return run;
+    };
+    int free = runAround(col + 1);
     int spacing = 2;
     if (free < 2 * n + 2) {
         if (free < 2 * n && col > 2 && GroupRows.size() < 2) {
@@ -110,7 +119,7 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
                 }
                 col = to;
                 first = col + 1;
-                free = EmptyRunAround(cells, col + 1, row, runFirst);
+                free = runAround(col + 1);
             }
         }
     } else {
@@ -479,11 +488,11 @@ void TConvertW2J::FinishConvertedRow(TCellRow& cells, int row, int numerator) {
 
     // On layer 1 the converted row becomes the twin row above once it is finished.
     (void)row;
-    ShiftDashesRight(cells);
+    ShiftDashesRight(cells, RowEndLimit);
     DotsToDotCells(cells);
 }
 
-void TConvertW2J::ShiftDashesRight(TCellRow& cells) {
+void TConvertW2J::ShiftDashesRight(TCellRow& cells, int rowEnd) {
     const int cols = std::min(GridCols(), static_cast<int>(cells.size()));
     for (int c = cols - 3; c >= 3; --c) {
         TCell& cell = cells[static_cast<std::size_t>(c)];
@@ -491,6 +500,8 @@ void TConvertW2J::ShiftDashesRight(TCellRow& cells) {
             continue;
         const TCell& left = cells[static_cast<std::size_t>(c - 1)];
         if (left.Note == 32 && left.CompressNotes.empty())
+            continue;
+        if (rowEnd >= 0 && c + 1 >= rowEnd)
             continue;
         const int after = NoteAt(cells, c + 2);
         if (IsEmptyCell(cells[static_cast<std::size_t>(c + 1)]) && (after == 32 || after == kRowEndCode)) {

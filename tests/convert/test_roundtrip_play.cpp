@@ -203,35 +203,37 @@ TEST_F(RoundTripPlay, ABarRestOnEveryStaffKeepsItsBarBothWays) {
     }
 }
 
-// The Jianpu row as it reads, blanks left out: degrees with their octave
-// marks and underlines, '.' a dot cell, '-' a dash, '|' a bar line, 'R' a bar
-// rest.
+// A Jianpu cell as it reads: a degree with its octave marks and underlines,
+// '.' a dot cell, '-' a dash, '|' a bar line, 'R' a bar rest; empty for a
+// blank or another cell.
+std::string JianpuToken(const TCell& cell) {
+    if (cell.markType == 87)
+        return "R";
+    if (cell.cellType != ctJianpu)
+        return "";
+    if (IsBarLineCell(cell))
+        return "|";
+    if (cell.Note == kJianpuDot)
+        return ".";
+    if (cell.Note == kJianpuDash)
+        return "-";
+    if (cell.Note != '0' && (cell.Note < '1' || cell.Note > '7'))
+        return "";
+    std::string token(1, static_cast<char>(cell.Note));
+    token += std::string(static_cast<size_t>(std::max<int>(cell.dot, 0)), '\'');
+    token += std::string(static_cast<size_t>(std::max<int>(-cell.dot, 0)), ',');
+    token += std::string(static_cast<size_t>(std::max<int>(cell.UL, 0)), '_');
+    if (cell.option & 0x8u)
+        token += "(dotted)";
+    return token;
+}
+
+// The Jianpu row as it reads, blanks left out.
 std::string JianpuReading(TJ2WFixture& f, int row) {
     std::string out;
-    for (int c = 0; c < f.fx.view.Cols; ++c) {
-        const TCell& cell = f.fx.At(c, row);
-        std::string token;
-        if (cell.markType == 87)
-            token = "R";
-        else if (cell.cellType != ctJianpu)
-            continue;
-        else if (IsBarLineCell(cell))
-            token = "|";
-        else if (cell.Note == kJianpuDot)
-            token = ".";
-        else if (cell.Note == kJianpuDash)
-            token = "-";
-        else if (cell.Note == '0' || (cell.Note >= '1' && cell.Note <= '7')) {
-            token = std::string(1, static_cast<char>(cell.Note));
-            token += std::string(static_cast<size_t>(std::max<int>(cell.dot, 0)), '\'');
-            token += std::string(static_cast<size_t>(std::max<int>(-cell.dot, 0)), ',');
-            token += std::string(static_cast<size_t>(std::max<int>(cell.UL, 0)), '_');
-            if (cell.option & 0x8u)
-                token += "(dotted)";
-        } else
-            continue;
-        out += (out.empty() ? "" : " ") + token;
-    }
+    for (int c = 0; c < f.fx.view.Cols; ++c)
+        if (const std::string token = JianpuToken(f.fx.At(c, row)); !token.empty())
+            out += (out.empty() ? "" : " ") + token;
     return out;
 }
 
@@ -256,6 +258,99 @@ TEST_F(RoundTripPlay, DotCellsComeBackAsDotCells) {
         f.fx.cvt.ConvertW2JAllPages(0, false);
         EXPECT_EQ(JianpuReading(f, 2), typed);
         EXPECT_EQ(PlayedNotes(false), heard);
+    }
+}
+
+// The Jianpu row column by column, from its first sound to its last cell:
+// the tokens of JianpuReading, '~' for an empty column, '?' for another cell.
+std::string JianpuColumns(TJ2WFixture& f, int row) {
+    std::vector<std::string> tokens;
+    size_t filled = 0;
+    for (int c = 0; c < f.fx.view.Cols; ++c) {
+        const TCell& cell = f.fx.At(c, row);
+        std::string token = JianpuToken(cell);
+        if (tokens.empty() && (token.empty() || token[0] < '0' || token[0] > '7'))
+            continue;
+        if (token.empty())
+            token = IsEmptyCell(cell) ? "~" : "?";
+        tokens.push_back(token);
+        if (token != "~")
+            filled = tokens.size();
+    }
+    std::string out;
+    for (size_t k = 0; k < filled; ++k)
+        out += (k ? " " : "") + tokens[k];
+    return out;
+}
+
+// A note with its length: onset and length in quarters, MIDI pitch.
+struct THeldNote {
+    double at;
+    int pitch;
+    double quarters;
+    bool operator==(const THeldNote&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const THeldNote& n) {
+    return os << "{" << n.at << ", " << n.pitch << ", " << n.quarters << "}";
+}
+
+std::vector<THeldNote> HeldNotes(const std::vector<TSoundedNote>& notes) {
+    std::vector<THeldNote> out;
+    for (const TSoundedNote& n : notes)
+        out.push_back({n.onset / 1280.0, n.pitch, n.length / 1280.0});
+    return out;
+}
+
+// Jianpu -> Western -> Jianpu puts every dash back in the column it was typed
+// in, the last one of the row too (the row's end left room for more), and the
+// row sounds as typed.
+TEST_F(RoundTripPlay, DashesComeBackInTheirColumns) {
+    struct TCase {
+        const char* name;
+        std::vector<const char*> rows;   // rows from 0
+        std::vector<int> staves;         // the staff rows read back
+        std::vector<const char*> typed;  // each staff column by column, by hand
+        std::vector<THeldNote> heard;    // by hand
+    } cases[] = {
+        {"4/4, two half notes", {"", "\"1=C\" T:4/4", "5 - 3 - |"}, {2}, {"5 - 3 - |"}, {{0, 67, 2}, {2, 64, 2}}},
+        {"4/4, the half notes in the second bar",
+         {"", "\"1=C\" T:4/4", "1 2 3 4 | 5 - 3 - |"},
+         {2},
+         {"1 2 3 4 | 5 - 3 - |"},
+         {{0, 60, 1}, {1, 62, 1}, {2, 64, 1}, {3, 65, 1}, {4, 67, 2}, {6, 64, 2}}},
+        {"4/4, a dash before a bar line inside the row",
+         {"", "\"1=C\" T:4/4", "5 - 3 - | 1 2 3 4 |"},
+         {2},
+         {"5 - 3 - | 1 2 3 4 |"},
+         {{0, 67, 2}, {2, 64, 2}, {4, 60, 1}, {5, 62, 1}, {6, 64, 1}, {7, 65, 1}}},
+        {"3/4, a dotted half last", {"", "\"1=C\" T:3/4", "1 2 3 | 5 - - |"}, {2}, {"1 2 3 | 5 - - |"},
+         {{0, 60, 1}, {1, 62, 1}, {2, 64, 1}, {3, 67, 3}}},
+        {"3/4, a quarter and a half last",
+         {"", "\"1=C\" T:3/4", "1 2 3 | 5 3 - |"},
+         {2},
+         {"1 2 3 | 5 3 - |"},
+         {{0, 60, 1}, {1, 62, 1}, {2, 64, 1}, {3, 67, 1}, {4, 64, 2}}},
+        {"two staves in 4/4",
+         {"", "\"1=C\" T:4/4", "~{mark=54191118,jEnd=4} 1 2 3 4 | 5 - 3 - |", "", "~ 1, - 5, - | 1, - - - |"},
+         {2, 4},
+         {"1 2 3 4 | 5 - 3 - |", "1, - 5, - | 1, - - - |"},
+         {{0, 48, 2}, {0, 60, 1}, {1, 62, 1}, {2, 55, 2}, {2, 64, 1}, {3, 65, 1}, {4, 48, 4}, {4, 67, 2}, {6, 64, 2}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJ2WFixture f(28, 8);
+        Enter(f, {c.name, 0, c.rows, {}});
+        for (size_t k = 0; k < c.staves.size(); ++k)
+            ASSERT_EQ(JianpuColumns(f, c.staves[k]), c.typed[k]) << "as typed";
+        ASSERT_EQ(HeldNotes(PlayedNotes(false)), c.heard) << "as typed";
+        f.j2w.ConvertJ2WAllPages(0, false);
+        EXPECT_EQ(HeldNotes(PlayedNotes(true)), c.heard) << "as Western";
+        f.fx.cvt.ConvertW2JAllPages(0, false);
+        for (size_t k = 0; k < c.staves.size(); ++k)
+            EXPECT_EQ(JianpuColumns(f, c.staves[k]), c.typed[k]) << "back as Jianpu, staff " << k;
+        EXPECT_EQ(HeldNotes(PlayedNotes(false)), c.heard) << "back as Jianpu";
+        EXPECT_EQ(f.dialogs, 0);
     }
 }
 
