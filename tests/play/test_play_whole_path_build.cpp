@@ -113,6 +113,13 @@ class PlayWholePathBuildTest : public ::testing::Test {
         fx.Score().SelCol0 = fx.Score().SelCol1 = col;
         fx.Score().SelRow0 = fx.Score().SelRow1 = row;
     }
+    // Types each (row, picture) and puts the cursor on the first note.
+    template <class Rows>
+    static void TypeRows(TScoreFixture& fx, const Rows& rows) {
+        for (const auto& [row, picture] : rows)
+            fx.Row(row, picture);
+        Cursor(fx, 1, 1);
+    }
     std::vector<TSound> Build(bool west) {
         play_.PlayWest = west;
         EXPECT_TRUE(play_.BuildPlayList(false));
@@ -309,9 +316,7 @@ TEST_F(PlayWholePathBuildTest, AMarkBetweenTwoLinesBelongsToTheNearerLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TScoreFixture fx(14, 8);
-        for (auto [row, picture] : c.rows)
-            fx.Row(row, picture);
-        Cursor(fx, 1, 1);
+        TypeRows(fx, c.rows);
         ExpectQuarters(c.keys);
     }
 }
@@ -384,9 +389,7 @@ TEST_F(PlayWholePathBuildTest, ARitardandoSlowsItsOwnLineUpToItsOwnBarLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TScoreFixture fx(16, 10);
-        for (auto [row, picture] : c.rows)
-            fx.Row(row, picture);
-        Cursor(fx, 1, 1);
+        TypeRows(fx, c.rows);
         const auto heard = Build(true);
         ASSERT_EQ(heard.size(), c.notes) << ::testing::PrintToString(heard);
         for (size_t i = 0; i < c.slowFrom; ++i)
@@ -427,9 +430,7 @@ TEST_F(PlayWholePathBuildTest, ABarRestOnEveryStaffKeepsItsBar) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TScoreFixture fx(20, 6);
-        for (auto [row, picture] : c.rows)
-            fx.Row(row, picture);
-        Cursor(fx, 1, 1);
+        TypeRows(fx, c.rows);
         auto heard = Build(true);
         std::stable_sort(heard.begin(), heard.end(), [](const TSound& a, const TSound& b) {
             return std::tie(a.at, a.key) < std::tie(b.at, b.key);
@@ -530,9 +531,7 @@ TEST_F(PlayWholePathBuildTest, EveryBuildOfAScoreSoundsAsTheFirst) {
     for (const auto& rows : scores) {
         SCOPED_TRACE(rows.front().second);
         TScoreFixture fx(20, 6);
-        for (auto [row, picture] : rows)
-            fx.Row(row, picture);
-        Cursor(fx, 1, 1);
+        TypeRows(fx, rows);
         std::vector<TSound> fresh;
         {
             TPlayState first;
