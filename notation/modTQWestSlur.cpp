@@ -214,6 +214,13 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                                        : WestSlurHeadY(e, row, f.b);
     y1 += yOffset;
     y2 += yOffset + endYOffset;
+    // On the stem side of beamed notes the stem end is the beam's edge: the
+    // curve ends a further 0.4 space out, clear of the beam, not on it.
+    const float beamClear = f.b ? 0.1f * H : -0.1f * H;
+    if (!carried && f.s && HasStem(cell) && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row))
+        y1 += beamClear;
+    if (!level && f.m && !IsWhole(cell) && IsValidCellPos(cell.iEnd, row) && IsInCombineTailGroup(cell.iEnd, row))
+        y2 += beamClear;
 
     const bool cw = IsWhole(cell);
     const bool ew = IsWhole(e);

@@ -905,3 +905,19 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
         GTEST_SKIP() << "openttd-openmsx is not installed";
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
+
+// Ties on the stem side of beamed 16ths (modern_motion's bass ties C over the
+// beat, stems up, the tie above): the tie ended at the stem end, which is the
+// beam's edge, and ran into the beam of its end note. On every page of the
+// song no tie touches a beam, at zoom 1 and 2.
+TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "modern_motion",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            return c.whatA == "Polygon" && c.whatB == "Polygon" &&
+                                   (a.markType == 1 || b.markType == 1);
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
