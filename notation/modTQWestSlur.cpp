@@ -131,6 +131,30 @@ float SignClearX(int col, int row, const TCell& e) {
     return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
 }
 
+// Where the tie that the single note e at (col, row) starts itself begins,
+// when it bends on the side `below` too (the page's right edge where it
+// starts none, or on the other side).
+float NextTieStartX(int col, int row, const TCell& e, bool below) {
+    if (!IsWestNoteCell(e, 1) || GetChordNoteCount(e) != 0)
+        return 1.0e9f;
+    TCell next = e;
+    TCell mark;
+    if (e.markType != 1) {
+        // A note with a mark of its own carries its tie in the row above.
+        if (!GridCell(mark, col, row - 1) || mark.markType != 1 || IsWestNoteCell(mark, 1))
+            return 1.0e9f;
+        next = WithBelow(e, Below(mark));
+        next.iEnd = mark.iEnd;
+    }
+    if (Below(next) != below || next.iEnd <= col)
+        return 1.0e9f;
+    const TSlurFlags f = SlurFlags(next, FindEndNote(col, row, next));
+    float x1 = StartX(Left() + static_cast<float>(col) * WUnit() + 0.2f * WUnit() * e.xAdj, next, f);
+    if (next.iEnd - col == 1 && !f.fs && !f.fe)
+        x1 -= 0.1f * WUnit();
+    return x1;
+}
+
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
     if (c.markType != 56)
         return;
@@ -279,10 +303,12 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj;
         y2 = y1;
     }
-    // A tie ends short of the signs before its end note's heads, as far as
-    // half a column remains of it.
+    // A tie ends short of the signs before its end note's heads, and short of
+    // the tie its end note starts on the same side (a note tied on and on:
+    // the two met under its head), as far as half a column remains of it.
     if (tie)
-        x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + 0.5f * W));
+        x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e), NextTieStartX(cell.iEnd, row, e, f.b) - 0.15f * W}),
+                      std::min(x2, x1 + 0.5f * W));
 
     SetPenWidthScaled(0.045f);
     const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,

@@ -921,3 +921,20 @@ TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
         GTEST_SKIP() << "openttd-openmsx is not installed";
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
+
+// A note tied on and on (moo_redfarn's bass holds G from a long note into a
+// triplet eighth tied on again, the ties below; the triplet's note keeps its
+// tie in the row above): the tie coming in ended under the head where the
+// next tie starts, and the two met. On every page of the song no tie touches
+// another curve of its row, at zoom 1 and 2.
+TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "moo_redfarn",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            return c.whatA == "Polygon" && c.whatB == "Polygon" && c.rowA == c.rowB &&
+                                   (a.markType == 1 || b.markType == 1);
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
