@@ -91,11 +91,13 @@ tq_fuzz() {
   for t in "${targets[@]}"; do
     name="fuzz_${t%%:*}"; corpus="$TQ_ROOT/tests/fuzz/corpus_${t#*:}"
     mkdir -p "$work/$name/new" "$work/$name/found"
-    # New inputs go to a folder of the run; the kept corpus is only read.
+    # New inputs go to a folder of the run; the kept corpus is only read. A
+    # finding is an input that fails or runs past the timeout; libFuzzer's
+    # report of a slow input (10 s by default) is held to the same timeout.
     ( cd "$work/$name" &&
       ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0" \
       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-      "$dir/bin/$name" -max_total_time="$secs" -timeout=20 -print_final_stats=1 \
+      "$dir/bin/$name" -max_total_time="$secs" -timeout=20 -report_slow_units=20 -print_final_stats=1 \
         -artifact_prefix="$work/$name/found/" new "$corpus" >log.txt 2>&1 ) &
     pids+=($!)
   done
