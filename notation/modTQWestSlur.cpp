@@ -155,6 +155,26 @@ float NextTieStartX(int col, int row, const TCell& e, bool below) {
     return x1;
 }
 
+// Where a tie at the heads ends clear of the stem of its end note e at col
+// when that stem goes down left of the heads past the tie's end: over the
+// heads where e reaches above the head the tie starts from (position
+// `tied`), under them always. It ends a quarter space short of the stem, or
+// of the ledger lines reaching out left of it where the tie comes in among
+// them (the page's right edge where the stem is not in its way).
+float StemClearX(int col, const TCell& e, bool below, int tied) {
+    if (!IsWestNoteCell(e, 1) || !HasStem(e) || IsWhole(e) || Flipped(e) || !e.CompressNotes.empty())
+        return 1.0e9f;
+    const int top = GetChordNotePosFromEnd(e, 0);
+    const int bottom = static_cast<int>(e.yAdj);
+    if (!below && top >= tied)
+        return 1.0e9f;
+    // A tie bends about three steps out from its head; the first ledger line
+    // stands six steps from the middle line.
+    const bool ledger = below ? bottom >= 6 && tied + 3 >= 6 : top <= -6 && tied - 3 <= -6;
+    const float W = WUnit();
+    return Left() + (static_cast<float>(col) + 0.2f - (ledger ? 0.15f : 0.0f) - 0.125f) * W + 0.2f * W * e.xAdj;
+}
+
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
     if (c.markType != 56)
         return;
@@ -306,9 +326,17 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // A tie ends short of the signs before its end note's heads, and short of
     // the tie its end note starts on the same side (a note tied on and on:
     // the two met under its head), as far as half a column remains of it.
-    if (tie)
-        x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e), NextTieStartX(cell.iEnd, row, e, f.b) - 0.15f * W}),
+    // A level tie ends short of the stem of its end note too where the stem
+    // goes down past its end (into a lower head of a chord, the stem rising
+    // left of the heads to the higher ones, it ran through the stem).
+    if (tie) {
+        const float stemClear =
+            level && !carried ? StemClearX(cell.iEnd, e, f.b, f.b ? static_cast<int>(cell.yAdj) : GetChordNotePosFromEnd(cell, 0))
+                              : 1.0e9f;
+        x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e), NextTieStartX(cell.iEnd, row, e, f.b) - 0.15f * W,
+                                stemClear}),
                       std::min(x2, x1 + 0.5f * W));
+    }
 
     SetPenWidthScaled(0.045f);
     const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,

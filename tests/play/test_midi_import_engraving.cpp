@@ -938,3 +938,71 @@ TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
         GTEST_SKIP() << "openttd-openmsx is not installed";
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
+
+// A note tied into the lower head of a chord whose stem goes down (the_fast_route
+// holds E over the bar line and adds a higher note to it): the tie bends over
+// the heads and comes in at the height of its own head, where the chord's stem
+// passes left of the heads on its way up to the higher one, and the ledger
+// lines of a head above the staff reach out left of it. The tie ends short of
+// the end chord's stem and ledger lines, with a quarter space left between
+// them, on the screen at zoom 1 and 2 and on the printed page: it ran through
+// the stem and over the ledger lines. The same where both ends are chords
+// tied by their lower heads and the end chord reaches higher, and where the
+// tie bends under the heads (its start's stem up) and the end chord's stem
+// goes down past it.
+TEST_F(ImportedEngraving, ATieIntoALowerHeadOfAChordClearsItsStem) {
+    struct TCase {
+        const char* what;
+        const char* script;
+    };
+    const char* const bar = "for i in range(7):\n    note(0, 0, 72, i * 0.5, 0.5)\n";
+    const TCase cases[] = {
+        {"under the heads, the stem down past them", "note(0, 0, 69, 3.5, 3.5)\nnote(0, 0, 76, 4, 3)\n"},
+        {"a head above on ledger lines", "note(0, 0, 76, 3.5, 3.5)\nnote(0, 0, 84, 4, 3)\n"},
+        {"a chord into a taller chord", "note(0, 0, 69, 3.5, 3.5)\nnote(0, 0, 72, 3.5, 0.5)\nnote(0, 0, 77, 4, 3)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string(bar) + c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        // The tie and the chord it ends on.
+        int from = -1, to = -1;
+        for (int col = 1; col < v.Cols && from < 0; ++col) {
+            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+            if (cell.markType == 1 && cell.iEnd > col) {
+                from = col;
+                to = cell.iEnd;
+            }
+        }
+        ASSERT_GE(from, 0) << "no tie";
+        const TCell& end = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(to)];
+        ASSERT_TRUE(HasWestChordNotes(end) && !IsStemFlipped(end)) << "the tie ends on a chord, its stem down";
+        for (int kind : {0, 1})
+            for (double zoom : {1.0, 2.0}) {
+                if (kind == 1 && zoom > 1.0)
+                    continue;
+                ShowAs(v, kind);
+                if (kind == 0)
+                    FitPaintBox(v, v.Cols, v.Rows, zoom);
+                const TInkProbe probe(v);
+                if (kind == 0)
+                    tqtest::SavePngIfWanted(TPageImage(v).image, "tie_into_chord_" + std::to_string(&c - cases) +
+                                                                     (zoom > 1.0 ? "_z2" : ""));
+                const double space = v.GetCellHeight() / 4.0;
+                const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == from && it.what == "Polygon";
+                });
+                // The end chord's heads, stem and ledger lines.
+                const auto chord = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == to && it.kind != TInkClass::Under;
+                });
+                ASSERT_FALSE(tie.empty() || chord.empty()) << "tie from " << from << " to " << to;
+                const double clear = Clearance(tie, chord) / space;
+                std::printf("%s, %s: tie to the chord %.2f space\n", c.what,
+                            kind ? "printed" : zoom > 1.0 ? "zoom 2" : "zoom 1", clear);
+                EXPECT_GE(clear, 0.2) << (kind ? "printed" : "screen") << " zoom " << v.Zoom;
+            }
+        v.OutputKind = 0;
+    }
+}
