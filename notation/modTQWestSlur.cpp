@@ -131,11 +131,12 @@ float SignClearX(int col, int row, const TCell& e) {
     return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
 }
 
-// Where the tie that the single note e at (col, row) starts itself begins,
-// when it bends on the side `below` too (the page's right edge where it
-// starts none, or on the other side).
-float NextTieStartX(int col, int row, const TCell& e, bool below) {
-    if (!IsWestNoteCell(e, 1) || GetChordNoteCount(e) != 0)
+// Where the tie that the note e at (col, row) starts itself begins, when it
+// bends on the side `below` too (the page's right edge where it starts none,
+// or on the other side). A chord's own tie starts at its outer head on that
+// side: it counts only where the tie coming in ends there too (`outer`).
+float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
+    if (!IsWestNoteCell(e, 1) || (GetChordNoteCount(e) != 0 && !outer))
         return 1.0e9f;
     TCell next = e;
     TCell mark;
@@ -333,8 +334,12 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         const float stemClear =
             level && !carried ? StemClearX(cell.iEnd, e, f.b, f.b ? static_cast<int>(cell.yAdj) : GetChordNotePosFromEnd(cell, 0))
                               : 1.0e9f;
-        x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e), NextTieStartX(cell.iEnd, row, e, f.b) - 0.15f * W,
-                                stemClear}),
+        // Coming in over the heads it ends at the end chord's top head, where
+        // the chord's own tie over them starts, unless it runs level from a
+        // lower one.
+        const bool outer = !f.b && (!level || GetChordNotePosFromEnd(e, 0) == GetChordNotePosFromEnd(cell, 0));
+        x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e),
+                                NextTieStartX(cell.iEnd, row, e, f.b, outer) - 0.15f * W, stemClear}),
                       std::min(x2, x1 + 0.5f * W));
     }
 

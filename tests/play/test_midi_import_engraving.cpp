@@ -1006,3 +1006,21 @@ TEST_F(ImportedEngraving, ATieIntoALowerHeadOfAChordClearsItsStem) {
         v.OutputKind = 0;
     }
 }
+
+// A note tied into the top head of a chord that is tied on again
+// (no_work_song holds a note into a chord over the beat and the chord on to a
+// higher one): both ties bend over the heads, and the one coming in ended
+// where the chord's own tie starts, on its top head, so that the two met at
+// a point. On every page of the song no tie touches a tie of its row that a
+// chord starts, at zoom 1 and 2.
+TEST_F(ImportedEngraving, ATieIntoAChordTiedOnStopsShortOfTheChordsTie) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "no_work_song_redfarn",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            return c.whatA == "Polygon" && c.whatB == "Polygon" && c.rowA == c.rowB && a.markType == 1 &&
+                                   b.markType == 1 && (HasWestChordNotes(a) || HasWestChordNotes(b));
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}

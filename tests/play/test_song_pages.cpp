@@ -57,7 +57,7 @@ const TSongTouches kSongTouches[] = {
     {"modern_motion", 6, 12},
     {"moo_redfarn", 7, 8},
     {"mosey_along_redfarn", 9, 11},
-    {"no_work_song_redfarn", 12, 15},
+    {"no_work_song_redfarn", 12, 10},
     {"relax_song", 0, 0},
     {"run_for_your_life", 0, 0},
     {"say_what_redfarn", 1, 2},
@@ -67,7 +67,7 @@ const TSongTouches kSongTouches[] = {
     {"train_filled_with_cash", 1, 1},
     {"ttsong_iii_imuh3", 0, 3},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 153, 156},
+    {"tttheme2", 152, 155},
     {"ultimate_run", 13, 26},
     {"wood_whistles", 0, 0},
     // abcmidi examples
