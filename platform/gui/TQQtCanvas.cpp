@@ -323,6 +323,11 @@ struct TQtCanvas::Impl {
     bool appliedForShape = false;
     // What the painter's pen and font hold for text (nothing known: -1, null).
     TColor textPenColor = -1;
+    // On a device that writes shapes (a PDF file, a printer): whether the
+    // painter's pen is known to be none and the colour its brush is known to
+    // hold (-1: not known), for fills (FillPainter).
+    bool fillPenClear = false;
+    TColor fillBrush = -1;
     const QFont* painterFont = nullptr;
 
     // Fonts by state, with the last one kept at hand.
@@ -400,6 +405,8 @@ bool TQtCanvas::Begin() {
     d->stateValid = false;
     d->textPenColor = -1;
     d->painterFont = nullptr;
+    d->fillPenClear = false;
+    d->fillBrush = -1;
     return true;
 }
 
@@ -410,6 +417,8 @@ void TQtCanvas::End() {
     d->stateValid = false;
     d->textPenColor = -1;
     d->painterFont = nullptr;
+    d->fillPenClear = false;
+    d->fillBrush = -1;
 }
 
 QPainter* TQtCanvas::Painter() {
@@ -418,6 +427,8 @@ QPainter* TQtCanvas::Painter() {
     d->stateValid = false;
     d->textPenColor = -1;
     d->painterFont = nullptr;
+    d->fillPenClear = false;
+    d->fillBrush = -1;
     return p;
 }
 
@@ -509,6 +520,8 @@ QPainter* TQtCanvas::ShapePainter() {
     if (!d->stateValid || !d->appliedForShape || !(d->appliedPen == Pen) || !(d->appliedBrush == Brush)) {
         ApplyShapeState(*p, Pen, Brush, d->rasterOps);
         d->textPenColor = -1;
+        d->fillPenClear = false;
+        d->fillBrush = -1;
         d->appliedPen = Pen;
         d->appliedBrush = Brush;
         d->appliedForShape = true;
@@ -525,8 +538,38 @@ QPainter* TQtCanvas::CopyPainter() {
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->setBackgroundMode(Qt::TransparentMode);
         p->setBrush(Qt::NoBrush);
+        d->fillBrush = -1;
         d->appliedForShape = false;
         d->stateValid = true;
+    }
+    return p;
+}
+
+QPainter* TQtCanvas::FillPainter(TColor color) {
+    QPainter* p = ActivePainter();
+    if (!p)
+        return nullptr;
+    if (!d->stateValid || d->appliedForShape) {
+        if (p->compositionMode() != QPainter::CompositionMode_SourceOver)
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (p->backgroundMode() != Qt::TransparentMode)
+            p->setBackgroundMode(Qt::TransparentMode);
+        if (!d->stateValid) {
+            d->fillPenClear = false;
+            d->fillBrush = -1;
+            d->textPenColor = -1;
+        }
+        d->appliedForShape = false;
+        d->stateValid = true;
+    }
+    if (!d->fillPenClear) {
+        p->setPen(Qt::NoPen);
+        d->fillPenClear = true;
+        d->textPenColor = -1;
+    }
+    if (d->fillBrush != color) {
+        p->setBrush(ToQColor(color));
+        d->fillBrush = color;
     }
     return p;
 }
@@ -536,33 +579,45 @@ QPainter* TQtCanvas::CopyPainter() {
 
 namespace {
 
-// Draws the line from a to b without its end pixel. A 1-pixel pen draws
-// inclusive lines (square caps), so the line is drawn to the pixel before b.
+// The pixel before b on the line from a to b (a 1-pixel pen draws inclusive
+// lines, square caps: a line without its end pixel is drawn to this one).
+TPoint PixelBeforeEnd(TPoint a, TPoint b) {
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    auto before = [n](int from, int delta) {
+        double v = from + static_cast<double>(delta) * (n - 1) / n;
+        return static_cast<int>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+    };
+    return {before(a.x, dx), before(a.y, dy)};
+}
+
+// A solid level or upright 1-pixel line is a one-pixel rectangle: the same
+// pixels, filled a row at a time instead of stroked pixel by pixel.
+bool IsLevelLine(const TPen& pen, TPoint a, TPoint b) {
+    return pen.Width <= 1 && (a.x == b.x || a.y == b.y) && !(a == b) && pen.Style == psSolid && pen.Mode == pmCopy;
+}
+QRect LevelLineRect(TPoint a, TPoint b) {
+    const TPoint e = PixelBeforeEnd(a, b);
+    return QRect(QPoint(std::min(a.x, e.x), std::min(a.y, e.y)), QPoint(std::max(a.x, e.x), std::max(a.y, e.y)));
+}
+
+// Draws the line from a to b without its end pixel.
 void DrawOpenLine(QPainter& p, const TPen& pen, TPoint a, TPoint b, const TPixelTarget& pixels = {}) {
-    int dx = b.x - a.x, dy = b.y - a.y;
-    int n = std::max(std::abs(dx), std::abs(dy));
-    if (n == 0)
+    if (a == b)
         return;
     if (pen.Width > 1) {
         // Wide strokes are centred on the pixel the point names.
         p.drawLine(QPointF(a.x + 0.5, a.y + 0.5), QPointF(b.x + 0.5, b.y + 0.5));
         return;
     }
-    // The pixel before b along the line.
-    auto before = [n](int from, int delta) {
-        double v = from + static_cast<double>(delta) * (n - 1) / n;
-        return static_cast<int>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-    };
-    const int ex = before(a.x, dx), ey = before(a.y, dy);
-    if ((dx == 0 || dy == 0) && pen.Style == psSolid && pen.Mode == pmCopy) {
-        // A solid level or upright line is a one-pixel rectangle: the same
-        // pixels, filled a row at a time instead of stroked pixel by pixel.
-        const QRect r(QPoint(std::min(a.x, ex), std::min(a.y, ey)), QPoint(std::max(a.x, ex), std::max(a.y, ey)));
+    if (IsLevelLine(pen, a, b)) {
+        const QRect r = LevelLineRect(a, b);
         if (!FillPixels(pixels, p, r, p.pen().color().rgb()))
             p.fillRect(r, p.pen().color());
         return;
     }
-    p.drawLine(a.x, a.y, ex, ey);
+    const TPoint e = PixelBeforeEnd(a, b);
+    p.drawLine(a.x, a.y, e.x, e.y);
 }
 
 // A run of points along one edge, reduced to the fewest that stay within
@@ -602,8 +657,12 @@ void Simplify(const std::vector<QPointF>& in, std::size_t from, std::size_t to, 
 // a page holds one path a shape, not a rectangle a pixel row.
 // Only the rows and columns of the device (width x height) are filled.
 // The outlines are added to `path` (each running down its left ends, as a
-// winding fill counts them), which the caller fills.
-void AddPolygonPixels(QPainterPath& path, double dpi, const std::vector<TPoint>& points, int width, int height) {
+// winding fill counts them), which the caller fills; with `rects`, a piece
+// whose rows all span the same columns (a pixel row at the thin end of a
+// curve, most often) goes there instead, for the caller to fill as one
+// rectangle: a device writes it shorter than an outline of four points.
+void AddPolygonPixels(QPainterPath& path, double dpi, const std::vector<TPoint>& points, int width, int height,
+                      QList<QRectF>* rects = nullptr) {
     struct Edge {
         int64_t x, step; // 16.16
         int top, bottom; // rows, inclusive
@@ -672,6 +731,10 @@ void AddPolygonPixels(QPainterPath& path, double dpi, const std::vector<TPoint>&
         right.clear();
         const auto& spans = piece.spans;
         const double y0 = piece.top, y1 = piece.top + static_cast<double>(spans.size());
+        if (rects && std::all_of(spans.begin(), spans.end(), [&](const auto& s) { return s == spans.front(); })) {
+            rects->append(QRectF(spans.front().first, y0, spans.front().second - spans.front().first, y1 - y0));
+            return;
+        }
         left.emplace_back(spans.front().first, y0);
         right.emplace_back(spans.front().second, y0);
         for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -736,11 +799,30 @@ void AddPolygonPixels(QPainterPath& path, double dpi, const std::vector<TPoint>&
 
 double DeviceDpi(const QPainter& p) { return p.device() ? p.device()->logicalDpiY() : 0; }
 
-void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, const QColor& color, int width, int height) {
+// Fills a path and rectangles with the painter as it is set (no pen, the
+// brush in the fill's colour). A lone rectangle joins the path: a reader
+// given a fill of one rectangle alone widens it to whole pixels of its own
+// (a pixel row at the end of a curve would print as a dark dot).
+void FillPathAndRects(QPainter& p, QPainterPath& path, const QList<QRectF>& rects) {
+    if (rects.size() == 1) {
+        // Down its left side, as AddPolygonPixels' outlines run.
+        const QRectF& r = rects.front();
+        path.addPolygon(QPolygonF({r.topLeft(), r.bottomLeft(), r.bottomRight(), r.topRight()}));
+    }
+    if (!path.isEmpty())
+        p.drawPath(path);
+    if (rects.size() > 1)
+        p.drawRects(rects.constData(), static_cast<int>(rects.size()));
+}
+
+// The pixels a pixel device fills for the polygon, with the painter as it is
+// set for a fill.
+void FillPolygonPixels(QPainter& p, const std::vector<TPoint>& points, int width, int height) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    AddPolygonPixels(path, DeviceDpi(p), points, width, height);
-    p.fillPath(path, color);
+    QList<QRectF> rects;
+    AddPolygonPixels(path, DeviceDpi(p), points, width, height, &rects);
+    FillPathAndRects(p, path, rects);
 }
 
 } // namespace
@@ -754,11 +836,25 @@ void TQtCanvas::LineTo(int x, int y) {
     d->penPos = {x, y};
     if (Pen.Style == psClear)
         return;
+    if (OpenLine(from, {x, y}))
+        d->Changed();
+}
+
+bool TQtCanvas::OpenLine(TPoint a, TPoint b) {
+    if (!ActivePainter())
+        return false;
+    if (!d->raster && IsLevelLine(Pen, a, b)) {
+        QPainter* p = FillPainter(Pen.Color);
+        if (!p)
+            return false;
+        p->drawRect(LevelLineRect(a, b));
+        return true;
+    }
     QPainter* p = ShapePainter();
     if (!p)
-        return;
-    DrawOpenLine(*p, Pen, from, {x, y}, d->pixels);
-    d->Changed();
+        return false;
+    DrawOpenLine(*p, Pen, a, b, d->pixels);
+    return true;
 }
 
 TPoint TQtCanvas::PenPos() const {
@@ -780,9 +876,12 @@ void TQtCanvas::Polyline(const std::vector<TPoint>& points) {
         p->drawPolyline(poly);
         if (Brush.Style != bsClear)
             p->setBrush(ToQColor(Brush.Color));
-    } else {
+    } else if (d->raster) {
         for (size_t i = 1; i < points.size(); ++i)
             DrawOpenLine(*p, Pen, points[i - 1], points[i]);
+    } else {
+        for (size_t i = 1; i < points.size(); ++i)
+            OpenLine(points[i - 1], points[i]);
     }
     d->Changed();
 }
@@ -792,6 +891,19 @@ void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
         return;
     if (Pen.Style == psClear && Brush.Style == bsClear)
         return;
+    if (!ActivePainter())
+        return;
+    if (!d->raster && (Pen.Style == psClear || Pen.Width <= 1)) {
+        // The fill in the brush, the outline as open lines in the pen: on a
+        // device that writes shapes, fills are made without the shape state.
+        if (Brush.Style != bsClear)
+            FillPolygonPixels(*FillPainter(Brush.Color), points, d->device->width(), d->device->height());
+        if (Pen.Style != psClear)
+            for (size_t i = 0; i < points.size(); ++i)
+                OpenLine(points[i], points[(i + 1) % points.size()]);
+        d->Changed();
+        return;
+    }
     QPainter* p = ShapePainter();
     if (!p)
         return;
@@ -805,10 +917,7 @@ void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
         if (Brush.Style != bsClear) {
             // The fill leaves out the right and bottom edge; the outline covers them.
             p->setPen(Qt::NoPen);
-            if (d->raster)
-                p->drawPolygon(poly, Qt::OddEvenFill);
-            else
-                FillPolygonPixels(*p, points, ToQColor(Brush.Color), d->device->width(), d->device->height());
+            p->drawPolygon(poly, Qt::OddEvenFill);
             d->stateValid = false;
             d->textPenColor = -1;
             p = ShapePainter();
@@ -825,7 +934,7 @@ void TQtCanvas::FillShape(const std::vector<TPoint>& pixels, const TOutline& out
         Polygon(pixels);
         return;
     }
-    QPainter* p = ShapePainter();
+    QPainter* p = ActivePainter();
     if (!p)
         return;
     if (d->raster) {
@@ -852,16 +961,16 @@ void TQtCanvas::FillShape(const std::vector<TPoint>& pixels, const TOutline& out
         last = to;
     }
     area += last.x() * at(outline.From).y() - at(outline.From).x() * last.y();
-    // One fill for the outline and the pixel parts, all turning one way,
-    // so that where they overlap, the winding fill fills once.
+    // One fill for the outline and the pixel parts' outlines, all turning
+    // one way, so that where they overlap, the winding fill fills once; the
+    // pixel parts that are rectangles follow in the same colour.
     if (area > 0.0)
         path = path.toReversed();
     path.setFillRule(Qt::WindingFill);
+    QList<QRectF> rects;
     for (const std::vector<TPoint>& part : outline.Pixels)
-        AddPolygonPixels(path, DeviceDpi(*p), part, d->device->width(), d->device->height());
-    p->fillPath(path, ToQColor(Brush.Color));
-    d->stateValid = false;
-    d->textPenColor = -1;
+        AddPolygonPixels(path, DeviceDpi(*p), part, d->device->width(), d->device->height(), &rects);
+    FillPathAndRects(*FillPainter(Brush.Color), path, rects);
     d->Changed();
 }
 
@@ -956,11 +1065,27 @@ QPainter* TQtCanvas::ClosedShapePainter(int& x1, int& y1, int& x2, int& y2) {
 }
 
 void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    Normalise(x1, y1, x2, y2);
+    int w = x2 - x1, h = y2 - y1;
+    bool pen = Pen.Style != psClear;
+    if (!ActivePainter())
+        return;
+    if (!d->raster && w > 1 && h > 1 && (!pen || Pen.Width <= 1) && (pen || Brush.Style != bsClear)) {
+        // On a device that writes shapes: the inside filled and the frame
+        // as four open lines, without the shape state.
+        if (Brush.Style != bsClear && (!pen || (w > 2 && h > 2)))
+            FillPainter(Brush.Color)->drawRect(pen ? QRect(x1 + 1, y1 + 1, w - 2, h - 2) : QRect(x1, y1, w - 1, h - 1));
+        if (pen) {
+            TPoint c[4] = {{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}};
+            for (int i = 0; i < 4; ++i)
+                OpenLine(c[i], c[(i + 1) % 4]);
+        }
+        d->Changed();
+        return;
+    }
     QPainter* p = ClosedShapePainter(x1, y1, x2, y2);
     if (!p)
         return;
-    int w = x2 - x1, h = y2 - y1;
-    bool pen = Pen.Style != psClear;
     if (Brush.Style != bsClear) {
         QColor c = ToQColor(Brush.Color);
         if (!pen) {
@@ -995,10 +1120,20 @@ void TQtCanvas::FillRect(const TRect& rect) {
     int x1 = rect.Left, y1 = rect.Top, x2 = rect.Right, y2 = rect.Bottom;
     if (x2 <= x1 || y2 <= y1 || Brush.Style == bsClear)
         return;
+    const QRect r(x1, y1, x2 - x1, y2 - y1);
+    if (!ActivePainter())
+        return;
+    if (!d->raster) {
+        QPainter* p = FillPainter(Brush.Color);
+        if (!p)
+            return;
+        p->drawRect(r);
+        d->Changed();
+        return;
+    }
     QPainter* p = CopyPainter();
     if (!p)
         return;
-    const QRect r(x1, y1, x2 - x1, y2 - y1);
     if (!FillPixels(d->pixels, *p, r, TColorToQRgb(Brush.Color)))
         p->fillRect(r, ToQColor(Brush.Color));
     d->Changed();
@@ -1264,11 +1399,16 @@ void TQtCanvas::DrawTextAt(double x, double y, const std::string& text, bool bet
     double ox = transform ? 0 : x, oy = transform ? 0 : y;
     if (Brush.Style == bsSolid) {
         double cellW = e->stretch != 0 ? extent.cx / e->stretch : extent.cx;
-        p->fillRect(QRectF(ox, oy, cellW, extent.cy), ToQColor(Brush.Color));
+        const QRectF cell(ox, oy, cellW, extent.cy);
+        if (d->raster)
+            p->fillRect(cell, ToQColor(Brush.Color));
+        else
+            FillPainter(Brush.Color)->drawRect(cell);
     }
     if (d->textPenColor != Font.Color) {
         p->setPen(ToQColor(Font.Color));
         d->textPenColor = Font.Color;
+        d->fillPenClear = false;
     }
     if (e->legacy) {
         double pen = 0;
@@ -1341,10 +1481,12 @@ void TQtCanvas::DrawTextAt(double x, double y, const std::string& text, bool bet
         }
     }
     if (transform) {
-        // restore() takes back the pen and font set above
+        // restore() takes back the pen, brush and font set above
         p->restore();
         d->textPenColor = -1;
         d->painterFont = nullptr;
+        d->fillPenClear = false;
+        d->fillBrush = -1;
     }
     // The pen now holds the text colour: shapes must set theirs again.
     d->appliedForShape = false;

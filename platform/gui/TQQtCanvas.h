@@ -104,6 +104,15 @@ class TQtCanvas : public TCanvas {
     void DrawTextAt(double x, double y, const std::string& text, bool between);
     QPainter* ShapePainter();
     QPainter* CopyPainter();
+    // On a device that writes shapes (a PDF file, a printer): the painter
+    // set to fill in `color` with no pen. Pen and brush are set only when
+    // they change, so that a run of fills of one colour sets it once (the
+    // painter's own fillRect and fillPath set the colour before each fill
+    // and take it back after, and the device writes every change).
+    QPainter* FillPainter(TColor color);
+    // The line from a to b without its end pixel, in the pen; false when
+    // nothing can be painted.
+    bool OpenLine(TPoint a, TPoint b);
     // The shape painter for a rectangle or ellipse, its corners put in order;
     // nullptr when the box is empty or neither pen nor brush would show.
     QPainter* ClosedShapePainter(int& x1, int& y1, int& x2, int& y2);

@@ -9,7 +9,7 @@
 //
 // Goals: at most 1.5 times the bytes a page of MuseScore 3's PDF of the same
 // file (11.0 KB a page for the piano, 12.2 for the band, as the script measured).
-// goal not met yet: ExportPdfImportedSong/piano kb_per_page <= 16.5
+// goal: ExportPdfImportedSong/piano kb_per_page <= 16.5
 // goal: ExportPdfImportedSong/band kb_per_page <= 18.3
 #include <benchmark/benchmark.h>
 

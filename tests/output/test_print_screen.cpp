@@ -18,9 +18,11 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <ostream>
 #include <cstdlib>
 #include <sstream>
@@ -362,6 +364,24 @@ bool IsCurveCall(const TCanvasCall& call) {
     return call.Op == TCanvasOp::Polygon && call.Brush.Style == bsSolid && call.Points.size() >= 8;
 }
 
+// The content of each page of a PDF file, as qpdf writes it uncompressed.
+std::vector<std::string> PdfPageContents(const std::string& pdf, const tqtest::TempDir& dir) {
+    const std::string qdf = (dir / "contents_qdf.pdf").string();
+    if (std::system(("qpdf --qdf --object-streams=disable '" + pdf + "' '" + qdf + "'").c_str()) != 0)
+        return {};
+    std::ifstream in(qdf, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string mark = "%% Contents for page ";
+    std::vector<std::string> pages;
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        const std::size_t from = text.find("stream", at), to = text.find("endstream", from);
+        if (to == std::string::npos)
+            return {};
+        pages.push_back(text.substr(from + 6, to - from - 6));
+    }
+    return pages;
+}
+
 } // namespace
 
 TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
@@ -462,24 +482,18 @@ TEST(PrintedShapes, TiesAndSlursAreCurvesInAnExportedPdf) {
     const auto ties = std::count_if(calls.begin(), calls.end(), IsCurveCall);
     ASSERT_GE(ties, 8) << "the first system's ties and slurs";
     tqtest::TempDir dir;
-    const std::string pdf = (dir / "song.pdf").string(), qdf = (dir / "song_qdf.pdf").string();
+    const std::string pdf = (dir / "song.pdf").string();
     TExportOptions options;
     options.InColor = true;
     options.Range = erAllPages;
     const auto written = ExportImages(fx.view, pdf, options);
     ForgetImportedKey();
     ASSERT_EQ(written, std::vector<std::string>{pdf});
-    ASSERT_EQ(std::system(("qpdf --qdf --object-streams=disable '" + pdf + "' '" + qdf + "'").c_str()), 0);
-    std::ifstream in(qdf, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Each page's content: its filled paths, with their curves and straight steps.
-    const std::string mark = "%% Contents for page ";
     int pages = 0;
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    for (const std::string& page : PdfPageContents(pdf, dir)) {
         ++pages;
-        const std::size_t from = text.find("stream", at), to = text.find("endstream", from);
-        ASSERT_NE(to, std::string::npos);
-        std::istringstream content(text.substr(from + 6, to - from - 6));
+        std::istringstream content(page);
         int curves = 0, lines = 0, curvePaths = 0, strips = 0;
         for (std::string token; content >> token;) {
             if (token == "c") {
@@ -500,4 +514,72 @@ TEST(PrintedShapes, TiesAndSlursAreCurvesInAnExportedPdf) {
         }
     }
     EXPECT_GE(pages, 2);
+}
+
+// A run of fills in one colour sets the colour once: the Western page
+// exported as a PDF file (Save as Image with a .pdf name) and read back
+// with qpdf; wherever a fill follows a fill with nothing else painted
+// between them (staff lines, stems, bar lines, beams, one after another),
+// the colour is not set again to the colour the fill before was made in.
+// (Each fill set its colour again: the painter's own fills set the colour
+// before the fill and the one before back after it.) The page's white and
+// black both still reach their fills.
+TEST(PrintedShapes, AFillOfTheColourInForceDoesNotSetItAgain) {
+    if (std::system("qpdf --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "qpdf is not installed";
+    TMusicFonts fonts(true, true);
+    TViewFixture fx(kWestCols, kWestRows);
+    BuildWestPage(fx);
+    tqtest::TempDir dir;
+    const std::string pdf = (dir / "west.pdf").string();
+    TExportOptions options;
+    options.InColor = true;
+    options.Range = erAllPages;
+    ASSERT_EQ(ExportImages(fx.view, pdf, options), std::vector<std::string>{pdf});
+    const std::vector<std::string> pages = PdfPageContents(pdf, dir);
+    ASSERT_FALSE(pages.empty());
+    std::istringstream content(pages.front());
+    std::vector<std::string> operands;
+    std::vector<std::string> saved; // the fill colours of the states saved by q
+    std::string colour = "0 0 0", lastFill;
+    bool afterFill = false, setAgain = false;
+    int runs = 0, again = 0;
+    std::set<std::string> filledIn;
+    for (std::string token; content >> token;) {
+        if (!std::isalpha(static_cast<unsigned char>(token[0])) && token != "'" && token != "\"") {
+            operands.push_back(token);
+            continue;
+        }
+        if (token == "q") {
+            saved.push_back(colour);
+        } else if (token == "Q") {
+            if (!saved.empty()) {
+                colour = saved.back();
+                saved.pop_back();
+            }
+            afterFill = false;
+        } else if (token == "scn" || token == "sc" || token == "rg" || token == "g") {
+            std::string set;
+            for (const std::string& o : operands)
+                set += (set.empty() ? "" : " ") + o;
+            colour = set;
+            setAgain = setAgain || (afterFill && colour == lastFill);
+        } else if (token == "f" || token == "f*") {
+            runs += afterFill;
+            again += afterFill && setAgain;
+            lastFill = colour;
+            filledIn.insert(colour);
+            afterFill = true;
+            setAgain = false;
+        } else if (token == "S" || token == "s" || token == "B" || token == "B*" || token == "b" || token == "b*" ||
+                   token == "BT" || token == "Do" || token == "sh" || token == "BI") {
+            afterFill = false;
+        }
+        operands.clear();
+    }
+    EXPECT_GE(runs, 20) << "fills one after another: the staff lines, stems and bar lines";
+    EXPECT_EQ(again, 0) << "of " << runs << " fills after a fill, " << again
+                        << " set the colour the fill before was made in again";
+    EXPECT_EQ(filledIn.count("1 1 1"), 1u) << "the page's white";
+    EXPECT_EQ(filledIn.count("0 0 0"), 1u) << "the notes' black";
 }
