@@ -153,7 +153,7 @@ public:
     //
     // The numbers are found together on a window of 64 bytes of the buffer:
     // where the blanks, digits and signs lie, and the value of every run of up
-    // to four digits, are worked out for the whole window at once (and kept
+    // to two digits, are worked out for the whole window at once (and kept
     // for the next call while the input stands in it), so that finding one
     // number does not wait for the number before it. Longer numbers are added
     // up from their eight bytes.
