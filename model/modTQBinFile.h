@@ -211,8 +211,8 @@ void PrepareFreshScore(const TMainScore& main, TMainScore& fresh);
 // grid and makes room for `pages` pages of layer 0 and none of layer 1; false when
 // the values give no grid or the pages would take more memory than a file of
 // fileBytes bytes may ask for. The pages stay unallocated: a reader makes each
-// one blank (BlankPage) just before it reads it, so that its cells are written
-// while they are still in the cache.
+// one (blank with BlankPage, or cell by cell as it reads them) just before it
+// reads it, so that its cells are written while they are still in the cache.
 bool MakeFreshPages(TMainScore& fresh, std::size_t pages, std::size_t fileBytes);
 // A page of the score's grid with every cell in the reset state: Rows + 1 rows
 // of Cols + 1 cells.

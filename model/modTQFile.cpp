@@ -153,9 +153,10 @@ public:
     //
     // The numbers are found together on a window of 64 bytes of the buffer:
     // where the blanks, digits and signs lie, and the value of every run of up
-    // to four digits, are worked out for the whole window at once (and kept
+    // to two digits, are worked out for the whole window at once (and kept
     // for the next call while the input stands in it), so that finding one
-    // number does not wait for the number before it.
+    // number does not wait for the number before it. Longer numbers are added
+    // up from their eight bytes.
     int QuickInts(int* out, int n) {
         const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
         int got = 0;
@@ -194,7 +195,7 @@ public:
 private:
     // A window of the buffer: bits of its bytes (32 or below; '-'; those that
     // rule their token out) and, at each byte, the value of the run of up to
-    // four digits that ends there.
+    // two digits that ends there (most numbers of a score have one or two).
     static constexpr std::size_t kWindow = 64;
     static constexpr std::size_t kNoWindow = ~std::size_t(0);
     struct TWindow {
@@ -204,7 +205,7 @@ private:
         // nor a '-' that starts a token, or a byte after a token that is not
         // a blank.
         uint64_t bad = 0;
-        uint16_t value[kWindow];
+        uint8_t value[kWindow];
     };
     // The numbers of the window from its token starts on, into out[got..n),
     // up to the token that holds the window offset limit; last becomes the
@@ -225,7 +226,7 @@ private:
             const int negative = int((w.minus >> s) & 1u);
             const int digits = length - negative;
             int value;
-            if (unsigned(digits - 1) < 4u) {
+            if (unsigned(digits - 1) < 2u) {
                 value = w.value[e - 1];
             } else {
                 if (unsigned(digits - 1) >= 7u)
@@ -256,8 +257,7 @@ private:
         uint64_t digit = 0, blankBits = 0;
 #if defined(__SSE2__)
         const __m128i k32 = _mm_set1_epi8(32), k0 = _mm_set1_epi8('0'), k9 = _mm_set1_epi8(9),
-                      kTab = _mm_set1_epi8('\t'), k4 = _mm_set1_epi8(4), kMinus = _mm_set1_epi8('-'),
-                      kZero = _mm_setzero_si128(), k100 = _mm_set1_epi16(100);
+                      kTab = _mm_set1_epi8('\t'), k4 = _mm_set1_epi8(4), kMinus = _mm_set1_epi8('-');
         m.sep = m.minus = 0;
         // The digit at a byte (0 where none) and whether there is one.
         auto decode = [&](__m128i v, __m128i& d) {
@@ -273,24 +273,13 @@ private:
             const __m128i sep = _mm_cmpeq_epi8(_mm_min_epu8(v, k32), v);
             const __m128i t = _mm_sub_epi8(v, kTab);
             const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, k32), _mm_cmpeq_epi8(_mm_min_epu8(t, k4), t));
-            // The bytes one, two and three before each (zeros before the window).
+            // The byte before each (a zero before the window).
             const __m128i v1 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 1)) : _mm_slli_si128(v, 1);
-            const __m128i v2 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 2)) : _mm_slli_si128(v, 2);
-            const __m128i v3 = i ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i - 3)) : _mm_slli_si128(v, 3);
-            __m128i d0, d1, d2, d3;
+            __m128i d0, d1;
             const __m128i is0 = decode(v, d0);
-            const __m128i c1 = decode(v1, d1);
-            const __m128i c2 = _mm_and_si128(c1, decode(v2, d2));
-            const __m128i c3 = _mm_and_si128(c2, decode(v3, d3));
-            // The run ending at a byte: ones and tens, hundreds and thousands.
-            const __m128i low = _mm_add_epi8(d0, times10(_mm_and_si128(d1, c1)));
-            const __m128i high = _mm_add_epi8(_mm_and_si128(d2, c2), times10(_mm_and_si128(d3, c3)));
-            const __m128i lo16 = _mm_add_epi16(_mm_unpacklo_epi8(low, kZero),
-                                               _mm_mullo_epi16(_mm_unpacklo_epi8(high, kZero), k100));
-            const __m128i hi16 = _mm_add_epi16(_mm_unpackhi_epi8(low, kZero),
-                                               _mm_mullo_epi16(_mm_unpackhi_epi8(high, kZero), k100));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i), lo16);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i + 8), hi16);
+            decode(v1, d1);
+            // The run ending at a byte: ones and tens.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m.value + 16 * i), _mm_add_epi8(d0, times10(d1)));
             m.sep |= uint64_t(uint32_t(_mm_movemask_epi8(sep))) << (16 * i);
             digit |= uint64_t(uint32_t(_mm_movemask_epi8(is0))) << (16 * i);
             blankBits |= uint64_t(uint32_t(_mm_movemask_epi8(blank))) << (16 * i);
@@ -298,7 +287,7 @@ private:
         }
 #else
         m.sep = m.minus = 0;
-        int run = 0, value = 0;
+        int value = 0;
         for (std::size_t i = 0; i < kWindow; ++i) {
             const uint64_t bit = uint64_t(1) << i;
             const unsigned char c = q[i];
@@ -306,13 +295,12 @@ private:
                 m.sep |= bit;
             if (c >= '0' && c <= '9') {
                 digit |= bit;
-                // The last four digits of the run.
-                value = run < 4 ? value * 10 + (c - '0') : (value % 1000) * 10 + (c - '0');
-                ++run;
+                // The last two digits of the run.
+                value = (value % 10) * 10 + (c - '0');
             } else {
-                run = value = 0;
+                value = 0;
             }
-            m.value[i] = uint16_t(value);
+            m.value[i] = uint8_t(value);
             if (IsBlank(c))
                 blankBits |= bit;
             if (c == '-')
@@ -537,6 +525,8 @@ public:
         return pos > size_ ? 0 : size_ - pos;
     }
 
+    // Reads a page of the grid into page (made anew: rows + 1 rows of cols + 1
+    // cells, those the file does not name in the reset state).
     bool Page(TPage& page, int cols, int rows, int version);
 
 private:
@@ -561,6 +551,7 @@ private:
     };
     // Column, row and the fields of a cell up to its count of small notes.
     static constexpr int kCellHead = 2 + 8 + 3 + 4 + 1;
+    bool PageCells(TPage& page, int cols, int rows, int version);
     bool Cell(TCell& cell, int version, TNumbers<kCellHead>& head);
     bool CompressNotes(TCell& cell, int version, int count);
 
@@ -753,6 +744,23 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
 }
 
 bool TTextScoreReader::Page(TPage& page, int cols, int rows, int version) {
+    // The page is made as its cells come: a row's cells up to the one read
+    // are made in the reset state just before it is read into, so that a cell
+    // is written while it is still in the cache instead of once for the blank
+    // page and again, after the rest of the page, for its values. A file lists
+    // its cells row by row, so nearly every cell is made just before its read.
+    const std::size_t width = std::size_t(cols) + 1;
+    page.clear();
+    page.resize(std::size_t(rows) + 1);
+    for (TCellRow& r : page)
+        r.reserve(width);
+    const bool ok = PageCells(page, cols, rows, version);
+    for (TCellRow& r : page) // the cells the file did not name
+        r.resize(width);
+    return ok;
+}
+
+bool TTextScoreReader::PageCells(TPage& page, int cols, int rows, int version) {
     // The keywords are words: they may share a line with others.
     bool any = false;
     if (!Keyword("PageStart", any))
@@ -772,10 +780,12 @@ bool TTextScoreReader::Page(TPage& page, int cols, int rows, int version) {
         TNumbers<kCellHead> in(*this, version >= 406 ? kCellHead : kCellHead - 1);
         const int col = in.Int();
         const int row = in.Int();
-        if (col < 0 || col > cols || row < 0 || row > rows || row >= int(page.size()) ||
-            col >= int(page[row].size()))
+        if (col < 0 || col > cols || row < 0 || row > rows)
             return false;
-        if (!Cell(page[row][col], version, in))
+        TCellRow& cells = page[std::size_t(row)];
+        while (cells.size() <= std::size_t(col))
+            cells.emplace_back();
+        if (!Cell(cells[std::size_t(col)], version, in))
             return false;
     }
 }
@@ -857,7 +867,6 @@ bool LoadTextScoreStream(FILE* f, const std::string& fileName, TMainScore* main,
     if (!MakeFreshPages(fresh, std::size_t(pagesToRead), std::size_t(size)))
         return fail(1045);
     for (int p = 0; p < pagesToRead; ++p) {
-        fresh.PageSets[0][p] = BlankPage(fresh);
         if (!in.Page(fresh.PageSets[0][p], fresh.Cols, fresh.Rows, version))
             return fail(1045);
     }
@@ -873,7 +882,6 @@ bool LoadTextScoreStream(FILE* f, const std::string& fileName, TMainScore* main,
             CurLayer = 1;
             fresh.PageSets[1].resize(std::size_t(n1));
             for (int p = 0; p < n1; ++p) {
-                fresh.PageSets[1][p] = BlankPage(fresh);
                 if (!in.Page(fresh.PageSets[1][p], fresh.Cols, fresh.Rows, version))
                     return fail(1045);
             }

@@ -203,6 +203,58 @@ TEST(TextScore, OldGraceCellsKeepTheirSecondListInStep) {
     EXPECT_EQ(old.s.At(2, 1).Note, '5');
 }
 
+TEST(TextScore, EveryPageHasTheWholeGridWhicheverCellsTheFileNames) {
+    // A page holds Rows + 1 rows of Cols + 1 cells whichever cells its file
+    // names and in whatever order: cells named out of order, the spare column
+    // and last row, a page that names none; the cells not named stay in the
+    // reset state.
+    const std::string text = TextScore(
+        "4.1", 2,
+        Join({{"PageStart"},
+              CellLines(5, 3, 0, '5'),
+              CellLines(1, 2, 0, '1'),
+              CellLines(58, 42, 0, '7'),
+              CellLines(2, 3, 0, '2'),
+              CellLines(5, 3, 0, '6'), // named again: the later one counts
+              {"PageEnd", "PageStart", "PageEnd", "1", "0 0 0 0 0", "PageStart"},
+              CellLines(0, 42, 0, '4'),
+              {"PageEnd"}}));
+    Loaded l(text);
+    ASSERT_TRUE(l.ok);
+    const TMainScore& s = l.s.score;
+    ASSERT_EQ(s.Cols, 58);
+    ASSERT_EQ(s.Rows, 42);
+    struct TNamed {
+        int layer, page, col, row, note;
+    };
+    const std::vector<TNamed> named = {{0, 0, 5, 3, '6'}, {0, 0, 1, 2, '1'}, {0, 0, 58, 42, '7'},
+                                       {0, 0, 2, 3, '2'}, {1, 0, 0, 42, '4'}};
+    ASSERT_EQ(s.PageSets[0].size(), 2u);
+    ASSERT_EQ(s.PageSets[1].size(), 1u);
+    const TCell reset;
+    for (int layer = 0; layer < 2; ++layer)
+        for (std::size_t p = 0; p < s.PageSets[layer].size(); ++p) {
+            const TPage& page = s.PageSets[layer][p];
+            ASSERT_EQ(page.size(), std::size_t(s.Rows) + 1);
+            for (int row = 0; row <= s.Rows; ++row) {
+                ASSERT_EQ(page[row].size(), std::size_t(s.Cols) + 1) << "layer " << layer << " page " << p << " row " << row;
+                for (int col = 0; col <= s.Cols; ++col) {
+                    const TCell& c = page[row][col];
+                    int note = 0;
+                    for (const TNamed& n : named)
+                        if (n.layer == layer && std::size_t(n.page) == p && n.col == col && n.row == row)
+                            note = n.note;
+                    if (note) {
+                        EXPECT_EQ(c.Note, note) << col << "," << row;
+                        EXPECT_FLOAT_EQ(c.xAdj, 0.5f);
+                    } else {
+                        EXPECT_EQ(c, reset) << "layer " << layer << " page " << p << " cell " << col << "," << row;
+                    }
+                }
+            }
+        }
+}
+
 TEST(TextScore, LayerOneCountOutsideItsRangeIsIgnored) {
     Loaded l(TextScore("4.1", 1, Join({{"PageStart", "PageEnd", "3", "0 0 0 0 0", "PageStart", "PageEnd"}})));
     ASSERT_TRUE(l.ok);
