@@ -40,7 +40,7 @@ struct TSongTouches {
 const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
-    {"be_sharp_bw_redfarn", 7, 6},
+    {"be_sharp_bw_redfarn", 1, 1},
     {"boogi_marabi_redfarn", 8, 8},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 2, 6},
@@ -50,7 +50,7 @@ const TSongTouches kSongTouches[] = {
     {"coconut_run2", 0, 0},
     {"flying_scotsman", 2, 4},
     {"harp_harmony", 0, 9},
-    {"keep_on_rolling", 47, 50},
+    {"keep_on_rolling", 39, 40},
     {"linns_basket", 2, 2},
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},
@@ -67,7 +67,7 @@ const TSongTouches kSongTouches[] = {
     {"train_filled_with_cash", 1, 1},
     {"ttsong_iii_imuh3", 0, 3},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 155, 160},
+    {"tttheme2", 17, 22},
     {"ultimate_run", 13, 26},
     {"wood_whistles", 0, 0},
     // abcmidi examples
