@@ -425,6 +425,57 @@ TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
     }
 }
 
+// A beam keeps clear of the sign of an inner note near it, on the screen at
+// zoom 1 and 2: in a beat of 16ths high on the staff, stems down, an inner
+// C sharp a space below the beam's line took its stem's least free length
+// (1.2 spaces) and its sharp, reaching 1.4 spaces down, ran into the beam; so
+// did the flat of an inner A flat under a beam over stems up (tttheme2's
+// inner sharps and flats). A quarter space at least stands between the
+// note's head and sign and the beam.
+TEST_F(ImportedEngraving, ABeamClearsTheSignsOfItsInnerNotes) {
+    struct TCase {
+        const char* what;
+        std::vector<int> keys; // the 16ths of the first beat, then a quarter rest and a half note
+    };
+    const TCase cases[] = {
+        {"C sharp under a beam below", {84, 73, 84, 84}},
+        {"A flat over a beam above", {60, 68, 60, 60}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = "for i, k in enumerate([";
+        for (int k : c.keys)
+            script += std::to_string(k) + ",";
+        script += "]):\n    note(0, 0, k, i * 0.25, 0.25)\nnote(0, 0, " + std::to_string(c.keys[0]) + ", 2, 2)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        std::vector<int> cols;
+        for (int col = 1; col < v.Cols; ++col)
+            if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
+                cols.push_back(col);
+        ASSERT_EQ(cols.size(), c.keys.size() + 1);
+        const TCell& inner = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[1])];
+        ASSERT_NE(inner.Attr & 15u, 0u) << "the inner note is written with its sign";
+        EXPECT_EQ(PlayedKeys(), (std::vector<int>{c.keys[0], c.keys[1], c.keys[2], c.keys[3], c.keys[0]}));
+        for (int zoom : {1, 2}) {
+            FitPaintBox(v, v.Cols, v.Rows, zoom);
+            const TInkProbe probe(v);
+            const double space = v.GetCellHeight() / 4.0;
+            const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == cols[1] && it.kind == TInkClass::Mark;
+            });
+            const std::vector<QPoint> beam = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == cols[3] && it.what == "Polygon";
+            });
+            ASSERT_FALSE(marks.empty());
+            ASSERT_FALSE(beam.empty());
+            EXPECT_GE(Clearance(marks, beam) / space, 0.25) << "zoom " << zoom;
+        }
+        FitPaintBox(v, v.Cols, v.Rows, 1.0);
+    }
+}
+
 // A part around middle C takes the clef on whose staff its notes need the
 // fewer ledger lines: a viola's line from G3 to E4 (its mean above B flat 3)
 // goes on a bass staff, where it needs 7 ledger lines, not on a treble staff
