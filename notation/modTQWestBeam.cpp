@@ -270,6 +270,27 @@ float FreeStem(const TFPoint4& q, const TCell& cell, bool up) {
     return L;
 }
 
+// How much further than its head the sign of a note's head nearest the beam
+// reaches toward the beam, in rows: a sharp or a natural (or a quarter-tone
+// sharp) 0.9 space past the head either way, a flat 1.3 spaces up (its bowl
+// stands on the head's place, its stem above) and nothing down.
+float SignTowardBeam(const TCell& cell, bool up) {
+    const uint32_t attr = up && !cell.westChordArray.empty() ? cell.westChordArray.back().attr : cell.Attr;
+    if (attr == kNoAttr)
+        return 0.0f;
+    switch (attr & 15u) {
+    case 1:
+    case 3:
+    case 4:
+    case 8: return 0.225f;
+    case 2:
+    case 5:
+    case 7:
+    case 9: return up ? 0.325f : 0.0f;
+    default: return 0.0f;
+    }
+}
+
 // How far the beam of a group in `row` must come toward its own heads to
 // keep a quarter space from the notes of the neighbouring staff on its side
 // (the staff above for stems up, the one below for stems down) over the
@@ -339,11 +360,14 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     const bool up = IsStemFlipped(first);
     LimitBeamSlope(d, up);
 
-    // A straight beam; the shortest free stem of the inner notes.
+    // A straight beam; the shortest free stem of the inner notes, less what
+    // the sign of the head nearest the beam reaches past that head (the
+    // beam ran through the sharp of an inner note close to it).
     float Lmin = 10000.0f;
     for (size_t i = 1; i + 1 < n; ++i) {
         p[i].y2 = static_cast<float>(InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
-        Lmin = std::min(Lmin, FreeStem(p[i], PointCell(p[i], row), up));
+        const TCell cell = PointCell(p[i], row);
+        Lmin = std::min(Lmin, FreeStem(p[i], cell, up) - SignTowardBeam(cell, up) * YUnit());
     }
     if (Y == 0.0f)
         return;

@@ -283,6 +283,13 @@ private:
         int page = 0, row = 0;
         std::vector<TChunkPlan> chunks;
         int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
+        // Each staff's row below the first staff's: three apart, more where
+        // the notes of two staves reach towards each other.
+        std::vector<int> staffRows;
+        int Height() const { return staffRows.empty() ? 0 : staffRows.back(); }
+        int StaffRow(std::size_t staff) const {
+            return row + (staff < staffRows.size() ? staffRows[staff] : 3 * static_cast<int>(staff));
+        }
     };
     struct TBarPlan {
         int64_t from, to;   // units
@@ -331,12 +338,11 @@ private:
     void BuildChunk(TChunkPlan& chunk) const;
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
-    // Where a page's systems stand: the first one's row, the rows from one to
-    // the next, and how many the page holds (one at least).
-    struct TPageRows {
-        int top, step, count;
-    };
-    static TPageRows PageRows(bool first, int staffRows, int rows);
+    // The rows each gap between two staves of the system wants beyond the
+    // two empty rows between staves, by the notes' reach towards each other.
+    std::vector<double> StaffGapWants(const TSystemPlan& system, bool first) const;
+    // The systems' staff rows, pages and rows (PlaceSystems' last step).
+    void StackSystems(int rows);
     // Spreads `room` more columns over the columns of the system.
     void SpreadSystem(TSystemPlan& system, int room);
     // The column of each onset of the chunk when it starts at column x, and its width.

@@ -11,9 +11,11 @@
 // half three; a whole four. A column keeps two where a sign, a dot, a head set
 // aside or a flag would crowd the next. A system holds
 // whole bars while they fit its row; a bar that would leave the row more than
-// a third empty fills it and goes on in the next system. A page holds as many
-// systems as fit; a first page that would hold one system only holds two where
-// two rows less above the first system make room.
+// a third empty fills it and goes on in the next system. A system's staves
+// stand three rows apart, further where the notes of two staves reach towards
+// each other in one column. A page holds as many systems as fit; a first page
+// that would hold one system only holds two where two rows less above the
+// first system make room.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -241,12 +243,9 @@ int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
 }
 
 void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows) {
-    // Systems of whole bars.
-    const int staffRows = 3 * (static_cast<int>(staves_.size()) - 1);
-    TPageRows rowsOfPage = PageRows(true, staffRows, rows);
-    int page = 0, row = rowsOfPage.top, onPage = 1;
+    // Systems of whole bars; their pages and rows once they are filled.
     auto firstColumn = [&](bool first) { return FirstNoteColumnOf(SignatureSharps, first); };
-    systems_.push_back({page, row, {}});
+    systems_.emplace_back();
     int col = firstColumn(true), start = col;
     // The system's shortest time between onsets, by which all its bars are
     // spaced (0 while it is empty); its columns from `start` when its bars
@@ -262,14 +261,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     };
     auto newSystem = [&]() {
         SpreadSystem(systems_.back(), cols - col);
-        row += rowsOfPage.step;
-        if (++onPage > rowsOfPage.count) {
-            ++page;
-            rowsOfPage = PageRows(false, staffRows, rows);
-            row = rowsOfPage.top;
-            onPage = 1;
-        }
-        systems_.push_back({page, row, {}});
+        systems_.emplace_back();
         col = start = firstColumn(false);
         shortest = 0;
     };
@@ -368,27 +360,143 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         SpreadSystem(systems_.back(), cols - col);
     else
         systems_.back().endCol = col - 1;
+    StackSystems(rows);
 }
 
-TMIDIReader::TPageRows TMIDIReader::PageRows(bool first, int staffRows, int rows) {
-    // One rule for every page: as many systems as the page holds, the last
-    // staff two rows above the grid's foot. Between systems three empty rows,
-    // or two (as between the staves of a system) where that fits one more; on
-    // the first page the title and the tempo sign stand above the first
-    // system, at row 6, or at row 5 where that fits one more (the tempo sign
-    // two rows above it, a row below the title).
-    TPageRows best{first ? kFirstSystemRow : kLaterSystemRow, staffRows + 4, 1};
-    int most = 0;
-    for (int gap : {3, 2})
-        for (int top : first ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1} : std::vector<int>{kLaterSystemRow}) {
-            const int step = staffRows + 1 + gap;
-            const int count = top + staffRows > rows - 2 ? 0 : (rows - 2 - staffRows - top) / step + 1;
-            if (count > most) {
-                most = count;
-                best = {top, step, count};
+std::vector<double> TMIDIReader::StaffGapWants(const TSystemPlan& system, bool first) const {
+    // Each staff's ink beyond its outer lines by grid column, in spaces: a
+    // head half a space past its position, its accidental one and a half; a
+    // stem three and a half spaces past the furthest head from its start (to
+    // the middle line at least, longer for a 32nd), and a beam on it. The
+    // stem goes up where the chord's centre lies below the middle line.
+    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5;
+    const std::size_t n = staves_.size();
+    if (n < 2)
+        return {};
+    std::vector<std::map<int, double>> below(n), above(n);
+    std::vector<std::vector<int8_t>> memory(n, std::vector<int8_t>(128, 99));
+    int x = FirstNoteColumnOf(SignatureSharps, first);
+    for (const TChunkPlan& chunk : system.chunks) {
+        if (chunk.meterNum > 0)
+            x += 2;
+        int width = 0;
+        const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, width);
+        for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s)
+            for (const TMIDIStaffItem& it : chunk.items[s]) {
+                if (it.seg < 0)
+                    continue;
+                const std::size_t seg = static_cast<std::size_t>(it.seg);
+                const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
+                                                            {SignatureSharps, minorKey_}, staves_[s].clef, memory[s]);
+                if (heads.empty())
+                    continue;
+                double down = 0, up = 0;
+                int sum = 0;
+                for (const THead& h : heads) {
+                    const double mark = h.attr != 0 ? kSign : kHead;
+                    down = std::max(down, (h.pos - 4) / 2.0 + mark);
+                    up = std::max(up, (-4 - h.pos) / 2.0 + mark);
+                    sum += h.pos;
+                }
+                if (it.value >= 2) {
+                    const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
+                    if (sum / static_cast<int>(heads.size()) > 0)
+                        up = std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
+                    else
+                        down = std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
+                }
+                const int c = colOf.at(it.start);
+                below[s][c] = std::max(below[s][c], down);
+                above[s][c] = std::max(above[s][c], up);
             }
+        x += width;
+        if (chunk.barEnd) {
+            x += 1;
+            for (std::vector<int8_t>& m : memory)
+                std::fill(m.begin(), m.end(), int8_t{99});
         }
-    return best;
+    }
+    // Two staves three rows apart leave eight spaces between their lines, a
+    // row being four spaces; what reaches into them from above and from below
+    // in one column or its neighbours keeps a space between.
+    constexpr double kBetween = 8.0, kClear = 1.0, kRow = 4.0;
+    std::vector<double> wants(n - 1, 0.0);
+    for (std::size_t s = 0; s + 1 < n; ++s) {
+        double reach = 0;
+        for (const auto& [c, down] : below[s])
+            for (int d = -1; d <= 1; ++d)
+                if (const auto at = above[s + 1].find(c + d); at != above[s + 1].end())
+                    reach = std::max(reach, down + at->second);
+        wants[s] = std::max(0.0, (reach + kClear - kBetween) / kRow);
+    }
+    return wants;
+}
+
+void TMIDIReader::StackSystems(int rows) {
+    // A system's staves stand three rows apart, a gap between two staves a row
+    // further for each four spaces that their notes reach into it too far
+    // (StaffGapWants), as far as a page holds the system alone: the rows go one
+    // by one to the gap that wants most. One rule for every page: as many
+    // systems as the page holds, the last staff two rows above the grid's
+    // foot. Between systems three empty rows, or two (as between the staves of
+    // a system) where that fits one more; on the first page the title and the
+    // tempo sign stand above the first system, at row 6, or at row 5 where
+    // that fits one more (the tempo sign two rows above it, a row below the
+    // title).
+    const int plain = 3 * (static_cast<int>(staves_.size()) - 1);
+    auto grant = [&](TSystemPlan& system, const std::vector<double>& wants, int room) {
+        std::vector<int> more(wants.size(), 0);
+        for (int r = 0; r < room; ++r) {
+            std::size_t most = wants.size();
+            for (std::size_t k = 0; k < wants.size(); ++k)
+                if (wants[k] - more[k] > 0 && (most == wants.size() || wants[k] - more[k] > wants[most] - more[most]))
+                    most = k;
+            if (most == wants.size())
+                break;
+            ++more[most];
+        }
+        system.staffRows.assign(1, 0);
+        for (int m : more)
+            system.staffRows.push_back(system.staffRows.back() + 3 + m);
+    };
+    std::vector<std::vector<double>> wants;
+    for (std::size_t k = 0; k < systems_.size(); ++k) {
+        wants.push_back(StaffGapWants(systems_[k], k == 0));
+        grant(systems_[k], wants.back(), rows - 2 - kLaterSystemRow - plain);
+    }
+    for (std::size_t next = 0, page = 0; next < systems_.size(); ++page) {
+        int bestGap = 3, bestTop = page == 0 ? kFirstSystemRow : kLaterSystemRow;
+        std::size_t count = 0;
+        for (int gap : {3, 2})
+            for (int top : page == 0 ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1}
+                                     : std::vector<int>{kLaterSystemRow}) {
+                // The systems the page holds, the ones after the last as
+                // high as plain ones.
+                std::size_t fit = 0;
+                for (int row = top;; ++fit) {
+                    const int height = next + fit < systems_.size() ? systems_[next + fit].Height() : plain;
+                    if (row + height > rows - 2)
+                        break;
+                    row += height + 1 + gap;
+                }
+                if (fit > count) {
+                    count = fit;
+                    bestGap = gap;
+                    bestTop = top;
+                }
+            }
+        // A system taller than the page keeps the rows the page holds.
+        if (count == 0) {
+            grant(systems_[next], wants[next], rows - 2 - bestTop - plain);
+            count = 1;
+        }
+        count = std::min(count, systems_.size() - next);
+        for (int row = bestTop; count > 0; --count, ++next) {
+            systems_[next].page = static_cast<int>(page);
+            systems_[next].row = row;
+            row += systems_[next].Height() + 1 + bestGap;
+        }
+    }
 }
 
 void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {

@@ -307,11 +307,11 @@ void TMIDIReader::WritePlannedLayout() {
             s->PageCount = std::max(s->PageCount, static_cast<int>(s->PageSets[0].size()));
         }
         for (std::size_t st = 0; st < n; ++st)
-            WriteStaffHeader(plan, plan.row + 3 * static_cast<int>(st), static_cast<int>(st), sys == 0);
+            WriteStaffHeader(plan, plan.StaffRow(st), static_cast<int>(st), sys == 0);
         if (n >= 2) {
             if (TCell* c = GridCell(0, plan.page, plan.row, 0)) {
                 c->markType = grandBrace_ ? kGrandStaffBrace : kSystemBracket;
-                c->jEnd = plan.row + 3 * static_cast<int>(n - 1);
+                c->jEnd = plan.StaffRow(n - 1);
             }
         }
         int x = FirstNoteColumnOf(SignatureSharps, sys == 0);
@@ -322,7 +322,7 @@ void TMIDIReader::WritePlannedLayout() {
         for (const TChunkPlan& chunk : plan.chunks) {
             if (chunk.meterNum > 0) {
                 for (std::size_t st = 0; st < n; ++st)
-                    if (TCell* t = GridCell(0, plan.page, plan.row + 3 * static_cast<int>(st), x)) {
+                    if (TCell* t = GridCell(0, plan.page, plan.StaffRow(st), x)) {
                         ResetCell(*t);
                         t->cellType = ctTimeSig;
                         t->upNote = chunk.meterNum;
@@ -334,7 +334,7 @@ void TMIDIReader::WritePlannedLayout() {
             int chunkWidth = 0;
             const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, chunkWidth);
             for (std::size_t st = 0; st < n; ++st) {
-                const int r = plan.row + 3 * static_cast<int>(st);
+                const int r = plan.StaffRow(st);
                 for (const TMIDIStaffItem& item : chunk.items[st]) {
                     // A whole-bar rest stands in the middle of its bar.
                     const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf.at(item.start);
@@ -397,7 +397,7 @@ void TMIDIReader::WritePlannedLayout() {
             if (chunk.barEnd) {
                 const bool last = sys + 1 == systems_.size() && &chunk == &plan.chunks.back();
                 for (std::size_t st = 0; st < n; ++st)
-                    if (TCell* b = GridCell(0, plan.page, plan.row + 3 * static_cast<int>(st), x)) {
+                    if (TCell* b = GridCell(0, plan.page, plan.StaffRow(st), x)) {
                         ResetCell(*b);
                         b->Note = last ? kFinalBarLine : kBarLine;
                     }
@@ -410,5 +410,5 @@ void TMIDIReader::WritePlannedLayout() {
     // Stems are settled once every beam is drawn.
     for (const TSystemPlan& plan : systems_)
         for (std::size_t st = 0; st < n; ++st)
-            PutCurvesOnStemSides(plan.page, plan.row + 3 * static_cast<int>(st));
+            PutCurvesOnStemSides(plan.page, plan.StaffRow(st));
 }

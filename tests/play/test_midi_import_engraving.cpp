@@ -359,6 +359,123 @@ TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
     }
 }
 
+// The staves of a system stand further apart where the notes of one reach
+// towards the next in one column: a bass line down to E1 (five spaces below
+// its staff, the head included) over a bass line up to G4 (three and a half
+// above) in the same beat left the heads of the two overlapping by half a
+// space with the staves three rows (eight spaces between their lines) apart,
+// as tttheme2's staves ran their ledger lines and heads into each other. A
+// row more (four spaces) leaves a space at least between them; where the
+// low and the high notes stand bars apart, or neither reaches so far, the
+// staves keep their three rows. The first staff, a treble line, stays three
+// rows above the second in every case.
+TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
+    struct TCase {
+        const char* what;
+        std::vector<int> low, high; // the quarters of the middle and the lowest staff
+        int apart;                  // their rows apart
+    };
+    const TCase cases[] = {
+        {"E1 over G4 in one beat", {48, 28, 45, 43, 48, 50, 48, 45}, {53, 67, 55, 52, 53, 55, 53, 52}, 4},
+        {"E1 and G4 bars apart", {48, 28, 45, 43, 48, 50, 48, 45}, {53, 52, 55, 52, 53, 55, 53, 67}, 3},
+        {"C2 over E4 in one beat", {48, 36, 45, 43, 48, 50, 48, 45}, {53, 64, 55, 52, 53, 55, 53, 52}, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = "for i in range(8):\n    note(0, 0, 72 + i % 3, i, 1)\n";
+        for (std::size_t i = 0; i < c.low.size(); ++i)
+            script += "note(1, 1, " + std::to_string(c.low[i]) + ", " + std::to_string(i) + ", 1)\nnote(2, 2, " +
+                      std::to_string(c.high[i]) + ", " + std::to_string(i) + ", 1)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2);
+        EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[2])][0].Note, -2);
+        EXPECT_EQ(rows[1] - rows[0], 3);
+        EXPECT_EQ(rows[2] - rows[1], c.apart);
+        EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[0])][0].jEnd, rows[2]) << "the bracket spans the system";
+        std::vector<int> keys;
+        for (std::size_t i = 0; i < c.low.size(); ++i)
+            keys.insert(keys.end(), {72 + static_cast<int>(i % 3), c.low[i], c.high[i]});
+        std::vector<int> played = PlayedKeys();
+        ASSERT_EQ(played.size(), keys.size());
+        for (std::size_t i = 0; i < keys.size(); i += 3)
+            std::sort(played.begin() + static_cast<long>(i), played.begin() + static_cast<long>(i) + 3);
+        for (std::size_t i = 0; i < keys.size(); i += 3)
+            std::sort(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i) + 3);
+        EXPECT_EQ(played, keys) << "every note sounds in its beat";
+        // On the screen at zoom 1 and 2: nothing of the one staff touches the
+        // other, and the notes of one column keep a space between.
+        for (int zoom : {1, 2}) {
+            FitPaintBox(v, v.Cols, v.Rows, zoom);
+            const TInkProbe probe(v);
+            for (const TCollision& t : probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); }))
+                EXPECT_EQ(t.rowA, t.rowB) << "zoom " << zoom << ": " << TInkProbe::Describe({t});
+            const double space = v.GetCellHeight() / 4.0;
+            for (int col = 1; col < v.Cols; ++col) {
+                if (!IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(rows[1])][static_cast<size_t>(col)], 1) ||
+                    !IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(rows[2])][static_cast<size_t>(col)], 1))
+                    continue;
+                EXPECT_GE(Clearance(InkOf(probe, col, col, rows[1]), InkOf(probe, col, col, rows[2])) / space, 1.0)
+                    << "zoom " << zoom << ", column " << col;
+            }
+        }
+        FitPaintBox(v, v.Cols, v.Rows, 1.0);
+    }
+}
+
+// A beam keeps clear of the sign of an inner note near it, on the screen at
+// zoom 1 and 2: in a beat of 16ths high on the staff, stems down, an inner
+// C sharp a space below the beam's line took its stem's least free length
+// (1.2 spaces) and its sharp, reaching 1.4 spaces down, ran into the beam; so
+// did the flat of an inner A flat under a beam over stems up (tttheme2's
+// inner sharps and flats). A quarter space at least stands between the
+// note's head and sign and the beam.
+TEST_F(ImportedEngraving, ABeamClearsTheSignsOfItsInnerNotes) {
+    struct TCase {
+        const char* what;
+        std::vector<int> keys; // the 16ths of the first beat, then a quarter rest and a half note
+    };
+    const TCase cases[] = {
+        {"C sharp under a beam below", {84, 73, 84, 84}},
+        {"A flat over a beam above", {60, 68, 60, 60}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = "for i, k in enumerate([";
+        for (int k : c.keys)
+            script += std::to_string(k) + ",";
+        script += "]):\n    note(0, 0, k, i * 0.25, 0.25)\nnote(0, 0, " + std::to_string(c.keys[0]) + ", 2, 2)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        std::vector<int> cols;
+        for (int col = 1; col < v.Cols; ++col)
+            if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
+                cols.push_back(col);
+        ASSERT_EQ(cols.size(), c.keys.size() + 1);
+        const TCell& inner = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[1])];
+        ASSERT_NE(inner.Attr & 15u, 0u) << "the inner note is written with its sign";
+        EXPECT_EQ(PlayedKeys(), (std::vector<int>{c.keys[0], c.keys[1], c.keys[2], c.keys[3], c.keys[0]}));
+        for (int zoom : {1, 2}) {
+            FitPaintBox(v, v.Cols, v.Rows, zoom);
+            const TInkProbe probe(v);
+            const double space = v.GetCellHeight() / 4.0;
+            const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == cols[1] && it.kind == TInkClass::Mark;
+            });
+            const std::vector<QPoint> beam = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == cols[3] && it.what == "Polygon";
+            });
+            ASSERT_FALSE(marks.empty());
+            ASSERT_FALSE(beam.empty());
+            EXPECT_GE(Clearance(marks, beam) / space, 0.25) << "zoom " << zoom;
+        }
+        FitPaintBox(v, v.Cols, v.Rows, 1.0);
+    }
+}
+
 // A part around middle C takes the clef on whose staff its notes need the
 // fewer ledger lines: a viola's line from G3 to E4 (its mean above B flat 3)
 // goes on a bass staff, where it needs 7 ledger lines, not on a treble staff

@@ -40,7 +40,7 @@ struct TSongTouches {
 const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
-    {"be_sharp_bw_redfarn", 7, 6},
+    {"be_sharp_bw_redfarn", 1, 1},
     {"boogi_marabi_redfarn", 8, 8},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 2, 6},
@@ -50,7 +50,7 @@ const TSongTouches kSongTouches[] = {
     {"coconut_run2", 0, 0},
     {"flying_scotsman", 2, 4},
     {"harp_harmony", 0, 9},
-    {"keep_on_rolling", 47, 50},
+    {"keep_on_rolling", 37, 38},
     {"linns_basket", 0, 0},
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},
@@ -65,9 +65,9 @@ const TSongTouches kSongTouches[] = {
     {"the_fast_route", 0, 0},
     {"the_hobo_redfarn", 0, 0},
     {"train_filled_with_cash", 1, 1},
-    {"ttsong_iii_imuh3", 0, 3},
+    {"ttsong_iii_imuh3", 0, 0},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 152, 155},
+    {"tttheme2", 13, 17},
     {"ultimate_run", 13, 26},
     {"wood_whistles", 0, 0},
     // abcmidi examples
