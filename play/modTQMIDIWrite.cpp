@@ -241,6 +241,68 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
     }
 }
 
+namespace {
+
+// How far a tuplet mark over columns first..last of a staff reaches out from
+// its notes, in steps (half spaces) down from the middle line, below the notes
+// or above: the stem ends on its side (three and a half spaces from a head,
+// longer for a 32nd and shorter notes), the heads on the other, a bracket over
+// rests a space and a half clear of the staff, and the number past them
+// (without `mark`, the notes' own reach on that side).
+float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool mark = true) {
+    const float dir = below ? 1.0f : -1.0f;
+    float reach = 4.0f; // the staff's edge
+    bool bracket = false;
+    for (int c = first; c <= last && c < static_cast<int>(row.size()); ++c) {
+        const TCell& cell = row[static_cast<std::size_t>(c)];
+        if (IsWestRestCell(cell)) {
+            bracket = bracket || c == first || c == last;
+            reach = std::max(reach, mark ? 7.0f : 4.0f);
+            continue;
+        }
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        bracket = bracket || !IsFlaggedWestNoteCode(cell.Note);
+        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
+        for (const TWestChord& item : cell.westChordArray) {
+            pos -= item.interval;
+            low = std::max(low, pos);
+            high = std::min(high, pos);
+        }
+        const float head = dir * static_cast<float>(below ? low : high);
+        const bool stemSide = IsStemFlipped(cell) != below;
+        const float extra = cell.Note > 5 ? static_cast<float>(cell.Note - 5) * 1.04f : 0.0f;
+        reach = std::max(reach, stemSide && cell.Note > 1 ? head + 7.3f + extra : head + 1.0f);
+    }
+    return dir * (mark ? reach + (bracket ? 3.0f : 4.5f) : reach);
+}
+
+// Whether the notes of columns first..last all have their stems one way, so
+// that a mark on their heads' side runs along the heads.
+bool StemsOneWay(const TCellRow& row, int first, int last) {
+    int up = 0, down = 0;
+    for (int c = first; c <= last && c < static_cast<int>(row.size()); ++c)
+        if (IsWestNoteCell(row[static_cast<std::size_t>(c)], 1))
+            ++(IsStemFlipped(row[static_cast<std::size_t>(c)]) ? up : down);
+    return up == 0 || down == 0;
+}
+
+// Whether a tie of `row` or of the row above it (where a triplet's first note
+// keeps its tie) runs over columns first..last.
+bool TieOverColumns(const TLayer& pages, int page, int staffRow, int first, int last) {
+    for (int r : {staffRow - 1, staffRow}) {
+        if (r < 0)
+            continue;
+        const TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(r)];
+        for (std::size_t c = 0; c < row.size() && static_cast<int>(c) <= last; ++c)
+            if (row[c].markType == kTieMark && row[c].iEnd >= first)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
     // A group's tuplet bracket or number stands on the side of its stems, as
     // its beam does; the tie of a single note on the other side, at its heads:
@@ -264,6 +326,39 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
         }
         if (note)
             cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
+        // A tuplet mark above the notes facing the upper staff's mark below its
+        // notes, the two less than two spaces apart by their reach in the gap
+        // over columns they share: one goes to the other side of its notes,
+        // this one first, where no tie runs, its move parts them (the other
+        // mark still clears the notes left in the gap) and it has room along
+        // heads whose stems all go the other way.
+        if (note && !below && cell.markType == kTupletBracket && staffRow >= 3) {
+            TCellRow& upper = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 3];
+            const int first = static_cast<int>(col);
+            for (std::size_t c = 0; c < upper.size() && static_cast<int>(c) <= cell.iEnd + 1; ++c) {
+                TCell& other = upper[c];
+                if (other.markType != kTupletBracket || !IsWestNoteOrRest(other, 1) ||
+                    !(other.option & kBelowCurveBit) || other.iEnd + 1 < first)
+                    continue;
+                const int from = static_cast<int>(c);
+                const float low = TupletMarkReach(upper, from, other.iEnd, true);
+                const float high = 24.0f + TupletMarkReach(row, first, cell.iEnd, false);
+                if (low + 4.0f < high)
+                    continue;
+                const float lowNotes = TupletMarkReach(upper, from, other.iEnd, true, false);
+                const float highNotes = 24.0f + TupletMarkReach(row, first, cell.iEnd, false, false);
+                // On its new side a mark keeps to the half of the gap by its staff.
+                const bool downFits = TupletMarkReach(row, first, cell.iEnd, true) <= 12.0f &&
+                                      StemsOneWay(row, first, cell.iEnd);
+                const bool upFits = TupletMarkReach(upper, from, other.iEnd, false) >= -12.0f &&
+                                    StemsOneWay(upper, from, other.iEnd);
+                if (low + 3.0f < highNotes && downFits && !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
+                    cell.option |= kBelowCurveBit;
+                else if (lowNotes + 3.0f < high && upFits &&
+                         !TieOverColumns(pages, page, staffRow - 3, from, other.iEnd))
+                    other.option &= ~kBelowCurveBit;
+            }
+        }
         // The tie of a note that starts a triplet stands in the row above.
         if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&
             cell.westChordArray.empty()) {

@@ -1140,4 +1140,52 @@ TEST_F(ImportedEngraving, ATieIntoAChordTiedOnStopsShortOfTheChordsTie) {
                         found))
         GTEST_SKIP() << "openttd-openmsx is not installed";
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+
+// Two staves in the bass, each with a triplet of 16ths (two rests and a note
+// tied on) on the second half of every beat, as keep_on_rolling's middle
+// staves have them: the upper staff's notes stand high with their stems down,
+// its bracket below them; the lower staff's stand low with their stems up, its
+// bracket above. The two brackets and their numbers met in the gap between
+// the staves. A space at least parts the ink of the two marks, and nothing
+// touches, on the screen and on the printed page.
+TEST_F(ImportedEngraving, TupletMarksOfNeighbouringStavesStandApart) {
+    ASSERT_TRUE(Import("for beat in range(8):\n"
+                       "    for n, keys in ((0, (55, 53)), (1, (48, 45))):\n"
+                       "        note(n, n, keys[beat % 2], beat, 0.25)\n"
+                       "        note(n, n, keys[0], beat + 5 / 6, 1 / 6)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    int marks = 0;
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind ? "printed" : "screen");
+        ShowAs(v, kind);
+        const TInkProbe probe(v);
+        if (kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "tuplets_of_two_staves");
+        const double space = v.GetCellHeight() / 4.0;
+        auto cell = [&](int row, int col) -> const TCell& {
+            return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+        };
+        for (int col = 0; col < v.Cols; ++col) {
+            if (cell(rows[0], col).markType != 86 || cell(rows[1], col).markType != 86)
+                continue;
+            ++marks;
+            // The marks' own strokes: the lines of a bracket and its number.
+            auto mark = [&](int row) {
+                return InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && (it.what == "LineTo" || it.what.rfind("text", 0) == 0);
+                });
+            };
+            const std::vector<QPoint> upper = mark(rows[0]), lower = mark(rows[1]);
+            ASSERT_FALSE(upper.empty());
+            ASSERT_FALSE(lower.empty());
+            EXPECT_GE(Clearance(upper, lower) / space, 1.0) << "the triplets of column " << col;
+        }
+        const std::vector<TCollision> touching =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+    }
+    EXPECT_GE(marks, 2 * 4) << "a triplet in both staves on every beat, on the screen and printed";
+    v.OutputKind = 0;
 }

@@ -50,7 +50,7 @@ const TSongTouches kSongTouches[] = {
     {"coconut_run2", 0, 0},
     {"flying_scotsman", 2, 4},
     {"harp_harmony", 0, 9},
-    {"keep_on_rolling", 37, 38},
+    {"keep_on_rolling", 18, 21},
     {"linns_basket", 0, 0},
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},
