@@ -1140,6 +1140,7 @@ TEST_F(ImportedEngraving, ATieIntoAChordTiedOnStopsShortOfTheChordsTie) {
                         found))
         GTEST_SKIP() << "openttd-openmsx is not installed";
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
 
 // Two staves in the bass, each with a triplet of 16ths (two rests and a note
 // tied on) on the second half of every beat, as keep_on_rolling's middle
