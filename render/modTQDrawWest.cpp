@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -23,8 +25,10 @@
 #include "render/modTQDrawJianpu.h"
 #include "platform/gui/TQBitmap.h"
 #include "platform/gui/TQGlyphMap.h"
+#include "render/modTQBarLine.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 #include "render/modTQViewQuery.h"
 
@@ -161,6 +165,42 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     return need > 0.0f ? std::min(need, 0.3f) * XUnit() : 0.0f;
 }
 
+// How far right a note moves in its cell so that its heads and signs keep a
+// quarter space clear of the bar line in the column before: the chord is
+// measured as it is drawn at (x, y), within the bar line's height only (heads
+// and ledger lines above or below the staff pass the bar); at most 0.45
+// column (the cell's right part is free).
+float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
+    const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
+    if (!before || !IsBarLineCell(*before) || MeasuringInk())
+        return 0.0f;
+    const float X = XUnit();
+    const float Y = YUnit();
+    const float beforeLeft = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col - 1) * X;
+    const std::optional<float> bar = BarLineInkRight(d, beforeLeft, *before, col - 1, row);
+    if (!bar)
+        return 0.0f;
+    // Drawn on the scratch image at the same fraction of a pixel, so that it
+    // rounds as on the page.
+    const float x0 = std::floor(x), y0 = std::floor(y);
+    TCell drawn = cell;
+    const TInkBox ink = MeasureInk("", 2 * std::max(RoundToInt(Y), 8), [&](float px, float py) {
+        DrawWestChord(d, px + x - x0, py + y - y0, col, row, drawn, owner);
+    });
+    const float top = RowTop(d, row) - y0;
+    float left = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
+        const float at = ink.top + static_cast<float>(i);
+        if (at + 1.0f > top && at < top + Y && ink.rowLeft[i] < ink.rowRight[i])
+            left = std::min(left, ink.rowLeft[i]);
+    }
+    if (left == std::numeric_limits<float>::max())
+        return 0.0f;
+    // In whole pixels: the bar's edge and the moved ink fall on pixel edges.
+    const float need = std::ceil(std::ceil(*bar) + std::max(1.5f, Y / 16.0f) - (x0 + left));
+    return need > 0.0f ? std::min(need, std::floor(0.45f * X)) : 0.0f;
+}
+
 } // namespace
 
 TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner) {
@@ -170,8 +210,10 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
         const float X = XUnit();
         const float Y = YUnit();
         x += 0.2f * X;
-        if (owner.CompressNotes.empty() && !IsGraceCell(owner) && !symbol)
+        if (owner.CompressNotes.empty() && !IsGraceCell(owner) && !symbol) {
             x += RoomAfterStemBefore(col, row, cell);
+            x += RoomAfterBarBefore(d, x, y, col, row, cell, owner);
+        }
         cell.FontStyle = 0;
         const TRect box = DrawWestChord(d, x, y, col, row, cell, owner);
         if (!symbol && !IsWholeNoteValue(cell) && cell.Note > 1) {
