@@ -92,10 +92,15 @@ TColor GetHighlightColor(const TDrawBaseObj* d) {
 
 namespace {
 
+// Where the heads of a note start in its cell, in columns: a black or half
+// head 0.17 column in; the wider head of a whole note, drawn about the same
+// middle, further left (0.08 column in at size 1).
+float HeadLeft(const TCell& note) { return IsWholeNoteValue(note) ? 0.4f + Sz(-0.32f, -0.34f, note.fontSizeR) : 0.17f; }
+
 // The left edge of a head's sign (attribute and option of the head) in
-// columns from the cell's left edge, the head starting 0.17 column into its
-// cell, the sign in its column left of the head; 1 where it draws none.
-float SignLeft(uint32_t attr, uint32_t option) {
+// columns from the cell's left edge, the head starting `head` columns into
+// its cell, the sign in its column left of the head; 1 where it draws none.
+float SignLeft(uint32_t attr, uint32_t option, float head) {
     if (attr == kNoAttr || (option & 0x2000u))
         return 1.0f;
     const uint32_t kind = attr & 0xFu;
@@ -108,7 +113,7 @@ float SignLeft(uint32_t attr, uint32_t option) {
     const bool colA = (option & 0x800000u) != 0;
     const bool colB = (option & 0x1000000u) != 0;
     const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
-    return 0.17f - column - kReach[kind - 1];
+    return head - column - kReach[kind - 1];
 }
 
 float RoomAfterStemBefore(int col, int row, const TCell& cell);
@@ -119,16 +124,17 @@ float HeadSignLeft(const TCell& note) {
     if (!IsWestNoteCell(note, 1))
         return 1.0f;
     // The main head's sign in its first column.
-    return SignLeft(note.Attr, note.option & 0x2000u);
+    return SignLeft(note.Attr, note.option & 0x2000u, HeadLeft(note));
 }
 
 float ChordSignLeft(int col, int row, const TCell& note) {
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes.empty())
         return 1.0f;
-    float left = SignLeft(note.Attr, note.option);
+    const float head = HeadLeft(note);
+    float left = SignLeft(note.Attr, note.option, head);
     bool second = false;
     for (const TWestChord& item : note.westChordArray) {
-        left = std::min(left, SignLeft(item.attr, item.option));
+        left = std::min(left, SignLeft(item.attr, item.option, head));
         second = second || item.interval == 1;
     }
     if (left >= 1.0f)

@@ -922,6 +922,26 @@ TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
+// A tie carried over a system break into a whole note with a flat
+// (chemistry_lab's page 5): the sign was placed as if the whole note's wider
+// head started where a black one does, 0.09 column right of where it starts,
+// and the tie, ending short of that place, ran into the flat. On every page
+// of the song no tie touches a sign, at zoom 1 and 2.
+TEST_F(ImportedEngraving, ATieEndsShortOfAWholeNotesSign) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "chemistry_lab",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            auto sign = [](const std::string& what) {
+                                return what == "text \"#\"" || what == "text \"b\"" || what == "text \"n\"";
+                            };
+                            return (c.whatA == "Polygon" && a.markType == 1 && sign(c.whatB)) ||
+                                   (c.whatB == "Polygon" && b.markType == 1 && sign(c.whatA));
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 // A note tied on and on (moo_redfarn's bass holds G from a long note into a
 // triplet eighth tied on again, the ties below; the triplet's note keeps its
 // tie in the row above): the tie coming in ended under the head where the
