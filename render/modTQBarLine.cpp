@@ -1,5 +1,6 @@
 #include "render/modTQBarLine.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "model/modTQGroup.h"
@@ -8,6 +9,7 @@
 #include "notation/modTQNotationApi.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -42,6 +44,19 @@ float GetBarLineX(TDrawEngine* d, float x, int col) {
     if (col == mv->Cols - 1)
         return static_cast<float>(d->GetLeftMarginPx()) + v * static_cast<float>(col + 1);
     return x + 0.52f * v;
+}
+
+std::optional<float> BarLineInkRight(TDrawEngine* d, float x, const TCell& cell, int col, int row) {
+    const float v = static_cast<float>(MainView()->GetCellWidth());
+    if (cell.Note == 63)
+        return GetBarLineX(d, x, col) + static_cast<float>(static_cast<int>(0.12f * v));
+    if (cell.Note < 58 || cell.Note > 62)
+        return std::nullopt;
+    const int reach = 4 * std::max(MainView()->GetCellHeight(), 8);
+    const TInkBox ink = MeasureInk("", reach, [&](float px, float py) { DrawRepeatBar(d, px, py, cell, col, row); });
+    if (ink.empty)
+        return std::nullopt;
+    return x + ink.right;
 }
 
 void DrawThickBarLine(TDrawEngine* d, float x, float y, int col, float height, const TCell& cell) {

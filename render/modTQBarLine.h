@@ -1,5 +1,7 @@
 #pragma once
 // Bar lines: the thick bar, end and repeat bars with their dots.
+#include <optional>
+
 #include "model/modTQCell.h"
 
 class TDrawEngine;
@@ -11,3 +13,7 @@ float GetBarLineX(TDrawEngine* d, float x, int col);
 void DrawThickBarLine(TDrawEngine* d, float x, float y, int col, float height, const TCell& cell);
 // End, double and repeat bars of the bar-line cell at (col, row) of the current page.
 void DrawRepeatBar(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row);
+// The right edge of the ink of the bar-line cell at (col, row) whose origin
+// is x: the thick bar by its place and width, end, double and repeat bars as
+// measured when drawn; none when the cell draws no bar.
+std::optional<float> BarLineInkRight(TDrawEngine* d, float x, const TCell& cell, int col, int row);

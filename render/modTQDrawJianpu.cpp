@@ -206,19 +206,8 @@ TLeftRoom RoomAfterLeftCell(TDrawEngine* d, float x, float y, int col, int row, 
         room.ink = ink;
         return room;
     }
-    if (left->Note == 63) {
-        room.right = GetBarLineX(d, x - xu, col - 1) + static_cast<float>(static_cast<int>(0.12f * xu)) + gap;
-        return room;
-    }
-    if (left->Note >= 58 && left->Note <= 62) {
-        // A repeat or double bar: measured as it is drawn.
-        const int reach = 4 * std::max(mv->GetCellHeight(), 8);
-        const TInkBox ink = MeasureInk("", reach, [&](float px, float py) {
-            DrawRepeatBar(d, px, py, *left, col - 1, row);
-        });
-        if (!ink.empty)
-            room.right = x - xu + ink.right + gap;
-    }
+    if (const std::optional<float> bar = BarLineInkRight(d, x - xu, *left, col - 1, row))
+        room.right = *bar + gap;
     return room;
 }
 

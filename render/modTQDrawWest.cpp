@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -23,8 +25,10 @@
 #include "render/modTQDrawJianpu.h"
 #include "platform/gui/TQBitmap.h"
 #include "platform/gui/TQGlyphMap.h"
+#include "render/modTQBarLine.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 #include "render/modTQViewQuery.h"
 
@@ -88,10 +92,15 @@ TColor GetHighlightColor(const TDrawBaseObj* d) {
 
 namespace {
 
+// Where the heads of a note start in its cell, in columns: a black or half
+// head 0.17 column in; the wider head of a whole note, drawn about the same
+// middle, further left (0.08 column in at size 1).
+float HeadLeft(const TCell& note) { return IsWholeNoteValue(note) ? 0.4f + Sz(-0.32f, -0.34f, note.fontSizeR) : 0.17f; }
+
 // The left edge of a head's sign (attribute and option of the head) in
-// columns from the cell's left edge, the head starting 0.17 column into its
-// cell, the sign in its column left of the head; 1 where it draws none.
-float SignLeft(uint32_t attr, uint32_t option) {
+// columns from the cell's left edge, the head starting `head` columns into
+// its cell, the sign in its column left of the head; 1 where it draws none.
+float SignLeft(uint32_t attr, uint32_t option, float head) {
     if (attr == kNoAttr || (option & 0x2000u))
         return 1.0f;
     const uint32_t kind = attr & 0xFu;
@@ -104,7 +113,7 @@ float SignLeft(uint32_t attr, uint32_t option) {
     const bool colA = (option & 0x800000u) != 0;
     const bool colB = (option & 0x1000000u) != 0;
     const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
-    return 0.17f - column - kReach[kind - 1];
+    return head - column - kReach[kind - 1];
 }
 
 float RoomAfterStemBefore(int col, int row, const TCell& cell);
@@ -115,16 +124,17 @@ float HeadSignLeft(const TCell& note) {
     if (!IsWestNoteCell(note, 1))
         return 1.0f;
     // The main head's sign in its first column.
-    return SignLeft(note.Attr, note.option & 0x2000u);
+    return SignLeft(note.Attr, note.option & 0x2000u, HeadLeft(note));
 }
 
 float ChordSignLeft(int col, int row, const TCell& note) {
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes.empty())
         return 1.0f;
-    float left = SignLeft(note.Attr, note.option);
+    const float head = HeadLeft(note);
+    float left = SignLeft(note.Attr, note.option, head);
     bool second = false;
     for (const TWestChord& item : note.westChordArray) {
-        left = std::min(left, SignLeft(item.attr, item.option));
+        left = std::min(left, SignLeft(item.attr, item.option, head));
         second = second || item.interval == 1;
     }
     if (left >= 1.0f)
@@ -161,6 +171,42 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     return need > 0.0f ? std::min(need, 0.3f) * XUnit() : 0.0f;
 }
 
+// How far right a note moves in its cell so that its heads and signs keep a
+// quarter space clear of the bar line in the column before: the chord is
+// measured as it is drawn at (x, y), within the bar line's height only (heads
+// and ledger lines above or below the staff pass the bar); at most 0.45
+// column (the cell's right part is free).
+float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
+    const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
+    if (!before || !IsBarLineCell(*before) || MeasuringInk())
+        return 0.0f;
+    const float X = XUnit();
+    const float Y = YUnit();
+    const float beforeLeft = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col - 1) * X;
+    const std::optional<float> bar = BarLineInkRight(d, beforeLeft, *before, col - 1, row);
+    if (!bar)
+        return 0.0f;
+    // Drawn on the scratch image at the same fraction of a pixel, so that it
+    // rounds as on the page.
+    const float x0 = std::floor(x), y0 = std::floor(y);
+    TCell drawn = cell;
+    const TInkBox ink = MeasureInk("", 2 * std::max(RoundToInt(Y), 8), [&](float px, float py) {
+        DrawWestChord(d, px + x - x0, py + y - y0, col, row, drawn, owner);
+    });
+    const float top = RowTop(d, row) - y0;
+    float left = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
+        const float at = ink.top + static_cast<float>(i);
+        if (at + 1.0f > top && at < top + Y && ink.rowLeft[i] < ink.rowRight[i])
+            left = std::min(left, ink.rowLeft[i]);
+    }
+    if (left == std::numeric_limits<float>::max())
+        return 0.0f;
+    // In whole pixels: the bar's edge and the moved ink fall on pixel edges.
+    const float need = std::ceil(std::ceil(*bar) + std::max(1.5f, Y / 16.0f) - (x0 + left));
+    return need > 0.0f ? std::min(need, std::floor(0.45f * X)) : 0.0f;
+}
+
 } // namespace
 
 TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner) {
@@ -170,8 +216,10 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
         const float X = XUnit();
         const float Y = YUnit();
         x += 0.2f * X;
-        if (owner.CompressNotes.empty() && !IsGraceCell(owner) && !symbol)
+        if (owner.CompressNotes.empty() && !IsGraceCell(owner) && !symbol) {
             x += RoomAfterStemBefore(col, row, cell);
+            x += RoomAfterBarBefore(d, x, y, col, row, cell, owner);
+        }
         cell.FontStyle = 0;
         const TRect box = DrawWestChord(d, x, y, col, row, cell, owner);
         if (!symbol && !IsWholeNoteValue(cell) && cell.Note > 1) {

@@ -1039,6 +1039,26 @@ TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
+// A tie carried over a system break into a whole note with a flat
+// (chemistry_lab's page 5): the sign was placed as if the whole note's wider
+// head started where a black one does, 0.09 column right of where it starts,
+// and the tie, ending short of that place, ran into the flat. On every page
+// of the song no tie touches a sign, at zoom 1 and 2.
+TEST_F(ImportedEngraving, ATieEndsShortOfAWholeNotesSign) {
+    std::vector<std::string> found;
+    if (!SongCollisions(fx_->view, "chemistry_lab",
+                        [](const TCollision& c, const TCell& a, const TCell& b) {
+                            auto sign = [](const std::string& what) {
+                                return what == "text \"#\"" || what == "text \"b\"" || what == "text \"n\"";
+                            };
+                            return (c.whatA == "Polygon" && a.markType == 1 && sign(c.whatB)) ||
+                                   (c.whatB == "Polygon" && b.markType == 1 && sign(c.whatA));
+                        },
+                        found))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 // A note tied on and on (moo_redfarn's bass holds G from a long note into a
 // triplet eighth tied on again, the ties below; the triplet's note keeps its
 // tie in the row above): the tie coming in ended under the head where the
@@ -1189,4 +1209,56 @@ TEST_F(ImportedEngraving, TupletMarksOfNeighbouringStavesStandApart) {
     }
     EXPECT_GE(marks, 2 * 4) << "a triplet in both staves on every beat, on the screen and printed";
     v.OutputKind = 0;
+}
+
+// The first note of a bar stands in the column after the bar line, and its
+// sign reaches back into the bar line's column: a sharp before a whole note
+// (harp_harmony), a flat before a quarter (ultimate_run) and the sharp of a
+// whole chord with a second, its lower head set left (chuggachugga), ran
+// into the bar line at zoom 2, the chord's head too. The note's heads and
+// signs keep a quarter space clear of the bar line, at zoom 1 and 2 and on
+// the printed page.
+TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
+    struct TCase {
+        const char* what;
+        const char* bar; // the second bar, after a bar of quarters
+    };
+    const TCase cases[] = {
+        {"a sharp before a whole note", "note(0, 0, 66, 4, 4)\n"},
+        {"a flat before a quarter", "for i, k in enumerate((70, 72, 74, 76)):\n    note(0, 0, k, 4 + i, 1)\n"},
+        {"a whole chord with a second and a sharp", "for k in (66, 67):\n    note(0, 0, k, 4, 4)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string("for i, k in enumerate((72, 74, 76, 77)):\n    note(0, 0, k, i, 1)\n") + c.bar));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        int bar = -1;
+        for (int col = 2; col < v.Cols && bar < 0; ++col)
+            if (IsBarLineCell(cells[static_cast<size_t>(col)]))
+                bar = col;
+        ASSERT_GT(bar, 0) << "no bar line";
+        ASSERT_TRUE(IsWestNoteCell(cells[static_cast<size_t>(bar + 1)], 1)) << "the bar's first note is not next to its bar line";
+        for (int kind : {0, 1})
+            for (double zoom : {1.0, 2.0}) {
+                if (kind == 1 && zoom > 1.0)
+                    continue;
+                ShowAs(v, kind);
+                if (kind == 0)
+                    FitPaintBox(v, v.Cols, v.Rows, zoom);
+                const TInkProbe probe(v);
+                const double space = v.GetCellHeight() / 4.0;
+                const auto line = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
+                const auto note = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == bar + 1 && it.kind == TInkClass::Mark;
+                });
+                ASSERT_FALSE(line.empty() || note.empty());
+                const double clear = Clearance(line, note) / space;
+                std::printf("%s, %s: bar line to the note %.2f space\n", c.what,
+                            kind ? "printed" : zoom > 1.0 ? "zoom 2" : "zoom 1", clear);
+                EXPECT_GE(clear, 0.25) << (kind ? "printed" : "screen") << " zoom " << v.Zoom;
+            }
+        v.OutputKind = 0;
+    }
 }
