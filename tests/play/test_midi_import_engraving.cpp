@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/modTQCellAccess.h"
@@ -98,6 +100,39 @@ std::vector<int> StaffRows(TMainView& v) {
 void ShowAs(TMainView& v, int kind) {
     v.OutputKind = kind;
     FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
+}
+
+// The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
+struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+};
+constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
+// Calls measure(look, probe) with the ink of page 0 as each look shows it,
+// and leaves the page shown on the screen.
+template <class Measure>
+void OnScreenAndPrinted(TMainView& v, Measure measure) {
+    for (const TLook& look : kLooks) {
+        v.OutputKind = look.kind;
+        FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+        const TInkProbe probe(v);
+        measure(look, probe);
+    }
+    v.OutputKind = 0;
+}
+
+// The first tie on page 0's rows, row by row: the column it starts in and the
+// one it ends on; {-1, -1} when there is none.
+std::pair<int, int> FirstTie(TMainView& v, std::initializer_list<int> rows) {
+    for (int r : rows)
+        for (int col = 1; col < v.Cols; ++col) {
+            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(col)];
+            if (cell.markType == 1 && cell.iEnd > col)
+                return {col, cell.iEnd};
+        }
+    return {-1, -1};
 }
 
 } // namespace
@@ -570,39 +605,23 @@ TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
         // The tie's start and its end note, which carries a sign.
-        int from = -1, to = -1;
-        for (int r : {row - 1, row})
-            for (int col = 1; col < v.Cols && from < 0; ++col) {
-                const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(col)];
-                if (cell.markType == 1 && cell.iEnd > col) {
-                    from = col;
-                    to = cell.iEnd;
-                }
-            }
+        const std::pair<int, int> ends = FirstTie(v, {row - 1, row});
+        const int from = ends.first, to = ends.second;
         ASSERT_GE(from, 0) << "no tie";
-        for (int kind : {0, 1})
-            for (double zoom : {1.0, 2.0}) {
-                if (kind == 1 && zoom > 1.0)
-                    continue;
-                ShowAs(v, kind);
-                if (kind == 0)
-                    FitPaintBox(v, v.Cols, v.Rows, zoom);
-                const TInkProbe probe(v);
-                const double space = v.GetCellHeight() / 4.0;
-                const auto tie = InkOf(probe, [&](const TInkItem& it) {
-                    return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
-                });
-                const auto signs = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == to &&
-                           (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
-                });
-                ASSERT_FALSE(tie.empty() || signs.empty()) << "tie from " << from << " to " << to;
-                const double clear = Clearance(tie, signs) / space;
-                std::printf("%s, %s: tie to the sign %.2f space\n", c.what,
-                            kind ? "printed" : zoom > 1.0 ? "zoom 2" : "zoom 1", clear);
-                EXPECT_GE(clear, 0.25) << (kind ? "printed" : "screen") << " zoom " << v.Zoom;
-            }
-        v.OutputKind = 0;
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
+            });
+            const auto signs = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == to &&
+                       (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
+            });
+            ASSERT_FALSE(tie.empty() || signs.empty()) << "tie from " << from << " to " << to;
+            const double clear = Clearance(tie, signs) / space;
+            std::printf("%s, %s: tie to the sign %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
     }
 }
 
@@ -1104,43 +1123,28 @@ TEST_F(ImportedEngraving, ATieIntoALowerHeadOfAChordClearsItsStem) {
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
         // The tie and the chord it ends on.
-        int from = -1, to = -1;
-        for (int col = 1; col < v.Cols && from < 0; ++col) {
-            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
-            if (cell.markType == 1 && cell.iEnd > col) {
-                from = col;
-                to = cell.iEnd;
-            }
-        }
+        const std::pair<int, int> ends = FirstTie(v, {row});
+        const int from = ends.first, to = ends.second;
         ASSERT_GE(from, 0) << "no tie";
         const TCell& end = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(to)];
         ASSERT_TRUE(HasWestChordNotes(end) && !IsStemFlipped(end)) << "the tie ends on a chord, its stem down";
-        for (int kind : {0, 1})
-            for (double zoom : {1.0, 2.0}) {
-                if (kind == 1 && zoom > 1.0)
-                    continue;
-                ShowAs(v, kind);
-                if (kind == 0)
-                    FitPaintBox(v, v.Cols, v.Rows, zoom);
-                const TInkProbe probe(v);
-                if (kind == 0)
-                    tqtest::SavePngIfWanted(TPageImage(v).image, "tie_into_chord_" + std::to_string(&c - cases) +
-                                                                     (zoom > 1.0 ? "_z2" : ""));
-                const double space = v.GetCellHeight() / 4.0;
-                const auto tie = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == from && it.what == "Polygon";
-                });
-                // The end chord's heads, stem and ledger lines.
-                const auto chord = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == to && it.kind != TInkClass::Under;
-                });
-                ASSERT_FALSE(tie.empty() || chord.empty()) << "tie from " << from << " to " << to;
-                const double clear = Clearance(tie, chord) / space;
-                std::printf("%s, %s: tie to the chord %.2f space\n", c.what,
-                            kind ? "printed" : zoom > 1.0 ? "zoom 2" : "zoom 1", clear);
-                EXPECT_GE(clear, 0.2) << (kind ? "printed" : "screen") << " zoom " << v.Zoom;
-            }
-        v.OutputKind = 0;
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            if (look.kind == 0)
+                tqtest::SavePngIfWanted(TPageImage(v).image,
+                                        "tie_into_chord_" + std::to_string(&c - cases) + (look.zoom > 1.0 ? "_z2" : ""));
+            const double space = v.GetCellHeight() / 4.0;
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.what == "Polygon";
+            });
+            // The end chord's heads, stem and ledger lines.
+            const auto chord = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == to && it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(tie.empty() || chord.empty()) << "tie from " << from << " to " << to;
+            const double clear = Clearance(tie, chord) / space;
+            std::printf("%s, %s: tie to the chord %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.2) << look.name;
+        });
     }
 }
 
@@ -1240,25 +1244,16 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
                 bar = col;
         ASSERT_GT(bar, 0) << "no bar line";
         ASSERT_TRUE(IsWestNoteCell(cells[static_cast<size_t>(bar + 1)], 1)) << "the bar's first note is not next to its bar line";
-        for (int kind : {0, 1})
-            for (double zoom : {1.0, 2.0}) {
-                if (kind == 1 && zoom > 1.0)
-                    continue;
-                ShowAs(v, kind);
-                if (kind == 0)
-                    FitPaintBox(v, v.Cols, v.Rows, zoom);
-                const TInkProbe probe(v);
-                const double space = v.GetCellHeight() / 4.0;
-                const auto line = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
-                const auto note = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == bar + 1 && it.kind == TInkClass::Mark;
-                });
-                ASSERT_FALSE(line.empty() || note.empty());
-                const double clear = Clearance(line, note) / space;
-                std::printf("%s, %s: bar line to the note %.2f space\n", c.what,
-                            kind ? "printed" : zoom > 1.0 ? "zoom 2" : "zoom 1", clear);
-                EXPECT_GE(clear, 0.25) << (kind ? "printed" : "screen") << " zoom " << v.Zoom;
-            }
-        v.OutputKind = 0;
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const auto line = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
+            const auto note = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == bar + 1 && it.kind == TInkClass::Mark;
+            });
+            ASSERT_FALSE(line.empty() || note.empty());
+            const double clear = Clearance(line, note) / space;
+            std::printf("%s, %s: bar line to the note %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
     }
 }
