@@ -123,6 +123,15 @@ void OnScreenAndPrinted(TMainView& v, Measure measure) {
     v.OutputKind = 0;
 }
 
+// The columns of page 0's row that hold a Western note, left to right.
+std::vector<int> NoteColumns(TMainView& v, int row) {
+    std::vector<int> cols;
+    for (int col = 1; col < v.Cols; ++col)
+        if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
+            cols.push_back(col);
+    return cols;
+}
+
 // The first tie on page 0's rows, row by row: the column it starts in and the
 // one it ends on; {-1, -1} when there is none.
 std::pair<int, int> FirstTie(TMainView& v, std::initializer_list<int> rows) {
@@ -485,10 +494,7 @@ TEST_F(ImportedEngraving, ABeamClearsTheSignsOfItsInnerNotes) {
         ASSERT_TRUE(Import(script));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
-        std::vector<int> cols;
-        for (int col = 1; col < v.Cols; ++col)
-            if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
-                cols.push_back(col);
+        const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_EQ(cols.size(), c.keys.size() + 1);
         const TCell& inner = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[1])];
         ASSERT_NE(inner.Attr & 15u, 0u) << "the inner note is written with its sign";
@@ -561,10 +567,7 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
         ASSERT_TRUE(Import(script));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
-        std::vector<int> cols;
-        for (int col = 1; col < v.Cols; ++col)
-            if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
-                cols.push_back(col);
+        const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_EQ(cols.size(), c.notes.size());
         for (int kind : {0, 1}) {
             ShowAs(v, kind);
