@@ -547,8 +547,9 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         e = c; // one note among rests, or rests alone
     }
     // Notes beamed together show their tuplet by its number alone.
-    if (!restStart && !restEnd && CombineTailStartCol(col, row) >= 0 &&
-        CombineTailEndCol(col + 1, row) >= c.iEnd)
+    const bool beamed = !restStart && !restEnd && CombineTailStartCol(col, row) >= 0 &&
+                        CombineTailEndCol(col + 1, row) >= c.iEnd;
+    if (beamed)
         numberOnly = true;
     const float W = WUnit();
     const float H = HUnit();
@@ -559,8 +560,9 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     const bool v = b != f;
     float y1, y2;
     if (v && c.Note > 1) {
-        // A last note whose stem goes the other way is met at its head.
-        const bool endStemHere = HasStem(e) && !IsWhole(e) && Flipped(e) != b;
+        // A last note whose stem goes the other way is met at its head; in
+        // one beam every stem goes the first note's way, to the beam.
+        const bool endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
         y1 = WestSlurStemEndY(c, row, c);
         y2 = endStemHere ? WestSlurStemEndY(e, row, c) : WestSlurHeadY(e, row, b);
     } else {

@@ -1218,6 +1218,29 @@ TEST_F(ImportedEngraving, TupletMarksOfNeighbouringStavesStandApart) {
     v.OutputKind = 0;
 }
 
+// Triplets under one beam, stems up, whose last note's own stem goes down
+// (moo_redfarn's top staff, boogi_marabi's): the number, on the beam's side,
+// was placed from that last note's head instead of the beam's end, and sat on
+// the beam or under it between the stems. On every page of the songs no
+// tuplet number touches a beam of its own staff, at zoom 1 and 2.
+TEST_F(ImportedEngraving, ATupletNumberStandsClearOfItsBeam) {
+    for (const char* song : {"moo_redfarn", "boogi_marabi_redfarn"}) {
+        SCOPED_TRACE(song);
+        std::vector<std::string> found;
+        if (!SongCollisions(fx_->view, song,
+                            [](const TCollision& c, const TCell& a, const TCell& b) {
+                                auto number = [](const std::string& what, const TCell& cell) {
+                                    return what.rfind("text", 0) == 0 && cell.markType == 86;
+                                };
+                                return c.rowA == c.rowB && ((c.whatA == "Polygon" && number(c.whatB, b)) ||
+                                                            (c.whatB == "Polygon" && number(c.whatA, a)));
+                            },
+                            found))
+            GTEST_SKIP() << "openttd-openmsx is not installed";
+        EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    }
+}
+
 // The first note of a bar stands in the column after the bar line, and its
 // sign reaches back into the bar line's column: a sharp before a whole note
 // (harp_harmony), a flat before a quarter (ultimate_run) and the sharp of a

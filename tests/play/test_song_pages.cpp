@@ -41,7 +41,7 @@ const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
     {"be_sharp_bw_redfarn", 1, 1},
-    {"boogi_marabi_redfarn", 8, 8},
+    {"boogi_marabi_redfarn", 6, 6},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 2, 4},
     {"chemistry_lab", 0, 0},
@@ -55,7 +55,7 @@ const TSongTouches kSongTouches[] = {
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},
     {"modern_motion", 0, 0},
-    {"moo_redfarn", 7, 7},
+    {"moo_redfarn", 4, 4},
     {"mosey_along_redfarn", 9, 11},
     {"no_work_song_redfarn", 10, 8},
     {"relax_song", 0, 0},
