@@ -176,6 +176,42 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     return Left() + (static_cast<float>(col) + 0.2f - (ledger ? 0.15f : 0.0f) - 0.125f) * W + 0.2f * W * e.xAdj;
 }
 
+// Where a tie ending at height yEnd on the note e at (col, row) ends clear of
+// e's ledger lines: a quarter space before their left end where its end
+// comes within a step of one of them (the page's right edge where it comes
+// in clear of them). The lines reach 0.15 column left of the heads, and a
+// further 1.4 head halves where a second among them is set aside left of a
+// stem going down.
+float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
+    if (!IsWestNoteCell(e, 1) || IsWhole(e) || !e.CompressNotes.empty())
+        return 1.0e9f;
+    const int top = GetChordNotePosFromEnd(e, 0);
+    const int bottom = static_cast<int>(e.yAdj);
+    const float H = HUnit();
+    const float u = 0.125f * H;
+    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    bool among = false;
+    for (int pos = -6; pos >= top; pos -= 2)
+        among = among || std::fabs(yEnd - (middle + static_cast<float>(pos) * u)) <= u;
+    for (int pos = 6; pos <= bottom; pos += 2)
+        among = among || std::fabs(yEnd - (middle + static_cast<float>(pos) * u)) <= u;
+    if (!among)
+        return 1.0e9f;
+    bool aside = false;
+    if (HasStem(e) && !Flipped(e)) {
+        int p = bottom;
+        for (int k = 0; k < GetChordNoteCount(e); ++k) {
+            const int interval = e.westChordArray[static_cast<size_t>(k)].interval;
+            if (std::abs(interval) == 1 && (std::abs(p) >= 6 || std::abs(p - interval) >= 6))
+                aside = true;
+            p -= interval;
+        }
+    }
+    const float W = WUnit();
+    const float left = 0.2f - 0.15f - (aside ? 0.6f * e.fontSizeR : 0.0f);
+    return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
+}
+
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
     if (c.markType != 56)
         return;
@@ -329,7 +365,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // the two met under its head), as far as half a column remains of it.
     // A level tie ends short of the stem of its end note too where the stem
     // goes down past its end (into a lower head of a chord, the stem rising
-    // left of the heads to the higher ones, it ran through the stem).
+    // left of the heads to the higher ones, it ran through the stem). Any tie
+    // coming in among its end note's ledger lines ends short of them.
     if (tie) {
         const float stemClear =
             level && !carried ? StemClearX(cell.iEnd, e, f.b, f.b ? static_cast<int>(cell.yAdj) : GetChordNotePosFromEnd(cell, 0))
@@ -339,7 +376,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         // lower one.
         const bool outer = !f.b && (!level || GetChordNotePosFromEnd(e, 0) == GetChordNotePosFromEnd(cell, 0));
         x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e),
-                                NextTieStartX(cell.iEnd, row, e, f.b, outer) - 0.15f * W, stemClear}),
+                                NextTieStartX(cell.iEnd, row, e, f.b, outer) - 0.15f * W, stemClear,
+                                LedgerClearX(cell.iEnd, row, e, y2)}),
                       std::min(x2, x1 + 0.5f * W));
     }
 
@@ -458,7 +496,9 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
             up = !up;
         const float y = middle + 0.125f * H * static_cast<float>(pos[static_cast<size_t>(k)]) +
                         (up ? -0.25f : 0.25f) * space;
-        float ex = x2, ey = y;
+        // A tie coming in among the end chord's ledger lines ends short of them.
+        float ex = std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)), std::min(x2, x1 + 0.5f * W));
+        float ey = y;
         DrawSlurCrescent(d, x1, y, ex, ey, cell.iEnd - col, cell, 0, up ? 1 : -1, TieBend(H));
     }
     SetPenWidthScaled(0.027f);

@@ -1108,17 +1108,22 @@ TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
 // the stem and over the ledger lines. The same where both ends are chords
 // tied by their lower heads and the end chord reaches higher, and where the
 // tie bends under the heads (its start's stem up) and the end chord's stem
-// goes down past it.
-TEST_F(ImportedEngraving, ATieIntoALowerHeadOfAChordClearsItsStem) {
+// goes down past it. A chord held over the bar line on ledger lines above
+// the staff: its ties come in among the end chord's ledger lines and end
+// short of them too (the tie under the lower head ended on the lines' ends,
+// 0.16 space off at zoom 1).
+TEST_F(ImportedEngraving, ATieIntoAChordClearsItsStemAndLedgerLines) {
     struct TCase {
         const char* what;
         const char* script;
+        bool stemDown;
     };
     const char* const bar = "for i in range(7):\n    note(0, 0, 72, i * 0.5, 0.5)\n";
     const TCase cases[] = {
-        {"under the heads, the stem down past them", "note(0, 0, 69, 3.5, 3.5)\nnote(0, 0, 76, 4, 3)\n"},
-        {"a head above on ledger lines", "note(0, 0, 76, 3.5, 3.5)\nnote(0, 0, 84, 4, 3)\n"},
-        {"a chord into a taller chord", "note(0, 0, 69, 3.5, 3.5)\nnote(0, 0, 72, 3.5, 0.5)\nnote(0, 0, 77, 4, 3)\n"},
+        {"under the heads, the stem down past them", "note(0, 0, 69, 3.5, 3.5)\nnote(0, 0, 76, 4, 3)\n", true},
+        {"a head above on ledger lines", "note(0, 0, 76, 3.5, 3.5)\nnote(0, 0, 84, 4, 3)\n", true},
+        {"a chord into a taller chord", "note(0, 0, 69, 3.5, 3.5)\nnote(0, 0, 72, 3.5, 0.5)\nnote(0, 0, 77, 4, 3)\n", true},
+        {"a chord held on ledger lines", "note(0, 0, 81, 3.5, 3.5)\nnote(0, 0, 84, 3.5, 3.5)\n", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1130,7 +1135,8 @@ TEST_F(ImportedEngraving, ATieIntoALowerHeadOfAChordClearsItsStem) {
         const int from = ends.first, to = ends.second;
         ASSERT_GE(from, 0) << "no tie";
         const TCell& end = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(to)];
-        ASSERT_TRUE(HasWestChordNotes(end) && !IsStemFlipped(end)) << "the tie ends on a chord, its stem down";
+        ASSERT_TRUE(HasWestChordNotes(end)) << "the tie ends on a chord";
+        ASSERT_TRUE(!c.stemDown || !IsStemFlipped(end)) << "the end chord's stem goes down";
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
             if (look.kind == 0)
                 tqtest::SavePngIfWanted(TPageImage(v).image,
