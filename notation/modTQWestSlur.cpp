@@ -123,12 +123,18 @@ float EndXBase(const TCell& c, const TCell& e) {
 // Where a curve ending on the note e at (col, row) ends clear of the signs
 // before its heads: a quarter space left of the leftmost (the page's right
 // edge where there is none).
-float SignClearX(int col, int row, const TCell& e) {
+// A quarter space before the point `left` columns into the cell at col of the
+// end note e, on the page.
+float QuarterSpaceBefore(int col, const TCell& e, float left) {
     const float W = WUnit();
+    return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
+}
+
+float SignClearX(int col, int row, const TCell& e) {
     const float left = ChordSignLeft(col, row, e);
     if (left >= 1.0f)
         return 1.0e9f;
-    return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
+    return QuarterSpaceBefore(col, e, left);
 }
 
 // Where the tie that the note e at (col, row) starts itself begins, when it
@@ -172,8 +178,7 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     // A tie bends about three steps out from its head; the first ledger line
     // stands six steps from the middle line.
     const bool ledger = below ? bottom >= 6 && tied + 3 >= 6 : top <= -6 && tied - 3 <= -6;
-    const float W = WUnit();
-    return Left() + (static_cast<float>(col) + 0.2f - (ledger ? 0.15f : 0.0f) - 0.125f) * W + 0.2f * W * e.xAdj;
+    return QuarterSpaceBefore(col, e, 0.2f - (ledger ? 0.15f : 0.0f));
 }
 
 // Where a tie ending at height yEnd on the note e at (col, row) ends clear of
@@ -207,9 +212,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
             p -= interval;
         }
     }
-    const float W = WUnit();
-    const float left = 0.2f - 0.15f - (aside ? 0.6f * e.fontSizeR : 0.0f);
-    return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
+    return QuarterSpaceBefore(col, e, 0.2f - 0.15f - (aside ? 0.6f * e.fontSizeR : 0.0f));
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
