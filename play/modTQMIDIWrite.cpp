@@ -473,7 +473,15 @@ void TMIDIReader::WritePlannedLayout() {
                     if (item.tieOn)
                         ties[st] = {cell, sys, r, c};
                 }
+                // A beat's notes whose own stems differ are set one way by
+                // flipping the beam found around each on the current page:
+                // the page being written, not the page shown (page 0 while
+                // importing, whose beams at the same row and columns turned
+                // stems of other notes and split the beams of later pages).
+                const int shown = s->CurPage;
+                s->CurPage = plan.page;
                 BeamByBeat(chunk, colOf, plan.page, r, static_cast<int>(st));
+                s->CurPage = shown;
             }
             // Tempo marks above the system at the column of their time.
             while (tempoIndex < tempi.size() && tempi[tempoIndex].first < chunk.to) {

@@ -1289,3 +1289,44 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
         });
     }
 }
+
+// The stems of a beat's notes whose own stems differ are set one way by the
+// beam; on a later page the beaming looked up the beams of the page shown
+// (the first) at the same row and columns, flipped stems of notes outside the
+// beat and split beams (be_sharp_bw's 16ths, train_filled_with_cash). Bars of
+// C6 and C4 eighths (their beam down, C6 lying further from the middle line)
+// and an A4 quarter (stem up) after a page of 16ths have the same stems on
+// every page.
+TEST_F(ImportedEngraving, ABeatsStemsDoNotHangOnThePageShown) {
+    ASSERT_TRUE(Import("for beat in range(4 * 48):\n"
+                       "    for i, k in enumerate((72, 74, 76, 77)):\n"
+                       "        note(0, 0, k, beat + i / 4, 1 / 4)\n"
+                       "for bar in range(24):\n"
+                       "    for half in (0, 2):\n"
+                       "        t = 4 * 48 + 4 * bar + half\n"
+                       "        note(0, 0, 84, t, 0.5)\n"
+                       "        note(0, 0, 60, t + 0.5, 0.5)\n"
+                       "        note(0, 0, 69, t + 1, 1)\n"));
+    TMainView& v = fx_->view;
+    ASSERT_GE(v.PageSets[0].size(), 2u);
+    int pairs = 0, quarters = 0;
+    for (std::size_t p = 0; p < v.PageSets[0].size(); ++p)
+        for (const TCellRow& row : v.PageSets[0][p])
+            for (std::size_t c = 0; c + 1 < row.size(); ++c) {
+                const TCell& cell = row[c];
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                SCOPED_TRACE("page " + std::to_string(p + 1) + ", column " + std::to_string(c));
+                if (cell.Note == 4 && cell.yAdj < -6) { // C6, and the C4 after it
+                    ++pairs;
+                    EXPECT_FALSE(IsStemFlipped(cell)) << "C6's stem goes down";
+                    ASSERT_TRUE(IsWestNoteCell(row[c + 1], 1));
+                    EXPECT_FALSE(IsStemFlipped(row[c + 1])) << "C4's stem goes down with C6's on the beam";
+                } else if (cell.Note == 3) {
+                    ++quarters;
+                    EXPECT_TRUE(IsStemFlipped(cell)) << "A4's stem goes up";
+                }
+            }
+    EXPECT_EQ(pairs, 48);
+    EXPECT_EQ(quarters, 48);
+}
