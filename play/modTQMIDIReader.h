@@ -338,9 +338,15 @@ private:
     void BuildChunk(TChunkPlan& chunk) const;
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
+    // Each staff's ink beyond its lower and its upper line, in spaces, by
+    // grid column.
+    struct TStaffReach {
+        std::vector<std::map<int, double>> below, above;
+    };
+    TStaffReach StaffReaches(const TSystemPlan& system, bool first) const;
     // The rows each gap between two staves of the system wants beyond the
     // two empty rows between staves, by the notes' reach towards each other.
-    std::vector<double> StaffGapWants(const TSystemPlan& system, bool first) const;
+    std::vector<double> StaffGapWants(const TStaffReach& reach) const;
     // The systems' staff rows, pages and rows (PlaceSystems' last step).
     void StackSystems(int rows);
     // Spreads `room` more columns over the columns of the system.

@@ -114,6 +114,20 @@ std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector
     return widths;
 }
 
+// The rows a gap between two staves three rows apart wants beyond them: they
+// leave eight spaces between their lines, a row being four spaces; what
+// reaches into the gap from above (`down`, by grid column) and from below
+// (`up`) in one column or its neighbours keeps a space between.
+double GapWant(const std::map<int, double>& down, const std::map<int, double>& up) {
+    constexpr double kBetween = 8.0, kClear = 1.0, kRow = 4.0;
+    double reach = 0;
+    for (const auto& [c, d] : down)
+        for (int k = -1; k <= 1; ++k)
+            if (const auto at = up.find(c + k); at != up.end())
+                reach = std::max(reach, d + at->second);
+    return std::max(0.0, (reach + kClear - kBetween) / kRow);
+}
+
 } // namespace
 
 namespace midilayout {
@@ -363,18 +377,61 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     StackSystems(rows);
 }
 
-std::vector<double> TMIDIReader::StaffGapWants(const TSystemPlan& system, bool first) const {
+TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first) const {
     // Each staff's ink beyond its outer lines by grid column, in spaces: a
     // head half a space past its position, its accidental one and a half; a
     // stem three and a half spaces past the furthest head from its start (to
     // the middle line at least, longer for a 32nd), and a beam on it. The
     // stem goes up where the chord's centre lies below the middle line.
-    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5;
+    //
+    // A triplet group's bracket, or its number over a beam, stands on the
+    // side its first note's stem takes, over every column of the group, half
+    // a space past the furthest stem end or head on that side, and over a rest
+    // a space and a half clear of the staff at least. Its notes beamed
+    // together take one stem side, as the beam sets them where their own
+    // sides differ: up where the lowest note lies below the middle line at
+    // least as far as the highest lies above it.
+    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5;
     const std::size_t n = staves_.size();
-    if (n < 2)
-        return {};
-    std::vector<std::map<int, double>> below(n), above(n);
+    TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n)};
+    std::vector<std::map<int, double>>& below = result.below;
+    std::vector<std::map<int, double>>& above = result.above;
     std::vector<std::vector<int8_t>> memory(n, std::vector<int8_t>(128, 99));
+    // A note of a triplet group: its reach on either side by its heads and
+    // with its stem on that side, its own stem side, whether it has a flag to
+    // beam, and its lowest head (steps down from the middle line).
+    struct TGroupNote {
+        double headDown, headUp, stemDown, stemUp;
+        bool up, flagged;
+        int low;
+    };
+    struct TGroup {
+        bool open = false, rest = false;
+        int from = 0, to = 0;
+        std::vector<TGroupNote> notes;
+    };
+    std::vector<TGroup> group(n);
+    auto markReach = [&](const TGroup& g, bool& markBelow) {
+        int flagged = 0, lo = 1000, hi = -1000;
+        bool ups = false, downs = false;
+        for (const TGroupNote& note : g.notes)
+            if (note.flagged) {
+                ++flagged;
+                (note.up ? ups : downs) = true;
+                lo = std::min(lo, note.low);
+                hi = std::max(hi, note.low);
+            }
+        const bool beamUp = hi >= 1 && (lo >= 0 || -lo <= hi);
+        auto stemUp = [&](const TGroupNote& note) {
+            return note.flagged && flagged >= 2 && ups && downs ? beamUp : note.up;
+        };
+        markBelow = !g.notes.empty() && !stemUp(g.notes.front());
+        double reach = g.rest ? kRestBracket : 0.0;
+        for (const TGroupNote& note : g.notes)
+            reach = std::max(reach, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
+                                              : (stemUp(note) ? note.stemUp : note.headUp));
+        return reach + kMark;
+    };
     int x = FirstNoteColumnOf(SignatureSharps, first);
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
@@ -383,31 +440,51 @@ std::vector<double> TMIDIReader::StaffGapWants(const TSystemPlan& system, bool f
         const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, width);
         for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s)
             for (const TMIDIStaffItem& it : chunk.items[s]) {
-                if (it.seg < 0)
-                    continue;
-                const std::size_t seg = static_cast<std::size_t>(it.seg);
-                const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
-                                                            {SignatureSharps, minorKey_}, staves_[s].clef, memory[s]);
-                if (heads.empty())
-                    continue;
-                double down = 0, up = 0;
-                int sum = 0;
-                for (const THead& h : heads) {
-                    const double mark = h.attr != 0 ? kSign : kHead;
-                    down = std::max(down, (h.pos - 4) / 2.0 + mark);
-                    up = std::max(up, (-4 - h.pos) / 2.0 + mark);
-                    sum += h.pos;
-                }
-                if (it.value >= 2) {
-                    const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
-                    if (sum / static_cast<int>(heads.size()) > 0)
-                        up = std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
-                    else
-                        down = std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
-                }
                 const int c = colOf.at(it.start);
-                below[s][c] = std::max(below[s][c], down);
-                above[s][c] = std::max(above[s][c], up);
+                TGroup& g = group[s];
+                if (it.triplet && it.tupletStart)
+                    g = {true, false, c, c, {}};
+                const bool inGroup = g.open && it.triplet;
+                if (inGroup) {
+                    g.to = c;
+                    g.rest = g.rest || it.seg < 0;
+                }
+                if (it.seg >= 0) {
+                    const std::size_t seg = static_cast<std::size_t>(it.seg);
+                    const std::vector<THead> heads =
+                        SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
+                                   {SignatureSharps, minorKey_}, staves_[s].clef, memory[s]);
+                    if (!heads.empty()) {
+                        double down = 0, up = 0;
+                        int sum = 0;
+                        for (const THead& h : heads) {
+                            const double mark = h.attr != 0 ? kSign : kHead;
+                            down = std::max(down, (h.pos - 4) / 2.0 + mark);
+                            up = std::max(up, (-4 - h.pos) / 2.0 + mark);
+                            sum += h.pos;
+                        }
+                        const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
+                        const double stemUp =
+                            std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
+                        const double stemDown =
+                            std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
+                        const bool upward = sum / static_cast<int>(heads.size()) > 0;
+                        if (inGroup)
+                            g.notes.push_back({down, up, stemDown, stemUp, upward, it.value >= 4, heads.front().pos});
+                        if (it.value >= 2)
+                            (upward ? up : down) = upward ? stemUp : stemDown;
+                        below[s][c] = std::max(below[s][c], down);
+                        above[s][c] = std::max(above[s][c], up);
+                    }
+                }
+                if (inGroup && it.tupletEnd) {
+                    g.open = false;
+                    bool markBelow = false;
+                    const double reach = markReach(g, markBelow);
+                    std::map<int, double>& out = markBelow ? below[s] : above[s];
+                    for (int k = g.from; k <= g.to; ++k)
+                        out[k] = std::max(out[k], reach);
+                }
             }
         x += width;
         if (chunk.barEnd) {
@@ -416,19 +493,13 @@ std::vector<double> TMIDIReader::StaffGapWants(const TSystemPlan& system, bool f
                 std::fill(m.begin(), m.end(), int8_t{99});
         }
     }
-    // Two staves three rows apart leave eight spaces between their lines, a
-    // row being four spaces; what reaches into them from above and from below
-    // in one column or its neighbours keeps a space between.
-    constexpr double kBetween = 8.0, kClear = 1.0, kRow = 4.0;
-    std::vector<double> wants(n - 1, 0.0);
-    for (std::size_t s = 0; s + 1 < n; ++s) {
-        double reach = 0;
-        for (const auto& [c, down] : below[s])
-            for (int d = -1; d <= 1; ++d)
-                if (const auto at = above[s + 1].find(c + d); at != above[s + 1].end())
-                    reach = std::max(reach, down + at->second);
-        wants[s] = std::max(0.0, (reach + kClear - kBetween) / kRow);
-    }
+    return result;
+}
+
+std::vector<double> TMIDIReader::StaffGapWants(const TStaffReach& reach) const {
+    std::vector<double> wants;
+    for (std::size_t s = 0; s + 1 < reach.below.size(); ++s)
+        wants.push_back(GapWant(reach.below[s], reach.above[s + 1]));
     return wants;
 }
 
@@ -439,7 +510,9 @@ void TMIDIReader::StackSystems(int rows) {
     // by one to the gap that wants most. One rule for every page: as many
     // systems as the page holds, the last staff two rows above the grid's
     // foot. Between systems three empty rows, or two (as between the staves of
-    // a system) where that fits one more; on the first page the title and the
+    // a system) where that fits one more; the rows the page leaves below its
+    // last system then go to the gaps between systems whose staves reach
+    // towards each other too far for two. On the first page the title and the
     // tempo sign stand above the first system, at row 6, or at row 5 where
     // that fits one more (the tempo sign two rows above it, a row below the
     // title).
@@ -460,10 +533,18 @@ void TMIDIReader::StackSystems(int rows) {
             system.staffRows.push_back(system.staffRows.back() + 3 + m);
     };
     std::vector<std::vector<double>> wants;
+    std::vector<TStaffReach> reaches;
     for (std::size_t k = 0; k < systems_.size(); ++k) {
-        wants.push_back(StaffGapWants(systems_[k], k == 0));
+        reaches.push_back(StaffReaches(systems_[k], k == 0));
+        wants.push_back(StaffGapWants(reaches.back()));
         grant(systems_[k], wants.back(), rows - 2 - kLaterSystemRow - plain);
     }
+    // The empty rows between system k and the next where two would do.
+    auto between = [&](std::size_t k, int gap) {
+        if (gap >= 3 || k + 1 >= systems_.size() || reaches[k].below.empty())
+            return gap;
+        return GapWant(reaches[k].below.back(), reaches[k + 1].above.front()) > 0 ? 3 : gap;
+    };
     for (std::size_t next = 0, page = 0; next < systems_.size(); ++page) {
         int bestGap = 3, bestTop = page == 0 ? kFirstSystemRow : kLaterSystemRow;
         std::size_t count = 0;
@@ -491,10 +572,17 @@ void TMIDIReader::StackSystems(int rows) {
             count = 1;
         }
         count = std::min(count, systems_.size() - next);
+        // The rows the page leaves below its last system go to the gaps
+        // between systems that want them.
+        int spare = rows - 2 - bestTop + 1 + bestGap;
+        for (std::size_t k = next; k < next + count; ++k)
+            spare -= systems_[k].Height() + 1 + bestGap;
         for (int row = bestTop; count > 0; --count, ++next) {
             systems_[next].page = static_cast<int>(page);
             systems_[next].row = row;
-            row += systems_[next].Height() + 1 + bestGap;
+            const int gap = count > 1 && spare > 0 ? between(next, bestGap) : bestGap;
+            spare -= gap - bestGap;
+            row += systems_[next].Height() + 1 + gap;
         }
     }
 }

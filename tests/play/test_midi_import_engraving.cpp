@@ -1290,6 +1290,60 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
     }
 }
 
+// A triplet's bracket below the upper staff (two rests and a chord, its stem
+// down) over the beam of the lower staff's triplet, stems up with its number
+// on the beam (mosey_along's middle staves): the staff distance counted the
+// notes' stems but neither mark, and the bracket and its "3" ran into the
+// lower staff's beam. The bracket, its number and the lower triplet's beam
+// and number keep a space between them, on the screen at zoom 1 and 2 and on
+// the printed page, and every note still sounds in its beat.
+TEST_F(ImportedEngraving, ATupletBracketBetweenStavesClearsTheOtherStaff) {
+    ASSERT_TRUE(Import("for beat in range(8):\n"
+                       "    for k in (71, 76):\n"
+                       "        note(0, 0, k, beat + 2 / 3, 1 / 3)\n"
+                       "    for k in (53, 58):\n"
+                       "        note(1, 1, k, beat, 1 / 3)\n"
+                       "    note(1, 1, 41, beat + 2 / 3, 1 / 3)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    auto cell = [&](int row, int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    int brackets = 0;
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        if (look.kind == 0 && look.zoom == 1.0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "tuplet_bracket_between_staves");
+        const double space = v.GetCellHeight() / 4.0;
+        for (int col = 0; col < v.Cols; ++col) {
+            if (cell(rows[0], col).markType != 86 || !IsWestRestCell(cell(rows[0], col)))
+                continue;
+            ++brackets;
+            const int end = cell(rows[0], col).iEnd;
+            const auto mark = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[0] && it.col == col && (it.what == "LineTo" || it.what.rfind("text", 0) == 0);
+            });
+            const auto lower = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col >= col - 1 && it.col <= end + 1;
+            });
+            ASSERT_FALSE(mark.empty() || lower.empty());
+            const double clear = Clearance(mark, lower) / space;
+            EXPECT_GE(clear, 1.0) << look.name << ", the triplet of column " << col;
+        }
+    });
+    EXPECT_GE(brackets, 3 * 4) << "a bracket over rests in every beat of the first system";
+    std::vector<int> keys;
+    for (int beat = 0; beat < 8; ++beat)
+        keys.insert(keys.end(), {53, 58, 71, 76, 41});
+    std::vector<int> played = PlayedKeys();
+    ASSERT_EQ(played.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); i += 5)
+        std::sort(played.begin() + static_cast<long>(i), played.begin() + static_cast<long>(i) + 5);
+    for (std::size_t i = 0; i < keys.size(); i += 5)
+        std::sort(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i) + 5);
+    EXPECT_EQ(played, keys) << "every note sounds in its beat";
+}
+
 // The stems of a beat's notes whose own stems differ are set one way by the
 // beam; on a later page the beaming looked up the beams of the page shown
 // (the first) at the same row and columns, flipped stems of notes outside the

@@ -56,7 +56,7 @@ const TSongTouches kSongTouches[] = {
     {"mighty_giant_run", 0, 0},
     {"modern_motion", 0, 0},
     {"moo_redfarn", 4, 4},
-    {"mosey_along_redfarn", 9, 11},
+    {"mosey_along_redfarn", 1, 3},
     {"no_work_song_redfarn", 10, 8},
     {"relax_song", 0, 0},
     {"run_for_your_life", 0, 0},
