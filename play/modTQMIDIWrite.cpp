@@ -16,6 +16,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
+#include "notation/modTQWestRest.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
@@ -90,18 +91,6 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
 
 namespace {
 
-// The extent of a rest's ink in steps (half spaces) down from the middle
-// line, as drawn unmoved: quarter to 128th.
-bool RestReach(int code, float& top, float& bottom) {
-    static const float kReach[6][2] = {{-2.8f, 2.8f}, {-1.4f, 2.2f}, {-1.5f, 4.0f},
-                                       {-3.5f, 4.0f}, {-5.5f, 4.2f}, {-7.5f, 4.4f}};
-    if (code < 22 || code > 27)
-        return false;
-    top = kReach[code - 22][0];
-    bottom = kReach[code - 22][1];
-    return true;
-}
-
 // Moves the rests inside the beamed group of columns first..last clear of
 // its beams, the short way up or down. The beam is where the drawing puts it,
 // in steps down from the middle line: from the stem ends of the first and
@@ -162,19 +151,19 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
     for (int c = first + 1; c < last; ++c) {
         TCell& rest = at(c);
         float top = 0.0f, bottom = 0.0f;
-        if (!IsWestRestCell(rest) || !RestReach(rest.Note, top, bottom))
+        if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
             continue;
         const float y = line(c) + dir * move;
         const float beamTop = (up ? y - 0.64f : y - 0.64f - stack) - 1.0f;
         const float beamBottom = (up ? y + 0.32f + stack : y + 0.32f) + 1.0f;
-        const float shift = rest.yAdj * 2.04f;
+        const float shift = rest.yAdj * kWestRestStepsPerUnit;
         if (bottom + shift <= beamTop || top + shift >= beamBottom)
             continue;
         // A rest's place moves by about two steps a unit, in half units: over
         // the beams or under them, the shorter way unless a neighbour's head
         // set aside for a second reaches into the rest's column there.
         auto place = [](float steps) {
-            const float units = std::ceil(std::fabs(steps) / 2.04f * 2.0f) / 2.0f;
+            const float units = std::ceil(std::fabs(steps) / kWestRestStepsPerUnit * 2.0f) / 2.0f;
             return steps < 0.0f ? -units : units;
         };
         auto meetsAsideHead = [&](float units) {
@@ -189,8 +178,8 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
                     continue;
                 int pos = static_cast<int>(cell.yAdj);
                 for (std::size_t k = 0; k <= cell.westChordArray.size(); ++k) {
-                    if (static_cast<float>(pos) + 1.5f > top + units * 2.04f &&
-                        static_cast<float>(pos) - 1.5f < bottom + units * 2.04f)
+                    if (static_cast<float>(pos) + 1.5f > top + units * kWestRestStepsPerUnit &&
+                        static_cast<float>(pos) - 1.5f < bottom + units * kWestRestStepsPerUnit)
                         return true;
                     if (k < cell.westChordArray.size())
                         pos -= cell.westChordArray[k].interval;

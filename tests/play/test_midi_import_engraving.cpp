@@ -1247,6 +1247,83 @@ TEST_F(ImportedEngraving, ATupletNumberStandsClearOfItsBeam) {
     }
 }
 
+// A triplet of 16ths under one beam with a rest in its middle (note, rest,
+// note): the import sets the rest off the beam, onto the beam's far side,
+// where the number alone stands; the number was placed from the beam and
+// drawn on the rest (keep_on_rolling: low notes with their stems up, the
+// beam in the staff; high notes with their stems down). The number stands
+// past the rest, a quarter space clear of it at least, on the screen and
+// printed, and nothing else touches.
+TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
+    struct TCase {
+        const char* name;
+        int key;
+        bool up; // the number above the notes
+    };
+    const TCase cases[] = {{"low notes, stems up", 36, true}, {"high notes, stems down", 84, false}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        const std::string key = std::to_string(t.key);
+        ASSERT_TRUE(Import("for beat in range(8):\n"
+                           "    note(0, 0, " + key + ", beat, 1 / 6)\n"
+                           "    note(0, 0, " + key + ", beat + 1 / 3, 1 / 6)\n"
+                           "    note(0, 0, " + key + ", beat + 1 / 2, 1 / 2)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 1u);
+        const int row = rows[0];
+        auto cell = [&](int col) -> const TCell& {
+            return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+        };
+        int groups = 0;
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(look.name);
+            ShowAs(v, look.kind);
+            FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+            const TInkProbe probe(v);
+            if (look.kind == 0 && look.zoom == 1.0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, std::string("tuplet_over_rest_") + (t.up ? "up" : "down"));
+            const double space = v.GetCellHeight() / 4.0;
+            for (int col = 0; col < v.Cols; ++col) {
+                if (cell(col).markType != 86)
+                    continue;
+                int rest = -1;
+                for (int c = col + 1; c < cell(col).iEnd; ++c)
+                    if (IsWestRestCell(cell(c)) && cell(c).yAdj * (t.up ? -1.0f : 1.0f) > 0.0f)
+                        rest = c;
+                if (rest < 0)
+                    continue;
+                ++groups;
+                const std::vector<QPoint> number = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.what == "text \"3\"";
+                });
+                ASSERT_FALSE(number.empty());
+                EXPECT_GE(Clearance(number, InkOf(probe, rest, rest, row)) / space, 0.25) << "the triplet of column " << col;
+                const QRect box = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == rest && it.kind != TInkClass::Under;
+                });
+                // Where the number is over the rest or under it, it is past the rest's ink.
+                QRect mark;
+                for (const QPoint& p : number)
+                    mark |= QRect(p, QSize(1, 1));
+                if (mark.left() <= box.right() && box.left() <= mark.right()) {
+                    if (t.up)
+                        EXPECT_LT(mark.bottom(), box.top()) << "the number stands over the rest";
+                    else
+                        EXPECT_GT(mark.top(), box.bottom()) << "the number stands under the rest";
+                }
+            }
+            const std::vector<TCollision> touching =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+            EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        }
+        EXPECT_GE(groups, 3 * 8) << "a triplet with its rest set off the beam on every beat, in every look";
+        v.OutputKind = 0;
+    }
+}
+
 // The first note of a bar stands in the column after the bar line, and its
 // sign reaches back into the bar line's column: a sharp before a whole note
 // (harp_harmony), a flat before a quarter (ultimate_run) and the sharp of a
