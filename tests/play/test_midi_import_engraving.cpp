@@ -1324,6 +1324,80 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
     }
 }
 
+// A triplet of eighths over rests (rest, note, rest) on the last beat of a
+// bar, its note's stem up, in the staff under a low note tied over the bar
+// (careless_perc: the bracket above over rests stands level a space and a
+// half over the staff, and the tie of the staff above hung into its number).
+// Where the tie runs over its columns the bracket goes below its notes, a
+// space clear of the tie at least; in the last bar, no tie over it, it keeps
+// to the stems' side. On the screen and printed, nothing touches.
+TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
+    ASSERT_TRUE(Import("for bar in range(3):\n"
+                       "    b = bar * 4\n"
+                       "    note(0, 0, 36, b + 1, 2)\n"
+                       "    note(0, 0, 33, b + 3, 2 if bar < 2 else 1)\n"
+                       "    note(1, 1, 67, b, 2)\n"
+                       "    note(1, 1, 69, b + 2, 1)\n"
+                       "    note(1, 1, 67, b + 3 + 1 / 3, 1 / 3)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    auto cell = [&](int row, int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    std::vector<int> marks, ties;
+    for (int col = 0; col < v.Cols; ++col) {
+        if (cell(rows[1], col).markType == 86)
+            marks.push_back(col);
+        if (cell(rows[0], col).markType == 1 && cell(rows[0], col).iEnd > col)
+            ties.push_back(col);
+    }
+    ASSERT_EQ(marks.size(), 3u) << "a triplet in every bar";
+    ASSERT_EQ(ties.size(), 2u) << "a tie over the first two bar lines";
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        ShowAs(v, look.kind);
+        FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+        const TInkProbe probe(v);
+        if (look.kind == 0 && look.zoom == 1.0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "tuplet_under_a_tie");
+        const double space = v.GetCellHeight() / 4.0;
+        auto markInk = [&](int col) {
+            return InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
+            });
+        };
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+            SCOPED_TRACE("the triplet of column " + std::to_string(marks[k]));
+            const std::vector<QPoint> mark = markInk(marks[k]);
+            ASSERT_FALSE(mark.empty());
+            // The triplet's note: its head against the mark's side.
+            const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col > marks[k] && it.col < cell(rows[1], marks[k]).iEnd &&
+                       it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(head.isEmpty());
+            const int markTop = std::min_element(mark.begin(), mark.end(), [](const QPoint& a, const QPoint& b) {
+                                    return a.y() < b.y();
+                                })->y();
+            if (k < ties.size()) {
+                EXPECT_GT(markTop, head.bottom()) << "under a tie the bracket stands below its notes";
+                const std::vector<QPoint> tie = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == rows[0] && it.col == ties[k] && it.kind == TInkClass::Joining;
+                });
+                ASSERT_FALSE(tie.empty());
+                EXPECT_GE(Clearance(mark, tie) / space, 1.0);
+            } else {
+                EXPECT_LT(markTop, head.top()) << "with no tie over it the bracket stays on its stems' side";
+            }
+        }
+        const std::vector<TCollision> touching =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+    }
+    v.OutputKind = 0;
+}
+
 // The first note of a bar stands in the column after the bar line, and its
 // sign reaches back into the bar line's column: a sharp before a whole note
 // (harp_harmony), a flat before a quarter (ultimate_run) and the sharp of a
