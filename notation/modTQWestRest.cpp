@@ -35,6 +35,24 @@ const TRestForm kRests[6] = {
 
 } // namespace
 
+bool WestRestReach(int code, float& top, float& bottom) {
+    static const float kReach[6][2] = {{-2.8f, 2.8f}, {-1.4f, 2.2f}, {-1.5f, 4.0f},
+                                       {-3.5f, 4.0f}, {-5.5f, 4.2f}, {-7.5f, 4.4f}};
+    if (code < 22 || code > 27)
+        return false;
+    top = kReach[code - 22][0];
+    bottom = kReach[code - 22][1];
+    return true;
+}
+
+bool WestRestReach(const TCell& rest, float& top, float& bottom) {
+    if (!WestRestReach(rest.Note, top, bottom))
+        return false;
+    top += rest.yAdj * kWestRestStepsPerUnit;
+    bottom += rest.yAdj * kWestRestStepsPerUnit;
+    return true;
+}
+
 void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
     if (cell.Note < 19 || cell.Note > 27)
         return;

@@ -10,3 +10,10 @@ class TDrawEngine;
 // 0.2 x unit, the row's top + 0.7 y unit), x already moved by the cell's xAdj.
 // Other codes draw nothing.
 void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell);
+
+// The ink of a rest of code 22..27 (quarter to 128th) in steps (half spaces)
+// down from its staff's middle line, moved by the rest's yAdj: the place of a
+// rest moves by about two steps a unit of yAdj. False for other codes.
+constexpr float kWestRestStepsPerUnit = 2.04f;
+bool WestRestReach(int code, float& top, float& bottom);
+bool WestRestReach(const TCell& rest, float& top, float& bottom);

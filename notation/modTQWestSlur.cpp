@@ -9,6 +9,7 @@
 #include "model/modTQTailLinks.h"
 #include "notation/modTQCurves.h"
 #include "notation/modTQJianpuSlur.h"
+#include "notation/modTQWestRest.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
@@ -560,6 +561,35 @@ void DrawWestSlurMark(TDrawEngine* d, float x, int col, int row, const TCell& ce
     SetPenStyle(psSolid);
 }
 
+namespace {
+
+// The height of a tuplet number drawn at ny, moved out past the rests of
+// columns first..last on its side (the import sets a rest off a beam there)
+// whose ink it would touch: half a space clear of the furthest one. Its ink
+// reaches from 0.17 of a row above ny to 0.1 below, nx..nx+w across.
+float NumberClearOfRests(float ny, float nx, float w, int first, int last, int row, bool below) {
+    const float W = WUnit();
+    const float H = HUnit();
+    const float u = 0.125f * H; // a step: half a space
+    const float middle = Top() + static_cast<float>(row) * H + 4.0f * u;
+    for (int c = first + 1; c < last; ++c) {
+        TCell rest;
+        float top = 0.0f, bottom = 0.0f;
+        if (!GridCell(rest, c, row) || !IsWestRestCell(rest) || !WestRestReach(rest, top, bottom))
+            continue;
+        const float left = Left() + (static_cast<float>(c) + 0.1f + 0.2f * rest.xAdj) * W;
+        if (left > nx + w || left + 0.8f * W < nx)
+            continue;
+        const float inkTop = middle + top * u, inkBottom = middle + bottom * u;
+        if (inkBottom + u <= ny - 0.17f * H || inkTop - u >= ny + 0.1f * H)
+            continue;
+        ny = below ? std::max(ny, inkBottom + u + 0.17f * H) : std::min(ny, inkTop - u - 0.1f * H);
+    }
+    return ny;
+}
+
+} // namespace
+
 void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOnly) {
     TCell mark;
     if (!GridCell(mark, col, row) || IsShrinkCell(mark) || !EndUsable(col, mark))
@@ -700,6 +730,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     float ny = (y1 + y2) / 2.0f + o - 0.05f * H;
     if (v && c.Note > 1 && !f)
         ny += 0.2f * H;
+    if (numberOnly && n > 0)
+        ny = NumberClearOfRests(ny, nx, static_cast<float>(TupletNumberExtent(n).cx), col, mark.iEnd, row, b);
     DrawTupletNumber(d, nx, ny, n, !numberOnly);
     SetPenWidthScaled(0.027f);
 }

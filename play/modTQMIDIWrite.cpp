@@ -16,6 +16,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
+#include "notation/modTQWestRest.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
@@ -90,18 +91,6 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
 
 namespace {
 
-// The extent of a rest's ink in steps (half spaces) down from the middle
-// line, as drawn unmoved: quarter to 128th.
-bool RestReach(int code, float& top, float& bottom) {
-    static const float kReach[6][2] = {{-2.8f, 2.8f}, {-1.4f, 2.2f}, {-1.5f, 4.0f},
-                                       {-3.5f, 4.0f}, {-5.5f, 4.2f}, {-7.5f, 4.4f}};
-    if (code < 22 || code > 27)
-        return false;
-    top = kReach[code - 22][0];
-    bottom = kReach[code - 22][1];
-    return true;
-}
-
 // Moves the rests inside the beamed group of columns first..last clear of
 // its beams, the short way up or down. The beam is where the drawing puts it,
 // in steps down from the middle line: from the stem ends of the first and
@@ -162,19 +151,19 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
     for (int c = first + 1; c < last; ++c) {
         TCell& rest = at(c);
         float top = 0.0f, bottom = 0.0f;
-        if (!IsWestRestCell(rest) || !RestReach(rest.Note, top, bottom))
+        if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
             continue;
         const float y = line(c) + dir * move;
         const float beamTop = (up ? y - 0.64f : y - 0.64f - stack) - 1.0f;
         const float beamBottom = (up ? y + 0.32f + stack : y + 0.32f) + 1.0f;
-        const float shift = rest.yAdj * 2.04f;
+        const float shift = rest.yAdj * kWestRestStepsPerUnit;
         if (bottom + shift <= beamTop || top + shift >= beamBottom)
             continue;
         // A rest's place moves by about two steps a unit, in half units: over
         // the beams or under them, the shorter way unless a neighbour's head
         // set aside for a second reaches into the rest's column there.
         auto place = [](float steps) {
-            const float units = std::ceil(std::fabs(steps) / 2.04f * 2.0f) / 2.0f;
+            const float units = std::ceil(std::fabs(steps) / kWestRestStepsPerUnit * 2.0f) / 2.0f;
             return steps < 0.0f ? -units : units;
         };
         auto meetsAsideHead = [&](float units) {
@@ -189,8 +178,8 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
                     continue;
                 int pos = static_cast<int>(cell.yAdj);
                 for (std::size_t k = 0; k <= cell.westChordArray.size(); ++k) {
-                    if (static_cast<float>(pos) + 1.5f > top + units * 2.04f &&
-                        static_cast<float>(pos) - 1.5f < bottom + units * 2.04f)
+                    if (static_cast<float>(pos) + 1.5f > top + units * kWestRestStepsPerUnit &&
+                        static_cast<float>(pos) - 1.5f < bottom + units * kWestRestStepsPerUnit)
                         return true;
                     if (k < cell.westChordArray.size())
                         pos -= cell.westChordArray[k].interval;
@@ -301,6 +290,49 @@ bool TieOverColumns(const TLayer& pages, int page, int staffRow, int first, int 
     return false;
 }
 
+// How far the notes of columns first..last of a staff reach down from its
+// middle line, in steps, with the ties below their heads that run over those
+// columns (a tie's curve hangs about two spaces under the lower of its heads).
+float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int first, int last) {
+    const TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
+    float reach = TupletMarkReach(row, first, last, true, false);
+    auto lowest = [](const TCell& cell) {
+        int pos = static_cast<int>(cell.yAdj), low = pos;
+        for (const TWestChord& item : cell.westChordArray) {
+            pos -= item.interval;
+            low = std::max(low, pos);
+        }
+        return static_cast<float>(low);
+    };
+    for (int c = 0; c <= last && c < static_cast<int>(row.size()); ++c) {
+        const TCell& cell = row[static_cast<std::size_t>(c)];
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        // The tie of a note that starts a triplet stands in the row above.
+        const TCell* tie = &cell;
+        if (cell.markType != kTieMark && staffRow > 0)
+            tie = &pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][static_cast<std::size_t>(c)];
+        if (tie->markType != kTieMark || !(tie->option & kBelowCurveBit) || tie->iEnd < first ||
+            tie->iEnd >= static_cast<int>(row.size()))
+            continue;
+        float low = lowest(cell);
+        const TCell& end = row[static_cast<std::size_t>(tie->iEnd)];
+        if (IsWestNoteCell(end, 1))
+            low = std::max(low, lowest(end));
+        reach = std::max(reach, low + 4.0f);
+    }
+    return reach;
+}
+
+// Whether a staff stands three rows from `staffRow` (-3 above, 3 below): its
+// clef in the first column.
+bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
+    const int r = staffRow + by;
+    const TPage& rows = pages[static_cast<std::size_t>(page)];
+    return r >= 0 && r < static_cast<int>(rows.size()) && !rows[static_cast<std::size_t>(r)].empty() &&
+           IsClefCell(rows[static_cast<std::size_t>(r)][0]);
+}
+
 } // namespace
 
 void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
@@ -358,6 +390,28 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
                          !TieOverColumns(pages, page, staffRow - 3, from, other.iEnd))
                     other.option &= ~kBelowCurveBit;
             }
+        }
+        // A tuplet bracket over rests (it runs level, clear of the staff)
+        // above the notes, reached by the upper staff's notes, flags or ties
+        // hanging below them over its columns, goes below its notes where it
+        // keeps to its half of the gap there and two spaces from what the
+        // staff below reaches up with, along heads whose stems all go one
+        // way, and no tie runs.
+        if (note && !(cell.option & kBelowCurveBit) && cell.markType == kTupletBracket &&
+            (IsWestRestCell(cell) || (cell.iEnd < static_cast<int>(row.size()) &&
+                                      IsWestRestCell(row[static_cast<std::size_t>(cell.iEnd)]))) &&
+            StaffAt(pages, page, staffRow, -3)) {
+            const int first = static_cast<int>(col);
+            const float low = NotesAndTiesReachBelow(pages, page, staffRow - 3, first, cell.iEnd);
+            const float high = 24.0f + TupletMarkReach(row, first, cell.iEnd, false);
+            const float down = TupletMarkReach(row, first, cell.iEnd, true);
+            const bool belowFree =
+                !StaffAt(pages, page, staffRow, 3) ||
+                down + 4.0f <= 24.0f + TupletMarkReach(pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) + 3],
+                                                       first, cell.iEnd, false);
+            if (low >= high && down <= 12.0f && belowFree && StemsOneWay(row, first, cell.iEnd) &&
+                !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
+                cell.option |= kBelowCurveBit;
         }
         // The tie of a note that starts a triplet stands in the row above.
         if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&

@@ -1247,6 +1247,157 @@ TEST_F(ImportedEngraving, ATupletNumberStandsClearOfItsBeam) {
     }
 }
 
+// A triplet of 16ths under one beam with a rest in its middle (note, rest,
+// note): the import sets the rest off the beam, onto the beam's far side,
+// where the number alone stands; the number was placed from the beam and
+// drawn on the rest (keep_on_rolling: low notes with their stems up, the
+// beam in the staff; high notes with their stems down). The number stands
+// past the rest, a quarter space clear of it at least, on the screen and
+// printed, and nothing else touches.
+TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
+    struct TCase {
+        const char* name;
+        int key;
+        bool up; // the number above the notes
+    };
+    const TCase cases[] = {{"low notes, stems up", 36, true}, {"high notes, stems down", 84, false}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        const std::string key = std::to_string(t.key);
+        ASSERT_TRUE(Import("for beat in range(8):\n"
+                           "    note(0, 0, " + key + ", beat, 1 / 6)\n"
+                           "    note(0, 0, " + key + ", beat + 1 / 3, 1 / 6)\n"
+                           "    note(0, 0, " + key + ", beat + 1 / 2, 1 / 2)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 1u);
+        const int row = rows[0];
+        auto cell = [&](int col) -> const TCell& {
+            return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+        };
+        int groups = 0;
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(look.name);
+            ShowAs(v, look.kind);
+            FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+            const TInkProbe probe(v);
+            if (look.kind == 0 && look.zoom == 1.0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, std::string("tuplet_over_rest_") + (t.up ? "up" : "down"));
+            const double space = v.GetCellHeight() / 4.0;
+            for (int col = 0; col < v.Cols; ++col) {
+                if (cell(col).markType != 86)
+                    continue;
+                int rest = -1;
+                for (int c = col + 1; c < cell(col).iEnd; ++c)
+                    if (IsWestRestCell(cell(c)) && cell(c).yAdj * (t.up ? -1.0f : 1.0f) > 0.0f)
+                        rest = c;
+                if (rest < 0)
+                    continue;
+                ++groups;
+                const std::vector<QPoint> number = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.what == "text \"3\"";
+                });
+                ASSERT_FALSE(number.empty());
+                EXPECT_GE(Clearance(number, InkOf(probe, rest, rest, row)) / space, 0.25) << "the triplet of column " << col;
+                const QRect box = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == rest && it.kind != TInkClass::Under;
+                });
+                // Where the number is over the rest or under it, it is past the rest's ink.
+                QRect mark;
+                for (const QPoint& p : number)
+                    mark |= QRect(p, QSize(1, 1));
+                if (mark.left() <= box.right() && box.left() <= mark.right()) {
+                    if (t.up)
+                        EXPECT_LT(mark.bottom(), box.top()) << "the number stands over the rest";
+                    else
+                        EXPECT_GT(mark.top(), box.bottom()) << "the number stands under the rest";
+                }
+            }
+            const std::vector<TCollision> touching =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+            EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        }
+        EXPECT_GE(groups, 3 * 8) << "a triplet with its rest set off the beam on every beat, in every look";
+        v.OutputKind = 0;
+    }
+}
+
+// A triplet of eighths over rests (rest, note, rest) on the last beat of a
+// bar, its note's stem up, in the staff under a low note tied over the bar
+// (careless_perc: the bracket above over rests stands level a space and a
+// half over the staff, and the tie of the staff above hung into its number).
+// Where the tie runs over its columns the bracket goes below its notes, a
+// space clear of the tie at least; in the last bar, no tie over it, it keeps
+// to the stems' side. On the screen and printed, nothing touches.
+TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
+    ASSERT_TRUE(Import("for bar in range(3):\n"
+                       "    b = bar * 4\n"
+                       "    note(0, 0, 36, b + 1, 2)\n"
+                       "    note(0, 0, 33, b + 3, 2 if bar < 2 else 1)\n"
+                       "    note(1, 1, 67, b, 2)\n"
+                       "    note(1, 1, 69, b + 2, 1)\n"
+                       "    note(1, 1, 67, b + 3 + 1 / 3, 1 / 3)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    auto cell = [&](int row, int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    std::vector<int> marks, ties;
+    for (int col = 0; col < v.Cols; ++col) {
+        if (cell(rows[1], col).markType == 86)
+            marks.push_back(col);
+        if (cell(rows[0], col).markType == 1 && cell(rows[0], col).iEnd > col)
+            ties.push_back(col);
+    }
+    ASSERT_EQ(marks.size(), 3u) << "a triplet in every bar";
+    ASSERT_EQ(ties.size(), 2u) << "a tie over the first two bar lines";
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        ShowAs(v, look.kind);
+        FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+        const TInkProbe probe(v);
+        if (look.kind == 0 && look.zoom == 1.0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "tuplet_under_a_tie");
+        const double space = v.GetCellHeight() / 4.0;
+        auto markInk = [&](int col) {
+            return InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
+            });
+        };
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+            SCOPED_TRACE("the triplet of column " + std::to_string(marks[k]));
+            const std::vector<QPoint> mark = markInk(marks[k]);
+            ASSERT_FALSE(mark.empty());
+            // The triplet's note: its head against the mark's side.
+            const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col > marks[k] && it.col < cell(rows[1], marks[k]).iEnd &&
+                       it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(head.isEmpty());
+            const int markTop = std::min_element(mark.begin(), mark.end(), [](const QPoint& a, const QPoint& b) {
+                                    return a.y() < b.y();
+                                })->y();
+            if (k < ties.size()) {
+                EXPECT_GT(markTop, head.bottom()) << "under a tie the bracket stands below its notes";
+                const std::vector<QPoint> tie = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == rows[0] && it.col == ties[k] && it.kind == TInkClass::Joining;
+                });
+                ASSERT_FALSE(tie.empty());
+                EXPECT_GE(Clearance(mark, tie) / space, 1.0);
+            } else {
+                EXPECT_LT(markTop, head.top()) << "with no tie over it the bracket stays on its stems' side";
+            }
+        }
+        const std::vector<TCollision> touching =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+    }
+    v.OutputKind = 0;
+}
+
 // The first note of a bar stands in the column after the bar line, and its
 // sign reaches back into the bar line's column: a sharp before a whole note
 // (harp_harmony), a flat before a quarter (ultimate_run) and the sharp of a
