@@ -1289,3 +1289,53 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
         });
     }
 }
+
+// A chord's tie on the side of its stems going up, two beamed eighths holding
+// their top C over the beat (no_work_song's bass chords): the tie ran from
+// the stem end, along the beam and over it, out among the notes of the staff
+// above. It bends over the top heads, under the beam, clear of both, on the
+// screen and on the printed page.
+TEST_F(ImportedEngraving, AChordsTieOnTheStemSideStaysAtTheHeads) {
+    ASSERT_TRUE(Import("note(0, 0, 62, 0, 0.5)\nnote(0, 0, 69, 0, 0.5)\n"
+                       "note(0, 0, 64, 0.5, 0.5)\nnote(0, 0, 72, 0.5, 1)\n"
+                       "note(0, 0, 65, 1, 0.5)\nnote(0, 0, 67, 1.5, 0.5)\nnote(0, 0, 69, 2, 2)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const std::pair<int, int> ends = FirstTie(v, {row});
+    const int from = ends.first, to = ends.second;
+    ASSERT_GE(from, 0) << "no tie";
+    const TCell& start = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(from)];
+    ASSERT_TRUE(HasWestChordNotes(start) && IsStemFlipped(start)) << "the tie starts on a chord, its stem up";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        if (look.kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image,
+                                    std::string("stem_side_tie") + (look.zoom > 1.0 ? "_z2" : ""));
+        const double space = v.GetCellHeight() / 4.0;
+        // The start chord's stem; the tie starts right of it, where the beam
+        // drawn from the same column ends.
+        const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == from && it.what == "FillRect";
+        });
+        const auto tie = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == from && it.what == "Polygon" && it.box.left() > stem.right();
+        });
+        const auto beams = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col <= to + 1 && it.what == "Polygon" &&
+                   !(it.col == from && it.box.left() > stem.right());
+        });
+        const QRect heads = InkBox(probe, [&](const TInkItem& it) {
+            return it.row == row && (it.col == from || it.col == to) && it.what != "FillRect" &&
+                   it.what != "Polygon";
+        });
+        ASSERT_FALSE(tie.empty() || beams.empty() || heads.isEmpty()) << look.name;
+        int tieBottom = tie.front().y();
+        for (const QPoint& p : tie)
+            tieBottom = std::max(tieBottom, p.y());
+        const double toBeam = Clearance(tie, beams) / space;
+        const double overHeads = (heads.top() - tieBottom) / space;
+        std::printf("%s: tie to the beams %.2f space, its lowest ink %.2f space over the top heads\n",
+                    look.name, toBeam, overHeads);
+        EXPECT_GE(toBeam, 0.25) << look.name;
+        EXPECT_LE(std::fabs(overHeads), 1.0) << look.name;
+    });
+}
