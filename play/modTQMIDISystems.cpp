@@ -368,8 +368,10 @@ std::vector<double> TMIDIReader::StaffGapWants(const TSystemPlan& system, bool f
     // head half a space past its position, its accidental one and a half; a
     // stem three and a half spaces past the furthest head from its start (to
     // the middle line at least, longer for a 32nd), and a beam on it. The
-    // stem goes up where the chord's centre lies below the middle line.
-    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5;
+    // stem goes up where the chord's centre lies below the middle line. A
+    // rest stands about the middle line, half a space inside the outer lines
+    // at most (a note hanging far out of the staff next to it ran into it).
+    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kRest = -0.5;
     const std::size_t n = staves_.size();
     if (n < 2)
         return {};
@@ -383,8 +385,13 @@ std::vector<double> TMIDIReader::StaffGapWants(const TSystemPlan& system, bool f
         const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, width);
         for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s)
             for (const TMIDIStaffItem& it : chunk.items[s]) {
-                if (it.seg < 0)
+                if (it.seg < 0) {
+                    if (const auto c = colOf.find(it.start); c != colOf.end()) {
+                        below[s].emplace(c->second, kRest);
+                        above[s].emplace(c->second, kRest);
+                    }
                     continue;
+                }
                 const std::size_t seg = static_cast<std::size_t>(it.seg);
                 const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
                                                             {SignatureSharps, minorKey_}, staves_[s].clef, memory[s]);
@@ -406,8 +413,9 @@ std::vector<double> TMIDIReader::StaffGapWants(const TSystemPlan& system, bool f
                         down = std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
                 }
                 const int c = colOf.at(it.start);
-                below[s][c] = std::max(below[s][c], down);
-                above[s][c] = std::max(above[s][c], up);
+                for (auto [reach, out] : {std::pair{&below[s], down}, std::pair{&above[s], up}})
+                    if (const auto [at, fresh] = reach->emplace(c, out); !fresh)
+                        at->second = std::max(at->second, out);
             }
         x += width;
         if (chunk.barEnd) {

@@ -411,25 +411,33 @@ TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
 // as tttheme2's staves ran their ledger lines and heads into each other. A
 // row more (four spaces) leaves a space at least between them; where the
 // low and the high notes stand bars apart, or neither reaches so far, the
-// staves keep their three rows. The first staff, a treble line, stays three
-// rows above the second in every case.
+// staves keep their three rows. A rest of the lower staff counts as reaching
+// half a space inside its top line: a note nine ledger lines down (C0, its
+// head in the next staff's top space) ran into the quarter rest under it
+// (flying_scotsman's long low notes); one six lines down (B0) clears it.
+// The first staff, a treble line, stays three rows above the second in
+// every case.
 TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
     struct TCase {
         const char* what;
-        std::vector<int> low, high; // the quarters of the middle and the lowest staff
+        std::vector<int> low, high; // the quarters of the middle and the lowest staff (0 a rest)
         int apart;                  // their rows apart
     };
     const TCase cases[] = {
         {"E1 over G4 in one beat", {48, 28, 45, 43, 48, 50, 48, 45}, {53, 67, 55, 52, 53, 55, 53, 52}, 4},
         {"E1 and G4 bars apart", {48, 28, 45, 43, 48, 50, 48, 45}, {53, 52, 55, 52, 53, 55, 53, 67}, 3},
         {"C2 over E4 in one beat", {48, 36, 45, 43, 48, 50, 48, 45}, {53, 64, 55, 52, 53, 55, 53, 52}, 3},
+        {"C0 over a rest", {48, 12, 45, 43, 48, 50, 48, 45}, {53, 0, 55, 52, 53, 55, 53, 52}, 4},
+        {"B0 over a rest", {48, 23, 45, 43, 48, 50, 48, 45}, {53, 0, 55, 52, 53, 55, 53, 52}, 3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string script = "for i in range(8):\n    note(0, 0, 72 + i % 3, i, 1)\n";
-        for (std::size_t i = 0; i < c.low.size(); ++i)
-            script += "note(1, 1, " + std::to_string(c.low[i]) + ", " + std::to_string(i) + ", 1)\nnote(2, 2, " +
-                      std::to_string(c.high[i]) + ", " + std::to_string(i) + ", 1)\n";
+        for (std::size_t i = 0; i < c.low.size(); ++i) {
+            script += "note(1, 1, " + std::to_string(c.low[i]) + ", " + std::to_string(i) + ", 1)\n";
+            if (c.high[i] > 0)
+                script += "note(2, 2, " + std::to_string(c.high[i]) + ", " + std::to_string(i) + ", 1)\n";
+        }
         ASSERT_TRUE(Import(script));
         TMainView& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
@@ -439,15 +447,25 @@ TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
         EXPECT_EQ(rows[1] - rows[0], 3);
         EXPECT_EQ(rows[2] - rows[1], c.apart);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[0])][0].jEnd, rows[2]) << "the bracket spans the system";
+        // The keys of each beat, low to high, beat by beat.
         std::vector<int> keys;
-        for (std::size_t i = 0; i < c.low.size(); ++i)
-            keys.insert(keys.end(), {72 + static_cast<int>(i % 3), c.low[i], c.high[i]});
-        std::vector<int> played = PlayedKeys();
+        for (std::size_t i = 0; i < c.low.size(); ++i) {
+            std::vector<int> beat{72 + static_cast<int>(i % 3), c.low[i]};
+            if (c.high[i] > 0)
+                beat.push_back(c.high[i]);
+            std::sort(beat.begin(), beat.end());
+            keys.insert(keys.end(), beat.begin(), beat.end());
+        }
+        std::vector<double> onsets;
+        std::vector<int> played = PlayedKeys(&onsets);
         ASSERT_EQ(played.size(), keys.size());
-        for (std::size_t i = 0; i < keys.size(); i += 3)
-            std::sort(played.begin() + static_cast<long>(i), played.begin() + static_cast<long>(i) + 3);
-        for (std::size_t i = 0; i < keys.size(); i += 3)
-            std::sort(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i) + 3);
+        for (std::size_t i = 0; i < played.size();) {
+            std::size_t j = i;
+            while (j < played.size() && onsets[j] == onsets[i])
+                ++j;
+            std::sort(played.begin() + static_cast<long>(i), played.begin() + static_cast<long>(j));
+            i = j;
+        }
         EXPECT_EQ(played, keys) << "every note sounds in its beat";
         // On the screen at zoom 1 and 2: nothing of the one staff touches the
         // other, and the notes of one column keep a space between.

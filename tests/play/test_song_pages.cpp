@@ -48,7 +48,7 @@ const TSongTouches kSongTouches[] = {
     {"chuggachugga", 0, 0},
     {"city_blues_redfarn", 0, 0},
     {"coconut_run2", 0, 0},
-    {"flying_scotsman", 2, 3},
+    {"flying_scotsman", 0, 0},
     {"harp_harmony", 0, 0},
     {"keep_on_rolling", 7, 7},
     {"linns_basket", 0, 0},
