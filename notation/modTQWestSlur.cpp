@@ -731,18 +731,43 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
                  0.2f * W * endCell.xAdj;
     }
 
+    const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
+    const float nx = (x1 + x2) / 2.0f - 0.15f * W;
+    const TSize number = n > 0 ? TupletNumberExtent(n) : TSize{0, 0};
+    // A bracket on its notes' stem side keeps half a space from the stem
+    // ends (and flags) of the notes between its ends, its number, standing
+    // across the line, a quarter space: drawn from the first note's stem end to the last one's, it
+    // ran into a middle stem reaching further out.
+    if (v && c.Note > 1 && !beamed && x2 > x1) {
+        float out = 0.0f;
+        for (int k = firstCol + 1; k < c.iEnd; ++k) {
+            TCell inner;
+            if (!GridCell(inner, k, row) || !IsWestNoteCell(inner, 1) || !HasStem(inner) || IsWhole(inner) ||
+                Flipped(inner) == b)
+                continue;
+            const float stemX =
+                Left() + (static_cast<float>(k) + (b ? 0.2f : 0.75f)) * W + 0.2f * W * inner.xAdj;
+            const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
+            const bool underNumber =
+                stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
+            const float keep = underNumber ? 0.0625f * H + 0.5f * static_cast<float>(number.cy) : 0.125f * H;
+            const float tip = static_cast<float>(inner.FontCharset);
+            out = std::max(out, b ? tip + keep - line : line - (tip - keep));
+        }
+        y1 += b ? out : -out;
+        y2 += b ? out : -out;
+    }
+
     float o = 0.05f * H * static_cast<float>(c.MarkY);
     float hA = 0.05f * H * static_cast<float>(c.markHAdj);
     if (!b)
         hA = -hA;
     y2 += 0.05f * H * static_cast<float>(c.EndYAdj);
 
-    const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
-    const float nx = (x1 + x2) / 2.0f - 0.15f * W;
     if (!numberOnly) {
         o += hA;
         // The bracket's line leaves room for its number.
-        const float w = n > 0 ? static_cast<float>(TupletNumberExtent(n).cx) : 0.0f;
+        const float w = static_cast<float>(number.cx);
         const float gapL = nx - 0.1f * W, gapR = nx + w + 0.1f * W;
         if (n > 0 && x1 < gapL && gapR < x2) {
             auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };

@@ -41,7 +41,7 @@ const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
     {"be_sharp_bw_redfarn", 1, 1},
-    {"boogi_marabi_redfarn", 6, 6},
+    {"boogi_marabi_redfarn", 4, 4},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 2, 2},
     {"chemistry_lab", 0, 0},
