@@ -1357,3 +1357,40 @@ TEST_F(ImportedEngraving, AChordsTieOnTheStemSideStaysAtTheHeads) {
         EXPECT_LE(std::fabs(overHeads), 1.0) << look.name;
     });
 }
+
+// A chord of a second beamed with a lower note turns its stem up with the
+// group's, though alone it would turn it down, and sets its upper head aside
+// to the right, towards a rest after it (no_work_song's B flat and C before
+// a 32nd rest): its column was kept one wide, as if the head went left, and
+// the head ran into the rest. A quarter space at least stands between the
+// chord's heads and the rest, on the screen and on the printed page.
+TEST_F(ImportedEngraving, AHeadSetAsideInABeamedGroupClearsTheRestAfterIt) {
+    ASSERT_TRUE(Import("note(0, 0, 67, 0, 0.5)\nnote(0, 0, 71, 0.5, 0.25)\nnote(0, 0, 72, 0.5, 0.25)\n"
+                       "for i in range(1, 4):\n    note(0, 0, 72, i, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    int chord = -1;
+    for (int col = 1; col < v.Cols && chord < 0; ++col)
+        if (HasWestChordNotes(cells[static_cast<size_t>(col)]))
+            chord = col;
+    ASSERT_GT(chord, 0) << "no chord";
+    ASSERT_TRUE(IsStemFlipped(cells[static_cast<size_t>(chord)]))
+        << "the chord's stem goes up with its group's";
+    int rest = chord + 1;
+    while (rest < v.Cols && !IsWestRestCell(cells[static_cast<size_t>(rest)]))
+        ++rest;
+    ASSERT_LT(rest, v.Cols) << "no rest after the chord";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        const auto heads = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && it.what != "FillRect" && it.what != "Polygon";
+        });
+        const auto restInk = InkOf(probe, rest, rest, row);
+        ASSERT_FALSE(heads.empty() || restInk.empty()) << look.name;
+        const double clear = Clearance(heads, restInk) / space;
+        std::printf("%s: heads to the rest %.2f space\n", look.name, clear);
+        EXPECT_GE(clear, 0.25) << look.name;
+    });
+    EXPECT_EQ(PlayedKeys(), (std::vector<int>{67, 71, 72, 72, 72, 72})) << "every note sounds";
+}
