@@ -157,7 +157,9 @@ float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
     if (Below(next) != below || next.iEnd <= col)
         return 1.0e9f;
     const TSlurFlags f = SlurFlags(next, FindEndNote(col, row, next));
-    float x1 = StartX(Left() + static_cast<float>(col) * WUnit() + 0.2f * WUnit() * e.xAdj, next, f);
+    const float x = Left() + static_cast<float>(col) * WUnit() + 0.2f * WUnit() * e.xAdj;
+    // On its stem side it starts at the heads (right of a stem going up).
+    float x1 = f.s && HasStem(next) ? x + (f.fs ? 0.85f : 0.5f) * WUnit() : StartX(x, next, f);
     if (next.iEnd - col == 1 && !f.fs && !f.fe)
         x1 -= 0.1f * WUnit();
     return x1;
@@ -253,10 +255,10 @@ float WestSlurStemEndY(const TCell& cell, int row, const TCell& start) {
     return y - (Flipped(cell) ? 0.2f : 0.1f) * H;
 }
 
-float WestSlurHeadY(const TCell& cell, int row, bool below) {
-    const float H = HUnit();
-    const float u = 0.125f * H;
-    const float m = Top() + static_cast<float>(row) * H + 4.0f * u;
+namespace {
+
+// The steps a curve at the heads keeps clear of the marks standing there.
+float HeadMarkRoom(const TCell& cell) {
     float a = 0.0f;
     if (cell.option & (0x10u | 0x400000u))
         a += 1.5f;
@@ -264,12 +266,52 @@ float WestSlurHeadY(const TCell& cell, int row, bool below) {
         a += 1.5f;
     if (cell.option & 0x20u)
         a += 1.5f;
+    return a;
+}
+
+// The height a curve bends from at the heads of `cell`: over its top head
+// (`over`) or under its bottom head, clear of the marks standing there.
+float OuterHeadY(const TCell& cell, int row, bool over) {
+    const float u = 0.125f * HUnit();
+    const float m = Top() + static_cast<float>(row) * HUnit() + 4.0f * u;
+    const float a = HeadMarkRoom(cell);
+    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - 2.8f - a) * u
+                : m + (cell.yAdj + 1.2f + a) * u;
+}
+
+// How far a tie at the heads on the stem side of c (at col) to e, its ends
+// at height y, may bend before it comes within a quarter space of the inner
+// edge of their beams (a large number where c is not beamed). A beam of
+// level L (an eighth's 4) lies 0.18 H further in per level from its stem end.
+float BeamRoom(int col, int row, const TCell& c, const TCell& e, float y, bool below) {
+    if (!IsValidCellPos(col, row) || !IsInCombineTailGroup(col, row))
+        return 1.0e9f;
+    const float H = HUnit();
+    float stemEnd = static_cast<float>(c.FontCharset);
+    int level = c.Note;
+    if (IsValidCellPos(c.iEnd, row) && IsInCombineTailGroup(c.iEnd, row) && HasStem(e) &&
+        Flipped(e) == Flipped(c)) {
+        stemEnd = 0.5f * (stemEnd + static_cast<float>(e.FontCharset));
+        level = std::max(level, e.Note);
+    }
+    const float inward = 0.18f * H * static_cast<float>(std::clamp(level, 4, 9) - 4);
+    const float inner = below ? stemEnd - 0.08f * H - inward : stemEnd + 0.04f * H + inward;
+    const float stroke = 0.045f * H;
+    return (below ? inner - y : y - inner) - 0.0625f * H - stroke;
+}
+
+} // namespace
+
+float WestSlurHeadY(const TCell& cell, int row, bool below) {
+    const float H = HUnit();
+    const float u = 0.125f * H;
+    const float m = Top() + static_cast<float>(row) * H + 4.0f * u;
     if (IsWhole(cell) && below)
-        return m + (cell.yAdj - 3.0f + a) * u;
+        return m + (cell.yAdj - 3.0f + HeadMarkRoom(cell)) * u;
     if (!Flipped(cell) && !below)
-        return m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - 2.8f - a) * u;
+        return OuterHeadY(cell, row, true);
     if (Flipped(cell))
-        return m + (cell.yAdj + 1.2f + a) * u;
+        return OuterHeadY(cell, row, false);
     return m;
 }
 
@@ -288,12 +330,30 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // A tie carried over from the system before starts at no note: it comes
     // in level with the head it ends on.
     const bool carried = tie && !IsWestNoteCell(cell, 1) && IsWestNoteCell(e, 1);
-    float y1 = carried                 ? WestSlurHeadY(e, row, f.b)
+    // A tie on its note's stem side between two equal outer heads on that
+    // side joins them too: it bends out from them past the stem, not from the
+    // stem's end (there it ran along the beam, out among the notes of the
+    // staff above or below).
+    const auto outerPos = [&](const TCell& c) {
+        return f.b ? static_cast<int>(c.yAdj) : GetChordNotePosFromEnd(c, 0);
+    };
+    // Under a beam it bends no further than the room left below the beam,
+    // and not at all (its ends at the beam as a slur's) where less than half a
+    // space is left.
+    const float headTieY = (f.b ? 0.05f : 0.15f) * H;
+    const float beamRoom = f.s && HasStem(cell)
+                               ? BeamRoom(col, row, cell, e, OuterHeadY(cell, row, !f.b) + headTieY, f.b)
+                               : 1.0e9f;
+    const bool stemSideTie = tie && !carried && f.s && HasStem(cell) && IsWestNoteCell(e, 1) &&
+                             outerPos(e) == outerPos(cell) && beamRoom >= 0.125f * H;
+    float y1 = carried                ? WestSlurHeadY(e, row, f.b)
+               : stemSideTie          ? OuterHeadY(cell, row, !f.b)
                : f.s && HasStem(cell) ? WestSlurStemEndY(cell, row, cell)
-                                       : WestSlurHeadY(cell, row, f.b);
+                                      : WestSlurHeadY(cell, row, f.b);
     // A tie at the heads joins two heads at one height, whichever way the end
     // note's stem goes: its end stands as high as its start.
-    const bool level = tie && (carried || (!f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj)));
+    const bool level =
+        tie && (carried || stemSideTie || (!f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj)));
     float y2 = level                   ? y1
                : f.m && !IsWhole(cell) ? WestSlurStemEndY(e, row, cell)
                                        : WestSlurHeadY(e, row, f.b);
@@ -302,7 +362,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // On the stem side of beamed notes the stem end is the beam's edge: the
     // curve ends a further 0.4 space out, clear of the beam, not on it.
     const float beamClear = f.b ? 0.1f * H : -0.1f * H;
-    if (!carried && f.s && HasStem(cell) && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row))
+    if (!carried && !stemSideTie && f.s && HasStem(cell) && IsValidCellPos(col, row) &&
+        IsInCombineTailGroup(col, row))
         y1 += beamClear;
     if (!level && f.m && !IsWhole(cell) && IsValidCellPos(cell.iEnd, row) && IsInCombineTailGroup(cell.iEnd, row))
         y2 += beamClear;
@@ -339,6 +400,11 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     } else if (f.fe && !f.fs) {
         a2 = 0.25f;
     }
+    if (stemSideTie) {
+        // As far out from its heads as a tie on the other side of them.
+        a1 = headTieY / H;
+        a2 = a1;
+    }
     if (level)
         a2 = a1;
     y1 += a1 * H;
@@ -346,8 +412,14 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
 
     float x1 = StartX(x, cell, f);
     float x2 = EndXBase(cell, e);
+    if (stemSideTie && f.fs)
+        x1 = x + 0.65f * W; // just right of the stem going up (x is already 0.2 W on)
+    else if (stemSideTie)
+        x1 = x + 0.5f * W;
     if (cell.Note == 1)
         x2 += 0.1f * W;
+    else if (stemSideTie)
+        x2 += (f.fe ? 0.1f : 0.15f) * W;
     else if (f.fe)
         x2 += 0.1f * W;
     else
@@ -386,10 +458,10 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     }
 
     SetPenWidthScaled(0.045f);
-    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
-                                       carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1)
-                                               : direction,
-                                       tie ? TieBend(H) : 0.0f);
+    const TPoint at = DrawSlurCrescent(
+        d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
+        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction,
+        tie ? std::min(TieBend(H), stemSideTie ? beamRoom : 1.0e9f) : 0.0f);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
@@ -689,18 +761,43 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
                  0.2f * W * endCell.xAdj;
     }
 
+    const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
+    const float nx = (x1 + x2) / 2.0f - 0.15f * W;
+    const TSize number = n > 0 ? TupletNumberExtent(n) : TSize{0, 0};
+    // A bracket on its notes' stem side keeps half a space from the stem
+    // ends (and flags) of the notes between its ends, its number, standing
+    // across the line, a quarter space: drawn from the first note's stem end to the last one's, it
+    // ran into a middle stem reaching further out.
+    if (v && c.Note > 1 && !beamed && x2 > x1) {
+        float out = 0.0f;
+        for (int k = firstCol + 1; k < c.iEnd; ++k) {
+            TCell inner;
+            if (!GridCell(inner, k, row) || !IsWestNoteCell(inner, 1) || !HasStem(inner) || IsWhole(inner) ||
+                Flipped(inner) == b)
+                continue;
+            const float stemX =
+                Left() + (static_cast<float>(k) + (b ? 0.2f : 0.75f)) * W + 0.2f * W * inner.xAdj;
+            const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
+            const bool underNumber =
+                stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
+            const float keep = underNumber ? 0.0625f * H + 0.5f * static_cast<float>(number.cy) : 0.125f * H;
+            const float tip = static_cast<float>(inner.FontCharset);
+            out = std::max(out, b ? tip + keep - line : line - (tip - keep));
+        }
+        y1 += b ? out : -out;
+        y2 += b ? out : -out;
+    }
+
     float o = 0.05f * H * static_cast<float>(c.MarkY);
     float hA = 0.05f * H * static_cast<float>(c.markHAdj);
     if (!b)
         hA = -hA;
     y2 += 0.05f * H * static_cast<float>(c.EndYAdj);
 
-    const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
-    const float nx = (x1 + x2) / 2.0f - 0.15f * W;
     if (!numberOnly) {
         o += hA;
         // The bracket's line leaves room for its number.
-        const float w = n > 0 ? static_cast<float>(TupletNumberExtent(n).cx) : 0.0f;
+        const float w = static_cast<float>(number.cx);
         const float gapL = nx - 0.1f * W, gapR = nx + w + 0.1f * W;
         if (n > 0 && x1 < gapL && gapR < x2) {
             auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };

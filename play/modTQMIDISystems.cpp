@@ -192,6 +192,10 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             // The top head of each column's note (steps below the middle line; none: far below).
             std::vector<int> top(n + 1, 1000);
             std::vector<bool> dotted(n + 1, false), rest(n + 1, false), hooks(n + 1, false), tied(n + 1, false);
+            // Each column's chord: whether it has a second, its stem goes up,
+            // and the position of its bottom head.
+            std::vector<bool> second(n + 1, false), up(n + 1, false);
+            std::vector<int> bottom(n + 1, 0);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
@@ -212,26 +216,55 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
                                                             {SignatureSharps, minorKey_}, staves_[s].clef, memory);
                 int sum = 0;
-                bool second = false;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
                     accidental[k] = accidental[k] || heads[h].attr != 0;
-                    second = second || (h > 0 && heads[h - 1].pos - heads[h].pos == 1);
+                    second[k] = second[k] || (h > 0 && heads[h - 1].pos - heads[h].pos == 1);
                     sum += heads[h].pos;
                 }
-                // A stem up (the chord's centre below the middle line) sets
-                // the head of a second aside to the right, towards the next
-                // column; a stem down to the left, towards the column before.
-                const bool up = sum / static_cast<int>(heads.size()) > 0;
-                right[k] = second && up;
-                left[k] = second && !up;
+                up[k] = sum / static_cast<int>(heads.size()) > 0;
+                bottom[k] = heads.front().pos;
                 top[k] = heads.back().pos;
-                if (up && flagged(it)) {
+                if (up[k] && flagged(it)) {
                     bool alone = true;
                     for (std::size_t j = 0; j < items.size() && alone; ++j)
                         alone = j == i || !flagged(items[j]) || beatOf(items[j]) != beatOf(it);
                     flag[k] = alone;
                     hooks[k] = alone && it.value >= 5;
                 }
+            }
+            // The notes of a beat whose stems go both ways all turn one way,
+            // as the cells are written (SetGroupStemDirection): up where
+            // the lowest bottom head lies below the middle line at least as
+            // far as the highest lies above it.
+            for (std::size_t i = 0; i < items.size();) {
+                std::size_t j = i;
+                while (j < items.size() && beatOf(items[j]) == beatOf(items[i]))
+                    ++j;
+                std::vector<std::size_t> cols;
+                for (std::size_t m = i; m < j && j - i >= 2; ++m)
+                    if (items[m].seg >= 0)
+                        cols.push_back(static_cast<std::size_t>(
+                            std::lower_bound(chunk.columns.begin(), chunk.columns.end(), items[m].start) -
+                            chunk.columns.begin()));
+                const bool mixed = std::any_of(cols.begin(), cols.end(),
+                                               [&](std::size_t k) { return up[k] != up[cols[0]]; });
+                if (mixed) {
+                    int lo = 1000, hi = -1000;
+                    for (std::size_t k : cols) {
+                        lo = std::min(lo, bottom[k]);
+                        hi = std::max(hi, bottom[k]);
+                    }
+                    for (std::size_t k : cols)
+                        up[k] = hi >= 1 && (lo >= 0 || -lo <= hi);
+                }
+                i = j;
+            }
+            // A stem up sets the head of a second aside to the right, towards
+            // the next column; a stem down to the left, towards the column
+            // before.
+            for (std::size_t k = 0; k < n; ++k) {
+                right[k] = second[k] && up[k];
+                left[k] = second[k] && !up[k];
             }
             for (std::size_t k = 0; k < n; ++k)
                 roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
@@ -382,7 +415,9 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // head half a space past its position, its accidental one and a half; a
     // stem three and a half spaces past the furthest head from its start (to
     // the middle line at least, longer for a 32nd), and a beam on it. The
-    // stem goes up where the chord's centre lies below the middle line.
+    // stem goes up where the chord's centre lies below the middle line. A
+    // rest stands about the middle line, half a space inside the outer lines
+    // at most (a note hanging far out of the staff next to it ran into it).
     //
     // A triplet group's bracket, or its number over a beam, stands on the
     // side its first note's stem takes, over every column of the group, half
@@ -391,7 +426,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // together take one stem side, as the beam sets them where their own
     // sides differ: up where the lowest note lies below the middle line at
     // least as far as the highest lies above it.
-    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5;
+    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5, kRest = -0.5;
     const std::size_t n = staves_.size();
     TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n)};
     std::vector<std::map<int, double>>& below = result.below;
@@ -449,7 +484,10 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                     g.to = c;
                     g.rest = g.rest || it.seg < 0;
                 }
-                if (it.seg >= 0) {
+                if (it.seg < 0) {
+                    below[s].emplace(c, kRest);
+                    above[s].emplace(c, kRest);
+                } else {
                     const std::size_t seg = static_cast<std::size_t>(it.seg);
                     const std::vector<THead> heads =
                         SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),

@@ -411,25 +411,33 @@ TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
 // as tttheme2's staves ran their ledger lines and heads into each other. A
 // row more (four spaces) leaves a space at least between them; where the
 // low and the high notes stand bars apart, or neither reaches so far, the
-// staves keep their three rows. The first staff, a treble line, stays three
-// rows above the second in every case.
+// staves keep their three rows. A rest of the lower staff counts as reaching
+// half a space inside its top line: a note nine ledger lines down (C0, its
+// head in the next staff's top space) ran into the quarter rest under it
+// (flying_scotsman's long low notes); one six lines down (B0) clears it.
+// The first staff, a treble line, stays three rows above the second in
+// every case.
 TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
     struct TCase {
         const char* what;
-        std::vector<int> low, high; // the quarters of the middle and the lowest staff
+        std::vector<int> low, high; // the quarters of the middle and the lowest staff (0 a rest)
         int apart;                  // their rows apart
     };
     const TCase cases[] = {
         {"E1 over G4 in one beat", {48, 28, 45, 43, 48, 50, 48, 45}, {53, 67, 55, 52, 53, 55, 53, 52}, 4},
         {"E1 and G4 bars apart", {48, 28, 45, 43, 48, 50, 48, 45}, {53, 52, 55, 52, 53, 55, 53, 67}, 3},
         {"C2 over E4 in one beat", {48, 36, 45, 43, 48, 50, 48, 45}, {53, 64, 55, 52, 53, 55, 53, 52}, 3},
+        {"C0 over a rest", {48, 12, 45, 43, 48, 50, 48, 45}, {53, 0, 55, 52, 53, 55, 53, 52}, 4},
+        {"B0 over a rest", {48, 23, 45, 43, 48, 50, 48, 45}, {53, 0, 55, 52, 53, 55, 53, 52}, 3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string script = "for i in range(8):\n    note(0, 0, 72 + i % 3, i, 1)\n";
-        for (std::size_t i = 0; i < c.low.size(); ++i)
-            script += "note(1, 1, " + std::to_string(c.low[i]) + ", " + std::to_string(i) + ", 1)\nnote(2, 2, " +
-                      std::to_string(c.high[i]) + ", " + std::to_string(i) + ", 1)\n";
+        for (std::size_t i = 0; i < c.low.size(); ++i) {
+            script += "note(1, 1, " + std::to_string(c.low[i]) + ", " + std::to_string(i) + ", 1)\n";
+            if (c.high[i] > 0)
+                script += "note(2, 2, " + std::to_string(c.high[i]) + ", " + std::to_string(i) + ", 1)\n";
+        }
         ASSERT_TRUE(Import(script));
         TMainView& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
@@ -439,15 +447,25 @@ TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
         EXPECT_EQ(rows[1] - rows[0], 3);
         EXPECT_EQ(rows[2] - rows[1], c.apart);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[0])][0].jEnd, rows[2]) << "the bracket spans the system";
+        // The keys of each beat, low to high, beat by beat.
         std::vector<int> keys;
-        for (std::size_t i = 0; i < c.low.size(); ++i)
-            keys.insert(keys.end(), {72 + static_cast<int>(i % 3), c.low[i], c.high[i]});
-        std::vector<int> played = PlayedKeys();
+        for (std::size_t i = 0; i < c.low.size(); ++i) {
+            std::vector<int> beat{72 + static_cast<int>(i % 3), c.low[i]};
+            if (c.high[i] > 0)
+                beat.push_back(c.high[i]);
+            std::sort(beat.begin(), beat.end());
+            keys.insert(keys.end(), beat.begin(), beat.end());
+        }
+        std::vector<double> onsets;
+        std::vector<int> played = PlayedKeys(&onsets);
         ASSERT_EQ(played.size(), keys.size());
-        for (std::size_t i = 0; i < keys.size(); i += 3)
-            std::sort(played.begin() + static_cast<long>(i), played.begin() + static_cast<long>(i) + 3);
-        for (std::size_t i = 0; i < keys.size(); i += 3)
-            std::sort(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i) + 3);
+        for (std::size_t i = 0; i < played.size();) {
+            std::size_t j = i;
+            while (j < played.size() && onsets[j] == onsets[i])
+                ++j;
+            std::sort(played.begin() + static_cast<long>(i), played.begin() + static_cast<long>(j));
+            i = j;
+        }
         EXPECT_EQ(played, keys) << "every note sounds in its beat";
         // On the screen at zoom 1 and 2: nothing of the one staff touches the
         // other, and the notes of one column keep a space between.
@@ -1534,4 +1552,91 @@ TEST_F(ImportedEngraving, ABeatsStemsDoNotHangOnThePageShown) {
             }
     EXPECT_EQ(pairs, 48);
     EXPECT_EQ(quarters, 48);
+}
+
+// A chord's tie on the side of its stems going up, two beamed eighths holding
+// their top C over the beat (no_work_song's bass chords): the tie ran from
+// the stem end, along the beam and over it, out among the notes of the staff
+// above. It bends over the top heads, under the beam, clear of both, on the
+// screen and on the printed page.
+TEST_F(ImportedEngraving, AChordsTieOnTheStemSideStaysAtTheHeads) {
+    ASSERT_TRUE(Import("note(0, 0, 62, 0, 0.5)\nnote(0, 0, 69, 0, 0.5)\n"
+                       "note(0, 0, 64, 0.5, 0.5)\nnote(0, 0, 72, 0.5, 1)\n"
+                       "note(0, 0, 65, 1, 0.5)\nnote(0, 0, 67, 1.5, 0.5)\nnote(0, 0, 69, 2, 2)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const std::pair<int, int> ends = FirstTie(v, {row});
+    const int from = ends.first, to = ends.second;
+    ASSERT_GE(from, 0) << "no tie";
+    const TCell& start = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(from)];
+    ASSERT_TRUE(HasWestChordNotes(start) && IsStemFlipped(start)) << "the tie starts on a chord, its stem up";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        if (look.kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image,
+                                    std::string("stem_side_tie") + (look.zoom > 1.0 ? "_z2" : ""));
+        const double space = v.GetCellHeight() / 4.0;
+        // The start chord's stem; the tie starts right of it, where the beam
+        // drawn from the same column ends.
+        const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == from && it.what == "FillRect";
+        });
+        const auto tie = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == from && it.what == "Polygon" && it.box.left() > stem.right();
+        });
+        const auto beams = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col <= to + 1 && it.what == "Polygon" &&
+                   !(it.col == from && it.box.left() > stem.right());
+        });
+        const QRect heads = InkBox(probe, [&](const TInkItem& it) {
+            return it.row == row && (it.col == from || it.col == to) && it.what != "FillRect" &&
+                   it.what != "Polygon";
+        });
+        ASSERT_FALSE(tie.empty() || beams.empty() || heads.isEmpty()) << look.name;
+        int tieBottom = tie.front().y();
+        for (const QPoint& p : tie)
+            tieBottom = std::max(tieBottom, p.y());
+        const double toBeam = Clearance(tie, beams) / space;
+        const double overHeads = (heads.top() - tieBottom) / space;
+        std::printf("%s: tie to the beams %.2f space, its lowest ink %.2f space over the top heads\n",
+                    look.name, toBeam, overHeads);
+        EXPECT_GE(toBeam, 0.25) << look.name;
+        EXPECT_LE(std::fabs(overHeads), 1.0) << look.name;
+    });
+}
+
+// A chord of a second beamed with a lower note turns its stem up with the
+// group's, though alone it would turn it down, and sets its upper head aside
+// to the right, towards a rest after it (no_work_song's B flat and C before
+// a 32nd rest): its column was kept one wide, as if the head went left, and
+// the head ran into the rest. A quarter space at least stands between the
+// chord's heads and the rest, on the screen and on the printed page.
+TEST_F(ImportedEngraving, AHeadSetAsideInABeamedGroupClearsTheRestAfterIt) {
+    ASSERT_TRUE(Import("note(0, 0, 67, 0, 0.5)\nnote(0, 0, 71, 0.5, 0.25)\nnote(0, 0, 72, 0.5, 0.25)\n"
+                       "for i in range(1, 4):\n    note(0, 0, 72, i, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    int chord = -1;
+    for (int col = 1; col < v.Cols && chord < 0; ++col)
+        if (HasWestChordNotes(cells[static_cast<size_t>(col)]))
+            chord = col;
+    ASSERT_GT(chord, 0) << "no chord";
+    ASSERT_TRUE(IsStemFlipped(cells[static_cast<size_t>(chord)]))
+        << "the chord's stem goes up with its group's";
+    int rest = chord + 1;
+    while (rest < v.Cols && !IsWestRestCell(cells[static_cast<size_t>(rest)]))
+        ++rest;
+    ASSERT_LT(rest, v.Cols) << "no rest after the chord";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        const auto heads = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && it.what != "FillRect" && it.what != "Polygon";
+        });
+        const auto restInk = InkOf(probe, rest, rest, row);
+        ASSERT_FALSE(heads.empty() || restInk.empty()) << look.name;
+        const double clear = Clearance(heads, restInk) / space;
+        std::printf("%s: heads to the rest %.2f space\n", look.name, clear);
+        EXPECT_GE(clear, 0.25) << look.name;
+    });
+    EXPECT_EQ(PlayedKeys(), (std::vector<int>{67, 71, 72, 72, 72, 72})) << "every note sounds";
 }
