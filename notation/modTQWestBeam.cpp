@@ -334,14 +334,24 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         if (right < a.x1 || left > b.x1 + 0.1f * X)
             continue;
         const float worst = up ? std::min(edge(left), edge(right)) : std::max(edge(left), edge(right));
+        // The sign of its head nearest the beam, before the head (about 0.7
+        // column wide), reaching past the head as SignTowardBeam tells.
+        const float sign = SignTowardBeam(*o, !up) * Y;
+        const float signWorst = up ? std::min(edge(left - 0.7f * X), edge(left)) : std::max(edge(left - 0.7f * X), edge(left));
+        const bool signUnder = sign > 0.0f && left > a.x1;
         if (up) {
-            float bottom = top + 0.5f * Y + static_cast<float>(low) * step + step;
+            const float head = top + 0.5f * Y + static_cast<float>(low) * step;
+            float bottom = head + step;
             if (!IsStemFlipped(*o) && o->Note > 1 && o->FontCharset > 0)
                 bottom = std::max(bottom, static_cast<float>(o->FontCharset));
             need = std::max(need, bottom + 0.5f * step - worst);
+            if (signUnder)
+                need = std::max(need, head + step + sign + 0.5f * step - signWorst);
         } else {
-            const float headTop = top + 0.5f * Y + static_cast<float>(high) * step - step;
-            need = std::max(need, worst - (headTop - 0.5f * step));
+            const float head = top + 0.5f * Y + static_cast<float>(high) * step;
+            need = std::max(need, worst - (head - step - 0.5f * step));
+            if (signUnder)
+                need = std::max(need, signWorst - (head - step - sign - 0.5f * step));
         }
     }
     return need;
