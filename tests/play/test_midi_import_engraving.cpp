@@ -1289,3 +1289,44 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
         });
     }
 }
+
+// A beam keeps a quarter space from the sign before a head of the staff
+// above, as it does from the head: a beat of 16ths in the bass, rising from
+// C2 to D4 with its stems up, hangs its beam over the bass staff's top line
+// and under a G sharp 3 of the treble (two ledger lines down, its stem up),
+// which stands over the beam's third stem; the beam was kept clear of the
+// head, and ran into the sharp reaching 0.9 space below it (tttheme2, the
+// staff above's sharps over the beams of the staff below).
+TEST_F(ImportedEngraving, ABeamClearsTheSignOfTheStaffAbove) {
+    ASSERT_TRUE(Import("for k, b, l in [(72, 0, 0.5), (56, 0.5, 0.5), (72, 1, 1), (76, 2, 1), (79, 3, 1)]:\n"
+                       "    note(0, 0, k, b, l)\n"
+                       "for i, k in enumerate([36, 40, 43, 62]):\n"
+                       "    note(1, 1, k, i * 0.25, 0.25)\n"
+                       "for k, b in [(48, 1), (43, 2), (48, 3)]:\n"
+                       "    note(1, 1, k, b, 1)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<int> upper = NoteColumns(v, rows[0]), lower = NoteColumns(v, rows[1]);
+    ASSERT_EQ(upper.size(), 5u);
+    ASSERT_EQ(lower.size(), 7u);
+    ASSERT_EQ(upper[1], lower[2]) << "the G sharp stands over the group's third 16th";
+    const TCell& sharp = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(upper[1])];
+    ASSERT_EQ(sharp.Attr & 15u, 1u) << "the G sharp is written with its sharp";
+    ASSERT_TRUE(IsStemFlipped(v.PageSets[0][0][static_cast<size_t>(rows[1])][static_cast<size_t>(lower[0])]));
+    std::vector<int> played = PlayedKeys();
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(played, (std::vector<int>{36, 40, 43, 43, 48, 48, 56, 62, 72, 72, 76, 79}));
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        const std::vector<QPoint> note = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == rows[0] && it.col == upper[1] && it.kind == TInkClass::Mark;
+        });
+        const std::vector<QPoint> beam = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == rows[1] && it.col == lower[3] && it.what == "Polygon";
+        });
+        ASSERT_FALSE(note.empty());
+        ASSERT_FALSE(beam.empty());
+        EXPECT_GE(Clearance(note, beam) / space, 0.25) << look.name;
+    });
+}
