@@ -40,7 +40,7 @@ struct TSongTouches {
 const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
-    {"be_sharp_bw_redfarn", 1, 1},
+    {"be_sharp_bw_redfarn", 1, 0},
     {"boogi_marabi_redfarn", 6, 6},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 2, 2},
@@ -72,7 +72,7 @@ const TSongTouches kSongTouches[] = {
     {"wood_whistles", 0, 0},
     // abcmidi examples
     {"araber47", 0, 0},
-    {"baym_rebin63", 0, 1},
+    {"baym_rebin63", 0, 0},
     {"boys3", 0, 0},
     {"coleraine8", 0, 0},
     {"daramud1", 0, 0},
