@@ -1290,43 +1290,78 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
     }
 }
 
-// A beam keeps a quarter space from the sign before a head of the staff
-// above, as it does from the head: a beat of 16ths in the bass, rising from
-// C2 to D4 with its stems up, hangs its beam over the bass staff's top line
-// and under a G sharp 3 of the treble (two ledger lines down, its stem up),
-// which stands over the beam's third stem; the beam was kept clear of the
-// head, and ran into the sharp reaching 0.9 space below it (tttheme2, the
-// staff above's sharps over the beams of the staff below).
-TEST_F(ImportedEngraving, ABeamClearsTheSignOfTheStaffAbove) {
-    ASSERT_TRUE(Import("for k, b, l in [(72, 0, 0.5), (56, 0.5, 0.5), (72, 1, 1), (76, 2, 1), (79, 3, 1)]:\n"
-                       "    note(0, 0, k, b, l)\n"
-                       "for i, k in enumerate([36, 40, 43, 62]):\n"
-                       "    note(1, 1, k, i * 0.25, 0.25)\n"
-                       "for k, b in [(48, 1), (43, 2), (48, 3)]:\n"
-                       "    note(1, 1, k, b, 1)\n"));
-    TMainView& v = fx_->view;
-    const std::vector<int> rows = StaffRows(v);
-    ASSERT_EQ(rows.size(), 2u);
-    const std::vector<int> upper = NoteColumns(v, rows[0]), lower = NoteColumns(v, rows[1]);
-    ASSERT_EQ(upper.size(), 5u);
-    ASSERT_EQ(lower.size(), 7u);
-    ASSERT_EQ(upper[1], lower[2]) << "the G sharp stands over the group's third 16th";
-    const TCell& sharp = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(upper[1])];
-    ASSERT_EQ(sharp.Attr & 15u, 1u) << "the G sharp is written with its sharp";
-    ASSERT_TRUE(IsStemFlipped(v.PageSets[0][0][static_cast<size_t>(rows[1])][static_cast<size_t>(lower[0])]));
-    std::vector<int> played = PlayedKeys();
-    std::sort(played.begin(), played.end());
-    EXPECT_EQ(played, (std::vector<int>{36, 40, 43, 43, 48, 48, 56, 62, 72, 72, 76, 79}));
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-        const double space = v.GetCellHeight() / 4.0;
-        const std::vector<QPoint> note = InkOf(probe, [&](const TInkItem& it) {
-            return it.row == rows[0] && it.col == upper[1] && it.kind == TInkClass::Mark;
+// A beam under the staff above keeps a quarter space from the sign before
+// one of its heads, as it does from the head, and coming down toward its own
+// heads keeps them clear of its beams: a beat of 16ths in the bass, from C2
+// up to D4 with its stems up, hangs its beam over the bass staff and under a
+// G sharp 3 of the treble (two ledger lines down, its stem up) standing over
+// the beam's third stem. The beam was kept clear of the head and ran into
+// the sharp reaching 0.9 space below it (tttheme2). Brought down as far as
+// its stems allow, it then ran the second beam into an inner 16th highest of
+// the group (baym_rebin63) and the third into inner 32nds, whose stems
+// counted each beam below the first 0.1 row down where it is drawn 0.18 row
+// down. A stem keeps 0.3 row (1.2 spaces) free from its head's middle to its
+// last beam's line, the beam 0.04 row (0.16 space) thick toward the head, the
+// head half a space high: an inner head keeps half a space from the beams.
+TEST_F(ImportedEngraving, ABeamUnderTheStaffAboveClearsItsSignsAndItsOwnHeads) {
+    struct TCase {
+        const char* what;
+        int upper;        // the treble's note on the second half of the first beat
+        std::vector<std::pair<int, double>> beat; // the bass's first beat: key, beats
+        int under;                                // its note under the treble's note
+    };
+    const TCase cases[] = {
+        {"four 16ths under a G sharp", 56, {{36, 0.25}, {40, 0.25}, {43, 0.25}, {62, 0.25}}, 2},
+        {"an inner 16th highest, under a G sharp", 56, {{36, 0.25}, {62, 0.25}, {60, 0.25}, {43, 0.25}}, 2},
+        {"inner 32nds, under a B", 59, {{36, 0.25}, {62, 0.125}, {64, 0.125}, {60, 0.25}, {43, 0.25}}, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> keys{72, c.upper, 72, 76, 79, 48, 43, 48};
+        std::string beat;
+        for (const auto& [k, b] : c.beat) {
+            beat += "(" + std::to_string(k) + ", " + std::to_string(b) + "),";
+            keys.push_back(k);
+        }
+        ASSERT_TRUE(Import("for k, b, l in [(72, 0, 0.5), (" + std::to_string(c.upper) +
+                           ", 0.5, 0.5), (72, 1, 1), (76, 2, 1), (79, 3, 1)]:\n"
+                           "    note(0, 0, k, b, l)\n"
+                           "t = 0\nfor k, b in [" +
+                           beat + "]:\n    note(1, 1, k, t, b)\n    t += b\n"
+                                  "for k, b in [(48, 1), (43, 2), (48, 3)]:\n    note(1, 1, k, b, 1)\n"));
+        const int notes = static_cast<int>(c.beat.size());
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        const std::vector<int> upper = NoteColumns(v, rows[0]), lower = NoteColumns(v, rows[1]);
+        ASSERT_EQ(upper.size(), 5u);
+        ASSERT_EQ(lower.size(), c.beat.size() + 3);
+        ASSERT_EQ(upper[1], lower[static_cast<size_t>(c.under)]) << "the treble's note stands over the beam";
+        const TCell& note = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(upper[1])];
+        ASSERT_EQ(note.Attr & 15u, c.upper == 56 ? 1u : 0u) << "a sharp before the G sharp, none before the B";
+        ASSERT_TRUE(IsStemFlipped(v.PageSets[0][0][static_cast<size_t>(rows[1])][static_cast<size_t>(lower[0])]));
+        std::vector<int> played = PlayedKeys();
+        std::sort(played.begin(), played.end());
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(played, keys) << "every note sounds";
+        const int last = lower[c.beat.size() - 1];
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const std::vector<QPoint> beams = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col == last && it.what == "Polygon";
+            });
+            auto marks = [&](int row, int col) {
+                return InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.kind == TInkClass::Mark && it.what != "Polygon";
+                });
+            };
+            ASSERT_FALSE(beams.empty());
+            EXPECT_GE(Clearance(marks(rows[0], upper[1]), beams) / space, 0.25) << look.name << ": the treble's note";
+            for (int k = 1; k + 1 < notes; ++k) {
+                const std::vector<QPoint> head = marks(rows[1], lower[static_cast<size_t>(k)]);
+                ASSERT_FALSE(head.empty());
+                EXPECT_GE(Clearance(head, beams) / space, 0.5) << look.name << ": the bass's note " << k;
+            }
         });
-        const std::vector<QPoint> beam = InkOf(probe, [&](const TInkItem& it) {
-            return it.row == rows[1] && it.col == lower[3] && it.what == "Polygon";
-        });
-        ASSERT_FALSE(note.empty());
-        ASSERT_FALSE(beam.empty());
-        EXPECT_GE(Clearance(note, beam) / space, 0.25) << look.name;
-    });
+    }
 }
