@@ -1365,3 +1365,50 @@ TEST_F(ImportedEngraving, ABeamUnderTheStaffAboveClearsItsSignsAndItsOwnHeads) {
         });
     }
 }
+
+// A beat of 16ths with a rest among them and heads either side of the middle
+// line (G2, rest, G3, G2 in the bass, as train_filled_with_cash's third part
+// has them) takes one stem direction and one beam, on every page. The stems
+// were turned by groups looked up on the current page: on the second page
+// the first page's groups at other columns turned the wrong notes, the beat's
+// stems stayed mixed and its 16ths went unbeamed, the flag of one reaching
+// into the rest beside it.
+TEST_F(ImportedEngraving, BeatsOf16thsAreBeamedOnEveryPage) {
+    ASSERT_TRUE(Import("t = 0\n"
+                       "for bar in range(24):\n"
+                       "    for k, b in [(43, 0.75), (55, 0.25), (43, 0.5), (55, 0.5), (43, 1), (55, 0.5), (43, 0.5)]:\n"
+                       "        note(0, 0, k, t, b)\n"
+                       "        t += b\n"
+                       "for bar in range(24):\n"
+                       "    for beat in range(4):\n"
+                       "        for k, o in [(43, 0), (55, 0.5), (43, 0.75)] if beat % 2 == 0 else [(55, 0), (43, 0.5), (55, 0.75)]:\n"
+                       "            note(0, 0, k, t + o, 0.25)\n"
+                       "        t += 1\n"));
+    TMainView& v = fx_->view;
+    ASSERT_GE(v.PageSets[0].size(), 2u) << "the 16ths reach the second page";
+    EXPECT_EQ(PlayedKeys().size(), 24u * 7 + 24u * 12) << "every note sounds";
+    int sixteenths = 0;
+    for (std::size_t page = 0; page < v.PageSets[0].size(); ++page)
+        for (std::size_t row = 0; row < v.PageSets[0][page].size(); ++row) {
+            const TCellRow& cells = v.PageSets[0][page][row];
+            int first = -1; // the open group's first note
+            for (std::size_t col = 0; col < cells.size(); ++col) {
+                const TCell& cell = cells[col];
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                if (cell.option & 0x2u)
+                    first = static_cast<int>(col);
+                if (cell.Note == 5) {
+                    ++sixteenths;
+                    EXPECT_GE(first, 0) << "page " << page + 1 << ", row " << row << ", column " << col << ": a 16th out of a beam";
+                    if (first >= 0) {
+                        EXPECT_EQ(IsStemFlipped(cell), IsStemFlipped(cells[static_cast<std::size_t>(first)]))
+                            << "page " << page + 1 << ", row " << row << ", column " << col << ": the group's stems turn both ways";
+                    }
+                }
+                if (cell.option & 0x4u)
+                    first = -1;
+            }
+        }
+    EXPECT_EQ(sixteenths, 24 + 24 * 12) << "a 16th after each dotted eighth, twelve in each bar of 16ths";
+}

@@ -41,7 +41,7 @@ const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
     {"be_sharp_bw_redfarn", 1, 0},
-    {"boogi_marabi_redfarn", 6, 6},
+    {"boogi_marabi_redfarn", 4, 4},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 2, 2},
     {"chemistry_lab", 0, 0},
@@ -64,7 +64,7 @@ const TSongTouches kSongTouches[] = {
     {"slow_neasy_redfarn", 3, 3},
     {"the_fast_route", 0, 0},
     {"the_hobo_redfarn", 0, 0},
-    {"train_filled_with_cash", 1, 1},
+    {"train_filled_with_cash", 0, 0},
     {"ttsong_iii_imuh3", 0, 0},
     {"ttsong_iv_imuh3", 0, 0},
     {"tttheme2", 9, 11},
