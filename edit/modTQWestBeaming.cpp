@@ -53,7 +53,7 @@ int FlipStemsInRow(int col, int row, TCellRow& cells, bool redraw) {
     return std::max(end, col);
 }
 
-void SetGroupStemDirection(int first, int last, int row, TCellRow& cells) {
+void SetGroupStemDirection(int first, int last, int, TCellRow& cells) {
     int lo = INT_MAX, hi = INT_MIN;
     for (int c = first; c <= last; ++c) {
         if (!InRow(cells, c) || !StemNote(cells[static_cast<size_t>(c)]))
@@ -66,12 +66,21 @@ void SetGroupStemDirection(int first, int last, int row, TCellRow& cells) {
         return;
     // Positions count steps down from the middle line: hi is the lowest note.
     const bool flip = hi >= 1 && (lo >= 0 || -lo <= hi);
+    // Each note turns on its own cell: the row may be of a page other than
+    // the current one (an import writes every page), whose groups a flip by
+    // group would look up on the current page's row.
+    bool changed = false;
     for (int c = first; c <= last; ++c) {
         if (!InRow(cells, c) || !StemNote(cells[static_cast<size_t>(c)]))
             continue;
-        if (IsStemFlipped(cells[static_cast<size_t>(c)]) != flip)
-            FlipStemsInRow(c, row, cells, false);
+        TCell& cell = cells[static_cast<size_t>(c)];
+        if (IsStemFlipped(cell) != flip) {
+            cell.option ^= 0x1u;
+            changed = true;
+        }
     }
+    if (changed)
+        frmMainTQ->SetModified(true);
 }
 
 void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit) {

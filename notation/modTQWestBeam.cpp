@@ -28,6 +28,9 @@ float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 // The slash offset: 0.3 from the cell that starts a beamed group to the one that ends it.
 float SlashOffset = 0.0f;
 
+// How far each beam below a group's first stands from the one before, in rows.
+constexpr float kBeamPitch = 0.18f;
+
 // A copy of the grid cell at the column a beam point stores (current page and layer).
 TCell PointCell(const TFPoint4& point, int row) {
     TCell cell;
@@ -259,12 +262,12 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
 namespace {
 
 // The stem of a beamed note left free of its own chord's other heads and of
-// the beams below the first.
+// the beams below the first, as far apart as they are drawn.
 float FreeStem(const TFPoint4& q, const TCell& cell, bool up) {
     const float Y = YUnit();
     float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
     if (cell.Note > 4)
-        L -= Y * static_cast<float>(cell.Note - 4) * 0.1f;
+        L -= Y * static_cast<float>(cell.Note - 4) * kBeamPitch;
     for (const TWestChord& item : cell.westChordArray)
         L -= static_cast<float>(item.interval) * Y * 0.125f;
     return L;
@@ -334,14 +337,24 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         if (right < a.x1 || left > b.x1 + 0.1f * X)
             continue;
         const float worst = up ? std::min(edge(left), edge(right)) : std::max(edge(left), edge(right));
+        // The sign of its head nearest the beam, before the head (about 0.7
+        // column wide), reaching past the head as SignTowardBeam tells.
+        const float sign = SignTowardBeam(*o, !up) * Y;
+        const float signWorst = up ? std::min(edge(left - 0.7f * X), edge(left)) : std::max(edge(left - 0.7f * X), edge(left));
+        const bool signUnder = sign > 0.0f && left > a.x1;
         if (up) {
-            float bottom = top + 0.5f * Y + static_cast<float>(low) * step + step;
+            const float head = top + 0.5f * Y + static_cast<float>(low) * step;
+            float bottom = head + step;
             if (!IsStemFlipped(*o) && o->Note > 1 && o->FontCharset > 0)
                 bottom = std::max(bottom, static_cast<float>(o->FontCharset));
             need = std::max(need, bottom + 0.5f * step - worst);
+            if (signUnder)
+                need = std::max(need, head + step + sign + 0.5f * step - signWorst);
         } else {
-            const float headTop = top + 0.5f * Y + static_cast<float>(high) * step - step;
-            need = std::max(need, worst - (headTop - 0.5f * step));
+            const float head = top + 0.5f * Y + static_cast<float>(high) * step;
+            need = std::max(need, worst - (head - step - 0.5f * step));
+            if (signUnder)
+                need = std::max(need, signWorst - (head - step - sign - 0.5f * step));
         }
     }
     return need;
@@ -511,7 +524,7 @@ void DrawBeamSegment(TDrawEngine* d, int level, int a, int b, const TCell& ref, 
     const float Y = YUnit();
     TFPoint4 A = p[static_cast<size_t>(a)];
     TFPoint4 B = p[static_cast<size_t>(b)];
-    const float move = Y * static_cast<float>(level - 4) * 0.18f * (IsStemFlipped(first) ? 1.0f : -1.0f);
+    const float move = Y * static_cast<float>(level - 4) * kBeamPitch * (IsStemFlipped(first) ? 1.0f : -1.0f);
     A.y2 += move;
     B.y2 += move;
     if (B.x1 > A.x1) {

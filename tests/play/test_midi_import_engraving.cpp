@@ -1640,3 +1640,126 @@ TEST_F(ImportedEngraving, AHeadSetAsideInABeamedGroupClearsTheRestAfterIt) {
     });
     EXPECT_EQ(PlayedKeys(), (std::vector<int>{67, 71, 72, 72, 72, 72})) << "every note sounds";
 }
+
+// A beam under the staff above keeps a quarter space from the sign before
+// one of its heads, as it does from the head, and coming down toward its own
+// heads keeps them clear of its beams: a beat of 16ths in the bass, from C2
+// up to D4 with its stems up, hangs its beam over the bass staff and under a
+// G sharp 3 of the treble (two ledger lines down, its stem up) standing over
+// the beam's third stem. The beam was kept clear of the head and ran into
+// the sharp reaching 0.9 space below it (tttheme2). Brought down as far as
+// its stems allow, it then ran the second beam into an inner 16th highest of
+// the group (baym_rebin63) and the third into inner 32nds, whose stems
+// counted each beam below the first 0.1 row down where it is drawn 0.18 row
+// down. A stem keeps 0.3 row (1.2 spaces) free from its head's middle to its
+// last beam's line, the beam 0.04 row (0.16 space) thick toward the head, the
+// head half a space high: an inner head keeps half a space from the beams.
+TEST_F(ImportedEngraving, ABeamUnderTheStaffAboveClearsItsSignsAndItsOwnHeads) {
+    struct TCase {
+        const char* what;
+        int upper;        // the treble's note on the second half of the first beat
+        std::vector<std::pair<int, double>> beat; // the bass's first beat: key, beats
+        int under;                                // its note under the treble's note
+    };
+    const TCase cases[] = {
+        {"four 16ths under a G sharp", 56, {{36, 0.25}, {40, 0.25}, {43, 0.25}, {62, 0.25}}, 2},
+        {"an inner 16th highest, under a G sharp", 56, {{36, 0.25}, {62, 0.25}, {60, 0.25}, {43, 0.25}}, 2},
+        {"inner 32nds, under a B", 59, {{36, 0.25}, {62, 0.125}, {64, 0.125}, {60, 0.25}, {43, 0.25}}, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> keys{72, c.upper, 72, 76, 79, 48, 43, 48};
+        std::string beat;
+        for (const auto& [k, b] : c.beat) {
+            beat += "(" + std::to_string(k) + ", " + std::to_string(b) + "),";
+            keys.push_back(k);
+        }
+        ASSERT_TRUE(Import("for k, b, l in [(72, 0, 0.5), (" + std::to_string(c.upper) +
+                           ", 0.5, 0.5), (72, 1, 1), (76, 2, 1), (79, 3, 1)]:\n"
+                           "    note(0, 0, k, b, l)\n"
+                           "t = 0\nfor k, b in [" +
+                           beat + "]:\n    note(1, 1, k, t, b)\n    t += b\n"
+                                  "for k, b in [(48, 1), (43, 2), (48, 3)]:\n    note(1, 1, k, b, 1)\n"));
+        const int notes = static_cast<int>(c.beat.size());
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        const std::vector<int> upper = NoteColumns(v, rows[0]), lower = NoteColumns(v, rows[1]);
+        ASSERT_EQ(upper.size(), 5u);
+        ASSERT_EQ(lower.size(), c.beat.size() + 3);
+        ASSERT_EQ(upper[1], lower[static_cast<size_t>(c.under)]) << "the treble's note stands over the beam";
+        const TCell& note = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(upper[1])];
+        ASSERT_EQ(note.Attr & 15u, c.upper == 56 ? 1u : 0u) << "a sharp before the G sharp, none before the B";
+        ASSERT_TRUE(IsStemFlipped(v.PageSets[0][0][static_cast<size_t>(rows[1])][static_cast<size_t>(lower[0])]));
+        std::vector<int> played = PlayedKeys();
+        std::sort(played.begin(), played.end());
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(played, keys) << "every note sounds";
+        const int last = lower[c.beat.size() - 1];
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const std::vector<QPoint> beams = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col == last && it.what == "Polygon";
+            });
+            auto marks = [&](int row, int col) {
+                return InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.kind == TInkClass::Mark && it.what != "Polygon";
+                });
+            };
+            ASSERT_FALSE(beams.empty());
+            EXPECT_GE(Clearance(marks(rows[0], upper[1]), beams) / space, 0.25) << look.name << ": the treble's note";
+            for (int k = 1; k + 1 < notes; ++k) {
+                const std::vector<QPoint> head = marks(rows[1], lower[static_cast<size_t>(k)]);
+                ASSERT_FALSE(head.empty());
+                EXPECT_GE(Clearance(head, beams) / space, 0.5) << look.name << ": the bass's note " << k;
+            }
+        });
+    }
+}
+
+// A beat of 16ths with a rest among them and heads either side of the middle
+// line (G2, rest, G3, G2 in the bass, as train_filled_with_cash's third part
+// has them) takes one stem direction and one beam, on every page. The stems
+// were turned by groups looked up on the current page: on the second page
+// the first page's groups at other columns turned the wrong notes, the beat's
+// stems stayed mixed and its 16ths went unbeamed, the flag of one reaching
+// into the rest beside it.
+TEST_F(ImportedEngraving, BeatsOf16thsAreBeamedOnEveryPage) {
+    ASSERT_TRUE(Import("t = 0\n"
+                       "for bar in range(24):\n"
+                       "    for k, b in [(43, 0.75), (55, 0.25), (43, 0.5), (55, 0.5), (43, 1), (55, 0.5), (43, 0.5)]:\n"
+                       "        note(0, 0, k, t, b)\n"
+                       "        t += b\n"
+                       "for bar in range(24):\n"
+                       "    for beat in range(4):\n"
+                       "        for k, o in [(43, 0), (55, 0.5), (43, 0.75)] if beat % 2 == 0 else [(55, 0), (43, 0.5), (55, 0.75)]:\n"
+                       "            note(0, 0, k, t + o, 0.25)\n"
+                       "        t += 1\n"));
+    TMainView& v = fx_->view;
+    ASSERT_GE(v.PageSets[0].size(), 2u) << "the 16ths reach the second page";
+    EXPECT_EQ(PlayedKeys().size(), 24u * 7 + 24u * 12) << "every note sounds";
+    int sixteenths = 0;
+    for (std::size_t page = 0; page < v.PageSets[0].size(); ++page)
+        for (std::size_t row = 0; row < v.PageSets[0][page].size(); ++row) {
+            const TCellRow& cells = v.PageSets[0][page][row];
+            int first = -1; // the open group's first note
+            for (std::size_t col = 0; col < cells.size(); ++col) {
+                const TCell& cell = cells[col];
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                if (cell.option & 0x2u)
+                    first = static_cast<int>(col);
+                if (cell.Note == 5) {
+                    ++sixteenths;
+                    EXPECT_GE(first, 0) << "page " << page + 1 << ", row " << row << ", column " << col << ": a 16th out of a beam";
+                    if (first >= 0) {
+                        EXPECT_EQ(IsStemFlipped(cell), IsStemFlipped(cells[static_cast<std::size_t>(first)]))
+                            << "page " << page + 1 << ", row " << row << ", column " << col << ": the group's stems turn both ways";
+                    }
+                }
+                if (cell.option & 0x4u)
+                    first = -1;
+            }
+        }
+    EXPECT_EQ(sixteenths, 24 + 24 * 12) << "a 16th after each dotted eighth, twelve in each bar of 16ths";
+}
