@@ -433,13 +433,13 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
         TCell cell;
         GetCursorCell(cell);
         if (IsWestRow(SelRow0, 0, -1)) {
-            if (cell.westChordArray.empty())
+            if (cell.westChordArray().empty())
                 changed = MakeWestChord();
             else {
                 SplitWestChord();
                 changed = true;
             }
-        } else if (cell.CompressNotes.empty()) {
+        } else if (cell.CompressNotes().empty()) {
             changed = JianpuEditor.MakeVerticalNotes();
         } else if (IsGraceCell(cell)) {
             Undo.SaveUndo();

@@ -243,7 +243,7 @@ void TfrmMainTQ::popMainPopupPopup() {
         mitHideEndLine1->setChecked((cell.playDur & 1) != 0);
         mitCommentStaff1->setChecked((cell.playDur & 32) != 0);
     }
-    mitCombineHori2->setVisible(!cell.CompressNotes.empty() ||
+    mitCombineHori2->setVisible(!cell.CompressNotes().empty() ||
                                 ((note || IsRestCell(cell)) && SelCol1 != SelCol0));
     mitShrinkInc->setVisible(note || cell.Note == ':' || cell.Note == ';');
     mitShrinkDec->setVisible(mitShrinkInc->isVisible());

@@ -51,7 +51,7 @@ void TfrmMainTQ::mitInsertImageClick() {
     EndTextEntry();
     TCell cell;
     GetCursorCell(cell);
-    const std::string name = AskPictureFile(1030, cell.cellType == ctImage ? cell.Text.str() : std::string());
+    const std::string name = AskPictureFile(1030, cell.cellType == ctImage ? cell.Text().str() : std::string());
     if (!name.empty())
         InsertImage(name);
 }
@@ -63,7 +63,7 @@ void TfrmMainTQ::InsertImage(const std::string& fileName) {
         return;
     ResetCell(*cell);
     cell->cellType = ctImage;
-    cell->Text = fileName;
+    cell->Text() = fileName;
     cell->iEnd = std::abs(SelCol1 - SelCol0) + 1;
     cell->jEnd = std::abs(SelRow1 - SelRow0) + 1;
     cell->shrinkRate = mitKeepOriginalAspectRatio && mitKeepOriginalAspectRatio->isChecked() ? 0 : 1;
@@ -76,7 +76,7 @@ void TfrmMainTQ::mitInsertWholePieceClick() {
     TCell cell;
     GetCell(cell, 0, 0);
     const std::string name =
-        AskPictureFile(sidChooseNumberedPictures, cell.cellType == ctImage ? cell.Text.str() : std::string());
+        AskPictureFile(sidChooseNumberedPictures, cell.cellType == ctImage ? cell.Text().str() : std::string());
     if (!name.empty())
         InsertNumberedImages(name);
 }
@@ -96,7 +96,7 @@ void TfrmMainTQ::InsertNumberedImages(const std::string& fileName) {
             break;
         ResetCell(*cell);
         cell->cellType = ctImage;
-        cell->Text = name;
+        cell->Text() = name;
         cell->iEnd = Cols - 1;
         cell->jEnd = Rows - 1;
         const int page = CurPage;

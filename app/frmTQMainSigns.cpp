@@ -153,8 +153,8 @@ void TfrmMainTQ::ApplyKeySign(const std::string& keyText, bool fixedKey, int ori
         return;
     ResetCell(*cell);
     cell->cellType = ctText;
-    cell->Text = keyText;
-    cell->FontName = NoteFontName;
+    cell->Text() = keyText;
+    cell->FontName() = NoteFontName;
     cell->FontCharset = NoteFontCharset;
     cell->FontStyle = 1;
     cell->fontSizeR = 1.4f;

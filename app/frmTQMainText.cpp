@@ -54,9 +54,9 @@ void SetStyle(QFont& f, int style) {
 
 // A cell text (bytes in its charset) for the box.
 QString CellTextForBox(const TCell& cell) {
-    if (auto s = DecodeForDisplay(cell.Text.str(), cell.FontCharset))
+    if (auto s = DecodeForDisplay(cell.Text(), cell.FontCharset))
         return Q(*s);
-    return QString::fromLatin1(cell.Text.c_str());
+    return QString::fromLatin1(cell.Text().c_str());
 }
 
 } // namespace
@@ -119,12 +119,12 @@ void TfrmMainTQ::PlaceTextEntryBox(bool takeCellText) {
     GetCursorCell(cell);
     if (takeCellText)
         edtEnterText->setText(CellTextForBox(cell));
-    if (!cell.Text.empty()) {
+    if (!cell.Text().empty()) {
         SetStyle(f, cell.FontStyle);
         TextBoxStyle = cell.FontStyle;
-        const int kind = GetFontKind(cell.FontName.str());
+        const int kind = GetFontKind(cell.FontName().str());
         if (kind == 4) {
-            f.setFamily(Q(cell.FontName.str()));
+            f.setFamily(Q(cell.FontName().str()));
             TextBoxCharset = cell.FontCharset;
         } else if (TextMode == 1 || kind == 1) {
             f.setFamily(Q(ChineseFontName));
@@ -198,11 +198,11 @@ void TfrmMainTQ::CommitTextEntry() {
     TCell& cell = layer[static_cast<std::size_t>(CurPage)][static_cast<std::size_t>(SelRow0)]
                        [static_cast<std::size_t>(SelCol0)];
     cell.cellType = ctText;
-    cell.Text = bytes;
+    cell.Text() = bytes;
     if (bytes.empty()) {
         ResetCell(cell);
     } else if (keyText) {
-        cell.FontName = NoteFontName;
+        cell.FontName() = NoteFontName;
         cell.FontCharset = NoteFontCharset;
         cell.FontStyle = NoteFontStyle;
     } else {
@@ -213,7 +213,7 @@ void TfrmMainTQ::CommitTextEntry() {
             name = "EN";
         else if (name == ChineseFontName)
             name = "CN";
-        cell.FontName = name;
+        cell.FontName() = name;
     }
     if (syllable)
         SpreadSystemForVerses(systemTop, systemStaff);

@@ -36,7 +36,7 @@ bool InGrandStaffPair(int row) {
 void MakeKeyText(TCell& cell, const std::string& label, int key) {
     ResetCell(cell, false);
     cell.cellType = ctText;
-    cell.Text = "1=" + label;
+    cell.Text() = "1=" + label;
     cell.FontStyle = 1;
     cell.Note = key;
 }
@@ -291,7 +291,7 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
     // The cells a cell cannot do without: its dashes, or its further '0's
     // written side by side.
     auto least = [&](const TCell& cell) {
-        if (cell.cellType == ctWestern && cell.Note == 21 && cell.CompressNotes.empty())
+        if (cell.cellType == ctWestern && cell.Note == 21 && cell.CompressNotes().empty())
             return (cell.option & (64u | 8u)) ? 2 : 1;
         return needed(cell);
     };
@@ -466,7 +466,7 @@ void TConvertW2J::FillSilentMeasures() {
             // other staves: the system is played column by column.
             auto blank = [&](int k) {
                 const TCell& x = (*cells)[static_cast<std::size_t>(k)];
-                return x.Note == ' ' && x.markType == 0 && x.CompressNotes.empty() && x.Text.empty();
+                return x.Note == ' ' && x.markType == 0 && x.CompressNotes().empty() && x.Text().empty();
             };
             int at = -1;
             for (int k = a; k <= b && at < 0; ++k) {
@@ -579,7 +579,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
                     if (TCell* text = CellOf(*above, resetCol)) {
                         ResetCell(*text, false);
                         text->cellType = ctText;
-                        text->Text = "1=C";
+                        text->Text() = "1=C";
                     }
             }
         }
@@ -594,7 +594,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
         }
         if (fixed && IsWestNoteCell(UnconvertedRow[static_cast<std::size_t>(c)], 1))
             AddFixedDoAccidentals(g, UnconvertedRow[static_cast<std::size_t>(c)], cells, SourceRow, c, row);
-        if (g.CompressNotes.empty())
+        if (g.CompressNotes().empty())
             g.option &= ~0x10000000u;
     }
 }

@@ -274,7 +274,7 @@ void TCvtRoot::SimplifyRowAccidentals(int row) {
 }
 
 void TCvtRoot::SimplifyCellAccidentals(TCell& cell, int col, int row) {
-    if (cell.CompressNotes.empty()) {
+    if (cell.CompressNotes().empty()) {
         SimplifyNoteAccidental(cell, col, row, -1);
         // The chord's notes in the order they sound and are read (the main
         // note, then each item up the chord): of two notes on one line, a flat
@@ -287,7 +287,7 @@ void TCvtRoot::SimplifyCellAccidentals(TCell& cell, int col, int row) {
             if (Accid(view.Attr) == 0)
                 continue;
             SimplifyNoteAccidental(view, col, row, -1);
-            PutAccid(cell.westChordArray[static_cast<std::size_t>(item)].attr,
+            PutAccid(cell.westChordArray()[static_cast<std::size_t>(item)].attr,
                      static_cast<int>(Accid(view.Attr)));
         }
         return;
@@ -298,7 +298,7 @@ void TCvtRoot::SimplifyCellAccidentals(TCell& cell, int col, int row) {
         if (Accid(view.Attr) == 0)
             continue;
         SimplifyNoteAccidental(view, col, row, i);
-        PutAccid(cell.CompressNotes[static_cast<std::size_t>(i)].attr, static_cast<int>(Accid(view.Attr)));
+        PutAccid(cell.CompressNotes()[static_cast<std::size_t>(i)].attr, static_cast<int>(Accid(view.Attr)));
     }
 }
 
@@ -342,14 +342,14 @@ bool TCvtRoot::HasNoOtherAccidentalBefore(TCell note, int col, int row, int inde
         const TCell* own = nullptr;
         for (const TCellRow* r : rows) {
             const TCell* c = RowCell(*r, col);
-            if (c && c->CompressNotes == note.CompressNotes) {
+            if (c && c->CompressNotes() == note.CompressNotes()) {
                 own = c;
                 break;
             }
         }
         if (own && (AttrHasNibble(own->Attr, 0xC0) || AttrHasNibble(own->Attr, 0xB0)) &&
-            own->CompressNotes.size() > 1) {
-            const int top = std::min(index, static_cast<int>(own->CompressNotes.size()) - 1);
+            own->CompressNotes().size() > 1) {
+            const int top = std::min(index, static_cast<int>(own->CompressNotes().size()) - 1);
             for (int i = top; i >= 0; --i) {
                 TCell view;
                 MakeCompressNoteCell(*own, i, view);
@@ -432,7 +432,7 @@ int TCvtRoot::CompleteJianpuMeasure(const TRowPair& rows, int start, int row, in
             if (!cell || !grid || c >= static_cast<int>(grid->size()) || !IsJianpuNoteCell(*cell))
                 continue;
             TCell& target = (*grid)[static_cast<std::size_t>(c)];
-            if (cell->CompressNotes.empty()) {
+            if (cell->CompressNotes().empty()) {
                 if (Accid(cell->Attr) == 0)
                     PutAccid(target.Attr, ImpliedJianpuAccidental(rows, *cell, c, -1, layers));
                 continue;
@@ -444,7 +444,7 @@ int TCvtRoot::CompleteJianpuMeasure(const TRowPair& rows, int start, int row, in
                 if (Accid(view.Attr) != 0)
                     continue;
                 const int accid = ImpliedJianpuAccidental(rows, view, c, vertical ? -1 : k, layers);
-                PutAccid(target.CompressNotes[static_cast<std::size_t>(k)].attr, accid);
+                PutAccid(target.CompressNotes()[static_cast<std::size_t>(k)].attr, accid);
             }
         }
     }
@@ -456,7 +456,7 @@ int TCvtRoot::ImpliedJianpuAccidental(const TRowPair& rows, const TCell& note, i
     auto same = [&note](const TCell& other) {
         return other.Note == note.Note && other.dot == note.dot && Accid(other.Attr) != 0;
     };
-    if (!note.CompressNotes.empty() && !IsVerticalCell(note) && k >= 1) {
+    if (!note.CompressNotes().empty() && !IsVerticalCell(note) && k >= 1) {
         for (int i = std::min(k, GetCompressNoteCount(note)) - 1; i >= 0; --i) {
             TCell view;
             MakeCompressNoteCell(note, i, view);
@@ -471,7 +471,7 @@ int TCvtRoot::ImpliedJianpuAccidental(const TRowPair& rows, const TCell& note, i
             const TCell* cell = RowCell(rows[static_cast<std::size_t>(L)], c);
             if (!cell)
                 continue;
-            if (cell->CompressNotes.empty()) {
+            if (cell->CompressNotes().empty()) {
                 if (same(*cell))
                     return static_cast<int>(Accid(cell->Attr));
                 continue;
@@ -526,7 +526,7 @@ int TCvtRoot::CompleteWestMeasure(const TRowPair& rows, int start, int row, int 
             if (!cell || !grid || c >= static_cast<int>(grid->size()) || !IsWestNoteCell(*cell, 1))
                 continue;
             TCell& target = (*grid)[static_cast<std::size_t>(c)];
-            if (cell->CompressNotes.empty()) {
+            if (cell->CompressNotes().empty()) {
                 if (Accid(cell->Attr) == 0)
                     PutAccid(target.Attr, ImpliedWestAccidental(rows, *cell, c, -1, layers));
                 // Every chord note is completed, whatever the main note carries.
@@ -536,7 +536,7 @@ int TCvtRoot::CompleteWestMeasure(const TRowPair& rows, int start, int row, int 
                         TCell view;
                         MakeWestChordNoteCell(*cell, k, view, pos);
                         if (Accid(view.Attr) == 0)
-                            PutAccid(target.westChordArray[static_cast<std::size_t>(k)].attr,
+                            PutAccid(target.westChordArray()[static_cast<std::size_t>(k)].attr,
                                      ImpliedWestAccidental(rows, view, c, k, layers));
                     }
                 }
@@ -546,7 +546,7 @@ int TCvtRoot::CompleteWestMeasure(const TRowPair& rows, int start, int row, int 
                 TCell view;
                 MakeCompressNoteCell(*cell, k, view);
                 if (Accid(view.Attr) == 0)
-                    PutAccid(target.CompressNotes[static_cast<std::size_t>(k)].attr,
+                    PutAccid(target.CompressNotes()[static_cast<std::size_t>(k)].attr,
                              ImpliedWestAccidental(rows, view, c, k, layers));
             }
         }
@@ -557,7 +557,7 @@ int TCvtRoot::CompleteWestMeasure(const TRowPair& rows, int start, int row, int 
 int TCvtRoot::ImpliedWestAccidental(const TRowPair& rows, const TCell& note, int col, int k,
                                     int layers) const {
     auto same = [&note](const TCell& other) { return other.yAdj == note.yAdj && Accid(other.Attr) != 0; };
-    if (!note.CompressNotes.empty() && !IsVerticalCell(note) && k >= 1) {
+    if (!note.CompressNotes().empty() && !IsVerticalCell(note) && k >= 1) {
         for (int i = std::min(k, GetCompressNoteCount(note)) - 1; i >= 0; --i) {
             TCell view;
             MakeCompressNoteCell(note, i, view);
@@ -576,7 +576,7 @@ int TCvtRoot::ImpliedWestAccidental(const TRowPair& rows, const TCell& note, int
                 continue;
             // Of the notes of one cell the last one read on the line holds
             // (the chord's items after its main note, small notes in turn).
-            if (cell->CompressNotes.empty()) {
+            if (cell->CompressNotes().empty()) {
                 if (note.cellType == ctWestern) {
                     int pos = CvtTruncPos(cell->yAdj);
                     int found = -1;

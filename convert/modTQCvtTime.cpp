@@ -39,7 +39,7 @@ long WestTicks(const TCell& cell) {
 } // namespace
 
 int CvtBeatsAfter(const TCell& cell) {
-    if (cell.cellType != ctWestern || !cell.CompressNotes.empty() || IsClefCell(cell))
+    if (cell.cellType != ctWestern || !cell.CompressNotes().empty() || IsClefCell(cell))
         return 0;
     const int dots = (cell.option & 64u) ? 2 : (cell.option & 8u) ? 1 : 0;
     switch (cell.Note) {
@@ -78,7 +78,7 @@ std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer) {
             }
             if (x.cellType != ctWestern || IsClefCell(x) || !IsWestNoteOrRest(x, 1) || IsGraceNoteCell(x))
                 continue;
-            long ticks = x.CompressNotes.empty() ? WestTicks(x) : 0;
+            long ticks = x.CompressNotes().empty() ? WestTicks(x) : 0;
             if (IsTupletMarkCell(x) && x.iEnd > c) {
                 // Three in the time of two; other tuplets are not followed.
                 tripletLeft = CountNotesInSpan(c, r, x.iEnd, layer) == 3 ? 3 : -1;

@@ -339,7 +339,7 @@ void TConvertJ2W::AttachAccidentalSymbols(int row) {
         const int accid = FindNearAccid(c, row, accCol, accRow, slot);
         if (accid == kNoAlteration)
             continue;
-        if (!note.CompressNotes.empty()) {
+        if (!note.CompressNotes().empty()) {
             view->AddHighlight(std::max(c - 1, 0), c, row, -1);
             continue;
         }

@@ -25,7 +25,7 @@ bool IsShortValue(const TCell& c) {
 }
 
 bool IsBeamable(const TCell& c) {
-    return IsShortValue(c) && c.CompressNotes.empty() && c.westChordArray.empty();
+    return IsShortValue(c) && c.CompressNotes().empty() && c.westChordArray().empty();
 }
 
 bool IsQuarterRest(const TCell& c) {
@@ -85,7 +85,7 @@ double TupletShare(const TCellRow& row, int c) {
 
 double WrittenQuarters(const TCellRow& row, int c) {
     const TCell& cell = row[static_cast<size_t>(c)];
-    if (!cell.CompressNotes.empty() || cell.markType == 87)
+    if (!cell.CompressNotes().empty() || cell.markType == 87)
         return -1.0;
     int value = cell.Note;
     if (value >= 22 && value <= 27)
@@ -169,9 +169,9 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             run = 0;
         }
         ClearRunBits(cell.option);
-        for (TCompressNote& small : cell.CompressNotes)
+        for (TCompressNote& small : cell.CompressNotes())
             ClearRunBits(small.option);
-        for (TWestChord& chord : cell.westChordArray)
+        for (TWestChord& chord : cell.westChordArray())
             chord.option &= ~(0x800000u | 0x1000000u);
     }
     if (run >= 2)
@@ -312,7 +312,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             continue;
         if (!IsWestNoteCell(cell, 1))
             continue;
-        const bool small = !cell.CompressNotes.empty();
+        const bool small = !cell.CompressNotes().empty();
         const float low = small ? 3.0f : -1.0f;
         const float high = small ? -3.0f : -1.0f;
         if ((cell.yAdj > low && !IsStemFlipped(cell)) || (cell.yAdj < high && IsStemFlipped(cell)))
@@ -356,15 +356,15 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
     // 10. Small-note beams inside a cell.
     for (int c = 1; c < cols; ++c) {
         TCell& cell = at(c);
-        if (cell.CompressNotes.size() < 2)
+        if (cell.CompressNotes().size() < 2)
             continue;
         const bool allShort =
-            std::all_of(cell.CompressNotes.begin(), cell.CompressNotes.end(),
+            std::all_of(cell.CompressNotes().begin(), cell.CompressNotes().end(),
                         [](const TCompressNote& n) { return n.code == kJianpuDot || n.code >= 4; });
         if (!allShort)
             continue;
-        cell.CompressNotes.front().option |= 0x2u;
-        cell.CompressNotes.back().option |= 0x4u;
+        cell.CompressNotes().front().option |= 0x2u;
+        cell.CompressNotes().back().option |= 0x4u;
         cell.option |= 0x4u;
     }
 }

@@ -179,8 +179,8 @@ void TConvertJ2W::AlignSystemRests() {
                 to->option = from->option;
                 to->auxByte = from->auxByte;
                 to->yAdj = from->yAdj;
-                to->CompressNotes = from->CompressNotes;
-                to->westChordArray = from->westChordArray;
+                to->CompressNotes() = from->CompressNotes();
+                to->westChordArray() = from->westChordArray();
                 ResetCell(*from);
             }
         }
@@ -388,7 +388,7 @@ bool TConvertJ2W::HasNoEarlierAlteration(int c, const TCell& note, int layer, in
         if (c >= 0 && c < static_cast<int>(src.size())) {
             const TCell& s = src[static_cast<size_t>(c)];
             for (int i = std::min(index, GetCompressNoteCount(s)) - 1; i >= 0; --i) {
-                const TCompressNote& n = s.CompressNotes[static_cast<size_t>(i)];
+                const TCompressNote& n = s.CompressNotes()[static_cast<size_t>(i)];
                 if (sameAltered(n.code, n.octave, n.attr))
                     return false;
             }
@@ -406,7 +406,7 @@ bool TConvertJ2W::HasNoEarlierAlteration(int c, const TCell& note, int layer, in
                 continue;
             if (sameAltered(s.Note, s.dot, s.Attr))
                 return false;
-            for (const TCompressNote& n : s.CompressNotes)
+            for (const TCompressNote& n : s.CompressNotes())
                 if (sameAltered(n.code, n.octave, n.attr))
                     return false;
         }
@@ -444,7 +444,7 @@ void TConvertJ2W::AddFixedKeyNaturals(int r) {
             if (!IsJianpuNoteCell(s))
                 continue;
             TCell& w = (*out)[static_cast<size_t>(c)];
-            if (s.CompressNotes.empty()) {
+            if (s.CompressNotes().empty()) {
                 if ((s.Attr & 0xFu) == 0 && HasNoEarlierAlteration(c, s, -1, -1) && altered(s.Note))
                     SetAttrNibble(w.Attr, 3);
                 continue;
@@ -454,8 +454,8 @@ void TConvertJ2W::AddFixedKeyNaturals(int r) {
                 MakeCompressNoteCell(s, i, m);
                 if ((m.Attr & 0xFu) == 0 && HasNoEarlierAlteration(c, m, layer, i) && altered(m.Note) &&
                     i < GetCompressNoteCount(w))
-                    w.CompressNotes[static_cast<size_t>(i)].attr =
-                        (w.CompressNotes[static_cast<size_t>(i)].attr & ~0xFu) | 3u;
+                    w.CompressNotes()[static_cast<size_t>(i)].attr =
+                        (w.CompressNotes()[static_cast<size_t>(i)].attr & ~0xFu) | 3u;
             }
         }
     }

@@ -96,7 +96,7 @@ bool TConvertJ2W::ApplyJianpuKeyText(int c, int r) {
         const TCell* cell = GridCell(CurLayer, c, rr);
         if (cell && cell->cellType == 3) {
             text = cell;
-            pitch = GetJianpuKeyFromText(cell->Text, c, rr);
+            pitch = GetJianpuKeyFromText(cell->Text(), c, rr);
             break;
         }
     }
@@ -251,13 +251,13 @@ void TConvertJ2W::ConvertJianpuSmallNotes(TCell& g, TCell& s) {
     if (n < 2 && !IsGraceCell(s))
         return;
     uint32_t o = n <= 1 ? 1u : 5u;
-    g.CompressNotes.clear();
+    g.CompressNotes().clear();
     for (int i = 0; i < n; ++i) {
         TCell m;
         MakeCompressNoteCell(s, i, m);
         if (m.Note == kJianpuDot) {
-            if (!g.CompressNotes.empty())
-                g.CompressNotes.back().option |= 0x8u;
+            if (!g.CompressNotes().empty())
+                g.CompressNotes().back().option |= 0x8u;
             continue;
         }
         TCell w;
@@ -281,16 +281,16 @@ void TConvertJ2W::ConvertJianpuSmallNotes(TCell& g, TCell& s) {
             rec.code = RestCodeOfValue(w.Note);
         if (drum)
             rec.value = 0;
-        g.CompressNotes.push_back(rec);
+        g.CompressNotes().push_back(rec);
     }
-    if (g.CompressNotes.size() < 2)
+    if (g.CompressNotes().size() < 2)
         g.option &= ~0x6u;
     else
         g.option |= 0x6u;
     g.Attr = 0xA0;
-    g.CompressNotes.erase(std::remove_if(g.CompressNotes.begin(), g.CompressNotes.end(),
+    g.CompressNotes().erase(std::remove_if(g.CompressNotes().begin(), g.CompressNotes().end(),
                                          [](const TCompressNote& c) { return c.code == kJianpuDot; }),
-                          g.CompressNotes.end());
+                          g.CompressNotes().end());
 }
 
 void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
@@ -302,7 +302,7 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
         // (as the chord entry and the import write them, and as playback and
         // drawing read them).
         int below = static_cast<int>(g.yAdj);
-        g.westChordArray.clear();
+        g.westChordArray().clear();
         g.option &= ~0x1u;
         if (s.option & 0x8u)
             g.option |= 0x8u;
@@ -319,7 +319,7 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
             chord.interval = below - static_cast<int>(w.yAdj);
             below = static_cast<int>(w.yAdj);
             chord.attr = w.Attr;
-            g.westChordArray.push_back(chord);
+            g.westChordArray().push_back(chord);
         }
         g.Note = s.UL + 3;
         if (s.option & kGraceBit) {
@@ -328,7 +328,7 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
             g.fontSizeR = 0.6f;
         }
     }
-    g.CompressNotes.clear();
+    g.CompressNotes().clear();
 }
 
 bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
@@ -365,7 +365,7 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
         if (!sp || !s0)
             continue;
         TCell& s = *sp;
-        if (s.Note == ' ' && s.CompressNotes.empty())
+        if (s.Note == ' ' && s.CompressNotes().empty())
             g.UL = 0;
         if (s.cellType != 0 || s0->Note == kStaffMark)
             continue;

@@ -32,7 +32,7 @@ std::string JianpuNoteText(int col, int row) {
     const int layers = frmMainTQ->HasJianpuPage() ? 2 : 1;
     for (int layer = 0; layer < layers; ++layer) {
         TCell cell;
-        if (!GetCell(cell, col, row, layer) || !IsWestNoteCell(cell, 1) || !cell.CompressNotes.empty())
+        if (!GetCell(cell, col, row, layer) || !IsWestNoteCell(cell, 1) || !cell.CompressNotes().empty())
             continue;
         if (!W2JConverter.ConvertW2JCell(cell, col, row))
             continue;
@@ -42,7 +42,7 @@ std::string JianpuNoteText(int col, int row) {
             notes = NoteText(cell.Note, cell.Attr);
         } else {
             for (int i = count - 1; i >= 0; --i) {
-                const TCompressNote& n = cell.CompressNotes[static_cast<size_t>(i)];
+                const TCompressNote& n = cell.CompressNotes()[static_cast<size_t>(i)];
                 notes += NoteText(n.code, n.attr);
                 if (i > 0)
                     notes += "t";

@@ -22,8 +22,8 @@ constexpr int kDashCell = -106;
 
 // A syllable of a verse: a short plain text (no key text).
 bool IsSyllableCell(const TCell& cell) {
-    return cell.cellType == ctText && !cell.Text.empty() && !IsJianpuKeyTextCell(cell) &&
-           cell.Text.find('=') == std::string::npos;
+    return cell.cellType == ctText && !cell.Text().empty() && !IsJianpuKeyTextCell(cell) &&
+           cell.Text().find('=') == std::string::npos;
 }
 
 bool IsNoteOrSound(const TCell& cell) { return IsWestNoteCell(cell, 1) || IsJianpuSound(cell); }
@@ -68,7 +68,7 @@ TCellRow* MarkRowAbove(int firstRow) {
     return firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtGridRow(0, firstRow - 1) : nullptr;
 }
 
-bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 32 && mark.Text.empty(); }
+bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 32 && mark.Text().empty(); }
 
 } // namespace
 

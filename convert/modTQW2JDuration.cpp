@@ -363,7 +363,7 @@ void TConvertW2J::FinishConvertedRow(TCellRow& cells, int row, int numerator) {
             cell.cellType = ctJianpu;
         if (cell.markType == 54191118)
             cell.markType = 0;
-        cell.westChordArray.clear();
+        cell.westChordArray().clear();
         numeratorAt[static_cast<std::size_t>(c)] = numerator;
     }
 
@@ -499,7 +499,7 @@ void TConvertW2J::ShiftDashesRight(TCellRow& cells, int rowEnd) {
         if (cell.Note != kJianpuDash)
             continue;
         const TCell& left = cells[static_cast<std::size_t>(c - 1)];
-        if (left.Note == 32 && left.CompressNotes.empty())
+        if (left.Note == 32 && left.CompressNotes().empty())
             continue;
         if (rowEnd >= 0 && c + 1 >= rowEnd)
             continue;

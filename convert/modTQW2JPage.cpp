@@ -95,7 +95,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
             if (cell->Note == -15)
                 cell->Note = 32;
             if (IsJianpuSound(*cell))
-                cell->FontName = "NT";
+                cell->FontName() = "NT";
         }
     }
 

@@ -231,10 +231,10 @@ void TConvertW2J::ClearToJianpuNote(TCell& cell) {
     cell.EndYAdj = 0;
     cell.stemAdj = 0.0f;
     cell.fontSizeR = 1.0f;
-    cell.Text.clear();
-    cell.FontName.clear();
-    cell.CompressNotes.clear();
-    cell.westChordArray.clear();
+    cell.Text().clear();
+    cell.FontName().clear();
+    cell.CompressNotes().clear();
+    cell.westChordArray().clear();
 }
 
 void TConvertW2J::ConvertNoteCell(TCell& cell, int /*col*/, int /*row*/, int clef) {
@@ -251,12 +251,12 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
     const uint32_t option = cell.option;
     const float size = cell.fontSizeR;
     const uint32_t attr = cell.Attr;
-    const bool chord = !cell.westChordArray.empty();
+    const bool chord = !cell.westChordArray().empty();
 
     std::vector<uint32_t> accids{attr};
     std::vector<int> stepList{steps};
     long long running = steps;
-    for (const TWestChord& item : cell.westChordArray) {
+    for (const TWestChord& item : cell.westChordArray()) {
         accids.push_back(item.attr);
         running = std::clamp<long long>(running + item.interval, -100000, 100000);
         stepList.push_back(static_cast<int>(running));
@@ -277,7 +277,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
             cell.dot = item.octave;
             cell.Attr = item.attr;
             cell.option = item.option;
-            cell.CompressNotes.push_back(item);
+            cell.CompressNotes().push_back(item);
         }
         if (chord) {
             SetAttrNibble(cell.Attr, 0xB0);
@@ -295,7 +295,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
 
     if (!drum && !IsFixedDoMode()) {
         const int clefFix = clef < -1 ? 1 : 0;
-        for (TCompressNote& item : cell.CompressNotes) {
+        for (TCompressNote& item : cell.CompressNotes()) {
             int accid = static_cast<int>(item.attr & 0xFu);
             int degree = item.code;
             const int change = KeyRewriteDegree(accid, degree);
@@ -305,9 +305,9 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
                 SetAttrNibble(item.attr, static_cast<uint32_t>(accid));
             item.octave += change - clefFix;
         }
-        if (!cell.CompressNotes.empty()) {
+        if (!cell.CompressNotes().empty()) {
             // The main fields hold the last note.
-            const TCompressNote& last = cell.CompressNotes.back();
+            const TCompressNote& last = cell.CompressNotes().back();
             cell.Note = last.code;
             cell.dot = last.octave;
             ClearAttrNibble(cell.Attr, 1);
@@ -315,10 +315,10 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
                 SetAttrNibble(cell.Attr, last.attr & 0xFu);
         }
     }
-    if (cell.CompressNotes.size() == 1)
-        cell.CompressNotes.clear();
-    else if (!cell.CompressNotes.empty())
-        cell.CompressNotes.front().option = 0;
+    if (cell.CompressNotes().size() == 1)
+        cell.CompressNotes().clear();
+    else if (!cell.CompressNotes().empty())
+        cell.CompressNotes().front().option = 0;
 
     if (!(hint && chord && (option & 0x10000000u) != 0))
         cell.fontSizeR = size;
@@ -331,14 +331,14 @@ void TConvertW2J::ConvertSmallNotesCell(TCellRow& cells, int col, int row, int c
     const bool wasSmall = col < static_cast<int>(UnconvertedRow.size()) &&
                           UnconvertedRow[static_cast<std::size_t>(col)].fontSizeR < 0.8f;
     const bool wasGrace = IsGraceCell(g);
-    if (g.CompressNotes.empty()) {
+    if (g.CompressNotes().empty()) {
         // A single small note: its own main note is the one item.
         TCompressNote item;
         CellToCompressNote(g, item);
-        g.CompressNotes.push_back(item);
+        g.CompressNotes().push_back(item);
     }
     for (int i = 0; i < GetCompressNoteCount(g); ++i) {
-        TCompressNote& item = g.CompressNotes[static_cast<std::size_t>(i)];
+        TCompressNote& item = g.CompressNotes()[static_cast<std::size_t>(i)];
         if (item.code == 32) {
             item.octave = 0;
             item.attr = 0;
@@ -347,15 +347,15 @@ void TConvertW2J::ConvertSmallNotesCell(TCellRow& cells, int col, int row, int c
         }
         TCell view;
         MakeCompressNoteCell(g, i, view);
-        view.CompressNotes.clear();
-        view.westChordArray.clear();
+        view.CompressNotes().clear();
+        view.westChordArray().clear();
         view.cellType = ctWestern;
         ConvertNoteCell(view, col, row, clef);
         CellToCompressNote(view, item);
     }
     g.yAdj = 0.0f;
     g.fontSizeR = 1.0f;
-    const TCompressNote& first = g.CompressNotes.front();
+    const TCompressNote& first = g.CompressNotes().front();
     g.Note = first.code;
     ClearAttrNibble(g.Attr, 1);
     if ((first.attr & 0xFu) != 0)
@@ -413,8 +413,8 @@ void TConvertW2J::RespellEnharmonics(TCellRow& cells) {
         };
         for (int c = start; c < end && !kept; ++c) {
             const TCell& cell = cells[static_cast<std::size_t>(c)];
-            if (!cell.CompressNotes.empty())
-                for (const TCompressNote& item : cell.CompressNotes)
+            if (!cell.CompressNotes().empty())
+                for (const TCompressNote& item : cell.CompressNotes())
                     look(item.code, item.attr);
             else if (cell.cellType == ctJianpu)
                 look(cell.Note, cell.Attr);
@@ -426,7 +426,7 @@ void TConvertW2J::RespellEnharmonics(TCellRow& cells) {
                 respell(cell.Note, cell.Attr, dot, kept);
                 cell.dot = dot;
             }
-            for (TCompressNote& item : cell.CompressNotes)
+            for (TCompressNote& item : cell.CompressNotes())
                 if (IsJianpuNoteDigit(item.code))
                     respell(item.code, item.attr, item.octave, kept);
         }
@@ -445,23 +445,23 @@ void TConvertW2J::AddFixedDoAccidentals(TCell& cell, const TCell& west, const TC
             a = KeyAccidentalOfNote(ClefCell, position);
         return a;
     };
-    if (!west.westChordArray.empty()) {
+    if (!west.westChordArray().empty()) {
         const int count = GetChordNoteCount(west);
         for (int k = 0; k <= count; ++k) {
             const int index = count - k;
             if (index < 0 || index >= GetCompressNoteCount(cell))
                 continue;
-            uint32_t& attr = cell.CompressNotes[static_cast<std::size_t>(index)].attr;
+            uint32_t& attr = cell.CompressNotes()[static_cast<std::size_t>(index)].attr;
             const int a = accidAt(GetChordNotePosFromEnd(west, k));
             if (a > 0 && (attr & 3u) == 0)
                 SetAttrNibble(attr, static_cast<uint32_t>(a & 0xF));
         }
         return;
     }
-    if (!west.CompressNotes.empty()) {
+    if (!west.CompressNotes().empty()) {
         for (int i = 0; i < GetCompressNoteCount(cell) && i < GetCompressNoteCount(west); ++i) {
-            uint32_t& attr = cell.CompressNotes[static_cast<std::size_t>(i)].attr;
-            const int a = accidAt(west.CompressNotes[static_cast<std::size_t>(i)].value);
+            uint32_t& attr = cell.CompressNotes()[static_cast<std::size_t>(i)].attr;
+            const int a = accidAt(west.CompressNotes()[static_cast<std::size_t>(i)].value);
             if (a > 0 && (attr & 3u) == 0)
                 SetAttrNibble(attr, static_cast<uint32_t>(a & 0xF));
         }

@@ -264,7 +264,7 @@ bool TfrmShiftStaff::ReadCurrentJianpuKey() {
             searchUp(p, s->Rows - 1, s->Cols - 1);
     }
     if (keyText) {
-        std::string t = keyText->Text;
+        std::string t = keyText->Text();
         const size_t b = t.find_first_not_of(' ');
         const size_t e = t.find_last_not_of(' ');
         t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);

@@ -113,16 +113,16 @@ void TfrmShiftStaff::ShiftInnerKeyTexts() {
             for (int c = from; c < s->Cols; ++c) {
                 TCell* key = PageCell(p, 0, r - 1, c);
                 if (!key || !IsJianpuKeyTextCell(*key) || AttrHasNibble(key->Attr, 0x90) ||
-                    key->Text.str().find("Fixed") != std::string::npos)
+                    key->Text().str().find("Fixed") != std::string::npos)
                     continue;
                 if (c <= startEnd) {
                     if (c != s->SelCol0)
                         ResetCell(*key);
                     continue;
                 }
-                const int semitone = JianpuKeySemitone(KeyNameOfText(key->Text));
+                const int semitone = JianpuKeySemitone(KeyNameOfText(key->Text()));
                 if (semitone >= 0)
-                    key->Text = "1 = " + std::string(LabelName(semitone - Steps));
+                    key->Text() = "1 = " + std::string(LabelName(semitone - Steps));
             }
         }
     }
@@ -153,8 +153,8 @@ bool TfrmShiftStaff::WriteKeyTextAt(int page, int row, int col, const std::strin
     ResetCell(*target);
     target->cellType = ctText;
     target->fontSizeR = 1.4f;
-    target->FontName = "EN";
-    target->Text = "1 = " + name;
+    target->FontName() = "EN";
+    target->Text() = "1 = " + name;
     return true;
 }
 
@@ -286,8 +286,8 @@ void TfrmShiftStaff::NormaliseAccidentals(int pass) {
     const int page = s->CurPage, col = s->SelCol0, row = s->SelRow0;
     VisitCells(
         [&](TCell& cell) {
-            if (!cell.CompressNotes.empty()) {
-                for (TCompressNote& item : cell.CompressNotes)
+            if (!cell.CompressNotes().empty()) {
+                for (TCompressNote& item : cell.CompressNotes())
                     TreatNote(item.code, item.octave, item.attr, pass);
                 return;
             }
@@ -313,8 +313,8 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
     const int page = s->CurPage;
     VisitCells(
         [&](TCell& cell) {
-            if (!cell.CompressNotes.empty()) {
-                for (TCompressNote& item : cell.CompressNotes)
+            if (!cell.CompressNotes().empty()) {
+                for (TCompressNote& item : cell.CompressNotes())
                     ShiftJianpuNote(item.code, item.octave, item.attr);
                 return;
             }

@@ -33,7 +33,7 @@ TCellRow* LiveRow(int row, int layer) {
 }
 
 void RewriteKeyText(TCell& cell, int steps) {
-    const std::string text = cell.Text;
+    const std::string text = cell.Text();
     const size_t p = text.find("1=");
     std::string name;
     if (p != std::string::npos) {
@@ -41,7 +41,7 @@ void RewriteKeyText(TCell& cell, int steps) {
         name.erase(0, name.find_first_not_of(' '));
     }
     const int s = TfrmShiftStaff::ReadKeyNameSemitone(name);
-    cell.Text = std::string("1=") + kWrittenKeys[((steps + s + 12) % 12 + 12) % 12];
+    cell.Text() = std::string("1=") + kWrittenKeys[((steps + s + 12) % 12 + 12) % 12];
 }
 
 // A Jianpu key text in a live cell after a conversion: the one the score had
@@ -229,10 +229,10 @@ void TfrmShiftStaff::RestoreSavedCells() {
                 l = o;
             } else if (IsWestNoteCell(o)) {
                 l.option |= o.option & (0x2u | 0x4u | 0x800000u | 0x1000000u);
-                for (size_t i = 0; i < std::min(l.westChordArray.size(), o.westChordArray.size()); ++i)
-                    l.westChordArray[i].option = o.westChordArray[i].option;
-                for (size_t i = 0; i < std::min(l.CompressNotes.size(), o.CompressNotes.size()); ++i)
-                    l.CompressNotes[i].option = o.CompressNotes[i].option;
+                for (size_t i = 0; i < std::min(l.westChordArray().size(), o.westChordArray().size()); ++i)
+                    l.westChordArray()[i].option = o.westChordArray()[i].option;
+                for (size_t i = 0; i < std::min(l.CompressNotes().size(), o.CompressNotes().size()); ++i)
+                    l.CompressNotes()[i].option = o.CompressNotes()[i].option;
             } else if (IsClefCell(o) && IsLastNoteOfRow(c, *savedRow)) {
                 const TCellRow* twin = SavedRow(r, 1);
                 if (layer == 0 && s->HasJianpuPage() && twin && !IsLastNoteOfRow(c, *twin))
@@ -323,10 +323,10 @@ void TfrmShiftStaff::FixNoteOctave(const TCell& saved, TCell& live) const {
             livePos += 7;
     };
     fix(saved.yAdj, live.yAdj);
-    for (size_t i = 0; i < std::min(saved.CompressNotes.size(), live.CompressNotes.size()); ++i) {
-        float pos = float(live.CompressNotes[i].value);
-        fix(float(saved.CompressNotes[i].value), pos);
-        live.CompressNotes[i].value = int32_t(pos);
+    for (size_t i = 0; i < std::min(saved.CompressNotes().size(), live.CompressNotes().size()); ++i) {
+        float pos = float(live.CompressNotes()[i].value);
+        fix(float(saved.CompressNotes()[i].value), pos);
+        live.CompressNotes()[i].value = int32_t(pos);
     }
 }
 

@@ -163,7 +163,7 @@ void TMainView::AutoUnderlineJianpuRow(TCellRow& cells, int row, bool selectedOn
 }
 
 void TMainView::AutoUnderlineSmallNotes(TCell& cell) {
-    auto& items = cell.CompressNotes;
+    auto&& items = cell.CompressNotes();
     const int count = static_cast<int>(items.size());
     auto code = [&](int i) { return i < count ? items[static_cast<size_t>(i)].code : 32; };
     auto ul = [&](int i) -> int32_t& { return items[static_cast<size_t>(i)].value; };
@@ -289,7 +289,7 @@ int TMainView::StepDegree(int note, int steps, uint32_t* attr, int* octave) {
 }
 
 void TMainView::ShiftSmallNotes(TCell& cell, int steps) {
-    for (TCompressNote& n : cell.CompressNotes) {
+    for (TCompressNote& n : cell.CompressNotes()) {
         if (!IsJianpuNoteDigit(n.code))
             continue;
         if (steps == 7 || steps == -7) {
@@ -304,15 +304,15 @@ void TMainView::ShiftSmallNotes(TCell& cell, int steps) {
 
 void TMainView::ShiftCell(TCell& cell, int steps) {
     if (IsWestNoteOrRest(cell, 1)) {
-        if (cell.CompressNotes.empty())
+        if (cell.CompressNotes().empty())
             cell.yAdj -= static_cast<float>(steps);
         else
-            for (TCompressNote& n : cell.CompressNotes)
+            for (TCompressNote& n : cell.CompressNotes())
                 if (IsWestNoteCode(n.code))
                     n.value -= steps;
         return;
     }
-    if (!cell.CompressNotes.empty()) {
+    if (!cell.CompressNotes().empty()) {
         ShiftSmallNotes(cell, steps);
         return;
     }
@@ -501,8 +501,8 @@ void TMainView::btnShrinkClick() {
             changed = JianpuEditor.ExpandPackedCell();
         else
             changed = JianpuEditor.ShrinkSelectedNotes();
-    } else if ((cursor.option & 0x10000000u) == 0 && !IsGraceCell(cursor) && cursor.westChordArray.empty()) {
-        if (IsShrinkCell(cursor) || !cursor.CompressNotes.empty()) {
+    } else if ((cursor.option & 0x10000000u) == 0 && !IsGraceCell(cursor) && cursor.westChordArray().empty()) {
+        if (IsShrinkCell(cursor) || !cursor.CompressNotes().empty()) {
             ExpandWestNotes();
             if (TCell* p = selcells::At(SelCol0, SelRow0))
                 p->fontSizeR = 1.0f;

@@ -122,7 +122,7 @@ void TBowDir::PutBowSign(int col, int row, bool push) {
         col += 1;
         note = next;
     }
-    const int n = int(note->CompressNotes.size());
+    const int n = int(note->CompressNotes().size());
     const TCell* above = CellRef(col, row - 1);
     const bool blocked = note->markType != 0 || note->upNote != 32 || (above && above->markType != 0);
     const int code = Options.Symbols ? (push ? kBowPushSymbol : kBowPullSymbol)
@@ -294,7 +294,7 @@ bool TBowDir::TakeRuleParameter(int cursorRow) {
         const int c = FirstTextCell(cursorRow, 19);
         if (c < 0)
             return false;
-        InstrumentName = CellRef(c, cursorRow)->Text.str();
+        InstrumentName = CellRef(c, cursorRow)->Text().str();
         NameColumn = c;
         LineIndex = cursorRow;
         return !InstrumentName.empty();
@@ -357,7 +357,7 @@ int TBowDir::NextMatchingLine(int row) {
     case 1:
         for (int r = row; r < Rows(); ++r) {
             const int c = FirstTextCell(r, NameColumn + 9);
-            if (c >= 0 && CellRef(c, r)->Text.str() == InstrumentName) {
+            if (c >= 0 && CellRef(c, r)->Text().str() == InstrumentName) {
                 NameColumn = c;
                 return r;
             }

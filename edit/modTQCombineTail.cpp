@@ -104,10 +104,10 @@ void CombineTails(TDrawEngine* d) {
     bool crossStaff = false;
     if (c0 == c1) {
         TCell* cell = GridCell(c0, mv->SelRow0);
-        if (cell && IsGraceCell(*cell) && cell->CompressNotes.size() >= 2) {
+        if (cell && IsGraceCell(*cell) && cell->CompressNotes().size() >= 2) {
             cell->option |= 0x2u | 0x4u;
-            cell->CompressNotes.front().option |= 0x2u;
-            cell->CompressNotes.back().option |= 0x4u;
+            cell->CompressNotes().front().option |= 0x2u;
+            cell->CompressNotes().back().option |= 0x4u;
         }
     } else if (SelectCrossStaffRange(d)) {
         SetCrossStaffBeamMarks(d, mv->SelCol0, mv->SelRow0, mv->SelCol1, mv->SelRow1);

@@ -212,7 +212,7 @@ void TEd::PasteBuffer(int layer, int col, int row, const TBlockBuffer& buffer, i
                 break;
             case 2:
                 if (C.cellType == ctText) {
-                    T.FontName = C.FontName;
+                    T.FontName() = C.FontName();
                     T.FontStyle = C.FontStyle;
                     T.FontCharset = C.FontCharset;
                 }
@@ -777,13 +777,13 @@ bool TEd::MoveStaffHeader(TCell& header, int col, int row, int dir) {
             TCell* cell = CellOf(c, row, layer);
             if (!cell || IsClefCell(*cell))
                 continue;
-            if (cell->CompressNotes.empty()) {
+            if (cell->CompressNotes().empty()) {
                 if (IsWestNoteCell(*cell, 1))
                     cell->yAdj += float(2 * dir);
             } else if (cell->cellType == ctWestern) {
                 // Small notes of Western cells hold staff positions; a Jianpu
                 // cell's small notes hold underline counts and stay as they are.
-                for (TCompressNote& n : cell->CompressNotes)
+                for (TCompressNote& n : cell->CompressNotes())
                     n.value += 2 * dir;
             }
         }

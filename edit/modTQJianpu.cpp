@@ -51,9 +51,9 @@ struct TOcc {
     int note = -1; // index in CompressNotes; -1 the cell itself
     int col = 0;
 
-    int Degree() const { return note < 0 ? cell->Note : cell->CompressNotes[note].code; }
-    int Octave() const { return note < 0 ? cell->dot : cell->CompressNotes[note].octave; }
-    uint32_t& AttrRef() const { return note < 0 ? cell->Attr : cell->CompressNotes[note].attr; }
+    int Degree() const { return note < 0 ? cell->Note : cell->CompressNotes()[note].code; }
+    int Octave() const { return note < 0 ? cell->dot : cell->CompressNotes()[note].octave; }
+    uint32_t& AttrRef() const { return note < 0 ? cell->Attr : cell->CompressNotes()[note].attr; }
     int Accid() const { return int(AttrRef() & 0xF); }
     void SetAccid(int a) const { AttrRef() = (AttrRef() & ~0xFu) | uint32_t(a & 0xF); }
     void Set(int degree, int octave, int accid) const {
@@ -61,8 +61,8 @@ struct TOcc {
             cell->Note = degree;
             cell->dot = octave;
         } else {
-            cell->CompressNotes[note].code = degree;
-            cell->CompressNotes[note].octave = octave;
+            cell->CompressNotes()[note].code = degree;
+            cell->CompressNotes()[note].octave = octave;
         }
         SetAccid(accid);
     }
@@ -121,13 +121,13 @@ private:
     static void AddCell(TCell* cell, int col, std::vector<TOcc>& out) {
         if (!cell || cell->cellType != ctJianpu)
             return;
-        if (cell->CompressNotes.empty()) {
+        if (cell->CompressNotes().empty()) {
             if (IsDegree(cell->Note))
                 out.push_back({cell, -1, col});
             return;
         }
-        for (int i = 0; i < int(cell->CompressNotes.size()); ++i)
-            if (IsDegree(cell->CompressNotes[i].code) && cell->CompressNotes[i].octave != kSymbolOctave)
+        for (int i = 0; i < int(cell->CompressNotes().size()); ++i)
+            if (IsDegree(cell->CompressNotes()[i].code) && cell->CompressNotes()[i].octave != kSymbolOctave)
                 out.push_back({cell, i, col});
     }
 
@@ -232,7 +232,7 @@ void TJianpuEditor::RemoveRedundantAccidentals(int row) const {
                     continue;
                 bool cancels = false;
                 for (int i = 0; o.note >= 0 && i < o.note && !cancels; ++i) {
-                    const TCompressNote& n = o.cell->CompressNotes[i];
+                    const TCompressNote& n = o.cell->CompressNotes()[i];
                     cancels = n.code == o.Degree() && (n.attr & 0xF) != 0;
                 }
                 for (int c = col - 1; c >= first && !cancels; --c) {
@@ -342,7 +342,7 @@ bool TJianpuEditor::MakeVerticalNotes() const {
         if (col != s->SelCol0)
             ResetCell(*cell, false);
     }
-    target->CompressNotes = std::move(notes);
+    target->CompressNotes() = std::move(notes);
     SetStyle(target->Attr, kVertical);
     return true;
 }
@@ -401,8 +401,8 @@ bool TJianpuEditor::ShrinkSelectedNotes() const {
         if (col != s->SelCol0)
             ResetCell(*cell, false);
     }
-    target->CompressNotes = std::move(notes);
-    if (target->CompressNotes.empty())
+    target->CompressNotes() = std::move(notes);
+    if (target->CompressNotes().empty())
         return false;
     SetStyle(target->Attr, kShrunk);
     target->dot = 0;
@@ -418,7 +418,7 @@ bool TJianpuEditor::MakeGraceGroup(uint32_t style) const {
     TCell* cursor = CurCell(s->SelCol0, s->SelRow0);
     if (!cursor)
         return false;
-    if (!cursor->CompressNotes.empty()) {
+    if (!cursor->CompressNotes().empty()) {
         Undo.SaveUndo();
         cursor->option |= kGraceBit;
         cursor->fontSizeR = 0.8f;
@@ -446,7 +446,7 @@ bool TJianpuEditor::MakeGraceGroup(uint32_t style) const {
     for (int col = s->SelCol0 + 1; col <= last; ++col)
         if (TCell* cell = CurCell(col, row))
             ResetCell(*cell, true);
-    cursor->CompressNotes = std::move(notes);
+    cursor->CompressNotes() = std::move(notes);
     SetStyle(cursor->Attr, style & kStyleMask);
     return true;
 }
@@ -458,9 +458,9 @@ bool TJianpuEditor::ExpandPackedCell() const {
     const int col0 = s->SelCol0;
     const int row = s->SelRow0;
     TCell* cursor = CurCell(col0, row);
-    if (!cursor || cursor->CompressNotes.empty())
+    if (!cursor || cursor->CompressNotes().empty())
         return false;
-    const int n = int(cursor->CompressNotes.size());
+    const int n = int(cursor->CompressNotes().size());
 
     // A run of n cells holding the cursor, every other one blank, inside the line.
     auto freeRun = [&](int start) {
@@ -490,12 +490,12 @@ bool TJianpuEditor::ExpandPackedCell() const {
     const bool wasVertical = (cursor->Attr & kStyleMask) == kVertical;
     const bool packedSymbol = packed.cellType == ctSymbol;
     bool slurs = false;
-    for (const TCompressNote& note : packed.CompressNotes)
+    for (const TCompressNote& note : packed.CompressNotes())
         slurs = slurs || (note.option & kSlurStartBit) != 0;
 
     std::vector<TCell> laid(static_cast<std::size_t>(n));
     laid[0] = packed;
-    laid[0].CompressNotes.clear();
+    laid[0].CompressNotes().clear();
     laid[0].shrinkRate = 0;
     if (slurs) {
         laid[0].markType = 0;
@@ -504,7 +504,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
     }
     int slurStart = -1;
     for (int i = 0; i < n; ++i) {
-        TCompressNote note = packed.CompressNotes[static_cast<std::size_t>(i)];
+        TCompressNote note = packed.CompressNotes()[static_cast<std::size_t>(i)];
         TCell& t = laid[static_cast<std::size_t>(i)];
         if (packedSymbol || note.octave == kSymbolOctave) {
             t.Note = note.code;
@@ -536,7 +536,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
         t.FontCharset = packed.FontCharset;
         t.FontStyle = 1;
         t.fontSizeR = 1.0f;
-        t.CompressNotes.clear();
+        t.CompressNotes().clear();
     }
     for (int i = 0; i < n; ++i)
         *CurCell(start + i, row) = laid[static_cast<std::size_t>(i)];
@@ -550,18 +550,18 @@ void TJianpuEditor::AddThirdToChord() const {
     TCell* cell = CurCell(s->SelCol0, s->SelRow0);
     if (!cell || !IsJianpuSound(*cell))
         return;
-    const int top = cell->CompressNotes.empty() ? cell->Note : cell->CompressNotes.back().code;
+    const int top = cell->CompressNotes().empty() ? cell->Note : cell->CompressNotes().back().code;
     if (!IsDegree(top))
         return;
     SaveLayerBlock(s->SelCol0, s->SelRow0, s->SelCol0, s->SelRow0);
-    if (cell->CompressNotes.empty()) {
+    if (cell->CompressNotes().empty()) {
         TCompressNote own;
         CellToCompressNote(*cell, own);
         own.attr &= ~kStyleMask;
-        cell->CompressNotes.push_back(own);
+        cell->CompressNotes().push_back(own);
         SetStyle(cell->Attr, kVertical);
     }
-    const TCompressNote& last = cell->CompressNotes.back();
+    const TCompressNote& last = cell->CompressNotes().back();
     TCompressNote third;
     third.code = last.code + 2;
     third.octave = last.octave;
@@ -569,20 +569,20 @@ void TJianpuEditor::AddThirdToChord() const {
         third.code -= 7;
         ++third.octave;
     }
-    cell->CompressNotes.push_back(third);
+    cell->CompressNotes().push_back(third);
     if (ShowCellHintHook)
         ShowCellHintHook(3128, std::string(1, char(third.code)), s->SelCol0, s->SelRow0);
     s->SetModified(true);
 }
 
 void TJianpuEditor::DropLastCompressNote(TCell& cell) const {
-    if (!IsJianpuSound(cell) || cell.CompressNotes.empty())
+    if (!IsJianpuSound(cell) || cell.CompressNotes().empty())
         return;
-    cell.CompressNotes.pop_back();
-    if (cell.CompressNotes.size() == 1) {
-        cell.Note = cell.CompressNotes.front().code;
-        cell.Attr = cell.CompressNotes.front().attr;
-        cell.CompressNotes.clear();
+    cell.CompressNotes().pop_back();
+    if (cell.CompressNotes().size() == 1) {
+        cell.Note = cell.CompressNotes().front().code;
+        cell.Attr = cell.CompressNotes().front().attr;
+        cell.CompressNotes().clear();
     }
 }
 
@@ -601,18 +601,18 @@ bool TJianpuEditor::ApplyFlatFont() const {
         TCell* cell = CurCell(col, s->SelRow0);
         if (!cell || cell->cellType != ctJianpu)
             continue;
-        if (cell->CompressNotes.size() == 1) {
-            cell->Attr = cell->CompressNotes.front().attr;
-            cell->CompressNotes.clear();
+        if (cell->CompressNotes().size() == 1) {
+            cell->Attr = cell->CompressNotes().front().attr;
+            cell->CompressNotes().clear();
             cell->option &= ~(0x10u | 0x20u | 0x80u);
-        } else if (cell->CompressNotes.empty() && (IsJianpuNoteChar(cell->Note) || cell->Note == kDash)) {
+        } else if (cell->CompressNotes().empty() && (IsJianpuNoteChar(cell->Note) || cell->Note == kDash)) {
             TCompressNote n;
             n.code = cell->Note;
             n.attr = cell->Attr;
             n.octave = (cell->Note == '*' || cell->Note == kDash) ? 0 : cell->dot;
             n.option = cell->option;
             n.value = cell->UL;
-            cell->CompressNotes.push_back(n);
+            cell->CompressNotes().push_back(n);
             SetStyle(cell->Attr, kVertical);
         }
     }

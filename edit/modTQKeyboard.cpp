@@ -92,14 +92,14 @@ void AddWestChordNote(TCell& cell, const TCell& note) {
         TCell one;
         ExtractChordNote(cell, k, one);
         if (k < GetChordNoteCount(cell))
-            one.option = cell.westChordArray[static_cast<size_t>(GetChordNoteCount(cell) - k - 1)].option;
+            one.option = cell.westChordArray()[static_cast<size_t>(GetChordNoteCount(cell) - k - 1)].option;
         notes.push_back(one);
     }
     notes.push_back(note);
     std::stable_sort(notes.begin(), notes.end(),
                      [](const TCell& a, const TCell& b) { return a.yAdj > b.yAdj; });
     TCell result = cell;
-    result.westChordArray.clear();
+    result.westChordArray().clear();
     result.yAdj = notes.front().yAdj;
     result.Attr = notes.front().Attr;
     float previous = notes.front().yAdj;
@@ -108,7 +108,7 @@ void AddWestChordNote(TCell& cell, const TCell& note) {
         item.interval = static_cast<int32_t>(previous - notes[i].yAdj);
         item.attr = notes[i].Attr;
         item.option = notes[i].option;
-        result.westChordArray.push_back(item);
+        result.westChordArray().push_back(item);
         previous = notes[i].yAdj;
     }
     cell = std::move(result);
@@ -208,7 +208,7 @@ int FindGoverningJianpuKey(int col, int row) {
                 const TCell* cell = CellAtAddress(c, r, page);
                 if (!cell || cell->cellType != ctText)
                     continue;
-                const int t = GetJianpuKeyFromText(cell->Text.str(), c, r);
+                const int t = GetJianpuKeyFromText(cell->Text(), c, r);
                 if (t != -100)
                     return t;
             }
@@ -498,14 +498,14 @@ void TKeyboard::EnterNote(int white, int black) {
         int accidental = 0;
         JianpuNoteFromKey(white, black, FindGoverningJianpuKey(col, row), degree, octave, accidental);
         if (chord && !IsEmptyCell(cell)) {
-            if (IsJianpuNoteCell(cell) && cell.CompressNotes.empty()) {
+            if (IsJianpuNoteCell(cell) && cell.CompressNotes().empty()) {
                 TCompressNote own;
                 own.code = cell.Note;
                 own.value = cell.UL;
                 own.octave = cell.dot;
                 own.attr = cell.Attr;
                 own.option = cell.option;
-                cell.CompressNotes.push_back(own);
+                cell.CompressNotes().push_back(own);
             }
             TCompressNote added;
             added.code = '1' + degree;
@@ -513,14 +513,14 @@ void TKeyboard::EnterNote(int white, int black) {
             added.octave = octave;
             added.attr = static_cast<uint32_t>(accidental);
             added.option = cell.option;
-            cell.CompressNotes.push_back(added);
-            std::vector<TCompressNote> notes(cell.CompressNotes.begin(), cell.CompressNotes.end());
+            cell.CompressNotes().push_back(added);
+            std::vector<TCompressNote> notes(cell.CompressNotes().begin(), cell.CompressNotes().end());
             std::stable_sort(notes.begin(), notes.end(), [](const TCompressNote& a, const TCompressNote& b) {
                 return a.octave != b.octave ? a.octave < b.octave : a.code < b.code;
             });
-            cell.CompressNotes.clear();
+            cell.CompressNotes().clear();
             for (const TCompressNote& n : notes)
-                cell.CompressNotes.push_back(n);
+                cell.CompressNotes().push_back(n);
             cell.Attr = (cell.Attr & ~0xF0u) | 0xB0u;
         } else {
             ResetCell(cell);
@@ -531,7 +531,7 @@ void TKeyboard::EnterNote(int white, int black) {
             cell.UL = view->DefaultNoteKind;
         }
     }
-    if (flip && (chord || cell.westChordArray.empty()))
+    if (flip && (chord || cell.westChordArray().empty()))
         FlipStems(CurLayer, col, row, false);
     s->SetModified(true);
     if (!chord)

@@ -79,8 +79,8 @@ bool NumberDrawnClear(int col, int row) {
 } // namespace
 
 bool IsMeasureNumberCell(const TCell& cell) {
-    return cell.cellType == ctText && AttrHasNibble(cell.Attr, 0xF0) && !cell.Text.empty() &&
-           IsAllDigits(cell.Text) && cell.FontName == "NT";
+    return cell.cellType == ctText && AttrHasNibble(cell.Attr, 0xF0) && !cell.Text().empty() &&
+           IsAllDigits(cell.Text()) && cell.FontName() == "NT";
 }
 
 bool TMeasureCount::btnRemoveMsureClick() {
@@ -125,9 +125,9 @@ void TMeasureCount::WriteNumberCell(int col, int row, int number) {
         return;
     TCell& cell = s->PageSets[0][size_t(s->CurPage)][size_t(row)][size_t(col)];
     cell.cellType = ctText;
-    cell.Text = std::to_string(number);
+    cell.Text() = std::to_string(number);
     cell.Attr = 0xF0;
-    cell.FontName = "NT";
+    cell.FontName() = "NT";
     cell.fontSizeR = 0.8f;
     cell.yAdj = float(Options.PosOffset);
 }

@@ -168,7 +168,7 @@ void ApplySpecifiedCompression(const TCell& cursorCell, int rate, bool setDefaul
                 if (cell.Note == ':' || cell.Note == ';')
                     continue; // repeat signs keep their spacing mode
                 cell.shrinkRate = clamped;
-                if (IsWestNoteOrRest(cell, 1) && IsShrinkCell(cell) && !cell.CompressNotes.empty())
+                if (IsWestNoteOrRest(cell, 1) && IsShrinkCell(cell) && !cell.CompressNotes().empty())
                     cell.fontSizeR = clamped >= 0 ? 1.0f : cell.fontSizeR + float(clamped) * 0.02f;
             }
     }

@@ -81,7 +81,7 @@ void TMainView::HalveRowValues(int row, bool westRow) {
                 continue;
             bool shortest = false;
             if (IsShrinkCell(cell)) {
-                for (TCompressNote& n : cell.CompressNotes)
+                for (TCompressNote& n : cell.CompressNotes())
                     shortest |= HalveWestCode(n.code, true) == THalve::shortest;
             } else {
                 shortest = HalveWestCode(cell.Note, false) == THalve::shortest;
@@ -91,7 +91,7 @@ void TMainView::HalveRowValues(int row, bool westRow) {
             continue;
         }
         if (IsShrinkCell(cell)) {
-            for (TCompressNote& n : cell.CompressNotes)
+            for (TCompressNote& n : cell.CompressNotes())
                 n.value += 1;
             continue;
         }
@@ -131,17 +131,17 @@ void TMainView::ToggleGrace(int side) {
     GetCursorCell(cursor);
     if (!IsWestRowAtCursor()) {
         const bool oneCell = SelCol0 == SelCol1 && SelRow0 == SelRow1;
-        const bool hasSmall = !cursor.CompressNotes.empty();
+        const bool hasSmall = !cursor.CompressNotes().empty();
         if ((oneCell && hasSmall && IsVerticalCell(cursor) && !IsGraceCell(cursor)) ||
             (!hasSmall && !IsGraceCell(cursor)))
             changed = JianpuEditor.MakeGraceGroup(style);
         else
             changed = JianpuEditor.ExpandPackedCell();
     } else {
-        if ((cursor.option & 0x10000000u) != 0 && !cursor.westChordArray.empty()) {
+        if ((cursor.option & 0x10000000u) != 0 && !cursor.westChordArray().empty()) {
             SplitWestChord();
             changed = true;
-        } else if (!cursor.CompressNotes.empty()) {
+        } else if (!cursor.CompressNotes().empty()) {
             ExpandWestNotes();
             changed = true;
         } else {
@@ -157,7 +157,7 @@ namespace {
 
 // Cells whose size the font-size commands leave alone.
 bool KeepsFontSize(const TCell& c) {
-    return IsNoteOrRestCell(c) || c.Note == kDash || (c.cellType == ctText && c.Text.empty());
+    return IsNoteOrRestCell(c) || c.Note == kDash || (c.cellType == ctText && c.Text().empty());
 }
 
 } // namespace
@@ -208,7 +208,7 @@ void TMainView::ChangeShrinkRate(int value, bool relative) {
             rate = prefs.DefJianpuShrinkRate;
         rate = std::clamp(rate, -35, 65);
         cell.shrinkRate = rate;
-        if (west && !cell.CompressNotes.empty() && IsShrinkCell(cell)) {
+        if (west && !cell.CompressNotes().empty() && IsShrinkCell(cell)) {
             if (rate >= 0)
                 cell.fontSizeR = 1.0f;
             else
@@ -241,12 +241,12 @@ const TCell* FindKindInSelection(TMainView& v, int kind) {
 
 std::string TMainView::FindTextCellInSelection() {
     const TCell* p = FindKindInSelection(*this, ctText);
-    return p ? p->Text.str() : std::string();
+    return p ? p->Text() : std::string();
 }
 
 std::string TMainView::FindImageCellInSelection() {
     if (const TCell* p = FindKindInSelection(*this, ctImage))
-        return p->Text.str();
+        return p->Text();
     return CurrentBackgroundFile();
 }
 
@@ -279,7 +279,7 @@ std::string TMainView::StepSideImageFile(const std::string& fileName, int direct
 std::string TMainView::CurrentBackgroundFile() const {
     const TCell* p = selcells::At(0, 0, 0, CurPage);
     if (p && IsBackgroundAt(CurPage))
-        return p->Text.str();
+        return p->Text();
     return "";
 }
 
@@ -289,7 +289,7 @@ void TMainView::SetBackgroundImage(const std::string& fileName, bool keepAspectR
     TCell* p = TakeBackgroundCell(CurPage, false);
     if (!p)
         return;
-    p->Text = fileName;
+    p->Text() = fileName;
     p->shrinkRate = keepAspectRatio ? 0 : 1;
     SetModified(true);
     RedrawPage();

@@ -38,7 +38,7 @@ int StepOctaveValue(int v, int key, bool cycle) {
 // A Jianpu cell that sounds on its own: a note character other than the
 // augmentation dot, in a cell without small notes.
 bool IsSoundingJianpuCell(const TCell& c) {
-    return c.cellType == ctJianpu && c.CompressNotes.empty() && IsJianpuNoteChar(c.Note) && c.Note != kDot;
+    return c.cellType == ctJianpu && c.CompressNotes().empty() && IsJianpuNoteChar(c.Note) && c.Note != kDot;
 }
 
 int BarKeyCode(int key) {
@@ -81,7 +81,7 @@ void TMainView::ApplyKeyToNotes(TCell& cell, int key, bool cycle, int value) {
     for (int i = 0; i < count; ++i) {
         if (target > 0 && i != target - 1)
             continue;
-        TCompressNote& n = cell.CompressNotes[static_cast<size_t>(i)];
+        TCompressNote& n = cell.CompressNotes()[static_cast<size_t>(i)];
         if ((key >= '0' && key <= '9') || key == '-') {
             n.code = key == '-' ? kDash : key;
             if (key == '0')
@@ -135,7 +135,7 @@ void TMainView::TypeNoteKey(int key, bool saveUndo) {
             return;
         }
         if (digit) {
-            if (IsWestNoteCell(cursor, 1) && (HasWestChordNotes(cursor) || !cursor.CompressNotes.empty())) {
+            if (IsWestNoteCell(cursor, 1) && (HasWestChordNotes(cursor) || !cursor.CompressNotes().empty())) {
                 SelectTargetNote(key - '0');
                 return;
             }
@@ -162,9 +162,9 @@ void TMainView::TypeNoteKey(int key, bool saveUndo) {
     selcells::ForEach(sel, [&](TCell& cell, int c, int r) {
         if (key == '.' && IsSoundingJianpuCell(cell)) {
             cell.option = CycleDotFlags(cell.option);
-        } else if (key == 'x' && IsVerticalCell(cell) && !cell.CompressNotes.empty()) {
+        } else if (key == 'x' && IsVerticalCell(cell) && !cell.CompressNotes().empty()) {
             JianpuEditor.DropLastCompressNote(cell);
-        } else if (!cell.CompressNotes.empty() && IsJianpuInputChar(key)) {
+        } else if (!cell.CompressNotes().empty() && IsJianpuInputChar(key)) {
             ApplyKeyToNotes(cell, key, true, -100);
         } else {
             const int dots = cell.dot;
@@ -180,12 +180,12 @@ void TMainView::TypeNoteKey(int key, bool saveUndo) {
                     left->UL = 0;
             } else if (!(key >= '0' && key <= '9') || !AltDown) {
                 cell.Note = key;
-                cell.FontName.clear();
+                cell.FontName().clear();
                 if (digit)
                     cell.UL = DefaultNoteKind;
             }
         }
-        if (!cell.CompressNotes.empty()) {
+        if (!cell.CompressNotes().empty()) {
             anySmall = true;
             ExtendRangeForNotes(top, c, right, cell);
         }
@@ -213,15 +213,15 @@ void TMainView::ChangeOctave(int key, bool cycle) {
         TCell cell = stored;
         const int steps = key == '\'' ? -7 : 7;
         if (IsWestNoteCell(cell, 1)) {
-            if (!cell.CompressNotes.empty()) {
+            if (!cell.CompressNotes().empty()) {
                 const int t = GetKeyTargetNote(cell);
                 for (int i = 0; i < GetCompressNoteCount(cell); ++i)
                     if (t <= 0 || i == t - 1)
-                        cell.CompressNotes[static_cast<size_t>(i)].value += steps;
+                        cell.CompressNotes()[static_cast<size_t>(i)].value += steps;
             } else {
                 cell.yAdj += static_cast<float>(steps);
             }
-        } else if (cell.CompressNotes.empty() || westRow) {
+        } else if (cell.CompressNotes().empty() || westRow) {
             if (AltDown || CtrlDown)
                 cell.option =
                     static_cast<uint32_t>(StepOctaveValue(static_cast<int32_t>(cell.option), key, cycle));
@@ -241,15 +241,15 @@ void TMainView::AddOctaveNote() {
     Undo.SaveUndo();
     bool changed = false;
     selcells::ForEach(sel, [&](TCell& cell, int, int) {
-        if (cell.cellType == ctWestern && IsWestNoteCode(cell.Note) && cell.CompressNotes.empty()) {
-            if (cell.westChordArray.empty()) {
+        if (cell.cellType == ctWestern && IsWestNoteCode(cell.Note) && cell.CompressNotes().empty()) {
+            if (cell.westChordArray().empty()) {
                 TWestChord item;
                 item.interval = 7;
                 item.attr = cell.Attr;
                 item.option = cell.option;
-                cell.westChordArray.push_back(item);
+                cell.westChordArray().push_back(item);
             } else {
-                cell.westChordArray[cell.westChordArray.size() - 1].interval = 7;
+                cell.westChordArray()[cell.westChordArray().size() - 1].interval = 7;
             }
             changed = true;
         } else if (cell.cellType == ctJianpu && !IsVerticalCell(cell) && IsJianpuNoteDigit(cell.Note)) {
@@ -257,13 +257,13 @@ void TMainView::AddOctaveNote() {
             CellToCompressNote(cell, low);
             TCompressNote high = low;
             high.octave += 1;
-            cell.CompressNotes = {low, high};
+            cell.CompressNotes() = {low, high};
             SetAttrNibble(cell.Attr, 0xB0);
             changed = true;
-        } else if (cell.cellType == ctJianpu && IsVerticalCell(cell) && cell.CompressNotes.size() >= 2) {
-            const size_t n = cell.CompressNotes.size();
-            TCompressNote& last = cell.CompressNotes[n - 1];
-            const TCompressNote& before = cell.CompressNotes[n - 2];
+        } else if (cell.cellType == ctJianpu && IsVerticalCell(cell) && cell.CompressNotes().size() >= 2) {
+            const size_t n = cell.CompressNotes().size();
+            TCompressNote& last = cell.CompressNotes()[n - 1];
+            const TCompressNote& before = cell.CompressNotes()[n - 2];
             last.code = before.code;
             last.octave = before.octave + 1;
             changed = true;
@@ -282,7 +282,7 @@ void TMainView::SetUnderlines(int value, bool add, bool cycle) {
     float top = static_cast<float>(sel.r0);
     int right = sel.c1;
     selcells::ForEach(sel, [&](TCell& cell, int c, int r) {
-        if (!cell.CompressNotes.empty()) {
+        if (!cell.CompressNotes().empty()) {
             if (IsVerticalCell(cell))
                 cell.UL = std::max(0, add ? AddWithWrap(cell.UL, value, cycle) : value);
             else
@@ -345,13 +345,13 @@ void TMainView::NudgeSelection(float dx, float dy, bool fine) {
                         OnMoveWestNoteTimer(true);
                 }
             }
-            if (!p->westChordArray.empty()) {
+            if (!p->westChordArray().empty()) {
                 GetKeyTargetNote(*p);
                 if (dy != 0.0f)
                     MoveWestChordNote(c, r, dy);
                 p = selcells::At(c, r);
                 p->xAdj += dx;
-            } else if (!p->CompressNotes.empty()) {
+            } else if (!p->CompressNotes().empty()) {
                 MoveCellNotes(dx, dy, c, r);
                 p = selcells::At(c, r);
                 ExtendRangeForNotes(top, c, right, *p);

@@ -216,7 +216,7 @@ void TTQVerify::Mark(int col, int row, int layer) {
 }
 
 int TTQVerify::CountShrunk(const TCell& cell, bool west) const {
-    const auto& items = cell.CompressNotes;
+    const auto& items = cell.CompressNotes();
     if (items.empty())
         return 0;
     if (IsTupletMarkCell(cell))
@@ -277,7 +277,7 @@ int TTQVerify::CountSimplifiedTriplets(const TCellRow& cells, int& col, bool wes
             if (IsCountedNote(cell, false) && cell.UL == TripletLevel) {
                 ++notes;
                 lastNote = c;
-            } else if (!(cell.Note == 32 && cell.CompressNotes.empty())) {
+            } else if (!(cell.Note == 32 && cell.CompressNotes().empty())) {
                 break;
             }
         }

@@ -98,7 +98,7 @@ void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit)
     int dir = -1;
     for (int c = first; c <= last; ++c) {
         const TCell& cell = cells[static_cast<size_t>(c)];
-        if (!StemNote(cell) || !cell.CompressNotes.empty())
+        if (!StemNote(cell) || !cell.CompressNotes().empty())
             continue;
         const int d = IsStemFlipped(cell) ? 1 : 0;
         if (dir >= 0 && d != dir)
@@ -117,7 +117,7 @@ void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit)
     };
     for (int c = first; c <= last; ++c) {
         TCell& cell = cells[static_cast<size_t>(c)];
-        if (!cell.CompressNotes.empty() && cell.cellType == ctWestern) {
+        if (!cell.CompressNotes().empty() && cell.cellType == ctWestern) {
             close();
             if (cell.Note > 3 && cell.fontSizeR >= 0.8f)
                 cell.option |= 0x4u;
@@ -137,7 +137,7 @@ void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit)
                 close();
             continue;
         }
-        if (IsWestRestCell(cell) || IsGraceNoteCell(cell) || (cell.Note == 32 && cell.CompressNotes.empty()))
+        if (IsWestRestCell(cell) || IsGraceNoteCell(cell) || (cell.Note == 32 && cell.CompressNotes().empty()))
             continue;
         close(); // a quarter or longer note, a bar line or another mark
     }

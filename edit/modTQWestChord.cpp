@@ -88,12 +88,12 @@ bool MakeWestChord() {
     TCell& chord = GridCell(cols.front(), row);
     chord.yAdj = float(recs.back().pos);
     chord.Attr = recs.back().attr;
-    chord.westChordArray.clear();
+    chord.westChordArray().clear();
     for (int i = int(recs.size()) - 2; i >= 0; --i) {
         int interval = recs[size_t(i) + 1].pos - recs[size_t(i)].pos;
         if (interval == 0)
             interval = 2;
-        chord.westChordArray.push_back({interval, recs[size_t(i)].attr, recs[size_t(i)].option, 0});
+        chord.westChordArray().push_back({interval, recs[size_t(i)].attr, recs[size_t(i)].option, 0});
     }
     Collapse(s->SelCol0);
     Finish();
@@ -131,7 +131,7 @@ void SplitWestChord() {
     std::vector<Rec> recs;
     int pos = static_cast<int>(chord.yAdj);
     recs.push_back({pos, chord.Attr});
-    for (const TWestChord& item : chord.westChordArray) {
+    for (const TWestChord& item : chord.westChordArray()) {
         pos -= item.interval;
         recs.push_back({pos, item.attr});
     }
@@ -139,8 +139,8 @@ void SplitWestChord() {
     for (int i = 0; i <= n; ++i) {
         TCell& c = GridCell(start + i, row);
         c = chord;
-        c.westChordArray.clear();
-        c.CompressNotes.clear();
+        c.westChordArray().clear();
+        c.CompressNotes().clear();
         c.option = chord.option & ~kGraceBit;
         c.Attr = recs[size_t(i)].attr == kNoAttr ? kNoAttr : recs[size_t(i)].attr & ~0xD0u;
         c.fontSizeR = 1.0f;
@@ -154,12 +154,12 @@ void SplitWestChord() {
 }
 
 void AddWestChordThird(TCell& cell) {
-    if (IsGraceCell(cell) && cell.CompressNotes.size() == 1 && !(cell.option & kGraceBit)) {
-        cell.yAdj = float(cell.CompressNotes.front().value);
+    if (IsGraceCell(cell) && cell.CompressNotes().size() == 1 && !(cell.option & kGraceBit)) {
+        cell.yAdj = float(cell.CompressNotes().front().value);
         cell.option |= kGraceBit;
-        cell.CompressNotes.clear();
+        cell.CompressNotes().clear();
     }
-    cell.westChordArray.push_back({2, 0, 0, 0});
+    cell.westChordArray().push_back({2, 0, 0, 0});
 }
 
 void DeleteWestChordNote(TCell& cell) {
@@ -169,7 +169,7 @@ void DeleteWestChordNote(TCell& cell) {
         return;
     }
     const int index = std::clamp(ChordNoteIndex, 1, n + 1);
-    auto& items = cell.westChordArray;
+    auto&& items = cell.westChordArray();
     if (index == 1) {
         cell.yAdj -= float(items[0].interval);
         if (cell.Attr == kNoAttr)
@@ -193,7 +193,7 @@ void DeleteWestChordNote(TCell& cell) {
         SetClass(cell, 0xC0u);
         TCompressNote item;
         CellToCompressNote(cell, item);
-        cell.CompressNotes = {item};
+        cell.CompressNotes() = {item};
     }
 }
 
@@ -209,7 +209,7 @@ int GetWestChordTargetIndex(TCell& cell) {
 void MoveWestChordNote(int col, int row, float step) {
     TCell& cell = GridCell(col, row);
     const int s = static_cast<int>(std::lround(step));
-    auto& items = cell.westChordArray;
+    auto&& items = cell.westChordArray();
     const int count = int(items.size());
     int k = GetWestChordTargetIndex(cell);
     if (k < 0 && ChordNoteIndex >= 2 && ChordNoteIndex - 2 < count)
@@ -241,9 +241,9 @@ void MoveCellNotes(float dx, float dy, int col, int row) {
     cell.xAdj += dx;
     const int n = MainView()->GetKeyTargetNote(cell);
     const int d = static_cast<int>(std::lround(dy));
-    for (size_t i = 0; i < cell.CompressNotes.size(); ++i)
+    for (size_t i = 0; i < cell.CompressNotes().size(); ++i)
         if (n < 1 || int(i) == n - 1)
-            cell.CompressNotes[i].value += d;
+            cell.CompressNotes()[i].value += d;
 }
 
 void ShiftRowCellsVert(int firstCol, int row, int step) {
@@ -254,7 +254,7 @@ void ShiftRowCellsVert(int firstCol, int row, int step) {
         CurLayer = l;
         for (int c = firstCol; c <= last && c < s->Cols; ++c) {
             TCell& cell = GridCell(c, row);
-            if (!cell.CompressNotes.empty())
+            if (!cell.CompressNotes().empty())
                 MoveCellNotes(0.0f, float(step), c, row);
             cell.yAdj += float(step);
         }
@@ -333,7 +333,7 @@ bool ShrinkWestNotes(int rate) {
         }
     }
     TCell& target = GridCell(first, row);
-    target.CompressNotes = items;
+    target.CompressNotes() = items;
     SetClass(target, 0xA0u);
     target.shrinkRate = rate;
     if (groupEnd)
@@ -345,7 +345,7 @@ bool ShrinkWestNotes(int rate) {
 bool ToggleWestGrace() {
     TMainScore* s = frmMainTQ;
     TCell& cursor = GridCell(s->SelCol0, s->SelRow0);
-    if (cursor.westChordArray.empty()) {
+    if (cursor.westChordArray().empty()) {
         if (!ShrinkWestNotes(-10))
             return false;
         TCell& cell = GridCell(s->SelCol0, s->SelRow0);
@@ -388,10 +388,10 @@ void ExpandWestNotes() {
     if (start != from)
         ResetCellAt(from, row);
     for (int i = 0; i < n; ++i) {
-        const TCompressNote& item = cell.CompressNotes[size_t(i)];
+        const TCompressNote& item = cell.CompressNotes()[size_t(i)];
         TCell& c = GridCell(start + i, row);
         c = cell;
-        c.CompressNotes.clear();
+        c.CompressNotes().clear();
         c.Note = item.code;
         c.option = item.option;
         c.Attr = item.attr;

@@ -185,9 +185,9 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
     if (code == 81) {
         cell.Note = 1;
         cell.option |= 0x20000u;
-    } else if (noteIndex >= 1 && !cell.CompressNotes.empty()) {
+    } else if (noteIndex >= 1 && !cell.CompressNotes().empty()) {
         TCompressNote& item =
-            cell.CompressNotes[size_t(std::min<int>(noteIndex, int(cell.CompressNotes.size())) - 1)];
+            cell.CompressNotes()[size_t(std::min<int>(noteIndex, int(cell.CompressNotes().size())) - 1)];
         item.code = code;
         if (IsWestRestCode(code))
             item.value = 0;
@@ -213,7 +213,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
             const TCell& first = GridCell(start, row);
             cell.option = (cell.option & ~0x1u) | (first.option & 0x1u);
         }
-    } else if (noteIndex < 1 || cell.CompressNotes.empty()) {
+    } else if (noteIndex < 1 || cell.CompressNotes().empty()) {
         SetLoneStem(before, cell);
     }
 }
@@ -483,7 +483,7 @@ void SetRowClef(int col, int row, int clef, int& oldClef, bool wholeRow) {
             if (!IsWestNoteCell(cell))
                 continue;
             cell.yAdj += float(shift);
-            for (TCompressNote& n : cell.CompressNotes)
+            for (TCompressNote& n : cell.CompressNotes())
                 n.value += shift;
         }
     }
@@ -517,32 +517,32 @@ int NewClefColumn(int row, int col) {
 
 void ToggleNoteFlag(TCell& cell, uint32_t bits, uint32_t clear) {
     const int n = MainView()->GetKeyTargetNote(cell);
-    if (!cell.CompressNotes.empty()) {
-        for (size_t i = 0; i < cell.CompressNotes.size(); ++i) {
-            TCompressNote& item = cell.CompressNotes[i];
+    if (!cell.CompressNotes().empty()) {
+        for (size_t i = 0; i < cell.CompressNotes().size(); ++i) {
+            TCompressNote& item = cell.CompressNotes()[i];
             if ((n == 0 || int(i) == n - 1) && item.code != 32)
                 item.option = ToggleFlagBits(item.option, bits, clear);
         }
         return;
     }
-    if (cell.westChordArray.empty() || n == 1 || n < 0) {
+    if (cell.westChordArray().empty() || n == 1 || n < 0) {
         cell.option = ToggleFlagBits(cell.option, bits, clear);
         return;
     }
     if (n == 0) {
         cell.option ^= bits;
-        for (TWestChord& item : cell.westChordArray)
+        for (TWestChord& item : cell.westChordArray())
             item.option = ToggleFlagBits(item.option, bits, clear);
         return;
     }
-    if (n - 1 <= int(cell.westChordArray.size())) {
-        TWestChord& item = cell.westChordArray[size_t(n - 2)];
+    if (n - 1 <= int(cell.westChordArray().size())) {
+        TWestChord& item = cell.westChordArray()[size_t(n - 2)];
         item.option = ToggleFlagBits(item.option, bits, clear);
     }
 }
 
 void ToggleCellFlag(TCell& cell, uint32_t bits, uint32_t clear) {
-    if (!cell.westChordArray.empty())
+    if (!cell.westChordArray().empty())
         cell.option = ToggleFlagBits(cell.option, bits, clear);
     else
         ToggleNoteFlag(cell, bits, clear);
@@ -576,9 +576,9 @@ int StepCode(int code, int delta) {
 
 void StepWestValue(TCell& cell, int delta) {
     const int n = MainView()->GetKeyTargetNote(cell);
-    if (n >= 1 && cell.westChordArray.empty() && !cell.CompressNotes.empty()) {
+    if (n >= 1 && cell.westChordArray().empty() && !cell.CompressNotes().empty()) {
         TCompressNote& item =
-            cell.CompressNotes[size_t(std::min<int>(n, int(cell.CompressNotes.size())) - 1)];
+            cell.CompressNotes()[size_t(std::min<int>(n, int(cell.CompressNotes().size())) - 1)];
         item.code = StepCode(item.code, delta);
         return;
     }
@@ -611,11 +611,11 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
     const bool west = IsWestNoteCell(cell);
     if (code >= 3 && code <= 9 && IsJianpuNoteCell(cell) && !IsWestRow(row, 0, -1)) {
         const int ul = code - 3;
-        if (n >= 1 && int(cell.CompressNotes.size()) >= n) {
-            cell.CompressNotes[size_t(n - 1)].value = ul;
+        if (n >= 1 && int(cell.CompressNotes().size()) >= n) {
+            cell.CompressNotes()[size_t(n - 1)].value = ul;
             cell.UL = ul;
-        } else if (n == 0 && !cell.CompressNotes.empty()) {
-            for (TCompressNote& item : cell.CompressNotes)
+        } else if (n == 0 && !cell.CompressNotes().empty()) {
+            for (TCompressNote& item : cell.CompressNotes())
                 item.value = ul;
         } else {
             cell.UL = ul;
@@ -652,9 +652,9 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
         return;
     case 103:
         if (IsNoteOrRestCell(cell) || IsWestNoteOrRest(cell) || IsPercussionSyllableCell(cell)) {
-            if (n >= 1 && !cell.CompressNotes.empty() && n <= int(cell.CompressNotes.size()))
-                cell.CompressNotes[size_t(n - 1)].option =
-                    CycleDotFlags(cell.CompressNotes[size_t(n - 1)].option);
+            if (n >= 1 && !cell.CompressNotes().empty() && n <= int(cell.CompressNotes().size()))
+                cell.CompressNotes()[size_t(n - 1)].option =
+                    CycleDotFlags(cell.CompressNotes()[size_t(n - 1)].option);
             else
                 cell.option = CycleDotFlags(cell.option);
         }
@@ -672,10 +672,10 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
             ToggleNoteFlag(cell, 0x20000000, 0x8000000);
         return;
     case 108:
-        if (!cell.CompressNotes.empty()) {
-            for (size_t i = 0; i < cell.CompressNotes.size(); ++i)
+        if (!cell.CompressNotes().empty()) {
+            for (size_t i = 0; i < cell.CompressNotes().size(); ++i)
                 if (n == 0 || int(i) == n - 1)
-                    cell.CompressNotes[i].option = CycleTwoBitMark(cell.CompressNotes[i].option);
+                    cell.CompressNotes()[i].option = CycleTwoBitMark(cell.CompressNotes()[i].option);
         } else if (n == -1 || IsVerticalCell(cell)) {
             cell.option = CycleTwoBitMark(cell.option);
         }

@@ -358,7 +358,7 @@ bool TfrmSetFont::LoadFont(int mode) {
     if (!target)
         return false;
     const TCell& cell = *target;
-    std::string code = cell.FontName;
+    std::string code = cell.FontName();
     if (code.empty())
         code = (cell.cellType == ctJianpu && IsJianpuSound(cell)) ? "NT" : "EN";
     const int kind = GetFontKind(code);
@@ -375,7 +375,7 @@ bool TfrmSetFont::LoadFont(int mode) {
     }
     if (kind == 4 || kind == 0) {
         std::string utf8;
-        shown = CharsetToUtf8(cell.FontName, cell.FontCharset, utf8) ? utf8 : cell.FontName;
+        shown = CharsetToUtf8(cell.FontName(), cell.FontCharset, utf8) ? utf8 : cell.FontName();
     }
     edtFontName->setText(Q(shown));
     const int s = GetCellFontStyle(cell, kind);
@@ -418,10 +418,10 @@ void TfrmSetFont::ApplyFontToSelection() {
             auto follow = [&](const std::string& prefName, int prefStyle, const char* code, int charset) {
                 SetFlag(cell, kOwnStyleFlag, s != prefStyle);
                 if (name == prefName) {
-                    cell.FontName = code;
+                    cell.FontName() = code;
                     SetFlag(cell, kOwnNameFlag, false);
                 } else {
-                    cell.FontName = CellBytes(name, charset);
+                    cell.FontName() = CellBytes(name, charset);
                     SetFlag(cell, kOwnNameFlag, true);
                 }
             };
@@ -461,15 +461,15 @@ void TfrmSetFont::ResetSelectionFonts() {
             SetFlag(cell, kOwnStyleFlag, false);
             SetFlag(cell, kOwnNameFlag, false);
             if (cursorType == ctJianpu) {
-                cell.FontName = "NT";
+                cell.FontName() = "NT";
                 cell.FontStyle = m->NoteFontStyle;
                 cell.FontCharset = 1;
             } else if (!rbtChinese->isChecked()) {
-                cell.FontName = "EN";
+                cell.FontName() = "EN";
                 cell.FontStyle = m->EnglishFontStyle;
                 cell.FontCharset = 1;
             } else {
-                cell.FontName = "CN";
+                cell.FontName() = "CN";
                 cell.FontStyle = m->ChineseFontStyle;
             }
         }

@@ -55,7 +55,7 @@ std::string_view ViewToZero(std::string_view bytes) { return bytes.substr(0, byt
 
 // Into a std::string or a cell's TCellText (which stays unallocated when empty).
 template <class TText>
-bool ReadCountedText(TBinReader& in, TText& text) {
+bool ReadCountedText(TBinReader& in, TText&& text) {
     int32_t len = 0;
     if (!in.I32(len) || len < 0 || std::size_t(len) > in.Remaining())
         return false;
@@ -67,7 +67,7 @@ bool ReadCountedText(TBinReader& in, TText& text) {
 }
 
 template <class TText>
-bool ReadFixedText(TBinReader& in, std::size_t width, TText& text) {
+bool ReadFixedText(TBinReader& in, std::size_t width, TText&& text) {
     std::string_view bytes;
     if (!in.Bytes(width, bytes))
         return false;
@@ -516,8 +516,8 @@ void WriteCellRecord(TBinWriter& out, const TCell& cell, int col, int row, const
     out.I32(cell.shrinkRate);
     out.U32(cell.Attr);
     out.U32(cell.option);
-    out.I32(int32_t(cell.CompressNotes.size()));
-    for (const TCompressNote& n : cell.CompressNotes) {
+    out.I32(int32_t(cell.CompressNotes().size()));
+    for (const TCompressNote& n : cell.CompressNotes()) {
         out.I32(n.code);
         out.I32(n.value);
         out.I32(n.octave);
@@ -538,22 +538,22 @@ void WriteCellRecord(TBinWriter& out, const TCell& cell, int col, int row, const
     case ctText:
     case ctJianpu:
     case ctTextSymbol:
-        out.CountedText(CutToBytes(cell.Text, cell.FontCharset, kMaxCellTextBytes));
-        out.FixedText(CutToBytes(cell.FontName, cell.FontCharset, 49), 50);
+        out.CountedText(CutToBytes(cell.Text(), cell.FontCharset, kMaxCellTextBytes));
+        out.FixedText(CutToBytes(cell.FontName(), cell.FontCharset, 49), 50);
         out.I32(cell.FontCharset);
         out.I32(cell.FontStyle);
         break;
     case ctImage: {
-        CollectEmbeddedImage(cell.Text, scoreFolder);
-        std::string ref = cell.Text;
+        CollectEmbeddedImage(cell.Text(), scoreFolder);
+        std::string ref = cell.Text();
         if (!ExtractFilePath(ref).empty() && SameFolder(ExtractFilePath(ref), scoreFolder))
             ref = ExtractFileName(ref);
         out.CountedText(CutToBytes(ref, 0, kMaxCellTextBytes));
         break;
     }
     case ctWestern:
-        out.I32(int32_t(cell.westChordArray.size()));
-        for (const TWestChord& w : cell.westChordArray) {
+        out.I32(int32_t(cell.westChordArray().size()));
+        for (const TWestChord& w : cell.westChordArray()) {
             out.I32(w.interval);
             out.U32(w.attr);
             out.U32(w.option);
@@ -568,11 +568,11 @@ void WriteCellRecord(TBinWriter& out, const TCell& cell, int col, int row, const
 namespace {
 
 bool ReadCompressNotes(TBinReader& in, TCell& cell, int version) {
-    cell.CompressNotes.clear();
+    cell.CompressNotes().clear();
     int32_t count = 0;
     if (!in.I32(count) || count < 0 || std::size_t(count) > in.Remaining() / 20)
         return false;
-    cell.CompressNotes.reserve(std::size_t(count));
+    cell.CompressNotes().reserve(std::size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         TCompressNote n;
         if (!in.I32(n.code) || !in.I32(n.value) || !in.I32(n.octave) || !in.U32(n.option) || !in.U32(n.attr))
@@ -590,9 +590,9 @@ bool ReadCompressNotes(TBinReader& in, TCell& cell, int version) {
                 cell.option |= 0x10000000u;
             }
         }
-        cell.CompressNotes.push_back(n);
+        cell.CompressNotes().push_back(n);
     }
-    if (!cell.CompressNotes.empty() && (cell.option & 0x10000000u))
+    if (!cell.CompressNotes().empty() && (cell.option & 0x10000000u))
         cell.option |= 0x80006u | 1u;
     return true;
 }
@@ -601,10 +601,10 @@ bool ReadWestChords(TBinReader& in, TCell& cell, int version) {
     int32_t count = 0;
     if (!in.I32(count) || count < 0 || std::size_t(count) > in.Remaining() / 16)
         return false;
-    cell.westChordArray.clear();
+    cell.westChordArray().clear();
     if (count > 0 && cell.fontSizeR < 0.8f)
         cell.option |= 0x10000000u;
-    cell.westChordArray.reserve(std::size_t(count));
+    cell.westChordArray().reserve(std::size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         TWestChord w;
         if (!in.I32(w.interval) || !in.U32(w.attr) || !in.U32(w.option) || !in.Skip(4))
@@ -625,7 +625,7 @@ bool ReadWestChords(TBinReader& in, TCell& cell, int version) {
             w.option |= 64;
         }
         w.headY = 0;
-        cell.westChordArray.push_back(w);
+        cell.westChordArray().push_back(w);
     }
     return true;
 }
@@ -714,7 +714,7 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
     const bool textTail = cell.cellType == ctText ||
                           ((cell.cellType == ctJianpu || cell.cellType == ctTextSymbol) && version >= 408);
     if (textTail) {
-        if (!ReadCountedText(in, cell.Text) || !ReadFixedText(in, 50, cell.FontName) ||
+        if (!ReadCountedText(in, cell.Text()) || !ReadFixedText(in, 50, cell.FontName()) ||
             !in.I32(cell.FontCharset) || !in.I32(cell.FontStyle))
             return false;
     } else if (cell.cellType == ctImage) {
@@ -723,15 +723,15 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
             return false;
         if (ExtractFilePath(ref).empty() && !ref.empty())
             ref = scoreFolder + ref;
-        cell.Text = ref;
+        cell.Text() = ref;
     }
     // 8. text cells without a font name
-    if (cell.cellType == ctText && cell.FontName.empty())
-        cell.FontName = cell.FontCharset == 0 ? "EN" : "CN";
+    if (cell.cellType == ctText && cell.FontName().empty())
+        cell.FontName() = cell.FontCharset == 0 ? "EN" : "CN";
     // 9. Jianpu note font of old versions
     if (version < 408 && cell.cellType == ctJianpu &&
         (IsShrinkCell(cell) || IsVerticalCell(cell) || IsGraceCell(cell) || IsJianpuNoteChar(cell.Note)))
-        cell.FontName = "NT";
+        cell.FontName() = "NT";
     // 10. tempo cells kept their speed in Attr
     if (version < 405 && cell.cellType == ctTempo) {
         cell.FontColor = int32_t(cell.Attr);

@@ -13,19 +13,17 @@
 #include <utility>
 #include <vector>
 
-// A text of a cell, kept out of line: an empty text is a null pointer, so the
-// many cells without text stay small. The three preference-font tags that
-// nearly every note cell carries as its font name ("NT", "EN", "CN") point at
-// one shared copy each instead of a string of their own; a write to such a
-// text first takes a copy. It reads as a const std::string and writes like one.
-class TCellText {
+// The storage of a text of a cell: an empty text is a null pointer. The three
+// preference-font tags that nearly every note cell carries as its font name
+// ("NT", "EN", "CN") point at one shared copy each instead of a string of
+// their own; a write to such a text first takes a copy.
+class TCellTextStore {
 public:
-    TCellText() = default;
-    explicit TCellText(std::string_view s) { assign(s); }
-    TCellText(const TCellText& o) : p_(o.p_ && !IsShared(o.p_) ? new std::string(*o.p_) : o.p_) {}
-    TCellText(TCellText&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    ~TCellText() { Release(); }
-    TCellText& operator=(const TCellText& o) {
+    TCellTextStore() = default;
+    TCellTextStore(const TCellTextStore& o) : p_(o.p_ && !IsShared(o.p_) ? new std::string(*o.p_) : o.p_) {}
+    TCellTextStore(TCellTextStore&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ~TCellTextStore() { Release(); }
+    TCellTextStore& operator=(const TCellTextStore& o) {
         if (this != &o) {
             if (!o.p_ || IsShared(o.p_)) {
                 Release();
@@ -36,26 +34,22 @@ public:
         }
         return *this;
     }
-    TCellText& operator=(TCellText&& o) noexcept {
+    TCellTextStore& operator=(TCellTextStore&& o) noexcept {
         if (this != &o) {
             Release();
             p_ = std::exchange(o.p_, nullptr);
         }
         return *this;
     }
-    TCellText& operator=(std::string_view s) { return assign(s); }
-    TCellText& operator=(const std::string& s) { return assign(std::string_view(s)); }
-    TCellText& operator=(const char* s) { return assign(std::string_view(s)); }
-    TCellText& operator=(std::string&& s) {
+    void assign(std::string&& s) {
         if (s.empty() || SharedTag(s))
-            return assign(std::string_view(s));
-        if (Owned())
+            assign(std::string_view(s));
+        else if (Owned())
             *p_ = std::move(s);
         else
             p_ = new std::string(std::move(s));
-        return *this;
     }
-    TCellText& assign(std::string_view s) {
+    void assign(std::string_view s) {
         if (s.empty()) {
             clear();
         } else if (const std::string* tag = SharedTag(s)) {
@@ -66,90 +60,37 @@ public:
         } else {
             p_ = new std::string(s);
         }
-        return *this;
     }
 
     const std::string& str() const { return p_ ? *p_ : Empty(); }
-    operator const std::string&() const { return str(); }
-    operator std::string_view() const { return str(); }
-
-    std::size_t size() const { return p_ ? p_->size() : 0; }
-    std::size_t length() const { return size(); }
     bool empty() const { return !p_ || p_->empty(); }
-    const char* c_str() const { return str().c_str(); }
-    const char* data() const { return str().data(); }
-    char operator[](std::size_t i) const { return str()[i]; } // [size()] is '\0', as for std::string
-    char& operator[](std::size_t i) { return Mut()[i]; }
-    char front() const { return p_->front(); }
-    char back() const { return p_->back(); }
-    std::string::const_iterator begin() const { return str().begin(); }
-    std::string::const_iterator end() const { return str().end(); }
-    template <class... A>
-    std::size_t find(A&&... a) const { return str().find(std::forward<A>(a)...); }
-    template <class... A>
-    std::size_t rfind(A&&... a) const { return str().rfind(std::forward<A>(a)...); }
-    template <class... A>
-    std::size_t find_first_of(A&&... a) const { return str().find_first_of(std::forward<A>(a)...); }
-    template <class... A>
-    std::size_t find_first_not_of(A&&... a) const { return str().find_first_not_of(std::forward<A>(a)...); }
-    template <class... A>
-    int compare(A&&... a) const { return str().compare(std::forward<A>(a)...); }
-    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
-
     void clear() {
         Release();
         p_ = nullptr;
     }
-    void push_back(char c) { Mut().push_back(c); }
-    void pop_back() {
-        Mut().pop_back();
-        if (p_->empty())
+    // The string to write to, the text's own (a shared tag is copied first).
+    std::string& Mut() {
+        if (!p_)
+            p_ = new std::string;
+        else if (IsShared(p_))
+            p_ = new std::string(*p_);
+        return *p_;
+    }
+    // After a write: an emptied text gives its string up, one that became a
+    // tag shares the tag's copy again.
+    void Settle() {
+        if (!Owned())
+            return;
+        if (p_->empty()) {
             clear();
+        } else if (const std::string* tag = SharedTag(*p_)) {
+            delete p_;
+            p_ = const_cast<std::string*>(tag);
+        }
     }
-    void resize(std::size_t n, char c = '\0') {
-        if (n == 0)
-            clear();
-        else
-            Mut().resize(n, c);
-    }
-    template <class... A>
-    TCellText& append(A&&... a) {
-        Mut().append(std::forward<A>(a)...);
-        return *this;
-    }
-    template <class... A>
-    TCellText& insert(A&&... a) {
-        Mut().insert(std::forward<A>(a)...);
-        return *this;
-    }
-    template <class... A>
-    TCellText& erase(A&&... a) {
-        if (p_)
-            Mut().erase(std::forward<A>(a)...);
-        if (p_ && p_->empty())
-            clear();
-        return *this;
-    }
-    TCellText& operator+=(std::string_view s) { return append(s); }
-    TCellText& operator+=(char c) {
-        push_back(c);
-        return *this;
-    }
-
-    friend bool operator==(const TCellText& a, const TCellText& b) { return a.str() == b.str(); }
-    friend bool operator==(const TCellText& a, std::string_view b) { return std::string_view(a.str()) == b; }
-    friend bool operator==(const TCellText& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const TCellText& a, const char* b) { return a.str() == b; }
-    friend std::string operator+(const TCellText& a, std::string_view b) { return a.str() + std::string(b); }
-    friend std::string operator+(std::string_view a, const TCellText& b) { return std::string(a) + b.str(); }
-    friend std::string operator+(const TCellText& a, const std::string& b) { return a.str() + b; }
-    friend std::string operator+(const std::string& a, const TCellText& b) { return a + b.str(); }
-    friend std::string operator+(const TCellText& a, const char* b) { return a.str() + b; }
-    friend std::string operator+(const char* a, const TCellText& b) { return a + b.str(); }
-    friend std::ostream& operator<<(std::ostream& os, const TCellText& t) { return os << t.str(); }
-
-    // True when the text is one of the shared tag copies (for tests).
-    bool SharesStorage() const { return p_ && IsShared(p_); }
+    // Which of the shared tags the text is, -1 when none.
+    int TagIndex() const { return p_ && IsShared(p_) ? int(p_ - Tags()) : -1; }
+    bool SharesStorage() const { return TagIndex() >= 0; }
 
 private:
     static const std::string& Empty() {
@@ -179,19 +120,118 @@ private:
         if (Owned())
             delete p_;
     }
-    std::string& Mut() {
-        if (!p_)
-            p_ = new std::string;
-        else if (IsShared(p_))
-            p_ = new std::string(*p_);
-        return *p_;
-    }
     std::string* p_ = nullptr;
 };
 
-// A list of a cell, kept out of line like TCellText: an empty list is a null
-// pointer. It reads as a const std::vector and writes like one; its iterators
-// are plain pointers.
+class TCellRareRef;
+
+// A text of a cell, as a cell that may be written hands it out: a view onto the
+// cell's block. It reads as a const std::string and writes like one.
+class TCellText {
+public:
+    TCellText& operator=(const TCellText& o);
+    TCellText& operator=(std::string_view s) { return assign(s); }
+    TCellText& operator=(const std::string& s) { return assign(std::string_view(s)); }
+    TCellText& operator=(const char* s) { return assign(std::string_view(s)); }
+    TCellText& operator=(std::string&& s);
+    TCellText& assign(std::string_view s);
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+
+    std::size_t size() const { return str().size(); }
+    std::size_t length() const { return size(); }
+    bool empty() const { return str().empty(); }
+    const char* c_str() const { return str().c_str(); }
+    const char* data() const { return str().data(); }
+    char operator[](std::size_t i) const { return str()[i]; } // [size()] is '\0', as for std::string
+    char& operator[](std::size_t i) { return Mut()[i]; }
+    char front() const { return str().front(); }
+    char back() const { return str().back(); }
+    std::string::const_iterator begin() const { return str().begin(); }
+    std::string::const_iterator end() const { return str().end(); }
+    template <class... A>
+    std::size_t find(A&&... a) const { return str().find(std::forward<A>(a)...); }
+    template <class... A>
+    std::size_t rfind(A&&... a) const { return str().rfind(std::forward<A>(a)...); }
+    template <class... A>
+    std::size_t find_first_of(A&&... a) const { return str().find_first_of(std::forward<A>(a)...); }
+    template <class... A>
+    std::size_t find_first_not_of(A&&... a) const { return str().find_first_not_of(std::forward<A>(a)...); }
+    template <class... A>
+    int compare(A&&... a) const { return str().compare(std::forward<A>(a)...); }
+    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
+
+    void clear();
+    void push_back(char c) { Mut().push_back(c); }
+    void pop_back() {
+        Mut().pop_back();
+        Settle();
+    }
+    void resize(std::size_t n, char c = '\0') {
+        Mut().resize(n, c);
+        Settle();
+    }
+    template <class... A>
+    TCellText& append(A&&... a) {
+        Mut().append(std::forward<A>(a)...);
+        Settle();
+        return *this;
+    }
+    template <class... A>
+    TCellText& insert(A&&... a) {
+        Mut().insert(std::forward<A>(a)...);
+        Settle();
+        return *this;
+    }
+    template <class... A>
+    TCellText& erase(A&&... a) {
+        if (!empty()) {
+            Mut().erase(std::forward<A>(a)...);
+            Settle();
+        }
+        return *this;
+    }
+    TCellText& operator+=(std::string_view s) { return append(s); }
+    TCellText& operator+=(char c) {
+        push_back(c);
+        return *this;
+    }
+
+    friend bool operator==(const TCellText& a, const TCellText& b) { return a.str() == b.str(); }
+    friend bool operator==(const TCellText& a, std::string_view b) { return std::string_view(a.str()) == b; }
+    friend bool operator==(const TCellText& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const TCellText& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(const TCellText& a, std::string_view b) { return a.str() + std::string(b); }
+    friend std::string operator+(std::string_view a, const TCellText& b) { return std::string(a) + b.str(); }
+    friend std::string operator+(const TCellText& a, const std::string& b) { return a.str() + b; }
+    friend std::string operator+(const std::string& a, const TCellText& b) { return a + b.str(); }
+    friend std::string operator+(const TCellText& a, const char* b) { return a.str() + b; }
+    friend std::string operator+(const char* a, const TCellText& b) { return a + b.str(); }
+    friend std::ostream& operator<<(std::ostream& os, const TCellText& t) { return os << t.str(); }
+
+    // True when the text is one of the shared tag copies (for tests).
+    bool SharesStorage() const;
+
+    // A view is made by its cell and only read or written through, never
+    // copied; assigning one view to another copies the value.
+    TCellText(const TCellText&) = delete;
+
+private:
+    friend struct TCell;
+    TCellText(TCellRareRef* block, bool fontName) : block_(block), fontName_(fontName) {}
+    const TCellTextStore* Peek() const; // null when the cell has none
+    TCellTextStore& Store();            // the cell's own, made when missing
+    std::string& Mut() { return Store().Mut(); }
+    void Settle();                      // gives up what a write emptied
+    TCellRareRef* block_;
+    bool fontName_; // the font name, else the text
+};
+
+// A list of a cell, as a cell that may be written hands it out: a view onto
+// the cell's block. It reads as a const std::vector and writes like one; its
+// iterators are plain pointers.
 template <class T>
 class TCellList {
 public:
@@ -200,40 +240,23 @@ public:
     using const_iterator = const T*;
     using size_type = std::size_t;
 
-    TCellList() = default;
-    TCellList(std::initializer_list<T> items) { assign(items.begin(), items.end()); }
-    explicit TCellList(const std::vector<T>& v) { *this = v; }
-    TCellList(const TCellList& o) : p_(o.p_ ? new std::vector<T>(*o.p_) : nullptr) {}
-    TCellList(TCellList&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    ~TCellList() { delete p_; }
     TCellList& operator=(const TCellList& o) {
         if (this != &o)
             *this = o.vec();
         return *this;
     }
-    TCellList& operator=(TCellList&& o) noexcept {
-        if (this != &o) {
-            delete p_;
-            p_ = std::exchange(o.p_, nullptr);
-        }
-        return *this;
-    }
     TCellList& operator=(const std::vector<T>& v) {
         if (v.empty())
             clear();
-        else if (p_)
-            *p_ = v;
         else
-            p_ = new std::vector<T>(v);
+            Mut() = v;
         return *this;
     }
     TCellList& operator=(std::vector<T>&& v) {
         if (v.empty())
             clear();
-        else if (p_)
-            *p_ = std::move(v);
         else
-            p_ = new std::vector<T>(std::move(v));
+            Mut() = std::move(v);
         return *this;
     }
     TCellList& operator=(std::initializer_list<T> items) {
@@ -254,21 +277,27 @@ public:
             Mut().assign(n, v);
     }
 
-    const std::vector<T>& vec() const { return p_ ? *p_ : Empty(); }
+    const std::vector<T>& vec() const {
+        const std::vector<T>* v = Peek();
+        return v ? *v : Empty();
+    }
     operator const std::vector<T>&() const { return vec(); }
 
-    std::size_t size() const { return p_ ? p_->size() : 0; }
-    bool empty() const { return !p_ || p_->empty(); }
-    const T& operator[](std::size_t i) const { return (*p_)[i]; }
-    T& operator[](std::size_t i) { return (*p_)[i]; }
+    std::size_t size() const { return vec().size(); }
+    bool empty() const { return vec().empty(); }
+    const T& operator[](std::size_t i) const { return vec()[i]; }
+    T& operator[](std::size_t i) { return Mut()[i]; }
     const T& at(std::size_t i) const { return vec().at(i); }
     T& at(std::size_t i) { return Mut().at(i); }
-    const T& front() const { return p_->front(); }
-    T& front() { return p_->front(); }
-    const T& back() const { return p_->back(); }
-    T& back() { return p_->back(); }
-    const T* data() const { return p_ ? p_->data() : nullptr; }
-    T* data() { return p_ ? p_->data() : nullptr; }
+    const T& front() const { return vec().front(); }
+    T& front() { return Mut().front(); }
+    const T& back() const { return vec().back(); }
+    T& back() { return Mut().back(); }
+    const T* data() const { return empty() ? nullptr : vec().data(); }
+    T* data() {
+        std::vector<T>* v = Own();
+        return v && !v->empty() ? v->data() : nullptr;
+    }
     const T* begin() const { return data(); }
     const T* end() const { return data() + size(); }
     T* begin() { return data(); }
@@ -277,8 +306,10 @@ public:
     const T* cend() const { return end(); }
 
     void clear() {
-        delete p_;
-        p_ = nullptr;
+        if (std::vector<T>* v = Own()) {
+            v->clear();
+            Settle();
+        }
     }
     void reserve(std::size_t n) {
         if (n > 0)
@@ -291,9 +322,8 @@ public:
         return Mut().emplace_back(std::forward<A>(a)...);
     }
     void pop_back() {
-        p_->pop_back();
-        if (p_->empty())
-            clear();
+        Mut().pop_back();
+        Settle();
     }
     void resize(std::size_t n) {
         if (n == 0)
@@ -309,25 +339,26 @@ public:
     }
     T* erase(const T* pos) { return erase(pos, pos + 1); }
     T* erase(const T* first, const T* last) {
-        if (!p_)
+        std::vector<T>* v = Own();
+        if (!v)
             return nullptr;
-        const std::size_t i = std::size_t(first - p_->data());
-        p_->erase(p_->begin() + std::ptrdiff_t(i), p_->begin() + std::ptrdiff_t(last - p_->data()));
-        if (p_->empty()) {
-            clear();
+        const std::size_t i = std::size_t(first - v->data());
+        v->erase(v->begin() + std::ptrdiff_t(i), v->begin() + std::ptrdiff_t(last - v->data()));
+        if (v->empty()) {
+            Settle();
             return nullptr;
         }
-        return p_->data() + i;
+        return v->data() + i;
     }
     T* insert(const T* pos, const T& v) {
-        const std::size_t i = p_ ? std::size_t(pos - p_->data()) : 0;
+        const std::size_t i = empty() ? 0 : std::size_t(pos - vec().data());
         std::vector<T>& m = Mut();
         m.insert(m.begin() + std::ptrdiff_t(i), v);
         return m.data() + i;
     }
     template <class It>
     T* insert(const T* pos, It first, It last) {
-        const std::size_t i = p_ ? std::size_t(pos - p_->data()) : 0;
+        const std::size_t i = empty() ? 0 : std::size_t(pos - vec().data());
         if (first == last)
             return data() + i;
         std::vector<T>& m = Mut();
@@ -335,22 +366,43 @@ public:
         return m.data() + i;
     }
     T* insert(const T* pos, std::initializer_list<T> items) { return insert(pos, items.begin(), items.end()); }
-    void swap(TCellList& o) noexcept { std::swap(p_, o.p_); }
+    void swap(TCellList&& o) { swap(o); }
+    void swap(TCellList& o) {
+        if (this == &o)
+            return;
+        std::vector<T> mine(std::move(*this).Take());
+        *this = std::move(o).Take();
+        o = std::move(mine);
+    }
 
     friend bool operator==(const TCellList& a, const TCellList& b) { return a.vec() == b.vec(); }
     friend bool operator==(const TCellList& a, const std::vector<T>& b) { return a.vec() == b; }
 
+    // A view is made by its cell and only read or written through, never
+    // copied; assigning one view to another copies the value.
+    TCellList(const TCellList&) = delete;
+
 private:
+    friend struct TCell;
+    explicit TCellList(TCellRareRef* block) : block_(block) {}
     static const std::vector<T>& Empty() {
         static const std::vector<T> empty;
         return empty;
     }
-    std::vector<T>& Mut() {
-        if (!p_)
-            p_ = new std::vector<T>;
-        return *p_;
+    std::vector<T> Take() && {
+        std::vector<T> out;
+        if (std::vector<T>* v = Own()) {
+            out = std::move(*v);
+            v->clear();
+            Settle();
+        }
+        return out;
     }
-    std::vector<T>* p_ = nullptr;
+    const std::vector<T>* Peek() const; // null when the cell has none
+    std::vector<T>* Own();              // null when the cell has no block of its own
+    std::vector<T>& Mut();              // the cell's own list, made when missing
+    void Settle();                      // gives up what a write emptied
+    TCellRareRef* block_;
 };
 
 // One small note of a shrunk or vertical-chord Jianpu cell, or one note of a
@@ -460,18 +512,161 @@ private:
 };
 using TCellInt16 = TCellInt<int16_t>;
 
-// One grid cell. A plain record copied by value; strings and lists are deep copies.
-// The rarely used text, font name and lists are kept out of line, so that a
-// plain note cell takes few bytes and copies without allocating.
-// The reset values are those of ResetCell. The fields are grouped by width so
-// that the record has no holes; those whose values are small by meaning (mark
-// adjustments, underline and dot counts, end column and row, play adjustment,
-// kind) are 16 or 8 bits wide.
+// The out-of-line part of a cell: its text, font name and lists. The small
+// notes, the commonest of them, sit in the block itself; the text and the
+// chords behind a further pointer, made only for the cells that have them.
+struct TCellRest {
+    TCellTextStore Text;
+    std::vector<TWestChord> westChordArray;
+};
+struct TCellRare {
+    std::vector<TCompressNote> CompressNotes;
+    TCellTextStore FontName;
+    TCellRest* rest = nullptr;
+
+    TCellRare() = default;
+    TCellRare(const TCellRare& o)
+        : CompressNotes(o.CompressNotes), FontName(o.FontName), rest(o.rest ? new TCellRest(*o.rest) : nullptr) {}
+    TCellRare& operator=(const TCellRare&) = delete;
+    ~TCellRare() { delete rest; }
+};
+
+// The owner of a cell's block. A cell without text and lists has none; one
+// whose only out-of-line value is a shared font tag points at one of three
+// shared blocks that are never written. A write first makes the cell's own
+// block; a write that leaves it holding nothing more than such a tag gives it
+// up again, so that equal cells hold equal kinds of block. Copying copies the
+// block; equality compares the values.
+class TCellRareRef {
+public:
+    TCellRareRef() = default;
+    TCellRareRef(const TCellRareRef& o) : p_(o.Owned() ? new TCellRare(*o.p_) : o.p_) {}
+    TCellRareRef(TCellRareRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ~TCellRareRef() { Release(); }
+    TCellRareRef& operator=(const TCellRareRef& o) {
+        if (this != &o) {
+            TCellRare* copy = o.Owned() ? new TCellRare(*o.p_) : o.p_;
+            Release();
+            p_ = copy;
+        }
+        return *this;
+    }
+    TCellRareRef& operator=(TCellRareRef&& o) noexcept {
+        if (this != &o) {
+            Release();
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    friend bool operator==(const TCellRareRef& a, const TCellRareRef& b) {
+        if (a.p_ == b.p_)
+            return true;
+        return a.CompressNotes() == b.CompressNotes() && a.FontName() == b.FontName() && a.Text() == b.Text() &&
+               a.westChordArray() == b.westChordArray();
+    }
+
+    // The values, empty ones when the cell has none.
+    const std::vector<TCompressNote>& CompressNotes() const { return p_ ? p_->CompressNotes : NoNotes(); }
+    const std::string& FontName() const { return p_ ? p_->FontName.str() : NoText(); }
+    const std::string& Text() const { return p_ && p_->rest ? p_->rest->Text.str() : NoText(); }
+    const std::vector<TWestChord>& westChordArray() const {
+        return p_ && p_->rest ? p_->rest->westChordArray : NoChords();
+    }
+
+    const TCellRare* Peek() const { return p_; }
+    TCellRare* Own() { return Owned() ? p_ : nullptr; }
+    TCellRare& Mut() {
+        if (!Owned())
+            p_ = p_ ? new TCellRare(*p_) : new TCellRare;
+        return *p_;
+    }
+    TCellRest& MutRest() {
+        TCellRare& b = Mut();
+        if (!b.rest)
+            b.rest = new TCellRest;
+        return *b.rest;
+    }
+    void Settle() {
+        if (!Owned())
+            return;
+        TCellRare& b = *p_;
+        b.FontName.Settle();
+        if (b.rest) {
+            b.rest->Text.Settle();
+            if (b.rest->Text.empty() && b.rest->westChordArray.empty()) {
+                delete b.rest;
+                b.rest = nullptr;
+            }
+        }
+        if (b.rest || !b.CompressNotes.empty())
+            return;
+        const int tag = b.FontName.TagIndex();
+        if (tag < 0 && !b.FontName.empty())
+            return;
+        delete p_;
+        p_ = tag < 0 ? nullptr : &FontTags()[tag];
+    }
+    // True when the cell has a block of its own (an allocation).
+    bool OwnsBlock() const { return Owned(); }
+
+private:
+    static const std::string& NoText() {
+        static const std::string empty;
+        return empty;
+    }
+    static const std::vector<TCompressNote>& NoNotes() {
+        static const std::vector<TCompressNote> empty;
+        return empty;
+    }
+    static const std::vector<TWestChord>& NoChords() {
+        static const std::vector<TWestChord> empty;
+        return empty;
+    }
+    static TCellRare* FontTags() {
+        // Never freed, so that cells of static objects may outlive them.
+        static TCellRare* const tags = [] {
+            TCellRare* t = new TCellRare[3];
+            t[0].FontName.assign(std::string_view("NT"));
+            t[1].FontName.assign(std::string_view("EN"));
+            t[2].FontName.assign(std::string_view("CN"));
+            return t;
+        }();
+        return tags;
+    }
+    bool Owned() const {
+        if (!p_)
+            return false;
+        const TCellRare* tags = FontTags();
+        return p_ != &tags[0] && p_ != &tags[1] && p_ != &tags[2];
+    }
+    void Release() {
+        if (Owned())
+            delete p_;
+    }
+    TCellRare* p_ = nullptr;
+};
+
+// One grid cell. A plain record copied by value; texts and lists are deep copies.
+// The rarely used text, font name and lists are kept in one block out of line
+// (rareBlock), so that a plain note cell takes few bytes and copies without
+// allocating. They are read and written through the cell's functions of their
+// names: on a cell that may be written they hand out a view that reads like a
+// const std::string or std::vector and writes like one, on a const cell the
+// value itself. The reset values are those of ResetCell. The fields are
+// grouped by width so that the record has no holes; those whose values are
+// small by meaning (mark adjustments, underline and dot counts, end column and
+// row, play adjustment, kind) are 16 or 8 bits wide.
 struct TCell {
-    TCellText Text;     // bytes in the code page of FontCharset
-    TCellText FontName; // bytes, stored as a 50-byte field in files
-    TCellList<TCompressNote> CompressNotes;
-    TCellList<TWestChord> westChordArray;
+    TCellText Text() { return TCellText(&rareBlock, false); } // bytes in the code page of FontCharset
+    const std::string& Text() const { return rareBlock.Text(); }
+    TCellText FontName() { return TCellText(&rareBlock, true); } // bytes, stored as a 50-byte field in files
+    const std::string& FontName() const { return rareBlock.FontName(); }
+    TCellList<TCompressNote> CompressNotes() { return TCellList<TCompressNote>(&rareBlock); }
+    const std::vector<TCompressNote>& CompressNotes() const { return rareBlock.CompressNotes(); }
+    TCellList<TWestChord> westChordArray() { return TCellList<TWestChord>(&rareBlock); }
+    const std::vector<TWestChord>& westChordArray() const { return rareBlock.westChordArray(); }
+
+    TCellRareRef rareBlock; // holds the text, font name and lists
     int32_t Note = 32;
     int32_t FontColor = 32;
     int32_t upNote = 32;
@@ -503,7 +698,91 @@ struct TCell {
 
     bool operator==(const TCell&) const = default;
 };
-static_assert(sizeof(void*) != 8 || sizeof(TCell) == 120, "a cell is 120 bytes: keep its fields without holes");
+static_assert(sizeof(void*) != 8 || sizeof(TCell) == 96, "a cell is 96 bytes: keep its fields without holes");
+
+inline const TCellTextStore* TCellText::Peek() const {
+    const TCellRare* b = block_->Peek();
+    if (!b)
+        return nullptr;
+    if (fontName_)
+        return &b->FontName;
+    return b->rest ? &b->rest->Text : nullptr;
+}
+inline TCellTextStore& TCellText::Store() { return fontName_ ? block_->Mut().FontName : block_->MutRest().Text; }
+inline void TCellText::Settle() { block_->Settle(); }
+inline const std::string& TCellText::str() const {
+    return fontName_ ? static_cast<const TCellRareRef&>(*block_).FontName()
+                     : static_cast<const TCellRareRef&>(*block_).Text();
+}
+inline bool TCellText::SharesStorage() const {
+    const TCellTextStore* s = Peek();
+    return s && s->SharesStorage();
+}
+inline void TCellText::clear() {
+    if (!empty()) {
+        Store().clear();
+        Settle();
+    }
+}
+inline TCellText& TCellText::assign(std::string_view s) {
+    if (s.empty()) {
+        clear();
+    } else {
+        Store().assign(s);
+        Settle();
+    }
+    return *this;
+}
+inline TCellText& TCellText::operator=(std::string&& s) {
+    if (s.empty()) {
+        clear();
+    } else {
+        Store().assign(std::move(s));
+        Settle();
+    }
+    return *this;
+}
+inline TCellText& TCellText::operator=(const TCellText& o) {
+    if (this == &o || (block_ == o.block_ && fontName_ == o.fontName_))
+        return *this;
+    const TCellTextStore* from = o.Peek();
+    if (!from || from->empty()) {
+        clear();
+    } else {
+        TCellTextStore copy = *from; // the other view may be of this cell
+        Store() = std::move(copy);
+        Settle();
+    }
+    return *this;
+}
+
+template <class T>
+const std::vector<T>* TCellList<T>::Peek() const {
+    const TCellRare* b = block_->Peek();
+    if constexpr (std::is_same_v<T, TCompressNote>)
+        return b ? &b->CompressNotes : nullptr;
+    else
+        return b && b->rest ? &b->rest->westChordArray : nullptr;
+}
+template <class T>
+std::vector<T>* TCellList<T>::Own() {
+    TCellRare* b = block_->Own();
+    if constexpr (std::is_same_v<T, TCompressNote>)
+        return b ? &b->CompressNotes : nullptr;
+    else
+        return b && b->rest ? &b->rest->westChordArray : nullptr;
+}
+template <class T>
+std::vector<T>& TCellList<T>::Mut() {
+    if constexpr (std::is_same_v<T, TCompressNote>)
+        return block_->Mut().CompressNotes;
+    else
+        return block_->MutRest().westChordArray;
+}
+template <class T>
+void TCellList<T>::Settle() {
+    block_->Settle();
+}
 
 using TCellRow = std::vector<TCell>;
 using TPage = std::vector<TCellRow>;      // Rows + 1 rows of Cols + 1 cells

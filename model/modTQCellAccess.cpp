@@ -43,8 +43,8 @@ void ResetCell(TCell& cell, bool keepCompressNotes) {
     cell.dot = 0;
     cell.shrinkRate = 0;
     cell.fontSizeR = 1.0f;
-    cell.Text.clear();
-    cell.FontName.clear();
+    cell.Text().clear();
+    cell.FontName().clear();
     cell.FontStyle = 0;
     cell.FontCharset = 0;
     cell.markType = 0;
@@ -64,8 +64,8 @@ void ResetCell(TCell& cell, bool keepCompressNotes) {
     cell.scratch = 0;
     cell.breakPoint = 0;
     if (!keepCompressNotes)
-        cell.CompressNotes.clear();
-    cell.westChordArray.clear();
+        cell.CompressNotes().clear();
+    cell.westChordArray().clear();
 }
 
 bool ResetCellAt(int col, int row, bool keepCompressNotes) {
@@ -139,25 +139,25 @@ int SymbolToAccidKind(int symbolCode) {
 }
 
 void SetNoteAttr(TCell& cell, int noteIndex, uint32_t value) {
-    if (!cell.westChordArray.empty()) {
+    if (!cell.westChordArray().empty()) {
         if (noteIndex == 0) {
             ToggleAttrNibble(cell.Attr, value);
-            for (TWestChord& item : cell.westChordArray)
+            for (TWestChord& item : cell.westChordArray())
                 ToggleAttrNibble(item.attr, value);
         } else if (noteIndex == 1) {
             ToggleAttrNibble(cell.Attr, value);
         } else if (noteIndex >= 2 && noteIndex - 2 < GetChordNoteCount(cell)) {
-            ToggleAttrNibble(cell.westChordArray[static_cast<std::size_t>(noteIndex - 2)].attr, value);
+            ToggleAttrNibble(cell.westChordArray()[static_cast<std::size_t>(noteIndex - 2)].attr, value);
         }
         return;
     }
-    if (!cell.CompressNotes.empty()) {
+    if (!cell.CompressNotes().empty()) {
         if (noteIndex == 0) {
-            for (TCompressNote& item : cell.CompressNotes)
+            for (TCompressNote& item : cell.CompressNotes())
                 if (item.code != 32)
                     ToggleAttrNibble(item.attr, value);
         } else if (noteIndex >= 1 && noteIndex - 1 < GetCompressNoteCount(cell)) {
-            TCompressNote& item = cell.CompressNotes[static_cast<std::size_t>(noteIndex - 1)];
+            TCompressNote& item = cell.CompressNotes()[static_cast<std::size_t>(noteIndex - 1)];
             if (item.code != 32)
                 ToggleAttrNibble(item.attr, value);
         }
@@ -231,18 +231,18 @@ void MoveSignToOtherSide(TCell& cell, int noteIndex) {
             cell.option = StepSignPosition(cell.option, -1);
     };
     if (IsWestNoteCell(cell, 1)) {
-        if (!cell.westChordArray.empty()) {
+        if (!cell.westChordArray().empty()) {
             const int j = ClampChordIndex(cell, k);
             if (j >= 0 && j < GetChordNoteCount(cell) &&
-                IsLowNibbleSet(cell.westChordArray[static_cast<std::size_t>(j)].attr)) {
-                TWestChord& item = cell.westChordArray[static_cast<std::size_t>(j)];
+                IsLowNibbleSet(cell.westChordArray()[static_cast<std::size_t>(j)].attr)) {
+                TWestChord& item = cell.westChordArray()[static_cast<std::size_t>(j)];
                 item.option = StepSignPosition(item.option, -1);
             } else {
                 stepCellIfAccid();
             }
-        } else if (!cell.CompressNotes.empty()) {
+        } else if (!cell.CompressNotes().empty()) {
             if (k >= 0 && k < GetCompressNoteCount(cell)) {
-                TCompressNote& item = cell.CompressNotes[static_cast<std::size_t>(k)];
+                TCompressNote& item = cell.CompressNotes()[static_cast<std::size_t>(k)];
                 item.option = StepSignPosition(item.option, -1);
             } else {
                 stepCellIfAccid();
@@ -252,8 +252,8 @@ void MoveSignToOtherSide(TCell& cell, int noteIndex) {
     }
     if (IsJianpuSound(cell)) {
         if (k >= 0 && k < GetCompressNoteCount(cell) &&
-            IsLowNibbleSet(cell.CompressNotes[static_cast<std::size_t>(k)].attr)) {
-            TCompressNote& item = cell.CompressNotes[static_cast<std::size_t>(k)];
+            IsLowNibbleSet(cell.CompressNotes()[static_cast<std::size_t>(k)].attr)) {
+            TCompressNote& item = cell.CompressNotes()[static_cast<std::size_t>(k)];
             item.option = StepSignPosition(item.option, -1);
         } else {
             stepCellIfAccid();
@@ -298,7 +298,7 @@ void MakeCompressNoteCell(const TCell& cell, int index, TCell& out) {
     out = cell;
     if (index < 0 || index >= GetCompressNoteCount(cell))
         return;
-    const TCompressNote& item = cell.CompressNotes[static_cast<std::size_t>(index)];
+    const TCompressNote& item = cell.CompressNotes()[static_cast<std::size_t>(index)];
     out.Note = item.code;
     out.Attr = item.attr;
     out.option = item.option;
@@ -334,7 +334,7 @@ int FindCompressNoteIndex(int n, const TCell& cell) {
     const bool west = cell.cellType == ctWestern;
     int count = 0;
     for (int i = 0; i < GetCompressNoteCount(cell); ++i) {
-        const int code = cell.CompressNotes[static_cast<std::size_t>(i)].code;
+        const int code = cell.CompressNotes()[static_cast<std::size_t>(i)].code;
         const bool isNote = west ? IsWestNoteCode(code) : (IsJianpuNoteChar(code) && code != -73);
         if (isNote && ++count == n)
             return 1 + i;
@@ -352,7 +352,7 @@ int SumChordOffsets(const TCell& cell, int index) {
         index = count - 1;
     int sum = 0;
     for (int i = 0; i <= index; ++i)
-        sum += cell.westChordArray[static_cast<std::size_t>(i)].interval;
+        sum += cell.westChordArray()[static_cast<std::size_t>(i)].interval;
     return sum;
 }
 
@@ -367,7 +367,7 @@ int GetChordNotePosFromEnd(const TCell& cell, int k) {
     int pos = TruncPos(cell.yAdj);
     const long long first = std::min<long long>(static_cast<long long>(count) - k - 1, count - 1);
     for (long long i = first; i >= 0; --i)
-        pos -= cell.westChordArray[static_cast<std::size_t>(i)].interval;
+        pos -= cell.westChordArray()[static_cast<std::size_t>(i)].interval;
     return pos;
 }
 
@@ -377,7 +377,7 @@ void GetChordPositions(const TCell& cell, std::vector<int>& out) {
     out[static_cast<std::size_t>(count)] = TruncPos(cell.yAdj);
     for (int i = count - 1; i >= 0; --i)
         out[static_cast<std::size_t>(i)] =
-            out[static_cast<std::size_t>(i) + 1] - cell.westChordArray[static_cast<std::size_t>(i)].interval;
+            out[static_cast<std::size_t>(i) + 1] - cell.westChordArray()[static_cast<std::size_t>(i)].interval;
 }
 
 int ClampChordIndex(const TCell& cell, int i) {
@@ -392,11 +392,11 @@ int ClampChordIndex(const TCell& cell, int i) {
 int ExtractChordNote(const TCell& cell, int k, TCell& out) {
     const int count = GetChordNoteCount(cell);
     out = cell;
-    out.westChordArray.clear();
+    out.westChordArray().clear();
     out.yAdj = static_cast<float>(GetChordNotePosFromEnd(cell, k));
     const int item = count - k - 1;
     if (item >= 0 && item < count)
-        out.Attr = cell.westChordArray[static_cast<std::size_t>(item)].attr;
+        out.Attr = cell.westChordArray()[static_cast<std::size_t>(item)].attr;
     return item;
 }
 
@@ -404,7 +404,7 @@ void MakeWestChordNoteCell(const TCell& cell, int index, TCell& out, int& positi
     out = cell;
     if (index < 0 || index >= GetChordNoteCount(cell))
         return;
-    const TWestChord& item = cell.westChordArray[static_cast<std::size_t>(index)];
+    const TWestChord& item = cell.westChordArray()[static_cast<std::size_t>(index)];
     out.Attr = item.attr;
     out.option = item.option;
     position -= item.interval;
@@ -420,7 +420,7 @@ void CellToWestChordItem(const TCell& cell, TWestChord& item) {
 int GetChordCentre(const TCell& cell) {
     long long sum = 0;
     long long count = 0;
-    for (const TCompressNote& item : cell.CompressNotes) {
+    for (const TCompressNote& item : cell.CompressNotes()) {
         if (IsWestNoteCode(item.code)) {
             sum += item.value;
             ++count;

@@ -47,8 +47,8 @@ void ResetCell(TCell& cell, bool keepCompressNotes = false);
 // when the address is outside the grid.
 bool ResetCellAt(int col, int row, bool keepCompressNotes = false);
 
-inline int GetCompressNoteCount(const TCell& cell) { return static_cast<int>(cell.CompressNotes.size()); }
-inline int GetChordNoteCount(const TCell& cell) { return static_cast<int>(cell.westChordArray.size()); }
+inline int GetCompressNoteCount(const TCell& cell) { return static_cast<int>(cell.CompressNotes().size()); }
+inline int GetChordNoteCount(const TCell& cell) { return static_cast<int>(cell.westChordArray().size()); }
 inline bool IsStemFlipped(const TCell& cell) { return (cell.option & 0x1u) != 0; }
 
 // ---- The attribute word (Attr); -1 means no attribute ----

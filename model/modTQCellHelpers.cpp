@@ -67,29 +67,29 @@ void RenumberClefKeyCode(TCell& cell) {
 }
 
 void ReverseWestChordOrder(TCell& cell) {
-    const std::size_t n = cell.westChordArray.size();
+    const std::size_t n = cell.westChordArray().size();
     if (n == 0)
         return;
     // Notes from the top down as stored: the main note, then items 0..n-1.
     long long sum = 0;
-    for (const TWestChord& item : cell.westChordArray)
+    for (const TWestChord& item : cell.westChordArray())
         sum += item.interval;
     std::vector<TWestChord> items(n);
     for (std::size_t j = 0; j < n; ++j) {
         // New item j is the note just above the previous one: old item n-2-j, and
         // for the last one the old main note.
-        items[j].interval = cell.westChordArray[n - 1 - j].interval;
+        items[j].interval = cell.westChordArray()[n - 1 - j].interval;
         if (j + 1 < n) {
-            items[j].attr = cell.westChordArray[n - 2 - j].attr;
-            items[j].option = cell.westChordArray[n - 2 - j].option;
+            items[j].attr = cell.westChordArray()[n - 2 - j].attr;
+            items[j].option = cell.westChordArray()[n - 2 - j].option;
         } else {
             items[j].attr = cell.Attr;
-            items[j].option = cell.westChordArray[n - 1].option;
+            items[j].option = cell.westChordArray()[n - 1].option;
         }
     }
-    cell.Attr = cell.westChordArray[n - 1].attr;
+    cell.Attr = cell.westChordArray()[n - 1].attr;
     cell.yAdj = static_cast<float>(static_cast<double>(cell.yAdj) + static_cast<double>(sum));
-    cell.westChordArray = std::move(items);
+    cell.westChordArray() = std::move(items);
 }
 
 void ClampCellFileValues(TCell& cell) {
@@ -97,7 +97,7 @@ void ClampCellFileValues(TCell& cell) {
     cell.xAdj = ClampFileFloat(cell.xAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.yAdj = ClampFileFloat(cell.yAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.stemAdj = ClampFileFloat(cell.stemAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
-    for (TWestChord& w : cell.westChordArray)
+    for (TWestChord& w : cell.westChordArray())
         w.interval = std::clamp(w.interval, -kMaxFileStaffSteps, kMaxFileStaffSteps);
     cell.UL = std::clamp(int(cell.UL), -kMaxFileUnderlines, kMaxFileUnderlines);
     cell.dot = std::clamp(int(cell.dot), -kMaxFileDots, kMaxFileDots);
@@ -105,7 +105,7 @@ void ClampCellFileValues(TCell& cell) {
     cell.markWAdj = std::clamp(int(cell.markWAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
     cell.MarkY = std::clamp(int(cell.MarkY), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
     cell.EndYAdj = std::clamp(int(cell.EndYAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
-    for (TCompressNote& n : cell.CompressNotes) {
+    for (TCompressNote& n : cell.CompressNotes()) {
         n.value = std::clamp(n.value, -kMaxFileStaffSteps, kMaxFileStaffSteps);
         n.octave = std::clamp(n.octave, -kMaxFileStaffSteps, kMaxFileStaffSteps);
     }

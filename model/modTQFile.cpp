@@ -504,7 +504,7 @@ public:
             line.pop_back();
         return true;
     }
-    bool Line(TCellText& text) {
+    bool Line(TCellText&& text) {
         if (!Line(line_))
             return false;
         text = std::string_view(line_);
@@ -564,8 +564,8 @@ private:
 bool TTextScoreReader::CompressNotes(TCell& cell, int version, int count) {
     if (count < 0 || long(count) > Remaining() / (6 * kMinNumberBytes))
         return false;
-    cell.CompressNotes.clear();
-    cell.CompressNotes.reserve(std::size_t(count));
+    cell.CompressNotes().clear();
+    cell.CompressNotes().reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         TNumbers<6> in(*this, 6);
         TCompressNote n;
@@ -584,7 +584,7 @@ bool TTextScoreReader::CompressNotes(TCell& cell, int version, int count) {
             n.attr = UpgradeAttrCode(cell, n.attr, n.option, version);
         if (n.attr == 16)
             n.attr = 0;
-        cell.CompressNotes.push_back(n);
+        cell.CompressNotes().push_back(n);
     }
     return true;
 }
@@ -649,7 +649,7 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
     // The tail follows the type as stored: old grace cells (5 and 6) carry a
     // second small-note list although the upgrade made them Jianpu cells.
     if (storedType == ctText) {
-        if (!Line(cell.Text) || !Line(cell.FontName))
+        if (!Line(cell.Text()) || !Line(cell.FontName()))
             return false;
         cell.FontCharset = Int();
         cell.FontStyle = Int();
@@ -662,7 +662,7 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
             return false;
         if (ExtractFilePath(ref).empty() && !ref.empty())
             ref = folder_ + ref;
-        cell.Text = ref;
+        cell.Text() = ref;
         Int();
         Int();
         Int();
@@ -676,8 +676,8 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
         int count = Int();
         if (count < 0 || long(count) > Remaining() / (4 * kMinNumberBytes))
             return false;
-        cell.westChordArray.clear();
-        cell.westChordArray.reserve(std::size_t(count));
+        cell.westChordArray().clear();
+        cell.westChordArray().reserve(std::size_t(count));
         for (int i = 0; i < count; ++i) {
             TWestChord w;
             w.interval = Int();
@@ -689,7 +689,7 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
                 w.attr = UpgradeChordAttr(version, w.attr);
             else if (version < 405)
                 w.attr = UpgradeAttrCode(cell, w.attr, w.option, version);
-            cell.westChordArray.push_back(w);
+            cell.westChordArray().push_back(w);
         }
         if (version < 409 && (cell.option & 1u))
             ReverseWestChordOrder(cell);
@@ -707,13 +707,13 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
         upper.code = cell.upNote;
         upper.octave = int32_t(cell.option);
         notes.push_back(upper);
-        for (const TCompressNote& n : cell.CompressNotes) {
+        for (const TCompressNote& n : cell.CompressNotes()) {
             TCompressNote e;
             e.code = n.code;
             e.octave = n.octave;
             notes.push_back(e);
         }
-        cell.CompressNotes = std::move(notes);
+        cell.CompressNotes() = std::move(notes);
         SetAttrNibble(cell.Attr, 0xB0);
         cell.Note = 32;
         cell.upNote = 32;
@@ -725,7 +725,7 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
     cell.AdvPlay = {100, 100, 100, 0};
     // 8. the Jianpu note font
     if (IsShrinkCell(cell) || IsVerticalCell(cell) || IsGraceCell(cell) || IsJianpuNoteChar(cell.Note))
-        cell.FontName = "NT";
+        cell.FontName() = "NT";
     // 9. dots kept in Attr
     if (version <= 400) {
         if (cell.Attr == 11) {

@@ -46,7 +46,7 @@ std::string GetRowName(int row) {
     for (int c = 0; c < cols; ++c) {
         const TCell& cell = (*cells)[static_cast<size_t>(c)];
         if (cell.cellType == ctText)
-            return cell.Text;
+            return cell.Text();
         if (!IsEmptyCell(cell))
             return "";
     }

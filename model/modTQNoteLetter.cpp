@@ -41,12 +41,12 @@ int CellAccidAt(const TCell& cell, int position) {
     }
     // Chord item i stands its summed intervals above the main note.
     for (int i = 0; i < GetChordNoteCount(cell); ++i) {
-        int kind = AccidKind(cell.westChordArray[static_cast<size_t>(i)].attr);
+        int kind = AccidKind(cell.westChordArray()[static_cast<size_t>(i)].attr);
         if (GetChordNotePos(cell, i) == position && kind > 0)
             return kind;
     }
     if (IsShrinkCell(cell)) {
-        for (const TCompressNote& item : cell.CompressNotes) {
+        for (const TCompressNote& item : cell.CompressNotes()) {
             int kind = AccidKind(item.attr);
             if (IsWestNoteCode(item.code) && item.value == position && kind > 0)
                 return kind;

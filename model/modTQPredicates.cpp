@@ -95,11 +95,11 @@ bool HasSymbolCode(const TCell& c, int code) {
 bool IsPercussionSyllableCell(const TCell& c) { return IsPercussionSyllableCode(c.Note); }
 
 bool IsTimeSignatureCell(const TCell& c) {
-    return c.cellType == ctTimeSig || (c.cellType == ctText && c.Text == "C");
+    return c.cellType == ctTimeSig || (c.cellType == ctText && c.Text() == "C");
 }
 
 bool IsJianpuKeyTextCell(const TCell& c) {
-    return c.cellType == ctText && (StartsWith(c.Text, "1=") || StartsWith(c.Text, "1 ="));
+    return c.cellType == ctText && (StartsWith(c.Text(), "1=") || StartsWith(c.Text(), "1 ="));
 }
 
 // Tempo marks, time signatures, clefs, Jianpu key texts and bar lines belong to the
@@ -115,9 +115,9 @@ bool IsLayerStructureCell(const TCell& c) {
 bool IsColorableCell(const TCell& c) {
     if (c.cellType == ctJianpu)
         return c.UL > 0 || c.Note == kDashChar || c.Note == kDotChar || IsJianpuDigit(c.Note) ||
-               !c.CompressNotes.empty();
+               !c.CompressNotes().empty();
     if (c.cellType == ctText)
-        return !c.Text.empty();
+        return !c.Text().empty();
     return c.cellType == ctTextSymbol;
 }
 
@@ -204,23 +204,23 @@ bool IsSameNotes(const TCell& a, const TCell& b, bool compareDuration) {
 }
 
 bool IsSameWestNotes(const TCell& a, const TCell& b, bool compareDuration) {
-    if (a.westChordArray.size() != b.westChordArray.size() || a.yAdj != b.yAdj)
+    if (a.westChordArray().size() != b.westChordArray().size() || a.yAdj != b.yAdj)
         return false;
     if (compareDuration && a.Note != b.Note)
         return false;
-    for (size_t i = 0; i < a.westChordArray.size(); ++i)
-        if (a.westChordArray[i].interval != b.westChordArray[i].interval)
+    for (size_t i = 0; i < a.westChordArray().size(); ++i)
+        if (a.westChordArray()[i].interval != b.westChordArray()[i].interval)
             return false;
     return true;
 }
 
 bool IsSameJianpuNotes(const TCell& a, const TCell& b, bool compareDuration) {
-    if (a.Note != b.Note || a.CompressNotes.size() != b.CompressNotes.size())
+    if (a.Note != b.Note || a.CompressNotes().size() != b.CompressNotes().size())
         return false;
     if (compareDuration && a.UL != b.UL)
         return false;
-    for (size_t i = 0; i < a.CompressNotes.size(); ++i)
-        if (a.CompressNotes[i].code != b.CompressNotes[i].code)
+    for (size_t i = 0; i < a.CompressNotes().size(); ++i)
+        if (a.CompressNotes()[i].code != b.CompressNotes()[i].code)
             return false;
     return true;
 }

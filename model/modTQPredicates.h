@@ -281,13 +281,13 @@ inline bool IsEmptyCell(const TCell& c) {
         return false;
     if (c.cellType == ctJianpu && (c.upNote != 32 || c.FontColor != 32))
         return false;
-    return c.CompressNotes.empty() && c.westChordArray.empty() && c.markType == 0 && c.UL == 0 &&
-           c.Text.empty();
+    return c.CompressNotes().empty() && c.westChordArray().empty() && c.markType == 0 && c.UL == 0 &&
+           c.Text().empty();
 }
 
 inline bool IsBlankNoteCell(const TCell& c) {
-    return c.cellType == ctJianpu && c.Note == 32 && c.upNote == 32 && c.CompressNotes.empty() &&
-           c.westChordArray.empty();
+    return c.cellType == ctJianpu && c.Note == 32 && c.upNote == 32 && c.CompressNotes().empty() &&
+           c.westChordArray().empty();
 }
 
 inline bool IsJianpuSound(const TCell& c) {
@@ -316,14 +316,14 @@ inline bool IsJianpuDigitFrom(const TCell& c, int lowest) {
 inline bool IsDotCell(const TCell& c) {
     if (c.Note == cellpred::kDotChar)
         return true;
-    return IsVerticalCell(c) && !c.CompressNotes.empty() && c.CompressNotes.front().code == cellpred::kDotChar;
+    return IsVerticalCell(c) && !c.CompressNotes().empty() && c.CompressNotes().front().code == cellpred::kDotChar;
 }
 
 inline bool IsDotted(const TCell& c) { return (c.option & cellpred::kDotBits) != 0; }
 
 inline bool IsWestNoteCell(const TCell& c, int minCode) {
     return c.cellType == ctWestern &&
-           ((c.Note >= minCode && c.Note < 10) || !c.CompressNotes.empty());
+           ((c.Note >= minCode && c.Note < 10) || !c.CompressNotes().empty());
 }
 
 inline bool IsWestRestCell(const TCell& c) { return c.cellType == ctWestern && IsWestRestCode(c.Note); }
@@ -336,7 +336,7 @@ inline bool IsWestNoteOrRest(const TCell& c, int minCode) {
     return IsWestNoteCell(c, minCode) || IsWestRestCell(c);
 }
 
-inline bool HasWestChordNotes(const TCell& c) { return !c.westChordArray.empty(); }
+inline bool HasWestChordNotes(const TCell& c) { return !c.westChordArray().empty(); }
 
 inline bool IsSmallWestNoteCell(const TCell& c) { return IsWestNoteOrRest(c, 1) && c.fontSizeR < 0.7f; }
 

@@ -659,9 +659,9 @@ int CountNotes(int col1, int row, int col2, int layer, bool forCurve) {
         if (!cell)
             continue;
         const bool vertical = IsVerticalCell(*cell);
-        if (!cell->CompressNotes.empty() && !vertical && !(forCurve && IsGraceCell(*cell))) {
-            count += static_cast<int>(cell->CompressNotes.size()) - 1;
-            for (const TCompressNote& item : cell->CompressNotes)
+        if (!cell->CompressNotes().empty() && !vertical && !(forCurve && IsGraceCell(*cell))) {
+            count += static_cast<int>(cell->CompressNotes().size()) - 1;
+            for (const TCompressNote& item : cell->CompressNotes())
                 if (item.code == 32)
                     --count;
         } else if (!vertical && cell->Note == 32) {
@@ -838,7 +838,7 @@ std::string FindJianpuKeyInRow(const TCellRow& cells, int& keyIndex, int& code, 
         const TCell& cell = cells[static_cast<size_t>(c)];
         if (cell.cellType != ctText)
             continue;
-        const std::string& text = cell.Text;
+        const std::string& text = cell.Text();
         size_t pos = text.find("1 = ");
         if (pos != std::string::npos) {
             pos += 4;
@@ -880,10 +880,10 @@ int GetJianpuKeyAt(int col, int row, int& fixedDo, int& note) {
     const TCell* cell = Cell0(col, row);
     if (!cell || cell->cellType != ctText)
         return -1;
-    const int key = GetJianpuKeyFromText(TrimBlanks(cell->Text), col, row);
+    const int key = GetJianpuKeyFromText(TrimBlanks(cell->Text()), col, row);
     if (key == -1 || key < -99)
         return -1;
-    if (cell->Text.find("C Fixed Key") != std::string::npos) {
+    if (cell->Text().find("C Fixed Key") != std::string::npos) {
         fixedDo = 1;
         note = cell->Note;
     }

@@ -93,7 +93,7 @@ bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam
     }
     if (side == -1 && !up) {
         int sum = 0;
-        for (const TWestChord& item : cell.westChordArray)
+        for (const TWestChord& item : cell.westChordArray())
             sum += item.interval;
         beam.y = yMid;
         stem.y = RoundToInt(h - Y * 0.125f * static_cast<float>(sum) - 0.05f * Y);

@@ -129,8 +129,8 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
         const float f = start.fontSizeR;
         if (vertical) {
             y -= 0.15f * H;
-            if (!start.CompressNotes.empty() && start.CompressNotes.back().octave > 0)
-                depth = start.CompressNotes.back().octave;
+            if (!start.CompressNotes().empty() && start.CompressNotes().back().octave > 0)
+                depth = start.CompressNotes().back().octave;
         } else if (start.dot > 0) {
             depth = start.dot;
         }
@@ -151,7 +151,7 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
                 y += 0.1f * H;
         }
         if (vertical) {
-            const float k = static_cast<float>(start.CompressNotes.size());
+            const float k = static_cast<float>(start.CompressNotes().size());
             y -= 0.1f * H + std::max(0.0f, f - 1.0f) * 0.9f * H + 0.55f * (k - 2.0f) * H * f;
         }
         if (HasUpNoteKind1(start)) {
@@ -186,9 +186,9 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
 
     // 8: grace groups (their notes keep to their own cell, however many).
     if (IsGraceCell(start)) {
-        const int count = static_cast<int>(start.CompressNotes.size());
-        if (count > 0 && start.CompressNotes.front().octave > 0)
-            y -= 0.2f * W * static_cast<float>(start.CompressNotes.front().octave);
+        const int count = static_cast<int>(start.CompressNotes().size());
+        if (count > 0 && start.CompressNotes().front().octave > 0)
+            y -= 0.2f * W * static_cast<float>(start.CompressNotes().front().octave);
     }
 
     // 9.

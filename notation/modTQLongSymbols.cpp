@@ -72,7 +72,7 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
     const int kind = cell.markType;
     if (kind == 0)
         return;
-    const bool graceChord = !cell.westChordArray.empty() && (cell.option & 0x10000000u) != 0;
+    const bool graceChord = !cell.westChordArray().empty() && (cell.option & 0x10000000u) != 0;
     if (IsGraceCell(cell) && !graceChord)
         return;
     SetPenColor(d->CurColor);

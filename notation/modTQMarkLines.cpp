@@ -119,7 +119,7 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
     } else {
         y -= 0.2f * H;
         if (IsVerticalCell(T)) {
-            const float n = static_cast<float>(cell.CompressNotes.size());
+            const float n = static_cast<float>(cell.CompressNotes().size());
             y += -0.1f * H - std::max(0.0f, T.fontSizeR - 1.0f) * 0.9f * H - (n - 2.0f) * H * cell.fontSizeR * 0.55f;
         } else if (HasUpNote(T)) {
             y += -0.1f * H - std::max(0.0f, T.fontSizeR - 1.0f) * 0.9f * H;
@@ -210,7 +210,7 @@ void DrawRoundBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     } else {
         y -= flipped ? 0.4f * H : 0.12f * H;
         if (IsVerticalAttr(T.Attr)) {
-            const float n = static_cast<float>(cell.CompressNotes.size());
+            const float n = static_cast<float>(cell.CompressNotes().size());
             y += -0.1f * H - std::max(0.0f, T.fontSizeR - 1.0f) * 0.9f * H - (n - 2.0f) * H * cell.fontSizeR * 0.55f;
         } else if (HasUpNote(T)) {
             y += -0.1f * H - std::max(0.0f, T.fontSizeR - 1.0f) * 0.9f * H;

@@ -52,7 +52,7 @@ void DrawArcWaveColumn(TDrawEngine* d, float x, float y1, float, float y2, float
 
 void DrawArpeggioWave(TDrawEngine* d, float x, float y1, float x2, float y2, const TCell& cell, float amplitude) {
     const float W = XUnit(), H = YUnit();
-    const float stacked = static_cast<float>(cell.CompressNotes.size());
+    const float stacked = static_cast<float>(cell.CompressNotes().size());
     if (cell.cellType == ctJianpu && IsVerticalCell(cell)) {
         const float top = y1 - 0.1f * H - (stacked - 2.0f) * 0.49f * H;
         DrawArcWaveColumn(d, x - 0.8f * W, top, x2 - 0.8f * W, y2 - 0.1f * H, amplitude);
@@ -66,7 +66,7 @@ void DrawArpeggioWave(TDrawEngine* d, float x, float y1, float x2, float y2, con
     float top = y1;
     if (IsJianpuNoteChar(cell.upNote))
         top -= 0.2f * H;
-    if (!cell.CompressNotes.empty())
+    if (!cell.CompressNotes().empty())
         top -= stacked * 0.45f * H;
     DrawArcWaveColumn(d, x - 0.8f * W, top, x2 - 0.8f * W, y2, amplitude);
 }

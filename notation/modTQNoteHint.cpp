@@ -85,9 +85,9 @@ std::string CellNames(const TCell& cell, int col, int row) {
     if (!IsWestNoteCell(cell, 1))
         return {};
     std::string out;
-    if (!cell.CompressNotes.empty()) {
-        for (size_t k = 0; k < cell.CompressNotes.size(); ++k) {
-            const TCompressNote& n = cell.CompressNotes[k];
+    if (!cell.CompressNotes().empty()) {
+        for (size_t k = 0; k < cell.CompressNotes().size(); ++k) {
+            const TCompressNote& n = cell.CompressNotes()[k];
             if (IsWestRestCode(n.code) || n.code == 32)
                 continue;
             if (!out.empty())

@@ -697,8 +697,8 @@ void DrawCellSymbolList(TDrawEngine* d, float x, float y, TCell cell, int col, i
     small.fontSizeR = 0.7f * cell.fontSizeR;
     const float W = XUnit(), H = YUnit();
     const float s = 0.005f * static_cast<float>(cell.shrinkRate);
-    for (size_t i = 0; i < cell.CompressNotes.size(); ++i) {
-        const TCompressNote& entry = cell.CompressNotes[i];
+    for (size_t i = 0; i < cell.CompressNotes().size(); ++i) {
+        const TCompressNote& entry = cell.CompressNotes()[i];
         const float fi = static_cast<float>(i);
         const float xi = x + (1.4f * s * fi - 0.2f + 0.45f * fi) * W;
         DrawSymbolOfCell(d, xi, y, entry.code, small, col);

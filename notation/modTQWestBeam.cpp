@@ -268,7 +268,7 @@ float FreeStem(const TFPoint4& q, const TCell& cell, bool up) {
     float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
     if (cell.Note > 4)
         L -= Y * static_cast<float>(cell.Note - 4) * kBeamPitch;
-    for (const TWestChord& item : cell.westChordArray)
+    for (const TWestChord& item : cell.westChordArray())
         L -= static_cast<float>(item.interval) * Y * 0.125f;
     return L;
 }
@@ -278,7 +278,7 @@ float FreeStem(const TFPoint4& q, const TCell& cell, bool up) {
 // sharp) 0.9 space past the head either way, a flat 1.3 spaces up (its bowl
 // stands on the head's place, its stem above) and nothing down.
 float SignTowardBeam(const TCell& cell, bool up) {
-    const uint32_t attr = up && !cell.westChordArray.empty() ? cell.westChordArray.back().attr : cell.Attr;
+    const uint32_t attr = up && !cell.westChordArray().empty() ? cell.westChordArray().back().attr : cell.Attr;
     if (attr == kNoAttr)
         return 0.0f;
     switch (attr & 15u) {
@@ -323,7 +323,7 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
             continue;
         // Its heads, as steps down from the middle line, and where they stand.
         int pos = static_cast<int>(o->yAdj), low = pos, high = pos;
-        for (const TWestChord& item : o->westChordArray) {
+        for (const TWestChord& item : o->westChordArray()) {
             pos -= item.interval;
             low = std::max(low, pos);
             high = std::min(high, pos);
@@ -547,7 +547,7 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
     float xn = p.back().x1, yn = p.back().y2 - Y;
     float xa = p[static_cast<size_t>(a)].x1, ya = p[static_cast<size_t>(a)].y2 - Y;
     float len = 0.4f;
-    if (!ref.CompressNotes.empty()) {
+    if (!ref.CompressNotes().empty()) {
         len = 0.3f;
         xa += 0.05f * X;
     }
@@ -705,8 +705,8 @@ bool DrawWestBeamLevel(TDrawEngine* d, int level, const TCell& owner, std::vecto
     }
     if (first >= 0) {
         auto broken = [&](int i) {
-            return i >= 0 && i < static_cast<int>(owner.CompressNotes.size()) &&
-                   (owner.CompressNotes[static_cast<size_t>(i)].option & 0x2000000u) != 0;
+            return i >= 0 && i < static_cast<int>(owner.CompressNotes().size()) &&
+                   (owner.CompressNotes()[static_cast<size_t>(i)].option & 0x2000000u) != 0;
         };
         DrawClosingRun(first, last, broken, [&](int a, int b, bool) { DrawBeamRun(d, level, a, b, owner, owner); });
         drawn = true;

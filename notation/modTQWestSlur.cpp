@@ -172,7 +172,7 @@ float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
 // of the ledger lines reaching out left of it where the tie comes in among
 // them (the page's right edge where the stem is not in its way).
 float StemClearX(int col, const TCell& e, bool below, int tied) {
-    if (!IsWestNoteCell(e, 1) || !HasStem(e) || IsWhole(e) || Flipped(e) || !e.CompressNotes.empty())
+    if (!IsWestNoteCell(e, 1) || !HasStem(e) || IsWhole(e) || Flipped(e) || !e.CompressNotes().empty())
         return 1.0e9f;
     const int top = GetChordNotePosFromEnd(e, 0);
     const int bottom = static_cast<int>(e.yAdj);
@@ -191,7 +191,7 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
 // further 1.4 head halves where a second among them is set aside left of a
 // stem going down.
 float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
-    if (!IsWestNoteCell(e, 1) || IsWhole(e) || !e.CompressNotes.empty())
+    if (!IsWestNoteCell(e, 1) || IsWhole(e) || !e.CompressNotes().empty())
         return 1.0e9f;
     const int top = GetChordNotePosFromEnd(e, 0);
     const int bottom = static_cast<int>(e.yAdj);
@@ -209,7 +209,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     if (HasStem(e) && !Flipped(e)) {
         int p = bottom;
         for (int k = 0; k < GetChordNoteCount(e); ++k) {
-            const int interval = e.westChordArray[static_cast<size_t>(k)].interval;
+            const int interval = e.westChordArray()[static_cast<size_t>(k)].interval;
             if (std::abs(interval) == 1 && (std::abs(p) >= 6 || std::abs(p - interval) >= 6))
                 aside = true;
             p -= interval;
@@ -531,7 +531,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     const float space = 0.25f * H;
     const TCell e = FindEndNote(col, row, cell);
     auto hasSecond = [](const TCell& c) {
-        for (const TWestChord& item : c.westChordArray)
+        for (const TWestChord& item : c.westChordArray())
             if (item.interval == 1)
                 return true;
         return false;
@@ -567,7 +567,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
             above += pos[static_cast<size_t>(j)] < pos[static_cast<size_t>(k)] ||
                      (pos[static_cast<size_t>(j)] == pos[static_cast<size_t>(k)] && j < k);
         bool up = 2 * above + 1 < n || (2 * above + 1 == n && !Flipped(cell));
-        const uint32_t option = k == 0 ? cell.option : cell.westChordArray[static_cast<size_t>(k - 1)].option;
+        const uint32_t option = k == 0 ? cell.option : cell.westChordArray()[static_cast<size_t>(k - 1)].option;
         if (option & kBelowBit)
             up = !up;
         const float y = middle + 0.125f * H * static_cast<float>(pos[static_cast<size_t>(k)]) +
@@ -602,7 +602,7 @@ void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCe
         DrawWestThreePointSlur(d, x, col, row, cell, std::trunc(0.2f * H));
         return;
     }
-    const bool same = cell.westChordArray[0].interval == e.westChordArray[0].interval && cell.yAdj == e.yAdj;
+    const bool same = cell.westChordArray()[0].interval == e.westChordArray()[0].interval && cell.yAdj == e.yAdj;
     if (!same || (IsWhole(cell) && !IsWhole(e))) {
         DrawWestThreePointSlur(d, x, col, row, cell, 0.0f);
         return;
@@ -616,7 +616,7 @@ void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCe
     } else {
         DrawWestThreePointSlur(d, x, col, row, WithBelow(cell, !flip), std::trunc(-0.1f * H));
         DrawWestThreePointSlur(d, x, col, row, WithBelow(cell, flip),
-                               std::trunc(-0.125f * H * static_cast<float>(cell.westChordArray[0].interval)));
+                               std::trunc(-0.125f * H * static_cast<float>(cell.westChordArray()[0].interval)));
     }
 }
 
@@ -918,7 +918,7 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
         DrawLine(x2, y2, x2, y2 + h);
     }
     int n = 0;
-    for (const TCompressNote& note : c.CompressNotes)
+    for (const TCompressNote& note : c.CompressNotes())
         if (note.code != 32)
             ++n;
     DrawTupletNumber(d, (x1 + x2) / 2.0f - 0.2f * W, (y1 + y2) / 2.0f - 0.05f * H, n, c.markType != 56);

@@ -125,14 +125,14 @@ bool WriteTextLines(const std::vector<std::string>& lines) {
         if (c >= int(row.size())) break;
         TCell& cell = row[std::size_t(c)];
         cell.cellType = ctText;
-        cell.Text = t;
+        cell.Text() = t;
         const bool chinese = HasDoubleByteChar(t);
         if (chinese) {
-            cell.FontName = "CN";
+            cell.FontName() = "CN";
             cell.FontCharset = s->ChineseFontCharset;
             cell.FontStyle = s->ChineseFontStyle;
         } else {
-            cell.FontName = "EN";
+            cell.FontName() = "EN";
             cell.FontCharset = s->EnglishFontCharset;
             cell.FontStyle = s->EnglishFontStyle;
         }
@@ -153,9 +153,9 @@ TCellPropGrid CellPropertyGrid(const TCell& cell) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%04X", cell.Attr);
     std::string text;
-    if (!CharsetToUtf8(cell.Text, cell.FontCharset, text)) text = cell.Text;
+    if (!CharsetToUtf8(cell.Text(), cell.FontCharset, text)) text = cell.Text();
     std::string font;
-    if (!CharsetToUtf8(cell.FontName, cell.FontCharset, font)) font = cell.FontName;
+    if (!CharsetToUtf8(cell.FontName(), cell.FontCharset, font)) font = cell.FontName();
     const int adv = int(cell.AdvPlay[0]) | int(cell.AdvPlay[1]) << 8 | int(cell.AdvPlay[2]) << 16 |
                     int(cell.AdvPlay[3]) << 24;
     put(0, "cellType", n(cell.cellType), "iEnd", n(cell.iEnd));
@@ -183,5 +183,5 @@ std::string CellPropertyCaption(int col, int row) {
 }
 
 std::string CellPropertyDebugText(const TCell& cell) {
-    return cell.westChordArray.empty() ? std::string() : std::to_string(cell.westChordArray[0].attr);
+    return cell.westChordArray().empty() ? std::string() : std::to_string(cell.westChordArray()[0].attr);
 }

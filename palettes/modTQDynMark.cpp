@@ -137,11 +137,11 @@ void FlipMark(bool noUndo) {
     const int k = ChosenChordIndex() - 1;
     ForSelected(*s, [noUndo, k](TCell& c) {
         const int m = c.markType;
-        if (IsWestNoteCell(c) && (m == 56 || m == 86) && !c.westChordArray.empty()) {
+        if (IsWestNoteCell(c) && (m == 56 || m == 86) && !c.westChordArray().empty()) {
             // The slur or tuplet of the chosen chord note flips; without one
             // (k < 1) the main note's.
             if (k < 1) c.option ^= kFlippedSide;
-            else if (k <= int(c.westChordArray.size())) c.westChordArray[std::size_t(k - 1)].option ^= kFlippedSide;
+            else if (k <= int(c.westChordArray().size())) c.westChordArray()[std::size_t(k - 1)].option ^= kFlippedSide;
             return;
         }
         const bool flips = (m >= 1 && m <= 6) || (m >= 20 && m <= 23) || m == 26 || m == 27 || m >= 38;
@@ -202,7 +202,7 @@ bool MakeJianpuChord(TCell& cell, int size) {
         prevOctave = n.octave;
         notes.push_back(n);
     }
-    cell.CompressNotes = std::move(notes);
+    cell.CompressNotes() = std::move(notes);
     cell.shrinkRate = 0;
     cell.Note = 32;
     cell.Attr = 0xB0;

@@ -117,10 +117,10 @@ void WriteSymbolToCell(int code, TCell& cell, bool westRow, bool single) {
     }
     const bool note = (cell.cellType == 0 && IsJianpuSound(cell)) || IsWestNoteCell(cell);
     if (note) {
-        if (!cell.CompressNotes.empty() && (cell.Attr & 0xF0) == kShrinkStyle) {
+        if (!cell.CompressNotes().empty() && (cell.Attr & 0xF0) == kShrinkStyle) {
             const int k = ChosenNote(cell);
-            for (int i = 0; i < int(cell.CompressNotes.size()); ++i) {
-                TCompressNote& n = cell.CompressNotes[std::size_t(i)];
+            for (int i = 0; i < int(cell.CompressNotes().size()); ++i) {
+                TCompressNote& n = cell.CompressNotes()[std::size_t(i)];
                 if ((k == 0 || k - 1 == i) && n.code != ' ' && n.code != '0')
                     n.option = ApplyNoteFlagSymbol(code, n.option);
             }
@@ -142,7 +142,7 @@ void WriteSymbolToCell(int code, TCell& cell, bool westRow, bool single) {
         return;
     }
     cell.cellType = ctSymbol;
-    cell.Text.clear();
+    cell.Text().clear();
     if (code >= 10000 && code < 10030) cell.Note = code;
     else if (code == 146) {
         // The play window's sound effect; set by the play window's hook.
@@ -182,11 +182,11 @@ void ToggleAttrOnSelection(TMainScore* s, uint32_t value) {
     const bool accidental = value <= 0xF;
     ForSelected(*s, [&](TCell& c) {
         const int k = ChosenNote(c);
-        if (!c.CompressNotes.empty()) {
-            const int count = int(c.CompressNotes.size());
+        if (!c.CompressNotes().empty()) {
+            const int count = int(c.CompressNotes().size());
             for (int i = 0; i < count; ++i) {
                 if (k != 0 && k - 1 != i) continue;
-                TCompressNote& n = c.CompressNotes[std::size_t(i)];
+                TCompressNote& n = c.CompressNotes()[std::size_t(i)];
                 if (NibbleHolds(n.attr, value)) {
                     ClearNibble(n.attr, value);
                     if (k != 0 && accidental) n.option &= ~kSignSideBits;
@@ -196,10 +196,10 @@ void ToggleAttrOnSelection(TMainScore* s, uint32_t value) {
             }
             return;
         }
-        if (!c.westChordArray.empty()) {
-            const int count = int(c.westChordArray.size());
+        if (!c.westChordArray().empty()) {
+            const int count = int(c.westChordArray().size());
             if (k >= 2 && k <= count + 1) {
-                TWestChord& w = c.westChordArray[std::size_t(k - 2)];
+                TWestChord& w = c.westChordArray()[std::size_t(k - 2)];
                 Toggle(w.attr, value);
                 w.option &= ~kSignSideBits;
                 return;
@@ -208,7 +208,7 @@ void ToggleAttrOnSelection(TMainScore* s, uint32_t value) {
             Toggle(c.Attr, value);
             c.option &= ~kSignSideBits;
             if (k == 0)
-                for (TWestChord& w : c.westChordArray) {
+                for (TWestChord& w : c.westChordArray()) {
                     Toggle(w.attr, value);
                     w.option &= ~kSignSideBits;
                 }
@@ -252,7 +252,7 @@ void SetOctaveDots(int dots) {
             shifted = true;
             return;
         }
-        if (c.CompressNotes.empty()) {
+        if (c.CompressNotes().empty()) {
             if (k.alt || k.ctrl) {
                 c.option = uint32_t(dots);
                 return;
@@ -266,8 +266,8 @@ void SetOctaveDots(int dots) {
         // The main window's key ',' with the value: the chosen small note, or
         // every one when none is chosen.
         const int n = ChosenNote(c);
-        for (int i = 0; i < int(c.CompressNotes.size()); ++i)
-            if (n <= 0 || n - 1 == i) c.CompressNotes[std::size_t(i)].octave = dots;
+        for (int i = 0; i < int(c.CompressNotes().size()); ++i)
+            if (n <= 0 || n - 1 == i) c.CompressNotes()[std::size_t(i)].octave = dots;
     });
     Done(*s);
 }
@@ -291,8 +291,8 @@ void MoveAccidentalSide() {
     if (!cell) return;
     Undo.SaveUndo();
     const int k = ChosenNote(*cell);
-    if (k >= 1 && k <= int(cell->CompressNotes.size())) {
-        TCompressNote& n = cell->CompressNotes[std::size_t(k - 1)];
+    if (k >= 1 && k <= int(cell->CompressNotes().size())) {
+        TCompressNote& n = cell->CompressNotes()[std::size_t(k - 1)];
         n.option = StepSignPosition(n.option, -1);
     } else {
         cell->option = StepSignPosition(cell->option, -1);

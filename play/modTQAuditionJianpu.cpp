@@ -145,14 +145,14 @@ void TPlayState::AuditionJianpuCell(int column, int row) {
         if (!c || !IsJianpuNoteCell(*c))
             continue;
         CurLayer = layer;
-        if (c->CompressNotes.empty()) {
+        if (c->CompressNotes().empty()) {
             SoundJianpuNote(*c);
         } else {
             const TCell cell = *c;
-            for (int k = 0; k < static_cast<int>(cell.CompressNotes.size()); ++k) {
+            for (int k = 0; k < static_cast<int>(cell.CompressNotes().size()); ++k) {
                 TCell one;
                 MakeCompressNoteCell(cell, k, one);
-                one.CompressNotes.clear();
+                one.CompressNotes().clear();
                 SoundJianpuNote(one);
             }
         }
@@ -187,12 +187,12 @@ void TPlayState::SoundJianpuNote(const TCell& cell) {
 int TPlayState::FindBarAccidentalBefore(const TCell& cell, int column, int row) const {
     const bool twin = frmMainTQ->HasJianpuPage() && row >= 1;
     auto match = [&](const TCell& c) -> int {
-        if (c.CompressNotes.empty()) {
+        if (c.CompressNotes().empty()) {
             if (IsJianpuNoteCell(c) && c.Note == cell.Note && c.dot == cell.dot && (c.Attr & 0xF) != 0)
                 return AccidentalSemitones(static_cast<int>(c.Attr & 0xF));
             return kNoAccidental;
         }
-        for (const TCompressNote& e : c.CompressNotes)
+        for (const TCompressNote& e : c.CompressNotes())
             if (e.code == cell.Note && e.octave == cell.dot && (e.attr & 0xF) != 0)
                 return AccidentalSemitones(static_cast<int>(e.attr & 0xF));
         return kNoAccidental;

@@ -79,15 +79,15 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     if (cell.cellType != ctJianpu || !IsJianpuSound(cell) || IsGraceCell(cell) || IsGraceNoteCell(cell))
         return 0;
     // A dash or dot cell only lengthens the note before it.
-    if ((IsByte(cell.Note, 0x96) || IsByte(cell.Note, 0xB7)) && cell.CompressNotes.empty())
+    if ((IsByte(cell.Note, 0x96) || IsByte(cell.Note, 0xB7)) && cell.CompressNotes().empty())
         return 0;
     if (cell.markType == 87)
         return BarLength * std::max<int>(cell.markHAdj, 1);
     int bits = 0;
-    if (IsShrinkCell(cell) && !cell.CompressNotes.empty()) {
+    if (IsShrinkCell(cell) && !cell.CompressNotes().empty()) {
         // Small notes one after the other; a dot among them lengthens the one before.
         int last = 0;
-        for (const TCompressNote& n : cell.CompressNotes) {
+        for (const TCompressNote& n : cell.CompressNotes()) {
             if (IsByte(n.code, 0xB7)) {
                 bits += last / 2;
                 continue;

@@ -413,7 +413,7 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         if (TCell* c = GridCell(0, 0, 1, 3)) {
             ResetCell(*c);
             c->cellType = ctText;
-            c->Text = Title;
+            c->Text() = Title;
             c->FontCharset = TitleCharset;
             c->fontSizeR = 1.5f;
         }

@@ -82,7 +82,7 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
         TWestChord w;
         w.interval = heads[k - 1].pos - heads[k].pos;
         w.attr = heads[k].attr;
-        cell.westChordArray.push_back(w);
+        cell.westChordArray().push_back(w);
     }
     // Stems by staff position: up below the middle line.
     if (GetChordCentre(cell) > 0)
@@ -113,7 +113,7 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
             continue;
         int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
-        for (const TWestChord& item : cell.westChordArray) {
+        for (const TWestChord& item : cell.westChordArray()) {
             pos -= item.interval;
             low = std::max(low, pos);
             high = std::min(high, pos);
@@ -172,17 +172,17 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
                 if (!IsWestNoteCell(cell, 1))
                     continue;
                 bool second = false;
-                for (const TWestChord& item : cell.westChordArray)
+                for (const TWestChord& item : cell.westChordArray())
                     second = second || item.interval == 1;
                 if (!second)
                     continue;
                 int pos = static_cast<int>(cell.yAdj);
-                for (std::size_t k = 0; k <= cell.westChordArray.size(); ++k) {
+                for (std::size_t k = 0; k <= cell.westChordArray().size(); ++k) {
                     if (static_cast<float>(pos) + 1.5f > top + units * kWestRestStepsPerUnit &&
                         static_cast<float>(pos) - 1.5f < bottom + units * kWestRestStepsPerUnit)
                         return true;
-                    if (k < cell.westChordArray.size())
-                        pos -= cell.westChordArray[k].interval;
+                    if (k < cell.westChordArray().size())
+                        pos -= cell.westChordArray()[k].interval;
                 }
             }
             return false;
@@ -253,7 +253,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
             continue;
         bracket = bracket || !IsFlaggedWestNoteCode(cell.Note);
         int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
-        for (const TWestChord& item : cell.westChordArray) {
+        for (const TWestChord& item : cell.westChordArray()) {
             pos -= item.interval;
             low = std::max(low, pos);
             high = std::min(high, pos);
@@ -298,7 +298,7 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
     float reach = TupletMarkReach(row, first, last, true, false);
     auto lowest = [](const TCell& cell) {
         int pos = static_cast<int>(cell.yAdj), low = pos;
-        for (const TWestChord& item : cell.westChordArray) {
+        for (const TWestChord& item : cell.westChordArray()) {
             pos -= item.interval;
             low = std::max(low, pos);
         }
@@ -352,7 +352,7 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
             for (std::size_t c = col; c < row.size() && static_cast<int>(c) <= cell.iEnd && !note; ++c)
                 note = IsWestNoteCell(row[c], 1) ? &row[c] : nullptr;
             below = note && !IsStemFlipped(*note);
-        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray.empty()) {
+        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray().empty()) {
             note = &cell;
             below = IsStemFlipped(cell);
         }
@@ -415,7 +415,7 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
         }
         // The tie of a note that starts a triplet stands in the row above.
         if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&
-            cell.westChordArray.empty()) {
+            cell.westChordArray().empty()) {
             TCell& tie = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][col];
             if (tie.markType == kTieMark)
                 tie.option = IsStemFlipped(cell) ? tie.option | kBelowCurveBit : tie.option & ~kBelowCurveBit;

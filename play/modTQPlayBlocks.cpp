@@ -180,7 +180,7 @@ void TPlayState::EmitHighlightHeight(int& height) {
 }
 
 void TPlayState::CompressedCellToItems(const TCell& cell, int column, std::vector<TPlayItem>& list, int staff) {
-    if (cell.CompressNotes.empty())
+    if (cell.CompressNotes().empty())
         return;
     const int st = std::clamp(staff, 0, kPlayStaves - 1);
     const bool west = cell.cellType == ctWestern;
@@ -209,16 +209,16 @@ void TPlayState::CompressedCellToItems(const TCell& cell, int column, std::vecto
             ShrinkRecs[st].Items.push_back(item);
         ++made;
     };
-    for (int k = 0; k < static_cast<int>(cell.CompressNotes.size()); ++k) {
-        const TCompressNote& e = cell.CompressNotes[static_cast<size_t>(k)];
+    for (int k = 0; k < static_cast<int>(cell.CompressNotes().size()); ++k) {
+        const TCompressNote& e = cell.CompressNotes()[static_cast<size_t>(k)];
         const int code = e.code;
         if (west) {
             if (code >= 10)
                 continue;
             TCell one;
             MakeCompressNoteCell(cell, k, one);
-            one.CompressNotes.clear();
-            one.westChordArray.clear();
+            one.CompressNotes().clear();
+            one.westChordArray().clear();
             TPlayItem item = tmpl;
             WestStepDuration(column, one, item, staff);
             WestCellNotes(item, one, staff);

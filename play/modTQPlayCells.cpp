@@ -97,7 +97,7 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
     const int level = GetCellDurLevel(west, cell);
     // 5. A dot or dash only lengthens the note before it.
     if (cell.cellType == ctJianpu && (cell.Note == kJianpuDot || cell.Note == kJianpuDash) &&
-        cell.westChordArray.empty() && cell.CompressNotes.empty())
+        cell.westChordArray().empty() && cell.CompressNotes().empty())
         return true;
 
     auto afterNote = [&](bool arpeggio) {

@@ -108,7 +108,7 @@ int TPlayState::CellDynamicOf(const TCell* c) {
     if (c->cellType == ctTextSymbol)
         return DynamicVelocity(c->Note);
     if (c->cellType == ctText) {
-        const std::string t = Trim(c->Text);
+        const std::string t = Trim(c->Text());
         for (const TDynWord& w : DynamicWords()) {
             if (std::find(w.exact.begin(), w.exact.end(), t) != w.exact.end())
                 return w.result;

@@ -138,7 +138,7 @@ int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t
 
 void TPlayState::AddJianpuVerticalItem(const TCell& cell, int column, std::vector<TPlayItem>& list, int staff,
                                        bool merge) {
-    const auto& entries = cell.CompressNotes;
+    const auto& entries = cell.CompressNotes();
     if (entries.empty() ||
         std::all_of(entries.begin(), entries.end(), [](const TCompressNote& e) { return e.code == kBlank; }))
         return;
@@ -187,7 +187,7 @@ void TPlayState::AddJianpuGraceItems(const TCell& cell, int column, int row, std
     // The grace notes' own lengths are not shortened by time borrowed for a later note.
     const int pending = BorrowedTime;
     BorrowedTime = 0;
-    for (const TCompressNote& e : cell.CompressNotes) {
+    for (const TCompressNote& e : cell.CompressNotes()) {
         if (IsDotCode(e.code)) {
             ++GraceDots;
             continue;
@@ -248,7 +248,7 @@ void TPlayState::ReadJianpuKeyCell(int page, int column, int row) {
     const TCell* c = CellAtAddress(column, row, page);
     if (!c || c->cellType != ctText)
         return;
-    const int tonic = GetJianpuKeyFromText(c->Text, column, row);
+    const int tonic = GetJianpuKeyFromText(c->Text(), column, row);
     if (tonic == -1 || tonic < -99)
         return;
     const int musicRow = FindJianpuRowForward(row);
@@ -260,7 +260,7 @@ void TPlayState::ReadJianpuKeyCell(int page, int column, int row) {
     r.Page = page;
     r.Col = KeyRecs.empty() ? 0 : column;
     r.Row = musicRow;
-    r.Fixed = c->Text.find("C Fixed Key") != std::string::npos ? 1 : 0;
+    r.Fixed = c->Text().find("C Fixed Key") != std::string::npos ? 1 : 0;
     r.FixedNote = static_cast<int16_t>(r.Fixed ? c->Note : 0);
     KeyRecs.push_back(r);
 }

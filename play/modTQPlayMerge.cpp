@@ -105,7 +105,7 @@ bool TPlayState::StaffCellItems(int column, int row, std::vector<TPlayItem>& ite
     if (s < GroupRows.size() && volumeColumn >= 0 && static_cast<size_t>(volumeColumn) < StaffVolume[s].size())
         factor = static_cast<float>(StaffVolume[s][static_cast<size_t>(volumeColumn)]) / 127.0f;
     if (s > 0 && s < GroupRows.size() && GroupRows[s - 1].hasSystemMark)
-        factor *= cell.westChordArray.empty() && cell.CompressNotes.empty() ? kPairedLowerFactor
+        factor *= cell.westChordArray().empty() && cell.CompressNotes().empty() ? kPairedLowerFactor
                                                                             : kPairedLowerChordFactor;
     VolumeFactor = factor;
     BuildStaffCellItems(column, row, items, staff, !items.empty());
@@ -133,12 +133,12 @@ bool TPlayState::WestTieAlreadyLengthened(int column, int row, int staff) const 
         return false;
     const TCell* start = CellAtAddress(t.StartCol, row);
     const TCell* here = CellAtAddress(column, row);
-    if (!start || !here || !IsWestNoteCell(*here) || !here->westChordArray.empty())
+    if (!start || !here || !IsWestNoteCell(*here) || !here->westChordArray().empty())
         return false;
     // The note of the starting chord on the line of this one was lengthened.
     float line = start->yAdj;
     bool sameLine = here->yAdj == line;
-    for (const TWestChord& item : start->westChordArray) {
+    for (const TWestChord& item : start->westChordArray()) {
         line -= static_cast<float>(item.interval);
         sameLine = sameLine || here->yAdj == line;
     }

@@ -158,7 +158,7 @@ bool TPlayState::ScanOrnamentSymbols(int column, int row, int rowsUp, std::vecto
     const TCell* second = nullptr;
     if (note->cellType == ctJianpu)
         second = CellAtAddress(column, row + 1);
-    if ((sym->cellType == ctText && sym->Text.str().find("tr") != std::string::npos) ||
+    if ((sym->cellType == ctText && sym->Text().find("tr") != std::string::npos) ||
         (sym->cellType == ctTextSymbol && sym->Note == 15))
         return StartOrnament(column, row, 1, sym->Attr, list, staff);
     if ((note->option & (kOptStaccatoA | kOptStaccatoB)) || (sym->cellType == ctSymbol && HasSymbolCode(*sym, 26))) {
@@ -520,7 +520,7 @@ void TPlayState::ExpandArpeggio(int index, TTrillRec& rec, std::vector<TPlayItem
             std::swap(v.front().Notes[0].Length, v.back().Notes[0].Length);
         }
     };
-    if (cell.cellType == ctWestern && !cell.westChordArray.empty() && GetChordNotePos(cell, 0) > cell.yAdj)
+    if (cell.cellType == ctWestern && !cell.westChordArray().empty() && GetChordNotePos(cell, 0) > cell.yAdj)
         reverse(fig);
     if (rec.Kind == 11 || (rec.Kind == 10 && Higher(fig.front().Notes[0], fig.back().Notes[0])))
         reverse(fig);

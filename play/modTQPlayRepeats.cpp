@@ -51,7 +51,7 @@ int TPlayState::FindNavigationMark(int column, int previous) const {
         // Only symbols, text symbols and texts mark a jump, besides the marks 78 and 79 above.
         if (c->cellType != ctText && c->cellType != ctSymbol && c->cellType != ctTextSymbol)
             return above && (c->markType == 78 || c->markType == 79) ? 5 : 0;
-        const std::string text = c->cellType == ctText ? UpperTrim(c->Text) : std::string();
+        const std::string text = c->cellType == ctText ? UpperTrim(c->Text()) : std::string();
         if (c->cellType == ctSymbol && c->Note == 40)
             return 1;
         if ((c->cellType == ctTextSymbol && c->Note == 13) || text == "D.S.")

@@ -167,7 +167,7 @@ int TPlayState::TempoWordValueOf(const TCell* c, int& numeric, int& poco) const 
     }
     case ctText: {
         const bool db = DoubleByte(*c);
-        const std::string text = Fold(c->Text, db);
+        const std::string text = Fold(c->Text(), db);
         if (Holds(text, "poco", db))
             poco = 1;
         for (const TWordGroup& g : TempoWords())
@@ -419,7 +419,7 @@ bool TPlayState::IsTempoRampCell(int column, int row) const {
     if (c->cellType != ctText)
         return false;
     const bool db = DoubleByte(*c);
-    const std::string t = Fold(c->Text, db);
+    const std::string t = Fold(c->Text(), db);
     for (const std::string& w : {std::string("rit"), std::string("rall"), Bytes("渐快"), Bytes("渐 快"), Bytes("渐慢"),
                                  Bytes("渐 慢")})
         if (Holds(t, w, db))
@@ -438,7 +438,7 @@ bool TPlayState::IsDynamicRampCell(int column, int row) const {
     if (c->cellType != ctText)
         return false;
     const bool db = DoubleByte(*c);
-    const std::string t = Fold(c->Text, db);
+    const std::string t = Fold(c->Text(), db);
     return t.rfind("dim", 0) == 0 || t.rfind("cresc", 0) == 0 || t.rfind("decresc", 0) == 0 ||
            Holds(t, Bytes("渐 弱"), db) || Holds(t, Bytes("渐弱"), db);
 }

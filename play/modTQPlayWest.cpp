@@ -219,7 +219,7 @@ bool TPlayState::WestNotePitch(int slot, const TCell& cell, TPlayItem& item, int
                 // Only the chord's note on that line is lengthened: its other
                 // notes end with their own step or are tied by the play list.
                 const float noteLine = cell.yAdj - static_cast<float>(static_cast<int>(cell.yAdj) - line);
-                if (IsWestNoteCell(*p) && col >= end - 1 && p->westChordArray.empty() && p->yAdj == noteLine)
+                if (IsWestNoteCell(*p) && col >= end - 1 && p->westChordArray().empty() && p->yAdj == noteLine)
                     note.Length += WestCellDuration(col, *p, staff);
                 break;
             }
@@ -267,9 +267,9 @@ int TPlayState::WestCellNotes(TPlayItem& item, const TCell& cell, int staff) {
     if (!hidden && !IsWestRestCell(cell)) {
         int line = static_cast<int>(cell.yAdj);
         count += WestNotePitch(0, cell, item, line, cell.Attr, staff) ? 1 : 0;
-        for (size_t k = 0; k < cell.westChordArray.size() && k + 1 < kPlayNoteSlots; ++k) {
-            line -= cell.westChordArray[k].interval;
-            count += WestNotePitch(static_cast<int>(k) + 1, cell, item, line, cell.westChordArray[k].attr, staff) ? 1 : 0;
+        for (size_t k = 0; k < cell.westChordArray().size() && k + 1 < kPlayNoteSlots; ++k) {
+            line -= cell.westChordArray()[k].interval;
+            count += WestNotePitch(static_cast<int>(k) + 1, cell, item, line, cell.westChordArray()[k].attr, staff) ? 1 : 0;
         }
     }
     if (count < kPlayNoteSlots)
@@ -287,7 +287,7 @@ void TPlayState::WestCellToItems(const TCell& cell, std::vector<TPlayItem>& list
     tmpl.Col = column;
     tmpl.Row = row;
     const size_t first = list.size();
-    const int n = static_cast<int>(cell.CompressNotes.size());
+    const int n = static_cast<int>(cell.CompressNotes().size());
     if (n == 0) {
         TPlayItem item = tmpl;
         WestStepDuration(column, cell, item, staff);
@@ -303,12 +303,12 @@ void TPlayState::WestCellToItems(const TCell& cell, std::vector<TPlayItem>& list
     }
     bool made = false;
     for (int k = 0; k < n; ++k) {
-        if (cell.CompressNotes[static_cast<size_t>(k)].code >= 10)
+        if (cell.CompressNotes()[static_cast<size_t>(k)].code >= 10)
             continue;
         TCell note;
         MakeCompressNoteCell(cell, k, note);
-        note.CompressNotes.clear();
-        note.westChordArray.clear();
+        note.CompressNotes().clear();
+        note.westChordArray().clear();
         note.Note = n < 3 ? 5 : 6;
         TPlayItem item = tmpl;
         WestStepDuration(column, note, item, staff);
@@ -380,19 +380,19 @@ void TPlayState::AuditionWestCell(int column, int row) {
     }
     auto soundAt = [&](const TCell& cell) {
         std::vector<TCell> notes;
-        if (!cell.westChordArray.empty()) {
-            for (int k = 0; k <= static_cast<int>(cell.westChordArray.size()); ++k) {
+        if (!cell.westChordArray().empty()) {
+            for (int k = 0; k <= static_cast<int>(cell.westChordArray().size()); ++k) {
                 TCell one;
                 ExtractChordNote(cell, k, one);
                 notes.push_back(one);
             }
-        } else if (!cell.CompressNotes.empty()) {
-            for (int k = 0; k < static_cast<int>(cell.CompressNotes.size()); ++k) {
-                if (cell.CompressNotes[static_cast<size_t>(k)].code >= 10)
+        } else if (!cell.CompressNotes().empty()) {
+            for (int k = 0; k < static_cast<int>(cell.CompressNotes().size()); ++k) {
+                if (cell.CompressNotes()[static_cast<size_t>(k)].code >= 10)
                     continue;
                 TCell one;
                 MakeCompressNoteCell(cell, k, one);
-                one.CompressNotes.clear();
+                one.CompressNotes().clear();
                 notes.push_back(one);
             }
         } else if (IsWestNoteCell(cell)) {

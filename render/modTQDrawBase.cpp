@@ -488,7 +488,7 @@ void TDrawBaseObj::DrawCellFontText(float x, float y, const std::string& text, c
                                     int style, TCanvas* canvas) {
     TCanvas* c = TargetCanvas(canvas);
     const TMainView* mv = MainView();
-    std::string face = (cell.upNote & 4) ? FaceName(cell.FontName, cell.FontCharset)
+    std::string face = (cell.upNote & 4) ? FaceName(cell.FontName(), cell.FontCharset)
                                          : FaceName(mv->ChineseFontName, mv->ChineseFontCharset);
     if (style == -1)
         style = (cell.upNote & 1) ? cell.FontStyle : mv->ChineseFontStyle;

@@ -114,7 +114,7 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
     float lowest = kNone;
     const bool musicFont = MusicFontInstalled("MusicalSymbols");
 
-    const auto& notes = cell.CompressNotes;
+    const auto& notes = cell.CompressNotes();
     const int n = static_cast<int>(notes.size());
 
     // The group keeps to its own cell: more notes than fit at the usual

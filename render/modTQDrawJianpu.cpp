@@ -190,7 +190,7 @@ TLeftRoom RoomAfterLeftCell(TDrawEngine* d, float x, float y, int col, int row, 
         const bool leftLeftEmpty = leftLeft && leftLeft->Note == 32;
         const std::string key = "leftnote|" + std::to_string(left->Note) + "|" + std::to_string(left->Attr) + "|" +
                                 std::to_string(left->dot) + "|" + std::to_string(left->option) + "|" +
-                                std::to_string(left->fontSizeR) + "|" + left->FontName + "|" +
+                                std::to_string(left->fontSizeR) + "|" + left->FontName() + "|" +
                                 std::to_string(left->FontStyle) + "|" + std::to_string(left->upNote) + "|" +
                                 std::to_string(charset) + "|" + std::to_string(leftLeftEmpty) + "|" + MarkKey(*left);
         const int reach = 4 * std::max(mv->GetCellHeight(), 8);
@@ -443,12 +443,12 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
         const std::string* face = &ownFace;
         int charset = 0;
         int style = 0;
-        if (cell.FontName == "NT" || cell.FontName.empty()) {
+        if (cell.FontName() == "NT" || cell.FontName().empty()) {
             face = &NoteFontFace(mv);
             charset = 0;
             style = (cell.upNote & 1) ? cell.FontStyle : mv->NoteFontStyle;
         } else {
-            ownFace = DecodeForDisplay(cell.FontName, cell.FontCharset).value_or(cell.FontName);
+            ownFace = DecodeForDisplay(cell.FontName(), cell.FontCharset).value_or(cell.FontName());
             charset = cell.FontCharset;
             style = cell.FontStyle;
         }
@@ -594,7 +594,7 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
                 digit.left += tx, digit.right += tx, digit.top += ty, digit.bottom += ty;
                 DrawNoteAccidental(d, kind, xA, y, cell, digit, shift, RoomAfterLeftCell(d, x, y, col, row, left, charset));
             }
-            if (note != '0' && (cell.dot != 0 || cell.option != 0 || !cell.CompressNotes.empty()))
+            if (note != '0' && (cell.dot != 0 || cell.option != 0 || !cell.CompressNotes().empty()))
                 DrawOctaveDots(d, x, y, cell, col, row);
         }
         RestoreNoteFont();
@@ -615,7 +615,7 @@ void DrawJianpuNoteMarks(TDrawEngine* d, float x, float y, uint32_t option, int 
     const float h = 0.4f * yu * s;
     if (IsPercussionSyllableCell(cell))
         y += 0.15f * yu;
-    if (cell.Note == 32 && cell.CompressNotes.empty())
+    if (cell.Note == 32 && cell.CompressNotes().empty())
         return;
 
     // Glyph marks take the drawing colour like the drawn ones.

@@ -151,14 +151,14 @@ std::string FindPictureFile(const std::string& stored) {
 }
 
 void DrawInsertedImage(TDrawEngine* d, float x, float y, const TCell& cell) {
-    if (cell.Text.empty())
+    if (cell.Text().empty())
         return;
     const float v = XUnit(), u = YUnit();
     const float k = 1.0f - (1.0f - cell.fontSizeR) * 0.2f;
     // An unset or damaged size is one column or one row.
     const float w = v * static_cast<float>(std::max<int>(1, cell.iEnd)) * k;
     const float h = u * static_cast<float>(std::max<int>(1, cell.jEnd)) * k;
-    const std::string path = FindPictureFile(cell.Text);
+    const std::string path = FindPictureFile(cell.Text());
     if (!path.empty() && DrawPicture(d, x, y, w, cell.shrinkRate == 1 ? h : 0.0f, path))
         return;
     if (d->GetOutputKind() != 0)
@@ -170,7 +170,7 @@ void DrawInsertedImage(TDrawEngine* d, float x, float y, const TCell& cell) {
     SetFontColor(0x0000FF);
     c->Brush.Style = bsClear;
     CanvasTextOut(x + 0.5f * v, y + 0.3f * u, "Image File Missing:");
-    CanvasTextOut(x + 0.5f * v, y + 1.2f * u, ForDisplay(cell.Text));
+    CanvasTextOut(x + 0.5f * v, y + 1.2f * u, ForDisplay(cell.Text()));
     SetPenColor(d->CurColor);
     SetFontColor(0);
 }
@@ -183,7 +183,7 @@ bool DrawPageBackground(TDrawEngine* d) {
     for (int page = std::min(mv->CurPage, static_cast<int>(layer.size()) - 1); page >= 0; --page) {
         if (!IsBackgroundImageCell(0, 0, 0, page))
             continue;
-        const std::string& stored = layer[static_cast<size_t>(page)][0][0].Text;
+        const std::string& stored = layer[static_cast<size_t>(page)][0][0].Text();
         if (stored.empty())
             return false;
         float w = static_cast<float>(d->GetPageWidthPx());
@@ -213,7 +213,7 @@ float KeyTextRightOf(int col, int row) {
         if (!key || !IsJianpuKeyTextCell(*key))
             continue;
         std::string shown;
-        for (const char ch : key->Text)
+        for (const char ch : key->Text())
             if (ch != ' ')
                 shown += ch;
         TCanvas* c = TargetCanvas(nullptr);

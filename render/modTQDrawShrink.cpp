@@ -62,8 +62,8 @@ std::shared_ptr<TLogFont> SmallNoteFont(const TCell& cell, int height, int width
     const TMainView* mv = MainView();
     const std::string noteFace = DecodeForDisplay(mv->NoteFontName, mv->NoteFontCharset).value_or(mv->NoteFontName);
     std::string face = noteFace;
-    if (cellFace && !cell.FontName.empty() && cell.FontName != "NT" && cell.FontName != mv->NoteFontName)
-        face = DecodeForDisplay(cell.FontName, cell.FontCharset).value_or(cell.FontName);
+    if (cellFace && !cell.FontName().empty() && cell.FontName() != "NT" && cell.FontName() != mv->NoteFontName)
+        face = DecodeForDisplay(cell.FontName(), cell.FontCharset).value_or(cell.FontName());
     const int style = (cell.upNote & 1) ? cell.FontStyle : mv->NoteFontStyle;
     auto font = std::make_shared<TLogFont>();
     font->Height = height;
@@ -159,7 +159,7 @@ namespace {
 // notes first..last (last < 0: to the end) starts: over their octave dots, and
 // over the signs of all but the first, and the dots under those.
 float ShrinkSlurClear(const TCell& cell, int first, int last) {
-    const auto& notes = cell.CompressNotes;
+    const auto& notes = cell.CompressNotes();
     const int n = static_cast<int>(notes.size());
     first = std::max(0, first);
     last = last < 0 ? n - 1 : std::min(last, n - 1);
@@ -195,9 +195,9 @@ void DrawShrinkSlur(TDrawEngine* d, float, float y, const TCell& cell, float x1,
 bool DrawShrinkSlurs(TDrawEngine* d, float x, float y, const TCell& cell, const std::vector<float>& positions) {
     bool met = false;
     int pending = -1;
-    const size_t n = std::min(positions.size(), cell.CompressNotes.size());
+    const size_t n = std::min(positions.size(), cell.CompressNotes().size());
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t option = cell.CompressNotes[i].option;
+        const uint32_t option = cell.CompressNotes()[i].option;
         if (option & 0x40000000u) {
             pending = static_cast<int>(i);
         } else if (option & 0x80000000u) {
@@ -246,7 +246,7 @@ float PlainDigitRightBefore(int col, int row, float x) {
 void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
     TCell cell;
     GetCell(cell, col, row, -1, -1);
-    const auto& notes = cell.CompressNotes;
+    const auto& notes = cell.CompressNotes();
     if (notes.empty())
         return;
     TMainView* mv = MainView();
@@ -468,7 +468,7 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
                                                  std::to_string(RoundToInt(fontWidth)) + "|" + std::to_string(s) + "|" +
                                                  std::to_string(X) + "x" + std::to_string(Y) + "|" +
                                                  std::to_string(mv->GetDrawScale()) + "|" + std::to_string(musicFont) +
-                                                 std::to_string(MusicFontInstalled("Toccata")) + "|" + mv->NoteFontName + "|" + cell.FontName +
+                                                 std::to_string(MusicFontInstalled("Toccata")) + "|" + mv->NoteFontName + "|" + cell.FontName() +
                                                  "|" + std::to_string(cell.FontStyle) + std::to_string(cell.upNote & 1);
                         const TInkBox signInk =
                             MeasureInk("smallsign|" + std::to_string(kind) + "|" + std::to_string(signFont) + "|" +

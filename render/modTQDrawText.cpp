@@ -45,13 +45,13 @@ TTextFont CellTextFont(const TCell& cell) {
     auto score = [](const std::string& name, int charset) {
         return TTextFont{DecodeForDisplay(name, charset).value_or(name), charset};
     };
-    if (cell.FontName == "CN")
+    if (cell.FontName() == "CN")
         return score(mv->ChineseFontName, mv->ChineseFontCharset);
-    if (cell.FontName == "NT")
+    if (cell.FontName() == "NT")
         return score(mv->NoteFontName, mv->NoteFontCharset);
-    if (cell.FontName == "EN" || cell.FontName.empty())
+    if (cell.FontName() == "EN" || cell.FontName().empty())
         return score(mv->EnglishFontName, mv->EnglishFontCharset);
-    return score(cell.FontName, cell.FontCharset);
+    return score(cell.FontName(), cell.FontCharset);
 }
 
 // The score's note font, the face of the Jianpu digits.
@@ -183,9 +183,9 @@ constexpr int kJianpuDotCode = -73;
 constexpr int kJianpuDashCode = -106;
 
 bool IsPlainText(const TCell& cell) {
-    return cell.cellType == ctText && !cell.Text.empty() && cell.Text.size() <= 16 && cell.dot == 0 &&
+    return cell.cellType == ctText && !cell.Text().empty() && cell.Text().size() <= 16 && cell.dot == 0 &&
            !AttrHasNibble(cell.Attr, 0xF0) && !AttrHasNibble(cell.Attr, 0x90) && !(cell.option & 0x80000u) &&
-           cell.Text.find('=') == std::string::npos;
+           cell.Text().find('=') == std::string::npos;
 }
 
 // The note a syllable stands under: the cell of its column in the Jianpu row
@@ -221,7 +221,7 @@ void SelectTextFont(const TCell& cell, float share) {
 
 int TextWidthOf(const TCell& cell) {
     SelectTextFont(cell, 1.0f);
-    return CanvasTextExtent(Decoded(cell.Text, cell.FontCharset)).cx;
+    return CanvasTextExtent(Decoded(cell.Text(), cell.FontCharset)).cx;
 }
 
 // How far from its note's centre a syllable at col may reach to one side
@@ -241,7 +241,7 @@ float LyricReach(int col, int row, int step, float v, float gap, bool* edge = nu
                 *edge = true;
             return std::min(far, d - 0.5f * v);
         }
-        if (IsEmptyCell(*cell) || (cell->cellType == ctText && cell->Text.empty()))
+        if (IsEmptyCell(*cell) || (cell->cellType == ctText && cell->Text().empty()))
             continue;
         if (cell->cellType != ctText)
             return std::min(far, d - 0.5f * v - gap);
@@ -261,7 +261,7 @@ constexpr float kLeastLyricShare = 0.45f;
 // stands on its own between it and the next syllable.
 bool EndsWithHyphen(const std::string& text) { return text.size() > 1 && text.back() == '-'; }
 std::string SyllableOf(const TCell& cell) {
-    std::string text = Decoded(cell.Text, cell.FontCharset);
+    std::string text = Decoded(cell.Text(), cell.FontCharset);
     if (EndsWithHyphen(text))
         text.pop_back();
     return text;
@@ -486,7 +486,7 @@ float LyricFit(TDrawEngine* d, const TCell& cell, const TCell& note, int col, in
 float LyricReachFit(const TCell& cell, int col, int row) {
     const float v = XUnit();
     // A word in letters keeps a space from the next.
-    const bool latin = IsLatinText(Decoded(cell.Text, cell.FontCharset));
+    const bool latin = IsLatinText(Decoded(cell.Text(), cell.FontCharset));
     const float gap = latin ? SyllableRoom(cell, 1.0f).space : std::max(2.0f, 0.12f * v);
     bool edge = false;
     const float left = LyricReach(col, row, -1, v, gap, &edge), right = LyricReach(col, row, 1, v, gap);
@@ -546,7 +546,7 @@ std::vector<TSyllableSpot> LyricRowLayout(TDrawEngine* d, int row, float share) 
         const TLyricPlace p = PlaceLyric(d, *cell, *note, c, row, share);
         if (p.ink.empty)
             continue;
-        const std::string text = Decoded(cell->Text, cell->FontCharset);
+        const std::string text = Decoded(cell->Text(), cell->FontCharset);
         spots.push_back({c, p.tx + p.ink.left, p.tx + p.ink.right, 0.0f, EndsWithHyphen(text), IsLatinText(text)});
     }
     TSyllableRoom room;
@@ -679,7 +679,7 @@ float LyricPairSpan(const TCell& left, const TCell& right) {
         const int reach = std::max(4 * MainView()->GetCellHeight(), 2 * extent.cx + 2 * extent.cy + 16);
         return MeasureInk(key, reach, [&](float px, float py) { CanvasTextOut(px, py, text); }).Width();
     };
-    const std::string a = Decoded(left.Text, left.FontCharset), b = Decoded(right.Text, right.FontCharset);
+    const std::string a = Decoded(left.Text(), left.FontCharset), b = Decoded(right.Text(), right.FontCharset);
     const TSyllableRoom room = SyllableRoom(left, 1.0f);
     const float between = EndsWithHyphen(a) ? room.hyphen : IsLatinText(a) && IsLatinText(b) ? room.space : room.gap;
     const float span = 0.5f * inkWidth(left) + between + 0.5f * inkWidth(right);
@@ -698,17 +698,17 @@ TLyricLayoutScope::~TLyricLayoutScope() {
 }
 
 void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row) {
-    if (cell.Text.empty())
+    if (cell.Text().empty())
         return;
     const TMainView* mv = MainView();
     const float v = XUnit(), u = YUnit();
     const float s = cell.fontSizeR;
 
     const TTextFont font = CellTextFont(cell);
-    const bool keyHeader = AttrHasNibble(cell.Attr, 0x90) && cell.Text.size() < 15;
+    const bool keyHeader = AttrHasNibble(cell.Attr, 0x90) && cell.Text().size() < 15;
     // The bytes are in the code page of the cell's charset; bytes that mean
     // nothing there are not drawn as something else.
-    const std::string text = Decoded(cell.Text, cell.FontCharset);
+    const std::string text = Decoded(cell.Text(), cell.FontCharset);
     if (text.empty() && !keyHeader)
         return;
     SetFontSize(mv->GetDrawScale() * s * ScreenTextScale);
@@ -732,15 +732,15 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
     SetBrushStyle(bsClear);
 
     bool drawn = false;
-    if (cell.Text.size() < 7) {
-        std::size_t p = cell.Text.find("1=");
+    if (cell.Text().size() < 7) {
+        std::size_t p = cell.Text().find("1=");
         if (p == std::string::npos)
-            p = cell.Text.find("1 =");
+            p = cell.Text().find("1 =");
         if (p != std::string::npos) {
             int sign = 0; // 1 sharp, 2 flat
             char letter = 0;
-            for (std::size_t i = p + 1; i < cell.Text.size(); ++i) {
-                const char ch = cell.Text[i];
+            for (std::size_t i = p + 1; i < cell.Text().size(); ++i) {
+                const char ch = cell.Text()[i];
                 if (ch == '#')
                     sign = 1;
                 else if (ch == 'b')

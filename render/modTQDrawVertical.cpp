@@ -91,7 +91,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
     const float D = (0.15f + 0.1f * dd) * yu;
     int inner = 0; // octave dots between two stacked notes
 
-    const auto& items = cell.CompressNotes;
+    const auto& items = cell.CompressNotes();
     const int n = static_cast<int>(items.size());
     for (int i = 0; i < n; ++i) {
         const TCompressNote& item = items[static_cast<size_t>(i)];

@@ -75,7 +75,7 @@ float StemCeiling(int col, int row) {
     if (!above || !IsWestNoteCell(*above) || above->FontStyle == 0)
         return -1.0e9f;
     int steps = 0; // from the last (highest) head drawn down to the main, lowest, one
-    for (const TWestChord& item : above->westChordArray)
+    for (const TWestChord& item : above->westChordArray())
         steps += item.interval;
     const float step = 0.125f * YUnit();
     return static_cast<float>(above->FontStyle) + static_cast<float>(steps) * step + step + 0.5f * step;
@@ -128,12 +128,12 @@ float HeadSignLeft(const TCell& note) {
 }
 
 float ChordSignLeft(int col, int row, const TCell& note) {
-    if (!IsWestNoteCell(note, 1) || !note.CompressNotes.empty())
+    if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
         return 1.0f;
     const float head = HeadLeft(note);
     float left = SignLeft(note.Attr, note.option, head);
     bool second = false;
-    for (const TWestChord& item : note.westChordArray) {
+    for (const TWestChord& item : note.westChordArray()) {
         left = std::min(left, SignLeft(item.attr, item.option, head));
         second = second || item.interval == 1;
     }
@@ -158,7 +158,7 @@ constexpr float kWholeHeadRight = 0.95f;
 // or of the wide head of a whole note there (at most 0.45 column).
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
-    if (before && IsWestNoteCell(*before, 1) && IsWholeNoteValue(*before) && before->CompressNotes.empty() &&
+    if (before && IsWestNoteCell(*before, 1) && IsWholeNoteValue(*before) && before->CompressNotes().empty() &&
         !IsCrossStaff(*before)) {
         const float need = kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f - (1.0f + HeadSignLeft(cell));
         return need > 0.0f ? std::min(need, 0.45f) * XUnit() : 0.0f;
@@ -216,7 +216,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
         const float X = XUnit();
         const float Y = YUnit();
         x += 0.2f * X;
-        if (owner.CompressNotes.empty() && !IsGraceCell(owner) && !symbol) {
+        if (owner.CompressNotes().empty() && !IsGraceCell(owner) && !symbol) {
             x += RoomAfterStemBefore(col, row, cell);
             x += RoomAfterBarBefore(d, x, y, col, row, cell, owner);
         }
@@ -247,7 +247,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             R.y1 = static_cast<float>(box.Top) + 0.25f * Y;
             R.y2 = static_cast<float>(box.Bottom);
             DrawChordOrnaments(d, col, row, x, R, cell);
-        } else if (owner.CompressNotes.empty() && d->BeamMode == 0) {
+        } else if (owner.CompressNotes().empty() && d->BeamMode == 0) {
             DrawChordOrnaments(d, col, row, x, R, cell);
         }
     }
@@ -273,7 +273,7 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
     // Seconds: of a run of seconds every second head goes to the other side.
     bool previous = false;
     for (int k = 0; k < n; ++k) {
-        if (cell.westChordArray[static_cast<size_t>(k)].interval == 1 && !previous && CanShiftChordSecond(d, cell, k)) {
+        if (cell.westChordArray()[static_cast<size_t>(k)].interval == 1 && !previous && CanShiftChordSecond(d, cell, k)) {
             if (k == n - 1) {
                 if (up)
                     s[static_cast<size_t>(k) + 1] = w;
@@ -290,7 +290,7 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
     }
     // Reversed heads swap sides.
     for (int k = 1; k <= n; ++k) {
-        if (cell.westChordArray[static_cast<size_t>(k) - 1].option & 0x4000u) {
+        if (cell.westChordArray()[static_cast<size_t>(k) - 1].option & 0x4000u) {
             float& v = s[static_cast<size_t>(k)];
             v = v == 0.0f ? w : 0.0f;
             anyShift = true;
@@ -319,15 +319,15 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
     int t = m;
     int sum = 0;
     for (int k = 0; k < n; ++k) {
-        sum += cell.westChordArray[static_cast<size_t>(k)].interval;
+        sum += cell.westChordArray()[static_cast<size_t>(k)].interval;
         const float yk = y - static_cast<float>(sum) * 0.125f * Y;
         const int pk = m - sum;
         cell.FontStyle = 0;
         last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1], anyShift);
-        cell.westChordArray[static_cast<size_t>(k)].headY = cell.FontStyle;
+        cell.westChordArray()[static_cast<size_t>(k)].headY = cell.FontStyle;
         if (TCell* grid = GridCell(col, row); grid && grid != &cell &&
-                                               static_cast<int>(grid->westChordArray.size()) == n)
-            grid->westChordArray[static_cast<size_t>(k)].headY = cell.FontStyle;
+                                               static_cast<int>(grid->westChordArray().size()) == n)
+            grid->westChordArray()[static_cast<size_t>(k)].headY = cell.FontStyle;
         remember(s[static_cast<size_t>(k) + 1]);
         t = pk;
     }
@@ -380,7 +380,7 @@ int GetCrossStaffLimit(const TCell& cell) { return cell.breakPoint + 6; }
 std::vector<int> GetChordHeadPositions(const TCell& cell) {
     std::vector<int> P;
     P.push_back(static_cast<int>(cell.yAdj));
-    for (const TWestChord& item : cell.westChordArray)
+    for (const TWestChord& item : cell.westChordArray())
         P.push_back(P.back() - item.interval);
     return P;
 }
@@ -422,8 +422,8 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const bool chordNote = i >= 0 && i < GetChordNoteCount(cell);
-    const uint32_t attr = chordNote ? cell.westChordArray[static_cast<size_t>(i)].attr : cell.Attr;
-    const uint32_t option = chordNote ? cell.westChordArray[static_cast<size_t>(i)].option : cell.option;
+    const uint32_t attr = chordNote ? cell.westChordArray()[static_cast<size_t>(i)].attr : cell.Attr;
+    const uint32_t option = chordNote ? cell.westChordArray()[static_cast<size_t>(i)].option : cell.option;
 
     // A cross-staff head beyond the limit stands on the other staff.
     const int limit = GetCrossStaffLimit(cell);
@@ -537,7 +537,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
         // A sign stands on its note's line; a flat after a group of grace
         // notes, whose last head hangs over it, tucked lower.
         const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
-        const bool underGrace = before && IsGraceNoteCell(*before) && before->CompressNotes.size() >= 2;
+        const bool underGrace = before && IsGraceNoteCell(*before) && before->CompressNotes().size() >= 2;
         DrawHeadAccidental(d, ax, y, cell, static_cast<int>(attr & 0xF), underGrace);
     }
     return box;
@@ -731,7 +731,7 @@ bool MarkLedgerSeconds(const TCell& cell, int pos, std::vector<int>& slots) {
     mark(m * sigma - 5, std::abs(m));
     int p = m;
     for (int k = 0; k < n; ++k) {
-        const int interval = cell.westChordArray[static_cast<size_t>(k)].interval;
+        const int interval = cell.westChordArray()[static_cast<size_t>(k)].interval;
         p -= interval;
         mark(p * sigma - 5, std::abs(interval));
         if (std::abs(interval) == 1)
@@ -807,7 +807,7 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
     const float f = cell.fontSizeR;
     const int n = GetChordNoteCount(cell);
     auto interval = [&](int k) {
-        return k >= 0 && k < n ? cell.westChordArray[static_cast<size_t>(k)].interval : 0;
+        return k >= 0 && k < n ? cell.westChordArray()[static_cast<size_t>(k)].interval : 0;
     };
     const bool onLine = parity % 2 == 0;
     float yd = y - 0.23f * Y;
@@ -1067,8 +1067,8 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
         cell.upNote = notes[0].upNote;
         cell.FontStyle = notes[0].FontStyle;
         cell.FontCharset = notes[0].FontCharset;
-        for (size_t k = 0; k < notes.size() && k < cell.CompressNotes.size(); ++k)
-            cell.CompressNotes[k].headX = notes[k].upNote;
+        for (size_t k = 0; k < notes.size() && k < cell.CompressNotes().size(); ++k)
+            cell.CompressNotes()[k].headX = notes[k].upNote;
     }
     d->BeamMode = 0;
 
@@ -1092,10 +1092,10 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
 
 void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell, std::vector<TCell>& notes, int col,
                             int row) {
-    const TCompressNote& item = cell.CompressNotes[static_cast<size_t>(k)];
+    const TCompressNote& item = cell.CompressNotes()[static_cast<size_t>(k)];
     TCell note = cell;
-    note.CompressNotes.clear();
-    note.westChordArray.clear();
+    note.CompressNotes().clear();
+    note.westChordArray().clear();
     note.Note = item.code;
     note.yAdj = static_cast<float>(item.value);
     note.Attr = item.attr;

@@ -242,14 +242,14 @@ void GetMusicTitle(const TMainScore& main, TMusic& entry) {
             const TCellRow& row = page[static_cast<std::size_t>(r)];
             for (int c = 0; c < main.Cols && c < static_cast<int>(row.size()); ++c) {
                 const TCell& cell = row[static_cast<std::size_t>(c)];
-                if (cell.cellType != ctText || cell.Text.find("1=") != std::string::npos)
+                if (cell.cellType != ctText || cell.Text().find("1=") != std::string::npos)
                     continue;
                 // A syllable sung under the notes is no title.
                 if (IsVerseRow(page, r, main.Cols))
                     break;
-                const bool chineseMarker = cell.FontName == "CN";
-                if (cell.FontCharset == 134 || chineseMarker || cell.Text.size() > 5) {
-                    entry.Title = cell.Text;
+                const bool chineseMarker = cell.FontName() == "CN";
+                if (cell.FontCharset == 134 || chineseMarker || cell.Text().size() > 5) {
+                    entry.Title = cell.Text();
                     // "CN" is the Chinese text font: its text is Chinese
                     // whatever charset that font was last stored with.
                     const int chinese = main.ChineseFontCharset != 0 ? main.ChineseFontCharset : 134;

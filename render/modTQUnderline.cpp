@@ -59,7 +59,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
     if (cell.markType >= 32 && cell.markType <= 35)
         return;
 
-    float s = cell.CompressNotes.size() > 1 ? 1.0f : cell.fontSizeR;
+    float s = cell.CompressNotes().size() > 1 ? 1.0f : cell.fontSizeR;
     float y0 = y + (0.83f + 0.3f * (s - 1.0f)) * u;
     // Whole pixels, rounded up; the small margin keeps 3.0000001 at 3.
     const float spacing = std::ceil(u * 0.1f * s - 1e-4f);
@@ -104,7 +104,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
     auto smallGraceFollows = [&] {
         return right && right->fontSizeR <= 0.8f && AttrHasNibble(right->Attr, 0xB0) && (right->option & kGraceBit);
     };
-    if (s <= 0.9f && hooked && (!cell.CompressNotes.empty() || IsVerticalCell(cell)) && !smallGraceFollows()) {
+    if (s <= 0.9f && hooked && (!cell.CompressNotes().empty() || IsVerticalCell(cell)) && !smallGraceFollows()) {
         SetPenWidthScaled(0.05f * s);
         const float r = 0.2f * u;
         // The hook hangs under the middle of the lines it closes.

@@ -186,7 +186,7 @@ TEST_F(ConvertImportsWindow, ImportedMinuetKeepsBothSystemsBothWays) {
     int keyTexts = 0;
     for (int r = 0; r < w->Rows; ++r)
         for (int c = 0; c < w->Cols; ++c)
-            keyTexts += IsJianpuKeyTextCell(At(c, r)) && At(c, r).Text.str().find("G") != std::string::npos;
+            keyTexts += IsJianpuKeyTextCell(At(c, r)) && At(c, r).Text().str().find("G") != std::string::npos;
     EXPECT_GE(keyTexts, 2);
 
     Menu("mitChinesToWesternAllPages");
@@ -198,12 +198,12 @@ TEST_F(ConvertImportsWindow, ImportedMinuetKeepsBothSystemsBothWays) {
     for (int r = 0; r < w->Rows && !found; ++r)
         for (int c = 0; c < w->Cols && !found; ++c) {
             const TCell& cell = At(c, r);
-            if (cell.cellType != ctWestern || cell.westChordArray.size() != 2)
+            if (cell.cellType != ctWestern || cell.westChordArray().size() != 2)
                 continue;
             found = true;
-            for (const TWestChord& item : cell.westChordArray)
+            for (const TWestChord& item : cell.westChordArray())
                 EXPECT_EQ(item.interval, 2) << "a third above the note below it";
-            EXPECT_EQ(cell.westChordArray[1].attr & 0xFu, 0u) << "D4 needs no sign in G";
+            EXPECT_EQ(cell.westChordArray()[1].attr & 0xFu, 0u) << "D4 needs no sign in G";
         }
     EXPECT_TRUE(found) << "the chord of bar 1";
 }
@@ -421,7 +421,7 @@ TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
     std::string title;
     ASSERT_TRUE(Utf8ToCharset("祝你生日快乐", 134, title));
     TCell text = TScoreFixture::Cell("\"x\"");
-    text.Text = title;
+    text.Text() = title;
     text.FontCharset = 134;
     At(8, 1) = text;
     Row(2, "\"1=C\" T:3/4");
@@ -433,7 +433,7 @@ TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
             TCell lyric = text;
             std::string bytes;
             ASSERT_TRUE(Utf8ToCharset(syllable, 134, bytes));
-            lyric.Text = bytes;
+            lyric.Text() = bytes;
             At(col, 4) = lyric;
         }
         ++col;

@@ -190,7 +190,7 @@ TEST_F(ConvertWindow, SelectedRowsToWesternIsOneUndoStep) {
     Select(0, 3, w->Cols - 1, 3);
     Menu("mitChinesToWesternSelected");
     ASSERT_TRUE(IsClefCell(At(0, 3)));
-    ASSERT_NE(At(1, 4).Text, "la") << "the lyric moved with its note";
+    ASSERT_NE(At(1, 4).Text(), "la") << "the lyric moved with its note";
     Menu("mitUndo");
     EXPECT_TRUE(w->PageSets[0][0] == before);
 }
@@ -207,7 +207,7 @@ TEST_F(ConvertWindow, KeyChangeCountsOnlyItsOwnMarks) {
     AnswerShiftStaff(2, 0); // a whole tone up: C to D
     Select(0, 3, w->Cols - 1, 3);
     Menu("mitChangeToneSelected");
-    EXPECT_EQ(At(0, 2).Text, "1 = D");
+    EXPECT_EQ(At(0, 2).Text(), "1 = D");
     EXPECT_FALSE(Shown(1033));
 }
 
@@ -243,7 +243,7 @@ TEST_F(ConvertWindow, JianpuToWesternAndBackKeepsTheRowsWhereTheyStood) {
         for (int r = 0; r <= lastRow; ++r) {
             lyrics.emplace_back();
             for (int c = 0; c < w->Cols; ++c)
-                lyrics.back().push_back(At(c, r).cellType == ctText ? std::string(At(c, r).Text) : "");
+                lyrics.back().push_back(At(c, r).cellType == ctText ? std::string(At(c, r).Text()) : "");
         }
         Menu("mitChinesToWesternAllPages");
         ASSERT_TRUE(IsClefCell(At(0, song->lines.front().row)));
@@ -259,7 +259,7 @@ TEST_F(ConvertWindow, JianpuToWesternAndBackKeepsTheRowsWhereTheyStood) {
                 << "row " << line.row << ": nothing more in it (no bar line at its end)";
             for (int r = line.row + 1; r <= line.row + static_cast<int>(line.verses.size()); ++r)
                 for (int c = 0; c < w->Cols; ++c)
-                    EXPECT_EQ(At(c, r).cellType == ctText ? std::string(At(c, r).Text) : "",
+                    EXPECT_EQ(At(c, r).cellType == ctText ? std::string(At(c, r).Text()) : "",
                               lyrics[static_cast<size_t>(r)][static_cast<size_t>(c)])
                         << "verse row " << r << " column " << c;
         }
@@ -282,7 +282,7 @@ TEST_F(ConvertWindow, SelectedSystemBackToJianpuGivesBackItsVerseRoomInOneUndoSt
     const TPage western = w->PageSets[0][0];
     auto text = [](const TPage& page, int c, int r) {
         const TCell& cell = page[static_cast<size_t>(r)][static_cast<size_t>(c)];
-        return cell.cellType == ctText ? std::string(cell.Text) : "";
+        return cell.cellType == ctText ? std::string(cell.Text()) : "";
     };
     int moved = 0;
     for (int c = 0; c < w->Cols; ++c)

@@ -405,7 +405,7 @@ TEST_F(ConvertedPages, TypedEnglishVerseMovesTheNotesApart) {
             const auto& verse = v == 0 ? song.lines[l].verses[0] : english[l];
             for (size_t k = 0; k < verse.size() && k < at.size(); ++k) {
                 if (!verse[k].empty()) {
-                    EXPECT_EQ(At(at[k], row + 1 + static_cast<int>(v)).Text, LyricCell(verse[k]).Text)
+                    EXPECT_EQ(At(at[k], row + 1 + static_cast<int>(v)).Text(), LyricCell(verse[k]).Text())
                         << "row " << row << " syllable " << k;
                 }
             }
@@ -422,7 +422,7 @@ TEST_F(ConvertedPages, TypedEnglishVerseMovesTheNotesApart) {
     }
     Menu("btnUndo");
     EXPECT_EQ(sounds(6), before);
-    EXPECT_TRUE(At(before.back(), 8).Text.empty());
+    EXPECT_TRUE(At(before.back(), 8).Text().empty());
 }
 
 // No mark of the converted pages covers another (the collision check of the
@@ -486,7 +486,7 @@ TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
     Menu("mitChangeToneSelected");
     int keyCol = -1;
     for (int c = 0; c < w->Cols; ++c)
-        if (At(c, 2).Text == "1 = D")
+        if (At(c, 2).Text() == "1 = D")
             keyCol = c;
     ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
     for (int zoom : {1, 2}) {

@@ -113,7 +113,7 @@ TEST_F(WindowKeys, FullWidthCommaLowersLikeTheComma) {
 
 TEST_F(WindowKeys, CtrlDigitChoosesASmallNote) {
     Row(1, "1");
-    At(0, 1).CompressNotes = {TCompressNote{'1', 0, 0, 0, 0, 0}, TCompressNote{'3', 0, 0, 0, 0, 0}};
+    At(0, 1).CompressNotes() = {TCompressNote{'1', 0, 0, 0, 0, 0}, TCompressNote{'3', 0, 0, 0, 0, 0}};
     At(0, 1).Attr = 0xA0;
     Select(0, 1, 0, 1);
     const TCell before = At(0, 1);
@@ -245,13 +245,13 @@ TEST_F(WindowKeys, EveryKeyTableCommandReachesTheScore) {
         {"west code", "&G ~", "", 1, 0, Qt::Key_H, "h", none, false,
          [this] { return At(1, 0).cellType == ctWestern && At(1, 0).Note == 23; }},
         {"octave note", "&G", "5 ~", 0, 1, Qt::Key_8, "8", none, false,
-         [this] { return At(0, 1).CompressNotes.size() == 2u; }},
+         [this] { return At(0, 1).CompressNotes().size() == 2u; }},
         {"underline", "&G", "5 6", 0, 1, Qt::Key_Equal, "=", none, false,
          [this] { return At(0, 1).UL == 1 && At(1, 1).UL == 0; }},
         {"swap underlines", "&G", "1_ 2__ 3__ |", 0, 1, Qt::Key_S, "s", none, false,
          [this] { return At(0, 1).UL == 2 && At(2, 1).UL == 1; }},
         {"third", "&G", "1 ~", 0, 1, Qt::Key_Z, "z", none, false,
-         [this] { return At(0, 1).CompressNotes.size() >= 2u; }},
+         [this] { return At(0, 1).CompressNotes().size() >= 2u; }},
         {"backspace", "&G", "1 2 3 4", 3, 1, Qt::Key_Backspace, "\b", none, false,
          [this] { return w->SelCol0 == 2; }},
         {"end", "&G", "1 2", 1, 1, Qt::Key_End, "", none, false,
@@ -339,7 +339,7 @@ TEST_F(WindowKeys, EmptyCommitEmptiesTheCell) {
     EXPECT_FALSE(w->edtEnterText->isVisible());
     EXPECT_TRUE(w->Ed.PasteEnabled);
     EXPECT_EQ(At(0, 1).cellType, 0);
-    EXPECT_TRUE(At(0, 1).Text.empty());
+    EXPECT_TRUE(At(0, 1).Text().empty());
 }
 
 TEST_F(WindowKeys, CopyAndPasteWorkOnTheBoxWhileItIsShown) {
@@ -356,7 +356,7 @@ TEST_F(WindowKeys, CopyAndPasteWorkOnTheBoxWhileItIsShown) {
     w->edtEnterText->end(false);
     EXPECT_TRUE(w->TextEntryPaste());
     EXPECT_EQ(w->edtEnterText->text(), "Andante mosso");
-    EXPECT_TRUE(At(1, 1).Text.empty()); // nothing stored until Enter
+    EXPECT_TRUE(At(1, 1).Text().empty()); // nothing stored until Enter
 }
 
 TEST_F(WindowKeys, KeyTextGoesToLayerZeroInTheNoteFont) {
@@ -368,10 +368,10 @@ TEST_F(WindowKeys, KeyTextGoesToLayerZeroInTheNoteFont) {
     w->CommitTextEntry();
     EXPECT_EQ(CurLayer, 0);
     EXPECT_EQ(At(2, 1).cellType, ctText);
-    EXPECT_EQ(At(2, 1).Text, "1 = D");
-    EXPECT_EQ(At(2, 1).FontName, w->NoteFontName);
+    EXPECT_EQ(At(2, 1).Text(), "1 = D");
+    EXPECT_EQ(At(2, 1).FontName(), w->NoteFontName);
     EXPECT_EQ(At(2, 1).FontStyle, w->NoteFontStyle);
-    EXPECT_TRUE(At(2, 1, 0, 1).Text.empty());
+    EXPECT_TRUE(At(2, 1, 0, 1).Text().empty());
 }
 
 TEST_F(WindowKeys, TextInTheEnglishFontIsStoredAsEN) {
@@ -380,8 +380,8 @@ TEST_F(WindowKeys, TextInTheEnglishFontIsStoredAsEN) {
     ASSERT_TRUE(w->edtEnterText->isVisible());
     w->edtEnterText->setText(QStringLiteral("  Allegro "));
     w->CommitTextEntry();
-    EXPECT_EQ(At(1, 1).Text, "Allegro");
-    EXPECT_EQ(At(1, 1).FontName, "EN");
+    EXPECT_EQ(At(1, 1).Text(), "Allegro");
+    EXPECT_EQ(At(1, 1).FontName(), "EN");
     EXPECT_EQ(w->TextMode, 2);
 }
 
@@ -575,7 +575,7 @@ TEST_F(WindowKeys, PictureFillsTheSelectedBlock) {
     w->mitInsertImageClick();
     const TCell& c = At(2, 1);
     EXPECT_EQ(c.cellType, ctImage);
-    EXPECT_EQ(c.Text, "/pics/a.jpg");
+    EXPECT_EQ(c.Text(), "/pics/a.jpg");
     EXPECT_EQ(c.iEnd, 4);
     EXPECT_EQ(c.jEnd, 3);
     EXPECT_EQ(c.shrinkRate, 1);
@@ -594,8 +594,8 @@ TEST_F(WindowKeys, NumberedPicturesFillOnePageEach) {
 
     w->InsertNumberedImages((dir / "page1.jpg").string());
     ASSERT_GE(w->PageSets[0].size(), 2u);
-    EXPECT_EQ(At(0, 0, 0).Text, (dir / "page2.jpg").string());
-    EXPECT_EQ(At(0, 0, 1).Text, (dir / "page3.jpg").string());
+    EXPECT_EQ(At(0, 0, 0).Text(), (dir / "page2.jpg").string());
+    EXPECT_EQ(At(0, 0, 1).Text(), (dir / "page3.jpg").string());
     EXPECT_EQ(At(0, 0, 1).iEnd, w->Cols - 1);
     EXPECT_EQ(w->CurPage, 2);
     // one Undo takes the whole run back

@@ -66,7 +66,7 @@ TEST(MainWindowDialogs, ExerciseSheetAndCellView) {
         // Showing it writes a first sheet into the window's score.
         const TCell& number = w.PageSets[0][0][0][std::size_t(w.Cols - 5)];
         std::string text;
-        CharsetToUtf8(number.Text, 134, text);
+        CharsetToUtf8(number.Text(), 134, text);
         EXPECT_EQ(text, "第 1 页");
         w.SelCol0 = w.SelCol1 = 2;
         w.SelRow0 = w.SelRow1 = 4;

@@ -79,7 +79,7 @@ public:
                 for (TCellRow& row : page)
                     for (TCell& cell : row)
                         if (cell.cellType == ctText)
-                            cell.FontName = "EN";
+                            cell.FontName() = "EN";
         w->CurPage = 0;
         CurLayer = 0;
         w->Ed.RefitBraces(); // the bar lines between the staves are joined

@@ -66,7 +66,7 @@ void FillScore(TMainScore& s) {
                     cell.UL = 1;
                     if (c % 10 == 0) {
                         cell.Attr = 0xA0;
-                        cell.CompressNotes = {{'3', 1, 0, 0, 0, 0}, {'5', 1, 0, 0, 0, 0}};
+                        cell.CompressNotes() = {{'3', 1, 0, 0, 0, 0}, {'5', 1, 0, 0, 0, 0}};
                     }
                 }
 }
@@ -97,9 +97,9 @@ std::string TextScoreOf(const TMainScore& s) {
                     num(v);
                 out += "1\r\n0\r\n0\r\n";
                 for (long v : {long(cell.markType), long(cell.shrinkRate), long(cell.Attr), long(cell.option),
-                               long(cell.CompressNotes.size())})
+                               long(cell.CompressNotes().size())})
                     num(v);
-                for (const TCompressNote& n : cell.CompressNotes)
+                for (const TCompressNote& n : cell.CompressNotes())
                     out += std::to_string(n.code) + " " + std::to_string(n.value) + " " +
                            std::to_string(n.octave) + " " + std::to_string(n.option) + " " +
                            std::to_string(n.attr) + " 0\r\n";

@@ -53,8 +53,8 @@ TEST(ScoreCollisions, WesternKeyChangeConvertedToJianpu) {
     ASSERT_EQ(Pitches(western), (std::vector<int>{60, 66, 67, 72, 73, 67, 66, 64, 60, 62, 72, 68, 70, 76, 74, 68, 62, 61, 69}));
 
     fx.cvt.ConvertW2JAllPages(0, false);
-    EXPECT_EQ(fx.At(1, 1).Text, "1=C");
-    EXPECT_EQ(fx.At(15, 1).Text, "1=D"); // over the first column after the key change's clef
+    EXPECT_EQ(fx.At(1, 1).Text(), "1=C");
+    EXPECT_EQ(fx.At(15, 1).Text(), "1=D"); // over the first column after the key change's clef
     EXPECT_EQ(fx.At(3, 2).Note, '1');
     EXPECT_EQ(fx.At(17, 2).Note, '1'); // D4 in D
     EXPECT_EQ(PlayedNotes(false), western);

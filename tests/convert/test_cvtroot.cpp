@@ -95,13 +95,13 @@ TEST(CompleteWest, ChordNotesAndSmallNotes) {
     fx.Row(1, "&G/1 W:3@0+4{attr=1}");
     TCell& small = fx.At(2, 1);
     small = TScoreFixture::Cell("W:3@0");
-    small.CompressNotes = {TCompressNote{3, -4, 0, 0, 0}, TCompressNote{3, -4, 0, 0, 0}};
+    small.CompressNotes() = {TCompressNote{3, -4, 0, 0, 0}, TCompressNote{3, -4, 0, 0, 0}};
     TCvtRoot root;
     root.CompleteWestAccidentals(1, 0);
     EXPECT_EQ(fx.At(1, 1).Attr, 1u);
-    EXPECT_EQ(fx.At(1, 1).westChordArray[0].attr, 1u);
-    EXPECT_EQ(small.CompressNotes[0].attr, 1u);
-    EXPECT_EQ(small.CompressNotes[1].attr, 1u);
+    EXPECT_EQ(fx.At(1, 1).westChordArray()[0].attr, 1u);
+    EXPECT_EQ(small.CompressNotes()[0].attr, 1u);
+    EXPECT_EQ(small.CompressNotes()[1].attr, 1u);
 }
 
 TEST(CompleteWest, TwinLayersInheritFromEachOther) {
@@ -128,14 +128,14 @@ TEST(CompleteJianpu, SmallNotesOfOneCell) {
     TConvertFixture fx(16, 4);
     TCell& shrink = fx.At(1, 1);
     shrink = TScoreFixture::Cell("4{attr=0xA0}");
-    shrink.CompressNotes = {TCompressNote{'4', 0, 0, 1, 0}, TCompressNote{'4', 0, 0, 0, 0}};
+    shrink.CompressNotes() = {TCompressNote{'4', 0, 0, 1, 0}, TCompressNote{'4', 0, 0, 0, 0}};
     TCell& vertical = fx.At(2, 1);
     vertical = TScoreFixture::Cell("4{attr=0xB0}");
-    vertical.CompressNotes = {TCompressNote{'5', 0, 0, 2, 0}, TCompressNote{'5', 0, 0, 0, 0}};
+    vertical.CompressNotes() = {TCompressNote{'5', 0, 0, 2, 0}, TCompressNote{'5', 0, 0, 0, 0}};
     TCvtRoot root;
     root.CompleteJianpuAccidentals(1);
-    EXPECT_EQ(shrink.CompressNotes[1].attr, 1u);
-    EXPECT_EQ(vertical.CompressNotes[1].attr, 3u);
+    EXPECT_EQ(shrink.CompressNotes()[1].attr, 1u);
+    EXPECT_EQ(vertical.CompressNotes()[1].attr, 3u);
 }
 
 TEST(RowUtilities, MoveRowEndBar) {
@@ -195,8 +195,8 @@ TEST(RowUtilities, CopyKeyTextToStaves) {
             fx.Row(4, "~ ~ ~ \"1=E\"", 0, 1);
         TCvtRoot root;
         root.CopyKeyTextToStaves();
-        EXPECT_EQ(fx.At(1, 4, 0, 1).Text, taken ? "" : "1=D");
-        EXPECT_EQ(fx.At(3, 4, 0, 1).Text, taken ? "1=E" : "");
+        EXPECT_EQ(fx.At(1, 4, 0, 1).Text(), taken ? "" : "1=D");
+        EXPECT_EQ(fx.At(3, 4, 0, 1).Text(), taken ? "1=E" : "");
     }
 }
 
@@ -211,8 +211,8 @@ TEST(RowUtilities, CopyKeyTextLeavesTheFirstKeyOfTheScore) {
     fx.Row(10, "~ 1 2 3 4 5 | 1 2 3 |");
     TCvtRoot root;
     root.CopyKeyTextToStaves();
-    EXPECT_TRUE(fx.At(1, 4).Text.empty());
-    EXPECT_EQ(fx.At(1, 9).Text, "1=F");
+    EXPECT_TRUE(fx.At(1, 4).Text().empty());
+    EXPECT_EQ(fx.At(1, 9).Text(), "1=F");
 }
 
 } // namespace

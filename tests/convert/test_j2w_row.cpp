@@ -212,27 +212,27 @@ TEST_F(J2WRow, SmallNotesBecomeRecordsOfTheCell) {
         TCell& cell = f.fx.At(2, 1);
         cell = TScoreFixture::Cell("1");
         cell.Attr = t.style;
-        cell.CompressNotes = t.notes;
+        cell.CompressNotes() = t.notes;
         f.fx.Select(1, 1);
         f.j2w.ConvertJ2WSelected(true);
         const TCell* out = nullptr;
         for (int c = 2; c < f.fx.view.Cols && !out; ++c)
-            if (!f.fx.At(c, 1).CompressNotes.empty())
+            if (!f.fx.At(c, 1).CompressNotes().empty())
                 out = &f.fx.At(c, 1);
         ASSERT_NE(out, nullptr);
-        ASSERT_EQ(out->CompressNotes.size(), t.records);
+        ASSERT_EQ(out->CompressNotes().size(), t.records);
         EXPECT_EQ(out->cellType, 8);
         if (t.style == 0xC0) {
             EXPECT_EQ(out->Attr & 0xF0, 0xC0u);
             EXPECT_FLOAT_EQ(out->fontSizeR, 0.6f);
             // One beam inside the cell: first small note starts it, last ends it.
             EXPECT_TRUE(out->option & 0x4);
-            EXPECT_TRUE(out->CompressNotes.front().option & 0x2);
-            EXPECT_TRUE(out->CompressNotes.back().option & 0x4);
-            EXPECT_FLOAT_EQ(static_cast<float>(out->CompressNotes[1].value), 5.0f); // D above middle C
+            EXPECT_TRUE(out->CompressNotes().front().option & 0x2);
+            EXPECT_TRUE(out->CompressNotes().back().option & 0x4);
+            EXPECT_FLOAT_EQ(static_cast<float>(out->CompressNotes()[1].value), 5.0f); // D above middle C
         } else {
-            EXPECT_TRUE(out->CompressNotes[0].option & 0x8);
-            EXPECT_EQ(out->CompressNotes[1].code, 23); // an eighth rest
+            EXPECT_TRUE(out->CompressNotes()[0].option & 0x8);
+            EXPECT_EQ(out->CompressNotes()[1].code, 23); // an eighth rest
         }
     }
 }

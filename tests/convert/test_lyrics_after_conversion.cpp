@@ -55,7 +55,7 @@ int SoundColumn(TConvertFixture& fx, int row, int nth) {
 }
 
 std::string Syllable(const TCell& cell) {
-    return DecodeForDisplay(cell.Text, cell.FontCharset).value_or(cell.Text);
+    return DecodeForDisplay(cell.Text(), cell.FontCharset).value_or(cell.Text());
 }
 
 // The ink of a sound's head or digit: the widest mark of its cell that is

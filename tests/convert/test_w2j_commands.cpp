@@ -104,8 +104,8 @@ TEST_F(W2JCommands, AllPagesUndoAndPage) {
     EXPECT_EQ(fx.At(2, 3, 0, 0).Note, '1');
     EXPECT_EQ(fx.At(2, 3, 0, 2).Note, '1');
     // The key text is written once, where the key first shows.
-    EXPECT_EQ(fx.At(1, 2, 0, 0).Text, "1=G");
-    EXPECT_TRUE(fx.At(1, 2, 0, 2).Text.empty());
+    EXPECT_EQ(fx.At(1, 2, 0, 0).Text(), "1=G");
+    EXPECT_TRUE(fx.At(1, 2, 0, 2).Text().empty());
     EXPECT_EQ(fx.view.CurPage, 1);
     EXPECT_EQ(fx.view.SelRow1, fx.view.Rows - 1);
     EXPECT_TRUE(fx.view.Modified);

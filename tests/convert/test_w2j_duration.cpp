@@ -129,7 +129,7 @@ TEST(W2JFaults, LyricsMoveWithTheRoomMadeForADash) {
         if (cell.cellType != 0 || cell.Note < '1' || cell.Note > '7')
             continue;
         ASSERT_LT(n, 3);
-        EXPECT_EQ(fx.At(c, 3).Text, syllables[n++]) << "column " << c;
+        EXPECT_EQ(fx.At(c, 3).Text(), syllables[n++]) << "column " << c;
     }
     EXPECT_EQ(n, 3);
 }

@@ -49,9 +49,9 @@ TEST(W2JPage, KeyTextsOnlyWhereTheKeyChanges) {
     fx.Row(1, "&G/2 ~ W:3@6").Row(3, "&G/2 ~ W:3@6").Row(5, "&G/4 ~ W:3@6");
     fx.Select(0, 7);
     fx.cvt.ConvertW2JPage(3);
-    EXPECT_EQ(fx.At(1, 0).Text, "1=D");
-    EXPECT_TRUE(fx.At(1, 2).Text.empty());
-    EXPECT_EQ(fx.At(1, 4).Text, "1=E");
+    EXPECT_EQ(fx.At(1, 0).Text(), "1=D");
+    EXPECT_TRUE(fx.At(1, 2).Text().empty());
+    EXPECT_EQ(fx.At(1, 4).Text(), "1=E");
 }
 
 TEST(W2JPage, TrailingClefAnnouncesTheNextKey) {
@@ -62,10 +62,10 @@ TEST(W2JPage, TrailingClefAnnouncesTheNextKey) {
         fx.cvt.ConvertW2JPage(3);
         EXPECT_EQ(fx.At(4, 3).Note, 32) << cols;
         if (cols > 10)
-            EXPECT_EQ(fx.At(cols - 3, 2).Text, "1=G");
+            EXPECT_EQ(fx.At(cols - 3, 2).Text(), "1=G");
         else
             for (int c = 0; c < cols; ++c)
-                EXPECT_NE(fx.At(c, 2).Text, "1=G") << c;
+                EXPECT_NE(fx.At(c, 2).Text(), "1=G") << c;
     }
 }
 
@@ -126,7 +126,7 @@ TEST(W2JPage, PageFinishTidiesMarksAndFonts) {
     EXPECT_EQ(fx.At(2, 3).MarkY, -20);
     EXPECT_EQ(fx.At(4, 3).option & 0x80000u, 0u);
     EXPECT_EQ(fx.At(5, 3).xAdj, 0.0f);
-    EXPECT_EQ(fx.At(2, 3).FontName, "NT");
+    EXPECT_EQ(fx.At(2, 3).FontName(), "NT");
 }
 
 } // namespace

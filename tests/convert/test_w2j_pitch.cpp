@@ -115,7 +115,7 @@ TEST(W2JPitch, TrebleStaffInG) {
     EXPECT_EQ(fx.At(0, 3).cellType, ctJianpu);
     EXPECT_EQ(fx.At(0, 3).Note, 32);
     EXPECT_EQ(fx.At(1, 2).cellType, ctText);
-    EXPECT_EQ(fx.At(1, 2).Text, "1=G");
+    EXPECT_EQ(fx.At(1, 2).Text(), "1=G");
     EXPECT_TRUE(fx.view.Highlights.empty());
 }
 
@@ -174,7 +174,7 @@ TEST(W2JPitch, FixedDoAgainstMovableDo) {
         EXPECT_EQ(fx.At(2, 3).Attr & 0xFu, static_cast<uint32_t>(m.fAccid)) << m.fixed;
         EXPECT_EQ(fx.At(4, 3).Note, m.cNote) << m.fixed;
         EXPECT_EQ(fx.At(4, 3).Attr & 0xFu, static_cast<uint32_t>(m.cAccid)) << m.fixed;
-        EXPECT_EQ(fx.At(1, 2).Text, m.text) << m.fixed;
+        EXPECT_EQ(fx.At(1, 2).Text(), m.text) << m.fixed;
         EXPECT_EQ(fx.At(1, 2).Attr, m.fixed ? 0x90u : 0u);
     }
 }
@@ -186,12 +186,12 @@ TEST(W2JPitch, ChordBecomesVerticalCell) {
     fx.Select(2, 3);
     fx.cvt.ConvertW2JPage(3);
     const TCell& c = fx.At(2, 3);
-    ASSERT_EQ(c.CompressNotes.size(), 3u);
+    ASSERT_EQ(c.CompressNotes().size(), 3u);
     EXPECT_EQ(c.Attr & 0xF0u, 0xB0u);
-    EXPECT_EQ(c.CompressNotes[0].code, '3');
-    EXPECT_EQ(c.CompressNotes[1].code, '5');
-    EXPECT_EQ(c.CompressNotes[2].code, '1');
-    EXPECT_EQ(c.CompressNotes[2].octave, 1);
+    EXPECT_EQ(c.CompressNotes()[0].code, '3');
+    EXPECT_EQ(c.CompressNotes()[1].code, '5');
+    EXPECT_EQ(c.CompressNotes()[2].code, '1');
+    EXPECT_EQ(c.CompressNotes()[2].octave, 1);
     EXPECT_EQ(c.Note, '1');
     EXPECT_EQ(c.dot, 1);
 }

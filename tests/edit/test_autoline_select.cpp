@@ -151,11 +151,11 @@ TEST(AutoUnderline, SmallNotesOfAShrunkCell) {
     for (int code : {'1', '2', '3'}) {
         TCompressNote n;
         n.code = code;
-        cell.CompressNotes.push_back(n);
+        cell.CompressNotes().push_back(n);
     }
     fx.win.AutoUnderlineSmallNotes(cell);
     std::vector<int> ul;
-    for (const TCompressNote& n : cell.CompressNotes)
+    for (const TCompressNote& n : cell.CompressNotes())
         ul.push_back(n.value);
     EXPECT_EQ(ul, std::vector<int>({1, 2, 2}));
 }
@@ -182,7 +182,7 @@ TEST(NoteShift, ShiftNotesOfTheSelection) {
     EXPECT_EQ(fx.At(0, 1).Note, '1');
     EXPECT_EQ(fx.At(0, 1).dot, 1);
     EXPECT_EQ(fx.At(1, 1).Note, '3');
-    EXPECT_EQ(fx.At(2, 1).Text.str(), "7"); // not a note cell
+    EXPECT_EQ(fx.At(2, 1).Text().str(), "7"); // not a note cell
     EXPECT_FLOAT_EQ(fx.At(1, 2).yAdj, 1.0f);
     fx.win.mit8vaLowerClick();
     EXPECT_EQ(fx.At(3, 1).dot, -1);
@@ -234,7 +234,7 @@ TEST(PageBackground, RemoveStopAndSet) {
         TCell c;
         c.cellType = ctImage;
         c.Note = 200119;
-        c.Text = file;
+        c.Text() = file;
         return c;
     };
     fx.At(0, 0, 0) = bg("a.png");
@@ -243,13 +243,13 @@ TEST(PageBackground, RemoveStopAndSet) {
     fx.win.RemoveBackgroundImage();
     EXPECT_TRUE(IsEmptyCell(fx.At(0, 0, 0)));
     Undo.UndoStep();
-    EXPECT_EQ(fx.At(0, 0, 0).Text.str(), "a.png");
+    EXPECT_EQ(fx.At(0, 0, 0).Text().str(), "a.png");
 
     fx.win.CurPage = 2;
     fx.win.StopBackgroundImage();
     EXPECT_EQ(fx.At(0, 0, 2).Note, 200119);
-    EXPECT_TRUE(fx.At(0, 0, 2).Text.empty());
-    EXPECT_EQ(fx.At(0, 0, 0).Text.str(), "a.png");
+    EXPECT_TRUE(fx.At(0, 0, 2).Text().empty());
+    EXPECT_EQ(fx.At(0, 0, 0).Text().str(), "a.png");
 
     fx.win.CurPage = 3;
     fx.win.SetBackgroundImage("b.jpg", false);
@@ -276,7 +276,7 @@ TEST(SelectionMembers, FindTextAndImageCellsMoveTheCursor) {
     fx.Row(1, "1 ~ \"ab\"");
     TCell& img = fx.At(1, 2);
     img.cellType = ctImage;
-    img.Text = "pic.png";
+    img.Text() = "pic.png";
     fx.Select(0, 1, 3, 2);
     EXPECT_EQ(fx.win.FindTextCellInSelection(), "ab");
     EXPECT_EQ(fx.win.SelCol0, 2);
@@ -325,7 +325,7 @@ TEST(Shrink, OneColumnTakesTheNoteRunAndASecondClickSplitsIt) {
     fx.Select(4, 1, 4, 1);
     fx.win.btnShrinkClick();
     EXPECT_TRUE(IsShrinkCell(fx.At(1, 1)));
-    EXPECT_EQ(fx.At(1, 1).CompressNotes.size(), 3u);
+    EXPECT_EQ(fx.At(1, 1).CompressNotes().size(), 3u);
     EXPECT_EQ(fx.At(5, 1).Note, '5'); // not part of the run
     EXPECT_TRUE(fx.win.Modified);
     fx.Select(1, 1, 1, 1);

@@ -79,7 +79,7 @@ TEST(BowDir, SignGoesToTheThirdSlotWhenTheCellAboveIsTaken) {
     EXPECT_EQ(fx.At(1, 0).Note, 1);    // the symbol keeps its code
     EXPECT_EQ(fx.At(1, 0).upNote, 111); // the sign in the third slot
     EXPECT_EQ(fx.At(2, 0).Note, 8);
-    EXPECT_EQ(fx.At(3, 0).Text, "t");   // a text cell is never written over
+    EXPECT_EQ(fx.At(3, 0).Text(), "t");   // a text cell is never written over
     EXPECT_EQ(fx.At(4, 0).Note, 8);
 }
 

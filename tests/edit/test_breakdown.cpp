@@ -65,7 +65,7 @@ TEST(Breakdown, LineNumbersKeepThoseStavesJoinedByAMark) {
     // Title, the row above the first system left out, then staves 1 and 3 of
     // each system with two empty rows after each system.
     EXPECT_EQ(Column(fx, 1, 10), (std::vector<int>{32, 32, 1, 3, 32, 32, 11, 13, 32, 32}));
-    EXPECT_EQ(fx.At(0, 0).Text, "Title");
+    EXPECT_EQ(fx.At(0, 0).Text(), "Title");
     EXPECT_EQ(fx.At(0, 2).markType, 30);
     EXPECT_EQ(fx.At(0, 2).jEnd, 3);
     EXPECT_EQ(fx.At(0, 6).markType, 30);
@@ -78,7 +78,7 @@ TEST(Breakdown, LineNumbersKeepThoseStavesJoinedByAMark) {
 
     Undo.UndoStep();
     EXPECT_EQ(Column(fx, 1, 12), (std::vector<int>{32, 32, 1, 2, 3, 4, 32, 32, 11, 12, 13, 14}));
-    EXPECT_EQ(fx.At(0, 0).Text, "Title");
+    EXPECT_EQ(fx.At(0, 0).Text(), "Title");
     EXPECT_EQ(fx.At(0, 2).markType, 0);
 }
 
@@ -95,7 +95,7 @@ TEST(Breakdown, ASingleJianpuPartMarksItsStartAndBlanksBarCodes) {
     EXPECT_EQ(Column(fx, 5, 5), (std::vector<int>{32, 32, 32, 63, 32}));
     EXPECT_EQ(Column(fx, 10, 5), (std::vector<int>{32, 32, 32, 63, 32}));
     EXPECT_EQ(fx.At(1, 2).Note, '1');
-    EXPECT_EQ(fx.At(0, 4).Text, "la");
+    EXPECT_EQ(fx.At(0, 4).Text(), "la");
     EXPECT_EQ(fx.At(0, 3).scratch, 0);
     EXPECT_EQ(fx.win.FileName, "2");
 }
@@ -190,7 +190,7 @@ TEST(Breakdown, InstrumentNamesPickTheirStaves) {
     EXPECT_EQ(fx.win.FileName, "quartetCello.mus");
     EXPECT_FLOAT_EQ(fx.At(2, 1).yAdj, 2.0f);
     EXPECT_FLOAT_EQ(fx.At(2, 4).yAdj, 12.0f);
-    EXPECT_EQ(fx.At(0, 1).Text, "Cello");
+    EXPECT_EQ(fx.At(0, 1).Text(), "Cello");
 
     // A name no system has is a missing part: reported after the walk.
     TEditFixture other(20, 12);

@@ -78,7 +78,7 @@ TEST(ScoreCollisions, MeasureNumbersKeepOffTheTextsAboveTheStaff) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c)
             if (IsMeasureNumberCell(fx.At(c, r)))
-                found.push_back({c, r, fx.At(c, r).Text.str()});
+                found.push_back({c, r, fx.At(c, r).Text().str()});
     std::sort(found.begin(), found.end(), [](const Where& a, const Where& b) { return std::stoi(a.number) < std::stoi(b.number); });
     std::string shown;
     for (const Where& w : found)
@@ -156,8 +156,8 @@ TEST(ScoreCollisions, ChangeToneMovesAKeyChangeInsideTheRowToo) {
         };
         ShiftStaffs(k.scope, false);
         ShiftStaffExec() = nullptr;
-        EXPECT_EQ(fx.At(0, 1).Text, k.start);
-        EXPECT_EQ(fx.At(9, 1).Text, k.change);
+        EXPECT_EQ(fx.At(0, 1).Text(), k.start);
+        EXPECT_EQ(fx.At(9, 1).Text(), k.change);
         std::vector<std::string> notes;
         for (int c = 0; c < 20; ++c)
             if (IsJianpuNoteDigit(fx.At(c, 2).Note))

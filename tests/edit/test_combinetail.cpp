@@ -45,7 +45,7 @@ void AddSmallNotes(TCell& cell, int n) {
         TCompressNote note;
         note.code = 4;
         note.value = k;
-        cell.CompressNotes.push_back(note);
+        cell.CompressNotes().push_back(note);
     }
 }
 
@@ -74,9 +74,9 @@ TEST(CombineTail, GraceCellBeamsItsSmallNotes) {
     t.Run();
     const TCell& after = t.fx.At(1, 1);
     EXPECT_EQ(after.option & 0x6u, 0x6u);
-    EXPECT_EQ(after.CompressNotes[0].option, 0x2u);
-    EXPECT_EQ(after.CompressNotes[1].option, 0u);
-    EXPECT_EQ(after.CompressNotes[2].option, 0x4u);
+    EXPECT_EQ(after.CompressNotes()[0].option, 0x2u);
+    EXPECT_EQ(after.CompressNotes()[1].option, 0u);
+    EXPECT_EQ(after.CompressNotes()[2].option, 0x4u);
     Undo.UndoStep();
     EXPECT_EQ(t.Rows(), before);
 }

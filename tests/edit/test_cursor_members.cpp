@@ -27,7 +27,7 @@ void AddSmallNotes(TCell& cell, std::vector<int> codes) {
     for (int code : codes) {
         TCompressNote n;
         n.code = code;
-        cell.CompressNotes.push_back(n);
+        cell.CompressNotes().push_back(n);
     }
 }
 
@@ -210,14 +210,14 @@ TEST(OctaveChange, SmallNotesTakeTheKeyOneByOne) {
     fx.Select(1, 1, 1, 1);
     ChordNoteIndex = 2;
     fx.win.ChangeOctave('\'', true);
-    EXPECT_EQ(fx.At(1, 1).CompressNotes[0].octave, 0);
-    EXPECT_EQ(fx.At(1, 1).CompressNotes[1].octave, 1);
+    EXPECT_EQ(fx.At(1, 1).CompressNotes()[0].octave, 0);
+    EXPECT_EQ(fx.At(1, 1).CompressNotes()[1].octave, 1);
     ChordNoteIndex = 0;
     fx.win.ChangeOctave(',', true);
     // the raised note comes back to the middle octave, the others go low
-    EXPECT_EQ(fx.At(1, 1).CompressNotes[0].octave, -1);
-    EXPECT_EQ(fx.At(1, 1).CompressNotes[1].octave, 0);
-    EXPECT_EQ(fx.At(1, 1).CompressNotes[2].octave, -1);
+    EXPECT_EQ(fx.At(1, 1).CompressNotes()[0].octave, -1);
+    EXPECT_EQ(fx.At(1, 1).CompressNotes()[1].octave, 0);
+    EXPECT_EQ(fx.At(1, 1).CompressNotes()[2].octave, -1);
 }
 
 TEST(TypeNoteKey, DotCyclesTheDottedFlags) {
@@ -276,8 +276,8 @@ TEST(TypeNoteKey, DigitsXAndBarKeys) {
     AddSmallNotes(chord, {'1', '3', '5'});
     fx.Select(4, 1, 4, 1);
     fx.win.TypeNoteKey('x', true);
-    ASSERT_EQ(fx.At(4, 1).CompressNotes.size(), 2u);
-    EXPECT_EQ(fx.At(4, 1).CompressNotes[1].code, '3');
+    ASSERT_EQ(fx.At(4, 1).CompressNotes().size(), 2u);
+    EXPECT_EQ(fx.At(4, 1).CompressNotes()[1].code, '3');
 
     // A bar key enters its bar line and moves on; nothing else changes.
     fx.Row(2, "1 2 ~ 3");
@@ -321,13 +321,13 @@ TEST(KeyEdits, UnderlinesAndOctaveNotes) {
     fx.Select(0, 3, 1, 3);
     fx.win.AddOctaveNote();
     const TCell& j = fx.At(0, 3);
-    ASSERT_EQ(j.CompressNotes.size(), 2u);
+    ASSERT_EQ(j.CompressNotes().size(), 2u);
     EXPECT_EQ(j.Attr & 0xF0u, 0xB0u);
-    EXPECT_EQ(j.CompressNotes[0].octave, 1);
-    EXPECT_EQ(j.CompressNotes[1].octave, 2);
-    EXPECT_EQ(j.CompressNotes[1].code, '5');
-    ASSERT_EQ(fx.At(1, 3).westChordArray.size(), 1u);
-    EXPECT_EQ(fx.At(1, 3).westChordArray[0].interval, 7);
+    EXPECT_EQ(j.CompressNotes()[0].octave, 1);
+    EXPECT_EQ(j.CompressNotes()[1].octave, 2);
+    EXPECT_EQ(j.CompressNotes()[1].code, '5');
+    ASSERT_EQ(fx.At(1, 3).westChordArray().size(), 1u);
+    EXPECT_EQ(fx.At(1, 3).westChordArray()[0].interval, 7);
 }
 
 TEST(KeyEdits, NudgeMovesOffsetsAndHidesTheWesternMark) {

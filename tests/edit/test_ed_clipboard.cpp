@@ -85,7 +85,7 @@ TEST(EdClipboard, PasteModesWriteTheirFieldsOnly) {
     src.option = 0x80000;
     src.MarkY = 7;
     fx.At(1, 0) = TScoreFixture::Cell("\"ab\"");
-    fx.At(1, 0).FontName = "EN";
+    fx.At(1, 0).FontName() = "EN";
     fx.At(1, 0).FontStyle = 2;
     fx.Row(2, "2 \"cd\"");
     fx.Select(0, 0, 1, 0);
@@ -106,10 +106,10 @@ TEST(EdClipboard, PasteModesWriteTheirFieldsOnly) {
     EXPECT_FLOAT_EQ(fx.At(0, 2).yAdj, -1.0f);
     EXPECT_EQ(fx.At(0, 2).shrinkRate, 40);
     fx.ed.Paste(2);
-    EXPECT_EQ(fx.At(1, 2).FontName, "EN");
+    EXPECT_EQ(fx.At(1, 2).FontName(), "EN");
     EXPECT_EQ(fx.At(1, 2).FontStyle, 2);
-    EXPECT_EQ(fx.At(1, 2).Text, before1.Text);
-    EXPECT_EQ(fx.At(0, 2).FontName, before0.FontName);
+    EXPECT_EQ(fx.At(1, 2).Text(), before1.Text());
+    EXPECT_EQ(fx.At(0, 2).FontName(), before0.FontName());
 
     // Paste Font from a block without text cells changes nothing.
     fx.Select(0, 0, 0, 0);

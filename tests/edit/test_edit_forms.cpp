@@ -100,9 +100,9 @@ TEST(EditForms, MeasureNumberCommandAddsAndRemoves) {
         return dialog.result();
     }));
     ASSERT_TRUE(IsMeasureNumberCell(fx.At(2, 0)));
-    EXPECT_EQ(fx.At(2, 0).Text, "2");
+    EXPECT_EQ(fx.At(2, 0).Text(), "2");
     EXPECT_FLOAT_EQ(fx.At(2, 0).yAdj, -3.0f);
-    EXPECT_EQ(fx.At(6, 0).Text, "4");
+    EXPECT_EQ(fx.At(6, 0).Text(), "4");
 
     // Remove: No keeps the dialog open, Yes closes it in remove mode.
     fx.messages.Answer(mrNo);

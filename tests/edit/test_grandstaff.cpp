@@ -38,9 +38,9 @@ TEST_P(GrandStaffConvert, TrebleStaffGetsABassStaffThreeRowsBelow) {
     EXPECT_EQ(lower.jEnd, 5);
     EXPECT_EQ(lower.markType, 0);
     EXPECT_EQ(fx.At(1, 2).Note, 3); // the treble notes stay
-    EXPECT_EQ(fx.At(0, 0).Text, "Title");
-    EXPECT_EQ(fx.At(0, 3).Text, ""); // two lines of room
-    EXPECT_EQ(fx.At(0, 5 + 1).Text, ""); // the bass header took the lyric line's old place + 2
+    EXPECT_EQ(fx.At(0, 0).Text(), "Title");
+    EXPECT_EQ(fx.At(0, 3).Text(), ""); // two lines of room
+    EXPECT_EQ(fx.At(0, 5 + 1).Text(), ""); // the bass header took the lyric line's old place + 2
     EXPECT_TRUE(fx.win.Modified);
     EXPECT_FALSE(Undo.UndoList.empty());
 }

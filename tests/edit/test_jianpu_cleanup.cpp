@@ -70,10 +70,10 @@ TEST(JianpuCleanup, RespellingReachesSmallNotesAndTheTwinLine) {
     fx.Row(1, "~ 2{attr=6} 2 |", 0, 1); // layer 1, line 1 belongs to layer-0 line 2
     TCell& chord = fx.At(1, 2);
     chord.Attr = 0xB0;
-    chord.CompressNotes = {{'1', 0, 0, 0, 0}, {'5', 0, 0, 5, 0}}; // 5 double flat
+    chord.CompressNotes() = {{'1', 0, 0, 0, 0}, {'5', 0, 0, 5, 0}}; // 5 double flat
     JianpuEditor.RespellDoubleAccidentals(2);
-    EXPECT_EQ(chord.CompressNotes[1].code, '4');
-    EXPECT_EQ(chord.CompressNotes[1].attr & 0xF, 3u);
+    EXPECT_EQ(chord.CompressNotes()[1].code, '4');
+    EXPECT_EQ(chord.CompressNotes()[1].attr & 0xF, 3u);
     EXPECT_EQ(Notes(fx, 1, 1, 2, 1), (std::vector<TNote>{{'3', 0, 3}, {'3', 0, 3}}));
 }
 
@@ -113,8 +113,8 @@ TEST(JianpuCleanup, SmallNoteNaturalAfterASharpInItsCellStays) {
     fx.Row(1, "| 1");
     TCell& chord = fx.At(1, 1);
     chord.Attr = 0xB0;
-    chord.CompressNotes = {{'4', 0, 0, 1, 0}, {'4', 0, 1, 3, 0}, {'5', 0, 0, 3, 0}};
+    chord.CompressNotes() = {{'4', 0, 0, 1, 0}, {'4', 0, 1, 3, 0}, {'5', 0, 0, 3, 0}};
     JianpuEditor.RemoveRedundantAccidentals(1);
-    EXPECT_EQ(chord.CompressNotes[1].attr & 0xF, 3u);
-    EXPECT_EQ(chord.CompressNotes[2].attr & 0xF, 0u);
+    EXPECT_EQ(chord.CompressNotes()[1].attr & 0xF, 3u);
+    EXPECT_EQ(chord.CompressNotes()[2].attr & 0xF, 0u);
 }

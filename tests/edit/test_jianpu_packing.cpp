@@ -20,14 +20,14 @@ void Select(TMainScore& s, int col0, int row0, int col1, int row1) {
 
 std::vector<int> Octaves(const TCell& c) {
     std::vector<int> out;
-    for (const TCompressNote& n : c.CompressNotes)
+    for (const TCompressNote& n : c.CompressNotes())
         out.push_back(n.octave);
     return out;
 }
 
 std::vector<int> Codes(const TCell& c) {
     std::vector<int> out;
-    for (const TCompressNote& n : c.CompressNotes)
+    for (const TCompressNote& n : c.CompressNotes())
         out.push_back(n.code);
     return out;
 }
@@ -93,9 +93,9 @@ TEST_F(JianpuPacking, ShrinkThenExpandRestoresNotesAndSlur) {
     ASSERT_TRUE(JianpuEditor.ShrinkSelectedNotes());
     const TCell& packed = fx.At(1, 1);
     EXPECT_EQ(packed.Attr & 0xF0, 0xA0u);
-    ASSERT_EQ(packed.CompressNotes.size(), 3u);
-    EXPECT_EQ(packed.CompressNotes[0].option & 0xC0000000u, 0x40000000u);
-    EXPECT_EQ(packed.CompressNotes[2].option & 0xC0000000u, 0x80000000u);
+    ASSERT_EQ(packed.CompressNotes().size(), 3u);
+    EXPECT_EQ(packed.CompressNotes()[0].option & 0xC0000000u, 0x40000000u);
+    EXPECT_EQ(packed.CompressNotes()[2].option & 0xC0000000u, 0x80000000u);
     EXPECT_EQ(fx.At(2, 1).Note, 32);
 
     Select(fx.Score(), 1, 1, 1, 1);
@@ -107,7 +107,7 @@ TEST_F(JianpuPacking, ShrinkThenExpandRestoresNotesAndSlur) {
         EXPECT_EQ(now.dot, before[i].dot) << i;
         EXPECT_EQ(now.UL, before[i].UL) << i;
         EXPECT_EQ(now.option, before[i].option) << i;
-        EXPECT_TRUE(now.CompressNotes.empty()) << i;
+        EXPECT_TRUE(now.CompressNotes().empty()) << i;
     }
     EXPECT_EQ(fx.At(1, 1).markType, 1);
     EXPECT_EQ(fx.At(1, 1).iEnd, 3);
@@ -120,7 +120,7 @@ TEST_F(JianpuPacking, ExpandUsesFreeCellsToTheLeftOrRefuses) {
     fx.Row(1, "1 ~ ~ 5 6");
     TCell& packed = fx.At(3, 1);
     packed.Attr = 0xA0;
-    packed.CompressNotes = {{'2', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}, {'4', 0, 0, 0, 0}};
+    packed.CompressNotes() = {{'2', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}, {'4', 0, 0, 0, 0}};
     Select(fx.Score(), 3, 1, 3, 1);
     ASSERT_TRUE(JianpuEditor.ExpandPackedCell());
     std::vector<int> row;
@@ -133,7 +133,7 @@ TEST_F(JianpuPacking, ExpandUsesFreeCellsToTheLeftOrRefuses) {
     fx2.Row(1, "1 ~ 5 6 ~ 7");
     TCell& p2 = fx2.At(2, 1);
     p2.Attr = 0xA0;
-    p2.CompressNotes = {{'2', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}, {'4', 0, 0, 0, 0}, {'5', 0, 0, 0, 0}};
+    p2.CompressNotes() = {{'2', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}, {'4', 0, 0, 0, 0}, {'5', 0, 0, 0, 0}};
     const TPage page = fx2.Score().PageSets[0][0];
     Undo.ClearUndoFiles();
     Select(fx2.Score(), 2, 1, 2, 1);
@@ -146,7 +146,7 @@ TEST_F(JianpuPacking, ExpandUsesFreeCellsToTheLeftOrRefuses) {
     fx3.Row(1, "1 2 ~ 3");
     TCell& p3 = fx3.At(3, 1);
     p3.Attr = 0xB0;
-    p3.CompressNotes = {{'3', 0, 0, 0, 0}, {'5', 0, 0, 0, 0}, {'7', 0, 0, 0, 0}};
+    p3.CompressNotes() = {{'3', 0, 0, 0, 0}, {'5', 0, 0, 0, 0}, {'7', 0, 0, 0, 0}};
     const TPage page3 = fx3.Score().PageSets[0][0];
     Select(fx3.Score(), 3, 1, 3, 1);
     EXPECT_FALSE(JianpuEditor.ExpandPackedCell());
@@ -194,7 +194,7 @@ TEST_F(JianpuPacking, ThirdsAndDroppingNotes) {
     JianpuEditor.DropLastCompressNote(copy);
     EXPECT_EQ(Codes(copy), (std::vector<int>{'5', '7'}));
     JianpuEditor.DropLastCompressNote(copy);
-    EXPECT_TRUE(copy.CompressNotes.empty());
+    EXPECT_TRUE(copy.CompressNotes().empty());
     EXPECT_EQ(copy.Note, '5');
     EXPECT_EQ(copy.Attr & 0xF0, 0u);
 }
@@ -205,22 +205,22 @@ TEST_F(JianpuPacking, FlatFontMakesOneNoteCellsAndBack) {
     Select(fx.Score(), 0, 1, 3, 2);
     ASSERT_TRUE(JianpuEditor.ApplyFlatFont());
     EXPECT_EQ(fx.Score().SelRow1, 1);
-    ASSERT_EQ(fx.At(0, 1).CompressNotes.size(), 1u);
-    EXPECT_EQ(fx.At(0, 1).CompressNotes[0].octave, 1);
+    ASSERT_EQ(fx.At(0, 1).CompressNotes().size(), 1u);
+    EXPECT_EQ(fx.At(0, 1).CompressNotes()[0].octave, 1);
     EXPECT_EQ(fx.At(0, 1).Attr, 0xB1u);
-    ASSERT_EQ(fx.At(1, 1).CompressNotes.size(), 1u); // the dash too
-    EXPECT_TRUE(fx.At(2, 1).CompressNotes.empty());  // not the bar line
-    EXPECT_TRUE(fx.At(3, 1).CompressNotes.empty());  // nor the blank cell
+    ASSERT_EQ(fx.At(1, 1).CompressNotes().size(), 1u); // the dash too
+    EXPECT_TRUE(fx.At(2, 1).CompressNotes().empty());  // not the bar line
+    EXPECT_TRUE(fx.At(3, 1).CompressNotes().empty());  // nor the blank cell
 
     ASSERT_TRUE(JianpuEditor.ApplyFlatFont());
-    EXPECT_TRUE(fx.At(0, 1).CompressNotes.empty());
+    EXPECT_TRUE(fx.At(0, 1).CompressNotes().empty());
     EXPECT_EQ(fx.At(0, 1).Attr, 1u);
 
     // A chord keeps its notes.
     TCell& chord = fx.At(3, 1);
     chord.Note = '1';
     chord.Attr = 0xB0;
-    chord.CompressNotes = {{'1', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}};
+    chord.CompressNotes() = {{'1', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}};
     const TCell before = chord;
     Select(fx.Score(), 3, 1, 3, 1);
     ASSERT_TRUE(JianpuEditor.ApplyFlatFont());
@@ -237,13 +237,13 @@ TEST_F(JianpuPacking, ExpandingAOneNoteCellKeepsTheNote) {
     TCell& cell = fx.At(0, 1);
     cell.Attr = 0xB0;
     cell.UL = 1;
-    cell.CompressNotes = {{'5', 0, 1, 2, 0}};
+    cell.CompressNotes() = {{'5', 0, 1, 2, 0}};
     Select(fx.Score(), 0, 1, 0, 1);
     ASSERT_TRUE(JianpuEditor.ExpandPackedCell());
     EXPECT_EQ(cell.Note, '5');
     EXPECT_EQ(cell.dot, 1);
     EXPECT_EQ(cell.Attr, 2u);
     EXPECT_EQ(cell.UL, 1); // a vertical cell's own underline
-    EXPECT_TRUE(cell.CompressNotes.empty());
+    EXPECT_TRUE(cell.CompressNotes().empty());
     EXPECT_EQ(fx.At(1, 1).Note, 32);
 }

@@ -191,12 +191,12 @@ TEST(KeyboardEntry, CtrlClicksMakeOneChordAndOneCursorStep) {
         const TCell& c = fx.At(2, 1);
         if (west) {
             EXPECT_FLOAT_EQ(c.yAdj, 6.0f) << "the lowest note is the main note";
-            ASSERT_EQ(c.westChordArray.size(), 1u);
-            EXPECT_EQ(c.westChordArray[0].interval, 2);
+            ASSERT_EQ(c.westChordArray().size(), 1u);
+            EXPECT_EQ(c.westChordArray()[0].interval, 2);
         } else {
-            ASSERT_EQ(c.CompressNotes.size(), 2u);
-            EXPECT_EQ(c.CompressNotes[0].code, '1');
-            EXPECT_EQ(c.CompressNotes[1].code, '3');
+            ASSERT_EQ(c.CompressNotes().size(), 2u);
+            EXPECT_EQ(c.CompressNotes()[0].code, '1');
+            EXPECT_EQ(c.CompressNotes()[1].code, '3');
             EXPECT_EQ(c.Attr & 0xF0u, 0xB0u);
         }
         EXPECT_TRUE(IsEmptyCell(fx.At(3, 1)));

@@ -28,7 +28,7 @@ std::vector<TNumber> Numbers(TEditFixture& fx, int layer = 0) {
             for (int c = 0; c < fx.win.Cols; ++c) {
                 const TCell& cell = fx.At(c, r, p, layer);
                 if (IsMeasureNumberCell(cell))
-                    out.push_back({c, r, p, std::stoi(cell.Text.str())});
+                    out.push_back({c, r, p, std::stoi(cell.Text())});
             }
     return out;
 }
@@ -114,7 +114,7 @@ TEST(MeasureCount, RemovalCountsBothLayersAndKeepsUserTexts) {
     ASSERT_EQ(Numbers(fx).size(), 4u);
     fx.At(5, 3, 1, 1) = fx.At(2, 0);       // a number on layer 1
     fx.Row(4, "\"12\"{attr=0xF0}", 0);      // a boxed rehearsal number the user typed
-    fx.At(0, 4).FontName = "EN";
+    fx.At(0, 4).FontName() = "EN";
 
     TMeasureCount remove = Numbering(true, 2);
     fx.messages.Answer(mrNo);
@@ -129,7 +129,7 @@ TEST(MeasureCount, RemovalCountsBothLayersAndKeepsUserTexts) {
     EXPECT_EQ(remove.RemovedCount, 5);
     EXPECT_TRUE(Numbers(fx).empty());
     EXPECT_TRUE(Numbers(fx, 1).empty());
-    EXPECT_EQ(fx.At(0, 4).Text, "12");
+    EXPECT_EQ(fx.At(0, 4).Text(), "12");
     EXPECT_EQ(fx.At(2, 0), TCell{}); // the whole cell is reset
     ASSERT_EQ(fx.messages.shown.size(), 1u);
     EXPECT_EQ(fx.messages.shown[0].id, 1033);

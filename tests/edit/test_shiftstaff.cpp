@@ -87,8 +87,8 @@ TEST_P(ShiftJianpuDegrees, KeyTextAndDegrees) {
     Answer(tc.halfTones, tc.dir);
     ShiftStaffs(1, false);
     ASSERT_EQ(shown, 1);
-    EXPECT_EQ(fx.At(0, 1).Text, tc.key);
-    EXPECT_EQ(fx.At(0, 1).FontName, "EN");
+    EXPECT_EQ(fx.At(0, 1).Text(), tc.key);
+    EXPECT_EQ(fx.At(0, 1).FontName(), "EN");
     EXPECT_FLOAT_EQ(fx.At(0, 1).fontSizeR, 1.4f);
     EXPECT_EQ(JpRow(fx, 2, 0, 19), tc.notes);
     EXPECT_TRUE(fx.win.Modified);
@@ -119,14 +119,14 @@ TEST_F(ShiftStaff, ToEndOfPageKeepsTheOldKeyOnTheNextPage) {
     fx.Select(0, 2, 19, 2);
     Answer(2, 0);
     ShiftStaffs(2, false);
-    EXPECT_EQ(fx.At(0, 1, 1).Text, "1 = G");
+    EXPECT_EQ(fx.At(0, 1, 1).Text(), "1 = G");
     EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"b7,", "1", "2", "b3"}));
     EXPECT_EQ(JpRow(fx, 4, 0, 19, 1), (std::vector<std::string>{"4", "5", "6", "b7"}));
     // the page after gets the old key at its top-left, and keeps its music
-    EXPECT_EQ(fx.At(0, 0, 2).Text, "1 = F");
+    EXPECT_EQ(fx.At(0, 0, 2).Text(), "1 = F");
     EXPECT_EQ(JpRow(fx, 2, 0, 19, 2), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"1", "2", "3", "4"}));
-    EXPECT_EQ(fx.At(0, 1, 0).Text, "1=F");
+    EXPECT_EQ(fx.At(0, 1, 0).Text(), "1=F");
     EXPECT_EQ(fx.win.CurPage, 1);
     EXPECT_EQ(shownKey, "Current key: 1 = F");
 }
@@ -140,8 +140,8 @@ TEST_F(ShiftStaff, WholeScoreRewritesEveryPage) {
     Answer(1, 0);
     ShiftStaffs(0, false);
     EXPECT_EQ(shownKey, "Current key: 1 = G");
-    EXPECT_EQ(fx.At(0, 1).Text, "1 = bA");
-    EXPECT_EQ(fx.At(0, 0).Text, "Title");
+    EXPECT_EQ(fx.At(0, 1).Text(), "1 = bA");
+    EXPECT_EQ(fx.At(0, 0).Text(), "Title");
     EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"7,", "b2", "b3", "n3"}));
     EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"b5", "b6", "b7", "n7"}));
     // the selection and page as they were
@@ -158,9 +158,9 @@ TEST_F(ShiftStaff, KeyTextNeverOverwritesALyric) {
     fx.Select(0, 2, 19, 2);
     Answer(2, 0);
     ShiftStaffs(1, false);
-    EXPECT_EQ(fx.At(0, 0).Text, "Title");
-    EXPECT_EQ(fx.At(0, 1).Text, "words");
-    EXPECT_EQ(fx.At(1, 1).Text, "1 = D"); // the old key text's cell
+    EXPECT_EQ(fx.At(0, 0).Text(), "Title");
+    EXPECT_EQ(fx.At(0, 1).Text(), "words");
+    EXPECT_EQ(fx.At(1, 1).Text(), "1 = D"); // the old key text's cell
 }
 
 TEST_F(ShiftStaff, CancelTakesNoSnapshotAndChangesNothing) {
@@ -203,7 +203,7 @@ TEST_F(ShiftStaff, LabelsFollowTheDirection) {
     EXPECT_EQ(shownKey, "Current key: 1 = bE");
     EXPECT_EQ(shownLabels[0], "E");
     EXPECT_EQ(shownLabels[9], "#C");
-    jp.At(0, 1).Text = "1=C Fixed Key";
+    jp.At(0, 1).Text() = "1=C Fixed Key";
     ShiftStaffs(1, false);
     EXPECT_EQ(shownKey, "Current key: 1 = C");
     EXPECT_EQ(shownLabels[0], "#C");
@@ -330,8 +330,8 @@ TEST_F(ShiftStaff, RepairKeepsKeyTextsAboveTheConvertedRows) {
     ShiftStaffs(2, true);
     EXPECT_EQ(fx.At(0, 5).Attr, 8u); // E flat
     EXPECT_EQ(fx.At(1, 5).yAdj, 4);
-    EXPECT_EQ(fx.At(5, 0).Text, "1=F");
-    EXPECT_EQ(fx.At(10, 3).Text, "1=F"); // as the score had it, not shifted
+    EXPECT_EQ(fx.At(5, 0).Text(), "1=F");
+    EXPECT_EQ(fx.At(10, 3).Text(), "1=F"); // as the score had it, not shifted
     int keyTexts = 0;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 24; ++c)

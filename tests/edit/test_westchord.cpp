@@ -18,14 +18,14 @@ namespace {
 // Staff positions of a chord cell, the main note first, then upward.
 std::vector<int> Positions(const TCell& c) {
     std::vector<int> out{static_cast<int>(c.yAdj)};
-    for (const TWestChord& item : c.westChordArray)
+    for (const TWestChord& item : c.westChordArray())
         out.push_back(out.back() - item.interval);
     return out;
 }
 
 std::vector<int> Intervals(const TCell& c) {
     std::vector<int> out;
-    for (const TWestChord& item : c.westChordArray)
+    for (const TWestChord& item : c.westChordArray())
         out.push_back(item.interval);
     return out;
 }
@@ -39,7 +39,7 @@ TEST(WestChord, MakeAndSplit) {
     EXPECT_FLOAT_EQ(chord.yAdj, 6.0f);
     EXPECT_EQ(chord.Attr, 1u);
     EXPECT_EQ(Intervals(chord), (std::vector<int>{2, 2}));
-    EXPECT_EQ(chord.westChordArray[1].attr, 2u);
+    EXPECT_EQ(chord.westChordArray()[1].attr, 2u);
     EXPECT_EQ(fx.At(3, 1).Note, 32);
     EXPECT_EQ(fx.At(4, 1).Note, 32);
     EXPECT_EQ(fx.win.SelCol1, 2);
@@ -47,7 +47,7 @@ TEST(WestChord, MakeAndSplit) {
     SplitWestChord();
     for (int c = 2; c <= 4; ++c) {
         EXPECT_EQ(fx.At(c, 1).Note, 3) << c;
-        EXPECT_TRUE(fx.At(c, 1).westChordArray.empty()) << c;
+        EXPECT_TRUE(fx.At(c, 1).westChordArray().empty()) << c;
     }
     EXPECT_FLOAT_EQ(fx.At(2, 1).yAdj, 6.0f);
     EXPECT_FLOAT_EQ(fx.At(3, 1).yAdj, 4.0f);
@@ -95,8 +95,8 @@ TEST(WestChord, DeleteEachNote) {
         TEditFixture fx(12, 4);
         fx.Row(1, "&G ~ W:3@6+2+2");
         TCell& cell = fx.At(2, 1);
-        cell.westChordArray[0].attr = 0x11;
-        cell.westChordArray[1].attr = 0x22;
+        cell.westChordArray()[0].attr = 0x11;
+        cell.westChordArray()[1].attr = 0x22;
         ChordNoteIndex = t.index;
         DeleteWestChordNote(cell);
         ChordNoteIndex = 0;
@@ -105,7 +105,7 @@ TEST(WestChord, DeleteEachNote) {
             continue;
         }
         EXPECT_EQ(Positions(cell), t.positions);
-        EXPECT_EQ(cell.westChordArray.back().attr, t.topAttr);
+        EXPECT_EQ(cell.westChordArray().back().attr, t.topAttr);
     }
 }
 
@@ -155,11 +155,11 @@ TEST(WestChord, ShrinkAndExpand) {
     fx.Select(2, 1, 5, 1);
     ASSERT_TRUE(ShrinkWestNotes(50));
     const TCell& cell = fx.At(2, 1);
-    ASSERT_EQ(cell.CompressNotes.size(), 3u); // stops at the group's end
+    ASSERT_EQ(cell.CompressNotes().size(), 3u); // stops at the group's end
     EXPECT_EQ(cell.Attr & 0xF0u, 0xA0u);
     EXPECT_EQ(cell.shrinkRate, 50);
     EXPECT_EQ(cell.option & 0x4u, 0x4u);
-    EXPECT_EQ(cell.CompressNotes[2].option & 0x4u, 0u); // a quarter loses the end bit
+    EXPECT_EQ(cell.CompressNotes()[2].option & 0x4u, 0u); // a quarter loses the end bit
     EXPECT_EQ(fx.At(3, 1).Note, 32);
     EXPECT_EQ(fx.At(4, 1).Note, 32);
     EXPECT_EQ(fx.At(5, 1).Note, 4);
@@ -170,7 +170,7 @@ TEST(WestChord, ShrinkAndExpand) {
     EXPECT_EQ(fx.At(4, 1).Note, 3);
     for (int c = 2; c <= 4; ++c) {
         EXPECT_FLOAT_EQ(fx.At(c, 1).yAdj, float(c - 2)) << c;
-        EXPECT_TRUE(fx.At(c, 1).CompressNotes.empty()) << c;
+        EXPECT_TRUE(fx.At(c, 1).CompressNotes().empty()) << c;
     }
     EXPECT_EQ(fx.win.SelCol1, 4);
 
@@ -178,7 +178,7 @@ TEST(WestChord, ShrinkAndExpand) {
     fx.Select(2, 1, 2, 1);
     EXPECT_FALSE(ShrinkWestNotes(50));
     fx.Row(2, "W:3@0 W:3@0 W:4@0 W:3@0");
-    fx.At(2, 2).CompressNotes = {TCompressNote{4, 0, 0, 0, 0, 0}, TCompressNote{4, 1, 0, 0, 0, 0}};
+    fx.At(2, 2).CompressNotes() = {TCompressNote{4, 0, 0, 0, 0, 0}, TCompressNote{4, 1, 0, 0, 0, 0}};
     fx.At(2, 2).Attr = 0xA0;
     const TCell shrunk = fx.At(2, 2);
     fx.Select(2, 2, 2, 2);
@@ -236,7 +236,7 @@ TEST(AutoUnderlineRow, BeamPatterns) {
 TEST(GetWestNoteNames, ChordSmallNotesAndTwin) {
     TEditFixture fx(12, 4, 1, 1);
     fx.Row(1, "&G W:3@6+2+2 W:3@0");
-    fx.At(2, 1).CompressNotes = {TCompressNote{4, 0, 0, 0, 0, 0}, TCompressNote{4, 6, 0, 0, 0, 0}};
+    fx.At(2, 1).CompressNotes() = {TCompressNote{4, 0, 0, 0, 0, 0}, TCompressNote{4, 6, 0, 0, 0, 0}};
     fx.Row(1, "~ W:3@3", 0, 1);
     EXPECT_EQ(GetWestNoteNames(1, 1, false), "GtEtCuF");
     EXPECT_EQ(GetWestNoteNames(2, 1, false), "B C");

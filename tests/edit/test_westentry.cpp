@@ -279,19 +279,19 @@ TEST(WestNoteCommand, ChordNoteFlagsFollowTheModifiers) {
         AddWestNoteOrProp(111, true, kNoPosition, true);
     }
     EXPECT_EQ(fx.At(1, 1).option & 0x2000u, 0u);
-    EXPECT_EQ(fx.At(1, 1).westChordArray[0].option & 0x2000u, 0x2000u);
-    EXPECT_EQ(fx.At(1, 1).westChordArray[1].option & 0x2000u, 0u);
+    EXPECT_EQ(fx.At(1, 1).westChordArray()[0].option & 0x2000u, 0x2000u);
+    EXPECT_EQ(fx.At(1, 1).westChordArray()[1].option & 0x2000u, 0u);
     {
         TKeys keys(false, false, false, 0); // all notes
         AddWestNoteOrProp(111, true, kNoPosition, true);
     }
     EXPECT_EQ(fx.At(1, 1).option & 0x2000u, 0x2000u);
-    EXPECT_EQ(fx.At(1, 1).westChordArray[0].option & 0x2000u, 0u);
-    EXPECT_EQ(fx.At(1, 1).westChordArray[1].option & 0x2000u, 0x2000u);
+    EXPECT_EQ(fx.At(1, 1).westChordArray()[0].option & 0x2000u, 0u);
+    EXPECT_EQ(fx.At(1, 1).westChordArray()[1].option & 0x2000u, 0x2000u);
     // 110 toggles the chord's own option once
     AddWestNoteOrProp(110, true, kNoPosition, true);
     EXPECT_EQ(fx.At(1, 1).option & 0x1000u, 0x1000u);
-    EXPECT_EQ(fx.At(1, 1).westChordArray[0].option & 0x1000u, 0u);
+    EXPECT_EQ(fx.At(1, 1).westChordArray()[0].option & 0x1000u, 0u);
 }
 
 TEST(StepWestValue, RingsOfValuesAndRests) {

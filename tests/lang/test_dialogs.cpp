@@ -267,11 +267,11 @@ TEST(FontDialog, AJianpuCellGivenTheNoteFontFollowsThePreference) {
     dlg.edtTextSize->setText("1.5");
     dlg.ApplyFontToSelection();
     for (int c : {0, 1}) {
-        EXPECT_EQ(fx.At(c, 0).FontName, "NT") << c;
+        EXPECT_EQ(fx.At(c, 0).FontName(), "NT") << c;
         EXPECT_EQ(fx.At(c, 0).upNote & (kOwnStyleFlag | kOwnNameFlag), 0) << c;
         EXPECT_FLOAT_EQ(fx.At(c, 0).fontSizeR, 1.5f);
     }
-    EXPECT_EQ(fx.At(2, 0).FontName, "Arial"); // a text cell names its own font
+    EXPECT_EQ(fx.At(2, 0).FontName(), "Arial"); // a text cell names its own font
     EXPECT_NE(fx.At(2, 0).upNote & kOwnNameFlag, 0);
     EXPECT_EQ(Undo.UndoList.size(), 1u);
 

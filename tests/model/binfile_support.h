@@ -19,8 +19,8 @@
 inline void PrintTo(const TCell& c, std::ostream* os) {
     *os << "{type " << c.cellType << " note " << c.Note << " fc " << c.FontColor << " up " << c.upNote
         << " attr 0x" << std::hex << c.Attr << " opt 0x" << c.option << std::dec << " dot " << c.dot << " ul "
-        << c.UL << " charset " << c.FontCharset << " font '" << c.FontName << "' text '" << c.Text
-        << "' small " << c.CompressNotes.size() << " chord " << c.westChordArray.size() << "}";
+        << c.UL << " charset " << c.FontCharset << " font '" << c.FontName() << "' text '" << c.Text()
+        << "' small " << c.CompressNotes().size() << " chord " << c.westChordArray().size() << "}";
 }
 
 namespace tqfiletest {

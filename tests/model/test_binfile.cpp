@@ -76,8 +76,8 @@ TEST(BinScoreRoundTrip, EveryKindOfCellAndBothLayersComeBack) {
 
     TCell text;
     text.cellType = ctText;
-    text.Text = "\xD2\xF4\xC0\xD6 title"; // GBK bytes stay bytes
-    text.FontName = "CN";
+    text.Text() = "\xD2\xF4\xC0\xD6 title"; // GBK bytes stay bytes
+    text.FontName() = "CN";
     text.FontCharset = 134;
     text.FontStyle = 3;
     text.dot = 450;
@@ -86,7 +86,7 @@ TEST(BinScoreRoundTrip, EveryKindOfCellAndBothLayersComeBack) {
     TCell shrink = JianpuOne();
     shrink.Attr = 0xA0;
     shrink.UL = 1;
-    shrink.CompressNotes = {{'3', 1, 1, 0x1, 0x8, 0}, {'5', 2, -1, 0x30, 0, 0}};
+    shrink.CompressNotes() = {{'3', 1, 1, 0x1, 0x8, 0}, {'5', 2, -1, 0x30, 0, 0}};
     shrink.fontSizeR = 0.9f;
     shrink.xAdj = -1.5f;
     shrink.yAdj = 2.25f;
@@ -108,7 +108,7 @@ TEST(BinScoreRoundTrip, EveryKindOfCellAndBothLayersComeBack) {
     west.stemAdj = 1.5f;
     west.breakPoint = 2;
     west.FontCharset = 1; // cells without a text tail read back with charset 1
-    west.westChordArray = {{2, 0x1, 0x8, 0}, {3, 0, 0, 0}};
+    west.westChordArray() = {{2, 0x1, 0x8, 0}, {3, 0, 0, 0}};
     s.At(7, 2) = west;
 
     TCell symbol;
@@ -273,21 +273,21 @@ TEST(BinScoreWriter, OverlongTextIsCutAtACharacterBoundary) {
     TCell text;
     text.cellType = ctText;
     text.FontCharset = 134;
-    text.FontName = "CN";
+    text.FontName() = "CN";
     // 1197 ASCII bytes, then a two-byte GBK character that would end at byte 1199.
-    text.Text = std::string(1197, 'a') + "\xD2\xF4" + "bb";
+    text.Text() = std::string(1197, 'a') + "\xD2\xF4" + "bb";
     s.At(0, 0) = text;
     const std::string path = (dir / "long.mus").string();
     ASSERT_TRUE(SaveBinaryScore(path, &s.score, true));
     NewScore t;
     ASSERT_TRUE(LoadBinaryScore(path, &t.score, false));
-    EXPECT_EQ(t.At(0, 0).Text, std::string(1197, 'a'));
+    EXPECT_EQ(t.At(0, 0).Text(), std::string(1197, 'a'));
 
-    text.Text = std::string(1196, 'a') + "\xD2\xF4" + "bb"; // the character ends at 1198: kept
+    text.Text() = std::string(1196, 'a') + "\xD2\xF4" + "bb"; // the character ends at 1198: kept
     s.At(0, 0) = text;
     ASSERT_TRUE(SaveBinaryScore(path, &s.score, true));
     ASSERT_TRUE(LoadBinaryScore(path, &t.score, false));
-    EXPECT_EQ(t.At(0, 0).Text, std::string(1196, 'a') + "\xD2\xF4");
+    EXPECT_EQ(t.At(0, 0).Text(), std::string(1196, 'a') + "\xD2\xF4");
 }
 
 TEST(BinScoreReader, PaperSizeIsRoundedToHundredthsWithoutFloatNoise) {

@@ -34,7 +34,7 @@ struct SampleFile {
         NewScore s;
         TCell text;
         text.cellType = ctText;
-        text.Text = "abc";
+        text.Text() = "abc";
         s.At(2, 3) = text;
         s.AddPages(1, 1);
         s.At(1, 1, 0, 1).Note = '5';
@@ -227,7 +227,7 @@ TEST(BinScoreErrors, NewerVersionAsksFirst) {
     m.recorder.Clear(); // answers Yes
     EXPECT_TRUE(LoadBinaryScore(path, &open.s.score, false));
     EXPECT_EQ(m.Ids(), std::vector<int>{2909});
-    EXPECT_EQ(open.s.At(2, 3).Text, "abc");
+    EXPECT_EQ(open.s.At(2, 3).Text(), "abc");
 
     m.recorder.Clear();
     PutWord(bytes, 4, 413);

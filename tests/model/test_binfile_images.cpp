@@ -18,7 +18,7 @@ TCell ImageCell(const std::string& path) {
     TCell c;
     c.cellType = ctImage;
     c.Note = 1;
-    c.Text = path;
+    c.Text() = path;
     return c;
 }
 
@@ -94,8 +94,8 @@ TEST(BinScoreImages, PicturesAreReferencedByFolderAndEmbeddedOnce) {
     NewScore t;
     t.score.SavedImageFolder = saved.str() + "/";
     ASSERT_TRUE(LoadBinaryScore(moved, &t.score, false));
-    EXPECT_EQ(t.At(0, 0).Text, (elsewhere / "near.jpg").string());
-    EXPECT_EQ(t.At(5, 0).Text, (pictures / "far.bmp").string());
+    EXPECT_EQ(t.At(0, 0).Text(), (elsewhere / "near.jpg").string());
+    EXPECT_EQ(t.At(5, 0).Text(), (pictures / "far.bmp").string());
     EXPECT_EQ(ReadFile((saved / "near.jpg").string()), nearPicture);
     EXPECT_EQ(ReadFile((saved / "twice.bmp").string()), twicePicture);
     EXPECT_FALSE(fs::exists(saved / "far.bmp"));
@@ -231,7 +231,7 @@ TEST(BinScoreImages, ResavingAnOpenedScoreKeepsItsPictures) {
     ASSERT_TRUE(LoadBinaryScore(resaved, &u.score, false));
     EXPECT_EQ(ReadFile((saved2 / "p.jpg").string()), picture);
     EXPECT_EQ(u.At(2, 2).Note, '3');
-    EXPECT_EQ(ExtractFileName(u.At(0, 0).Text), "p.jpg");
+    EXPECT_EQ(ExtractFileName(u.At(0, 0).Text()), "p.jpg");
 }
 
 TEST(UndoPageFile, PageAndSelectionRoundTripInBothLayers) {

@@ -154,8 +154,8 @@ TEST(BinScoreVersions, FieldsAddedOverTheVersionsDecodeByTheTable) {
         EXPECT_EQ(c.AdvPlay, e.adv);
         EXPECT_EQ(c.auxByte, e.aux);
         EXPECT_FLOAT_EQ(c.stemAdj, -3.0f); // one signed byte before 413, a float from 413
-        EXPECT_EQ(c.Text, e.text);
-        EXPECT_EQ(c.FontName, e.font);
+        EXPECT_EQ(c.Text(), e.text);
+        EXPECT_EQ(c.FontName(), e.font);
         EXPECT_EQ(c.FontCharset, e.charset);
     }
 }
@@ -249,12 +249,12 @@ TEST(BinScoreVersions, WesternClefKeysChordsAndWholeNotes) {
     chord.note = 3;
     chord.chord = {{2, 65536, 0x2000, 0}, {1, 11, 0, 0}, {1, 16, 0, 0}};
     TCell c = Decode(chord, 350);
-    ASSERT_EQ(c.westChordArray.size(), 3u);
-    EXPECT_EQ(c.westChordArray[0].attr, 3u);     // old sharp code of chord notes
-    EXPECT_EQ(c.westChordArray[0].option, 0u);   // options before 392 were not kept
-    EXPECT_EQ(c.westChordArray[1].option, 8u);   // dot
-    EXPECT_EQ(c.westChordArray[2].option, 64u);  // double dot
-    EXPECT_EQ(c.westChordArray[2].headY, 0);
+    ASSERT_EQ(c.westChordArray().size(), 3u);
+    EXPECT_EQ(c.westChordArray()[0].attr, 3u);     // old sharp code of chord notes
+    EXPECT_EQ(c.westChordArray()[0].option, 0u);   // options before 392 were not kept
+    EXPECT_EQ(c.westChordArray()[1].option, 8u);   // dot
+    EXPECT_EQ(c.westChordArray()[2].option, 64u);  // double dot
+    EXPECT_EQ(c.westChordArray()[2].headY, 0);
 
     OldRecord whole;
     whole.type = ctWestern;
@@ -285,10 +285,10 @@ TEST(BinScoreVersions, SmallNoteListsOfOldVersions) {
     EXPECT_EQ(c.cellType, ctJianpu);
     EXPECT_EQ(c.Attr, 0xB0u);
     EXPECT_EQ(c.option, 0x10000000u | 0x80006u | 1u);
-    ASSERT_EQ(c.CompressNotes.size(), 2u);
-    EXPECT_EQ(c.CompressNotes[0].option, 0u);
-    EXPECT_EQ(c.CompressNotes[1].attr, 0x10u);
-    EXPECT_EQ(c.CompressNotes[1].option, 0x8u);
+    ASSERT_EQ(c.CompressNotes().size(), 2u);
+    EXPECT_EQ(c.CompressNotes()[0].option, 0u);
+    EXPECT_EQ(c.CompressNotes()[1].attr, 0x10u);
+    EXPECT_EQ(c.CompressNotes()[1].option, 0x8u);
 
     // The same cell in a current file keeps what it says.
     r.type = ctJianpu;
@@ -296,8 +296,8 @@ TEST(BinScoreVersions, SmallNoteListsOfOldVersions) {
     TCell g = Decode(r, 413);
     EXPECT_EQ(g.Attr, 0xC0u);
     EXPECT_EQ(g.option, 0u);
-    EXPECT_EQ(g.CompressNotes[0].option, 0u); // -1 means none on small notes
-    EXPECT_EQ(g.CompressNotes[1].attr, 1u);
+    EXPECT_EQ(g.CompressNotes()[0].option, 0u); // -1 means none on small notes
+    EXPECT_EQ(g.CompressNotes()[1].attr, 1u);
 
     // Small notes of a grace cell: the cell gets the group bits.
     OldRecord grace;
@@ -328,9 +328,9 @@ TEST(BinScoreVersions, TextFontDefaultsAndTempoCells) {
     en.type = ctText;
     en.text = "Allegro";
     en.charset = 0;
-    EXPECT_EQ(Decode(en, 413).FontName, "EN");
+    EXPECT_EQ(Decode(en, 413).FontName(), "EN");
     en.charset = 134;
-    EXPECT_EQ(Decode(en, 413).FontName, "CN");
+    EXPECT_EQ(Decode(en, 413).FontName(), "CN");
 
     OldRecord tempo;
     tempo.type = ctTempo;
@@ -351,14 +351,14 @@ TEST(BinScoreVersions, ImageReferenceWithoutFolderTakesTheScoreFolder) {
     TBinReader in(w.data);
     TCell c;
     ASSERT_TRUE(ReadCellRecord(in, c, 413, "/home/u/scores/"));
-    EXPECT_EQ(c.Text, "/home/u/scores/pic.jpg");
+    EXPECT_EQ(c.Text(), "/home/u/scores/pic.jpg");
 
     TBinWriter w2;
     w2.data = Build(r, 413);
     w2.CountedText("C:\\pics\\pic.jpg");
     TBinReader in2(w2.data);
     ASSERT_TRUE(ReadCellRecord(in2, c, 413, "/home/u/scores/"));
-    EXPECT_EQ(c.Text, "C:\\pics\\pic.jpg");
+    EXPECT_EQ(c.Text(), "C:\\pics\\pic.jpg");
 }
 
 TEST(BinScoreVersions, CountedTextLongerThanTheOldBufferIsReadWhole) {
@@ -366,5 +366,5 @@ TEST(BinScoreVersions, CountedTextLongerThanTheOldBufferIsReadWhole) {
     r.type = ctText;
     r.text = std::string(1500, 'x');
     TCell c = Decode(r, 413); // Decode checks that the record was consumed exactly
-    EXPECT_EQ(c.Text.size(), 1500u);
+    EXPECT_EQ(c.Text().size(), 1500u);
 }

@@ -26,13 +26,13 @@ TCell EmptyCell() {
     c.AdvPlay = {100, 100, 100, 0};
     c.fontSizeR = 1.0f;
     c.iEnd = c.jEnd = -1;
-    c.Text.clear();
-    c.FontName.clear();
+    c.Text().clear();
+    c.FontName().clear();
     c.FontStyle = c.FontCharset = 0;
     c.xAdj = c.yAdj = c.stemAdj = 0.0f;
     c.auxByte = 0;
-    c.CompressNotes.clear();
-    c.westChordArray.clear();
+    c.CompressNotes().clear();
+    c.westChordArray().clear();
     c.breakPoint = c.scratch = 0;
     return c;
 }
@@ -60,16 +60,16 @@ TCell BusyCell() {
     c.fontSizeR = 0.6f;
     c.iEnd = 3;
     c.jEnd = 4;
-    c.Text = "abc";
-    c.FontName = "Arial";
+    c.Text() = "abc";
+    c.FontName() = "Arial";
     c.FontStyle = 3;
     c.FontCharset = 134;
     c.xAdj = 1.5f;
     c.yAdj = -2.0f;
     c.stemAdj = 0.5f;
     c.auxByte = 9;
-    c.CompressNotes = {{'1', 1, 0, 0, 0, 0}};
-    c.westChordArray = {{2, 0, 0, 0}};
+    c.CompressNotes() = {{'1', 1, 0, 0, 0, 0}};
+    c.westChordArray() = {{2, 0, 0, 0}};
     c.breakPoint = 2;
     c.scratch = 2018;
     return c;
@@ -107,7 +107,7 @@ TEST(CellReset, ResetClearsEveryFieldAndKeepsOnlyTheSmallNotesWhenAsked) {
     cell = BusyCell();
     ResetCell(cell, true);
     TCell expected = EmptyCell();
-    expected.CompressNotes = BusyCell().CompressNotes;
+    expected.CompressNotes() = BusyCell().CompressNotes();
     EXPECT_EQ(cell, expected); // the chord list goes even so
 }
 
@@ -118,8 +118,8 @@ TEST(CellReset, ResetCellAtWorksOnTheCurrentPageAndLayerOnlyInsideTheGrid) {
     fx.At(2, 1, 1, 1) = BusyCell();
     fx.At(2, 1, 0, 0) = BusyCell();
     EXPECT_TRUE(ResetCellAt(2, 1, true));
-    EXPECT_TRUE(fx.At(2, 1, 1, 1).westChordArray.empty());
-    EXPECT_EQ(fx.At(2, 1, 1, 1).CompressNotes.size(), 1u);
+    EXPECT_TRUE(fx.At(2, 1, 1, 1).westChordArray().empty());
+    EXPECT_EQ(fx.At(2, 1, 1, 1).CompressNotes().size(), 1u);
     EXPECT_EQ(fx.At(2, 1, 0, 0), BusyCell()); // other page and layer untouched
 
     fx.At(3, 2, 1, 1) = BusyCell();
@@ -214,9 +214,9 @@ TEST(CellAccess, TheCopyIsDeepAndTheCursorCellIsTheSelectionAnchor) {
     TCell cell;
     ASSERT_TRUE(GetCursorCell(cell));
     EXPECT_EQ(cell, BusyCell());
-    cell.Text = "changed";
-    cell.CompressNotes.clear();
-    cell.westChordArray[0].interval = 7;
+    cell.Text() = "changed";
+    cell.CompressNotes().clear();
+    cell.westChordArray()[0].interval = 7;
     EXPECT_EQ(fx.At(3, 2), BusyCell());
 }
 
@@ -291,29 +291,29 @@ TEST(AttrWord, SetNoteAttrAddressesMainChordAndSmallNotes) {
     TCell chord;
     chord.cellType = ctWestern;
     chord.Note = 3;
-    chord.westChordArray = {{2, 0x00, 0, 0}, {2, 0x80, 0, 0}};
+    chord.westChordArray() = {{2, 0x00, 0, 0}, {2, 0x80, 0, 0}};
     SetNoteAttr(chord, 0, 0x80); // every note
     EXPECT_EQ(chord.Attr, 0x80u);
-    EXPECT_EQ(chord.westChordArray[0].attr, 0x80u);
-    EXPECT_EQ(chord.westChordArray[1].attr, 0x00u);
+    EXPECT_EQ(chord.westChordArray()[0].attr, 0x80u);
+    EXPECT_EQ(chord.westChordArray()[1].attr, 0x00u);
     SetNoteAttr(chord, 1, 0x80); // main note only
     EXPECT_EQ(chord.Attr, 0x00u);
     SetNoteAttr(chord, 3, 0x80); // chord item 1
-    EXPECT_EQ(chord.westChordArray[1].attr, 0x80u);
+    EXPECT_EQ(chord.westChordArray()[1].attr, 0x80u);
     const TCell before = chord;
     SetNoteAttr(chord, 4, 0x80); // no chord item 2
     EXPECT_EQ(chord, before);
 
     TCell small;
-    small.CompressNotes = {{'1', 0, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0}, {'3', 0, 0, 0x80, 0, 0}};
+    small.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0}, {'3', 0, 0, 0x80, 0, 0}};
     SetNoteAttr(small, 0, 0x80);
-    EXPECT_EQ(small.CompressNotes[0].attr, 0x80u);
-    EXPECT_EQ(small.CompressNotes[1].attr, 0x00u); // blank skipped
-    EXPECT_EQ(small.CompressNotes[2].attr, 0x00u);
+    EXPECT_EQ(small.CompressNotes()[0].attr, 0x80u);
+    EXPECT_EQ(small.CompressNotes()[1].attr, 0x00u); // blank skipped
+    EXPECT_EQ(small.CompressNotes()[2].attr, 0x00u);
     SetNoteAttr(small, 2, 0x80); // the blank item again
-    EXPECT_EQ(small.CompressNotes[1].attr, 0x00u);
+    EXPECT_EQ(small.CompressNotes()[1].attr, 0x00u);
     SetNoteAttr(small, 3, 0x80);
-    EXPECT_EQ(small.CompressNotes[2].attr, 0x80u);
+    EXPECT_EQ(small.CompressNotes()[2].attr, 0x80u);
     EXPECT_EQ(small.Attr, 0u);
 }
 
@@ -373,18 +373,18 @@ TEST(FlagWords, MoveSignToOtherSideStepsTheAddressedNote) {
 
     // Western chord: item ClampChordIndex(k) when it has an accidental.
     TCell chord = west;
-    chord.westChordArray = {{2, 0x2, 0, 0}, {2, 0x0, 0, 0}};
+    chord.westChordArray() = {{2, 0x2, 0, 0}, {2, 0x0, 0, 0}};
     MoveSignToOtherSide(chord, 2); // k = 1 -> chord item 0
-    EXPECT_EQ(chord.westChordArray[0].option, A);
+    EXPECT_EQ(chord.westChordArray()[0].option, A);
     MoveSignToOtherSide(chord, 3); // k = 2 -> item 1, no accidental -> the cell (Attr 1)
-    EXPECT_EQ(chord.westChordArray[1].option, 0u);
+    EXPECT_EQ(chord.westChordArray()[1].option, 0u);
     EXPECT_EQ(chord.option, A);
 
     // Western small notes: item k whatever its accidental; else the cell when it has one.
     TCell group = west;
-    group.CompressNotes = {{3, 2, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0}};
+    group.CompressNotes() = {{3, 2, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0}};
     MoveSignToOtherSide(group, 2);
-    EXPECT_EQ(group.CompressNotes[1].option, A);
+    EXPECT_EQ(group.CompressNotes()[1].option, A);
     MoveSignToOtherSide(group, 5);
     EXPECT_EQ(group.option, A);
 
@@ -392,11 +392,11 @@ TEST(FlagWords, MoveSignToOtherSideStepsTheAddressedNote) {
     TCell shrunk;
     shrunk.Note = '1';
     shrunk.Attr = 0xA0;
-    shrunk.CompressNotes = {{'1', 0, 0, 0x1, 0, 0}, {'2', 0, 0, 0x0, 0, 0}};
+    shrunk.CompressNotes() = {{'1', 0, 0, 0x1, 0, 0}, {'2', 0, 0, 0x0, 0, 0}};
     MoveSignToOtherSide(shrunk, 1);
-    EXPECT_EQ(shrunk.CompressNotes[0].option, A);
+    EXPECT_EQ(shrunk.CompressNotes()[0].option, A);
     MoveSignToOtherSide(shrunk, 2); // item without accidental, cell without one
-    EXPECT_EQ(shrunk.CompressNotes[1].option, 0u);
+    EXPECT_EQ(shrunk.CompressNotes()[1].option, 0u);
     EXPECT_EQ(shrunk.option, 0u);
 }
 
@@ -440,18 +440,18 @@ TEST(SmallNotes, CopyBetweenCellAndItem) {
 
     TCell jianpu;
     jianpu.Note = '1';
-    jianpu.CompressNotes = {{'1', 0, 0, 0, 0, 0}, item};
+    jianpu.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, item};
     TCell out;
     MakeCompressNoteCell(jianpu, 1, out);
     EXPECT_EQ(out.Note, '6');
     EXPECT_EQ(out.UL, 2);
     EXPECT_EQ(out.dot, -1);
-    EXPECT_EQ(out.CompressNotes, jianpu.CompressNotes); // the list stays in the copy
+    EXPECT_EQ(out.CompressNotes(), jianpu.CompressNotes()); // the list stays in the copy
     MakeCompressNoteCell(jianpu, 2, out);                // no such item: a plain copy
     EXPECT_EQ(out, jianpu);
 
     TCell west = TScoreFixture::Cell("W:3@1");
-    west.CompressNotes = {{4, -3, 0, 0x2, 0x1, 0}};
+    west.CompressNotes() = {{4, -3, 0, 0x2, 0x1, 0}};
     MakeCompressNoteCell(west, 0, out);
     EXPECT_EQ(out.Note, 4);
     EXPECT_EQ(out.yAdj, -3.0f);
@@ -470,14 +470,14 @@ TEST(SmallNotes, CopyBetweenCellAndItem) {
 TEST(SmallNotes, FindCompressNoteIndexCountsNotesOnly) {
     TCell jianpu;
     // items: dot, 1, blank, 2, 0 (rest counts as a note character), 3
-    jianpu.CompressNotes = {{-73, 0, 0, 0, 0, 0}, {'1', 0, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0},
+    jianpu.CompressNotes() = {{-73, 0, 0, 0, 0, 0}, {'1', 0, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0},
                             {'2', 0, 0, 0, 0, 0}, {'0', 0, 0, 0, 0, 0}, {'3', 0, 0, 0, 0, 0}};
     const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {-3, -3}, {2, 4}, {3, 5}, {4, 6}, {5, 1}};
     for (auto [n, index] : cases)
         EXPECT_EQ(FindCompressNoteIndex(n, jianpu), index) << n;
 
     TCell west = TScoreFixture::Cell("W:3");
-    west.CompressNotes = {{22, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, {9, 0, 0, 0, 0, 0}};
+    west.CompressNotes() = {{22, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, {9, 0, 0, 0, 0, 0}};
     EXPECT_EQ(FindCompressNoteIndex(2, west), 3);
     EXPECT_EQ(FindCompressNoteIndex(3, west), 1);
 }
@@ -513,8 +513,8 @@ TEST(Chords, PositionsFromTheMainNoteAndTheIntervals) {
 TEST(Chords, IndexClampAndExtraction) {
     TCell chord = TScoreFixture::Cell("W:3@4+2+3");
     chord.Attr = 0x1;
-    chord.westChordArray[0].attr = 0x2;
-    chord.westChordArray[1].attr = 0x3;
+    chord.westChordArray()[0].attr = 0x2;
+    chord.westChordArray()[1].attr = 0x3;
     const std::pair<int, int> clamps[] = {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {-1, 1}, {-7, 1}};
     for (auto [i, expected] : clamps)
         EXPECT_EQ(ClampChordIndex(chord, i), expected) << i;
@@ -522,7 +522,7 @@ TEST(Chords, IndexClampAndExtraction) {
 
     TCell out;
     EXPECT_EQ(ExtractChordNote(chord, 0, out), 1);
-    EXPECT_TRUE(out.westChordArray.empty());
+    EXPECT_TRUE(out.westChordArray().empty());
     EXPECT_EQ(out.yAdj, -1.0f);
     EXPECT_EQ(out.Attr, 0x3u);
     EXPECT_EQ(ExtractChordNote(chord, 2, out), -1);
@@ -530,7 +530,7 @@ TEST(Chords, IndexClampAndExtraction) {
     EXPECT_EQ(out.Attr, 0x1u);
 
     int position = 4;
-    chord.westChordArray[0].option = 0x8;
+    chord.westChordArray()[0].option = 0x8;
     MakeWestChordNoteCell(chord, 0, out, position);
     EXPECT_EQ(position, 2);
     EXPECT_EQ(out.yAdj, 2.0f);
@@ -559,6 +559,6 @@ TEST(Chords, CentreIsTheMeanStaffPosition) {
     EXPECT_EQ(GetChordCentre(TScoreFixture::Cell("W:3@4+2+3")), 1);  // (4 + 2 - 1) / 3
     EXPECT_EQ(GetChordCentre(TScoreFixture::Cell("W:3@-4+4")), -6); // (-4 - 8) / 2
     TCell group = TScoreFixture::Cell("W:3@0");
-    group.CompressNotes = {{4, 2, 0, 0, 0, 0}, {22, 90, 0, 0, 0, 0}, {5, 7, 0, 0, 0, 0}};
+    group.CompressNotes() = {{4, 2, 0, 0, 0, 0}, {22, 90, 0, 0, 0, 0}, {5, 7, 0, 0, 0, 0}};
     EXPECT_EQ(GetChordCentre(group), 4); // the rest's position does not count
 }

@@ -113,25 +113,25 @@ TEST(OldChordOrder, ReversingKeepsEveryNoteAtItsPitchWithItsAttributes) {
     TCell cell = TScoreFixture::Cell("W:3@-3+2+3");
     cell.option = 0x1;
     cell.Attr = 0x1;
-    cell.westChordArray[0].attr = 0x2;
-    cell.westChordArray[0].option = 0x10;
-    cell.westChordArray[1].attr = 0x3;
-    cell.westChordArray[1].option = 0x20;
+    cell.westChordArray()[0].attr = 0x2;
+    cell.westChordArray()[0].option = 0x10;
+    cell.westChordArray()[1].attr = 0x3;
+    cell.westChordArray()[1].option = 0x20;
     ReverseWestChordOrder(cell);
 
     // Now the lowest note (2 below -3 + 2 + 3 = 2) is the main note, read upward.
     EXPECT_EQ(cell.yAdj, 2.0f);
     EXPECT_EQ(cell.Attr, 0x3u);
     EXPECT_EQ(cell.option, 0x1u);
-    ASSERT_EQ(cell.westChordArray.size(), 2u);
-    EXPECT_EQ(cell.westChordArray[0].interval, 3);
-    EXPECT_EQ(cell.westChordArray[1].interval, 2);
+    ASSERT_EQ(cell.westChordArray().size(), 2u);
+    EXPECT_EQ(cell.westChordArray()[0].interval, 3);
+    EXPECT_EQ(cell.westChordArray()[1].interval, 2);
     EXPECT_EQ(GetChordNotePos(cell, 0), -1);
-    EXPECT_EQ(cell.westChordArray[0].attr, 0x2u);
-    EXPECT_EQ(cell.westChordArray[0].option, 0x10u);
+    EXPECT_EQ(cell.westChordArray()[0].attr, 0x2u);
+    EXPECT_EQ(cell.westChordArray()[0].option, 0x10u);
     EXPECT_EQ(GetChordNotePos(cell, 1), -3);
-    EXPECT_EQ(cell.westChordArray[1].attr, 0x1u);
-    EXPECT_EQ(cell.westChordArray[1].option, 0x20u);
+    EXPECT_EQ(cell.westChordArray()[1].attr, 0x1u);
+    EXPECT_EQ(cell.westChordArray()[1].option, 0x20u);
 
     TCell single = TScoreFixture::Cell("W:3@-3");
     const TCell before = single;
@@ -151,7 +151,7 @@ TEST(ScorePicture, TokensMakeTheCellsTheyDescribe) {
     EXPECT_EQ(fx.At(1, 0).Note, 4);
     EXPECT_EQ(fx.At(1, 0).yAdj, -1.0f);
     EXPECT_EQ(fx.At(1, 0).option, 0x8u);
-    EXPECT_EQ(fx.At(2, 0).westChordArray.size(), 1u); // a two-note chord
+    EXPECT_EQ(fx.At(2, 0).westChordArray().size(), 1u); // a two-note chord
     EXPECT_EQ(fx.At(3, 0).Note, 22);
     const int bars[] = {58, 59, 62, 61};
     for (int i = 0; i < 4; ++i)
@@ -159,7 +159,7 @@ TEST(ScorePicture, TokensMakeTheCellsTheyDescribe) {
     EXPECT_EQ(fx.At(8, 0).Note, -106);
     EXPECT_EQ(fx.At(9, 0).Note, -73);
     EXPECT_EQ(fx.At(10, 0).cellType, ctText);
-    EXPECT_EQ(fx.At(10, 0).Text, "1 = G");
+    EXPECT_EQ(fx.At(10, 0).Text(), "1 = G");
     EXPECT_EQ(fx.At(11, 0).markType, 30);
     EXPECT_EQ(fx.At(11, 0).jEnd, 2);
     EXPECT_EQ(fx.At(11, 0).Note, 32);

@@ -28,7 +28,7 @@ TCell ImageCell(const std::string& path) {
     c.Note = 1;
     c.iEnd = 2;
     c.jEnd = 2;
-    c.Text = path;
+    c.Text() = path;
     return c;
 }
 
@@ -95,7 +95,7 @@ TEST(HostileScores, APictureCellNamingAFifoSavesWithoutWaitingOrLeavingATemporar
     t.score.SavedImageFolder = savedImages.str() + "/";
     ASSERT_TRUE(LoadBinaryScore(path, &t.score, false));
     EXPECT_EQ(t.At(1, 4).Note, '5');
-    EXPECT_EQ(t.At(0, 0).Text, fifo);
+    EXPECT_EQ(t.At(0, 0).Text(), fifo);
 }
 
 TEST(HostileScores, AFifoOrDeviceOpenedAsAScoreIsRefusedAtOnce) {
@@ -180,5 +180,5 @@ TEST(HostileScores, ASaveCarriesNoFileFromOutsideTheScoresFolder) {
         for (int c = 0; c < col; ++c)
             EXPECT_NE(bytes.find(outside[c].stored), std::string::npos) << outside[c].stored;
     }
-    EXPECT_EQ(t.At(col, 0).Text, "pics/own.bmp");
+    EXPECT_EQ(t.At(col, 0).Text(), "pics/own.bmp");
 }

@@ -54,13 +54,13 @@ TEST(NoteLetter, ClefKeyAndBarAccidentals) {
 TEST(NoteLetter, ChordItemsAndTheLayerOneTwin) {
     TScoreFixture fx(10, 3, 1, 1);
     fx.Row(0, "&G W:3@4+2 W:3@2");
-    fx.At(1, 0).westChordArray[0].attr = 2; // the upper chord note (position 2) is flat
+    fx.At(1, 0).westChordArray()[0].attr = 2; // the upper chord note (position 2) is flat
     EXPECT_EQ(FindBarAccidental(2, 0, 2), 2);
     EXPECT_EQ(FindBarAccidental(2, 0, 4), -1);
 
     // Unequal intervals: main note 4, items at 2 and -1; only the top one is sharp.
     fx.Row(2, "&G W:3@4+2+3 W:3@-1");
-    fx.At(1, 2).westChordArray[1].attr = 1;
+    fx.At(1, 2).westChordArray()[1].attr = 1;
     EXPECT_EQ(FindBarAccidental(2, 2, -1), 1);
     EXPECT_EQ(FindBarAccidental(2, 2, 2), -1);
     EXPECT_EQ(FindBarAccidental(2, 2, 1), -1) << "no note stands at position 1";

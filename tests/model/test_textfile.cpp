@@ -106,29 +106,29 @@ TEST(TextScore, ReadsHeaderPagesAndEveryTailWithCrLf) {
     EXPECT_FLOAT_EQ(note.xAdj, 0.5f);
     EXPECT_FLOAT_EQ(note.yAdj, -2.5f);
     EXPECT_EQ(note.MarkY, 0); // -10000 means none
-    EXPECT_EQ(note.FontName, "NT");
+    EXPECT_EQ(note.FontName(), "NT");
     EXPECT_EQ(note.AdvPlay, (std::array<uint8_t, 4>{100, 100, 100, 0}));
     EXPECT_EQ(note.playDur, 0);
 
     const TCell& title = l.s.At(0, 0);
-    EXPECT_EQ(title.Text, "Title line");
-    EXPECT_EQ(title.FontName, "CN");
+    EXPECT_EQ(title.Text(), "Title line");
+    EXPECT_EQ(title.FontName(), "CN");
     EXPECT_EQ(title.FontCharset, 134);
     EXPECT_EQ(title.FontStyle, 1);
 
-    EXPECT_EQ(l.s.At(1, 0).Text, ExtractFilePath(l.path) + "pic.jpg");
+    EXPECT_EQ(l.s.At(1, 0).Text(), ExtractFilePath(l.path) + "pic.jpg");
 
     const TCell& chord = l.s.At(4, 5);
-    ASSERT_EQ(chord.westChordArray.size(), 2u);
-    EXPECT_EQ(chord.westChordArray[0].interval, 3);
-    EXPECT_EQ(chord.westChordArray[0].attr, 1u);
-    EXPECT_EQ(chord.westChordArray[1].interval, 2);
+    ASSERT_EQ(chord.westChordArray().size(), 2u);
+    EXPECT_EQ(chord.westChordArray()[0].interval, 3);
+    EXPECT_EQ(chord.westChordArray()[0].attr, 1u);
+    EXPECT_EQ(chord.westChordArray()[1].interval, 2);
 
     const TCell& shrink = l.s.At(6, 1);
-    ASSERT_EQ(shrink.CompressNotes.size(), 2u);
-    EXPECT_EQ(shrink.CompressNotes[0].option, 8u);
-    EXPECT_EQ(shrink.CompressNotes[1].option, 0u); // -1 is none
-    EXPECT_EQ(shrink.CompressNotes[1].attr, 0u);   // 11 is no attribute
+    ASSERT_EQ(shrink.CompressNotes().size(), 2u);
+    EXPECT_EQ(shrink.CompressNotes()[0].option, 8u);
+    EXPECT_EQ(shrink.CompressNotes()[1].option, 0u); // -1 is none
+    EXPECT_EQ(shrink.CompressNotes()[1].attr, 0u);   // 11 is no attribute
 
     EXPECT_EQ(l.s.At(57, 39, 1).Note, '7');
     EXPECT_EQ(l.s.At(1, 1, 0, 1).Note, '2');
@@ -165,12 +165,12 @@ TEST(TextScore, OlderVersionsLackFields) {
         EXPECT_EQ(c.Note, 32);
         EXPECT_EQ(c.upNote, 32);
         EXPECT_EQ(c.Attr & 0xF0u, 0xB0u);
-        ASSERT_EQ(c.CompressNotes.size(), 2u);
-        EXPECT_EQ(c.CompressNotes[0].code, '1');
-        EXPECT_EQ(c.CompressNotes[0].octave, 1);
-        EXPECT_EQ(c.CompressNotes[1].code, '3');
-        EXPECT_EQ(c.CompressNotes[1].octave, 2);
-        EXPECT_EQ(c.FontName, "NT");
+        ASSERT_EQ(c.CompressNotes().size(), 2u);
+        EXPECT_EQ(c.CompressNotes()[0].code, '1');
+        EXPECT_EQ(c.CompressNotes()[0].octave, 1);
+        EXPECT_EQ(c.CompressNotes()[1].code, '3');
+        EXPECT_EQ(c.CompressNotes()[1].octave, 2);
+        EXPECT_EQ(c.FontName(), "NT");
     }
 }
 
@@ -187,8 +187,8 @@ TEST(TextScore, OldGraceCellsKeepTheirSecondListInStep) {
     const TCell& g = l.s.At(1, 1);
     EXPECT_EQ(g.cellType, ctJianpu);
     EXPECT_EQ(g.Attr & 0xF0u, 0xC0u);
-    ASSERT_EQ(g.CompressNotes.size(), 1u);
-    EXPECT_EQ(g.CompressNotes[0].code, '3');
+    ASSERT_EQ(g.CompressNotes().size(), 1u);
+    EXPECT_EQ(g.CompressNotes()[0].code, '3');
     EXPECT_EQ(l.s.At(2, 1).Note, '5');
 
     // Version 0.2: both lists are the one ignored number of that version.
@@ -199,7 +199,7 @@ TEST(TextScore, OldGraceCellsKeepTheirSecondListInStep) {
     Loaded old(TextScore("0.2", 1, Join({{"PageStart"}, grace02, next02, {"PageEnd"}})));
     ASSERT_TRUE(old.ok);
     EXPECT_EQ(old.s.At(1, 1).cellType, ctJianpu);
-    EXPECT_TRUE(old.s.At(1, 1).CompressNotes.empty());
+    EXPECT_TRUE(old.s.At(1, 1).CompressNotes().empty());
     EXPECT_EQ(old.s.At(2, 1).Note, '5');
 }
 
@@ -445,9 +445,9 @@ TEST(TextScore, CellsReadTheSameWhereverTheyLieInTheFile) {
     EXPECT_EQ(third.FontColor, INT_MAX);
     EXPECT_FLOAT_EQ(second.xAdj, 700.0f);
     EXPECT_FLOAT_EQ(second.yAdj, 3.0f);
-    EXPECT_EQ(ref.s.At(0, 1).Text, "Title line");
-    EXPECT_EQ(ref.s.At(1, 1).CompressNotes.size(), 2u);
-    EXPECT_EQ(ref.s.At(1, 0).westChordArray.size(), 2u);
+    EXPECT_EQ(ref.s.At(0, 1).Text(), "Title line");
+    EXPECT_EQ(ref.s.At(1, 1).CompressNotes().size(), 2u);
+    EXPECT_EQ(ref.s.At(1, 0).westChordArray().size(), 2u);
 }
 
 TEST(TextScore, NumbersReadAsWrittenWhereverTheReaderCutsTheFile) {
@@ -495,10 +495,10 @@ TEST(TextScore, NumbersReadAsWrittenWhereverTheReaderCutsTheFile) {
             EXPECT_EQ(c.shrinkRate, 0);
             EXPECT_EQ(c.Attr, 160u);
             EXPECT_EQ(c.option, 0u);
-            ASSERT_EQ(c.CompressNotes.size(), 1u);
-            EXPECT_EQ(c.CompressNotes[0].code, 51);
-            EXPECT_EQ(c.CompressNotes[0].value, 1);
-            EXPECT_EQ(c.CompressNotes[0].octave, 1);
+            ASSERT_EQ(c.CompressNotes().size(), 1u);
+            EXPECT_EQ(c.CompressNotes()[0].code, 51);
+            EXPECT_EQ(c.CompressNotes()[0].value, 1);
+            EXPECT_EQ(c.CompressNotes()[0].octave, 1);
             EXPECT_EQ(c.markHAdj, -1);
             EXPECT_EQ(c.markWAdj, 2);
             EXPECT_EQ(c.MarkY, 0);

@@ -30,7 +30,7 @@ TEST(NoteHint, NamesOfNotesChordsSmallNotesAndTheTwin) {
     fx.Row(1, "~ W:3@-1", 1);
     TCell& small = fx.At(1, 1);
     EXPECT_EQ(GetNoteHintText(1, 1), "BuC");
-    small.CompressNotes = {TCompressNote{4, 0}, TCompressNote{4, 1}};
+    small.CompressNotes() = {TCompressNote{4, 0}, TCompressNote{4, 1}};
     EXPECT_EQ(GetNoteHintText(1, 1), "B AuC");
 }
 

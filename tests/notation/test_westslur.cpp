@@ -34,7 +34,7 @@ void Grace(TCell& cell, std::initializer_list<int> positions, uint32_t attr) {
         TCompressNote n;
         n.code = 4;
         n.value = p;
-        cell.CompressNotes.push_back(n);
+        cell.CompressNotes().push_back(n);
     }
 }
 

@@ -52,9 +52,9 @@ std::string FirstUnboundedCell(const TMainScore& s) {
             for (int v : {cell.markHAdj, cell.markWAdj, cell.MarkY, cell.EndYAdj})
                 ok = ok && std::abs(v) <= kMaxFileMarkAdjust;
             ok = ok && std::abs(cell.UL) <= kMaxFileUnderlines && std::abs(cell.dot) <= kMaxFileDots;
-            for (const TCompressNote& n : cell.CompressNotes)
+            for (const TCompressNote& n : cell.CompressNotes())
                 ok = ok && std::abs(n.value) <= kMaxFileStaffSteps && std::abs(n.octave) <= kMaxFileStaffSteps;
-            for (const TWestChord& w : cell.westChordArray)
+            for (const TWestChord& w : cell.westChordArray())
                 ok = ok && std::abs(w.interval) <= kMaxFileStaffSteps;
             if (!ok)
                 return std::to_string(c) + "," + std::to_string(r);
@@ -100,8 +100,8 @@ TEST(HostileDrawing, CellsWithNanOrHugeSizesAndOffsetsAreBoundedWhenReadAndDrawn
         made.Row(0, "&G/1 W:3@2+2+2 W:4@-1 W:5@3 |");
         made.Row(1, "1 2' 3_ \"words\" 5 6");
         made.At(1, 0).yAdj = 2.3e22f;
-        made.At(1, 0).westChordArray[0].interval = std::numeric_limits<int32_t>::max();
-        made.At(1, 0).westChordArray[1].interval = std::numeric_limits<int32_t>::max();
+        made.At(1, 0).westChordArray()[0].interval = std::numeric_limits<int32_t>::max();
+        made.At(1, 0).westChordArray()[1].interval = std::numeric_limits<int32_t>::max();
         made.At(2, 0).stemAdj = nan;
         made.At(2, 0).fontSizeR = 1e22f;
         made.At(3, 0).yAdj = nan;
@@ -147,7 +147,7 @@ TEST(HostileDrawing, CellsWithNanOrHugeSizesAndOffsetsAreBoundedWhenReadAndDrawn
             EXPECT_EQ(fx.At(0, 1).xAdj, kMaxFileCellOffset);
             EXPECT_EQ(fx.At(0, 1).yAdj, -kMaxFileCellOffset);
             EXPECT_EQ(fx.At(1, 1).yAdj, 0.0f);
-            EXPECT_EQ(fx.At(2, 1).Text, "words");
+            EXPECT_EQ(fx.At(2, 1).Text(), "words");
         }
         fx.view.CurPage = 0;
         DrawBothWays(fx); // under the sanitizers: without a report
@@ -167,7 +167,7 @@ TEST(HostileDrawing, APictureCellNamingAFifoDrawsAsMissingWithoutWaiting) {
         c.Note = 1;
         c.iEnd = 3;
         c.jEnd = 2;
-        c.Text = col == 0 ? fifo : "pipe.jpg";
+        c.Text() = col == 0 ? fifo : "pipe.jpg";
     }
     std::atomic<bool> done{false};
     std::thread painter([&] {

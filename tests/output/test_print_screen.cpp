@@ -69,9 +69,9 @@ void BuildLinesPage(TViewFixture& fx) {
     fx.At(11, 0).FontStyle = fsUnderline | fsStrikeOut | fsItalic;
     fx.Row(1, "\"zh\"{type=3} ~ ~ \"Andante\"{x=0}");
     TCell& chinese = fx.At(0, 1);
-    chinese.Text = "\xD6\xD0\xCE\xC4";
+    chinese.Text() = "\xD6\xD0\xCE\xC4";
     chinese.FontCharset = 134;
-    chinese.FontName = "CN";
+    chinese.FontName() = "CN";
     chinese.FontStyle = fsUnderline;
     fx.At(3, 1).FontStyle = fsUnderline;
     fx.At(3, 1).dot = 300; // turned by 30 degrees

@@ -29,8 +29,8 @@ struct ChineseTitle : ::testing::Test {
         // Chinese text font.
         TCell& title = fx.At(2, 0);
         title.cellType = ctText;
-        title.Text = "\xDC\xD4\xC0\xF2\xBB\xA8 Mo Li Hua";
-        title.FontName = "CN";
+        title.Text() = "\xDC\xD4\xC0\xF2\xBB\xA8 Mo Li Hua";
+        title.FontName() = "CN";
         fx.Row(2, "1 2 3 5 | 6 5 3 -");
         fx.view.FileName = "/music/molihua.mus";
     }

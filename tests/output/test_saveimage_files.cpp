@@ -44,7 +44,7 @@ struct SavedFiles : ::testing::Test {
         // A page as a musician writes it: the title, the tempo words, a
         // Jianpu line and its lyrics.
         fx.Row(0, "~ ~ ~ \"T\"");
-        fx.At(3, 0).Text = kTitle;
+        fx.At(3, 0).Text() = kTitle;
         fx.Row(1, "\"Moderato\"");
         fx.Row(2, "1 2 3 5 | 6 5 3 - |]");
         fx.Row(3, "\"la\" \"li\" \"lo\" \"lu\"");
@@ -239,9 +239,9 @@ TEST_F(SavedFiles, ChineseInAPdfIsTheTextTyped) {
         line = TScoreFixture::Cell("\"x\"");
         std::string bytes;
         ASSERT_TRUE(Utf8ToCharset(typed, csGB2312, bytes));
-        line.Text = bytes;
+        line.Text() = bytes;
         line.FontCharset = csGB2312;
-        line.FontName = font;
+        line.FontName() = font;
         fx.At(0, 5) = line;
         const std::string pdf = P(std::string("chinese_") + (font[0] == 'S' ? "song" : "hei") + ".pdf");
         TExportOptions o;

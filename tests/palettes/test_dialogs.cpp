@@ -76,13 +76,13 @@ TEST(TextLineDialog, LinesFollowEachOtherInTheCursorRow) {
     const std::string chinese = "\xD6\xD0\xCE\xC4\xB8\xE8\xB4\xCA\xD2\xBB"; // 10 GBK bytes
     ASSERT_TRUE(WriteTextLines({"  " + chinese + " ", "", "Hello worl", "abc"}));
     EXPECT_EQ(fx.At(3, 1).cellType, ctText);
-    EXPECT_EQ(fx.At(3, 1).Text, chinese);
-    EXPECT_EQ(fx.At(3, 1).FontName, "CN");
+    EXPECT_EQ(fx.At(3, 1).Text(), chinese);
+    EXPECT_EQ(fx.At(3, 1).FontName(), "CN");
     EXPECT_EQ(fx.At(3, 1).FontCharset, 134);
-    EXPECT_EQ(fx.At(12, 1).Text, "Hello worl");
-    EXPECT_EQ(fx.At(12, 1).FontName, "EN");
+    EXPECT_EQ(fx.At(12, 1).Text(), "Hello worl");
+    EXPECT_EQ(fx.At(12, 1).FontName(), "EN");
     EXPECT_EQ(fx.At(12, 1).FontStyle, 1);
-    EXPECT_EQ(fx.At(20, 1).Text, "abc"); // 12 + 10 x 0.8
+    EXPECT_EQ(fx.At(20, 1).Text(), "abc"); // 12 + 10 x 0.8
     Undo.UndoStep();
     EXPECT_EQ(fx.At(3, 1).cellType, 0);
 
@@ -95,7 +95,7 @@ TEST(TextLineDialog, LinesFollowEachOtherInTheCursorRow) {
     // A line that reaches the last column ends the writing.
     fx.Select(27, 2, 27, 2);
     ASSERT_TRUE(WriteTextLines({"abcdefgh", "zz"}));
-    EXPECT_EQ(fx.At(27, 2).Text, "abcdefgh");
+    EXPECT_EQ(fx.At(27, 2).Text(), "abcdefgh");
 }
 
 TEST(CellPropertyView, ShowsTheFields) {
@@ -114,7 +114,7 @@ TEST(CellPropertyView, ShowsTheFields) {
     EXPECT_EQ(g[10][1], "1.0000");
     EXPECT_EQ(CellPropertyCaption(4, 2), "i=4 j=2");
     EXPECT_EQ(CellPropertyDebugText(cell), "");
-    cell.westChordArray.push_back({2, 17, 0, 0});
+    cell.westChordArray().push_back({2, 17, 0, 0});
     EXPECT_EQ(CellPropertyDebugText(cell), "17");
 }
 

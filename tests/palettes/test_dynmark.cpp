@@ -122,13 +122,13 @@ TEST(DynamicMarks, FlippingASlurOnAChordFollowsTheChosenNote) {
         chosen = c.chosen;
         FlipMark(false);
         EXPECT_EQ(fx.At(1, 0).option & 0x80000u, c.main);
-        EXPECT_EQ(fx.At(1, 0).westChordArray[0].option & 0x80000u, c.first);
-        EXPECT_EQ(fx.At(1, 0).westChordArray[1].option & 0x80000u, c.second);
+        EXPECT_EQ(fx.At(1, 0).westChordArray()[0].option & 0x80000u, c.first);
+        EXPECT_EQ(fx.At(1, 0).westChordArray()[1].option & 0x80000u, c.second);
     }
     Undo.UndoStep();
-    EXPECT_EQ(fx.At(1, 0).westChordArray[1].option & 0x80000u, 0x80000u);
+    EXPECT_EQ(fx.At(1, 0).westChordArray()[1].option & 0x80000u, 0x80000u);
     Undo.UndoStep();
-    EXPECT_EQ(fx.At(1, 0).westChordArray[1].option & 0x80000u, 0u);
+    EXPECT_EQ(fx.At(1, 0).westChordArray()[1].option & 0x80000u, 0u);
     PaletteHooks().ChosenNote = nullptr;
 }
 
@@ -159,12 +159,12 @@ TEST(DynamicMarks, ChordsWithAndWithoutArpeggio) {
     fx.Select(0, 0, 2, 0);
     AddChords(3, true);
     const TCell& c = fx.At(0, 0);
-    ASSERT_EQ(c.CompressNotes.size(), 3u);
-    EXPECT_EQ(c.CompressNotes[0].code, '1');
-    EXPECT_EQ(c.CompressNotes[1].code, '5');
-    EXPECT_EQ(c.CompressNotes[1].octave, 0);
-    EXPECT_EQ(c.CompressNotes[2].code, '1');
-    EXPECT_EQ(c.CompressNotes[2].octave, 1);
+    ASSERT_EQ(c.CompressNotes().size(), 3u);
+    EXPECT_EQ(c.CompressNotes()[0].code, '1');
+    EXPECT_EQ(c.CompressNotes()[1].code, '5');
+    EXPECT_EQ(c.CompressNotes()[1].octave, 0);
+    EXPECT_EQ(c.CompressNotes()[2].code, '1');
+    EXPECT_EQ(c.CompressNotes()[2].octave, 1);
     EXPECT_EQ(c.Note, 32);
     EXPECT_EQ(c.Attr, 0xB0u);
     EXPECT_EQ(c.markType, 25);
@@ -176,13 +176,13 @@ TEST(DynamicMarks, ChordsWithAndWithoutArpeggio) {
     TCell seven = TScoreFixture::Cell("5'");
     ASSERT_TRUE(MakeJianpuChord(seven, 7));
     std::vector<int> codes, octaves;
-    for (const auto& n : seven.CompressNotes) {
+    for (const auto& n : seven.CompressNotes()) {
         codes.push_back(n.code);
         octaves.push_back(n.octave);
     }
     EXPECT_EQ(codes, (std::vector<int>{'5', '1', '3', '5', '1', '3', '5'}));
     EXPECT_EQ(octaves, (std::vector<int>{1, 2, 2, 2, 3, 3, 3}));
-    EXPECT_EQ(fx.At(2, 0).CompressNotes.size(), 3u);
+    EXPECT_EQ(fx.At(2, 0).CompressNotes().size(), 3u);
     AddChords(4, false);
     EXPECT_EQ(Undo.UndoList.size(), 2u);
 }

@@ -112,7 +112,7 @@ namespace {
 TEST(CellPropertyForm, ShowsTheCursorCell) {
     TPaletteFixture fx;
     fx.At(3, 2).Attr = 0xB1;
-    fx.At(3, 2).westChordArray.push_back({2, 5, 0, 0});
+    fx.At(3, 2).westChordArray().push_back({2, 5, 0, 0});
     fx.Select(3, 2, 3, 2);
     TfrmCellProperty form;
     form.show();
@@ -141,9 +141,9 @@ TEST(TextLineForm, WritesGbkAndEnglishLines) {
     form.edtText->setPlainText(QString::fromUtf8("中文歌词一\nHello worl"));
     tqtest::SavePngIfWanted(form.grab().toImage(), "dialog_text");
     form.btnOKClick();
-    EXPECT_EQ(fx.At(3, 1).Text, "\xD6\xD0\xCE\xC4\xB8\xE8\xB4\xCA\xD2\xBB");
-    EXPECT_EQ(fx.At(3, 1).FontName, "CN");
-    EXPECT_EQ(fx.At(12, 1).Text, "Hello worl");
+    EXPECT_EQ(fx.At(3, 1).Text(), "\xD6\xD0\xCE\xC4\xB8\xE8\xB4\xCA\xD2\xBB");
+    EXPECT_EQ(fx.At(3, 1).FontName(), "CN");
+    EXPECT_EQ(fx.At(12, 1).Text(), "Hello worl");
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 

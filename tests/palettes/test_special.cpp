@@ -155,12 +155,12 @@ TEST_F(SpecialTest, AttributeNibblesOnChordAndSmallNotes) {
     fx.Select(0, 0, 0, 0);
     ToggleNoteAttr(16);
     EXPECT_EQ(fx.At(0, 0).Attr & 0xF0, 16u);
-    EXPECT_EQ(fx.At(0, 0).westChordArray[0].attr & 0xF0, 16u);
+    EXPECT_EQ(fx.At(0, 0).westChordArray()[0].attr & 0xF0, 16u);
     EXPECT_EQ(fx.At(0, 0).option & 0x800000u, 0u);
     chosen = 3; // the second chord note alone
     ToggleNoteAttr(16);
-    EXPECT_EQ(fx.At(0, 0).westChordArray[1].attr & 0xF0, 0u);
-    EXPECT_EQ(fx.At(0, 0).westChordArray[0].attr & 0xF0, 16u);
+    EXPECT_EQ(fx.At(0, 0).westChordArray()[1].attr & 0xF0, 0u);
+    EXPECT_EQ(fx.At(0, 0).westChordArray()[0].attr & 0xF0, 16u);
     chosen = 9; // beyond the chord: nothing
     ToggleNoteAttr(32);
     EXPECT_EQ(fx.At(0, 0).Attr & 0xF0, 16u);
@@ -199,8 +199,8 @@ TEST_F(SpecialTest, TheMainWindowsKeyFlagsChooseSlotAndNote) {
     fx.Select(0, 0, 0, 0);
     CtrlDown = true;
     ToggleNoteAttr(16);
-    EXPECT_EQ(fx.At(0, 0).westChordArray[0].attr & 0xF0, 16u);
-    EXPECT_EQ(fx.At(0, 0).westChordArray[1].attr & 0xF0, 0u);
+    EXPECT_EQ(fx.At(0, 0).westChordArray()[0].attr & 0xF0, 16u);
+    EXPECT_EQ(fx.At(0, 0).westChordArray()[1].attr & 0xF0, 0u);
     EXPECT_EQ(fx.At(0, 0).Attr & 0xF0, 0u);
     EXPECT_EQ(ChordNoteIndex, 2);
 }
@@ -212,21 +212,21 @@ TEST_F(SpecialTest, OctaveDotsOnSmallNotesGoToTheChosenOneOrToAll) {
     for (int code : {'1', '2', '3'}) {
         TCompressNote n;
         n.code = code;
-        fx.At(0, 0).CompressNotes.push_back(n);
+        fx.At(0, 0).CompressNotes().push_back(n);
     }
     fx.Select(0, 0, 0, 0);
     SetOctaveDots(-1);
-    EXPECT_EQ(fx.At(0, 0).CompressNotes[0].octave, 0);
-    EXPECT_EQ(fx.At(0, 0).CompressNotes[1].octave, -1);
+    EXPECT_EQ(fx.At(0, 0).CompressNotes()[0].octave, 0);
+    EXPECT_EQ(fx.At(0, 0).CompressNotes()[1].octave, -1);
     chosen = 0;
     SetOctaveDots(2);
-    for (const TCompressNote& n : fx.At(0, 0).CompressNotes) EXPECT_EQ(n.octave, 2);
+    for (const TCompressNote& n : fx.At(0, 0).CompressNotes()) EXPECT_EQ(n.octave, 2);
     chosen = 5; // no such note: nothing
     SetOctaveDots(0);
-    EXPECT_EQ(fx.At(0, 0).CompressNotes[1].octave, 2);
+    EXPECT_EQ(fx.At(0, 0).CompressNotes()[1].octave, 2);
     Undo.UndoStep();
     Undo.UndoStep();
-    EXPECT_EQ(fx.At(0, 0).CompressNotes[1].octave, -1);
+    EXPECT_EQ(fx.At(0, 0).CompressNotes()[1].octave, -1);
 }
 
 TEST_F(SpecialTest, OctaveDotsOnAWesternRowShiftTheNotesOnce) {

@@ -298,8 +298,8 @@ TEST_F(MidiExportTest, RoundTripOfAList) {
     EXPECT_EQ(target.At(6, 6).yAdj, 6.0f);
     EXPECT_EQ(target.At(8, 6).Note, 4);
     EXPECT_EQ(target.At(8, 6).yAdj, 4.0f);
-    ASSERT_EQ(target.At(8, 6).westChordArray.size(), 1u);
-    EXPECT_EQ(target.At(8, 6).westChordArray[0].interval, 2);
+    ASSERT_EQ(target.At(8, 6).westChordArray().size(), 1u);
+    EXPECT_EQ(target.At(8, 6).westChordArray()[0].interval, 2);
     EXPECT_EQ(target.At(9, 6).Note, 3);
     EXPECT_EQ(target.At(9, 6).option & 0x8u, 0x8u);
     EXPECT_EQ(target.At(9, 6).yAdj, 5.0f);

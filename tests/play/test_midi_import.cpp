@@ -96,8 +96,8 @@ TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
     EXPECT_EQ(chord.Note, 3);
     EXPECT_EQ(chord.yAdj, 6.0f) << "C4 is the lowest note";
     ASSERT_EQ(GetChordNoteCount(chord), 2);
-    EXPECT_EQ(chord.westChordArray[0].interval, 2);
-    EXPECT_EQ(chord.westChordArray[1].interval, 2);
+    EXPECT_EQ(chord.westChordArray()[0].interval, 2);
+    EXPECT_EQ(chord.westChordArray()[1].interval, 2);
     EXPECT_TRUE(fx_.At(7, 6).Note == 32) << "the next onset is two columns on or more";
     // The cells of the staff after the chord, in order (the system is spread
     // to end on its bar line): D4 dotted; E4 of 840 ticks from beat 2.5
@@ -131,7 +131,7 @@ TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
 
     const TCell& title = fx_.At(3, 1);
     EXPECT_EQ(title.cellType, ctText);
-    EXPECT_EQ(std::string(title.Text), "T");
+    EXPECT_EQ(std::string(title.Text()), "T");
     EXPECT_FLOAT_EQ(title.fontSizeR, 1.5f);
     const TCell& tempo = fx_.At(3, 4);
     EXPECT_EQ(tempo.cellType, ctTempo);

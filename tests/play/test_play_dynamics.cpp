@@ -26,7 +26,7 @@ class PlayDynamicsTest : public ::testing::Test {
     }
     TCell Text(const std::string& t, int charset = 0) {
         TCell c = TScoreFixture::Cell("\"x\"");
-        c.Text = t;
+        c.Text() = t;
         c.FontCharset = charset;
         return c;
     }

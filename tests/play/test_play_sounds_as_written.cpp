@@ -332,12 +332,12 @@ TEST_F(SoundsAsWrittenTest, ExportKeepsTheNotesOfTwoStavesOnOneKey) {
 
 // A cell given small notes: (code, staff position or underlines) each.
 void SmallNotes(TCell& cell, std::initializer_list<std::pair<int, int>> notes) {
-    cell.CompressNotes.clear();
+    cell.CompressNotes().clear();
     for (auto [code, value] : notes) {
         TCompressNote n;
         n.code = code;
         n.value = value;
-        cell.CompressNotes.push_back(n);
+        cell.CompressNotes().push_back(n);
     }
 }
 

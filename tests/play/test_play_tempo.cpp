@@ -33,7 +33,7 @@ class PlayTempoTest : public ::testing::Test {
     }
     TCell Text(const std::string& bytes, int charset = 0) {
         TCell c = TScoreFixture::Cell("\"x\"");
-        c.Text = bytes;
+        c.Text() = bytes;
         c.FontCharset = charset;
         return c;
     }

@@ -447,7 +447,7 @@ TEST_F(WestImportedPage, BeamsKeepClearOfTheChordAtTheirEnd) {
     const std::vector<int> cols = NoteColumns(v, row);
     ASSERT_EQ(cols.size(), 5u);
     const TCell& chord = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[0])];
-    ASSERT_EQ(chord.westChordArray.size(), 2u);
+    ASSERT_EQ(chord.westChordArray().size(), 2u);
     ASSERT_FALSE(IsStemFlipped(chord)); // stems down
     ASSERT_TRUE(chord.option & 0x2u);
     for (int zoom : {1, 2}) {

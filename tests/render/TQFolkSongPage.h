@@ -26,12 +26,12 @@ inline TCell LyricCell(std::string_view utf8) {
     c.cellType = ctText;
     const bool ascii = std::none_of(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0x80) != 0; });
     if (ascii) {
-        c.Text = std::string(utf8);
-        c.FontName = "EN";
+        c.Text() = std::string(utf8);
+        c.FontName() = "EN";
         c.FontCharset = 0;
     } else {
-        c.Text = EncodeFromUserInput(utf8, 134).value_or(std::string());
-        c.FontName = "CN";
+        c.Text() = EncodeFromUserInput(utf8, 134).value_or(std::string());
+        c.FontName() = "CN";
         c.FontCharset = 134;
     }
     return c;

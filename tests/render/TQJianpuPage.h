@@ -19,9 +19,9 @@ inline void BuildJianpuPage(TViewFixture& fx) {
     fx.Row(5, "\"1=#F\" ~ ~ | 1{attr=4} 2{attr=5} 3{attr=6} 4{attr=7} | 5{attr=8} 6{attr=9} 7' 1 |");
     fx.Row(6, "\"Allegro\"{opt=0x80000} ~ ~ ~ ~ \"中文\"{type=3} ~ ~ \"Andante\"{x=0}");
     TCell& chinese = fx.At(5, 6);
-    chinese.Text = "\xD6\xD0\xCE\xC4";
+    chinese.Text() = "\xD6\xD0\xCE\xC4";
     chinese.FontCharset = 134;
-    chinese.FontName = "CN";
+    chinese.FontName() = "CN";
     fx.At(8, 6).dot = 300; // turned by 30 degrees
 }
 

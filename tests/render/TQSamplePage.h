@@ -16,7 +16,7 @@ inline void Compound(TCell& cell, uint32_t style, std::vector<TCompressNote> not
     cell.Note = notes.empty() ? 32 : notes.front().code;
     cell.Attr = style;
     cell.shrinkRate = rate;
-    cell.CompressNotes = std::move(notes);
+    cell.CompressNotes() = std::move(notes);
 }
 
 inline void BuildSamplePage(TViewFixture& fx) {

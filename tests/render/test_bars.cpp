@@ -181,7 +181,7 @@ TEST(Underlines, HookUnderTheLastSmallGraceCell) {
         fx.view.CellHeight = 30;
         fx.Row(0, "~ ~ " + c.cells);
         TCell cell = fx.At(3, 0);
-        cell.CompressNotes.resize(c.smallNotes);
+        cell.CompressNotes().resize(c.smallNotes);
         DrawJianpuUnderlines(&fx.view.DrawEngine, 0.0f, 0.0f, cell, 3, 0);
         ASSERT_EQ(fx.canvas.CountOf(TCanvasOp::FillRect), 1) << c.what;
         EXPECT_EQ(fx.canvas.CountOf(TCanvasOp::LineTo), c.arc ? 10 : 0) << c.what;

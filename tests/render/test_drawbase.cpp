@@ -141,7 +141,7 @@ TEST(DrawBase, PercussionSyllablesAndChineseText) {
     TCell own;
     own.fontSizeR = 2.0f;
     own.upNote = 4 | 1;
-    own.FontName = "Arial";
+    own.FontName() = "Arial";
     own.FontStyle = fsItalic;
     e.DrawPercussionSyllable(100.0f, 50.0f, 10001, own);
     t = fx.canvas.FindText("大");

@@ -123,7 +123,7 @@ TEST(Engraving, BlackAndHalfHeadsHaveTheirBookWidthAndMeetTheirStems) {
             for (int row : {0, 2, 4, 6})
                 for (int col = 4; col < kPianoCols; ++col) {
                     const TCell& c = ink.fx.At(col, row);
-                    if (c.cellType != 8 || c.Note < 2 || c.Note > 4 || !c.westChordArray.empty())
+                    if (c.cellType != 8 || c.Note < 2 || c.Note > 4 || !c.westChordArray().empty())
                         continue;
                     const std::string at = std::string(musicFont ? "music font" : "no music font") + ", zoom " +
                                            std::to_string(zoom) + ", cell (" + std::to_string(col) + "," +

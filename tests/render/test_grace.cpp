@@ -21,7 +21,7 @@ TCell& GraceCell(TViewFixture& fx, uint32_t style, std::vector<TCompressNote> no
     TCell& c = fx.At(col, 1);
     c.Note = notes.empty() ? 32 : notes.front().code;
     c.Attr = style;
-    c.CompressNotes = std::move(notes);
+    c.CompressNotes() = std::move(notes);
     return c;
 }
 

@@ -31,7 +31,7 @@ std::string WritePicture(const std::filesystem::path& path, int w = 40, int h = 
 
 TCell ImageCell(const std::string& path, int cols, int rows, float size = 1.0f, int stretch = 0) {
     TCell c = TScoreFixture::Cell("~{type=7}");
-    c.Text = path;
+    c.Text() = path;
     c.iEnd = cols;
     c.jEnd = rows;
     c.fontSizeR = size;
@@ -178,20 +178,20 @@ TEST(PageBackground, NearestEarlierPageSuppliesIt) {
         c = TScoreFixture::Cell("~{type=7,note=200119}");
         return c;
     };
-    background(0).Text = pic;
+    background(0).Text() = pic;
     fx.view.CurPage = 1;
     EXPECT_TRUE(DrawPageBackground(&e));
     ASSERT_EQ(fx.canvas.CountOf(TCanvasOp::StretchDraw), 1);
     EXPECT_EQ(fx.canvas.Last(TCanvasOp::StretchDraw)->RectArg(),
               (TRect{0, 0, fx.view.PaintBoxWidth, fx.view.PaintBoxHeight}));
     // an empty path on the way ends the walk without a picture
-    background(2).Text = "";
+    background(2).Text() = "";
     fx.view.CurPage = 3;
     fx.canvas.Clear();
     EXPECT_FALSE(DrawPageBackground(&e));
     EXPECT_EQ(fx.canvas.size(), 0u);
     // a missing file is looked for once in the saved-image folder
-    background(2).Text = "E:\\pics\\bg.bmp";
+    background(2).Text() = "E:\\pics\\bg.bmp";
     fx.view.SavedImageFolder = dir.str();
     fx.canvas.Clear();
     EXPECT_TRUE(DrawPageBackground(&e));

@@ -434,7 +434,7 @@ TEST(JianpuNote, FontNameNTIsTheNoteFont) {
     fx.Row(1, "1 5 3");
     std::vector<std::string> dumps;
     for (const char* name : {"", "NT"}) {
-        fx.At(1, 1).FontName = name;
+        fx.At(1, 1).FontName() = name;
         DrawNote(fx, 1, 1);
         const TCanvasCall* five = fx.canvas.FindText("5");
         ASSERT_NE(five, nullptr);
@@ -447,7 +447,7 @@ TEST(JianpuNote, FontNameNTIsTheNoteFont) {
     }
     EXPECT_EQ(dumps[0], dumps[1]);
     // a name of its own is used with the cell's style
-    fx.At(1, 1).FontName = "Arial";
+    fx.At(1, 1).FontName() = "Arial";
     fx.At(1, 1).FontStyle = fsItalic;
     DrawNote(fx, 1, 1);
     EXPECT_EQ(fx.canvas.FindText("5")->Font.Name, "Arial");

@@ -103,7 +103,7 @@ void FillNote(TViewFixture& fx, TNoteForm form, int kind) {
         c = TScoreFixture::Cell("5");
         c.Attr = form == nfShrunk ? 0xA0 : form == nfChord ? 0xB0 : 0xC0;
         c.shrinkRate = form == nfChord ? 15 : 0;
-        c.CompressNotes = {SmallNote('5', 0, 0, static_cast<uint32_t>(kind))};
+        c.CompressNotes() = {SmallNote('5', 0, 0, static_cast<uint32_t>(kind))};
         break;
     }
 }
@@ -231,7 +231,7 @@ TEST(NoteMarkPixels, StackedOctaveDotsStayApart) {
         }
         c.Attr = form == nfShrunk ? 0xA0 : form == nfChord ? 0xB0 : 0xC0;
         c.shrinkRate = form == nfChord ? 15 : 0;
-        c.CompressNotes = {SmallNote('5', 0, octave)};
+        c.CompressNotes() = {SmallNote('5', 0, octave)};
     };
     for (double zoom : {1.0, 2.0})
         for (TNoteForm form : {nfPlain, nfShrunk, nfChord, nfGrace}) {
@@ -262,7 +262,7 @@ TEST(NoteMarkPixels, ChordDigitsKeepTheNoteFontsShape) {
                 c = TScoreFixture::Cell("5");
                 c.Attr = 0xB0;
                 c.shrinkRate = rate;
-                c.CompressNotes = {SmallNote('5')};
+                c.CompressNotes() = {SmallNote('5')};
             });
             const TBox q = InkOf(chord, nullptr, chord.ox - chord.u, chord.oy - chord.w, chord.ox + 2 * chord.u,
                                  chord.oy + 2 * chord.w);

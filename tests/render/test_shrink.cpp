@@ -23,7 +23,7 @@ TCell& ShrunkCell(TViewFixture& fx, std::vector<TCompressNote> notes, int markTy
     c.markType = markType;
     c.iEnd = markType ? 2 : -1;
     c.shrinkRate = rate;
-    c.CompressNotes = std::move(notes);
+    c.CompressNotes() = std::move(notes);
     return c;
 }
 
@@ -218,7 +218,7 @@ TEST(ShrinkCell, SmallThreeQuarterFlatIsTheFontGlyph) {
             TCell& c = fx.At(2, 1);
             c.Note = '5';
             c.Attr = 0xC0;
-            c.CompressNotes = {SmallNote('5', 0, 0, 9)};
+            c.CompressNotes() = {SmallNote('5', 0, 0, 9)};
             fx.canvas.Clear();
             DrawGraceCell(&fx.view.DrawEngine, fx.X(2), fx.Y(1), 2, 1);
         } else {

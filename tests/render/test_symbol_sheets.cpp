@@ -123,7 +123,7 @@ TEST(SymbolSheet, PageWithBackgroundPictureTimeTempoAndInstruments) {
         TMusicFonts fonts(musicFont, musicFont);
         TViewFixture fx(cols, rows);
         fx.At(0, 0) = TScoreFixture::Cell("~{type=7,note=200119}");
-        fx.At(0, 0).Text = bg;
+        fx.At(0, 0).Text() = bg;
         // row 1: a Western row (clef cell) with 4/4, 2/2, 3/4 and 6/8
         fx.Row(1, "&G T:4/4 ~ T:2/2 ~ T:3/4 ~ T:6/8 ~ T:4/4{opt=1}");
         // row 3: Jianpu time signatures 2/4 and 12/8, tempo marks
@@ -132,7 +132,7 @@ TEST(SymbolSheet, PageWithBackgroundPictureTimeTempoAndInstruments) {
         // row 5: instruments 0, 40, 60, 128; row 6: a picture two columns wide
         fx.Row(5, "~{type=12,up=0} ~{type=12,up=40} ~{type=12,up=60} ~{type=12,up=128}");
         fx.At(2, 6) = TScoreFixture::Cell("~{type=7,iEnd=3,jEnd=1,shrink=1}");
-        fx.At(2, 6).Text = pic;
+        fx.At(2, 6).Text() = pic;
         TMainView& v = fx.view;
         FitPaintBox(v, cols, rows, 2.0);
         TPageImage page(v);

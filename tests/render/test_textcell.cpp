@@ -17,7 +17,7 @@ namespace {
 TCell Text(const std::string& bytes, int charset = 0) {
     TCell c;
     c.cellType = ctText;
-    c.Text = bytes;
+    c.Text() = bytes;
     c.FontCharset = charset;
     return c;
 }
@@ -50,7 +50,7 @@ TEST(TextCells, FontByCode) {
     for (const Case& c : cases) {
         TViewFixture fx;
         TCell cell = Text("Allegro");
-        cell.FontName = c.code;
+        cell.FontName() = c.code;
         cell.FontStyle = fsItalic;
         cell.fontSizeR = 1.5f;
         Draw(fx, cell);

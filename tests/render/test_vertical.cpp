@@ -27,7 +27,7 @@ TCell& Chord(TViewFixture& fx, std::vector<TCompressNote> items, int rate = 15, 
     c.Attr = 0xB0;
     c.shrinkRate = rate;
     c.option = option;
-    c.CompressNotes = std::move(items);
+    c.CompressNotes() = std::move(items);
     return c;
 }
 

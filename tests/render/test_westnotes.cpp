@@ -451,11 +451,11 @@ TEST(WestNotes, SmallNotesSitSideBySide) {
     Staff(fx, "W:4@0{attr=0xA0,opt=5}");
     TCell& g = fx.At(2, 1);
     g.shrinkRate = 40;
-    g.CompressNotes = {{4, 0, 0, 0, 0, 0}, {4, -1, 0, 0, 0, 0}, {4, -2, 0, 0, 0, 0}};
+    g.CompressNotes() = {{4, 0, 0, 0, 0, 0}, {4, -1, 0, 0, 0, 0}, {4, -2, 0, 0, 0, 0}};
     DrawRow(fx);
-    EXPECT_EQ(g.CompressNotes[1].headX - g.CompressNotes[0].headX, 20);
-    EXPECT_EQ(g.CompressNotes[2].headX - g.CompressNotes[1].headX, 20);
-    EXPECT_EQ(g.upNote, g.CompressNotes[0].headX);
+    EXPECT_EQ(g.CompressNotes()[1].headX - g.CompressNotes()[0].headX, 20);
+    EXPECT_EQ(g.CompressNotes()[2].headX - g.CompressNotes()[1].headX, 20);
+    EXPECT_EQ(g.upNote, g.CompressNotes()[0].headX);
     // one beam over the three
     EXPECT_EQ(Quads(fx.canvas).size(), 1u) << fx.canvas.Dump();
     EXPECT_EQ(fx.view.DrawEngine.BeamMode, 0);

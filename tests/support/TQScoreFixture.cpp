@@ -134,7 +134,7 @@ void ParseWestern(std::string_view body, TCell& cell, std::string_view token) {
     for (int interval : intervals) {
         TWestChord item;
         item.interval = interval;
-        cell.westChordArray.push_back(item);
+        cell.westChordArray().push_back(item);
     }
 }
 
@@ -255,7 +255,7 @@ TCell TScoreFixture::Cell(std::string_view token) {
         if (body.size() < 2 || body.back() != '"')
             Fail(token, "unclosed text");
         cell.cellType = ctText;
-        cell.Text = std::string(body.substr(1, body.size() - 2));
+        cell.Text() = std::string(body.substr(1, body.size() - 2));
     } else if (body.substr(0, 2) == "W:") {
         ParseWestern(body.substr(2), cell, token);
     } else if (body.front() == '&') {
