@@ -766,61 +766,134 @@ void JianpuBeatTicksOfRows(std::vector<int>& ticks) {
     }
 }
 
-int JianpuOnsetInMeasure(int col, int row) {
-    int c = FindMeasureStartCol(col - 1, row);
-    const TCell* first = Cell(c, row);
-    if (first && (IsBarLineAt(c, row, -1) || first->cellType == ctTimeSig))
-        ++c;
-    int ticks = 0, value = 0, dots = 0;
+namespace {
+
+// The cells of one row of the grid proper of the current page, as Cell and
+// Cell0 read them, with the row vectors looked up once.
+class TGridRow {
+public:
+    explicit TGridRow(int row)
+        : cols_(row >= 0 && row < GridRows() ? GridCols() : 0), cells_(RowAtAddress(row)),
+          base_(RowAtAddress(row, -1, 0)) {}
+    // The cell of the current layer (Cell), of layer 0 (Cell0).
+    const TCell* At(int c) const { return c >= 0 && c < cols_ ? CellOfRow(cells_, c) : nullptr; }
+    const TCell* At0(int c) const { return c >= 0 && c < cols_ ? CellOfRow(base_, c) : nullptr; }
+    // A measure starts at c (FindMeasureStartCol): a bar line or a time signature in layer 0.
+    bool StartsMeasure(int c) const {
+        const TCell* cell = At0(c);
+        return cell && (IsBarLineCell(*cell) || cell->cellType == ctTimeSig);
+    }
+    // The first column of the measure starting at c: the one after its bar
+    // line or time signature.
+    int BodyStart(int c) const {
+        const TCell* first = At(c);
+        const TCell* base = At0(c);
+        return first && ((base && IsBarLineCell(*base)) || first->cellType == ctTimeSig) ? c + 1 : c;
+    }
+
+private:
+    int cols_;
+    const TCellRow* cells_;
+    const TCellRow* base_;
+};
+
+// Counts the ticks of one measure of a Jianpu row cell by cell from its first
+// column. To(col) walks on to col, so the onsets of a measure's columns in
+// turn cost one walk over it.
+class TOnsetWalk {
+public:
+    TOnsetWalk(const TGridRow& row, int from) : row_(&row), c_(from) {}
+
+    // The onset at col (not below the last col asked), -1 when unknown.
+    int To(int col) {
+        if (unknown_)
+            return -1;
+        for (; c_ < col; ++c_) {
+            const TCell* cell = row_->At(c_);
+            if (!cell || IsGraceCell(*cell) || (cell->option & 0x10000000u))
+                continue;
+            if (IsShrinkCell(*cell) || cell->markType == 87)
+                return Unknown();
+            if (IsTupletMarkCell(*cell)) {
+                // n notes under a tuplet mark last as long as the largest power
+                // of two below n of them; no beat starts inside it.
+                const int end = cell->iEnd;
+                if (end < c_)
+                    return Unknown();
+                if (end >= col)
+                    return -1; // a column past its end counts it
+                int span = 0, n = 0;
+                for (int k = c_; k <= end; ++k) {
+                    const TCell* in = row_->At(k);
+                    if (!in || IsGraceCell(*in) || (in->option & 0x10000000u))
+                        continue;
+                    if (IsShrinkCell(*in))
+                        return Unknown();
+                    n += IsJianpuSound(*in) && in->Note != kDotChar ? 1 : 0;
+                    Add(*in, span);
+                }
+                int p = 1;
+                while (2 * p < n)
+                    p *= 2;
+                ticks_ += n >= 3 ? span * p / n : span;
+                c_ = end;
+                continue;
+            }
+            Add(*cell, ticks_);
+        }
+        return ticks_;
+    }
+
+private:
+    // What makes one column's onset unknown makes every later one's too.
+    int Unknown() {
+        unknown_ = true;
+        return -1;
+    }
+
     // The ticks a cell adds: a sound its value (and dots), a dash the value
     // of the sound before, a dot cell a half (then a quarter) of it.
-    auto add = [&](const TCell& cell, int& to) {
+    void Add(const TCell& cell, int& to) {
         if (cell.Note == kDashChar) {
-            to += value;
+            to += value_;
         } else if (cell.Note == kDotChar) {
-            to += value >> ++dots; // a half, then a quarter of the note's value
+            to += value_ >> ++dots_; // a half, then a quarter of the note's value
         } else if (IsJianpuSound(cell)) {
-            value = GetCellTicks(cell);
-            dots = 0;
-            to += value;
+            value_ = GetCellTicks(cell);
+            dots_ = 0;
+            to += value_;
             if (cell.option & 0x40u)
-                to += 3 * value / 4;
+                to += 3 * value_ / 4;
             else if (cell.option & 0x8u)
-                to += value / 2;
+                to += value_ / 2;
         }
-    };
-    for (; c < col; ++c) {
-        const TCell* cell = Cell(c, row);
-        if (!cell || IsGraceCell(*cell) || (cell->option & 0x10000000u))
-            continue;
-        if (IsShrinkCell(*cell) || cell->markType == 87)
-            return -1;
-        if (IsTupletMarkCell(*cell)) {
-            // n notes under a tuplet mark last as long as the largest power
-            // of two below n of them; no beat starts inside it.
-            const int end = cell->iEnd;
-            if (end < c || end >= col)
-                return -1;
-            int span = 0, n = 0;
-            for (int k = c; k <= end; ++k) {
-                const TCell* in = Cell(k, row);
-                if (!in || IsGraceCell(*in) || (in->option & 0x10000000u))
-                    continue;
-                if (IsShrinkCell(*in))
-                    return -1;
-                n += IsJianpuSound(*in) && in->Note != kDotChar ? 1 : 0;
-                add(*in, span);
-            }
-            int p = 1;
-            while (2 * p < n)
-                p *= 2;
-            ticks += n >= 3 ? span * p / n : span;
-            c = end;
-            continue;
-        }
-        add(*cell, ticks);
     }
-    return ticks;
+
+    const TGridRow* row_;
+    int c_;
+    int ticks_ = 0, value_ = 0, dots_ = 0;
+    bool unknown_ = false;
+};
+
+} // namespace
+
+int JianpuOnsetInMeasure(int col, int row) {
+    const TGridRow cells(row);
+    return TOnsetWalk(cells, cells.BodyStart(FindMeasureStartCol(col - 1, row))).To(col);
+}
+
+void JianpuOnsetsOfRow(int row, std::vector<int>& onsets) {
+    const TGridRow cells(row);
+    const int cols = std::max(GridCols(), 0);
+    onsets.assign(static_cast<std::size_t>(cols) + 1, 0);
+    // A column's measure starts at the last bar line or time signature left
+    // of it (column 0 when none); each measure is one walk.
+    TOnsetWalk walk(cells, cells.BodyStart(0));
+    for (int col = 0; col <= cols; ++col) {
+        if (col > 1 && cells.StartsMeasure(col - 1))
+            walk = TOnsetWalk(cells, cells.BodyStart(col - 1));
+        onsets[static_cast<std::size_t>(col)] = walk.To(col);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -96,6 +96,8 @@ void JianpuBeatTicksOfRows(std::vector<int>& ticks);
 // Jianpu row; -1 when a cell before it in the measure has a length this count
 // does not know (shrunk cells, tuplets, whole-measure rests).
 int JianpuOnsetInMeasure(int col, int row);
+// JianpuOnsetInMeasure of every column 0..Cols of a row, in one pass over it.
+void JianpuOnsetsOfRow(int row, std::vector<int>& onsets);
 
 // ---- Jianpu key texts ----
 

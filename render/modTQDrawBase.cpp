@@ -328,9 +328,22 @@ void TDrawBaseObj::FreeSymbolBitmaps() {
 
 // ---- text and glyphs ----
 
+const std::string& NoteFontFace(const TMainView* mv) {
+    thread_local std::string name, face;
+    thread_local int charset = 0;
+    thread_local bool known = false;
+    if (!known || charset != mv->NoteFontCharset || name != mv->NoteFontName) {
+        face = FaceName(mv->NoteFontName, mv->NoteFontCharset);
+        name = mv->NoteFontName;
+        charset = mv->NoteFontCharset;
+        known = true;
+    }
+    return face;
+}
+
 void TDrawBaseObj::RestoreNoteFont(TCanvas* canvas) {
     const TMainView* mv = MainView();
-    SetCanvasFont(FaceName(mv->NoteFontName, mv->NoteFontCharset), -1, mv->NoteFontStyle, canvas);
+    SetCanvasFont(NoteFontFace(mv), -1, mv->NoteFontStyle, canvas);
 }
 
 void TDrawBaseObj::DrawGlyphText(const std::string& fontName, float x, float y, const std::string& text,

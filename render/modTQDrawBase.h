@@ -156,3 +156,9 @@ protected:
 
 // The syllable of a percussion id (UTF-8), or "" for other ids.
 const char* PercussionSyllableText(int id);
+
+class TMainView;
+// The face of the score's note font as the canvas names it: the stored name
+// decoded, or as it is when it does not decode. Every note asks; the name is
+// decoded again only when the name or its charset is not the one asked last.
+const std::string& NoteFontFace(const TMainView* mv);

@@ -242,11 +242,13 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
         explicit TBeatTicksScope(TDrawEngine& engine) : d(engine) {
             d.BeatTicksByRow.clear();
             d.LastBeatStart = {};
+            d.OnsetsRow = -1;
             d.KeepBeatTicks = true;
         }
         ~TBeatTicksScope() {
             d.BeatTicksByRow.clear();
             d.LastBeatStart = {};
+            d.OnsetsRow = -1;
             d.KeepBeatTicks = false;
         }
     } beatTicks(*this);

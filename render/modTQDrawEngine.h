@@ -21,6 +21,10 @@ public:
         int col = -1, row = -1;
         bool starts = false;
     } LastBeatStart;
+    // The onsets in their measures of the columns of row OnsetsRow (-1: none
+    // yet), kept under the same rule.
+    std::vector<int> RowOnsets;
+    int OnsetsRow = -1;
     // Last column of the current reduced-size staff run; -1 when none.
     int ReducedRunEnd = -1;
     // The row being drawn starts with a drum (-4) or tablature (-6) clef.

@@ -48,22 +48,6 @@ std::string NoteText(int note, int charset) {
     return std::string();
 }
 
-// The face of the score's note font as the canvas names it: the stored name
-// decoded, or as it is when it does not decode. Every note asks; the name is
-// decoded again only when the name or its charset is not the one asked last.
-const std::string& NoteFontFace(const TMainView* mv) {
-    thread_local std::string name, face;
-    thread_local int charset = 0;
-    thread_local bool known = false;
-    if (!known || charset != mv->NoteFontCharset || name != mv->NoteFontName) {
-        face = DecodeForDisplay(mv->NoteFontName, mv->NoteFontCharset).value_or(mv->NoteFontName);
-        name = mv->NoteFontName;
-        charset = mv->NoteFontCharset;
-        known = true;
-    }
-    return face;
-}
-
 void RestoreNoteFont() {
     const TMainView* mv = MainView();
     SetCanvasFont(NoteFontFace(mv), -1, mv->NoteFontStyle);

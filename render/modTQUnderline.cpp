@@ -27,13 +27,27 @@ int BeatTicks(TDrawEngine* d, int row) {
     return d->BeatTicksByRow[std::min(static_cast<size_t>(row), d->BeatTicksByRow.size() - 1)];
 }
 
+// The onset of col in its measure; a row's onsets are found in one pass, at
+// its first question of a page draw.
+int OnsetAt(TDrawEngine* d, int col, int row) {
+    if (!d || !d->KeepBeatTicks || row < 0)
+        return JianpuOnsetInMeasure(col, row);
+    if (d->OnsetsRow != row) {
+        JianpuOnsetsOfRow(row, d->RowOnsets);
+        d->OnsetsRow = row;
+    }
+    if (col < 0 || static_cast<size_t>(col) >= d->RowOnsets.size())
+        return JianpuOnsetInMeasure(col, row);
+    return d->RowOnsets[static_cast<size_t>(col)];
+}
+
 bool BeatStartsAtCell(TDrawEngine* d, int col, int row) {
     const TCell* left = CellAtAddress(col - 1, row);
     const TCell* cell = CellAtAddress(col, row);
     if (!left || !cell || left->UL < 1 || cell->UL < 1 || IsGraceNoteCell(*left) || IsGraceNoteCell(*cell) ||
         IsShrinkCell(*left) || IsShrinkCell(*cell))
         return false;
-    const int onset = JianpuOnsetInMeasure(col, row);
+    const int onset = OnsetAt(d, col, row);
     return onset > 0 && onset % BeatTicks(d, row) == 0;
 }
 

@@ -105,6 +105,48 @@ TEST(RowSearches, JianpuBeatOfEveryRowInOnePass) {
     EXPECT_EQ(JianpuBeatTicks(20), 16) << "a row below the grid reads as the last row";
 }
 
+// The onset of each column in its measure, written from the music (a quarter
+// 32 ticks): the one-pass table of a row gives it for every column, as the
+// column-by-column answer does. A bar line or time signature starts a new
+// count; a triplet of eighths lasts a quarter and no column inside it has an
+// onset; grace notes add nothing; a shrunk cell, a whole-measure rest or a
+// tuplet mark ending before itself leave the rest of their measure unknown,
+// not the next one.
+TEST(ColumnSearches, JianpuOnsetsOfARowInOnePass) {
+    struct Case {
+        const char* picture;
+        std::vector<int> onsets; // columns 0..10
+    };
+    const std::vector<Case> cases = {
+        {"T:2/4 1 2_ 3_ | 4 - | 5. 6_ |", {0, 0, 32, 48, 64, 0, 32, 64, 0, 48, 64}},
+        {"1_{mark=56,iEnd=2} 2_ 3_ 4 | 5__ 6{attr=0xC0} 7__ 1_ 2 |", {0, -1, -1, 32, 64, 0, 8, 8, 16, 32, 64}},
+        {"1 2{attr=0xA0} 3 | 4 5 | 1.. 2__ | 3", {0, 32, -1, -1, 0, 32, 64, 0, 56, 64, 0}},
+        {"1 2_{mark=56,iEnd=0} 3_ | 5 0{mark=87} 6 | 1 . . 2", {0, 32, -1, -1, 0, 32, -1, -1, 0, 32, 48}},
+        {"1 2 T:3/4 3 4 5 | 6 - - 7", {0, 32, 64, 0, 32, 64, 96, 0, 32, 64, 96}},
+    };
+    for (const Case& k : cases) {
+        TScoreFixture fx(12, 2);
+        fx.Row(1, k.picture);
+        std::vector<int> table;
+        JianpuOnsetsOfRow(1, table);
+        ASSERT_EQ(table.size(), 13u) << k.picture;
+        EXPECT_EQ(std::vector<int>(table.begin(), table.begin() + 11), k.onsets) << k.picture;
+        for (int c = 0; c <= 12; ++c)
+            EXPECT_EQ(table[size_t(c)], JianpuOnsetInMeasure(c, 1)) << k.picture << ", column " << c;
+    }
+    // The notes of layer 1 are measured between the bar lines of layer 0; the
+    // cell of layer 1 standing on a bar line's column is not counted.
+    TScoreFixture fx(8, 2, 1, 1);
+    fx.Row(1, "~ ~ | ~ ~ ~ ~ ~");
+    fx.Row(1, "1 2 3 4 5_ 6_ ~ ~", 0, 1);
+    CurLayer = 1;
+    std::vector<int> table;
+    JianpuOnsetsOfRow(1, table);
+    EXPECT_EQ(table, (std::vector<int>{0, 32, 64, 0, 32, 48, 64, 64, 64}));
+    for (int c = 0; c <= 8; ++c)
+        EXPECT_EQ(table[size_t(c)], JianpuOnsetInMeasure(c, 1)) << "layer 1, column " << c;
+}
+
 TEST(RowSearches, FirstTimeSignatureOfTheFirstPage) {
     TScoreFixture fx(10, 6, 2);
     fx.Row(1, "&G ~ T:6/8 T:3/4");

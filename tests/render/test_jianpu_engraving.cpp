@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,6 +126,36 @@ TEST(JianpuEngraving, UnderlinesBreakAtEachBeat) {
                 }
             }
         });
+}
+
+// The beats are read afresh at every draw: an edit between two draws of the
+// same drawing object regroups the lines. "1_ 2_ 3_ 4_ 5_ 6_ 7_ 1'_" in 2/4
+// join in pairs; the first note made a quarter (no line) moves every onset
+// an eighth on, so the lines under the other seven join 2, 2, 2, 1; the time
+// signature made 6/8 (dotted-quarter beats) joins them 1, 3, 3.
+TEST(JianpuEngraving, UnderlinesRegroupAfterAnEditBetweenDraws) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    TViewFixture fx(12, 3);
+    fx.Row(1, "T:2/4 1_ 2_ 3_ 4_ 5_ 6_ 7_ 1'_ |");
+    FitPaintBox(fx.view, 12, 3, 1);
+    struct TStep {
+        const char* edit;
+        std::function<void()> apply;
+        std::vector<int> groups;
+    };
+    const TStep steps[] = {
+        {"none", [] {}, {2, 2, 2, 2}},
+        {"a quarter first", [&] { fx.At(1, 1).UL = 0; }, {2, 2, 2, 1}},
+        {"6/8", [&] { fx.At(0, 1).upNote = 6, fx.At(0, 1).Note = 8; }, {1, 3, 3}},
+    };
+    for (const TStep& step : steps) {
+        step.apply();
+        const TInkProbe probe(fx.view);
+        const auto lines = UnderlinesOf(probe, 1);
+        ASSERT_FALSE(lines.empty()) << step.edit;
+        EXPECT_EQ(RunsOf(lines.begin()->second, fx.view.GetCellWidth()).sizes, step.groups) << step.edit;
+    }
 }
 
 // Each syllable is centred under its note (within a tenth of a column), keeps
