@@ -339,11 +339,11 @@ private:
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
     // Each staff's ink beyond its lower and its upper line, in spaces, by
-    // grid column.
+    // grid column; with `ties`, the ties' too.
     struct TStaffReach {
         std::vector<std::map<int, double>> below, above;
     };
-    TStaffReach StaffReaches(const TSystemPlan& system, bool first) const;
+    TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool ties) const;
     // The rows each gap between two staves of the system wants beyond the
     // two empty rows between staves, by the notes' reach towards each other.
     std::vector<double> StaffGapWants(const TStaffReach& reach) const;

@@ -410,7 +410,7 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     StackSystems(rows);
 }
 
-TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first) const {
+TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first, bool ties) const {
     // Each staff's ink beyond its outer lines by grid column, in spaces: a
     // head half a space past its position, its accidental one and a half; a
     // stem three and a half spaces past the furthest head from its start (to
@@ -426,7 +426,11 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // together take one stem side, as the beam sets them where their own
     // sides differ: up where the lowest note lies below the middle line at
     // least as far as the highest lies above it.
-    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5, kRest = -0.5;
+    //
+    // With `ties`, a tie stands on the other side of its note's heads from
+    // the stem, a space and a half past the head it leaves or reaches there,
+    // over every column from its first note to its last.
+    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5, kRest = -0.5, kTie = 1.5;
     const std::size_t n = staves_.size();
     TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n)};
     std::vector<std::map<int, double>>& below = result.below;
@@ -446,6 +450,21 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
         std::vector<TGroupNote> notes;
     };
     std::vector<TGroup> group(n);
+    // A staff's tie waiting for its last note: its side, its reach so far
+    // and its first column; none where `from` is negative.
+    struct TTie {
+        bool below = false;
+        double reach = 0;
+        int from = -1;
+    };
+    std::vector<TTie> tie(n);
+    auto endTie = [&](std::size_t s, int to) {
+        TTie& t = tie[s];
+        std::map<int, double>& out = t.below ? below[s] : above[s];
+        for (int k = t.from; k <= to; ++k)
+            out[k] = std::max(out[k], t.reach);
+        t.from = -1;
+    };
     auto markReach = [&](const TGroup& g, bool& markBelow) {
         int flagged = 0, lo = 1000, hi = -1000;
         bool ups = false, downs = false;
@@ -509,6 +528,12 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                         const bool upward = sum / static_cast<int>(heads.size()) > 0;
                         if (inGroup)
                             g.notes.push_back({down, up, stemDown, stemUp, upward, it.value >= 4, heads.front().pos});
+                        if (tie[s].from >= 0) {
+                            tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
+                            endTie(s, c);
+                        }
+                        if (it.tieOn && ties)
+                            tie[s] = {upward, (upward ? down : up) + kTie, c};
                         if (it.value >= 2)
                             (upward ? up : down) = upward ? stemUp : stemDown;
                         below[s][c] = std::max(below[s][c], down);
@@ -531,6 +556,10 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                 std::fill(m.begin(), m.end(), int8_t{99});
         }
     }
+    // A tie over the system's end runs to the end of the row.
+    for (std::size_t s = 0; s < n; ++s)
+        if (tie[s].from >= 0)
+            endTie(s, x);
     return result;
 }
 
@@ -549,11 +578,12 @@ void TMIDIReader::StackSystems(int rows) {
     // systems as the page holds, the last staff two rows above the grid's
     // foot. Between systems three empty rows, or two (as between the staves of
     // a system) where that fits one more; the rows the page leaves below its
-    // last system then go to the gaps between systems whose staves reach
-    // towards each other too far for two. On the first page the title and the
-    // tempo sign stand above the first system, at row 6, or at row 5 where
-    // that fits one more (the tempo sign two rows above it, a row below the
-    // title).
+    // last system then go to the gaps its systems' ties want between their
+    // staves, and to the gaps between systems whose staves (their ties
+    // counted) reach towards each other too far for two, the furthest first.
+    // On the first page the title and the tempo sign stand above the first
+    // system, at row 6, or at row 5 where that fits one more (the tempo sign
+    // two rows above it, a row below the title).
     const int plain = 3 * (static_cast<int>(staves_.size()) - 1);
     auto grant = [&](TSystemPlan& system, const std::vector<double>& wants, int room) {
         std::vector<int> more(wants.size(), 0);
@@ -570,18 +600,25 @@ void TMIDIReader::StackSystems(int rows) {
         for (int m : more)
             system.staffRows.push_back(system.staffRows.back() + 3 + m);
     };
+    // The staff rows of each system by its notes alone (`staffRows`) and
+    // with its ties (`tiedRows`), which a page takes where they cost it no
+    // system.
     std::vector<std::vector<double>> wants;
     std::vector<TStaffReach> reaches;
+    std::vector<std::vector<int>> tiedRows;
     for (std::size_t k = 0; k < systems_.size(); ++k) {
-        reaches.push_back(StaffReaches(systems_[k], k == 0));
-        wants.push_back(StaffGapWants(reaches.back()));
+        wants.push_back(StaffGapWants(StaffReaches(systems_[k], k == 0, false)));
+        reaches.push_back(StaffReaches(systems_[k], k == 0, true));
+        grant(systems_[k], StaffGapWants(reaches.back()), rows - 2 - kLaterSystemRow - plain);
+        tiedRows.push_back(systems_[k].staffRows);
         grant(systems_[k], wants.back(), rows - 2 - kLaterSystemRow - plain);
     }
-    // The empty rows between system k and the next where two would do.
-    auto between = [&](std::size_t k, int gap) {
-        if (gap >= 3 || k + 1 >= systems_.size() || reaches[k].below.empty())
-            return gap;
-        return GapWant(reaches[k].below.back(), reaches[k + 1].above.front()) > 0 ? 3 : gap;
+    // How far the staves of system k and the next reach towards each other
+    // beyond what two empty rows between them hold, in rows.
+    auto between = [&](std::size_t k) {
+        if (k + 1 >= systems_.size() || reaches[k].below.empty())
+            return 0.0;
+        return GapWant(reaches[k].below.back(), reaches[k + 1].above.front());
     };
     for (std::size_t next = 0, page = 0; next < systems_.size(); ++page) {
         int bestGap = 3, bestTop = page == 0 ? kFirstSystemRow : kLaterSystemRow;
@@ -610,17 +647,36 @@ void TMIDIReader::StackSystems(int rows) {
             count = 1;
         }
         count = std::min(count, systems_.size() - next);
-        // The rows the page leaves below its last system go to the gaps
-        // between systems that want them.
+        // The rows the page leaves below its last system go first to the
+        // gaps its systems' ties want between their staves, one system after
+        // the other, then to the gaps between systems whose staves reach
+        // towards each other too far for two empty rows, the furthest first.
         int spare = rows - 2 - bestTop + 1 + bestGap;
         for (std::size_t k = next; k < next + count; ++k)
             spare -= systems_[k].Height() + 1 + bestGap;
-        for (int row = bestTop; count > 0; --count, ++next) {
+        for (std::size_t k = next; k < next + count; ++k) {
+            const int more = tiedRows[k].back() - systems_[k].Height();
+            if (more > 0 && more <= spare) {
+                systems_[k].staffRows = tiedRows[k];
+                spare -= more;
+            }
+        }
+        std::vector<int> gaps(count, bestGap);
+        if (bestGap < 3)
+            for (; spare > 0; --spare) {
+                std::size_t most = count;
+                for (std::size_t k = 0; k + 1 < count; ++k)
+                    if (gaps[k] == bestGap && between(next + k) > 0 &&
+                        (most == count || between(next + k) > between(next + most)))
+                        most = k;
+                if (most == count)
+                    break;
+                gaps[most] = 3;
+            }
+        for (std::size_t k = 0, row = static_cast<std::size_t>(bestTop); k < count; ++k, ++next) {
             systems_[next].page = static_cast<int>(page);
-            systems_[next].row = row;
-            const int gap = count > 1 && spare > 0 ? between(next, bestGap) : bestGap;
-            spare -= gap - bestGap;
-            row += systems_[next].Height() + 1 + gap;
+            systems_[next].row = static_cast<int>(row);
+            row += static_cast<std::size_t>(systems_[next].Height() + 1 + gaps[k]);
         }
     }
 }

@@ -1763,3 +1763,53 @@ TEST_F(ImportedEngraving, BeatsOf16thsAreBeamedOnEveryPage) {
         }
     EXPECT_EQ(sixteenths, 24 + 24 * 12) << "a 16th after each dotted eighth, twelve in each bar of 16ths";
 }
+
+// Half notes far below the upper staff, tied over the bar lines (their stems
+// up, their ties below), over triplets of eighths beamed above the lower
+// staff: the staff distance counted the heads but not the ties hanging a
+// space and a half below them, and the ties ran into the lower staff's
+// triplet numbers (tttheme2, keep_on_rolling). On a page with rows to spare
+// the staves stand apart by the ties too: each tie keeps half a space clear
+// of the lower staff's ink under it, on the screen and printed, and nothing
+// touches.
+TEST_F(ImportedEngraving, TiesBelowAStaffKeepClearOfTheStaffUnderIt) {
+    ASSERT_TRUE(Import("note(0, 0, 31, 0, 2)\n"
+                       "for bar in range(4):\n"
+                       "    b = bar * 4\n"
+                       "    note(0, 0, 31, b + 2, 4 if bar < 3 else 2)\n"
+                       "    note(1, 1, 67, b, 2)\n"
+                       "    for i in range(3):\n"
+                       "        note(1, 1, 69, b + 2 + i / 3, 1 / 3)\n"
+                       "    note(1, 1, 72, b + 3, 1)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    auto cell = [&](int row, int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    std::vector<std::pair<int, int>> ties;
+    for (int col = 0; col < v.Cols; ++col)
+        if (cell(rows[0], col).markType == 1 && cell(rows[0], col).iEnd > col)
+            ties.push_back({col, cell(rows[0], col).iEnd});
+    ASSERT_GE(ties.size(), 3u) << "a tie over every bar line of the first system";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        if (look.kind == 0 && look.zoom == 1.0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "ties_over_a_lower_staff");
+        const double space = v.GetCellHeight() / 4.0;
+        for (const auto& [from, to] : ties) {
+            SCOPED_TRACE("the tie of column " + std::to_string(from));
+            const std::vector<QPoint> tie = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[0] && it.col == from && it.kind == TInkClass::Joining;
+            });
+            const std::vector<QPoint> lower = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[1] && it.col >= from && it.col <= to;
+            });
+            ASSERT_FALSE(tie.empty() || lower.empty());
+            EXPECT_GE(Clearance(tie, lower) / space, 0.5);
+        }
+        const std::vector<TCollision> touching =
+            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+    });
+}

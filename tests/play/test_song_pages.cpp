@@ -50,7 +50,7 @@ const TSongTouches kSongTouches[] = {
     {"coconut_run2", 0, 0},
     {"flying_scotsman", 0, 0},
     {"harp_harmony", 0, 0},
-    {"keep_on_rolling", 4, 4},
+    {"keep_on_rolling", 1, 1},
     {"linns_basket", 0, 0},
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},
@@ -67,7 +67,7 @@ const TSongTouches kSongTouches[] = {
     {"train_filled_with_cash", 0, 0},
     {"ttsong_iii_imuh3", 0, 0},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 9, 11},
+    {"tttheme2", 3, 5},
     {"ultimate_run", 0, 0},
     {"wood_whistles", 0, 0},
     // abcmidi examples
