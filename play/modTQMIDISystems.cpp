@@ -435,7 +435,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // at most (a note hanging far out of the staff next to it ran into it).
     // The stems of a beat's notes take the side the cells turn them to
     // (TurnBeatStems), and a beam stands over every column between its first
-    // and last notes, as far out as the nearer of its two ends.
+    // and last notes, slanted by a space at most.
     //
     // A triplet group's bracket, or its number over a beam, stands on the
     // side its first note's stem takes, over every column of the group, half
@@ -571,7 +571,9 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                 }
             }
             // A beam runs between the stem ends of its first and last notes,
-            // over the columns between them as far out as the nearer end.
+            // slanted by a space at most: over the columns between them it
+            // stands as far out as the further end less a space, or the
+            // nearer end where they differ by less.
             for (std::size_t i = 0; i < beamed.size();) {
                 std::size_t j = i;
                 while (j < beamed.size() && beamed[j].beat == beamed[i].beat)
@@ -581,7 +583,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                 if (j - i >= 2) {
                     std::map<int, double>& out = a.up ? above[s] : below[s];
                     for (int k = a.col; k <= b.col; ++k)
-                        out[k] = std::max(out[k], std::min(a.reach, b.reach));
+                        out[k] = std::max(out[k], std::max(a.reach, b.reach) -
+                                                      std::min(1.0, std::abs(a.reach - b.reach)));
                 }
                 i = j;
             }

@@ -67,7 +67,7 @@ const TSongTouches kSongTouches[] = {
     {"train_filled_with_cash", 0, 0},
     {"ttsong_iii_imuh3", 0, 0},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 7, 9},
+    {"tttheme2", 2, 3},
     {"ultimate_run", 0, 0},
     {"wood_whistles", 0, 0},
     // abcmidi examples
