@@ -128,6 +128,28 @@ double GapWant(const std::map<int, double>& down, const std::map<int, double>& u
     return std::max(0.0, (reach + kClear - kBetween) / kRow);
 }
 
+// The notes of a beat whose stems go both ways all turn one way, as the
+// cells are written (SetGroupStemDirection): up where the lowest bottom head
+// lies below the middle line at least as far as the highest lies above it.
+// By note, in time order: its beat, its bottom head (steps below the middle
+// line) and its own stem side, turned in place.
+void TurnBeatStems(const std::vector<int64_t>& beat, const std::vector<int>& bottom, std::vector<bool>& up) {
+    for (std::size_t i = 0; i < beat.size();) {
+        std::size_t j = i;
+        bool mixed = false;
+        int lo = 1000, hi = -1000;
+        for (; j < beat.size() && beat[j] == beat[i]; ++j) {
+            mixed = mixed || up[j] != up[i];
+            lo = std::min(lo, bottom[j]);
+            hi = std::max(hi, bottom[j]);
+        }
+        if (mixed)
+            for (std::size_t k = i; k < j; ++k)
+                up[k] = hi >= 1 && (lo >= 0 || -lo <= hi);
+        i = j;
+    }
+}
+
 } // namespace
 
 namespace midilayout {
@@ -233,31 +255,24 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 }
             }
             // The notes of a beat whose stems go both ways all turn one way,
-            // as the cells are written (SetGroupStemDirection): up where
-            // the lowest bottom head lies below the middle line at least as
-            // far as the highest lies above it.
-            for (std::size_t i = 0; i < items.size();) {
-                std::size_t j = i;
-                while (j < items.size() && beatOf(items[j]) == beatOf(items[i]))
-                    ++j;
+            // as the cells are written (TurnBeatStems).
+            {
+                std::vector<int64_t> beats;
+                std::vector<int> bottoms;
+                std::vector<bool> ups;
                 std::vector<std::size_t> cols;
-                for (std::size_t m = i; m < j && j - i >= 2; ++m)
-                    if (items[m].seg >= 0)
+                for (const TMIDIStaffItem& it : items)
+                    if (it.seg >= 0) {
                         cols.push_back(static_cast<std::size_t>(
-                            std::lower_bound(chunk.columns.begin(), chunk.columns.end(), items[m].start) -
+                            std::lower_bound(chunk.columns.begin(), chunk.columns.end(), it.start) -
                             chunk.columns.begin()));
-                const bool mixed = std::any_of(cols.begin(), cols.end(),
-                                               [&](std::size_t k) { return up[k] != up[cols[0]]; });
-                if (mixed) {
-                    int lo = 1000, hi = -1000;
-                    for (std::size_t k : cols) {
-                        lo = std::min(lo, bottom[k]);
-                        hi = std::max(hi, bottom[k]);
+                        beats.push_back(beatOf(it));
+                        bottoms.push_back(bottom[cols.back()]);
+                        ups.push_back(up[cols.back()]);
                     }
-                    for (std::size_t k : cols)
-                        up[k] = hi >= 1 && (lo >= 0 || -lo <= hi);
-                }
-                i = j;
+                TurnBeatStems(beats, bottoms, ups);
+                for (std::size_t m = 0; m < cols.size(); ++m)
+                    up[cols[m]] = ups[m];
             }
             // A stem up sets the head of a second aside to the right, towards
             // the next column; a stem down to the left, towards the column
@@ -418,6 +433,9 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // stem goes up where the chord's centre lies below the middle line. A
     // rest stands about the middle line, half a space inside the outer lines
     // at most (a note hanging far out of the staff next to it ran into it).
+    // The stems of a beat's notes take the side the cells turn them to
+    // (TurnBeatStems), and a beam stands over every column between its first
+    // and last notes, slanted by a space at most.
     //
     // A triplet group's bracket, or its number over a beam, stands on the
     // side its first note's stem takes, over every column of the group, half
@@ -492,8 +510,39 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
             x += 2;
         int width = 0;
         const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, width);
-        for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s)
-            for (const TMIDIStaffItem& it : chunk.items[s]) {
+        for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s) {
+            // Each note's heads, and its stem side as its beat turns it.
+            const std::vector<TMIDIStaffItem>& items = chunk.items[s];
+            std::vector<std::vector<THead>> spelled(items.size());
+            std::vector<int64_t> beats;
+            std::vector<int> bottoms;
+            std::vector<bool> ups;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (items[i].seg < 0)
+                    continue;
+                const std::size_t seg = static_cast<std::size_t>(items[i].seg);
+                spelled[i] = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
+                                        {SignatureSharps, minorKey_}, staves_[s].clef, memory[s]);
+                int sum = 0;
+                for (const THead& h : spelled[i])
+                    sum += h.pos;
+                beats.push_back((items[i].start - chunk.barFrom) / std::max(chunk.beat, 1));
+                bottoms.push_back(spelled[i].empty() ? 0 : spelled[i].front().pos);
+                ups.push_back(!spelled[i].empty() && sum / static_cast<int>(spelled[i].size()) > 0);
+            }
+            TurnBeatStems(beats, bottoms, ups);
+            std::size_t note = 0;
+            // The beamed notes (eighths and shorter) of each beat: column,
+            // stem side and reach on that side.
+            struct TBeamed {
+                int64_t beat;
+                int col;
+                bool up;
+                double reach;
+            };
+            std::vector<TBeamed> beamed;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const TMIDIStaffItem& it = items[i];
                 const int c = colOf.at(it.start);
                 TGroup& g = group[s];
                 if (it.triplet && it.tupletStart)
@@ -507,25 +556,20 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                     below[s].emplace(c, kRest);
                     above[s].emplace(c, kRest);
                 } else {
-                    const std::size_t seg = static_cast<std::size_t>(it.seg);
-                    const std::vector<THead> heads =
-                        SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
-                                   {SignatureSharps, minorKey_}, staves_[s].clef, memory[s]);
+                    const std::vector<THead>& heads = spelled[i];
+                    const bool upward = ups[note++];
                     if (!heads.empty()) {
                         double down = 0, up = 0;
-                        int sum = 0;
                         for (const THead& h : heads) {
                             const double mark = h.attr != 0 ? kSign : kHead;
                             down = std::max(down, (h.pos - 4) / 2.0 + mark);
                             up = std::max(up, (-4 - h.pos) / 2.0 + mark);
-                            sum += h.pos;
                         }
                         const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
                         const double stemUp =
                             std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
                         const double stemDown =
                             std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
-                        const bool upward = sum / static_cast<int>(heads.size()) > 0;
                         if (inGroup)
                             g.notes.push_back({down, up, stemDown, stemUp, upward, it.value >= 4, heads.front().pos});
                         if (tie[s].from >= 0) {
@@ -536,6 +580,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                             tie[s] = {upward, (upward ? down : up) + kTie, c};
                         if (it.value >= 2)
                             (upward ? up : down) = upward ? stemUp : stemDown;
+                        if (it.value >= 4)
+                            beamed.push_back({beats[note - 1], c, upward, upward ? up : down});
                         below[s][c] = std::max(below[s][c], down);
                         above[s][c] = std::max(above[s][c], up);
                     }
@@ -549,6 +595,25 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                         out[k] = std::max(out[k], reach);
                 }
             }
+            // A beam runs between the stem ends of its first and last notes,
+            // slanted by a space at most: over the columns between them it
+            // stands as far out as the further end less a space, or the
+            // nearer end where they differ by less.
+            for (std::size_t i = 0; i < beamed.size();) {
+                std::size_t j = i;
+                while (j < beamed.size() && beamed[j].beat == beamed[i].beat)
+                    ++j;
+                const TBeamed& a = beamed[i];
+                const TBeamed& b = beamed[j - 1];
+                if (j - i >= 2) {
+                    std::map<int, double>& out = a.up ? above[s] : below[s];
+                    for (int k = a.col; k <= b.col; ++k)
+                        out[k] = std::max(out[k], std::max(a.reach, b.reach) -
+                                                      std::min(1.0, std::abs(a.reach - b.reach)));
+                }
+                i = j;
+            }
+        }
         x += width;
         if (chunk.barEnd) {
             x += 1;
@@ -577,13 +642,14 @@ void TMIDIReader::StackSystems(int rows) {
     // by one to the gap that wants most. One rule for every page: as many
     // systems as the page holds, the last staff two rows above the grid's
     // foot. Between systems three empty rows, or two (as between the staves of
-    // a system) where that fits one more; the rows the page leaves below its
-    // last system then go to the gaps its systems' ties want between their
-    // staves, and to the gaps between systems whose staves (their ties
-    // counted) reach towards each other too far for two, the furthest first.
-    // On the first page the title and the tempo sign stand above the first
-    // system, at row 6, or at row 5 where that fits one more (the tempo sign
-    // two rows above it, a row below the title).
+    // a system) where that fits one more, a gap whose staves reach towards
+    // each other too far for two counted as three; the rows the page leaves
+    // below its last system then go to the gaps its systems' ties want
+    // between their staves, and to the gaps between systems whose staves
+    // (their ties counted) reach towards each other too far for two, the
+    // furthest first. On the first page the title and the tempo sign stand
+    // above the first system, at row 6, or at row 5 where that fits one more
+    // (the tempo sign two rows above it, a row below the title).
     const int plain = 3 * (static_cast<int>(staves_.size()) - 1);
     auto grant = [&](TSystemPlan& system, const std::vector<double>& wants, int room) {
         std::vector<int> more(wants.size(), 0);
@@ -604,22 +670,28 @@ void TMIDIReader::StackSystems(int rows) {
     // with its ties (`tiedRows`), which a page takes where they cost it no
     // system.
     std::vector<std::vector<double>> wants;
-    std::vector<TStaffReach> reaches;
+    std::vector<TStaffReach> plainReaches, reaches;
     std::vector<std::vector<int>> tiedRows;
     for (std::size_t k = 0; k < systems_.size(); ++k) {
-        wants.push_back(StaffGapWants(StaffReaches(systems_[k], k == 0, false)));
+        plainReaches.push_back(StaffReaches(systems_[k], k == 0, false));
+        wants.push_back(StaffGapWants(plainReaches.back()));
         reaches.push_back(StaffReaches(systems_[k], k == 0, true));
         grant(systems_[k], StaffGapWants(reaches.back()), rows - 2 - kLaterSystemRow - plain);
         tiedRows.push_back(systems_[k].staffRows);
         grant(systems_[k], wants.back(), rows - 2 - kLaterSystemRow - plain);
     }
     // How far the staves of system k and the next reach towards each other
-    // beyond what two empty rows between them hold, in rows.
-    auto between = [&](std::size_t k) {
-        if (k + 1 >= systems_.size() || reaches[k].below.empty())
+    // beyond what two empty rows between them hold, in rows: by their notes
+    // alone (`plainReaches`) or with their ties.
+    auto beyond = [&](const std::vector<TStaffReach>& r, std::size_t k) {
+        if (k + 1 >= systems_.size() || r[k].below.empty())
             return 0.0;
-        return GapWant(reaches[k].below.back(), reaches[k + 1].above.front());
+        return GapWant(r[k].below.back(), r[k + 1].above.front());
     };
+    auto between = [&](std::size_t k) { return beyond(reaches, k); };
+    // The empty rows between system k and the next as a page is filled: three
+    // where their notes reach too far for two.
+    auto gapAfter = [&](std::size_t k, int gap) { return gap < 3 && beyond(plainReaches, k) > 0 ? 3 : gap; };
     for (std::size_t next = 0, page = 0; next < systems_.size(); ++page) {
         int bestGap = 3, bestTop = page == 0 ? kFirstSystemRow : kLaterSystemRow;
         std::size_t count = 0;
@@ -633,7 +705,7 @@ void TMIDIReader::StackSystems(int rows) {
                     const int height = next + fit < systems_.size() ? systems_[next + fit].Height() : plain;
                     if (row + height > rows - 2)
                         break;
-                    row += height + 1 + gap;
+                    row += height + 1 + (next + fit < systems_.size() ? gapAfter(next + fit, gap) : gap);
                 }
                 if (fit > count) {
                     count = fit;
@@ -651,9 +723,12 @@ void TMIDIReader::StackSystems(int rows) {
         // gaps its systems' ties want between their staves, one system after
         // the other, then to the gaps between systems whose staves reach
         // towards each other too far for two empty rows, the furthest first.
+        std::vector<int> gaps(count, bestGap);
+        for (std::size_t k = 0; k + 1 < count; ++k)
+            gaps[k] = gapAfter(next + k, bestGap);
         int spare = rows - 2 - bestTop + 1 + bestGap;
         for (std::size_t k = next; k < next + count; ++k)
-            spare -= systems_[k].Height() + 1 + bestGap;
+            spare -= systems_[k].Height() + 1 + gaps[k - next];
         for (std::size_t k = next; k < next + count; ++k) {
             const int more = tiedRows[k].back() - systems_[k].Height();
             if (more > 0 && more <= spare) {
@@ -661,7 +736,6 @@ void TMIDIReader::StackSystems(int rows) {
                 spare -= more;
             }
         }
-        std::vector<int> gaps(count, bestGap);
         if (bestGap < 3)
             for (; spare > 0; --spare) {
                 std::size_t most = count;

@@ -1813,3 +1813,56 @@ TEST_F(ImportedEngraving, TiesBelowAStaffKeepClearOfTheStaffUnderIt) {
         EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
     });
 }
+
+// A beat whose notes' stems would go both ways has them all turn one way, and
+// the staves stand apart by the side they turn to, not each note's own: a G4
+// of the bass staff beamed with an E1 turns its stem up, its beam reaching
+// some seven spaces over the staff, and ran into the stems of the staff above
+// (tttheme2's high chords beamed with low notes); beamed with a G2 the stems
+// turn down and the staves keep three rows. On the screen at zoom 1 and 2 a
+// space at least stands between the ink of the two staves.
+TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
+    struct TCase {
+        const char* what;
+        int low;   // the eighth beamed with the G4 before it
+        int apart; // the staves' rows apart
+    };
+    const TCase cases[] = {
+        {"G4 beamed with E1, stems up", 28, 4},
+        {"G4 beamed with G2, stems down", 43, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = "for i in range(8):\n    note(0, 0, 72, i, 1)\n"
+                             "for i in (0, 2, 3, 4, 5, 6, 7):\n    note(1, 1, 48, i, 1)\n";
+        script += "note(1, 1, " + std::to_string(c.low) + ", 1, 0.5)\nnote(1, 1, 67, 1.5, 0.5)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
+        std::vector<double> onsets;
+        const std::vector<int> played = PlayedKeys(&onsets);
+        std::vector<int> keys{48, 72, c.low, 72, 67};
+        for (int beat = 2; beat < 8; ++beat)
+            keys.insert(keys.end(), {48, 72});
+        std::vector<int> sorted = played;
+        for (std::size_t i = 0; i < sorted.size();) {
+            std::size_t j = i;
+            while (j < sorted.size() && onsets[j] == onsets[i])
+                ++j;
+            std::sort(sorted.begin() + static_cast<long>(i), sorted.begin() + static_cast<long>(j));
+            i = j;
+        }
+        EXPECT_EQ(sorted, keys) << "every note sounds in its beat";
+        for (int zoom : {1, 2}) {
+            FitPaintBox(v, v.Cols, v.Rows, zoom);
+            const TInkProbe probe(v);
+            const double space = v.GetCellHeight() / 4.0;
+            EXPECT_GE(Clearance(InkOf(probe, 1, v.Cols, rows[0]), InkOf(probe, 1, v.Cols, rows[1])) / space, 1.0)
+                << "zoom " << zoom;
+        }
+        FitPaintBox(v, v.Cols, v.Rows, 1.0);
+    }
+}
