@@ -355,6 +355,21 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
         } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray.empty()) {
             note = &cell;
             below = IsStemFlipped(cell);
+        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.iEnd > static_cast<int>(col) &&
+                   cell.iEnd < static_cast<int>(row.size()) &&
+                   IsWestNoteCell(row[static_cast<std::size_t>(cell.iEnd)], 1) &&
+                   row[static_cast<std::size_t>(cell.iEnd)].westChordArray.empty()) {
+            // A chord tied into a single note has one tie, drawn at its outer
+            // head on the tie's side: below the notes where the lowest head
+            // goes on, above where the highest does (else it stays as it is).
+            const TCell& end = row[static_cast<std::size_t>(cell.iEnd)];
+            const int tied = GetChordNotePosFromEnd(end, 0);
+            const bool low = tied == GetChordNotePosFromEnd(cell, GetChordNoteCount(cell));
+            const bool high = tied == GetChordNotePosFromEnd(cell, 0);
+            if (low != high) {
+                note = &cell;
+                below = low;
+            }
         }
         if (note)
             cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
