@@ -1691,6 +1691,54 @@ TEST_F(ImportedEngraving, AChordsTieStandsAtTheHeadItTies) {
     }
 }
 
+// A tempo change over a beam that runs high over the staff (be_sharp_bw's
+// 16ths from F up to a chord of B flat and D, stems up; mosey_along's
+// eighths rising from G sharp to a chord over the staff): the mark stood at
+// one height in the row over the staff and its figures ran into the beam.
+// It rises to clear what the notes under it reach up with: a quarter space
+// at least parts its ink from the staff's, on the screen and printed.
+TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
+    struct TCase {
+        const char* what;
+        const char* group; // the notes of the fifth beat, under the change
+    };
+    const TCase cases[] = {
+        {"16ths up to a chord", "note(0, 0, 65, 4, 0.25)\nfor t in (4.25, 4.5):\n"
+                                "    note(0, 0, 70, t, 0.25)\n    note(0, 0, 74, t, 0.25)\n"
+                                "note(0, 0, 65, 4.75, 0.25)\n"},
+        {"eighths rising over the staff", "note(0, 0, 68, 4, 0.5)\nnote(0, 0, 76, 4.5, 0.5)\n"
+                                          "note(0, 0, 81, 4.5, 0.5)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string("for i in range(4):\n    note(0, 0, 67, i, 1)\n") + c.group +
+                           "for i in range(5, 8):\n    note(0, 0, 67, i, 1)\n"
+                           "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        int col = -1;
+        for (int k = 0; k < v.Cols && col < 0; ++k)
+            if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
+                col = k;
+        ASSERT_GE(col, 0) << "no tempo mark over the staff";
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            if (look.kind == 0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, "tempo_over_beam_" + std::to_string(&c - cases) +
+                                                                 (look.zoom > 1.0 ? "_z2" : ""));
+            const double space = v.GetCellHeight() / 4.0;
+            const auto mark = InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+            const auto staff = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col >= col - 2 && it.col <= col + 8 && it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(mark.empty() || staff.empty()) << look.name;
+            const double clear = Clearance(mark, staff) / space;
+            std::printf("%s, %s: tempo mark to the staff's ink %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
+        EXPECT_EQ(PlayedKeys().size(), c.group == cases[0].group ? 13u : 10u) << "every note sounds";
+    }
+}
+
 // A chord of a second beamed with a lower note turns its stem up with the
 // group's, though alone it would turn it down, and sets its upper head aside
 // to the right, towards a rest after it (no_work_song's B flat and C before
