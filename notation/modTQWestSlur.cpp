@@ -449,8 +449,9 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                               : 1.0e9f;
         // Coming in over the heads it ends at the end chord's top head, where
         // the chord's own tie over them starts, unless it runs level from a
-        // lower one.
-        const bool outer = !f.b && (!level || GetChordNotePosFromEnd(e, 0) == GetChordNotePosFromEnd(cell, 0));
+        // lower one; coming in under them, at its lowest head, where the
+        // chord's own tie under them starts.
+        const bool outer = f.b || !level || GetChordNotePosFromEnd(e, 0) == GetChordNotePosFromEnd(cell, 0);
         x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e),
                                 NextTieStartX(cell.iEnd, row, e, f.b, outer) - 0.15f * W, stemClear,
                                 LedgerClearX(cell.iEnd, row, e, y2)}),

@@ -333,6 +333,31 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
            IsClefCell(rows[static_cast<std::size_t>(r)][0]);
 }
 
+// How many tenths of a row a tempo mark at column `col` of the row over a
+// staff rises so that its figures keep 1.5 steps over what the staff's
+// notes reach up with under it. The mark's ink ends about 2.2 steps over the
+// staff's top line and covers some four columns; a beam running under it
+// stands as high as the highest stem of its group, so the flagged notes next
+// to those columns count too (as far as a rest, a bar line or a longer note).
+int TempoMarkLift(const TCellRow& staff, int col) {
+    const int n = static_cast<int>(staff.size());
+    auto joins = [&](int c) {
+        const TCell& cell = staff[static_cast<std::size_t>(c)];
+        return !IsWestRestCell(cell) && !IsBarLineCell(cell) &&
+               (!IsWestNoteCell(cell, 1) || IsFlaggedWestNoteCode(cell.Note));
+    };
+    int first = std::max(col, 0), last = std::min(col + 3, n - 1);
+    if (first > last)
+        return 0;
+    for (int k = 0; k < 6 && first > 1 && joins(first) && joins(first - 1); ++k)
+        --first;
+    for (int k = 0; k < 6 && last + 1 < n && joins(last) && joins(last + 1); ++k)
+        ++last;
+    const float up = -TupletMarkReach(staff, first, last, false, false);
+    const float lift = up + 1.5f - 6.2f; // steps
+    return lift > 0.0f ? static_cast<int>(std::ceil(lift / 0.8f)) : 0;
+}
+
 } // namespace
 
 void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
@@ -355,6 +380,21 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
         } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray().empty()) {
             note = &cell;
             below = IsStemFlipped(cell);
+        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.iEnd > static_cast<int>(col) &&
+                   cell.iEnd < static_cast<int>(row.size()) &&
+                   IsWestNoteCell(row[static_cast<std::size_t>(cell.iEnd)], 1) &&
+                   row[static_cast<std::size_t>(cell.iEnd)].westChordArray().empty()) {
+            // A chord tied into a single note has one tie, drawn at its outer
+            // head on the tie's side: below the notes where the lowest head
+            // goes on, above where the highest does (else it stays as it is).
+            const TCell& end = row[static_cast<std::size_t>(cell.iEnd)];
+            const int tied = GetChordNotePosFromEnd(end, 0);
+            const bool low = tied == GetChordNotePosFromEnd(cell, GetChordNoteCount(cell));
+            const bool high = tied == GetChordNotePosFromEnd(cell, 0);
+            if (low != high) {
+                note = &cell;
+                below = low;
+            }
         }
         if (note)
             cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
@@ -568,4 +608,28 @@ void TMIDIReader::WritePlannedLayout() {
     for (const TSystemPlan& plan : systems_)
         for (std::size_t st = 0; st < n; ++st)
             PutCurvesOnStemSides(plan.page, plan.StaffRow(st));
+    // Tempo marks rise clear of the notes under them.
+    for (const TSystemPlan& plan : systems_) {
+        if (plan.row < 1 || plan.page >= static_cast<int>(s->PageSets[0].size()))
+            continue;
+        TPage& rows = s->PageSets[0][static_cast<std::size_t>(plan.page)];
+        if (plan.row >= static_cast<int>(rows.size()))
+            continue;
+        TCellRow& marks = rows[static_cast<std::size_t>(plan.row) - 1];
+        // A mark stays where it is under a mark of the row over it (the
+        // score's first tempo stands there), which it would rise into.
+        auto markOver = [&](int c) {
+            if (plan.row < 2)
+                return false;
+            const TCellRow& over = rows[static_cast<std::size_t>(plan.row) - 2];
+            for (int k = std::max(c - 5, 0); k <= c + 5 && k < static_cast<int>(over.size()); ++k)
+                if (over[static_cast<std::size_t>(k)].cellType == ctTempo)
+                    return true;
+            return false;
+        };
+        for (std::size_t c = 0; c < marks.size(); ++c)
+            if (marks[c].cellType == ctTempo && !markOver(static_cast<int>(c)))
+                marks[c].yAdj =
+                    -static_cast<float>(TempoMarkLift(rows[static_cast<std::size_t>(plan.row)], static_cast<int>(c)));
+    }
 }

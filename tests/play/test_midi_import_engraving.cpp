@@ -1604,6 +1604,141 @@ TEST_F(ImportedEngraving, AChordsTieOnTheStemSideStaysAtTheHeads) {
     });
 }
 
+// A chord tied by one outer head into a single note (no_work_song holds the
+// low C of a chord, its stem up, on into the next beat): the tie stands at
+// the tied head, below the chord where its lowest head goes on, above where
+// its highest does, whichever way the stem goes. The tie of a chord kept the
+// side it was written with, above, and bent over the chord from its top head
+// into the low C, out among the beams and notes of the staff above. Measured
+// on the screen and printed: the tie's ink stands below the middle of the
+// lowest head or above the middle of the highest, clear of the heads, and
+// clear of the held note's tie into the chord, which ended where the
+// chord's tie under the heads starts and met it there.
+TEST_F(ImportedEngraving, AChordsTieStandsAtTheHeadItTies) {
+    struct TCase {
+        const char* what;
+        const char* script;
+        bool below;
+    };
+    // A note held from the first beat to the third, where another struck
+    // under or over it on the second sounds on to the fourth: the chord of
+    // the two on the second beat ties its new note on alone.
+    const TCase cases[] = {
+        {"the lowest head tied, the stem up", "note(0, 0, 67, 0, 2)\nnote(0, 0, 60, 1, 2)\n", true},
+        {"the lowest head tied, the stem down", "note(0, 0, 79, 0, 2)\nnote(0, 0, 72, 1, 2)\n", true},
+        {"the highest head tied, the stem up", "note(0, 0, 60, 0, 2)\nnote(0, 0, 67, 1, 2)\n", false},
+        {"the highest head tied, the stem down", "note(0, 0, 72, 0, 2)\nnote(0, 0, 79, 1, 2)\n", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string(c.script) + "note(0, 0, 65, 3, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        // The chord's tie, and the single note it ends on.
+        int from = -1;
+        for (int col = 1; col < v.Cols && from < 0; ++col)
+            if (cells[static_cast<size_t>(col)].markType == 1 && HasWestChordNotes(cells[static_cast<size_t>(col)]))
+                from = col;
+        ASSERT_GT(from, 0) << "no chord ties on";
+        const int to = cells[static_cast<size_t>(from)].iEnd;
+        ASSERT_TRUE(to > from && to < v.Cols && IsWestNoteCell(cells[static_cast<size_t>(to)], 1) &&
+                    !HasWestChordNotes(cells[static_cast<size_t>(to)]))
+            << "the chord's tie ends on a single note";
+        // The held note's tie into the chord.
+        const std::vector<int> notes = NoteColumns(v, row);
+        ASSERT_FALSE(notes.empty());
+        const int held = notes.front();
+        ASSERT_EQ(cells[static_cast<size_t>(held)].iEnd, from) << "the held note ties into the chord";
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            if (look.kind == 0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, "chord_tie_" + std::to_string(&c - cases) +
+                                                                 (look.zoom > 1.0 ? "_z2" : ""));
+            const double space = v.GetCellHeight() / 4.0;
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.what == "Polygon";
+            });
+            const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.what != "FillRect" && it.what != "Polygon";
+            });
+            const QRect headBox = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.what != "FillRect" && it.what != "Polygon";
+            });
+            ASSERT_FALSE(tie.empty() || heads.empty()) << look.name;
+            int top = tie.front().y(), bottom = top;
+            for (const QPoint& p : tie) {
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+            }
+            // The middle of the lowest head and of the highest.
+            const double lowMiddle = headBox.bottom() - 0.5 * space, highMiddle = headBox.top() + 0.5 * space;
+            std::printf("%s, %s: tie %.2f..%.2f space from the chord's top, the chord %.2f high\n", c.what,
+                        look.name, (top - headBox.top()) / space, (bottom - headBox.top()) / space,
+                        headBox.height() / space);
+            if (c.below)
+                EXPECT_GE(top, lowMiddle) << look.name << ": the tie is not below the chord";
+            else
+                EXPECT_LE(bottom, highMiddle) << look.name << ": the tie is not above the chord";
+            EXPECT_GT(Clearance(tie, heads), 0.0) << look.name;
+            // Where the tie coming in ends at the head the chord's tie starts
+            // from, it stops short of it: the two met at a point.
+            const auto in = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == held && it.what == "Polygon";
+            });
+            ASSERT_FALSE(in.empty()) << look.name;
+            EXPECT_GT(Clearance(tie, in), 0.0) << look.name << ": the tie into the chord meets the chord's tie";
+        });
+    }
+}
+
+// A tempo change over a beam that runs high over the staff (be_sharp_bw's
+// 16ths from F up to a chord of B flat and D, stems up; mosey_along's
+// eighths rising from G sharp to a chord over the staff): the mark stood at
+// one height in the row over the staff and its figures ran into the beam.
+// It rises to clear what the notes under it reach up with: a quarter space
+// at least parts its ink from the staff's, on the screen and printed.
+TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
+    struct TCase {
+        const char* what;
+        const char* group; // the notes of the fifth beat, under the change
+    };
+    const TCase cases[] = {
+        {"16ths up to a chord", "note(0, 0, 65, 4, 0.25)\nfor t in (4.25, 4.5):\n"
+                                "    note(0, 0, 70, t, 0.25)\n    note(0, 0, 74, t, 0.25)\n"
+                                "note(0, 0, 65, 4.75, 0.25)\n"},
+        {"eighths rising over the staff", "note(0, 0, 68, 4, 0.5)\nnote(0, 0, 76, 4.5, 0.5)\n"
+                                          "note(0, 0, 81, 4.5, 0.5)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string("for i in range(4):\n    note(0, 0, 67, i, 1)\n") + c.group +
+                           "for i in range(5, 8):\n    note(0, 0, 67, i, 1)\n"
+                           "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        int col = -1;
+        for (int k = 0; k < v.Cols && col < 0; ++k)
+            if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
+                col = k;
+        ASSERT_GE(col, 0) << "no tempo mark over the staff";
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            if (look.kind == 0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, "tempo_over_beam_" + std::to_string(&c - cases) +
+                                                                 (look.zoom > 1.0 ? "_z2" : ""));
+            const double space = v.GetCellHeight() / 4.0;
+            const auto mark = InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+            const auto staff = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col >= col - 2 && it.col <= col + 8 && it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(mark.empty() || staff.empty()) << look.name;
+            const double clear = Clearance(mark, staff) / space;
+            std::printf("%s, %s: tempo mark to the staff's ink %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
+        EXPECT_EQ(PlayedKeys().size(), c.group == cases[0].group ? 13u : 10u) << "every note sounds";
+    }
+}
+
 // A chord of a second beamed with a lower note turns its stem up with the
 // group's, though alone it would turn it down, and sets its upper head aside
 // to the right, towards a rest after it (no_work_song's B flat and C before
