@@ -339,7 +339,8 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
 // staff's top line and covers some four columns; a beam running under it
 // stands as high as the highest stem of its group, so the flagged notes next
 // to those columns count too (as far as a rest, a bar line or a longer note).
-int TempoMarkLift(const TCellRow& staff, int col) {
+int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col) {
+    const TCellRow& staff = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     const int n = static_cast<int>(staff.size());
     auto joins = [&](int c) {
         const TCell& cell = staff[static_cast<std::size_t>(c)];
@@ -354,7 +355,16 @@ int TempoMarkLift(const TCellRow& staff, int col) {
     for (int k = 0; k < 6 && last + 1 < n && joins(last) && joins(last + 1); ++k)
         ++last;
     const float up = -TupletMarkReach(staff, first, last, false, false);
-    const float lift = up + 1.5f - 6.2f; // steps
+    float lift = up + 1.5f - 6.2f; // steps
+    // Nor does it rise into what the nearest staff above reaches down with
+    // over its columns: its figures, some four steps high, keep a step from
+    // that staff's notes, rests and ties.
+    for (int by = 3; by <= 5; ++by)
+        if (StaffAt(pages, page, staffRow, -by)) {
+            const float low = NotesAndTiesReachBelow(pages, page, staffRow - by, std::max(col, 0), col + 3);
+            lift = std::min(lift, 8.0f * static_cast<float>(by) - low - 1.0f - 6.2f - 4.0f);
+            break;
+        }
     return lift > 0.0f ? static_cast<int>(std::ceil(lift / 0.8f)) : 0;
 }
 
@@ -630,6 +640,6 @@ void TMIDIReader::WritePlannedLayout() {
         for (std::size_t c = 0; c < marks.size(); ++c)
             if (marks[c].cellType == ctTempo && !markOver(static_cast<int>(c)))
                 marks[c].yAdj =
-                    -static_cast<float>(TempoMarkLift(rows[static_cast<std::size_t>(plan.row)], static_cast<int>(c)));
+                    -static_cast<float>(TempoMarkLift(s->PageSets[0], plan.page, plan.row, static_cast<int>(c)));
     }
 }

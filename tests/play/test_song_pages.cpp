@@ -40,7 +40,7 @@ struct TSongTouches {
 const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
-    {"be_sharp_bw_redfarn", 0, 0},
+    {"be_sharp_bw_redfarn", 1, 0},
     {"boogi_marabi_redfarn", 4, 4},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 1, 1},
@@ -56,7 +56,7 @@ const TSongTouches kSongTouches[] = {
     {"mighty_giant_run", 0, 0},
     {"modern_motion", 0, 0},
     {"moo_redfarn", 0, 0},
-    {"mosey_along_redfarn", 0, 1},
+    {"mosey_along_redfarn", 0, 0},
     {"no_work_song_redfarn", 0, 0},
     {"relax_song", 0, 0},
     {"run_for_your_life", 0, 0},
