@@ -123,6 +123,14 @@ void OnScreenAndPrinted(TMainView& v, Measure measure) {
     v.OutputKind = 0;
 }
 
+// No two elements' ink touches on the page as the probe saw it, but where
+// they are meant to (IntendedTouch).
+void ExpectNothingTouches(TMainView& v, const TInkProbe& probe) {
+    const std::vector<TCollision> touching =
+        probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
+    EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+}
+
 // The columns of page 0's row that hold a Western note, left to right.
 std::vector<int> NoteColumns(TMainView& v, int row) {
     std::vector<int> cols;
@@ -927,9 +935,7 @@ TEST_F(ImportedEngraving, CrowdedTempoMarksStandClearOfEachOther) {
                             << "the marks of " << marks[a].bpm << " and " << marks[b].bpm << " less than a space apart";
                     }
                 }
-        const std::vector<TCollision> touching =
-            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
-        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        ExpectNothingTouches(v, probe);
     }
     v.OutputKind = 0;
 }
@@ -971,9 +977,7 @@ TEST_F(ImportedEngraving, LongTiesStayFlatAndClearOfTheOtherStaff) {
                 EXPECT_LE(it.box.height() / space, 1.8) << "a tie of cell (" << it.col << "," << it.row << ")";
             }
         EXPECT_EQ(ties, 8) << "three ties of each chord and one of each bass note, in two bars";
-        const std::vector<TCollision> touching =
-            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
-        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        ExpectNothingTouches(v, probe);
     }
     v.OutputKind = 0;
 }
@@ -1234,9 +1238,7 @@ TEST_F(ImportedEngraving, TupletMarksOfNeighbouringStavesStandApart) {
             ASSERT_FALSE(lower.empty());
             EXPECT_GE(Clearance(upper, lower) / space, 1.0) << "the triplets of column " << col;
         }
-        const std::vector<TCollision> touching =
-            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
-        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        ExpectNothingTouches(v, probe);
     }
     EXPECT_GE(marks, 2 * 4) << "a triplet in both staves on every beat, on the screen and printed";
     v.OutputKind = 0;
@@ -1333,9 +1335,7 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
                         EXPECT_GT(mark.top(), box.bottom()) << "the number stands under the rest";
                 }
             }
-            const std::vector<TCollision> touching =
-                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
-            EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+            ExpectNothingTouches(v, probe);
         }
         EXPECT_GE(groups, 3 * 8) << "a triplet with its rest set off the beam on every beat, in every look";
         v.OutputKind = 0;
@@ -1409,9 +1409,7 @@ TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
                 EXPECT_LT(markTop, head.top()) << "with no tie over it the bracket stays on its stems' side";
             }
         }
-        const std::vector<TCollision> touching =
-            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
-        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        ExpectNothingTouches(v, probe);
     }
     v.OutputKind = 0;
 }
@@ -1943,9 +1941,7 @@ TEST_F(ImportedEngraving, TiesBelowAStaffKeepClearOfTheStaffUnderIt) {
             ASSERT_FALSE(tie.empty() || lower.empty());
             EXPECT_GE(Clearance(tie, lower) / space, 0.5);
         }
-        const std::vector<TCollision> touching =
-            probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
-        EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        ExpectNothingTouches(v, probe);
     });
 }
 
