@@ -70,6 +70,20 @@ protected:
         }
         return keys;
     }
+
+    // The keys played, those struck together in ascending order.
+    std::vector<int> PlayedKeysByOnset() {
+        std::vector<double> onsets;
+        std::vector<int> keys = PlayedKeys(&onsets);
+        for (std::size_t i = 0; i < keys.size();) {
+            std::size_t j = i;
+            while (j < keys.size() && onsets[j] == onsets[i])
+                ++j;
+            std::sort(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(j));
+            i = j;
+        }
+        return keys;
+    }
     bool Import(const std::string& script) {
         const std::string path = (dir_ / "piece.mid").string();
         if (!tqtest::WriteWithMido(dir_.path(), path, script))
@@ -464,16 +478,8 @@ TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
             std::sort(beat.begin(), beat.end());
             keys.insert(keys.end(), beat.begin(), beat.end());
         }
-        std::vector<double> onsets;
-        std::vector<int> played = PlayedKeys(&onsets);
+        const std::vector<int> played = PlayedKeysByOnset();
         ASSERT_EQ(played.size(), keys.size());
-        for (std::size_t i = 0; i < played.size();) {
-            std::size_t j = i;
-            while (j < played.size() && onsets[j] == onsets[i])
-                ++j;
-            std::sort(played.begin() + static_cast<long>(i), played.begin() + static_cast<long>(j));
-            i = j;
-        }
         EXPECT_EQ(played, keys) << "every note sounds in its beat";
         // On the screen at zoom 1 and 2: nothing of the one staff touches the
         // other, and the notes of one column keep a space between.
@@ -1973,20 +1979,10 @@ TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
         EXPECT_EQ(rows[1] - rows[0], c.apart);
-        std::vector<double> onsets;
-        const std::vector<int> played = PlayedKeys(&onsets);
         std::vector<int> keys{48, 72, c.low, 72, 67};
         for (int beat = 2; beat < 8; ++beat)
             keys.insert(keys.end(), {48, 72});
-        std::vector<int> sorted = played;
-        for (std::size_t i = 0; i < sorted.size();) {
-            std::size_t j = i;
-            while (j < sorted.size() && onsets[j] == onsets[i])
-                ++j;
-            std::sort(sorted.begin() + static_cast<long>(i), sorted.begin() + static_cast<long>(j));
-            i = j;
-        }
-        EXPECT_EQ(sorted, keys) << "every note sounds in its beat";
+        EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
         for (int zoom : {1, 2}) {
             FitPaintBox(v, v.Cols, v.Rows, zoom);
             const TInkProbe probe(v);
