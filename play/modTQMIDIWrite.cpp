@@ -146,7 +146,11 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         move = std::max(move, 2.4f - free);
     }
     // The beams: the bar 0.64 steps above its line and 0.32 below, the
-    // further levels 1.44 steps apart toward the heads; a step to spare.
+    // further levels 1.44 steps apart toward the heads; a step to spare on
+    // the heads' side, where the heads and stems close in on a rest, half a
+    // step on the far side (with the place rounded out to a half unit, a
+    // whole step set a rest there a space from the beam, and one under a
+    // beam low in the staff hung below the staff).
     const float stack = 1.44f * static_cast<float>(levels - 1);
     for (int c = first + 1; c < last; ++c) {
         TCell& rest = at(c);
@@ -154,8 +158,8 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
             continue;
         const float y = line(c) + dir * move;
-        const float beamTop = (up ? y - 0.64f : y - 0.64f - stack) - 1.0f;
-        const float beamBottom = (up ? y + 0.32f + stack : y + 0.32f) + 1.0f;
+        const float beamTop = (up ? y - 0.64f - 0.5f : y - 0.64f - stack - 1.0f);
+        const float beamBottom = (up ? y + 0.32f + stack + 1.0f : y + 0.32f + 0.5f);
         const float shift = rest.yAdj * kWestRestStepsPerUnit;
         if (bottom + shift <= beamTop || top + shift >= beamBottom)
             continue;

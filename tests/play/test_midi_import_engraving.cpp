@@ -1993,3 +1993,70 @@ TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
         FitPaintBox(v, v.Cols, v.Rows, 1.0);
     }
 }
+
+// A rest inside a beamed beat of 32nds (two notes, a 16th rest, four notes)
+// of high notes, stems down: the import sets the rest off the beam, under it,
+// away from the heads, but it kept a whole step to spare past its reckoning
+// of the beam and then rounded the place out to a half unit, so the rest
+// stood a space from the beam and, under a beam low in the staff, hung below
+// the staff into the bracket of the staff under it (boogi_marabi). The rest
+// stands between a quarter space and three quarters of a space from its
+// beam, on the screen and printed.
+TEST_F(ImportedEngraving, ARestSetOffItsBeamStandsCloseToIt) {
+    struct TCase {
+        const char* name;
+        int key;
+    };
+    const TCase cases[] = {{"C6, stems down", 84}, {"A5, stems down", 81}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        const std::string key = std::to_string(t.key);
+        ASSERT_TRUE(Import("for beat in range(8):\n"
+                           "    for i in (0, 1, 4, 5, 6, 7):\n"
+                           "        note(0, 0, " + key + ", beat + i / 8, 1 / 8)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_FALSE(rows.empty());
+        const int row = rows[0];
+        auto cell = [&](int col) -> const TCell& {
+            return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+        };
+        int rests = 0;
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            if (look.kind == 0 && look.zoom == 1.0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, std::string("rests_off_a_beam_") + std::to_string(t.key));
+            const double space = v.GetCellHeight() / 4.0;
+            for (int col = 0; col < v.Cols; ++col) {
+                if (!IsWestRestCell(cell(col)) || cell(col).yAdj == 0.0f)
+                    continue;
+                ++rests;
+                const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.kind != TInkClass::Under;
+                });
+                ASSERT_FALSE(rest.empty());
+                int left = rest.front().x(), right = left;
+                for (const QPoint& p : rest) {
+                    left = std::min(left, p.x());
+                    right = std::max(right, p.x());
+                }
+                // The beam's ink across the rest.
+                std::vector<QPoint> beam;
+                for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                         return it.row == row && it.col != col && it.what == "Polygon";
+                     }))
+                    if (p.x() >= left && p.x() <= right)
+                        beam.push_back(p);
+                ASSERT_FALSE(beam.empty()) << "the beam runs over the rest of column " << col;
+                const double clear = Clearance(rest, beam) / space;
+                EXPECT_GE(clear, 0.25) << "the rest of column " << col;
+                EXPECT_LE(clear, 0.75) << "the rest of column " << col;
+            }
+        });
+        EXPECT_GE(rests, 3 * 4) << "a rest set off the beam in every beat of the first system, in every look";
+        std::vector<int> keys(8 * 6, t.key);
+        EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
+    }
+}

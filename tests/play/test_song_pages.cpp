@@ -41,7 +41,7 @@ const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
     {"be_sharp_bw_redfarn", 1, 0},
-    {"boogi_marabi_redfarn", 4, 4},
+    {"boogi_marabi_redfarn", 0, 0},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 1, 1},
     {"chemistry_lab", 0, 0},
@@ -50,7 +50,7 @@ const TSongTouches kSongTouches[] = {
     {"coconut_run2", 0, 0},
     {"flying_scotsman", 0, 0},
     {"harp_harmony", 0, 0},
-    {"keep_on_rolling", 1, 1},
+    {"keep_on_rolling", 0, 1},
     {"linns_basket", 0, 0},
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},
@@ -67,7 +67,7 @@ const TSongTouches kSongTouches[] = {
     {"train_filled_with_cash", 0, 0},
     {"ttsong_iii_imuh3", 0, 0},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 1, 2},
+    {"tttheme2", 0, 0},
     {"ultimate_run", 0, 0},
     {"wood_whistles", 0, 0},
     // abcmidi examples
