@@ -343,7 +343,10 @@ void TMIDIReader::ParseMetaEvent(TMIDITruck& track, int64_t absTime) {
         std::memcpy(Scratch + 1, Data.data() + start, n);
         Scratch[1 + n] = 0;
         if (type == 0x06) {
-            Title.assign(reinterpret_cast<const char*>(Data.data() + start), n);
+            // Some writers pad the text with zero bytes, or write a marker of
+            // nothing but a zero byte: the title ends at the first one.
+            const char* text = reinterpret_cast<const char*>(Data.data() + start);
+            Title.assign(text, std::find(text, text + n, '\0'));
             std::string utf8;
             TitleCharset = 0;
             const bool ascii = std::all_of(Title.begin(), Title.end(), [](char c) { return (c & 0x80) == 0; });

@@ -139,7 +139,7 @@ public:
     std::vector<TMIDITruck> Tracks;
     std::vector<TMIDINote> MetaList;
     std::vector<uint8_t> Channels;
-    std::string Title;            // bytes of the last FF 06 text, cut at 255
+    std::string Title;            // bytes of the last FF 06 text up to a zero byte, cut at 255
     int TitleCharset = 0;         // 134 when the bytes are valid GBK, else 0 (CP1252)
     int ScoreTempo = 0;           // beats a minute of the tempo at the start, to the nearest (the tempo mark)
     uint32_t ScoreMicros = 0;     // that tempo's microseconds a quarter as the file gives them; 0 none

@@ -139,6 +139,34 @@ TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
     EXPECT_EQ(tempo.Note, 2);
 }
 
+// A marker text is the title up to its first zero byte: some writers pad it
+// with zeros or write a marker of a zero byte alone, which is no title.
+TEST_F(MidiImportTest, TheTitleEndsAtAZeroByte) {
+    struct Case {
+        std::string marker;
+        const char* title; // null: no title cell
+    } cases[] = {
+        {std::string("\0", 1), nullptr},
+        {std::string("Waltz\0\0\0", 8), "Waltz"},
+        {"Waltz", "Waltz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title ? c.title : "(none)");
+        TSmfTrack t;
+        t.Text(0, 0x06, c.marker).Note(0, 67, 480).End();
+        TMIDIReader reader;
+        ASSERT_TRUE(Import(SmfFile(0, 480, {t}), reader));
+        const TCell& title = fx_.At(3, 1);
+        if (!c.title) {
+            EXPECT_NE(title.cellType, ctText);
+            EXPECT_TRUE(title.Text().empty());
+            continue;
+        }
+        EXPECT_EQ(title.cellType, ctText);
+        EXPECT_EQ(std::string(title.Text()), c.title);
+    }
+}
+
 TEST_F(MidiImportTest, ClefsAndStavesFromTheTrackStatistics) {
     {
         // Every note low: one bass staff.
