@@ -104,6 +104,14 @@ int64_t TMIDIReader::UnitsOfTick(int64_t tick) const {
     return (tick * kBeat + ppq / 2) / ppq;
 }
 
+std::vector<std::pair<int64_t, uint32_t>> TMIDIReader::TempoChanges() const {
+    std::vector<std::pair<int64_t, uint32_t>> tempi;
+    for (const TMIDITempoAt& t : Tempos)
+        if (t.tick > 0 && t.micros > 0)
+            tempi.push_back({UnitsOfTick(t.tick), t.micros});
+    return tempi;
+}
+
 std::vector<TMIDIFileNote> TMIDIReader::CollectFileNotes() const {
     std::vector<TMIDIFileNote> notes;
     for (std::size_t t = 0; t < Tracks.size(); ++t) {

@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/modTQCell.h"
@@ -339,9 +340,11 @@ private:
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
     // Each staff's ink beyond its lower and its upper line, in spaces, by
-    // grid column; with `ties`, the ties' too.
+    // grid column; with `ties`, the ties' too. `tempo`: the columns of the
+    // tempo marks over the system's first staff.
     struct TStaffReach {
         std::vector<std::map<int, double>> below, above;
+        std::vector<int> tempo;
     };
     TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool ties) const;
     // The rows each gap between two staves of the system wants beyond the
@@ -360,4 +363,6 @@ private:
     void WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first);
     void WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st, std::vector<int8_t>& memory);
     int64_t UnitsOfTick(int64_t tick) const;
+    // The file's tempo changes after its start: unit and microseconds a quarter.
+    std::vector<std::pair<int64_t, uint32_t>> TempoChanges() const;
 };

@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "play/modTQMIDILayoutSteps.h"
 
@@ -126,6 +129,33 @@ double GapWant(const std::map<int, double>& down, const std::map<int, double>& u
             if (const auto at = up.find(c + k); at != up.end())
                 reach = std::max(reach, d + at->second);
     return std::max(0.0, (reach + kClear - kBetween) / kRow);
+}
+
+// The rows a gap between two systems three rows apart wants beyond them for
+// the tempo marks over the lower system's first staff (at the columns of
+// `marks`), as the marks are set (TempoMarkLift): a mark's figures, some two
+// spaces high, rise in tenths of a row from 1.1 spaces over the staff's top
+// line to keep three quarters of a space over what the staff reaches up with
+// under them, and half a space from what the staff above reaches down with,
+// over the four columns from the mark's own (its neighbours' too below, where
+// a beam runs on). Every mark counts, those a crowded row leaves out of the
+// drawing too.
+double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, double>& up,
+                        const std::vector<int>& marks) {
+    constexpr double kBetween = 8.0, kRow = 4.0, kFloor = 1.1, kUnder = 0.75, kHigh = 2.0, kOver = 0.5,
+                     kTenth = 0.4;
+    auto most = [](const std::map<int, double>& reach, int from, int to) {
+        double m = 0;
+        for (auto at = reach.lower_bound(from); at != reach.end() && at->first <= to; ++at)
+            m = std::max(m, at->second);
+        return m;
+    };
+    double want = 0;
+    for (int c : marks) {
+        const double need = most(down, c, c + 3) + std::max(most(up, c - 1, c + 4) + kUnder, kFloor) + kHigh + kOver;
+        want = std::max(want, (need + kTenth - kBetween) / kRow);
+    }
+    return want;
 }
 
 // The notes of a beat whose stems go both ways all turn one way, as the
@@ -450,7 +480,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // over every column from its first note to its last.
     constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5, kRest = -0.5, kTie = 1.5;
     const std::size_t n = staves_.size();
-    TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n)};
+    TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n), {}};
     std::vector<std::map<int, double>>& below = result.below;
     std::vector<std::map<int, double>>& above = result.above;
     std::vector<std::vector<int8_t>> memory(n, std::vector<int8_t>(128, 99));
@@ -504,12 +534,20 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                                               : (stemUp(note) ? note.stemUp : note.headUp));
         return reach + kMark;
     };
+    // The tempo marks stand at the column of the onset at or before their
+    // time, as they are written.
+    const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
     int x = FirstNoteColumnOf(SignatureSharps, first);
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
             x += 2;
         int width = 0;
         const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, width);
+        for (const std::pair<int64_t, uint32_t>& t : tempi)
+            if (t.first >= chunk.from && t.first < chunk.to) {
+                const auto onset = colOf.upper_bound(t.first);
+                result.tempo.push_back(onset == colOf.begin() ? x : std::prev(onset)->second);
+            }
         for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s) {
             // Each note's heads, and its stem side as its beat turns it.
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
@@ -643,7 +681,9 @@ void TMIDIReader::StackSystems(int rows) {
     // systems as the page holds, the last staff two rows above the grid's
     // foot. Between systems three empty rows, or two (as between the staves of
     // a system) where that fits one more, a gap whose staves reach towards
-    // each other too far for two counted as three; the rows the page leaves
+    // each other too far for two, or too far for the tempo marks over the
+    // lower system to stand clear of both (TempoMarkGapWant), counted as
+    // three; the rows the page leaves
     // below its last system then go to the gaps its systems' ties want
     // between their staves, and to the gaps between systems whose staves
     // (their ties counted) reach towards each other too far for two, the
@@ -686,7 +726,8 @@ void TMIDIReader::StackSystems(int rows) {
     auto beyond = [&](const std::vector<TStaffReach>& r, std::size_t k) {
         if (k + 1 >= systems_.size() || r[k].below.empty())
             return 0.0;
-        return GapWant(r[k].below.back(), r[k + 1].above.front());
+        return std::max(GapWant(r[k].below.back(), r[k + 1].above.front()),
+                        TempoMarkGapWant(r[k].below.back(), r[k + 1].above.front(), r[k + 1].tempo));
     };
     auto between = [&](std::size_t k) { return beyond(reaches, k); };
     // The empty rows between system k and the next as a page is filled: three

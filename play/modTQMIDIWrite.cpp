@@ -484,11 +484,7 @@ void TMIDIReader::WritePlannedLayout() {
     if (auto* view = dynamic_cast<TMainView*>(s))
         view->CurKey = Key;
 
-    // Tempo changes after the start, by unit.
-    std::vector<std::pair<int64_t, uint32_t>> tempi;
-    for (const TMIDITempoAt& t : Tempos)
-        if (t.tick > 0 && t.micros > 0)
-            tempi.push_back({UnitsOfTick(t.tick), t.micros});
+    const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
 
     const std::size_t n = staves_.size();
     std::vector<int8_t> memoryInit(128, 99);

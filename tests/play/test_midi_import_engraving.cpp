@@ -2060,3 +2060,63 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamStandsCloseToIt) {
         EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
     }
 }
+
+// A ritardando written as a tempo change in every bar over four beamed 16ths
+// rising from F4 to E5, stems up, their beam high over the treble staff, in
+// systems of two staves whose bass staff reaches down in the same beat (a C2
+// on two ledger lines), the systems two empty rows apart as a page of them
+// is filled (be_sharp_bw's last page): a mark over a later system rose clear
+// of the beam under it only as far as the staff above let it, and its
+// figures ran into the beam. The gap between two systems takes the room
+// their marks need: every mark stands a quarter space at least clear of the
+// staff under it and of the staff above, on the screen and printed, and
+// every note sounds in its beat.
+TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
+    std::string script = "for bar in range(12):\n"
+                         "    b = 4 * bar\n"
+                         "    for beat in (0, 1, 3):\n"
+                         "        note(0, 0, 67, b + beat, 1)\n"
+                         "        note(1, 1, 48, b + beat, 1)\n"
+                         "    for i, key in enumerate((65, 69, 72, 76)):\n"
+                         "        note(0, 0, key, b + 2 + i / 4, 0.25)\n"
+                         "    note(1, 1, 36, b + 2, 1)\n"
+                         "    at(0, b + 2, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n";
+    ASSERT_TRUE(Import(script));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 4u) << "two systems of two staves at least";
+    EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
+    int marks = 0;
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        if (look.kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image,
+                                    std::string("tempo_marks_between_systems") + (look.zoom > 1.0 ? "_z2" : ""));
+        const double space = v.GetCellHeight() / 4.0;
+        for (std::size_t s = 2; s + 1 < rows.size(); s += 2) {
+            const int row = rows[s];
+            for (int col = 0; col < v.Cols; ++col) {
+                if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(col)].cellType != ctTempo)
+                    continue;
+                ++marks;
+                const auto mark = InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+                ASSERT_FALSE(mark.empty()) << "the mark of column " << col << " is drawn";
+                const double under = Clearance(mark, InkOf(probe, col - 2, col + 8, row)) / space;
+                const double over = Clearance(mark, InkOf(probe, col - 2, col + 8, rows[s - 1])) / space;
+                std::printf("%s, mark of row %d column %d: %.2f space over the staff under it, %.2f under the "
+                            "staff above\n",
+                            look.name, row - 1, col, under, over);
+                EXPECT_GE(under, 0.25) << "the mark of row " << row - 1 << " column " << col << " to the beam under it";
+                EXPECT_GE(over, 0.25) << "the mark of row " << row - 1 << " column " << col << " to the staff above";
+            }
+        }
+    });
+    EXPECT_GE(marks, 3 * 3) << "marks over the later systems, in every look";
+    std::vector<int> keys;
+    for (int bar = 0; bar < 12; ++bar) {
+        keys.insert(keys.end(), {48, 67, 48, 67});
+        keys.insert(keys.end(), {36, 65, 69, 72, 76});
+        keys.insert(keys.end(), {48, 67});
+    }
+    EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
+}

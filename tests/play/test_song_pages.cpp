@@ -40,7 +40,7 @@ struct TSongTouches {
 const TSongTouches kSongTouches[] = {
     // openmsx
     {"5432gone_redfarn", 0, 0},
-    {"be_sharp_bw_redfarn", 1, 0},
+    {"be_sharp_bw_redfarn", 0, 0},
     {"boogi_marabi_redfarn", 0, 0},
     {"busy_schedule", 0, 0},
     {"careless_perc_redfarn", 1, 1},
