@@ -603,6 +603,8 @@ private:
     std::string folder_;
     std::vector<TSeenCell> seen_ = std::vector<TSeenCell>(kSeenSets * kSeenWays);
     std::size_t nextWay_ = 0; // the way of a set the next new entry takes
+    static constexpr long kKeepEvery = 16;
+    long missed_ = 0; // cells read since the last one copied
     long cellStart_ = 0; // where the cell being read began
     long reach_ = 0;     // how far beyond cellStart_ its counts' checks needed the file
 };
@@ -867,11 +869,17 @@ bool TTextScoreReader::PageCells(TPage& page, int cols, int rows, int version) {
         }
         while (cells.size() < std::size_t(col))
             cells.emplace_back();
-        if (SeenCell(cells))
+        if (SeenCell(cells)) {
+            missed_ = 0;
             continue;
+        }
         // Read into a cell in the reset state, and kept by its bytes when
-        // they all lie in the buffer.
-        const bool keep = in_.Ahead() >= kMaxSeenBytes + kSeenKeyBytes;
+        // they all lie in the buffer. Where cells seldom come again, only one
+        // in kKeepEvery of a long run of cells read is kept, so that a file of
+        // cells each unlike the others pays little for the keeping.
+        ++missed_;
+        const bool keep = in_.Ahead() >= kMaxSeenBytes + kSeenKeyBytes &&
+                          (missed_ <= kKeepEvery || missed_ % kKeepEvery == 0);
         const char* start = in_.Here();
         cellStart_ = in_.Position();
         reach_ = 0;
