@@ -1,5 +1,6 @@
 #include "model/modTQFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -44,6 +45,12 @@ public:
 
     // Raw bytes taken so far, as ftell would count them.
     long Position() const { return long(taken_ + pos_); }
+
+    // The buffer from the input's position on: its bytes, how many of them
+    // it holds, and the input moved on over n of them (n <= Ahead()).
+    const char* Here() const { return buffer_.data() + pos_; }
+    std::size_t Ahead() const { return end_ - pos_; }
+    void Advance(std::size_t n) { pos_ += n; }
 
     // One byte with CR LF read as LF; EOF at the end.
     int Get() {
@@ -549,20 +556,87 @@ private:
         }
         TTextScoreReader& reader;
     };
-    // Column, row and the fields of a cell up to its count of small notes.
-    static constexpr int kCellHead = 2 + 8 + 3 + 4 + 1;
+    // The fields of a cell after its column and row, up to its count of
+    // small notes.
+    static constexpr int kCellHead = 8 + 3 + 4 + 1;
     bool PageCells(TPage& page, int cols, int rows, int version);
-    bool Cell(TCell& cell, int version, TNumbers<kCellHead>& head);
+    bool Cell(TCell& cell, int version);
+    bool CellFields(TCell& cell, int version, TNumbers<kCellHead>& head);
     bool CompressNotes(TCell& cell, int version, int count);
+    // A count of items checked against what remains of the file, each item
+    // taking at least itemBytes: false when they cannot all be there.
+    bool CountFits(int count, long itemBytes);
+
+    // Cells read before, kept by the bytes they were read from (those after
+    // the column and row, up to where the reader stood after the cell), so
+    // that a cell written as one before (a blank cell, the same note again)
+    // is copied instead of read: the same bytes read into a cell in the reset
+    // state give the same cell. A cell is read from its bytes alone (the
+    // version and folder are the file's), except for its counts' checks
+    // against the rest of the file, which its entry keeps as how far the file
+    // must reach beyond the first byte. A lone CR at an entry's end was
+    // looked past: the byte after it was not a LF. The entries are found by
+    // their first 16 bytes, among the few of a set (cells that differ only
+    // further on, such as a note with small notes and the same note without,
+    // share a set).
+    struct TSeenCell {
+        std::string bytes; // none: the slot is empty
+        long reach = 0;
+        TCell cell;
+    };
+    static constexpr std::size_t kSeenSets = 16, kSeenWays = 4;
+    static constexpr std::size_t kMaxSeenBytes = 240;
+    static constexpr std::size_t kSeenKeyBytes = 16;
+    static std::size_t SeenSet(const char* p) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        return std::size_t(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full)) >> 60) * kSeenWays;
+    }
+    // Copies the cell the next bytes give when they were read before, on to
+    // the end of cells; false, having taken nothing, otherwise.
+    bool SeenCell(TCellRow& cells);
 
     TTextInput in_;
     std::string line_; // reused for lines that go into cells
     long size_;
     std::string folder_;
+    std::vector<TSeenCell> seen_ = std::vector<TSeenCell>(kSeenSets * kSeenWays);
+    std::size_t nextWay_ = 0; // the way of a set the next new entry takes
+    static constexpr long kKeepEvery = 16;
+    long missed_ = 0; // cells read since the last one copied
+    long cellStart_ = 0; // where the cell being read began
+    long reach_ = 0;     // how far beyond cellStart_ its counts' checks needed the file
 };
 
+bool TTextScoreReader::CountFits(int count, long itemBytes) {
+    if (count < 0 || long(count) > Remaining() / itemBytes)
+        return false;
+    if (count > 0)
+        reach_ = std::max(reach_, in_.Position() - cellStart_ + long(count) * itemBytes);
+    return true;
+}
+
+bool TTextScoreReader::SeenCell(TCellRow& cells) {
+    if (in_.Ahead() < kMaxSeenBytes + kSeenKeyBytes)
+        return false;
+    const char* p = in_.Here();
+    const std::size_t set = SeenSet(p);
+    for (std::size_t way = 0; way < kSeenWays; ++way) {
+        const TSeenCell& s = seen_[set + way];
+        const std::size_t n = s.bytes.size();
+        if (n == 0 || std::memcmp(p, s.bytes.data(), n) != 0 || (s.bytes.back() == '\r' && p[n] == '\n') ||
+            in_.Position() + s.reach > size_)
+            continue;
+        cells.push_back(s.cell);
+        in_.Advance(n);
+        return true;
+    }
+    return false;
+}
+
 bool TTextScoreReader::CompressNotes(TCell& cell, int version, int count) {
-    if (count < 0 || long(count) > Remaining() / (6 * kMinNumberBytes))
+    if (!CountFits(count, 6 * kMinNumberBytes))
         return false;
     cell.CompressNotes().clear();
     cell.CompressNotes().reserve(std::size_t(count));
@@ -589,7 +663,12 @@ bool TTextScoreReader::CompressNotes(TCell& cell, int version, int count) {
     return true;
 }
 
-bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
+bool TTextScoreReader::Cell(TCell& cell, int version) {
+    TNumbers<kCellHead> head(*this, version >= 406 ? kCellHead : kCellHead - 1);
+    return CellFields(cell, version, head);
+}
+
+bool TTextScoreReader::CellFields(TCell& cell, int version, TNumbers<kCellHead>& in) {
     // 1. fields 1 to 15
     // The kind and the end column and row must fit their fields (no version
     // writes a value that does not); dot and UL are clamped below.
@@ -674,7 +753,7 @@ bool TTextScoreReader::Cell(TCell& cell, int version, TNumbers<kCellHead>& in) {
     } else if (storedType == ctWestern) {
         RenumberClefKeyCode(cell);
         int count = Int();
-        if (count < 0 || long(count) > Remaining() / (4 * kMinNumberBytes))
+        if (!CountFits(count, 4 * kMinNumberBytes))
             return false;
         cell.westChordArray().clear();
         cell.westChordArray().reserve(std::size_t(count));
@@ -777,16 +856,44 @@ bool TTextScoreReader::PageCells(TPage& page, int cols, int rows, int version) {
             if (word != "cell")
                 return false;
         }
-        TNumbers<kCellHead> in(*this, version >= 406 ? kCellHead : kCellHead - 1);
-        const int col = in.Int();
-        const int row = in.Int();
+        const int col = Int();
+        const int row = Int();
         if (col < 0 || col > cols || row < 0 || row > rows)
             return false;
         TCellRow& cells = page[std::size_t(row)];
-        while (cells.size() <= std::size_t(col))
+        if (cells.size() > std::size_t(col)) {
+            // Named before, or passed over: read into what it holds.
+            if (!Cell(cells[std::size_t(col)], version))
+                return false;
+            continue;
+        }
+        while (cells.size() < std::size_t(col))
             cells.emplace_back();
-        if (!Cell(cells[std::size_t(col)], version, in))
+        if (SeenCell(cells)) {
+            missed_ = 0;
+            continue;
+        }
+        // Read into a cell in the reset state, and kept by its bytes when
+        // they all lie in the buffer. Where cells seldom come again, only one
+        // in kKeepEvery of a long run of cells read is kept, so that a file of
+        // cells each unlike the others pays little for the keeping.
+        ++missed_;
+        const bool keep = in_.Ahead() >= kMaxSeenBytes + kSeenKeyBytes &&
+                          (missed_ <= kKeepEvery || missed_ % kKeepEvery == 0);
+        const char* start = in_.Here();
+        cellStart_ = in_.Position();
+        reach_ = 0;
+        TCell& cell = cells.emplace_back();
+        if (!Cell(cell, version))
             return false;
+        const long length = in_.Position() - cellStart_;
+        if (keep && length > 0 && std::size_t(length) <= kMaxSeenBytes && in_.Here() == start + length) {
+            TSeenCell& s = seen_[SeenSet(start) + nextWay_];
+            nextWay_ = (nextWay_ + 1) % kSeenWays;
+            s.bytes.assign(start, std::size_t(length));
+            s.reach = reach_;
+            s.cell = cell;
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 // Goals (tests/bench/check_benchmarks.py reads these lines):
 // goal: BM_SaveScore <= 1.5 x Floor_WriteFsync
 // goal: BM_OpenScore <= 20 x Floor_ReadFile/binary
-// goal not met yet: BM_OpenTextScore <= 15 x Floor_ReadFile/text
+// goal: BM_OpenTextScore <= 15 x Floor_ReadFile/text
 // goal: BM_OpenScoreFresh/real_time peak_per_held <= 1.2
 // goal not met yet: BM_OpenScoreFresh/real_time mb_per_page_pair <= 0.5
 // goal: BM_OpenScore <= 150 ms

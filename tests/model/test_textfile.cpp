@@ -52,6 +52,13 @@ std::vector<std::string> CellLines(int col, int row, int type, int note, const s
     return v;
 }
 
+// A note cell with twenty small notes whose numbers are bytes 0xFF, each of
+// which reads as 0: a damaged file whose count checks against the bytes that
+// remain after the cell.
+std::vector<std::string> CutNotes(int col, int row) {
+    return CellLines(col, row, 0, '5', "", "20\r\n" + std::string(120, '\xFF'));
+}
+
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> out;
     for (const auto& p : parts)
@@ -298,6 +305,12 @@ TEST(TextScore, BadFilesGiveTheirMessageAndChangeNothing) {
         {"file ends inside a page", TextScore("4.1", 1, Join({{"PageStart"}, CellLines(1, 1, 0, '1')})), 1045},
         {"column beyond the spare one", TextScore("4.1", 1, Join({{"PageStart"}, CellLines(60, 1, 0, '1'), {"PageEnd"}})), 1045},
         {"negative row", TextScore("4.1", 1, Join({{"PageStart"}, CellLines(1, -1, 0, '1'), {"PageEnd"}})), 1045},
+        // Twenty small notes given as bytes 0xFF (a number each), read the
+        // same where they are written first, but the second time too near
+        // the file's end for what their count needs.
+        {"small notes past the end the second time",
+         TextScore("4.1", 1, Join({{"PageStart"}, CutNotes(1, 1), CutNotes(2, 1), {"PageEnd", std::string(70, ' ')}})),
+         1045},
         {"huge small-note count",
          TextScore("4.1", 1, Join({{"PageStart"}, CellLines(1, 1, 0, '1', "", "99999999"), {"PageEnd"}})), 1045},
         {"huge chord count",
@@ -356,6 +369,52 @@ TEST(TextScore, LineFeedOnlyFilesReadAsWell) {
     Loaded l(TextScore("4.1", 1, Join({{"PageStart"}, CellLines(1, 1, 0, '1'), {"PageEnd"}}), "\n"));
     ASSERT_TRUE(l.ok);
     EXPECT_EQ(l.s.At(1, 1).Note, '1');
+}
+
+TEST(TextScore, CellsOfTheSameBytesReadAsEachOnItsOwn) {
+    // Cells written alike, among enough cells after them that the reader
+    // takes them straight from its buffer: each reads as its own bytes say,
+    // whatever was read before it.
+    struct TExpected {
+        int col, row, note;
+        const char* text;
+        std::size_t small;
+    };
+    struct TCase {
+        const char* what;
+        std::vector<std::string> body;
+        std::vector<TExpected> cells;
+    };
+    std::vector<std::string> after;
+    for (int col = 0; col < 12; ++col)
+        for (const std::string& line : CellLines(col, 9, 0, '1'))
+            after.push_back(line);
+    const TCase cases[] = {
+        {"a text cell named again as a note keeps its text, new cells of those bytes have none",
+         Join({{"PageStart"}, CellLines(1, 1, 3, 32, "Title\r\nArial\r\n0 0 0 0 0"), CellLines(1, 1, 0, '5'),
+               CellLines(2, 1, 0, '5'), CellLines(3, 1, 0, '5'), after, {"PageEnd"}}),
+         {{1, 1, '5', "Title", 0}, {2, 1, '5', "", 0}, {3, 1, '5', "", 0}, {11, 9, '1', "", 0}}},
+        {"small notes cut short by bytes 0xFF, the file long enough for their count both times; the same note "
+         "without them",
+         Join({{"PageStart"}, CutNotes(1, 1), CutNotes(2, 1), CellLines(3, 1, 0, '5'), after, {"PageEnd"}}),
+         {{1, 1, '5', "", 20}, {2, 1, '5', "", 20}, {3, 1, '5', "", 0}, {0, 9, '1', "", 0}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l(TextScore("4.1", 1, c.body));
+        ASSERT_TRUE(l.ok);
+        for (const TExpected& e : c.cells) {
+            const TCell& cell = l.s.At(e.col, e.row);
+            EXPECT_EQ(cell.cellType, ctJianpu) << e.col << "," << e.row;
+            EXPECT_EQ(cell.Note, e.note) << e.col << "," << e.row;
+            EXPECT_EQ(cell.Text(), e.text) << e.col << "," << e.row;
+            EXPECT_EQ(cell.FontName(), "NT") << e.col << "," << e.row;
+            EXPECT_FLOAT_EQ(cell.xAdj, 0.5f) << e.col << "," << e.row;
+            ASSERT_EQ(cell.CompressNotes().size(), e.small) << e.col << "," << e.row;
+            for (const TCompressNote& n : cell.CompressNotes())
+                EXPECT_EQ(n, TCompressNote{}) << e.col << "," << e.row;
+        }
+    }
 }
 
 TEST(TextScore, KeywordsAreWordsNotLines) {
