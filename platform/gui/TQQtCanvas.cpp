@@ -293,10 +293,15 @@ void WritePixels(const TPixelTarget& t, const QRect& r, QRgb rgb) {
     uchar* bits = const_cast<uchar*>(t.bits);
     const qsizetype stride = t.image->bytesPerLine();
     const quint32 value = 0xFF000000u | rgb;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        quint32* row = reinterpret_cast<quint32*>(bits + y * stride) + box.left();
-        std::fill_n(row, box.width(), value);
+    uchar* at = bits + box.top() * stride + box.left() * 4;
+    if (box.width() == 1) {
+        // An upright line: one pixel a row, stepped straight down.
+        for (int y = box.top(); y <= box.bottom(); ++y, at += stride)
+            *reinterpret_cast<quint32*>(at) = value;
+        return;
     }
+    for (int y = box.top(); y <= box.bottom(); ++y, at += stride)
+        std::fill_n(reinterpret_cast<quint32*>(at), box.width(), value);
 }
 
 // Writes one pixel, when it lies in the image, as WritePixels does.
