@@ -270,34 +270,58 @@ struct TPixelTarget {
     const uchar* bits = nullptr;
 };
 
-// Fills r in an opaque colour straight into the target's pixels, where that
-// gives exactly what the raster engine's solid fill gives: a 32-bit image that
-// still holds the pixels the painter was begun on, painted with no clipping,
-// no transform, no antialiasing and source-over at full opacity. False when
-// it cannot or should not (the caller fills through the painter): small fills
-// (a grid line, an underline) cost the engine far more in setting up than in
-// pixels, while it fills large areas faster, on several threads.
-bool FillPixels(const TPixelTarget& t, const QPainter& p, const QRect& r, QRgb rgb) {
-    constexpr qint64 kMostPixels = 16384;
-    if (!t.image || static_cast<qint64>(r.width()) * r.height() > kMostPixels || t.image->constBits() != t.bits ||
-        p.hasClipping() ||
+// Whether solid fills may be written straight into the target's pixels, where
+// that gives exactly what the raster engine's solid fill gives: a 32-bit image
+// that still holds the pixels the painter was begun on, painted with no
+// clipping, no transform, no antialiasing and source-over at full opacity.
+bool CanWritePixels(const TPixelTarget& t, const QPainter& p) {
+    if (!t.image || t.image->constBits() != t.bits || p.hasClipping() ||
         p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0 ||
         p.testRenderHint(QPainter::Antialiasing) || p.deviceTransform().type() != QTransform::TxNone)
         return false;
     const QImage::Format f = t.image->format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
-        return false;
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Writes r (clipped to the image) in an opaque colour into pixels that
+// CanWritePixels allows.
+void WritePixels(const TPixelTarget& t, const QRect& r, QRgb rgb) {
     const QRect box = r.normalized() & t.image->rect();
     if (box.isEmpty())
-        return true;
+        return;
     // The painter writes into these very pixels; they were detached when it began.
     uchar* bits = const_cast<uchar*>(t.bits);
     const qsizetype stride = t.image->bytesPerLine();
     const quint32 value = 0xFF000000u | rgb;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        quint32* row = reinterpret_cast<quint32*>(bits + y * stride) + box.left();
-        std::fill_n(row, box.width(), value);
+    uchar* at = bits + box.top() * stride + box.left() * 4;
+    if (box.width() == 1) {
+        // An upright line: one pixel a row, stepped straight down.
+        for (int y = box.top(); y <= box.bottom(); ++y, at += stride)
+            *reinterpret_cast<quint32*>(at) = value;
+        return;
     }
+    for (int y = box.top(); y <= box.bottom(); ++y, at += stride)
+        std::fill_n(reinterpret_cast<quint32*>(at), box.width(), value);
+}
+
+// Writes one pixel, when it lies in the image, as WritePixels does.
+void WritePixel(const TPixelTarget& t, int x, int y, QRgb rgb) {
+    if (x < 0 || y < 0 || x >= t.image->width() || y >= t.image->height())
+        return;
+    uchar* bits = const_cast<uchar*>(t.bits);
+    reinterpret_cast<quint32*>(bits + y * t.image->bytesPerLine())[x] = 0xFF000000u | rgb;
+}
+
+// Fills r in an opaque colour straight into the target's pixels where
+// CanWritePixels allows. False when it cannot or should not (the caller fills
+// through the painter): small fills (a grid line, an underline) cost the
+// engine far more in setting up than in pixels, while it fills large areas
+// faster, on several threads.
+bool FillPixels(const TPixelTarget& t, const QPainter& p, const QRect& r, QRgb rgb) {
+    constexpr qint64 kMostPixels = 16384;
+    if (static_cast<qint64>(r.width()) * r.height() > kMostPixels || !CanWritePixels(t, p))
+        return false;
+    WritePixels(t, r, rgb);
     return true;
 }
 
@@ -1015,12 +1039,24 @@ struct EllipseRows {
 
 // Fills the region (or, with an outline, its inside) in the brush and draws the
 // outline in the pen: the pixels of the region with a 4-neighbour outside it.
-// Every pixel is painted once.
+// Every pixel is painted once. Where the target's pixels may be written
+// straight (CanWritePixels), the rows and the outline's pixels are written so,
+// without the engine's setting up for each row and point: the same pixels.
 void PaintEllipseRows(QPainter& p, const EllipseRows& e, bool outline, bool fill, const QColor& brush,
-                      const std::function<bool(int, int)>& keep = {}) {
+                      const TPixelTarget& pixels, const std::function<bool(int, int)>& keep = {}) {
+    const bool direct = CanWritePixels(pixels, p);
+    const QPen& pen = p.pen();
+    const bool directOutline = direct && outline && pen.style() == Qt::SolidLine &&
+                               pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
+                               pen.widthF() <= 1.0;
+    const QRgb outlineRgb = pen.color().rgb();
     QList<QPoint> points;
     auto add = [&](int i, int j) {
-        if (!keep || keep(e.x + j, e.y + i))
+        if (keep && !keep(e.x + j, e.y + i))
+            return;
+        if (directOutline)
+            WritePixel(pixels, e.x + j, e.y + i, outlineRgb);
+        else
             points << QPoint(e.x + j, e.y + i);
     };
     for (int i = 0; i < e.rows(); ++i) {
@@ -1047,8 +1083,13 @@ void PaintEllipseRows(QPainter& p, const EllipseRows& e, bool outline, bool fill
                     add(i, j);
             }
         }
-        if (fill && first <= last)
-            p.fillRect(QRect(e.x + first, e.y + i, last - first + 1, 1), brush);
+        if (fill && first <= last) {
+            const QRect row(e.x + first, e.y + i, last - first + 1, 1);
+            if (direct && brush.alpha() == 255)
+                WritePixels(pixels, row, brush.rgb());
+            else
+                p.fillRect(row, brush);
+        }
     }
     if (!points.isEmpty())
         p.drawPoints(points.constData(), static_cast<int>(points.size()));
@@ -1151,7 +1192,7 @@ void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
         if (!pen && (w < 2 || h < 2))
             return;
         EllipseRows rows(x1, y1, pen ? w : w - 1, pen ? h : h - 1);
-        PaintEllipseRows(*p, rows, pen, fill, ToQColor(Brush.Color));
+        PaintEllipseRows(*p, rows, pen, fill, ToQColor(Brush.Color), d->pixels);
     } else if (!pen) {
         p->drawEllipse(QRectF(x1 - 0.45, y1 - 0.45, w - 0.1, h - 0.1));
     } else if (Pen.Width > 1) {
@@ -1187,7 +1228,7 @@ void TQtCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
             double a = std::fmod(rayAngle(px, py) - start + 720.0, 360.0);
             return a <= span + 1e-9;
         };
-        PaintEllipseRows(*p, rows, true, false, QColor(), keep);
+        PaintEllipseRows(*p, rows, true, false, QColor(), d->pixels, keep);
     } else {
         double off = Pen.Width > 1 ? 0.5 : 0.0;
         QRectF box(x1 + off, y1 + off, std::max(0, w - 1), std::max(0, h - 1));

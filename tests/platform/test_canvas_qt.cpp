@@ -352,6 +352,64 @@ TEST(Canvas, SolidFillsGiveQtsPixelsInEveryPainterState) {
     }
 }
 
+// Ellipses and arcs written straight into an image's pixels are the ones the
+// painter draws when it must do the work itself (a clip over the whole image
+// keeps it from writing pixels straight): outlined, filled, without a pen,
+// tiny, flat, cut by the image's edge, and an arc.
+TEST(Canvas, EllipsesGiveTheSamePixelsStraightAsThroughThePainter) {
+    struct Case {
+        const char* name;
+        std::function<void(TCanvas&)> draw;
+    };
+    const Case cases[] = {
+        {"outlined", [](TCanvas& c) { c.Ellipse(3, 4, 30, 25); }},
+        {"filled",
+         [](TCanvas& c) {
+             Solid(c, kGreen);
+             c.Ellipse(3, 4, 30, 25);
+         }},
+        {"filled, no pen",
+         [](TCanvas& c) {
+             Solid(c, kGreen);
+             c.Pen.Style = psClear;
+             c.Ellipse(5, 2, 16, 9);
+         }},
+        {"tiny",
+         [](TCanvas& c) {
+             Solid(c, kGreen);
+             c.Ellipse(4, 4, 6, 6);
+             c.Ellipse(10, 4, 13, 7);
+         }},
+        {"flat", [](TCanvas& c) { c.Ellipse(1, 12, 38, 16); }},
+        {"over the edge",
+         [](TCanvas& c) {
+             Solid(c, kBlue);
+             c.Ellipse(-6, -5, 12, 10);
+             c.Ellipse(30, 20, 48, 36);
+         }},
+        {"arc", [](TCanvas& c) { c.Arc(3, 4, 30, 25, 0, 0, 0, 30); }},
+    };
+    for (const Case& k : cases) {
+        QImage straight = Backdrop();
+        QImage painted = Backdrop();
+        {
+            TQtCanvas c(&straight);
+            c.Pen.Color = 0x3060F0;
+            k.draw(c);
+            c.End();
+        }
+        {
+            TQtCanvas c(&painted);
+            c.Painter()->setClipRect(painted.rect());
+            c.Pen.Color = 0x3060F0;
+            k.draw(c);
+            c.End();
+        }
+        EXPECT_FALSE(straight == Backdrop()) << k.name;
+        EXPECT_TRUE(straight == painted) << k.name;
+    }
+}
+
 TEST(Canvas, XorCombinesPenColourWithThePixel) {
     Surface s(20, 10, 0x0F0F0F);
     s.canvas.Pen.Mode = pmXor;
