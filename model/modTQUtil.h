@@ -25,15 +25,18 @@ struct TFPoint {
 
 // floor(x + 0.5): halves round up, also for negatives (-2.5 gives -2); held in
 // the int range, NaN gives 0. Inline: the drawers round every coordinate.
+// The floor is taken by truncating and stepping down below zero, which on
+// the plain x86-64 target is a few instructions where std::floor is a call.
 inline int RoundToInt(double x) {
-    const double v = std::floor(x + 0.5);
+    const double v = x + 0.5;
     if (!(v == v))
         return 0;
     if (v >= static_cast<double>(INT_MAX))
         return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
+    if (v < static_cast<double>(INT_MIN) + 1.0)
         return INT_MIN;
-    return static_cast<int>(v);
+    const int t = static_cast<int>(v); // toward zero: in range here
+    return t > v ? t - 1 : t;
 }
 int RoundToNearest(double x);
 bool FloatEqual(double a, double b, double tolerance);

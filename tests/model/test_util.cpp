@@ -40,7 +40,10 @@ TEST(Numbers, RoundingIsHalfUpAlsoForNegatives) {
     const std::pair<double, int> cases[] = {{2.5, 3},   {-2.5, -2}, {2.49, 2},  {-2.51, -3},
                                             {0.0, 0},   {-0.5, 0},  {1e12, std::numeric_limits<int>::max()},
                                             {-1e12, std::numeric_limits<int>::min()},
-                                            {std::nan(""), 0}};
+                                            {std::nan(""), 0},  {2147483646.5, std::numeric_limits<int>::max()},
+                                            {2147483646.49, 2147483646},
+                                            {-2147483647.6, std::numeric_limits<int>::min()},
+                                            {-2147483647.4, -2147483647}, {-0.51, -1}, {-1e-300, 0}};
     for (auto [x, expected] : cases) {
         EXPECT_EQ(RoundToInt(x), expected) << x;
         EXPECT_EQ(RoundToNearest(x), expected) << x;
