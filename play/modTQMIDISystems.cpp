@@ -477,7 +477,11 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     //
     // With `ties`, a tie stands on the other side of its note's heads from
     // the stem, a space and a half past the head it leaves or reaches there,
-    // over every column from its first note to its last.
+    // over every column from its first note to its last. Without them a tie
+    // below a staff counts still where it hangs over the number of a triplet
+    // mark above the staff under it, over the mark's middle column (or two)
+    // between the tie's first and last notes: the curve hangs deepest there,
+    // and a mark over rests may have no room on the other side of its notes.
     constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5, kRest = -0.5, kTie = 1.5;
     const std::size_t n = staves_.size();
     TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n), {}};
@@ -506,11 +510,24 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
         int from = -1;
     };
     std::vector<TTie> tie(n);
+    // The first and last columns of each staff's triplet marks above its
+    // notes, and the ties below the staves left out (without `ties`).
+    std::vector<std::vector<std::pair<int, int>>> marksAbove(n);
+    struct TTieSpan {
+        std::size_t staff;
+        double reach;
+        int from, to;
+    };
+    std::vector<TTieSpan> leftOut;
     auto endTie = [&](std::size_t s, int to) {
         TTie& t = tie[s];
-        std::map<int, double>& out = t.below ? below[s] : above[s];
-        for (int k = t.from; k <= to; ++k)
-            out[k] = std::max(out[k], t.reach);
+        if (ties) {
+            std::map<int, double>& out = t.below ? below[s] : above[s];
+            for (int k = t.from; k <= to; ++k)
+                out[k] = std::max(out[k], t.reach);
+        } else if (t.below) {
+            leftOut.push_back({s, t.reach, t.from, to});
+        }
         t.from = -1;
     };
     auto markReach = [&](const TGroup& g, bool& markBelow) {
@@ -614,7 +631,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                             tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
                             endTie(s, c);
                         }
-                        if (it.tieOn && ties)
+                        if (it.tieOn)
                             tie[s] = {upward, (upward ? down : up) + kTie, c};
                         if (it.value >= 2)
                             (upward ? up : down) = upward ? stemUp : stemDown;
@@ -631,6 +648,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
                     std::map<int, double>& out = markBelow ? below[s] : above[s];
                     for (int k = g.from; k <= g.to; ++k)
                         out[k] = std::max(out[k], reach);
+                    if (!markBelow)
+                        marksAbove[s].push_back({g.from, g.to});
                 }
             }
             // A beam runs between the stem ends of its first and last notes,
@@ -663,6 +682,12 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     for (std::size_t s = 0; s < n; ++s)
         if (tie[s].from >= 0)
             endTie(s, x);
+    for (const TTieSpan& t : leftOut)
+        if (t.staff + 1 < n)
+            for (const auto& [from, to] : marksAbove[t.staff + 1])
+                for (int k : {(from + to) / 2, (from + to + 1) / 2})
+                    if (k > t.from && k < t.to)
+                        below[t.staff][k] = std::max(below[t.staff][k], t.reach);
     return result;
 }
 
@@ -706,9 +731,9 @@ void TMIDIReader::StackSystems(int rows) {
         for (int m : more)
             system.staffRows.push_back(system.staffRows.back() + 3 + m);
     };
-    // The staff rows of each system by its notes alone (`staffRows`) and
-    // with its ties (`tiedRows`), which a page takes where they cost it no
-    // system.
+    // The staff rows of each system by its notes alone, ties only over a
+    // triplet's number under them (`staffRows`), and with its ties
+    // (`tiedRows`), which a page takes where they cost it no system.
     std::vector<std::vector<double>> wants;
     std::vector<TStaffReach> plainReaches, reaches;
     std::vector<std::vector<int>> tiedRows;

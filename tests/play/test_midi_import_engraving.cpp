@@ -2120,3 +2120,66 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
     }
     EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
 }
+
+// A D3 four ledger lines under the treble staff, tied over the bar line,
+// hangs its tie into the gap over the bass staff's triplet (a rest, a B1, a
+// rest): the triplet's bracket runs above its notes, a space and a half over
+// the staff, and cannot go below them, where the low head reaches too far.
+// The staves' distance counted a tie only where the page had rows to spare;
+// on a full page they stood three rows apart and the number ran into the
+// tie's curve (careless_perc). The tie keeps half a space from the bracket
+// and its number on every system of the page, on the screen and printed, and
+// every note sounds in its place.
+TEST_F(ImportedEngraving, ATieOverATripletOfTheStaffUnderItKeepsClearOfItsBracket) {
+    ASSERT_TRUE(Import("for bar in range(48):\n"
+                       "    b = bar * 4\n"
+                       "    note(0, 0, 67, b + 1, 1)\n"
+                       "    note(0, 0, 64, b + 2, 1)\n"
+                       "    note(0, 0, 50, b + 3, 2 if bar < 47 else 1)\n"
+                       "    note(1, 1, 48, b, 2)\n"
+                       "    note(1, 1, 48, b + 2, 1)\n"
+                       "    note(1, 1, 35, b + 3 + 1 / 3, 1 / 3)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 4u);
+    auto cell = [&](int row, int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        if (look.kind == 0 && look.zoom == 1.0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, "tie_over_a_triplet");
+        const double space = v.GetCellHeight() / 4.0;
+        int faced = 0;
+        for (std::size_t k = 0; k + 1 < rows.size(); k += 2) {
+            const int upper = rows[k], lower = rows[k + 1];
+            for (int col = 1; col < v.Cols; ++col) {
+                if (!IsWestNoteCell(cell(upper, col), 1) || cell(upper, col).markType != 1 ||
+                    cell(upper, col).iEnd <= col)
+                    continue;
+                const int from = col, to = cell(upper, col).iEnd;
+                const std::vector<QPoint> tie = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == upper && it.col == from && it.what == "Polygon";
+                });
+                ASSERT_FALSE(tie.empty());
+                for (int m = 1; m < v.Cols; ++m) {
+                    if (cell(lower, m).markType != 86 || cell(lower, m).iEnd < from || m > to)
+                        continue;
+                    SCOPED_TRACE("the tie of row " + std::to_string(upper) + ", column " + std::to_string(from));
+                    ++faced;
+                    const std::vector<QPoint> mark = InkOf(probe, [&](const TInkItem& it) {
+                        return it.row == lower && it.col == m && (it.what == "LineTo" || it.what == "text \"3\"");
+                    });
+                    ASSERT_FALSE(mark.empty());
+                    EXPECT_GE(Clearance(tie, mark) / space, 0.5);
+                }
+            }
+        }
+        EXPECT_GE(faced, 4) << "a tie over a triplet on every system";
+        ExpectNothingTouches(v, probe);
+    });
+    std::vector<int> keys;
+    for (int bar = 0; bar < 48; ++bar)
+        keys.insert(keys.end(), {48, 67, 48, 64, 50, 35});
+    EXPECT_EQ(PlayedKeysByOnset(), keys);
+}

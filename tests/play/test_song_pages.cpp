@@ -43,7 +43,7 @@ const TSongTouches kSongTouches[] = {
     {"be_sharp_bw_redfarn", 0, 0},
     {"boogi_marabi_redfarn", 0, 0},
     {"busy_schedule", 0, 0},
-    {"careless_perc_redfarn", 1, 1},
+    {"careless_perc_redfarn", 0, 0},
     {"chemistry_lab", 0, 0},
     {"chuggachugga", 0, 0},
     {"city_blues_redfarn", 0, 0},
