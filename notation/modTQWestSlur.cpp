@@ -637,7 +637,7 @@ void DrawWestSlurMark(TDrawEngine* d, float x, int col, int row, const TCell& ce
 namespace {
 
 // The height of a tuplet number drawn at ny, moved out past the rests of
-// columns first..last on its side (the import sets a rest off a beam there)
+// columns first..last (ends included) on its side (the import sets a rest off a beam there)
 // whose ink it would touch: half a space clear of the furthest one. Its ink
 // reaches from 0.17 of a row above ny to 0.1 below, nx..nx+w across.
 float NumberClearOfRests(float ny, float nx, float w, int first, int last, int row, bool below) {
@@ -645,7 +645,7 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
     const float H = HUnit();
     const float u = 0.125f * H; // a step: half a space
     const float middle = Top() + static_cast<float>(row) * H + 4.0f * u;
-    for (int c = first + 1; c < last; ++c) {
+    for (int c = first; c <= last; ++c) {
         TCell rest;
         float top = 0.0f, bottom = 0.0f;
         if (!GridCell(rest, c, row) || !IsWestRestCell(rest) || !WestRestReach(rest, top, bottom))
@@ -659,6 +659,23 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
         ny = below ? std::max(ny, inkBottom + u + 0.17f * H) : std::min(ny, inkTop - u - 0.1f * H);
     }
     return ny;
+}
+
+// Whether a rest of columns first..last reaches within a quarter space of
+// the height y on its side of the staff (below it or over it).
+bool RestReachesLevel(float y, int first, int last, int row, bool below) {
+    const float H = HUnit();
+    const float u = 0.125f * H; // a step: half a space
+    const float middle = Top() + static_cast<float>(row) * H + 4.0f * u;
+    for (int c = first; c <= last; ++c) {
+        TCell rest;
+        float top = 0.0f, bottom = 0.0f;
+        if (!GridCell(rest, c, row) || !IsWestRestCell(rest) || !WestRestReach(rest, top, bottom))
+            continue;
+        if (below ? middle + bottom * u > y - 0.5f * u : middle + top * u < y + 0.5f * u)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -760,6 +777,12 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             x2 = Left() +
                  (static_cast<float>(mark.iEnd) + 0.8f + 0.05f * static_cast<float>(c.markWAdj)) * W +
                  0.2f * W * endCell.xAdj;
+        // Under one beam with its notes, a rest set off the beam toward the
+        // bracket would stand across its line: the group shows its number
+        // alone, past the rests, as notes beamed together do.
+        if (!numberOnly && CombineTailStartCol(col, row) >= 0 && CombineTailEndCol(col + 1, row) >= mark.iEnd &&
+            RestReachesLevel(y1, col, mark.iEnd, row, b))
+            numberOnly = true;
     }
 
     const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);

@@ -296,7 +296,8 @@ bool TieOverColumns(const TLayer& pages, int page, int staffRow, int first, int 
 
 // How far the notes of columns first..last of a staff reach down from its
 // middle line, in steps, with the ties below their heads that run over those
-// columns (a tie's curve hangs about two spaces under the lower of its heads).
+// columns (a tie's curve hangs about two spaces under the lower of its heads)
+// and the tuplet marks below its notes there.
 float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int first, int last) {
     const TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     float reach = TupletMarkReach(row, first, last, true, false);
@@ -310,6 +311,8 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
     };
     for (int c = 0; c <= last && c < static_cast<int>(row.size()); ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
+        if (cell.markType == kTupletBracket && (cell.option & kBelowCurveBit) && cell.iEnd >= first)
+            reach = std::max(reach, TupletMarkReach(row, c, cell.iEnd, true));
         if (!IsWestNoteCell(cell, 1))
             continue;
         // The tie of a note that starts a triplet stands in the row above.

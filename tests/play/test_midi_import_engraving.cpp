@@ -2183,3 +2183,54 @@ TEST_F(ImportedEngraving, ATieOverATripletOfTheStaffUnderItKeepsClearOfItsBracke
         keys.insert(keys.end(), {48, 67, 48, 64, 50, 35});
     EXPECT_EQ(PlayedKeysByOnset(), keys);
 }
+
+// A beat of two triplets of 16ths under one beam, high notes with their stems
+// down and the beam in the staff: the second triplet starts with two rests
+// (note, rest, note; rest, rest, note), which the import sets off the beam
+// below the staff, across the bracket standing a space and a half under it
+// (keep_on_rolling): the rests' stems crossed its line and its number, drawn
+// in the middle of the line, met the second rest. A triplet's marks (its
+// bracket's lines, its number) keep a quarter space from every rest of its
+// group, at zoom 1 and 2 and printed, and nothing else touches.
+TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
+    ASSERT_TRUE(Import("for beat in range(8):\n"
+                       "    for i, key in ((0, 79), (2, 81), (5, 84)):\n"
+                       "        note(0, 0, key, beat + i / 6, 1 / 6)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 1u);
+    const int row = rows[0];
+    auto cell = [&](int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    int restStarts = 0;
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        if (look.kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, std::string("triplet_over_rests_z") + (look.zoom == 1.0 ? "1" : "2"));
+        const double space = v.GetCellHeight() / 4.0;
+        for (int col = 0; col < v.Cols; ++col) {
+            if (cell(col).markType != 86)
+                continue;
+            restStarts += IsWestRestCell(cell(col));
+            const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
+            });
+            ASSERT_FALSE(marks.empty()) << "the triplet of column " << col;
+            for (int c = col; c <= cell(col).iEnd; ++c) {
+                if (!IsWestRestCell(cell(c)))
+                    continue;
+                const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "text \"3\"";
+                });
+                EXPECT_GE(Clearance(marks, rest) / space, 0.25) << "the triplet of column " << col << ", its rest in column " << c;
+            }
+        }
+        ExpectNothingTouches(v, probe);
+    });
+    EXPECT_GE(restStarts, 3 * 4) << "a triplet starting on a rest in every beat of the first system, in every look";
+    std::vector<int> keys;
+    for (int beat = 0; beat < 8; ++beat)
+        keys.insert(keys.end(), {79, 81, 84});
+    EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
+}

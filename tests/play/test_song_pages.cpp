@@ -50,7 +50,7 @@ const TSongTouches kSongTouches[] = {
     {"coconut_run2", 0, 0},
     {"flying_scotsman", 0, 0},
     {"harp_harmony", 0, 0},
-    {"keep_on_rolling", 0, 1},
+    {"keep_on_rolling", 0, 0},
     {"linns_basket", 0, 0},
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},

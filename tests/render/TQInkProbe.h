@@ -12,8 +12,9 @@
 //
 // Two different elements collide where a mark of one inks a pixel that the
 // other inks with anything but lines under everything. Joining strokes of two
-// elements may meet each other; other touches notation intends are named by
-// the caller (Collisions' allowed).
+// elements may meet each other, but for the tuplet brackets of two rows;
+// other touches notation intends are named by the caller (Collisions'
+// allowed).
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -90,7 +91,7 @@ public:
                 const TInkItem& b = items_[j];
                 if ((a.col == b.col && a.row == b.row && a.part == b.part) || a.kind == TInkClass::Under || b.kind == TInkClass::Under)
                     continue;
-                if (a.kind == TInkClass::Joining && b.kind == TInkClass::Joining)
+                if (a.kind == TInkClass::Joining && b.kind == TInkClass::Joining && !BracketsOfTwoStaves(a, b))
                     continue;
                 const QRect both = a.box.intersected(b.box);
                 if (both.isEmpty() || allowed(a, b) || allowed(b, a))
@@ -119,6 +120,17 @@ public:
 
 private:
     static constexpr int kInk = 96; // darker than this much below white is ink
+
+    // Whether two joining strokes are lines of the tuplet brackets of two
+    // rows: brackets of different staves never meet by design, unlike beams,
+    // ties and bar lines.
+    bool BracketsOfTwoStaves(const TInkItem& a, const TInkItem& b) const {
+        auto bracket = [&](const TInkItem& it) {
+            return it.what == "LineTo" && it.row >= 0 && it.col >= 0 && it.row < v_.Rows && it.col < v_.Cols &&
+                   IsTupletMarkCell(v_.PageSets[0][0][static_cast<size_t>(it.row)][static_cast<size_t>(it.col)]);
+        };
+        return a.row != b.row && bracket(a) && bracket(b);
+    }
 
     // The white paper each call is replayed on alone, one sheet for the probes
     // of a size: each call's ink is wiped off once it is read, so the sheet is

@@ -125,3 +125,50 @@ TEST(Collisions, JianpuRingKeepsClearOfItsDigitAndOctaveDots) {
     }
 }
 
+
+// Two staves' tuplet brackets meeting in the gap between them share ink that
+// the probe counts: brackets are joining strokes, which may meet the joining
+// strokes of another element (beams, ties, bar lines), but never those of
+// another staff's bracket. A triplet of quarters on each staff, the upper
+// one's bracket under its notes and the lower one's over them: with the notes
+// a step below and over the middle lines the brackets run along one line;
+// with the notes three steps the other way they stand apart.
+TEST(Collisions, TupletBracketsOfTwoStavesThatMeetAreCounted) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* name;
+        int pos; // the upper staff's heads, steps down from its middle line (the lower's as far up)
+        bool meet;
+    };
+    const TCase cases[] = {{"brackets along one line", 1, true}, {"brackets apart", -3, false}};
+    constexpr int cols = 12, rows = 5;
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        TViewFixture fx(cols, rows);
+        const std::string end = WestStaffEnd(cols);
+        const std::string down = "W:2@" + std::to_string(t.pos), up = "W:2@" + std::to_string(-t.pos);
+        fx.Row(1, "&G/2" + end + " ~ ~ ~ " + down + "{mark=86,iEnd=6,opt=0x80000} " + down + " " + down + " W:63");
+        fx.Row(3, "&G/2" + end + " ~ ~ ~ " + up + "{mark=86,iEnd=6} " + up + " " + up + " W:63");
+        for (int zoom : {1, 2}) {
+            SCOPED_TRACE(zoom);
+            FitPaintBox(fx.view, cols, rows, zoom);
+            const TInkProbe probe(fx.view);
+            const std::vector<TCollision> list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+            if (!t.meet) {
+                EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+                continue;
+            }
+            // Each number stands in the other bracket's line too.
+            int lines = 0;
+            for (const TCollision& c : list) {
+                EXPECT_EQ(c.colA, 4);
+                EXPECT_EQ(c.colB, 4);
+                EXPECT_NE(c.rowA, c.rowB);
+                lines += c.whatA == "LineTo" && c.whatB == "LineTo";
+            }
+            EXPECT_GT(lines, 0) << "the two brackets share their line:\n" << TInkProbe::Describe(list);
+        }
+    }
+}
