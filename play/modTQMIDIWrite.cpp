@@ -346,15 +346,22 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
 // staff's top line and covers some four columns; a beam running under it
 // stands as high as the highest stem of its group, so the flagged notes next
 // to those columns count too (as far as a rest, a bar line or a longer note).
-int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col) {
+// A mark over the last three of the row's `cols` columns is drawn set left to
+// end with the staff: it covers the last five.
+int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col, int cols) {
     const TCellRow& staff = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     const int n = static_cast<int>(staff.size());
+    int span = 3;
+    if (col + span > cols - 1) {
+        col = std::max(0, cols - 5);
+        span = 4;
+    }
     auto joins = [&](int c) {
         const TCell& cell = staff[static_cast<std::size_t>(c)];
         return !IsWestRestCell(cell) && !IsBarLineCell(cell) &&
                (!IsWestNoteCell(cell, 1) || IsFlaggedWestNoteCode(cell.Note));
     };
-    int first = std::max(col, 0), last = std::min(col + 3, n - 1);
+    int first = std::max(col, 0), last = std::min({col + span, n - 1, cols - 1});
     if (first > last)
         return 0;
     for (int k = 0; k < 6 && first > 1 && joins(first) && joins(first - 1); ++k)
@@ -368,7 +375,7 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col) {
     // that staff's notes, rests and ties.
     for (int by = 3; by <= 5; ++by)
         if (StaffAt(pages, page, staffRow, -by)) {
-            const float low = NotesAndTiesReachBelow(pages, page, staffRow - by, std::max(col, 0), col + 3);
+            const float low = NotesAndTiesReachBelow(pages, page, staffRow - by, std::max(col, 0), col + span);
             lift = std::min(lift, 8.0f * static_cast<float>(by) - low - 1.0f - 6.2f - 4.0f);
             break;
         }
@@ -642,7 +649,7 @@ void TMIDIReader::WritePlannedLayout() {
         };
         for (std::size_t c = 0; c < marks.size(); ++c)
             if (marks[c].cellType == ctTempo && !markOver(static_cast<int>(c)))
-                marks[c].yAdj =
-                    -static_cast<float>(TempoMarkLift(s->PageSets[0], plan.page, plan.row, static_cast<int>(c)));
+                marks[c].yAdj = -static_cast<float>(
+                    TempoMarkLift(s->PageSets[0], plan.page, plan.row, static_cast<int>(c), s->Cols));
     }
 }

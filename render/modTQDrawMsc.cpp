@@ -313,10 +313,13 @@ float TempoFiguresAt(const TCell& cell) {
 // where it clears the next one set, so that the tempo reached is always shown;
 // one that would run into it is left out of the drawing (it plays all the
 // same). The first mark left out after one set shows where the tempo starts to
-// change by "rit." or "accel.", where the word clears both.
+// change by "rit." or "accel.", where the word clears both. A mark that
+// would run past the row's last column (one over the last notes of a system)
+// is set left, `back` pixels, so that it ends with the staff.
 enum class TTempoShown { Mark, Word, None };
 
-TTempoShown TempoMarkShown(int col, int row, std::string& word) {
+TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
+    back = 0.0f;
     TCanvas* c = TargetCanvas(nullptr);
     const TMainView* mv = MainView();
     if (!c || !mv)
@@ -334,12 +337,14 @@ TTempoShown TempoMarkShown(int col, int row, std::string& word) {
         GetCell(cell, k, row, -1, -1);
         if (cell.cellType != ctTempo || cell.FontColor == 0)
             continue;
-        const float left = static_cast<float>(k) * v;
+        const float at = static_cast<float>(k) * v;
         SetTempoFigureFont(cell);
-        marks.push_back({k, cell.FontColor, left,
-                         left + TempoFiguresAt(cell) +
-                             static_cast<float>(c->TextExtent("= " + std::to_string(cell.FontColor)).cx),
-                         true});
+        const float width =
+            TempoFiguresAt(cell) + static_cast<float>(c->TextExtent("= " + std::to_string(cell.FontColor)).cx);
+        const float left = std::max(0.0f, std::min(at, static_cast<float>(mv->Cols) * v - width));
+        marks.push_back({k, cell.FontColor, left, left + width, true});
+        if (k == col)
+            back = at - left;
     }
     float nextLeft = 1e30f;
     for (auto m = marks.rbegin(); m != marks.rend(); ++m) {
@@ -386,7 +391,10 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     if (tempo == 0)
         return;
     std::string word;
-    switch (TempoMarkShown(col, row, word)) {
+    float back = 0.0f;
+    const TTempoShown shown = TempoMarkShown(col, row, word, back);
+    x -= back;
+    switch (shown) {
     case TTempoShown::None:
         return;
     case TTempoShown::Word: {

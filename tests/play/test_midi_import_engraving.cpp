@@ -2234,3 +2234,62 @@ TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
         keys.insert(keys.end(), {79, 81, 84});
     EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
 }
+
+// A tempo mark over the last note of a system starts at that note's column;
+// set there it ran past the final bar line into the margin (the last page of
+// be_sharp_bw_redfarn: "= 81" over the piece's last note ended two pixels
+// from the page's edge). The piece slows on the last beat of every bar, so
+// that a change stands at the last note of each system and of the piece:
+// every mark ends at or before its staff's right end, and clear of other ink,
+// on the screen at zoom 1 and 2 and on the printed page.
+TEST_F(ImportedEngraving, ATempoMarkAtASystemsEndStaysWithinTheStaff) {
+    ASSERT_TRUE(Import(
+        "for bar in range(16):\n"
+        "    for beat in range(4):\n"
+        "        note(0, 0, 67 + (bar + beat) % 5, 4 * bar + beat, 1)\n"
+        "    at(0, 4 * bar + 3, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u) << "two systems at least";
+    // The rightmost mark over each staff, and whether it stands over the
+    // staff's last note.
+    struct TEnd {
+        int row, col;
+    };
+    std::vector<TEnd> ends;
+    int atLastNote = 0;
+    for (int row : rows) {
+        int col = -1;
+        for (int k = 0; k < v.Cols; ++k)
+            if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
+                col = k;
+        if (col < 0)
+            continue;
+        ends.push_back({row, col});
+        const std::vector<int> notes = NoteColumns(v, row);
+        if (!notes.empty() && notes.back() == col)
+            ++atLastNote;
+    }
+    ASSERT_EQ(atLastNote, static_cast<int>(rows.size())) << "a change at the last note of every system";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        if (look.kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image,
+                                    std::string("tempo_mark_at_system_end") + (look.zoom > 1.0 ? "_z2" : ""));
+        for (const TEnd& e : ends) {
+            const QRect staff = InkBox(probe, [&](const TInkItem& it) { return it.row == e.row; });
+            const QRect mark =
+                InkBox(probe, [&](const TInkItem& it) { return it.row == e.row - 1 && it.col == e.col; });
+            ASSERT_TRUE(staff.isValid() && mark.isValid()) << "row " << e.row;
+            std::printf("%s, mark over row %d column %d: ends at %d, the staff at %d\n", look.name, e.row,
+                        e.col, mark.right(), staff.right());
+            EXPECT_LE(mark.right(), staff.right()) << "the mark over row " << e.row << " runs past the staff";
+        }
+        ExpectNothingTouches(v, probe);
+    });
+    std::vector<int> keys;
+    for (int bar = 0; bar < 16; ++bar)
+        for (int beat = 0; beat < 4; ++beat)
+            keys.push_back(67 + (bar + beat) % 5);
+    EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
+}
