@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "model/modTQBinFile.h"
 #include "model/modTQCellAccess.h"
 #include "notation/modTQDrawWest.h"
 #include "platform/gui/TQBitmap.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/support/TQTestSupport.h"
 
 namespace {
 
@@ -485,5 +490,43 @@ TEST(WestNotes, BlackKeyHeadsTakeTheSharpAndFlatColours) {
         ASSERT_NE(head, nullptr) << c.note;
         const TColor want[4] = {e.MainLayerColor, e.SharpColor, e.FlatColor, 255};
         EXPECT_EQ(head->Font.Color, want[c.colour]) << c.clef << " " << c.note;
+    }
+}
+
+// Drawing a page changes nothing its file keeps: a Western page saves the
+// same bytes after it was drawn as before (the drawing once kept a head's x
+// in a field every cell stores).
+TEST(WestNotes, DrawingAPageLeavesItsSavedFileUnchanged) {
+    TMusicFonts fonts(true, true);
+    struct Case {
+        const char* cells;
+        bool smallNotes; // the first note cell holds three small notes
+    };
+    const Case cases[] = {
+        {"W:3@0 W:3@2+2+2 W:2@-3{opt=1}", false},                 // notes and a chord, stems both ways
+        {"W:4@2{opt=3} W:5@0{opt=1} W:4@-2{opt=5}", false},       // a beamed group
+        {"W:4@0{opt=0x10000000} W:3@0", false},                   // a tie
+        {"W:4@0{attr=0xA0,opt=5}", true},                         // small notes of one cell
+    };
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    tqtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        TViewFixture fx(12, 4);
+        Staff(fx, c.cells);
+        if (c.smallNotes)
+            fx.At(2, 1).CompressNotes() = {{4, 0, 0, 0, 0, 0}, {4, -1, 0, 0, 0, 0}, {4, -2, 0, 0, 0, 0}};
+        FitPaintBox(fx.view, 12, 4, 1.0);
+        const std::string before = (dir / "before.mus").string(), after = (dir / "after.mus").string();
+        ASSERT_TRUE(SaveBinaryScore(before, &fx.view, true));
+        {
+            TPageImage page(fx.view);
+        }
+        EXPECT_NE(fx.Place(2, 1).x, 0); // the page was drawn
+        ASSERT_TRUE(SaveBinaryScore(after, &fx.view, true));
+        EXPECT_TRUE(bytes(after) == bytes(before));
     }
 }
