@@ -647,7 +647,7 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
     int32_t dot = 0, ul = 0;
     if (!in.I32(cell.upNote) || !in.I32(dot) || !in.I32(ul) || !ReadCellInt(in, cell.iEnd) ||
         !ReadCellInt(in, cell.jEnd) || !in.F32(cell.fontSizeR) || !in.F32(cell.xAdj) || !in.F32(cell.yAdj) ||
-        !in.I32(cell.markType) || !in.I32(cell.shrinkRate) || !in.U32(cell.Attr) || !in.U32(cell.option))
+        !in.I32(cell.markType) || !ReadCellInt(in, cell.shrinkRate) || !in.U32(cell.Attr) || !in.U32(cell.option))
         return false;
     cell.dot = std::clamp(dot, -kMaxFileDots, kMaxFileDots);
     cell.UL = std::clamp(ul, -kMaxFileUnderlines, kMaxFileUnderlines);
@@ -715,7 +715,7 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
                           ((cell.cellType == ctJianpu || cell.cellType == ctTextSymbol) && version >= 408);
     if (textTail) {
         if (!ReadCountedText(in, cell.Text()) || !ReadFixedText(in, 50, cell.FontName()) ||
-            !in.I32(cell.FontCharset) || !in.I32(cell.FontStyle))
+            !ReadCellInt(in, cell.FontCharset) || !ReadCellInt(in, cell.FontStyle))
             return false;
     } else if (cell.cellType == ctImage) {
         std::string ref;

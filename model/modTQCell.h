@@ -655,7 +655,8 @@ private:
 // value itself. The reset values are those of ResetCell. The fields are
 // grouped by width so that the record has no holes; those whose values are
 // small by meaning (mark adjustments, underline and dot counts, end column and
-// row, play adjustment, kind) are 16 or 8 bits wide.
+// row, play adjustment, spacing rate, kind, font style and character set) are
+// 16 or 8 bits wide.
 struct TCell {
     TCellText Text() { return TCellText(&rareBlock, false); } // bytes in the code page of FontCharset
     const std::string& Text() const { return rareBlock.Text(); }
@@ -676,12 +677,9 @@ struct TCell {
     int32_t color = -1;
     std::array<uint8_t, 4> AdvPlay{100, 100, 100, 0};
     float fontSizeR = 1.0f;
-    int32_t FontStyle = 0;
-    int32_t FontCharset = 0;
     float xAdj = 0.0f;
     float yAdj = 0.0f;
     float stemAdj = 0.0f;
-    int32_t shrinkRate = 0;
     int32_t breakPoint = 0; // a tempo mark: the microseconds a quarter it was imported with (TempoMarkMicros)
     int32_t scratch = 0;
     TCellInt16 markHAdj{0};
@@ -693,12 +691,15 @@ struct TCell {
     TCellInt16 iEnd{-1};
     TCellInt16 jEnd{-1};
     TCellInt16 playDur{0};
+    TCellInt16 shrinkRate{0}; // a percentage of spacing or size, -35..65 as edited
     TCellInt<int8_t> cellType{0};
     uint8_t auxByte = 0;
+    TCellInt<uint8_t> FontStyle{0};   // the fsBold.. bits of TQCanvas.h
+    TCellInt<uint8_t> FontCharset{0}; // a font character set number (0..255)
 
     bool operator==(const TCell&) const = default;
 };
-static_assert(sizeof(void*) != 8 || sizeof(TCell) == 96, "a cell is 96 bytes: keep its fields without holes");
+static_assert(sizeof(void*) != 8 || sizeof(TCell) == 88, "a cell is 88 bytes: keep its fields without holes");
 
 inline const TCellTextStore* TCellText::Peek() const {
     const TCellRare* b = block_->Peek();

@@ -670,8 +670,9 @@ bool TTextScoreReader::Cell(TCell& cell, int version) {
 
 bool TTextScoreReader::CellFields(TCell& cell, int version, TNumbers<kCellHead>& in) {
     // 1. fields 1 to 15
-    // The kind and the end column and row must fit their fields (no version
-    // writes a value that does not); dot and UL are clamped below.
+    // The kind, the end column and row and the spacing rate must fit their
+    // fields (no version writes a value that does not); dot and UL are
+    // clamped below.
     const int storedType = in.Int();
     cell.Note = in.Int();
     cell.upNote = in.Int();
@@ -685,9 +686,11 @@ bool TTextScoreReader::CellFields(TCell& cell, int version, TNumbers<kCellHead>&
     cell.xAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.yAdj = ClampFileFloat(in.Float(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.markType = in.Int();
-    cell.shrinkRate = in.Int();
-    if (!TCellInt<int8_t>::Holds(storedType) || !TCellInt16::Holds(iEnd) || !TCellInt16::Holds(jEnd))
+    const int shrinkRate = in.Int();
+    if (!TCellInt<int8_t>::Holds(storedType) || !TCellInt16::Holds(iEnd) || !TCellInt16::Holds(jEnd) ||
+        !TCellInt16::Holds(shrinkRate))
         return false;
+    cell.shrinkRate = shrinkRate;
     cell.cellType = storedType;
     cell.iEnd = iEnd;
     cell.jEnd = jEnd;
@@ -730,8 +733,12 @@ bool TTextScoreReader::CellFields(TCell& cell, int version, TNumbers<kCellHead>&
     if (storedType == ctText) {
         if (!Line(cell.Text()) || !Line(cell.FontName()))
             return false;
-        cell.FontCharset = Int();
-        cell.FontStyle = Int();
+        const int charset = Int();
+        const int style = Int();
+        if (!decltype(cell.FontCharset)::Holds(charset) || !decltype(cell.FontStyle)::Holds(style))
+            return false;
+        cell.FontCharset = charset;
+        cell.FontStyle = style;
         Int();
         Int();
         Int();

@@ -40,10 +40,6 @@ bool GridCopy(TCell& cell, int col, int row) {
     return GetCell(cell, col, row, -1, -1);
 }
 
-TCell* GridCellPtr(int col, int row) {
-    return InGrid(col, row) ? const_cast<TCell*>(CellAtAddress(col, row)) : nullptr;
-}
-
 TPoint AsPoint(const TDrawParam& p) {
     return {p.x, p.y};
 }
@@ -292,8 +288,9 @@ void DrawCrossStaffGroup(TDrawEngine* d, int startCol, int endCol, int row) {
         OwnSmallNote(g.beam[i].col, g.beam[i].row, 0);
         if (!(cell.option & 0x1000u))
             DrawCrossStaffStem(d, g.beam[i], g.stem[i], cell);
-        if (TCell* grid = GridCellPtr(g.beam[i].col, g.beam[i].row))
-            grid->FontCharset = g.beam[i].y;
+        if (InGrid(g.beam[i].col, g.beam[i].row))
+            if (TWestPlace* place = d->WestPlaceAt(g.beam[i].col, g.beam[i].row))
+                place->stemEndY = g.beam[i].y;
         if (cell.option & 0x8000u)
             DrawNoteNameHint(d, g.beam[i].col, g.beam[i].row);
     }

@@ -576,8 +576,7 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
     }
 
     if (cell.option & 0x10000000u) {
-        const TCell* grid = CellAtAddress(col, row);
-        const float h = static_cast<float>(grid ? grid->FontCharset : cell.FontCharset);
+        const float h = static_cast<float>(d->WestPlaceOf(col, row).stemEndY);
         if (IsStemFlipped(cell))
             DrawLine(x + 0.3f * X, h + 0.3f * Y, x + 0.8f * X, h + 0.15f * Y);
         else
@@ -588,17 +587,17 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
         TCell left;
         GetCell(left, col - 1, row, -1, -1);
         if (IsGraceNoteCell(left)) {
-            DrawWesternTie(d, x, y, col - 1, row, cell);
+            DrawWesternTie(d, col, col - 1, row, cell);
         } else if (IsEmptyCell(left) && col >= 2) {
             TCell second;
             GetCell(second, col - 2, row, -1, -1);
             if (IsGraceNoteCell(second))
-                DrawWesternTie(d, x, y, col - 2, row, cell);
+                DrawWesternTie(d, col, col - 2, row, cell);
         }
     }
 }
 
-void DrawStemLink(TDrawEngine*, int col, int row, const TCell& cell) {
+void DrawStemLink(TDrawEngine* d, int col, int row, const TCell& cell) {
     const TMainView* mv = MainView();
     const int dr = cell.dot;
     const int dc = cell.UL;
@@ -607,14 +606,13 @@ void DrawStemLink(TDrawEngine*, int col, int row, const TCell& cell) {
     const TCell* other = CellAtAddress(col + dc, row + dr);
     if (!other || !IsWestNoteCell(*other, 1))
         return;
-    const TCell* self = CellAtAddress(col, row);
-    const TCell& me = self ? *self : cell;
+    const TWestPlace there = d->WestPlaceOf(col + dc, row + dr), here = d->WestPlaceOf(col, row);
     const float X = XUnit();
     SetPenWidthScaled(0.04f * cell.fontSizeR);
-    const float cOther = static_cast<float>(other->upNote);
-    const float eOther = static_cast<float>(other->FontCharset);
-    const float cThis = static_cast<float>(me.upNote);
-    const float eThis = static_cast<float>(me.FontCharset);
+    const float cOther = static_cast<float>(there.x);
+    const float eOther = static_cast<float>(there.stemEndY);
+    const float cThis = static_cast<float>(here.x);
+    const float eThis = static_cast<float>(here.stemEndY);
     const bool up = IsStemFlipped(cell);
     if (up && !IsStemFlipped(*other)) {
         DrawLine(cOther - 0.25f * X, eOther, cThis + 0.31f * X, eThis + 1.0f);

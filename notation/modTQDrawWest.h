@@ -9,9 +9,9 @@
 // reference point (its left edge + 0.2 X, the row's top + 0.7 Y, plus the
 // cell's staff position for notes).
 //
-// A note cell remembers, while a page is drawn, where its note was drawn:
-// upNote (centre x), FontStyle (a head y) and FontCharset (stem-end y). Beams
-// overwrite the stem end; ties, slurs and stem links read them back.
+// The drawing engine keeps, while a page is drawn, where each note cell's note
+// was drawn (its TWestPlace: centre x, a head y, stem-end y). Beams overwrite
+// the stem end; ties, slurs and stem links read them back.
 #include <vector>
 
 #include "model/modTQCell.h"

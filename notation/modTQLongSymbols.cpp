@@ -43,8 +43,9 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
             GetChordPositions(*note, heads);
             for (const int p : heads)
                 top = std::min(top, rowTop + (0.5f + 0.125f * static_cast<float>(p - 1)) * H);
-            if (IsStemFlipped(*note) && note->Note >= 2 && note->FontCharset > 0)
-                top = std::min(top, static_cast<float>(note->FontCharset));
+            const int stemEnd = d->WestPlaceOf(c, row).stemEndY;
+            if (IsStemFlipped(*note) && note->Note >= 2 && stemEnd > 0)
+                top = std::min(top, static_cast<float>(stemEnd));
         } else if (!west && note->cellType == ctJianpu && IsJianpuSound(*note) && note->dot > 0) {
             top = std::min(top, rowTop + (0.15f - 0.15f * static_cast<float>(note->dot)) * H);
         }

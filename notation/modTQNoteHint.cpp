@@ -157,9 +157,10 @@ void DrawNoteNameHint(TDrawEngine* d, int col, int row) {
     const float X = static_cast<float>(mv->GetCellWidth());
     const float Y = static_cast<float>(mv->GetCellHeight());
     const float z = mv->HintSize;
-    const float x = static_cast<float>(cell.upNote) - X * z * 0.35f;
+    const TWestPlace drawn = d->WestPlaceOf(col, row);
+    const float x = static_cast<float>(drawn.x) - X * z * 0.35f;
     SetFontSize(mv->GetDrawScale() * z);
-    const float e = static_cast<float>(IsStemFlipped(cell) ? cell.FontCharset : cell.FontStyle);
+    const float e = static_cast<float>(IsStemFlipped(cell) ? drawn.stemEndY : drawn.headY);
     const float rowTop = static_cast<float>(d->GetTopMarginPx()) + static_cast<float>(row) * Y;
     float y = std::min(rowTop - z * Y, e - z * Y);
     // Above a stem that rises high the text still keeps to the row above this

@@ -38,7 +38,6 @@ TCell PointCell(const TFPoint4& point, int row) {
     return cell;
 }
 
-TCell* GridCell(int col, int row) { return const_cast<TCell*>(CellAtAddress(col, row)); }
 
 } // namespace
 
@@ -122,7 +121,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
         FillBar(stemX, endY, w, static_cast<int>(startY - endY), -1);
     else
         FillBar(stemX, startY, w, static_cast<int>(endY - startY), -1);
-    cell.FontCharset = static_cast<int32_t>(endY);
+    d->NotePlace.stemEndY = static_cast<int32_t>(endY);
 
     float slashY;
     float f;
@@ -345,8 +344,9 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         if (up) {
             const float head = top + 0.5f * Y + static_cast<float>(low) * step;
             float bottom = head + step;
-            if (!IsStemFlipped(*o) && o->Note > 1 && o->FontCharset > 0)
-                bottom = std::max(bottom, static_cast<float>(o->FontCharset));
+            const int stemEnd = d->WestPlaceOf(c, other).stemEndY;
+            if (!IsStemFlipped(*o) && o->Note > 1 && stemEnd > 0)
+                bottom = std::max(bottom, static_cast<float>(stemEnd));
             need = std::max(need, bottom + 0.5f * step - worst);
             if (signUnder)
                 need = std::max(need, head + step + sign + 0.5f * step - signWorst);
@@ -431,8 +431,8 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
             FillBar(q.x1, q.y2, w, static_cast<int>(q.y1 - q.y2), -1);
         else
             FillBar(q.x1, q.y1, w, static_cast<int>(q.y2 - q.y1), -1);
-        if (TCell* grid = GridCell(col, row))
-            grid->FontCharset = static_cast<int32_t>(q.y2);
+        if (TWestPlace* place = d->WestPlaceAt(col, row))
+            place->stemEndY = static_cast<int32_t>(q.y2);
         const float ys = up ? q.y1 + 0.05f * Y : q.y1 - 0.1f * Y;
         DrawWestStemSlashes(d, q.x1, ys, q.x2, q.y2, cell, slope);
         DrawChordOrnaments(d, col, row, up ? q.x1 - 0.3f * X : q.x1 + 0.3f * X, q, cell);
@@ -645,7 +645,8 @@ void DrawWestBeamGroup(TDrawEngine* d, const TCell& owner, std::vector<TCell>& n
             FillBar(q.x1, q.y2, w, static_cast<int>(q.y1 - q.y2), -1);
         else
             FillBar(q.x1 + 0.05f * X, q.y1 + 0.06f * Y, w, static_cast<int>(q.y2 - q.y1), -1);
-        c.FontCharset = static_cast<int32_t>(q.y2);
+        if (static_cast<size_t>(i) < d->GroupPlaces.size())
+            d->GroupPlaces[static_cast<size_t>(i)].stemEndY = static_cast<int32_t>(q.y2);
         SetPenWidthScaled(0.027f);
         float ys = q.y1;
         if (!IsGraceCell(owner))

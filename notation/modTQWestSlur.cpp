@@ -80,14 +80,25 @@ int LastNoteBack(int col1, int col2, int row, int layer, TCell& out) {
 
 // The note a curve from col ends on: the last Western note from iEnd back to the
 // start, else on the twin page of the other layer, else the start itself.
-TCell FindEndNote(int col, int row, const TCell& start) {
+// place, when given, receives where that note was drawn.
+TCell FindEndNote(int col, int row, const TCell& start, TWestPlace* place = nullptr) {
     TCell e;
-    if (LastNoteBack(col, start.iEnd, row, -1, e) >= 0)
+    if (const int at = LastNoteBack(col, start.iEnd, row, -1, e); at >= 0) {
+        if (place)
+            *place = WestPlaceOf(at, row);
         return e;
+    }
     const TMainView* mv = MainView();
     const int other = CurLayer == 0 ? 1 : 0;
-    if (mv->HasJianpuPage() && LastNoteBack(col, start.iEnd, row, other, e) >= 0)
-        return e;
+    if (mv->HasJianpuPage()) {
+        if (const int at = LastNoteBack(col, start.iEnd, row, other, e); at >= 0) {
+            if (place)
+                *place = WestPlaceOf(at, row, other);
+            return e;
+        }
+    }
+    if (place)
+        *place = WestPlaceOf(col, row);
     return start;
 }
 
@@ -246,12 +257,11 @@ bool HasNoteOrRestBetween(int col1, int col2, int row) {
     return false;
 }
 
-float WestSlurStemEndY(const TCell& cell, int row, const TCell& start) {
+float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& start) {
     const float H = HUnit();
     if (IsWestRestCell(cell) && Below(start))
         return Top() + (static_cast<float>(row) + 0.6f) * H;
-    const float y =
-        IsWestNoteCell(cell, 1) ? static_cast<float>(cell.FontCharset) : Top() + static_cast<float>(row) * H;
+    const float y = IsWestNoteCell(cell, 1) ? static_cast<float>(stemEndY) : Top() + static_cast<float>(row) * H;
     return y - (Flipped(cell) ? 0.2f : 0.1f) * H;
 }
 
@@ -279,19 +289,20 @@ float OuterHeadY(const TCell& cell, int row, bool over) {
                 : m + (cell.yAdj + 1.2f + a) * u;
 }
 
-// How far a tie at the heads on the stem side of c (at col) to e, its ends
-// at height y, may bend before it comes within a quarter space of the inner
-// edge of their beams (a large number where c is not beamed). A beam of
-// level L (an eighth's 4) lies 0.18 H further in per level from its stem end.
-float BeamRoom(int col, int row, const TCell& c, const TCell& e, float y, bool below) {
+// How far a tie at the heads on the stem side of c (at col) to e (its stem
+// drawn to eStemEnd), its ends at height y, may bend before it comes within a
+// quarter space of the inner edge of their beams (a large number where c is
+// not beamed). A beam of level L (an eighth's 4) lies 0.18 H further in per
+// level from its stem end.
+float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, float y, bool below) {
     if (!IsValidCellPos(col, row) || !IsInCombineTailGroup(col, row))
         return 1.0e9f;
     const float H = HUnit();
-    float stemEnd = static_cast<float>(c.FontCharset);
+    float stemEnd = static_cast<float>(WestPlaceOf(col, row).stemEndY);
     int level = c.Note;
     if (IsValidCellPos(c.iEnd, row) && IsInCombineTailGroup(c.iEnd, row) && HasStem(e) &&
         Flipped(e) == Flipped(c)) {
-        stemEnd = 0.5f * (stemEnd + static_cast<float>(e.FontCharset));
+        stemEnd = 0.5f * (stemEnd + static_cast<float>(eStemEnd));
         level = std::max(level, e.Note);
     }
     const float inward = 0.18f * H * static_cast<float>(std::clamp(level, 4, 9) - 4);
@@ -319,8 +330,10 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                         float endYOffset, bool tie, int direction) {
     const float W = WUnit();
     const float H = HUnit();
-    const TCell e = FindEndNote(col, row, cell);
+    TWestPlace endPlace;
+    const TCell e = FindEndNote(col, row, cell, &endPlace);
     const TSlurFlags f = SlurFlags(cell, e);
+    const int stemEnd = WestPlaceOf(col, row).stemEndY;
 
     // A tuplet in a beamed group, on the stem side: its number alone.
     if (cell.markType == 56 && f.s && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row)) {
@@ -342,20 +355,20 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // space is left.
     const float headTieY = (f.b ? 0.05f : 0.15f) * H;
     const float beamRoom = f.s && HasStem(cell)
-                               ? BeamRoom(col, row, cell, e, OuterHeadY(cell, row, !f.b) + headTieY, f.b)
+                               ? BeamRoom(col, row, cell, e, endPlace.stemEndY, OuterHeadY(cell, row, !f.b) + headTieY, f.b)
                                : 1.0e9f;
     const bool stemSideTie = tie && !carried && f.s && HasStem(cell) && IsWestNoteCell(e, 1) &&
                              outerPos(e) == outerPos(cell) && beamRoom >= 0.125f * H;
     float y1 = carried                ? WestSlurHeadY(e, row, f.b)
                : stemSideTie          ? OuterHeadY(cell, row, !f.b)
-               : f.s && HasStem(cell) ? WestSlurStemEndY(cell, row, cell)
+               : f.s && HasStem(cell) ? WestSlurStemEndY(cell, stemEnd, row, cell)
                                       : WestSlurHeadY(cell, row, f.b);
     // A tie at the heads joins two heads at one height, whichever way the end
     // note's stem goes: its end stands as high as its start.
     const bool level =
         tie && (carried || stemSideTie || (!f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj)));
     float y2 = level                   ? y1
-               : f.m && !IsWhole(cell) ? WestSlurStemEndY(e, row, cell)
+               : f.m && !IsWhole(cell) ? WestSlurStemEndY(e, endPlace.stemEndY, row, cell)
                                        : WestSlurHeadY(e, row, f.b);
     y1 += yOffset;
     y2 += yOffset + endYOffset;
@@ -470,10 +483,12 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
 void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset) {
     const float W = WUnit();
     const float H = HUnit();
-    const TCell e = FindEndNote(col, row, cell);
+    TWestPlace endPlace;
+    const TCell e = FindEndNote(col, row, cell, &endPlace);
     const TSlurFlags f = SlurFlags(cell, e);
-    float y1 = f.s && HasStem(cell) ? WestSlurStemEndY(cell, row, cell) : WestSlurHeadY(cell, row, f.b);
-    float y2 = f.m && HasStem(e) ? WestSlurStemEndY(e, row, cell) : WestSlurHeadY(e, row, f.b);
+    float y1 = f.s && HasStem(cell) ? WestSlurStemEndY(cell, WestPlaceOf(col, row).stemEndY, row, cell)
+                                    : WestSlurHeadY(cell, row, f.b);
+    float y2 = f.m && HasStem(e) ? WestSlurStemEndY(e, endPlace.stemEndY, row, cell) : WestSlurHeadY(e, row, f.b);
     const float x1 = StartX(x, cell, f);
 
     const float shift = std::trunc(yOffset - (f.b ? 0.2f : 0.3f) * H);
@@ -692,9 +707,11 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     const bool restEnd = mark.iEnd > col && IsWestRestCell(endCell);
     TCell c = mark; // the group's first note, with the mark's fields
     int firstCol = col;
+    int cCol = col; // the column c was drawn in
     for (TCell k; restStart && firstCol < mark.iEnd;)
         if (GridCell(k, ++firstCol, row) && IsWestNoteCell(k, 1)) {
             c = k;
+            cCol = firstCol;
             c.option = (c.option & ~kBelowBit) | (mark.option & kBelowBit);
             c.iEnd = mark.iEnd;
             c.markWAdj = mark.markWAdj;
@@ -704,10 +721,12 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             break;
         }
     TCell e;
-    if (LastNoteBack(firstCol, c.iEnd, row, -1, e) < 0) {
+    int eCol = LastNoteBack(firstCol, c.iEnd, row, -1, e);
+    if (eCol < 0) {
         if (!restStart)
             return;
         e = c; // one note among rests, or rests alone
+        eCol = cCol;
     }
     // Notes beamed together show their tuplet by its number alone.
     const bool beamed = !restStart && !restEnd && CombineTailStartCol(col, row) >= 0 &&
@@ -726,8 +745,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         // A last note whose stem goes the other way is met at its head; in
         // one beam every stem goes the first note's way, to the beam.
         const bool endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
-        y1 = WestSlurStemEndY(c, row, c);
-        y2 = endStemHere ? WestSlurStemEndY(e, row, c) : WestSlurHeadY(e, row, b);
+        y1 = WestSlurStemEndY(c, WestPlaceOf(cCol, row).stemEndY, row, c);
+        y2 = endStemHere ? WestSlurStemEndY(e, WestPlaceOf(eCol, row).stemEndY, row, c) : WestSlurHeadY(e, row, b);
     } else {
         y1 = WestSlurHeadY(c, row, b);
         y2 = WestSlurHeadY(e, row, b);
@@ -805,7 +824,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             const bool underNumber =
                 stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
             const float keep = underNumber ? 0.0625f * H + 0.5f * static_cast<float>(number.cy) : 0.125f * H;
-            const float tip = static_cast<float>(inner.FontCharset);
+            const float tip = static_cast<float>(WestPlaceOf(k, row).stemEndY);
             out = std::max(out, b ? tip + keep - line : line - (tip - keep));
         }
         y1 += b ? out : -out;

@@ -4,8 +4,8 @@
 // cases, and the points handed to the curve shapes of modTQCurves.
 //
 // W is the column width and H the row height in pixels; a staff step is
-// 0.125 H. The heights of the notes are the ones the Western note drawer
-// stored in the note cells while the row was drawn (FontCharset: stem end).
+// 0.125 H. The heights of the notes are the places the Western note drawer
+// kept while the row was drawn (TWestPlace: stem end).
 // Bit 0x80000 of a cell's option puts its curve below the notes; bit 0x1 is
 // the flipped stem.
 #include "model/modTQCell.h"
@@ -43,8 +43,9 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                         float endYOffset, bool tie, int direction);
 void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCell& cell);
 void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset);
-// The stem-end height of a note for a curve that starts at start.
-float WestSlurStemEndY(const TCell& cell, int row, const TCell& start);
+// The stem-end height of a note, its stem drawn to stemEndY, for a curve that
+// starts at start.
+float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& start);
 // The head height of a note for a curve above or below it, clear of the marks
 // at the head.
 float WestSlurHeadY(const TCell& cell, int row, bool below);

@@ -178,6 +178,33 @@ void TDrawEngine::DrawPage(int colFrom, int rowFrom, int colTo, int rowTo, bool 
         DrawPageFooter(grid);
 }
 
+std::optional<uint64_t> TDrawEngine::WestPlaceKey(int col, int row, int layer) {
+    layer = ResolveLayer(layer);
+    const int page = ResolvePage(-1);
+    if (!CellAtAddress(col, row, page, layer) || col > 0xFFFF || row > 0xFFFF)
+        return std::nullopt;
+    // The layer is 0 or 1 and the page, row and column are not negative here.
+    return (static_cast<uint64_t>(layer) << 63) | (static_cast<uint64_t>(page) << 32) |
+           (static_cast<uint64_t>(row) << 16) | static_cast<uint64_t>(col);
+}
+
+TWestPlace* TDrawEngine::WestPlaceAt(int col, int row) {
+    const std::optional<uint64_t> key = WestPlaceKey(col, row, -1);
+    return key ? &westPlaces_[*key] : nullptr;
+}
+
+TWestPlace TDrawEngine::WestPlaceOf(int col, int row, int layer) const {
+    const std::optional<uint64_t> key = WestPlaceKey(col, row, layer);
+    if (!key)
+        return {};
+    const auto it = westPlaces_.find(*key);
+    return it == westPlaces_.end() ? TWestPlace{} : it->second;
+}
+
+TWestPlace* WestPlaceAt(int col, int row) { return MainView()->DrawEngine.WestPlaceAt(col, row); }
+
+TWestPlace WestPlaceOf(int col, int row, int layer) { return MainView()->DrawEngine.WestPlaceOf(col, row, layer); }
+
 void TDrawEngine::DrawPageFooter(const TRect& grid) {
     TMainView* mv = MainView();
     const float xu = XUnit();

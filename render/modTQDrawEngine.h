@@ -2,11 +2,23 @@
 // The page drawer: background, grid with its numbers, both layers of cells,
 // the selection, the slice-view label and the footer of printed pages; the
 // cell loop and the Jianpu cell dispatcher.
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "model/modTQCell.h"
 #include "platform/gui/TQCanvas.h"
 #include "render/modTQDrawBase.h"
+
+// Where a Western note was drawn, in page pixels: the centre x of its head,
+// the middle y of a head and the y its stem ends at. Known to the drawing
+// only, never part of the score.
+struct TWestPlace {
+    int32_t x = 0;
+    int32_t headY = 0;
+    int32_t stemEndY = 0;
+};
 
 class TDrawEngine : public TDrawBaseObj {
 public:
@@ -37,6 +49,20 @@ public:
     int BeamStartCol = 0;
     // Partner row of the grand-staff brace the last staff header drew; 0 none.
     int BraceRow = 0;
+    // The place of the Western note being drawn (a grid cell or a copy of one:
+    // a small note of a group, a measured chord): the head and stem drawers
+    // write it, their callers read it back.
+    TWestPlace NotePlace;
+    // The places of the small notes of the group being drawn, in order.
+    std::vector<TWestPlace> GroupPlaces;
+
+    // Where the Western notes of the current page and layer were last drawn,
+    // by column and row: ties, slurs, beams and stem links of other cells
+    // read what the notes drawn before them left. A cell of the grid that was
+    // never drawn reads all zeros; nullptr for an address off the page.
+    // layer -1: the current one.
+    TWestPlace* WestPlaceAt(int col, int row);
+    TWestPlace WestPlaceOf(int col, int row, int layer = -1) const;
 
     // Draws columns colFrom..colTo and rows rowFrom..rowTo of the current page.
     // wholePage: grid numbers and footer, range unchanged; else a partial
@@ -49,7 +75,16 @@ public:
     void DrawPageFooter(const TRect& grid);
     // The cells of layer CurLayer of the current page, row by row.
     void DrawCells(int colFrom, int rowFrom, int colTo, int rowTo);
+
+private:
+    // The key of an address CellAtAddress finds; nullopt for one off the page.
+    static std::optional<uint64_t> WestPlaceKey(int col, int row, int layer);
+    std::unordered_map<uint64_t, TWestPlace> westPlaces_;
 };
+
+// The places of the main window's drawing (for the drawers that are not handed it).
+TWestPlace* WestPlaceAt(int col, int row);
+TWestPlace WestPlaceOf(int col, int row, int layer = -1);
 
 // One Jianpu cell (type 0) at the pixel position.
 void DrawJianpuCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row);

@@ -419,8 +419,8 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     if (cell.color != -1)
         d->CurColor = cell.color;
     DrawWesternNote(d, x + 0.1f * v, y + 0.8f * u, col, row, note, note);
-    // The note drawer records where it drew in the grid cell at (col, row);
-    // a tempo mark keeps what it stores.
+    // The note drawer writes the heights of chord heads into the grid cell at
+    // (col, row); a tempo mark keeps what it stores.
     if (CurLayer >= 0 && CurLayer <= 1) {
         auto& pages = MainView()->PageSets[static_cast<size_t>(CurLayer)];
         const int page = MainView()->CurPage;

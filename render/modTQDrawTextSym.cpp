@@ -352,9 +352,10 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1, float beam
         // pixel more for the rounding of its glyph.
         lowest = std::max(lowest, middle + (static_cast<float>(HeadSteps(*above).second) + 1.0f) * 0.5f * space +
                                       0.02f * Y + 1.0f);
-        if (above->Note > 1 && !IsStemFlipped(*above) && above->FontCharset > 0) {
+        const int stemEnd = d->WestPlaceOf(c, row - 1).stemEndY;
+        if (above->Note > 1 && !IsStemFlipped(*above) && stemEnd > 0) {
             const bool beamed = (above->option & 0x6u) != 0 || above->Note >= 4;
-            lowest = std::max(lowest, static_cast<float>(above->FontCharset) + (beamed ? beamReach : 0.0f));
+            lowest = std::max(lowest, static_cast<float>(stemEnd) + (beamed ? beamReach : 0.0f));
         }
     }
     return lowest;

@@ -72,13 +72,14 @@ float StemCeiling(int col, int row) {
     if (upper < 0 || row - upper > 2)
         return -1.0e9f;
     const TCell* above = CellAtAddress(col, upper);
-    if (!above || !IsWestNoteCell(*above) || above->FontStyle == 0)
+    const int aboveHead = WestPlaceOf(col, upper).headY;
+    if (!above || !IsWestNoteCell(*above) || aboveHead == 0)
         return -1.0e9f;
     int steps = 0; // from the last (highest) head drawn down to the main, lowest, one
     for (const TWestChord& item : above->westChordArray())
         steps += item.interval;
     const float step = 0.125f * YUnit();
-    return static_cast<float>(above->FontStyle) + static_cast<float>(steps) * step + step + 0.5f * step;
+    return static_cast<float>(aboveHead) + static_cast<float>(steps) * step + step + 0.5f * step;
 }
 
 } // namespace
@@ -190,9 +191,11 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     // rounds as on the page.
     const float x0 = std::floor(x), y0 = std::floor(y);
     TCell drawn = cell;
+    const TWestPlace kept = d->NotePlace;
     const TInkBox ink = MeasureInk("", 2 * std::max(RoundToInt(Y), 8), [&](float px, float py) {
         DrawWestChord(d, px + x - x0, py + y - y0, col, row, drawn, owner);
     });
+    d->NotePlace = kept;
     const float top = RowTop(d, row) - y0;
     float left = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
@@ -211,6 +214,8 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
 
 TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner) {
     TFPoint4 R;
+    // The note starts from what the grid cell at its address was left with.
+    d->NotePlace = d->WestPlaceOf(col, row);
     const bool symbol = IsAccidentalSymbolCode(cell.Note);
     if (IsWestNoteCode(cell.Note) || IsWholeNoteValue(cell) || symbol) {
         const float X = XUnit();
@@ -220,7 +225,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             x += RoomAfterStemBefore(col, row, cell);
             x += RoomAfterBarBefore(d, x, y, col, row, cell, owner);
         }
-        cell.FontStyle = 0;
+        d->NotePlace.headY = 0;
         const TRect box = DrawWestChord(d, x, y, col, row, cell, owner);
         if (!symbol && !IsWholeNoteValue(cell) && cell.Note > 1) {
             // A free stem going up stops short of a head hanging down from the
@@ -235,7 +240,6 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
                     stemCell.stemAdj -= over / (0.1f * Y);
             }
             DrawWestStem(R, d, box.Left, box.Top, box.Right, box.Bottom, stemCell, col, row);
-            cell.FontCharset = stemCell.FontCharset;
             const bool graceChord = HasWestChordNotes(cell) && (cell.option & 0x10000000u);
             if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || graceChord))
                 DrawNoteFlags(d, R, cell);
@@ -251,8 +255,8 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             DrawChordOrnaments(d, col, row, x, R, cell);
         }
     }
-    if (TCell* grid = GridCell(col, row))
-        grid->FontCharset = static_cast<int32_t>(R.y2);
+    if (TWestPlace* place = d->WestPlaceAt(col, row))
+        place->stemEndY = static_cast<int32_t>(R.y2);
     return R;
 }
 
@@ -322,12 +326,12 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
         sum += cell.westChordArray()[static_cast<size_t>(k)].interval;
         const float yk = y - static_cast<float>(sum) * 0.125f * Y;
         const int pk = m - sum;
-        cell.FontStyle = 0;
+        d->NotePlace.headY = 0;
         last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1], anyShift);
-        cell.westChordArray()[static_cast<size_t>(k)].headY = cell.FontStyle;
+        cell.westChordArray()[static_cast<size_t>(k)].headY = d->NotePlace.headY;
         if (TCell* grid = GridCell(col, row); grid && grid != &cell &&
                                                static_cast<int>(grid->westChordArray().size()) == n)
-            grid->westChordArray()[static_cast<size_t>(k)].headY = cell.FontStyle;
+            grid->westChordArray()[static_cast<size_t>(k)].headY = d->NotePlace.headY;
         remember(s[static_cast<size_t>(k) + 1]);
         t = pk;
     }
@@ -487,12 +491,13 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     box.Top -= RoundToInt(drop);
     box.Bottom -= RoundToInt(drop);
 
-    if (cell.FontStyle == 0)
-        cell.FontStyle = (box.Top + box.Bottom) / 2;
-    cell.upNote = (box.Left + box.Right) / 2;
-    if (TCell* grid = GridCell(col, row); grid && grid != &cell) {
-        grid->FontStyle = cell.FontStyle;
-        grid->upNote = cell.upNote;
+    TWestPlace& drawn = d->NotePlace;
+    if (drawn.headY == 0)
+        drawn.headY = (box.Top + box.Bottom) / 2;
+    drawn.x = (box.Left + box.Right) / 2;
+    if (TWestPlace* place = d->WestPlaceAt(col, row)) {
+        place->headY = drawn.headY;
+        place->x = drawn.x;
     }
     d->CurColor = saved;
     SetFontColor(saved);
@@ -1048,6 +1053,7 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
     const bool ends = (cell.option & 0x4u) != 0;
     d->BeamMode = ends && cell.Note >= 4 && N >= 2 ? 1 : 0;
     std::vector<TCell> notes;
+    d->GroupPlaces.clear();
     // Small notes of a grace group stand as close as their size: they keep to
     // their own cell, clear of the main note that follows.
     const float size = IsGraceNoteCell(cell) ? std::min(1.0f, cell.fontSizeR) : 1.0f;
@@ -1057,18 +1063,18 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
     if (ends && cell.Note >= 4) {
         DrawWestBeamGroup(d, cell, notes);
     } else if (IsGraceNoteCell(cell) && notes.size() == 1) {
-        const float s = static_cast<float>(notes[0].FontCharset);
+        const float s = static_cast<float>(d->GroupPlaces[0].stemEndY);
         if (StemUp(cell))
             DrawLine(x + 0.3f * X, s + 0.3f * Y, x + 0.8f * X, s + 0.15f * Y);
         else
             DrawLine(x - 0.05f * X, s - 0.3f * Y, x + 0.45f * X, s - 0.15f * Y);
     }
-    if (!notes.empty()) {
-        cell.upNote = notes[0].upNote;
-        cell.FontStyle = notes[0].FontStyle;
-        cell.FontCharset = notes[0].FontCharset;
-        for (size_t k = 0; k < notes.size() && k < cell.CompressNotes().size(); ++k)
-            cell.CompressNotes()[k].headX = notes[k].upNote;
+    if (!d->GroupPlaces.empty()) {
+        // The cell stands where its first small note does.
+        if (TWestPlace* place = d->WestPlaceAt(col, row))
+            *place = d->GroupPlaces[0];
+        for (size_t k = 0; k < d->GroupPlaces.size() && k < cell.CompressNotes().size(); ++k)
+            cell.CompressNotes()[k].headX = d->GroupPlaces[k].x;
     }
     d->BeamMode = 0;
 
@@ -1100,6 +1106,7 @@ void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell
     note.yAdj = static_cast<float>(item.value);
     note.Attr = item.attr;
     note.option = (item.option & ~0x1u) | (cell.option & 0x1u);
+    TWestPlace place = d->WestPlaceOf(col, row); // a note not drawn keeps the cell's
     TFPoint4 R;
     if (IsWestRestCode(note.Note)) {
         DrawWestRest(d, x, y, note);
@@ -1110,8 +1117,10 @@ void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell
     } else {
         R = DrawWesternNote(d, x, y + (static_cast<float>(item.value) - cell.yAdj) * 0.125f * YUnit(), col, row, note,
                             cell);
+        place = d->NotePlace;
     }
     if (!(cell.option & 0x1000u))
         AppendBeamPoint(d, R);
     notes.push_back(note);
+    d->GroupPlaces.push_back(place);
 }

@@ -8,9 +8,10 @@
 // reduced-size run); f is the cell's fontSizeR and g the drawing object's size
 // factor. Staff positions count steps of yu / 8 downwards from the middle line.
 //
-// Drawing writes back, into the drawn grid cell, where it drew: upNote (head
-// centre x), FontStyle (a head y), FontCharset (stem-end y), the headY of chord
-// items and the headX of small notes. Nothing else of the score changes.
+// Drawing keeps where it drew in the drawing engine's places (TWestPlace: head
+// centre x, a head y, stem-end y) and writes back, into the drawn grid cell,
+// the headY of chord items and the headX of small notes, which are not stored.
+// Nothing else of the score changes.
 #include <string>
 #include <vector>
 
@@ -82,8 +83,8 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
 // A Western cell whose Note is an accidental symbol code.
 void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell);
 void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);
-// The tie from this cell's note back to the note at (col, row).
-void DrawWesternTie(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell);
+// The tie from the note of cell, at (fromCol, row), back to the note at (col, row).
+void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell);
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

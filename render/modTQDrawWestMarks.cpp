@@ -269,7 +269,7 @@ void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell) {
     d->DrawGlyphString("Arial", x + r * X, py, ")", cell, 0.4f, fsBold);
 }
 
-void DrawWesternTie(TDrawEngine* d, float, float, int col, int row, const TCell& cell) {
+void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell) {
     if (cell.markType == 1 || cell.markType == 81)
         return;
     TCell other;
@@ -277,10 +277,11 @@ void DrawWesternTie(TDrawEngine* d, float, float, int col, int row, const TCell&
         return;
     const float X = XUnit();
     const float Y = YUnit();
-    float x2 = static_cast<float>(other.upNote) - 0.2f * X;
-    float y2 = static_cast<float>(other.FontStyle) + 0.1f * Y;
-    DrawSlurCrescent(d, static_cast<float>(cell.upNote) - 0.45f * X, static_cast<float>(cell.FontStyle) + 0.05f * Y,
-                     x2, y2, 1, cell, 1, 0);
+    const TWestPlace to = d->WestPlaceOf(col, row), from = d->WestPlaceOf(fromCol, row);
+    float x2 = static_cast<float>(to.x) - 0.2f * X;
+    float y2 = static_cast<float>(to.headY) + 0.1f * Y;
+    DrawSlurCrescent(d, static_cast<float>(from.x) - 0.45f * X, static_cast<float>(from.headY) + 0.05f * Y, x2, y2,
+                     1, cell, 1, 0);
 }
 
 namespace {

@@ -12,7 +12,7 @@
 // goal: BM_OpenScore <= 20 x Floor_ReadFile/binary
 // goal: BM_OpenTextScore <= 15 x Floor_ReadFile/text
 // goal: BM_OpenScoreFresh/real_time peak_per_held <= 1.2
-// goal not met yet: BM_OpenScoreFresh/real_time mb_per_page_pair <= 0.5
+// goal: BM_OpenScoreFresh/real_time mb_per_page_pair <= 0.5
 // goal: BM_OpenScore <= 150 ms
 // goal: BM_OpenScoreFresh/real_time <= 300 ms
 #include <benchmark/benchmark.h>

@@ -143,35 +143,52 @@ TEST(BinScoreErrors, CellsInTheSpareColumnAndRowAreAccepted) {
     }
 }
 
-// The kind, end column and row and play adjustment are kept in narrow fields
-// of a cell: every value such a field holds opens and saves back
-// byte for byte; a value beyond it is refused as damage, never cut.
+// The kind, end column and row, play adjustment, spacing rate, font style and
+// character set are kept in narrow fields of a cell: every value such a field
+// holds opens and saves back byte for byte; a value beyond it is refused as
+// damage, never cut.
 TEST(BinScoreErrors, NarrowCellFieldsKeepWhatTheyHoldAndRefuseTheRest) {
     tqtest::TempDir dir;
-    NewScore s;
-    s.At(2, 3).cellType = ctSymbol; // a symbol cell: no tail after the fixed fields
-    s.At(2, 3).Note = 5;
     const std::string path = (dir / "narrow.mus").string();
-    ASSERT_TRUE(SaveBinaryScore(path, &s.score, true));
-    const std::string sample = ReadFile(path);
+    // A symbol cell has no tail after the fixed fields; a text cell ends with
+    // its text ("ab": 4 + 2 + 2 bytes), its 50-byte font name, character set
+    // and style.
+    std::string samples[2];
+    for (const bool text : {false, true}) {
+        NewScore s;
+        TCell& c = s.At(2, 3);
+        c.cellType = text ? ctText : ctSymbol;
+        c.Note = 5;
+        if (text) {
+            c.Text() = "ab";
+            c.FontName() = "EN";
+        }
+        ASSERT_TRUE(SaveBinaryScore(path, &s.score, true));
+        samples[text ? 1 : 0] = ReadFile(path);
+    }
     const std::size_t cell = SampleFile::kFirstPage + 4;
-    ASSERT_EQ(WordAt(sample, cell), kCellTag);
+    ASSERT_EQ(WordAt(samples[0], cell), kCellTag);
+    ASSERT_EQ(WordAt(samples[1], cell), kCellTag);
     struct Field {
         const char* what;
+        bool text;          // of the text cell, else of the symbol cell
         std::size_t offset; // in the cell record
         int64_t lowest, highest;
     };
     const Field fields[] = {
-        {"kind", 12, -128, 127},
-        {"end column", 36, -32768, 32767},
-        {"end row", 40, -32768, 32767},
-        {"play adjustment", 97, -32768, 32767},
+        {"kind", false, 12, -128, 127},
+        {"end column", false, 36, -32768, 32767},
+        {"end row", false, 40, -32768, 32767},
+        {"spacing rate", false, 60, -32768, 32767},
+        {"play adjustment", false, 97, -32768, 32767},
+        {"character set", true, 171, 0, 255},
+        {"font style", true, 175, 0, 255},
     };
     for (const Field& f : fields) {
         for (int64_t v :
              {f.lowest, f.highest, f.lowest - 1, f.highest + 1, int64_t(INT32_MIN), int64_t(INT32_MAX)}) {
             SCOPED_TRACE(std::string(f.what) + " " + std::to_string(v));
-            std::string bytes = sample;
+            std::string bytes = samples[f.text ? 1 : 0];
             PutWord(bytes, cell + f.offset, uint32_t(int32_t(v)));
             WriteFile(path, bytes);
             OpenScore open;

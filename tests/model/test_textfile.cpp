@@ -291,6 +291,15 @@ TEST(TextScore, BadFilesGiveTheirMessageAndChangeNothing) {
         lines[index] = value;
         return TextScore("4.1", 1, Join({{"PageStart"}, lines, {"PageEnd"}}));
     };
+    // A text cell with the character set and style given.
+    const auto textWith = [](int charset, int style) {
+        return TextScore("4.1", 1,
+                         Join({{"PageStart"},
+                               CellLines(1, 1, ctText, 32,
+                                         "ab\r\nEN\r\n" + std::to_string(charset) + "\r\n" +
+                                             std::to_string(style) + "\r\n0 0 0"),
+                               {"PageEnd"}}));
+    };
     std::string trailingBlank = good;
     trailingBlank.replace(0, 16, "Tonquill Version ");
     const Case cases[] = {
@@ -321,6 +330,11 @@ TEST(TextScore, BadFilesGiveTheirMessageAndChangeNothing) {
         {"kind beyond a byte", symbolWith(3, "129"), 1045},
         {"end column beyond 16 bits", symbolWith(9, "32768"), 1045},
         {"end row beyond 16 bits", symbolWith(10, "-32769"), 1045},
+        {"spacing rate beyond 16 bits", symbolWith(15, "32768"), 1045},
+        {"character set beyond a byte", textWith(256, 0), 1045},
+        {"negative character set", textWith(-1, 0), 1045},
+        {"font style beyond a byte", textWith(0, 256), 1045},
+        {"negative font style", textWith(0, -1), 1045},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,14 +357,23 @@ TEST(TextScore, BadFilesGiveTheirMessageAndChangeNothing) {
 
     // The edges of the narrow fields are kept.
     for (const auto& [index, value] : std::vector<std::pair<std::size_t, int>>{
-             {3, 127}, {3, -128}, {9, 32767}, {10, -32768}}) {
+             {3, 127}, {3, -128}, {9, 32767}, {10, -32768}, {15, 32767}, {15, -32768}}) {
         tqtest::TempDir dir;
         const std::string path = (dir / "edge.txt").string();
         WriteFile(path, symbolWith(index, std::to_string(value)));
         NewScore s;
         ASSERT_TRUE(LoadTextScore(path, &s.score, false)) << index;
         const TCell& c = s.At(1, 1);
-        EXPECT_EQ(index == 3 ? c.cellType : index == 9 ? c.iEnd : c.jEnd, value);
+        EXPECT_EQ(index == 3 ? c.cellType : index == 9 ? c.iEnd : index == 10 ? c.jEnd : c.shrinkRate, value);
+    }
+    for (const auto& [charset, style] : std::vector<std::pair<int, int>>{{255, 0}, {0, 255}, {134, 15}}) {
+        tqtest::TempDir dir;
+        const std::string path = (dir / "edge.txt").string();
+        WriteFile(path, textWith(charset, style));
+        NewScore s;
+        ASSERT_TRUE(LoadTextScore(path, &s.score, false)) << charset << " " << style;
+        EXPECT_EQ(int(s.At(1, 1).FontCharset), charset);
+        EXPECT_EQ(int(s.At(1, 1).FontStyle), style);
     }
 
     // A cell at the spare column and row is accepted.
@@ -446,7 +469,7 @@ TEST(TextScore, CellsReadTheSameWhereverTheyLieInTheFile) {
             "0", "0 0 -10000 0 0",
             "cell\t" + c + "  " + r + "\r0\t54 32\t32 -2 +3 -1 -1 1.25 7e2 +3 0 0 0 0 0 0 0 7 0 0",
             "cell " + c + " " + std::to_string(row + 1) +
-                " 3 32 12345678 2147483648 0 0 -1 -1 1.0 0 0 1234567 -7654321 0 0 0 0 0 0 0 0",
+                " 3 32 12345678 2147483648 0 0 -1 -1 1.0 0 0 -7654321 -32768 0 0 0 0 0 0 0 0",
             "Title line", "CN", "134 1 0 0 0",
             "cell " + std::to_string(col + 1) + " " + r + " 8 3 32 32 0 0 -1 -1 -0 00000000123 - 0 0 0 0 0 0 0 0 0 0",
             "2\n3 1 0 0\r\n2 0 0 0",
@@ -498,8 +521,8 @@ TEST(TextScore, CellsReadTheSameWhereverTheyLieInTheFile) {
     EXPECT_FLOAT_EQ(second.fontSizeR, 1.25f);
     // Integers of seven and eight digits, and one past what an int holds.
     const TCell& third = ref.s.At(0, 1);
-    EXPECT_EQ(third.markType, 1234567);
-    EXPECT_EQ(third.shrinkRate, -7654321);
+    EXPECT_EQ(third.markType, -7654321);
+    EXPECT_EQ(third.shrinkRate, -32768); // the lowest its field holds
     EXPECT_EQ(third.upNote, 12345678);
     EXPECT_EQ(third.FontColor, INT_MAX);
     EXPECT_FLOAT_EQ(second.xAdj, 700.0f);

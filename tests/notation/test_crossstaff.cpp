@@ -85,8 +85,8 @@ TEST(CrossStaff, GroupStemsAndBeam) {
         EXPECT_TRUE(r.Bottom == kMid || r.Top == kMid) << s->Arg(1) << " " << s->Arg(3);
     }
     // The run-time stem ends are the beam's y.
-    EXPECT_EQ(fx.At(1, 0).FontCharset, kMid);
-    EXPECT_EQ(fx.At(3, 2).FontCharset, kMid);
+    EXPECT_EQ(fx.Place(1, 0).stemEndY, kMid);
+    EXPECT_EQ(fx.Place(3, 2).stemEndY, kMid);
 }
 
 TEST(CrossStaff, SlopeOfTheBeam) {

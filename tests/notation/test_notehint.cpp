@@ -70,10 +70,7 @@ TEST(NoteHint, HintAboveTheNoteButNotOnADrumStaff) {
     for (const char* clef : {"&G", "&D"}) {
         TViewFixture fx(10, 3);
         fx.Row(1, std::string(clef) + " W:3@0{opt=0x8000}");
-        TCell& n = fx.At(1, 1);
-        n.upNote = 90;
-        n.FontStyle = 120;
-        n.FontCharset = 150;
+        fx.Place(1, 1) = TWestPlace{90, 120, 150};
         DrawNoteNameHint(&fx.view.DrawEngine, 1, 1);
         if (std::string(clef) == "&D") {
             EXPECT_TRUE(fx.canvas.Calls().empty()) << fx.canvas.Dump();

@@ -106,7 +106,7 @@ TEST(WestSlur, TwoCurvesOfEqualChordsLieOnBothSides) {
     TViewFixture fx(10, 3);
     fx.Row(1, "&G W:3@0+2{iEnd=2} W:3@0+2");
     // Stems down, their ends as the note drawer leaves them.
-    fx.At(1, 1).FontCharset = fx.At(2, 1).FontCharset = 145;
+    fx.Place(1, 1).stemEndY = fx.Place(2, 1).stemEndY = 145;
     Mark(fx, 1, 1, false);
     const auto polys = Polygons(fx.canvas);
     ASSERT_EQ(polys.size(), 2u);
@@ -219,7 +219,7 @@ TEST(WestSlur, TupletBracketOverRestsStandsOutsideTheStaff) {
         for (int col = 1; col <= 3; ++col) {
             TCell& cell = fx.At(col, 1);
             if (IsWestNoteCell(cell, 1)) // stem ends 3.5 spaces from the head
-                cell.FontCharset =
+                fx.Place(col, 1).stemEndY =
                     static_cast<int>(110.0f + 5.0f * cell.yAdj + (IsStemFlipped(cell) ? -35.0f : 35.0f));
         }
         DrawLongSymbol(&fx.view.DrawEngine, fx.X(1), fx.Y(1), fx.At(1, 1), 1, 1);
@@ -267,8 +267,8 @@ TEST(WestSlur, TupletBracketMeetsAStemTheOtherWayAtItsHead) {
         TViewFixture fx(10, 3);
         fx.Row(1, std::string("&G ") + c.group);
         for (int col = 1; col <= 3; ++col) { // stem ends 3.5 spaces from the head
-            TCell& cell = fx.At(col, 1);
-            cell.FontCharset =
+            const TCell& cell = fx.At(col, 1);
+            fx.Place(col, 1).stemEndY =
                 static_cast<int>(110.0f + 5.0f * cell.yAdj + (IsStemFlipped(cell) ? -35.0f : 35.0f));
         }
         DrawWestTupletMark(&fx.view.DrawEngine, fx.X(1), 1, 1, false);

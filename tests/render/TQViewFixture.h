@@ -9,6 +9,7 @@
 // pixels; margins 60 and 50. The previous current score and layer are restored
 // when the fixture goes.
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,14 @@ public:
     }
     TCell& At(int col, int row, int layer = 0) {
         return view.PageSets[static_cast<size_t>(layer)].at(0).at(static_cast<size_t>(row)).at(static_cast<size_t>(col));
+    }
+    // Where the drawing left the Western note at (col, row) of page 0 of the
+    // current layer (written by the drawers, or by a test in their place).
+    TWestPlace& Place(int col, int row) {
+        TWestPlace* p = view.DrawEngine.WestPlaceAt(col, row);
+        if (!p)
+            throw std::out_of_range("no such cell");
+        return *p;
     }
     // Cell origin in pixels.
     float X(int col) const { return 60.0f + 20.0f * static_cast<float>(col); }

@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "model/modTQBinFile.h"
 #include "model/modTQCellAccess.h"
 #include "notation/modTQDrawWest.h"
 #include "platform/gui/TQBitmap.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/support/TQTestSupport.h"
 
 namespace {
 
@@ -211,8 +216,8 @@ TEST(WestBeams, GroupOfARowDrawsStemsAndBeamsAndStoresStemEnds) {
     EXPECT_EQ(stems, 3) << fx.canvas.Dump();
     EXPECT_EQ(Quads(fx.canvas).size(), 2u) << fx.canvas.Dump();
     // the stem ends lie on one straight beam
-    const float e0 = static_cast<float>(fx.At(2, 1).FontCharset), e1 = static_cast<float>(fx.At(3, 1).FontCharset),
-                e2 = static_cast<float>(fx.At(4, 1).FontCharset);
+    const float e0 = static_cast<float>(fx.Place(2, 1).stemEndY), e1 = static_cast<float>(fx.Place(3, 1).stemEndY),
+                e2 = static_cast<float>(fx.Place(4, 1).stemEndY);
     EXPECT_NEAR(e1, (e0 + e2) / 2.0f, 1.0f);
     EXPECT_LT(e0, fx.Y(1) + 20.0f); // above the heads: stems up
 }
@@ -233,9 +238,10 @@ TEST(WestStems, LengthsSlashesAndHiddenStems) {
     TViewFixture fx(12, 4);
     TCell eighth = TScoreFixture::Cell("W:4@0{opt=1}");
     TCell note128 = TScoreFixture::Cell("W:8@0{opt=1}");
-    const TFPoint4 a = Stem(fx, eighth), b = Stem(fx, note128);
+    const TFPoint4 a = Stem(fx, eighth);
+    EXPECT_EQ(fx.view.DrawEngine.NotePlace.stemEndY, static_cast<int>(a.y2));
+    const TFPoint4 b = Stem(fx, note128);
     EXPECT_NEAR((b.y1 - b.y2) - (a.y1 - a.y2), 0.39f * Y, 0.01f);
-    EXPECT_EQ(eighth.FontCharset, static_cast<int>(a.y2));
 
     struct Case {
         uint32_t bits;
@@ -408,7 +414,7 @@ TEST(WestNotes, StaccatoAndAccentStackAboveAStemDownNote) {
     const TCanvasCall* accent = fx.canvas.FindText(">");
     ASSERT_NE(dot, nullptr) << fx.canvas.Dump();
     ASSERT_NE(accent, nullptr);
-    const int head = fx.At(2, 1).FontStyle;
+    const int head = fx.Place(2, 1).headY;
     // both above the head (their glyphs hang well below their text origin), the accent higher
     EXPECT_LT(dot->Arg(1), head - 20);
     EXPECT_LT(accent->Arg(1), dot->Arg(1));
@@ -441,7 +447,7 @@ TEST(WestNotes, TiesDrawOnlyBetweenNotes) {
     Staff(fx, "W:22 W:3@0");
     DrawRow(fx);
     fx.canvas.Clear();
-    DrawWesternTie(&fx.view.DrawEngine, 0, 0, 2, 1, fx.At(3, 1));
+    DrawWesternTie(&fx.view.DrawEngine, 3, 2, 1, fx.At(3, 1));
     EXPECT_EQ(fx.canvas.size(), 0u);
 }
 
@@ -455,7 +461,7 @@ TEST(WestNotes, SmallNotesSitSideBySide) {
     DrawRow(fx);
     EXPECT_EQ(g.CompressNotes()[1].headX - g.CompressNotes()[0].headX, 20);
     EXPECT_EQ(g.CompressNotes()[2].headX - g.CompressNotes()[1].headX, 20);
-    EXPECT_EQ(g.upNote, g.CompressNotes()[0].headX);
+    EXPECT_EQ(fx.Place(2, 1).x, g.CompressNotes()[0].headX);
     // one beam over the three
     EXPECT_EQ(Quads(fx.canvas).size(), 1u) << fx.canvas.Dump();
     EXPECT_EQ(fx.view.DrawEngine.BeamMode, 0);
@@ -484,5 +490,43 @@ TEST(WestNotes, BlackKeyHeadsTakeTheSharpAndFlatColours) {
         ASSERT_NE(head, nullptr) << c.note;
         const TColor want[4] = {e.MainLayerColor, e.SharpColor, e.FlatColor, 255};
         EXPECT_EQ(head->Font.Color, want[c.colour]) << c.clef << " " << c.note;
+    }
+}
+
+// Drawing a page changes nothing its file keeps: a Western page saves the
+// same bytes after it was drawn as before (the drawing once kept a head's x
+// in a field every cell stores).
+TEST(WestNotes, DrawingAPageLeavesItsSavedFileUnchanged) {
+    TMusicFonts fonts(true, true);
+    struct Case {
+        const char* cells;
+        bool smallNotes; // the first note cell holds three small notes
+    };
+    const Case cases[] = {
+        {"W:3@0 W:3@2+2+2 W:2@-3{opt=1}", false},                 // notes and a chord, stems both ways
+        {"W:4@2{opt=3} W:5@0{opt=1} W:4@-2{opt=5}", false},       // a beamed group
+        {"W:4@0{opt=0x10000000} W:3@0", false},                   // a tie
+        {"W:4@0{attr=0xA0,opt=5}", true},                         // small notes of one cell
+    };
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    tqtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        TViewFixture fx(12, 4);
+        Staff(fx, c.cells);
+        if (c.smallNotes)
+            fx.At(2, 1).CompressNotes() = {{4, 0, 0, 0, 0, 0}, {4, -1, 0, 0, 0, 0}, {4, -2, 0, 0, 0, 0}};
+        FitPaintBox(fx.view, 12, 4, 1.0);
+        const std::string before = (dir / "before.mus").string(), after = (dir / "after.mus").string();
+        ASSERT_TRUE(SaveBinaryScore(before, &fx.view, true));
+        {
+            TPageImage page(fx.view);
+        }
+        EXPECT_NE(fx.Place(2, 1).x, 0); // the page was drawn
+        ASSERT_TRUE(SaveBinaryScore(after, &fx.view, true));
+        EXPECT_TRUE(bytes(after) == bytes(before));
     }
 }
