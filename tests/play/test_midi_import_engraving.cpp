@@ -259,8 +259,9 @@ std::vector<std::string> WrittenNotes(TMainView& v) {
 // take the sharp or natural (D minor: C sharp, B natural; A minor without a
 // key signature, known by its notes: G sharp even where the line falls), a
 // chromatic note follows its line (C major: F sharp rising to G, A flat
-// falling to G), the signature's sign only where the line says nothing. In D
-// minor every C sharp was written D flat.
+// falling to G; a second to the next note is written a letter away, B flat
+// between two Cs, not A sharp), the signature's sign only where the line says
+// nothing. In D minor every C sharp was written D flat.
 TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
     struct TCase {
         const char* what;
@@ -279,6 +280,8 @@ TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
          {"G4", "B4", "D5", "F#4", "G4", "D5", "En5", "F#5", "G5", "G4", "-"}},
         {"F sharp minor: the raised seventh is E sharp", "F#m", {66, 69, 73, 65, 66, 73, 65, 66},
          {"F4", "A4", "C5", "E#4", "F4", "C5", "E#4", "F4"}},
+        {"C major: a step of a second goes to the next letter", "", {72, 70, 72, 63, 65, 61, 59, 60},
+         {"C5", "Bb4", "C5", "Eb4", "F4", "C#4", "B3", "Cn4"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
