@@ -786,8 +786,33 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         const float space = 0.25f * H;
         // Beamed notes on the bracket's side: their beam is thicker than a
         // stem's end, and the bracket's hooks keep a space from it.
-        const float beam = v && CombineTailStartCol(firstCol, row) >= 0 ? space : 0.0f;
-        const float outer = b ? std::max(y1, y2) + beam : std::min(y1, y2) - beam;
+        const int beamFrom = v ? CombineTailStartCol(firstCol, row) : -1;
+        const float beam = beamFrom >= 0 ? space : 0.0f;
+        float outer = b ? std::max(y1, y2) + beam : std::min(y1, y2) - beam;
+        // A slanted beam reaches further out toward one of its ends than at
+        // the group's notes: where a hook stands over it (at a rest), the
+        // bracket moves out by what the beam gains there.
+        const int beamTo = beamFrom >= 0 ? CombineTailEndCol(firstCol, row) : -1;
+        TCell first, last;
+        if (beamTo > beamFrom && GridCell(first, beamFrom, row) && GridCell(last, beamTo, row) &&
+            IsWestNoteCell(first, 1) && IsWestNoteCell(last, 1)) {
+            const float stemAt = b ? 0.2f : 0.75f;
+            const float fx = Left() + (static_cast<float>(beamFrom) + stemAt) * W + 0.2f * W * first.xAdj;
+            const float lx = Left() + (static_cast<float>(beamTo) + stemAt) * W + 0.2f * W * last.xAdj;
+            const float fy = static_cast<float>(WestPlaceOf(beamFrom, row).stemEndY),
+                        ly = static_cast<float>(WestPlaceOf(beamTo, row).stemEndY);
+            auto beamY = [&](float at) {
+                return lx > fx ? fy + (ly - fy) * (std::clamp(at, fx, lx) - fx) / (lx - fx) : fy;
+            };
+            const float cx = Left() + (static_cast<float>(cCol) + stemAt) * W + 0.2f * W * c.xAdj;
+            const float ex = Left() + (static_cast<float>(eCol) + stemAt) * W + 0.2f * W * e.xAdj;
+            const float hookX1 = restStart ? x : x1;
+            const float hookX2 = restEnd ? Left() + (static_cast<float>(mark.iEnd) + 0.8f) * W : x2;
+            const float atNotes = b ? std::max(beamY(cx), beamY(ex)) : std::min(beamY(cx), beamY(ex));
+            const float atHooks =
+                b ? std::max(beamY(hookX1), beamY(hookX2)) : std::min(beamY(hookX1), beamY(hookX2));
+            outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
+        }
         const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
         y1 = y2 = b ? std::max(outer, staffEdge + 1.5f * space) : std::min(outer, staffEdge - 1.5f * space);
         if (restStart)

@@ -52,10 +52,11 @@ struct THead {
 std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
                               int clef, std::vector<int8_t>& memory);
 
-// Each key's line in the staff's segment: +1 when the nearest key of the next
-// segment lies above it, -1 below; where the next is the same key or there is
-// none, the other way round from the segment before (a note reached from below
-// rises); 0 when neither says.
+// Each key's line in the staff's segment: the semitones to the nearest key of
+// the next segment (above positive); where the next is the same key or there
+// is none, the way from the segment before (a note reached from below rises),
+// as +kLineFromBefore or -kLineFromBefore; 0 when neither says.
+constexpr int kLineFromBefore = 1000;
 std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg);
 
 } // namespace midilayout

@@ -38,13 +38,11 @@ constexpr int kNaturalPc[7] = {0, 2, 4, 5, 7, 9, 11};
 int AlterationOn(int pc, int letter) { return ((pc - kNaturalPc[letter]) % 12 + 18) % 12 - 6; }
 int KeyAlterationOf(int letter, int sharps) { return KeyAlteration((letter + 2) % 7, sharps); }
 
-// The letter (C 0 .. B 6) a pitch class is written on, as an engraver spells
-// it in the key: a note of the signature on its own letter; the raised sixth
-// and seventh of a minor key on the sixth's and seventh's letters; any other
-// white key as a natural; a black key after its line (`line` > 0 rising to
-// the next note: the sharp of the letter below; < 0 falling: the flat of the
-// letter above), and where the line says nothing after the signature's sign.
-int SpellLetter(int pc, const TSpellKey& key, int line) {
+// The letter (C 0 .. B 6) a pitch class is written on by the key alone: a
+// note of the signature on its own letter; the raised sixth and seventh of a
+// minor key on the sixth's and seventh's letters; any other white key as a
+// natural. -1 for a black key the key says nothing about.
+int KeyLetter(int pc, const TSpellKey& key) {
     for (int l = 0; l < 7; ++l)
         if (AlterationOn(pc, l) == KeyAlterationOf(l, key.sharps))
             return l;
@@ -62,11 +60,35 @@ int SpellLetter(int pc, const TSpellKey& key, int line) {
     for (int l = 0; l < 7; ++l)
         if (AlterationOn(pc, l) == 0)
             return l;
+    return -1;
+}
+
+// The letter a pitch class is written on, as an engraver spells it in the
+// key (KeyLetter); a black key the key says nothing about follows its line
+// (see SegmentLines): a step of a second to a note the key spells is written
+// a letter away from it (B flat between two Cs, E flat up to F, C sharp down
+// to B); otherwise rising the sharp of the letter below, falling the flat of
+// the letter above, and where the line says nothing the signature's sign.
+int SpellLetter(int pc, const TSpellKey& key, int line) {
+    if (const int l = KeyLetter(pc, key); l >= 0)
+        return l;
+    int sharpLetter = 0, flatLetter = 0;
+    for (int l = 0; l < 7; ++l) {
+        if (AlterationOn(pc, l) == 1)
+            sharpLetter = l;
+        if (AlterationOn(pc, l) == -1)
+            flatLetter = l;
+    }
+    if (line != 0 && std::abs(line) <= 2)
+        if (const int to = KeyLetter(((pc + line) % 12 + 12) % 12, key); to >= 0) {
+            const int from = (to + (line > 0 ? 6 : 1)) % 7; // the letter a second before it
+            if (sharpLetter == from)
+                return sharpLetter;
+            if (flatLetter == from)
+                return flatLetter;
+        }
     const bool sharp = line > 0 || (line == 0 && key.sharps >= 0);
-    for (int l = 0; l < 7; ++l)
-        if (AlterationOn(pc, l) == (sharp ? 1 : -1))
-            return l;
-    return 0;
+    return sharp ? sharpLetter : flatLetter;
 }
 
 // A key's staff position on a staff of the clef, and its alteration (-2 .. 2).
@@ -129,10 +151,10 @@ std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std
         int line = 0;
         if (seg + 1 < segs.size())
             if (const int n = nearest(segs[seg + 1], key); n >= 0 && n != key)
-                line = n > key ? 1 : -1;
+                line = n - key;
         if (line == 0 && seg > 0)
             if (const int b = nearest(segs[seg - 1], key); b >= 0 && b != key)
-                line = b < key ? 1 : -1;
+                line = b < key ? kLineFromBefore : -kLineFromBefore;
         lines.push_back(line);
     }
     return lines;

@@ -470,10 +470,14 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // A triplet group's bracket, or its number over a beam, stands on the
     // side its first note's stem takes, over every column of the group, half
     // a space past the furthest stem end or head on that side, and over a rest
-    // a space and a half clear of the staff at least. Its notes beamed
-    // together take one stem side, as the beam sets them where their own
-    // sides differ: up where the lowest note lies below the middle line at
-    // least as far as the highest lies above it.
+    // a space and a half clear of the staff at least; over a rest with its
+    // notes beamed, the bracket runs level a space beyond the beam and its
+    // hooks reach in from there, so it stands nearly two spaces past the
+    // furthest stem end (its number half a space further): counted only
+    // with `ties`, as rows a page has to spare (counted always, it cost
+    // pages). Its notes beamed together take one stem side, as the beam sets
+    // them where their own sides differ: up where the lowest note lies below
+    // the middle line at least as far as the highest lies above it.
     //
     // With `ties`, a tie stands on the other side of its note's heads from
     // the stem, a space and a half past the head it leaves or reaches there,
@@ -482,7 +486,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // mark above the staff under it, over the mark's middle column (or two)
     // between the tie's first and last notes: the curve hangs deepest there,
     // and a mark over rests may have no room on the other side of its notes.
-    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5, kRest = -0.5, kTie = 1.5;
+    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5,
+                     kRestBeamBracket = 1.8, kRest = -0.5, kTie = 1.5;
     const std::size_t n = staves_.size();
     TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n), {}};
     std::vector<std::map<int, double>>& below = result.below;
@@ -545,11 +550,12 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
             return note.flagged && flagged >= 2 && ups && downs ? beamUp : note.up;
         };
         markBelow = !g.notes.empty() && !stemUp(g.notes.front());
-        double reach = g.rest ? kRestBracket : 0.0;
+        double stems = 0.0;
         for (const TGroupNote& note : g.notes)
-            reach = std::max(reach, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
+            stems = std::max(stems, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
                                               : (stemUp(note) ? note.stemUp : note.headUp));
-        return reach + kMark;
+        const bool beamOver = ties && g.rest && flagged >= 2 && g.notes.front().flagged;
+        return std::max(g.rest ? kRestBracket : 0.0, stems + (beamOver ? kRestBeamBracket : 0.0)) + kMark;
     };
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.

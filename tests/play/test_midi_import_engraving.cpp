@@ -259,8 +259,9 @@ std::vector<std::string> WrittenNotes(TMainView& v) {
 // take the sharp or natural (D minor: C sharp, B natural; A minor without a
 // key signature, known by its notes: G sharp even where the line falls), a
 // chromatic note follows its line (C major: F sharp rising to G, A flat
-// falling to G), the signature's sign only where the line says nothing. In D
-// minor every C sharp was written D flat.
+// falling to G; a second to the next note is written a letter away, B flat
+// between two Cs, not A sharp), the signature's sign only where the line says
+// nothing. In D minor every C sharp was written D flat.
 TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
     struct TCase {
         const char* what;
@@ -279,6 +280,8 @@ TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
          {"G4", "B4", "D5", "F#4", "G4", "D5", "En5", "F#5", "G5", "G4", "-"}},
         {"F sharp minor: the raised seventh is E sharp", "F#m", {66, 69, 73, 65, 66, 73, 65, 66},
          {"F4", "A4", "C5", "E#4", "F4", "C5", "E#4", "F4"}},
+        {"C major: a step of a second goes to the next letter", "", {72, 70, 72, 63, 65, 61, 59, 60},
+         {"C5", "Bb4", "C5", "Eb4", "F4", "C#4", "B3", "Cn4"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2292,4 +2295,104 @@ TEST_F(ImportedEngraving, ATempoMarkAtASystemsEndStaysWithinTheStaff) {
         for (int beat = 0; beat < 4; ++beat)
             keys.push_back(67 + (bar + beat) % 5);
     EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
+}
+
+// Triplets of two eighths after a rest, beamed, in two staves: the upper
+// staff's notes on its middle line with their stems down, its bracket under
+// the beam; the lower staff's low notes with their stems up, its bracket over
+// the beam; every other group's last notes are tied on, so that neither mark
+// may turn to the other side of its notes. Over a rest the bracket runs level
+// a space beyond the beam, its number across the line, nearly three spaces
+// past the stem ends: the staves stood apart as if it stood half a space past
+// the stems, and the two numbers met between them (keep_on_rolling at zoom
+// 2). The marks of the two staves keep a space between them, on the screen
+// and printed, and nothing touches.
+TEST_F(ImportedEngraving, TripletsAfterARestUnderAndOverTheirBeamsStandApart) {
+    ASSERT_TRUE(Import("for beat in range(8):\n"
+                       "    for n, chord in ((0, (71,)), (1, (67, 69))):\n"
+                       "        for key in chord:\n"
+                       "            note(n, n, key, beat + 1 / 3, 1 / 3)\n"
+                       "            note(n, n, key, beat + 2 / 3, 2 / 3 if beat % 2 == 0 else 1 / 3)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    auto cell = [&](int row, int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    int facing = 0;
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        if (look.kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image,
+                                    std::string("triplets_after_rests_z") + (look.zoom == 1.0 ? "1" : "2"));
+        const double space = v.GetCellHeight() / 4.0;
+        for (int col = 0; col < v.Cols; ++col) {
+            if (cell(rows[0], col).markType != 86 || cell(rows[1], col).markType != 86 ||
+                !IsWestRestCell(cell(rows[0], col)) || !IsWestRestCell(cell(rows[1], col)))
+                continue;
+            ++facing;
+            auto mark = [&](int row) {
+                return InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col &&
+                           (it.what == "LineTo" || it.what.rfind("text", 0) == 0);
+                });
+            };
+            const std::vector<QPoint> upper = mark(rows[0]), lower = mark(rows[1]);
+            ASSERT_FALSE(upper.empty());
+            ASSERT_FALSE(lower.empty());
+            EXPECT_GE(Clearance(upper, lower) / space, 1.0) << "the triplets of column " << col;
+        }
+        ExpectNothingTouches(v, probe);
+    });
+    EXPECT_GE(facing, 3 * 2)
+        << "a triplet from a rest in both staves on every other beat of the first system, in every look";
+    std::vector<int> keys;
+    for (int beat = 0; beat < 8; ++beat)
+        keys.insert(keys.end(), {67, 69, 71, 67, 69, 71});
+    EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
+}
+
+// A beat of a sixteenth, a rest and a triplet of sixteenths from two rests
+// to a higher note, all under one beam, stems down: the beam slants down
+// toward the first, lower note, and the triplet's bracket below it, set
+// level from its one note's stem end, met the beam with the hook at its
+// first rest (keep_on_rolling at zoom 2). The bracket keeps clear of the
+// beam along its whole length, on the screen and printed.
+TEST_F(ImportedEngraving, ATripletBracketFromARestClearsItsSlantedBeam) {
+    ASSERT_TRUE(Import("for beat in range(8):\n"
+                       "    note(0, 0, 72, beat, 1 / 4)\n"
+                       "    note(0, 0, 79, beat + 5 / 6, 1 / 6)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 1u);
+    const int row = rows[0];
+    auto cell = [&](int col) -> const TCell& {
+        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    };
+    int restStarts = 0;
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        if (look.kind == 0)
+            tqtest::SavePngIfWanted(TPageImage(v).image, std::string("triplet_under_slanted_beam_z") +
+                                                             (look.zoom == 1.0 ? "1" : "2"));
+        const double space = v.GetCellHeight() / 4.0;
+        const std::vector<QPoint> beams =
+            InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
+        for (int col = 0; col < v.Cols; ++col) {
+            if (cell(col).markType != 86 || !IsWestRestCell(cell(col)))
+                continue;
+            ++restStarts;
+            const std::vector<QPoint> bracket = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == col && it.what == "LineTo";
+            });
+            ASSERT_FALSE(bracket.empty()) << "the triplet of column " << col;
+            EXPECT_GE(Clearance(bracket, beams) / space, 0.25) << "the triplet of column " << col;
+        }
+        ExpectNothingTouches(v, probe);
+    });
+    EXPECT_GE(restStarts, 3 * 4) << "a triplet from a rest in every beat of the first system, in every look";
+    std::vector<int> keys;
+    for (int beat = 0; beat < 8; ++beat)
+        keys.insert(keys.end(), {72, 79});
+    EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
 }
