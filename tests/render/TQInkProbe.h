@@ -89,7 +89,8 @@ public:
             for (size_t j = i + 1; j < items_.size(); ++j) {
                 const TInkItem& a = items_[i];
                 const TInkItem& b = items_[j];
-                if ((a.col == b.col && a.row == b.row && a.part == b.part) || a.kind == TInkClass::Under || b.kind == TInkClass::Under)
+                if ((a.col == b.col && a.row == b.row && a.part == b.part && !BracketOverItsRest(a, b)) ||
+                    a.kind == TInkClass::Under || b.kind == TInkClass::Under)
                     continue;
                 if (a.kind == TInkClass::Joining && b.kind == TInkClass::Joining && !BracketsOfTwoStaves(a, b))
                     continue;
@@ -130,6 +131,19 @@ private:
                    IsTupletMarkCell(v_.PageSets[0][0][static_cast<size_t>(it.row)][static_cast<size_t>(it.col)]);
         };
         return a.row != b.row && bracket(a) && bracket(b);
+    }
+
+    // Whether one of two calls of a rest's cell is a line of the tuplet
+    // bracket it begins and the other the rest itself: the cell draws both,
+    // and they are two elements.
+    bool BracketOverItsRest(const TInkItem& a, const TInkItem& b) const {
+        if (a.row < 0 || a.col < 0 || a.row >= v_.Rows || a.col >= v_.Cols)
+            return false;
+        const TCell& cell = v_.PageSets[0][0][static_cast<size_t>(a.row)][static_cast<size_t>(a.col)];
+        if (!IsTupletMarkCell(cell) || !IsWestRestCell(cell))
+            return false;
+        auto restGlyph = [](const TInkItem& it) { return it.kind == TInkClass::Mark && it.what != "text \"3\""; };
+        return (a.what == "LineTo" && restGlyph(b)) || (b.what == "LineTo" && restGlyph(a));
     }
 
     // The white paper each call is replayed on alone, one sheet for the probes

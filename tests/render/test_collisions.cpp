@@ -172,3 +172,35 @@ TEST(Collisions, TupletBracketsOfTwoStavesThatMeetAreCounted) {
         }
     }
 }
+
+// A tuplet bracket that begins on a rest is drawn by the rest's cell; the
+// bracket and the rest are still two elements, and a rest moved into the
+// bracket's line is counted as touching it.
+TEST(Collisions, ARestInItsOwnTupletBracketIsCounted) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* name;
+        const char* rest; // the first cell of the group: a 16th rest
+        bool meet;
+    };
+    const TCase cases[] = {{"rest in the staff", "W:23{iEnd=6,mark=86}", false},
+                           {"rest moved up into the bracket", "W:23{iEnd=6,mark=86,y=-4}", true}};
+    constexpr int cols = 12, rows = 4;
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        TViewFixture fx(cols, rows);
+        fx.Row(2, "&G/2" + WestStaffEnd(cols) + " ~ ~ ~ " + t.rest + " W:4@2{opt=1} W:4@2{opt=1} W:63");
+        for (int zoom : {1, 2}) {
+            SCOPED_TRACE(zoom);
+            FitPaintBox(fx.view, cols, rows, zoom);
+            const TInkProbe probe(fx.view);
+            const std::vector<TCollision> list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+            int own = 0;
+            for (const TCollision& c : list)
+                own += c.colA == 4 && c.colB == 4 && c.rowA == 2 && c.rowB == 2;
+            EXPECT_EQ(own > 0, t.meet) << TInkProbe::Describe(list);
+        }
+    }
+}
