@@ -651,6 +651,23 @@ void DrawWestSlurMark(TDrawEngine* d, float x, int col, int row, const TCell& ce
 
 namespace {
 
+// Calls f(column, rest, inkTop, inkBottom) for each rest of columns
+// first..last (ends included) of the row, with the page heights its ink
+// reaches from and to; f returns false to stop.
+template <class F>
+void ForEachRestInk(int first, int last, int row, F f) {
+    const float H = HUnit();
+    const float u = 0.125f * H; // a step: half a space
+    const float middle = Top() + static_cast<float>(row) * H + 4.0f * u;
+    for (int c = first; c <= last; ++c) {
+        TCell rest;
+        float top = 0.0f, bottom = 0.0f;
+        if (GridCell(rest, c, row) && IsWestRestCell(rest) && WestRestReach(rest, top, bottom) &&
+            !f(c, rest, middle + top * u, middle + bottom * u))
+            return;
+    }
+}
+
 // The height of a tuplet number drawn at ny, moved out past the rests of
 // columns first..last (ends included) on its side (the import sets a rest off a beam there)
 // whose ink it would touch: half a space clear of the furthest one. Its ink
@@ -659,38 +676,28 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
     const float W = WUnit();
     const float H = HUnit();
     const float u = 0.125f * H; // a step: half a space
-    const float middle = Top() + static_cast<float>(row) * H + 4.0f * u;
-    for (int c = first; c <= last; ++c) {
-        TCell rest;
-        float top = 0.0f, bottom = 0.0f;
-        if (!GridCell(rest, c, row) || !IsWestRestCell(rest) || !WestRestReach(rest, top, bottom))
-            continue;
+    ForEachRestInk(first, last, row, [&](int c, const TCell& rest, float inkTop, float inkBottom) {
         const float left = Left() + (static_cast<float>(c) + 0.1f + 0.2f * rest.xAdj) * W;
         if (left > nx + w || left + 0.8f * W < nx)
-            continue;
-        const float inkTop = middle + top * u, inkBottom = middle + bottom * u;
+            return true;
         if (inkBottom + u <= ny - 0.17f * H || inkTop - u >= ny + 0.1f * H)
-            continue;
+            return true;
         ny = below ? std::max(ny, inkBottom + u + 0.17f * H) : std::min(ny, inkTop - u - 0.1f * H);
-    }
+        return true;
+    });
     return ny;
 }
 
 // Whether a rest of columns first..last reaches within a quarter space of
 // the height y on its side of the staff (below it or over it).
 bool RestReachesLevel(float y, int first, int last, int row, bool below) {
-    const float H = HUnit();
-    const float u = 0.125f * H; // a step: half a space
-    const float middle = Top() + static_cast<float>(row) * H + 4.0f * u;
-    for (int c = first; c <= last; ++c) {
-        TCell rest;
-        float top = 0.0f, bottom = 0.0f;
-        if (!GridCell(rest, c, row) || !IsWestRestCell(rest) || !WestRestReach(rest, top, bottom))
-            continue;
-        if (below ? middle + bottom * u > y - 0.5f * u : middle + top * u < y + 0.5f * u)
-            return true;
-    }
-    return false;
+    const float u = 0.125f * HUnit(); // a step: half a space
+    bool reaches = false;
+    ForEachRestInk(first, last, row, [&](int, const TCell&, float inkTop, float inkBottom) {
+        reaches = below ? inkBottom > y - 0.5f * u : inkTop < y + 0.5f * u;
+        return !reaches;
+    });
+    return reaches;
 }
 
 } // namespace

@@ -152,10 +152,7 @@ TEST(Collisions, TupletBracketsOfTwoStavesThatMeetAreCounted) {
         fx.Row(3, "&G/2" + end + " ~ ~ ~ " + up + "{mark=86,iEnd=6} " + up + " " + up + " W:63");
         for (int zoom : {1, 2}) {
             SCOPED_TRACE(zoom);
-            FitPaintBox(fx.view, cols, rows, zoom);
-            const TInkProbe probe(fx.view);
-            const std::vector<TCollision> list =
-                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+            const std::vector<TCollision> list = Probe(fx, cols, rows, zoom);
             if (!t.meet) {
                 EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
                 continue;
@@ -193,10 +190,7 @@ TEST(Collisions, ARestInItsOwnTupletBracketIsCounted) {
         fx.Row(2, "&G/2" + WestStaffEnd(cols) + " ~ ~ ~ " + t.rest + " W:4@2{opt=1} W:4@2{opt=1} W:63");
         for (int zoom : {1, 2}) {
             SCOPED_TRACE(zoom);
-            FitPaintBox(fx.view, cols, rows, zoom);
-            const TInkProbe probe(fx.view);
-            const std::vector<TCollision> list =
-                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+            const std::vector<TCollision> list = Probe(fx, cols, rows, zoom);
             int own = 0;
             for (const TCollision& c : list)
                 own += c.colA == 4 && c.colB == 4 && c.rowA == 2 && c.rowB == 2;
