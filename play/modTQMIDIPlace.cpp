@@ -420,10 +420,14 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
     }
     if (ScoreTempo > 0) {
         // The tempo sign: a quarter note (note code 2) = the beats per minute,
-        // two rows above the first system.
-        if (TCell* c = GridCell(0, 0, (systems_.empty() ? 6 : systems_.front().row) - 2, 3)) {
+        // two rows above the first system, clear of the notes under it as the
+        // marks of later changes are.
+        const int top = systems_.empty() ? 6 : systems_.front().row;
+        if (TCell* c = GridCell(0, 0, top - 2, 3)) {
             ResetCell(*c);
             SetTempoMark(*c, ScoreMicros > 0 ? ScoreMicros : 60000000u / static_cast<uint32_t>(ScoreTempo));
+            if (!systems_.empty() && systems_.front().page == 0)
+                LiftTempoMark(*c, 0, top, 3, 2);
         }
     }
     s->PageCount = std::max(s->PageCount, PageCount0());

@@ -360,6 +360,9 @@ private:
     void WritePlannedLayout();
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
     void PutCurvesOnStemSides(int page, int staffRow);
+    // Raises the tempo mark at column `col`, `over` rows above the staff at
+    // `staffRow`, clear of what that staff's notes reach up with under it.
+    void LiftTempoMark(TCell& mark, int page, int staffRow, int col, int over);
     void WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first);
     void WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st, std::vector<int8_t>& memory);
     int64_t UnitsOfTick(int64_t tick) const;

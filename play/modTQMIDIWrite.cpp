@@ -347,8 +347,10 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
 // stands as high as the highest stem of its group, so the flagged notes next
 // to those columns count too (as far as a rest, a bar line or a longer note).
 // A mark over the last three of the row's `cols` columns is drawn set left to
-// end with the staff: it covers the last five.
-int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col, int cols) {
+// end with the staff: it covers the last five. A mark `over` rows above the
+// staff (the score's first tempo stands two rows above the first system)
+// rises ten tenths less for each row more.
+int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col, int cols, int over = 1) {
     const TCellRow& staff = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     const int n = static_cast<int>(staff.size());
     int span = 3;
@@ -379,10 +381,15 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col, int cols
             lift = std::min(lift, 8.0f * static_cast<float>(by) - low - 1.0f - 6.2f - 4.0f);
             break;
         }
+    lift -= 8.0f * static_cast<float>(over - 1);
     return lift > 0.0f ? static_cast<int>(std::ceil(lift / 0.8f)) : 0;
 }
 
 } // namespace
+
+void TMIDIReader::LiftTempoMark(TCell& mark, int page, int staffRow, int col, int over) {
+    mark.yAdj = -static_cast<float>(TempoMarkLift(frmMainTQ->PageSets[0], page, staffRow, col, frmMainTQ->Cols, over));
+}
 
 void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
     // A group's tuplet bracket or number stands on the side of its stems, as
@@ -649,7 +656,6 @@ void TMIDIReader::WritePlannedLayout() {
         };
         for (std::size_t c = 0; c < marks.size(); ++c)
             if (marks[c].cellType == ctTempo && !markOver(static_cast<int>(c)))
-                marks[c].yAdj = -static_cast<float>(
-                    TempoMarkLift(s->PageSets[0], plan.page, plan.row, static_cast<int>(c), s->Cols));
+                LiftTempoMark(marks[c], plan.page, plan.row, static_cast<int>(c), 1);
     }
 }

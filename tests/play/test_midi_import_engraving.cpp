@@ -2396,3 +2396,62 @@ TEST_F(ImportedEngraving, ATripletBracketFromARestClearsItsSlantedBeam) {
         keys.insert(keys.end(), {72, 79});
     EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
 }
+
+// The score's tempo mark stands two rows above the first system, left where
+// it was written while the marks of later changes rose clear of the notes
+// under them: a first note high on ledger lines (a C7, or the top of a chord)
+// reached up into its figures. The first mark keeps a quarter space from
+// every other ink, on the screen at zoom 1 and 2 and printed, nothing
+// touches, and every note sounds in its beat.
+TEST_F(ImportedEngraving, TheFirstTempoMarkClearsAHighFirstNote) {
+    struct TCase {
+        const char* what;
+        std::vector<int> first; // the keys struck on the first beat
+    };
+    const TCase cases[] = {
+        {"a C7 first", {96}},
+        {"a low first note", {60}},
+        {"a chord reaching high", {72, 79, 93}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script;
+        for (int key : c.first)
+            script += "note(0, 0, " + std::to_string(key) + ", 0, 1)\n";
+        script += "for i in range(1, 8):\n    note(0, 0, 72, i, 1)\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const int staff = StaffRows(v).at(0);
+        int row = -1, col = -1;
+        for (int r = 0; r < staff && row < 0; ++r)
+            for (int k = 0; k < v.Cols && row < 0; ++k)
+                if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(k)].cellType == ctTempo) {
+                    row = r;
+                    col = k;
+                }
+        ASSERT_GE(row, 0) << "no tempo mark above the first system";
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            if (look.kind == 0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, "first_tempo_mark_" + std::to_string(&c - cases) +
+                                                                 (look.zoom > 1.0 ? "_z2" : ""));
+            const double space = v.GetCellHeight() / 4.0;
+            auto isMark = [&](const TInkItem& it) { return it.row == row && it.col == col; };
+            const auto mark = InkOf(probe, isMark);
+            // Every other item within two spaces of the mark (none: two spaces
+            // clear).
+            const int near = static_cast<int>(std::ceil(2.0 * space));
+            const QRect around = InkBox(probe, isMark).adjusted(-near, -near, near, near);
+            const auto rest =
+                InkOf(probe, [&](const TInkItem& it) { return !isMark(it) && it.box.intersects(around); });
+            ASSERT_FALSE(mark.empty()) << "the mark is drawn";
+            const double clear = rest.empty() ? 2.0 : Clearance(mark, rest) / space;
+            std::printf("%s, %s: the first tempo mark to the other ink %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25);
+            ExpectNothingTouches(v, probe);
+        });
+        std::vector<int> keys = c.first;
+        keys.insert(keys.end(), 7, 72);
+        EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
+    }
+}
