@@ -225,7 +225,7 @@ void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
     chunk.columns = cols;
 }
 
-bool TMIDIReader::PlanBars(std::vector<TBarPlan>& bars) {
+bool TMIDIReader::PlanBars(std::vector<TBarPlan>& bars, std::size_t maxBars) {
     // Bars from the time signatures.
     bars.clear();
     {
@@ -250,7 +250,7 @@ bool TMIDIReader::PlanBars(std::vector<TBarPlan>& bars) {
             shownNum = num;
             shownDen = den;
             t = end;
-            if (static_cast<int>(bars.size()) > kMaxBars) {
+            if (bars.size() > std::min<std::size_t>(kMaxBars, maxBars)) {
                 Message.clear();
                 MessageId = kMsgTooLarge;
                 return false;

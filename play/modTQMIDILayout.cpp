@@ -38,6 +38,7 @@
 // reads the notes out of the tracks and runs the steps.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "model/modTQBinFile.h"
@@ -166,18 +167,27 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     if (!AssignStaves(notes, rows, staffOfNote))
         return false;
     QuantiseStaves(notes, staffOfNote, true);
+    // Nor may a few notes held or silent for hours ask for pages without
+    // end: a bar takes at least a column of a system.
+    const std::size_t maxPages = kPagesOfFewNotes + notes.size();
+    const std::size_t maxSystems = MostSystemsOn(maxPages, rows);
+    const std::size_t maxBars =
+        maxSystems > SIZE_MAX / static_cast<std::size_t>(std::max(cols, 1)) ? SIZE_MAX : maxSystems * std::max(cols, 1);
     std::vector<TBarPlan> bars;
-    if (!PlanBars(bars))
+    if (!PlanBars(bars, maxBars))
         return false;
     // A triplet group sounds in time only where every other staff starts its
     // notes and rests on the group's grid: the groups that meet another grid
     // are written on the 32nds instead, until none is left.
     for (int pass = 0; DropClashingTriplets(bars, pass >= 8); ++pass) {
         QuantiseStaves(notes, staffOfNote, false);
-        if (!PlanBars(bars))
+        if (!PlanBars(bars, maxBars))
             return false;
     }
-    PlaceSystems(bars, cols, rows);
+    if (!PlaceSystems(bars, cols, rows, maxSystems)) {
+        MessageId = kMsgTooLarge;
+        return false;
+    }
     planPages_ = systems_.back().page + 1;
     // The memory the score may take, as for a score file of the same size.
     TMainScore probe;
@@ -185,9 +195,8 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     probe.Rows = rows;
     probe.PageSets[0].clear();
     probe.PageSets[1].clear();
-    // Nor may a few notes held or silent for hours ask for pages without end.
     if (!MorePagesAllowed(probe, static_cast<std::size_t>(planPages_), Data.size()) ||
-        static_cast<std::size_t>(planPages_) > kPagesOfFewNotes + notes.size()) {
+        static_cast<std::size_t>(planPages_) > maxPages) {
         MessageId = kMsgTooLarge;
         return false;
     }

@@ -22,7 +22,6 @@ constexpr int kMsgStavesTooMany = 3720;
 constexpr int kMsgNoNotes = 3722;
 constexpr int kMsgSystemSkipped = 4310;
 constexpr int kMsgPercussionLeftOut = 4311;
-constexpr int kGrandStaffBrace = 54191118;
 constexpr int kEmptyCode = 32;
 
 int PageCount0() { return frmMainTQ ? static_cast<int>(frmMainTQ->PageSets[0].size()) : 0; }

@@ -330,8 +330,14 @@ private:
     // Notes that sound on past the next onset of their staff, tied into the
     // segments after it; `ends` holds where the file ends each key of each segment.
     static void HoldOverlappingNotes(TStaffPlan& st, const std::vector<std::vector<int64_t>>& ends);
-    bool PlanBars(std::vector<TBarPlan>& bars);
-    void PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows);
+    // The bars of the time signatures; false past `maxBars`.
+    bool PlanBars(std::vector<TBarPlan>& bars, std::size_t maxBars);
+    // The most systems that `pages` pages of the grid could hold: a system
+    // takes at least three rows a staff (StackSystems).
+    std::size_t MostSystemsOn(std::size_t pages, int rows) const;
+    // Bars into systems and systems onto pages; false, with nothing more
+    // laid out, once the systems are more than `maxSystems`.
+    bool PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows, std::size_t maxSystems);
     // A staff's notes and rests from `from` to `to`, inside the bar that starts at
     // barFrom, lasts barUnits and is counted in beats of `beat` units.
     std::vector<TMIDIStaffItem> StaffItems(const TStaffPlan& st, int64_t from, int64_t to, int64_t barFrom,
@@ -347,6 +353,7 @@ private:
         std::vector<int> tempo;
     };
     TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool ties) const;
+    struct TReachWalk;
     // The rows each gap between two staves of the system wants beyond the
     // two empty rows between staves, by the notes' reach towards each other.
     std::vector<double> StaffGapWants(const TStaffReach& reach) const;
@@ -358,6 +365,7 @@ private:
     std::map<int64_t, int> ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const;
     int64_t CutBefore(const TChunkPlan& chunk, int64_t at) const;
     void WritePlannedLayout();
+    struct TPlanWriter;
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
     void PutCurvesOnStemSides(int page, int staffRow);
     // Raises the tempo mark at column `col`, `over` rows above the staff at

@@ -18,6 +18,7 @@
 // first system make room.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -334,7 +335,14 @@ int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
     return (chunk.meterNum > 0 ? 2 : 0) + notes + (chunk.barEnd ? 1 : 0);
 }
 
-void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows) {
+std::size_t TMIDIReader::MostSystemsOn(std::size_t pages, int rows) const {
+    const int top = std::min(kFirstSystemRow - 1, kLaterSystemRow);
+    const std::size_t perPage =
+        static_cast<std::size_t>(std::max(0, rows - 2 - top) / (3 * std::max<int>(static_cast<int>(staves_.size()), 1))) + 1;
+    return pages > SIZE_MAX / perPage ? SIZE_MAX : pages * perPage;
+}
+
+bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows, std::size_t maxSystems) {
     // Systems of whole bars; their pages and rows once they are filled.
     auto firstColumn = [&](bool first) { return FirstNoteColumnOf(SignatureSharps, first); };
     systems_.emplace_back();
@@ -445,6 +453,8 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         }
         if (b + 1 < bars.size() && col >= cols - 1)
             newSystem();
+        if (systems_.size() > maxSystems)
+            return false;
     }
     // The last system is spread like the others when its music fills half
     // the row; else its staves end at its final bar line.
@@ -453,7 +463,232 @@ void TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     else
         systems_.back().endCol = col - 1;
     StackSystems(rows);
+    return true;
 }
+
+// StaffReaches' walk over a system: each staff's reach so far, the triplet
+// group and the tie it is in, and the accidentals its bar has written.
+struct TMIDIReader::TReachWalk {
+    static constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5,
+                            kRestBeamBracket = 1.8, kRest = -0.5, kTie = 1.5;
+    // A note of a triplet group: its reach on either side by its heads and
+    // with its stem on that side, its own stem side, whether it has a flag to
+    // beam, and its lowest head (steps down from the middle line).
+    struct TGroupNote {
+        double headDown, headUp, stemDown, stemUp;
+        bool up, flagged;
+        int low;
+    };
+    struct TGroup {
+        bool open = false, rest = false;
+        int from = 0, to = 0;
+        std::vector<TGroupNote> notes;
+    };
+    // A staff's tie waiting for its last note: its side, its reach so far
+    // and its first column; none where `from` is negative.
+    struct TTie {
+        bool below = false;
+        double reach = 0;
+        int from = -1;
+    };
+    struct TTieSpan {
+        std::size_t staff;
+        double reach;
+        int from, to;
+    };
+    // A beamed note (an eighth or shorter): its beat, column, stem side and
+    // reach on that side.
+    struct TBeamed {
+        int64_t beat;
+        int col;
+        bool up;
+        double reach;
+    };
+
+    const TMIDIReader& reader;
+    const bool ties;
+    TStaffReach result;
+    std::vector<std::vector<int8_t>> memory;
+    std::vector<TGroup> group;
+    std::vector<TTie> tie;
+    // The first and last columns of each staff's triplet marks above its
+    // notes, and the ties below the staves left out (without `ties`).
+    std::vector<std::vector<std::pair<int, int>>> marksAbove;
+    std::vector<TTieSpan> leftOut;
+
+    TReachWalk(const TMIDIReader& r, bool withTies)
+        : reader(r), ties(withTies), memory(r.staves_.size(), std::vector<int8_t>(128, 99)),
+          group(r.staves_.size()), tie(r.staves_.size()), marksAbove(r.staves_.size()) {
+        result.below.resize(r.staves_.size());
+        result.above.resize(r.staves_.size());
+    }
+
+    static void Reach(std::map<int, double>& out, int from, int to, double reach) {
+        for (int k = from; k <= to; ++k)
+            out[k] = std::max(out[k], reach);
+    }
+
+    void EndTie(std::size_t s, int to) {
+        TTie& t = tie[s];
+        if (ties)
+            Reach(t.below ? result.below[s] : result.above[s], t.from, to, t.reach);
+        else if (t.below)
+            leftOut.push_back({s, t.reach, t.from, to});
+        t.from = -1;
+    }
+
+    // How far a triplet group's bracket or number stands out, and on which side.
+    double MarkReach(const TGroup& g, bool& markBelow) const {
+        int flagged = 0, lo = 1000, hi = -1000;
+        bool ups = false, downs = false;
+        for (const TGroupNote& note : g.notes)
+            if (note.flagged) {
+                ++flagged;
+                (note.up ? ups : downs) = true;
+                lo = std::min(lo, note.low);
+                hi = std::max(hi, note.low);
+            }
+        const bool beamUp = hi >= 1 && (lo >= 0 || -lo <= hi);
+        auto stemUp = [&](const TGroupNote& note) {
+            return note.flagged && flagged >= 2 && ups && downs ? beamUp : note.up;
+        };
+        markBelow = !g.notes.empty() && !stemUp(g.notes.front());
+        double stems = 0.0;
+        for (const TGroupNote& note : g.notes)
+            stems = std::max(stems, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
+                                              : (stemUp(note) ? note.stemUp : note.headUp));
+        const bool beamOver = ties && g.rest && flagged >= 2 && g.notes.front().flagged;
+        return std::max(g.rest ? kRestBracket : 0.0, stems + (beamOver ? kRestBeamBracket : 0.0)) + kMark;
+    }
+
+    // Each note's heads, and its stem side as its beat turns it (`ups` and
+    // `beats`: one each for the notes, rests left out).
+    std::vector<std::vector<THead>> Spell(const TChunkPlan& chunk, std::size_t s, std::vector<int64_t>& beats,
+                                          std::vector<bool>& ups) {
+        const std::vector<TMIDIStaffItem>& items = chunk.items[s];
+        const TStaffPlan& staff = reader.staves_[s];
+        std::vector<std::vector<THead>> spelled(items.size());
+        std::vector<int> bottoms;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].seg < 0)
+                continue;
+            const std::size_t seg = static_cast<std::size_t>(items[i].seg);
+            spelled[i] = SpellChord(staff.keys[seg], SegmentLines(staff.keys, seg),
+                                    {reader.SignatureSharps, reader.minorKey_}, staff.clef, memory[s]);
+            int sum = 0;
+            for (const THead& h : spelled[i])
+                sum += h.pos;
+            beats.push_back((items[i].start - chunk.barFrom) / std::max(chunk.beat, 1));
+            bottoms.push_back(spelled[i].empty() ? 0 : spelled[i].front().pos);
+            ups.push_back(!spelled[i].empty() && sum / static_cast<int>(spelled[i].size()) > 0);
+        }
+        TurnBeatStems(beats, bottoms, ups);
+        return spelled;
+    }
+
+    // A note's heads and stem at column c of staff s, its tie and its place
+    // in the triplet group it is in; a beamed note is kept for its beam.
+    void Note(std::size_t s, int c, const TMIDIStaffItem& it, const std::vector<THead>& heads, bool upward,
+              int64_t beat, bool inGroup, std::vector<TBeamed>& beamed) {
+        double down = 0, up = 0;
+        for (const THead& h : heads) {
+            const double mark = h.attr != 0 ? kSign : kHead;
+            down = std::max(down, (h.pos - 4) / 2.0 + mark);
+            up = std::max(up, (-4 - h.pos) / 2.0 + mark);
+        }
+        const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
+        const double stemUp = std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
+        const double stemDown = std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
+        if (inGroup)
+            group[s].notes.push_back({down, up, stemDown, stemUp, upward, it.value >= 4, heads.front().pos});
+        if (tie[s].from >= 0) {
+            tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
+            EndTie(s, c);
+        }
+        if (it.tieOn)
+            tie[s] = {upward, (upward ? down : up) + kTie, c};
+        if (it.value >= 2)
+            (upward ? up : down) = upward ? stemUp : stemDown;
+        if (it.value >= 4)
+            beamed.push_back({beat, c, upward, upward ? up : down});
+        result.below[s][c] = std::max(result.below[s][c], down);
+        result.above[s][c] = std::max(result.above[s][c], up);
+    }
+
+    // A beam runs between the stem ends of its first and last notes,
+    // slanted by a space at most: over the columns between them it stands
+    // as far out as the further end less a space, or the nearer end where
+    // they differ by less.
+    void Beams(std::size_t s, const std::vector<TBeamed>& beamed) {
+        for (std::size_t i = 0; i < beamed.size();) {
+            std::size_t j = i;
+            while (j < beamed.size() && beamed[j].beat == beamed[i].beat)
+                ++j;
+            const TBeamed& a = beamed[i];
+            const TBeamed& b = beamed[j - 1];
+            if (j - i >= 2)
+                Reach(a.up ? result.above[s] : result.below[s], a.col, b.col,
+                      std::max(a.reach, b.reach) - std::min(1.0, std::abs(a.reach - b.reach)));
+            i = j;
+        }
+    }
+
+    // Staff s of the chunk whose onsets stand at the columns `colOf`.
+    void Staff(const TChunkPlan& chunk, std::size_t s, const std::map<int64_t, int>& colOf) {
+        const std::vector<TMIDIStaffItem>& items = chunk.items[s];
+        std::vector<int64_t> beats;
+        std::vector<bool> ups;
+        const std::vector<std::vector<THead>> spelled = Spell(chunk, s, beats, ups);
+        std::size_t note = 0;
+        std::vector<TBeamed> beamed;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const TMIDIStaffItem& it = items[i];
+            const int c = colOf.at(it.start);
+            TGroup& g = group[s];
+            if (it.triplet && it.tupletStart)
+                g = {true, false, c, c, {}};
+            const bool inGroup = g.open && it.triplet;
+            if (inGroup) {
+                g.to = c;
+                g.rest = g.rest || it.seg < 0;
+            }
+            if (it.seg < 0) {
+                result.below[s].emplace(c, kRest);
+                result.above[s].emplace(c, kRest);
+            } else {
+                const bool upward = ups[note];
+                const int64_t beat = beats[note++];
+                if (!spelled[i].empty())
+                    Note(s, c, it, spelled[i], upward, beat, inGroup, beamed);
+            }
+            if (inGroup && it.tupletEnd) {
+                g.open = false;
+                bool markBelow = false;
+                const double reach = MarkReach(g, markBelow);
+                Reach(markBelow ? result.below[s] : result.above[s], g.from, g.to, reach);
+                if (!markBelow)
+                    marksAbove[s].push_back({g.from, g.to});
+            }
+        }
+        Beams(s, beamed);
+    }
+
+    // A tie over the system's end (column x) runs to the end of the row; a
+    // tie left out counts where it hangs over the number of a triplet mark
+    // above the staff under it.
+    void Finish(int x) {
+        const std::size_t n = tie.size();
+        for (std::size_t s = 0; s < n; ++s)
+            if (tie[s].from >= 0)
+                EndTie(s, x);
+        for (const TTieSpan& t : leftOut)
+            if (t.staff + 1 < n)
+                for (const auto& [from, to] : marksAbove[t.staff + 1])
+                    for (int k : {(from + to) / 2, (from + to + 1) / 2})
+                        if (k > t.from && k < t.to)
+                            result.below[t.staff][k] = std::max(result.below[t.staff][k], t.reach);
+    }
+};
 
 TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first, bool ties) const {
     // Each staff's ink beyond its outer lines by grid column, in spaces: a
@@ -486,77 +721,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // mark above the staff under it, over the mark's middle column (or two)
     // between the tie's first and last notes: the curve hangs deepest there,
     // and a mark over rests may have no room on the other side of its notes.
-    constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5,
-                     kRestBeamBracket = 1.8, kRest = -0.5, kTie = 1.5;
     const std::size_t n = staves_.size();
-    TStaffReach result{std::vector<std::map<int, double>>(n), std::vector<std::map<int, double>>(n), {}};
-    std::vector<std::map<int, double>>& below = result.below;
-    std::vector<std::map<int, double>>& above = result.above;
-    std::vector<std::vector<int8_t>> memory(n, std::vector<int8_t>(128, 99));
-    // A note of a triplet group: its reach on either side by its heads and
-    // with its stem on that side, its own stem side, whether it has a flag to
-    // beam, and its lowest head (steps down from the middle line).
-    struct TGroupNote {
-        double headDown, headUp, stemDown, stemUp;
-        bool up, flagged;
-        int low;
-    };
-    struct TGroup {
-        bool open = false, rest = false;
-        int from = 0, to = 0;
-        std::vector<TGroupNote> notes;
-    };
-    std::vector<TGroup> group(n);
-    // A staff's tie waiting for its last note: its side, its reach so far
-    // and its first column; none where `from` is negative.
-    struct TTie {
-        bool below = false;
-        double reach = 0;
-        int from = -1;
-    };
-    std::vector<TTie> tie(n);
-    // The first and last columns of each staff's triplet marks above its
-    // notes, and the ties below the staves left out (without `ties`).
-    std::vector<std::vector<std::pair<int, int>>> marksAbove(n);
-    struct TTieSpan {
-        std::size_t staff;
-        double reach;
-        int from, to;
-    };
-    std::vector<TTieSpan> leftOut;
-    auto endTie = [&](std::size_t s, int to) {
-        TTie& t = tie[s];
-        if (ties) {
-            std::map<int, double>& out = t.below ? below[s] : above[s];
-            for (int k = t.from; k <= to; ++k)
-                out[k] = std::max(out[k], t.reach);
-        } else if (t.below) {
-            leftOut.push_back({s, t.reach, t.from, to});
-        }
-        t.from = -1;
-    };
-    auto markReach = [&](const TGroup& g, bool& markBelow) {
-        int flagged = 0, lo = 1000, hi = -1000;
-        bool ups = false, downs = false;
-        for (const TGroupNote& note : g.notes)
-            if (note.flagged) {
-                ++flagged;
-                (note.up ? ups : downs) = true;
-                lo = std::min(lo, note.low);
-                hi = std::max(hi, note.low);
-            }
-        const bool beamUp = hi >= 1 && (lo >= 0 || -lo <= hi);
-        auto stemUp = [&](const TGroupNote& note) {
-            return note.flagged && flagged >= 2 && ups && downs ? beamUp : note.up;
-        };
-        markBelow = !g.notes.empty() && !stemUp(g.notes.front());
-        double stems = 0.0;
-        for (const TGroupNote& note : g.notes)
-            stems = std::max(stems, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
-                                              : (stemUp(note) ? note.stemUp : note.headUp));
-        const bool beamOver = ties && g.rest && flagged >= 2 && g.notes.front().flagged;
-        return std::max(g.rest ? kRestBracket : 0.0, stems + (beamOver ? kRestBeamBracket : 0.0)) + kMark;
-    };
+    TReachWalk walk(*this, ties);
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
@@ -569,133 +735,21 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
         for (const std::pair<int64_t, uint32_t>& t : tempi)
             if (t.first >= chunk.from && t.first < chunk.to) {
                 const auto onset = colOf.upper_bound(t.first);
-                result.tempo.push_back(onset == colOf.begin() ? x : std::prev(onset)->second);
+                walk.result.tempo.push_back(onset == colOf.begin() ? x : std::prev(onset)->second);
             }
-        for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s) {
-            // Each note's heads, and its stem side as its beat turns it.
-            const std::vector<TMIDIStaffItem>& items = chunk.items[s];
-            std::vector<std::vector<THead>> spelled(items.size());
-            std::vector<int64_t> beats;
-            std::vector<int> bottoms;
-            std::vector<bool> ups;
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                if (items[i].seg < 0)
-                    continue;
-                const std::size_t seg = static_cast<std::size_t>(items[i].seg);
-                spelled[i] = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
-                                        {SignatureSharps, minorKey_}, staves_[s].clef, memory[s]);
-                int sum = 0;
-                for (const THead& h : spelled[i])
-                    sum += h.pos;
-                beats.push_back((items[i].start - chunk.barFrom) / std::max(chunk.beat, 1));
-                bottoms.push_back(spelled[i].empty() ? 0 : spelled[i].front().pos);
-                ups.push_back(!spelled[i].empty() && sum / static_cast<int>(spelled[i].size()) > 0);
-            }
-            TurnBeatStems(beats, bottoms, ups);
-            std::size_t note = 0;
-            // The beamed notes (eighths and shorter) of each beat: column,
-            // stem side and reach on that side.
-            struct TBeamed {
-                int64_t beat;
-                int col;
-                bool up;
-                double reach;
-            };
-            std::vector<TBeamed> beamed;
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                const TMIDIStaffItem& it = items[i];
-                const int c = colOf.at(it.start);
-                TGroup& g = group[s];
-                if (it.triplet && it.tupletStart)
-                    g = {true, false, c, c, {}};
-                const bool inGroup = g.open && it.triplet;
-                if (inGroup) {
-                    g.to = c;
-                    g.rest = g.rest || it.seg < 0;
-                }
-                if (it.seg < 0) {
-                    below[s].emplace(c, kRest);
-                    above[s].emplace(c, kRest);
-                } else {
-                    const std::vector<THead>& heads = spelled[i];
-                    const bool upward = ups[note++];
-                    if (!heads.empty()) {
-                        double down = 0, up = 0;
-                        for (const THead& h : heads) {
-                            const double mark = h.attr != 0 ? kSign : kHead;
-                            down = std::max(down, (h.pos - 4) / 2.0 + mark);
-                            up = std::max(up, (-4 - h.pos) / 2.0 + mark);
-                        }
-                        const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
-                        const double stemUp =
-                            std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
-                        const double stemDown =
-                            std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
-                        if (inGroup)
-                            g.notes.push_back({down, up, stemDown, stemUp, upward, it.value >= 4, heads.front().pos});
-                        if (tie[s].from >= 0) {
-                            tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
-                            endTie(s, c);
-                        }
-                        if (it.tieOn)
-                            tie[s] = {upward, (upward ? down : up) + kTie, c};
-                        if (it.value >= 2)
-                            (upward ? up : down) = upward ? stemUp : stemDown;
-                        if (it.value >= 4)
-                            beamed.push_back({beats[note - 1], c, upward, upward ? up : down});
-                        below[s][c] = std::max(below[s][c], down);
-                        above[s][c] = std::max(above[s][c], up);
-                    }
-                }
-                if (inGroup && it.tupletEnd) {
-                    g.open = false;
-                    bool markBelow = false;
-                    const double reach = markReach(g, markBelow);
-                    std::map<int, double>& out = markBelow ? below[s] : above[s];
-                    for (int k = g.from; k <= g.to; ++k)
-                        out[k] = std::max(out[k], reach);
-                    if (!markBelow)
-                        marksAbove[s].push_back({g.from, g.to});
-                }
-            }
-            // A beam runs between the stem ends of its first and last notes,
-            // slanted by a space at most: over the columns between them it
-            // stands as far out as the further end less a space, or the
-            // nearer end where they differ by less.
-            for (std::size_t i = 0; i < beamed.size();) {
-                std::size_t j = i;
-                while (j < beamed.size() && beamed[j].beat == beamed[i].beat)
-                    ++j;
-                const TBeamed& a = beamed[i];
-                const TBeamed& b = beamed[j - 1];
-                if (j - i >= 2) {
-                    std::map<int, double>& out = a.up ? above[s] : below[s];
-                    for (int k = a.col; k <= b.col; ++k)
-                        out[k] = std::max(out[k], std::max(a.reach, b.reach) -
-                                                      std::min(1.0, std::abs(a.reach - b.reach)));
-                }
-                i = j;
-            }
-        }
+        for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s)
+            walk.Staff(chunk, s, colOf);
         x += width;
         if (chunk.barEnd) {
             x += 1;
-            for (std::vector<int8_t>& m : memory)
+            for (std::vector<int8_t>& m : walk.memory)
                 std::fill(m.begin(), m.end(), int8_t{99});
         }
     }
-    // A tie over the system's end runs to the end of the row.
-    for (std::size_t s = 0; s < n; ++s)
-        if (tie[s].from >= 0)
-            endTie(s, x);
-    for (const TTieSpan& t : leftOut)
-        if (t.staff + 1 < n)
-            for (const auto& [from, to] : marksAbove[t.staff + 1])
-                for (int k : {(from + to) / 2, (from + to + 1) / 2})
-                    if (k > t.from && k < t.to)
-                        below[t.staff][k] = std::max(below[t.staff][k], t.reach);
-    return result;
+    walk.Finish(x);
+    return std::move(walk.result);
 }
+
 
 std::vector<double> TMIDIReader::StaffGapWants(const TStaffReach& reach) const {
     std::vector<double> wants;

@@ -494,46 +494,55 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
     }
 }
 
-void TMIDIReader::WritePlannedLayout() {
-    TMainScore* s = frmMainTQ;
-    Placed = 0;
-    CurLayer = 0;
-    if (auto* view = dynamic_cast<TMainView*>(s))
-        view->CurKey = Key;
-
-    const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
-
-    const std::size_t n = staves_.size();
-    std::vector<int8_t> memoryInit(128, 99);
-    std::vector<std::vector<int8_t>> memory(n, memoryInit);
+// WritePlannedLayout's walk over the systems: what each staff carries from
+// one note to the next (the accidentals its bar has written, a tie waiting
+// for its next note, the first note of an open triplet) and the next tempo
+// change to write.
+struct TMIDIReader::TPlanWriter {
+    // A staff's tie waiting for its next note: the cell it leaves and where.
     struct TOpenTie {
         TCell* cell = nullptr;
         std::size_t system = 0;
         int row = 0, col = 0;
     };
-    std::vector<TOpenTie> ties(n);
-    std::vector<TCell*> tripletHead(n, nullptr);
+
+    TMIDIReader& reader;
+    TMainScore& score;
+    const std::vector<std::pair<int64_t, uint32_t>> tempi;
     std::size_t tempoIndex = 0;
-    for (std::size_t sys = 0; sys < systems_.size(); ++sys) {
-        const TSystemPlan& plan = systems_[sys];
+    std::vector<std::vector<int8_t>> memory;
+    std::vector<TOpenTie> ties;
+    std::vector<TCell*> tripletHead;
+
+    TPlanWriter(TMIDIReader& r, TMainScore& s)
+        : reader(r), score(s), tempi(r.TempoChanges()), memory(r.staves_.size()), ties(r.staves_.size()),
+          tripletHead(r.staves_.size(), nullptr) {}
+
+    void ForgetAccidentals() {
+        for (std::vector<int8_t>& m : memory)
+            m.assign(128, 99);
+    }
+
+    void System(std::size_t sys) {
+        const TSystemPlan& plan = reader.systems_[sys];
+        const std::size_t n = reader.staves_.size();
         // Pages of layer 0 only, each made when its first system is written:
         // the import makes no layer-1 pages.
-        if (plan.page >= static_cast<int>(s->PageSets[0].size())) {
-            s->AllocatePage(0, plan.page, true, 0, 0);
-            s->PageCount = std::max(s->PageCount, static_cast<int>(s->PageSets[0].size()));
+        if (plan.page >= static_cast<int>(score.PageSets[0].size())) {
+            score.AllocatePage(0, plan.page, true, 0, 0);
+            score.PageCount = std::max(score.PageCount, static_cast<int>(score.PageSets[0].size()));
         }
         for (std::size_t st = 0; st < n; ++st)
-            WriteStaffHeader(plan, plan.StaffRow(st), static_cast<int>(st), sys == 0);
+            reader.WriteStaffHeader(plan, plan.StaffRow(st), static_cast<int>(st), sys == 0);
         if (n >= 2) {
             if (TCell* c = GridCell(0, plan.page, plan.row, 0)) {
-                c->markType = grandBrace_ ? kGrandStaffBrace : kSystemBracket;
+                c->markType = reader.grandBrace_ ? kGrandStaffBrace : kSystemBracket;
                 c->jEnd = plan.StaffRow(n - 1);
             }
         }
-        int x = FirstNoteColumnOf(SignatureSharps, sys == 0);
+        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0);
         const int firstX = x;
-        for (std::vector<int8_t>& m : memory)
-            m = memoryInit;
+        ForgetAccidentals();
         std::fill(tripletHead.begin(), tripletHead.end(), nullptr);
         for (const TChunkPlan& chunk : plan.chunks) {
             if (chunk.meterNum > 0) {
@@ -548,114 +557,137 @@ void TMIDIReader::WritePlannedLayout() {
                 x += 2;
             }
             int chunkWidth = 0;
-            const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, chunkWidth);
+            const std::map<int64_t, int> colOf = reader.ChunkColumnsAt(chunk, x, chunkWidth);
             for (std::size_t st = 0; st < n; ++st) {
                 const int r = plan.StaffRow(st);
                 for (const TMIDIStaffItem& item : chunk.items[st]) {
                     // A whole-bar rest stands in the middle of its bar.
                     const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf.at(item.start);
-                    TCell* cell = GridCell(0, plan.page, r, c);
-                    if (!cell)
-                        continue;
-                    if (item.seg >= 0 && ties[st].cell && ties[st].system == sys) {
-                        // The first note of a triplet keeps its tuplet mark; its tie
-                        // stands in the row above it, where playback looks too.
-                        TCell* from = ties[st].cell;
-                        if (IsTupletMarkCell(*from))
-                            from = GridCell(0, plan.page, ties[st].row - 1, ties[st].col);
-                        if (from) {
-                            from->markType = kTieMark;
-                            from->iEnd = c;
-                        }
-                    } else if (item.seg >= 0 && ties[st].cell && ties[st].system + 1 == sys) {
-                        // A tie over the system break: to the end of the row, and on
-                        // from a mark before the first note of the next system.
-                        ties[st].cell->markType = kTieMark;
-                        ties[st].cell->iEnd = s->Cols - 1;
-                        if (TCell* on = GridCell(0, plan.page, r, firstX - 1)) {
-                            on->markType = kTieMark;
-                            on->iEnd = c;
-                        }
-                    }
-                    ties[st].cell = nullptr;
-                    WriteChordCell(*cell, item, staves_[st], memory[st]);
-                    if (item.tupletStart) {
-                        // The notes of a group under a tuplet bracket from the first to the last.
-                        tripletHead[st] = cell;
-                        cell->markType = kTupletBracket;
-                        cell->iEnd = c;
-                    }
-                    if (item.tupletEnd && tripletHead[st]) {
-                        tripletHead[st]->iEnd = c;
-                        tripletHead[st] = nullptr;
-                    }
-                    Placed += item.seg >= 0 ? static_cast<int>(staves_[st].keys[static_cast<std::size_t>(item.seg)].size())
-                                            : 1;
-                    if (item.tieOn)
-                        ties[st] = {cell, sys, r, c};
+                    if (TCell* cell = GridCell(0, plan.page, r, c))
+                        Item(*cell, item, sys, st, r, c, firstX);
                 }
                 // A beat's notes whose own stems differ are set one way by
                 // flipping the beam found around each on the current page:
                 // the page being written, not the page shown (page 0 while
                 // importing, whose beams at the same row and columns turned
                 // stems of other notes and split the beams of later pages).
-                const int shown = s->CurPage;
-                s->CurPage = plan.page;
-                BeamByBeat(chunk, colOf, plan.page, r, static_cast<int>(st));
-                s->CurPage = shown;
+                const int shown = score.CurPage;
+                score.CurPage = plan.page;
+                reader.BeamByBeat(chunk, colOf, plan.page, r, static_cast<int>(st));
+                score.CurPage = shown;
             }
-            // Tempo marks above the system at the column of their time.
-            while (tempoIndex < tempi.size() && tempi[tempoIndex].first < chunk.to) {
-                auto at = colOf.upper_bound(tempi[tempoIndex].first);
-                const int c = at == colOf.begin() ? x : std::prev(at)->second;
-                if (TCell* t = GridCell(0, plan.page, plan.row - 1, c)) {
-                    const int mark = t->markType, end = t->iEnd; // a triplet's tie from the staff below
-                    ResetCell(*t);
-                    t->markType = mark;
-                    t->iEnd = end;
-                    SetTempoMark(*t, tempi[tempoIndex].second);
-                }
-                ++tempoIndex;
-            }
+            TempoMarks(plan, chunk, colOf, x);
             x += chunkWidth;
             if (chunk.barEnd) {
-                const bool last = sys + 1 == systems_.size() && &chunk == &plan.chunks.back();
+                const bool last = sys + 1 == reader.systems_.size() && &chunk == &plan.chunks.back();
                 for (std::size_t st = 0; st < n; ++st)
                     if (TCell* b = GridCell(0, plan.page, plan.StaffRow(st), x)) {
                         ResetCell(*b);
                         b->Note = last ? kFinalBarLine : kBarLine;
                     }
                 x += 1;
-                for (std::vector<int8_t>& m : memory)
-                    m = memoryInit;
+                ForgetAccidentals();
             }
         }
     }
+
+    // The note or rest `item` of staff st in its cell at row r, column c of
+    // system sys, with the tie that waits for it and its triplet's bracket.
+    void Item(TCell& cell, const TMIDIStaffItem& item, std::size_t sys, std::size_t st, int r, int c, int firstX) {
+        const TSystemPlan& plan = reader.systems_[sys];
+        TOpenTie& tie = ties[st];
+        if (item.seg >= 0 && tie.cell && tie.system == sys) {
+            // The first note of a triplet keeps its tuplet mark; its tie
+            // stands in the row above it, where playback looks too.
+            TCell* from = tie.cell;
+            if (IsTupletMarkCell(*from))
+                from = GridCell(0, plan.page, tie.row - 1, tie.col);
+            if (from) {
+                from->markType = kTieMark;
+                from->iEnd = c;
+            }
+        } else if (item.seg >= 0 && tie.cell && tie.system + 1 == sys) {
+            // A tie over the system break: to the end of the row, and on
+            // from a mark before the first note of the next system.
+            tie.cell->markType = kTieMark;
+            tie.cell->iEnd = score.Cols - 1;
+            if (TCell* on = GridCell(0, plan.page, r, firstX - 1)) {
+                on->markType = kTieMark;
+                on->iEnd = c;
+            }
+        }
+        tie.cell = nullptr;
+        const TStaffPlan& staff = reader.staves_[st];
+        reader.WriteChordCell(cell, item, staff, memory[st]);
+        if (item.tupletStart) {
+            // The notes of a group under a tuplet bracket from the first to the last.
+            tripletHead[st] = &cell;
+            cell.markType = kTupletBracket;
+            cell.iEnd = c;
+        }
+        if (item.tupletEnd && tripletHead[st]) {
+            tripletHead[st]->iEnd = c;
+            tripletHead[st] = nullptr;
+        }
+        reader.Placed += item.seg >= 0 ? static_cast<int>(staff.keys[static_cast<std::size_t>(item.seg)].size()) : 1;
+        if (item.tieOn)
+            tie = {&cell, sys, r, c};
+    }
+
+    // Tempo marks above the system at the column of their time.
+    void TempoMarks(const TSystemPlan& plan, const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int x) {
+        for (; tempoIndex < tempi.size() && tempi[tempoIndex].first < chunk.to; ++tempoIndex) {
+            auto at = colOf.upper_bound(tempi[tempoIndex].first);
+            const int c = at == colOf.begin() ? x : std::prev(at)->second;
+            if (TCell* t = GridCell(0, plan.page, plan.row - 1, c)) {
+                const int mark = t->markType, end = t->iEnd; // a triplet's tie from the staff below
+                ResetCell(*t);
+                t->markType = mark;
+                t->iEnd = end;
+                SetTempoMark(*t, tempi[tempoIndex].second);
+            }
+        }
+    }
+
+    // Tempo marks rise clear of the notes under them.
+    void LiftTempoMarks() {
+        for (const TSystemPlan& plan : reader.systems_) {
+            if (plan.row < 1 || plan.page >= static_cast<int>(score.PageSets[0].size()))
+                continue;
+            TPage& rows = score.PageSets[0][static_cast<std::size_t>(plan.page)];
+            if (plan.row >= static_cast<int>(rows.size()))
+                continue;
+            TCellRow& marks = rows[static_cast<std::size_t>(plan.row) - 1];
+            // A mark stays where it is under a mark of the row over it (the
+            // score's first tempo stands there), which it would rise into.
+            auto markOver = [&](int c) {
+                if (plan.row < 2)
+                    return false;
+                const TCellRow& over = rows[static_cast<std::size_t>(plan.row) - 2];
+                for (int k = std::max(c - 5, 0); k <= c + 5 && k < static_cast<int>(over.size()); ++k)
+                    if (over[static_cast<std::size_t>(k)].cellType == ctTempo)
+                        return true;
+                return false;
+            };
+            for (std::size_t c = 0; c < marks.size(); ++c)
+                if (marks[c].cellType == ctTempo && !markOver(static_cast<int>(c)))
+                    reader.LiftTempoMark(marks[c], plan.page, plan.row, static_cast<int>(c), 1);
+        }
+    }
+};
+
+void TMIDIReader::WritePlannedLayout() {
+    TMainScore* s = frmMainTQ;
+    Placed = 0;
+    CurLayer = 0;
+    if (auto* view = dynamic_cast<TMainView*>(s))
+        view->CurKey = Key;
+    TPlanWriter writer(*this, *s);
+    for (std::size_t sys = 0; sys < systems_.size(); ++sys)
+        writer.System(sys);
     // Stems are settled once every beam is drawn.
     for (const TSystemPlan& plan : systems_)
-        for (std::size_t st = 0; st < n; ++st)
+        for (std::size_t st = 0; st < staves_.size(); ++st)
             PutCurvesOnStemSides(plan.page, plan.StaffRow(st));
-    // Tempo marks rise clear of the notes under them.
-    for (const TSystemPlan& plan : systems_) {
-        if (plan.row < 1 || plan.page >= static_cast<int>(s->PageSets[0].size()))
-            continue;
-        TPage& rows = s->PageSets[0][static_cast<std::size_t>(plan.page)];
-        if (plan.row >= static_cast<int>(rows.size()))
-            continue;
-        TCellRow& marks = rows[static_cast<std::size_t>(plan.row) - 1];
-        // A mark stays where it is under a mark of the row over it (the
-        // score's first tempo stands there), which it would rise into.
-        auto markOver = [&](int c) {
-            if (plan.row < 2)
-                return false;
-            const TCellRow& over = rows[static_cast<std::size_t>(plan.row) - 2];
-            for (int k = std::max(c - 5, 0); k <= c + 5 && k < static_cast<int>(over.size()); ++k)
-                if (over[static_cast<std::size_t>(k)].cellType == ctTempo)
-                    return true;
-            return false;
-        };
-        for (std::size_t c = 0; c < marks.size(); ++c)
-            if (marks[c].cellType == ctTempo && !markOver(static_cast<int>(c)))
-                LiftTempoMark(marks[c], plan.page, plan.row, static_cast<int>(c), 1);
-    }
+    writer.LiftTempoMarks();
 }

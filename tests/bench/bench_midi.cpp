@@ -5,8 +5,11 @@
 // list build is reported apart from the writing). The export's time holds an
 // fsync, whose wait is the disk's: it is judged as a ratio to what no export
 // can do without, its list build and one write of its bytes with their fsync,
-// measured in the same run.
+// measured in the same run. A file of a few notes after a silence of hours is
+// refused (too many pages for its notes) in less time than the 6000 notes
+// take to import.
 // goal: BM_FirstImportInProcess/iterations:1 <= 100 ms
+// goal: BM_RefuseSilenceOfHours <= 1 x BM_ImportSixThousandNotes
 // goal: BM_SaveMIDIFileTwoHundredPages <= 1.5 x Floor_BuildListWriteFsync
 // goal: BM_SaveMIDIFileTwoHundredPages <= 20 ms
 #include <benchmark/benchmark.h>
@@ -148,6 +151,45 @@ void BM_ImportSixThousandNotes(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ImportSixThousandNotes)->Unit(benchmark::kMillisecond);
+
+// Two notes after a silence of 250 million ticks at 480 a quarter: some
+// 130,000 bars of rests, more pages than two notes may ask for.
+void BM_RefuseSilenceOfHours(benchmark::State& state) {
+    const std::string path = TempPath("_silence.mid");
+    {
+        std::string notes;
+        PutVarLen(notes, 250000000);
+        notes += std::string("\x90\x3C\x64", 3);
+        PutVarLen(notes, 480);
+        notes += std::string("\x80\x3C\x00\x00\x90\x3E\x64", 7);
+        PutVarLen(notes, 480);
+        notes += std::string("\x80\x3E\x00", 3);
+        std::string file = "MThd";
+        PutBig(file, 6, 4);
+        PutBig(file, 0, 2);
+        PutBig(file, 1, 2);
+        PutBig(file, 480, 2);
+        std::ofstream f(path, std::ios::binary);
+        const std::string bytes = file + Track(notes);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    TMessageRecorder boxes;
+    SetMessageBoxes(&boxes);
+    TMainScore score;
+    score.Cols = 60;
+    score.Rows = 40;
+    frmMainTQ = &score;
+    CurLayer = 0;
+    for (auto _ : state) {
+        TMIDIReader reader;
+        if (reader.ImportMIDIFile(path))
+            state.SkipWithError("the file was not refused");
+    }
+    frmMainTQ = nullptr;
+    SetMessageBoxes(nullptr);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RefuseSilenceOfHours)->Unit(benchmark::kMillisecond);
 
 
 // The play list of a 200-page score: 200 pages of 4 systems of 32 steps, each
