@@ -196,6 +196,8 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
 
 void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
     chunk.items.clear();
+    chunk.widths.clear();
+    chunk.widthsFor = -1;
     for (const TStaffPlan& st : staves_)
         chunk.items.push_back(StaffItems(st, chunk.from, chunk.to, chunk.barFrom, chunk.barUnits, chunk.beat));
     // A staff silent for a whole bar takes the whole-bar rest; where every

@@ -279,6 +279,11 @@ private:
         std::vector<int> extra;       // grid columns added after each, to spread the system
         int64_t shortest = 0;         // the shortest time between onsets in its system (0: its own)
         std::vector<std::vector<TMIDIStaffItem>> items; // per staff
+        // ColumnWidths' last answer and the shortest time it was for (none
+        // while negative); BuildChunk, which alone changes what it is made
+        // of, forgets it.
+        mutable std::vector<int> widths;
+        mutable int64_t widthsFor = -1;
     };
     struct TSystemPlan {
         int page = 0, row = 0;

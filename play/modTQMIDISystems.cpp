@@ -231,6 +231,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // high or higher, which the flag would reach, and so does one of two or
     // more flags (a 16th or shorter) before a rest, and a tied note, whose
     // tie needs room between the two heads and stems.
+    const int64_t shortest = chunk.shortest > 0 ? chunk.shortest : ShortestGap(chunk.columns, chunk.to);
+    if (chunk.widthsFor == shortest)
+        return chunk.widths;
     const std::size_t n = chunk.columns.size();
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
@@ -317,7 +320,6 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                            (flag[k] && top[k + 1] <= top[k]) || (hooks[k] && rest[k + 1]) || (tied[k] && starts[k + 1]) || dotted[k];
         }
     }
-    const int64_t shortest = chunk.shortest > 0 ? chunk.shortest : ShortestGap(chunk.columns, chunk.to);
     std::vector<double> shares;
     std::vector<int> beats, least;
     for (std::size_t k = 0; k < n; ++k) {
@@ -325,7 +327,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
         beats.push_back(static_cast<int>((chunk.columns[k] - chunk.barFrom) / std::max(chunk.beat, 1)));
         least.push_back(roomy[k] ? 2 : 1);
     }
-    return GridWidths(shares, beats, least);
+    chunk.widths = GridWidths(shares, beats, least);
+    chunk.widthsFor = shortest;
+    return chunk.widths;
 }
 
 int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
