@@ -127,11 +127,12 @@ BENCHMARK(BM_ColdImportSixThousandNotes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdImportSixThousandNotes)->Unit(benchmark::kMillisecond);
 
-void BM_ImportSixThousandNotes(benchmark::State& state) {
-    const std::string path = TempPath(".mid");
+// Imports the file of `bytes` again and again into one score of 60 x 40
+// cells; `refused`: the import must refuse it.
+void ImportIntoOneScore(benchmark::State& state, const std::string& bytes, const char* name, bool refused) {
+    const std::string path = TempPath(name);
     {
         std::ofstream f(path, std::ios::binary);
-        const std::string bytes = SixThousandNotes();
         f.write(bytes.data(), std::streamsize(bytes.size()));
     }
     TMessageRecorder boxes;
@@ -143,51 +144,37 @@ void BM_ImportSixThousandNotes(benchmark::State& state) {
     CurLayer = 0;
     for (auto _ : state) {
         TMIDIReader reader;
-        benchmark::DoNotOptimize(reader.ImportMIDIFile(path));
+        if (reader.ImportMIDIFile(path) == refused)
+            state.SkipWithError(refused ? "the file was not refused" : "the import failed");
     }
-    state.counters["pages"] = double(score.PageSets[0].size());
+    if (!refused)
+        state.counters["pages"] = double(score.PageSets[0].size());
     frmMainTQ = nullptr;
     SetMessageBoxes(nullptr);
     std::filesystem::remove(path);
+}
+
+void BM_ImportSixThousandNotes(benchmark::State& state) {
+    ImportIntoOneScore(state, SixThousandNotes(), ".mid", false);
 }
 BENCHMARK(BM_ImportSixThousandNotes)->Unit(benchmark::kMillisecond);
 
 // Two notes after a silence of 250 million ticks at 480 a quarter: some
 // 130,000 bars of rests, more pages than two notes may ask for.
 void BM_RefuseSilenceOfHours(benchmark::State& state) {
-    const std::string path = TempPath("_silence.mid");
-    {
-        std::string notes;
-        PutVarLen(notes, 250000000);
-        notes += std::string("\x90\x3C\x64", 3);
-        PutVarLen(notes, 480);
-        notes += std::string("\x80\x3C\x00\x00\x90\x3E\x64", 7);
-        PutVarLen(notes, 480);
-        notes += std::string("\x80\x3E\x00", 3);
-        std::string file = "MThd";
-        PutBig(file, 6, 4);
-        PutBig(file, 0, 2);
-        PutBig(file, 1, 2);
-        PutBig(file, 480, 2);
-        std::ofstream f(path, std::ios::binary);
-        const std::string bytes = file + Track(notes);
-        f.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    TMessageRecorder boxes;
-    SetMessageBoxes(&boxes);
-    TMainScore score;
-    score.Cols = 60;
-    score.Rows = 40;
-    frmMainTQ = &score;
-    CurLayer = 0;
-    for (auto _ : state) {
-        TMIDIReader reader;
-        if (reader.ImportMIDIFile(path))
-            state.SkipWithError("the file was not refused");
-    }
-    frmMainTQ = nullptr;
-    SetMessageBoxes(nullptr);
-    std::filesystem::remove(path);
+    std::string notes;
+    PutVarLen(notes, 250000000);
+    notes += std::string("\x90\x3C\x64", 3);
+    PutVarLen(notes, 480);
+    notes += std::string("\x80\x3C\x00\x00\x90\x3E\x64", 7);
+    PutVarLen(notes, 480);
+    notes += std::string("\x80\x3E\x00", 3);
+    std::string file = "MThd";
+    PutBig(file, 6, 4);
+    PutBig(file, 0, 2);
+    PutBig(file, 1, 2);
+    PutBig(file, 480, 2);
+    ImportIntoOneScore(state, file + Track(notes), "_silence.mid", true);
 }
 BENCHMARK(BM_RefuseSilenceOfHours)->Unit(benchmark::kMillisecond);
 
