@@ -125,16 +125,25 @@ struct TLook {
 constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
 
 // Calls measure(look, probe) with the ink of page 0 as each look shows it,
-// and leaves the page shown on the screen.
+// and leaves the page shown on the screen. With a name, each look's page is
+// also written as a picture (png_z1, png_z2, png_printed) where the test
+// pages are wanted.
 template <class Measure>
-void OnScreenAndPrinted(TMainView& v, Measure measure) {
+void OnScreenAndPrinted(TMainView& v, const std::string& png, Measure measure) {
     for (const TLook& look : kLooks) {
         v.OutputKind = look.kind;
         FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+        if (!png.empty())
+            tqtest::SavePngIfWanted(TPageImage(v).image,
+                                    png + (look.kind == 1 ? "_printed" : look.zoom > 1.0 ? "_z2" : "_z1"));
         const TInkProbe probe(v);
         measure(look, probe);
     }
     v.OutputKind = 0;
+}
+template <class Measure>
+void OnScreenAndPrinted(TMainView& v, Measure measure) {
+    OnScreenAndPrinted(v, std::string(), measure);
 }
 
 // No two elements' ink touches on the page as the probe saw it, but where
@@ -1168,10 +1177,8 @@ TEST_F(ImportedEngraving, ATieIntoAChordClearsItsStemAndLedgerLines) {
         const TCell& end = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(to)];
         ASSERT_TRUE(HasWestChordNotes(end)) << "the tie ends on a chord";
         ASSERT_TRUE(!c.stemDown || !IsStemFlipped(end)) << "the end chord's stem goes down";
-        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-            if (look.kind == 0)
-                tqtest::SavePngIfWanted(TPageImage(v).image,
-                                        "tie_into_chord_" + std::to_string(&c - cases) + (look.zoom > 1.0 ? "_z2" : ""));
+        OnScreenAndPrinted(v, "tie_into_chord_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
             const auto tie = InkOf(probe, [&](const TInkItem& it) {
                 return it.row == row && it.col == from && it.what == "Polygon";
@@ -1577,10 +1584,7 @@ TEST_F(ImportedEngraving, AChordsTieOnTheStemSideStaysAtTheHeads) {
     ASSERT_GE(from, 0) << "no tie";
     const TCell& start = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(from)];
     ASSERT_TRUE(HasWestChordNotes(start) && IsStemFlipped(start)) << "the tie starts on a chord, its stem up";
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-        if (look.kind == 0)
-            tqtest::SavePngIfWanted(TPageImage(v).image,
-                                    std::string("stem_side_tie") + (look.zoom > 1.0 ? "_z2" : ""));
+    OnScreenAndPrinted(v, "stem_side_tie", [&](const TLook& look, const TInkProbe& probe) {
         const double space = v.GetCellHeight() / 4.0;
         // The start chord's stem; the tie starts right of it, where the beam
         // drawn from the same column ends.
@@ -1657,10 +1661,8 @@ TEST_F(ImportedEngraving, AChordsTieStandsAtTheHeadItTies) {
         ASSERT_FALSE(notes.empty());
         const int held = notes.front();
         ASSERT_EQ(cells[static_cast<size_t>(held)].iEnd, from) << "the held note ties into the chord";
-        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-            if (look.kind == 0)
-                tqtest::SavePngIfWanted(TPageImage(v).image, "chord_tie_" + std::to_string(&c - cases) +
-                                                                 (look.zoom > 1.0 ? "_z2" : ""));
+        OnScreenAndPrinted(v, "chord_tie_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
             const auto tie = InkOf(probe, [&](const TInkItem& it) {
                 return it.row == row && it.col == from && it.what == "Polygon";
@@ -1728,10 +1730,8 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
             if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
                 col = k;
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
-        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-            if (look.kind == 0)
-                tqtest::SavePngIfWanted(TPageImage(v).image, "tempo_over_beam_" + std::to_string(&c - cases) +
-                                                                 (look.zoom > 1.0 ? "_z2" : ""));
+        OnScreenAndPrinted(v, "tempo_over_beam_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
             const auto mark = InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
             const auto staff = InkOf(probe, [&](const TInkItem& it) {
@@ -2090,11 +2090,8 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
     ASSERT_GE(rows.size(), 4u) << "two systems of two staves at least";
     EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
     int marks = 0;
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+    OnScreenAndPrinted(v, "tempo_marks_between_systems", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
-        if (look.kind == 0)
-            tqtest::SavePngIfWanted(TPageImage(v).image,
-                                    std::string("tempo_marks_between_systems") + (look.zoom > 1.0 ? "_z2" : ""));
         const double space = v.GetCellHeight() / 4.0;
         for (std::size_t s = 2; s + 1 < rows.size(); s += 2) {
             const int row = rows[s];
@@ -2207,10 +2204,8 @@ TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
         return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
     };
     int restStarts = 0;
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+    OnScreenAndPrinted(v, "triplet_over_rests", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
-        if (look.kind == 0)
-            tqtest::SavePngIfWanted(TPageImage(v).image, std::string("triplet_over_rests_z") + (look.zoom == 1.0 ? "1" : "2"));
         const double space = v.GetCellHeight() / 4.0;
         for (int col = 0; col < v.Cols; ++col) {
             if (cell(col).markType != 86)
@@ -2274,11 +2269,8 @@ TEST_F(ImportedEngraving, ATempoMarkAtASystemsEndStaysWithinTheStaff) {
             ++atLastNote;
     }
     ASSERT_EQ(atLastNote, static_cast<int>(rows.size())) << "a change at the last note of every system";
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+    OnScreenAndPrinted(v, "tempo_mark_at_system_end", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
-        if (look.kind == 0)
-            tqtest::SavePngIfWanted(TPageImage(v).image,
-                                    std::string("tempo_mark_at_system_end") + (look.zoom > 1.0 ? "_z2" : ""));
         for (const TEnd& e : ends) {
             const QRect staff = InkBox(probe, [&](const TInkItem& it) { return it.row == e.row; });
             const QRect mark =
@@ -2320,11 +2312,8 @@ TEST_F(ImportedEngraving, TripletsAfterARestUnderAndOverTheirBeamsStandApart) {
         return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
     };
     int facing = 0;
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+    OnScreenAndPrinted(v, "triplets_after_rests", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
-        if (look.kind == 0)
-            tqtest::SavePngIfWanted(TPageImage(v).image,
-                                    std::string("triplets_after_rests_z") + (look.zoom == 1.0 ? "1" : "2"));
         const double space = v.GetCellHeight() / 4.0;
         for (int col = 0; col < v.Cols; ++col) {
             if (cell(rows[0], col).markType != 86 || cell(rows[1], col).markType != 86 ||
@@ -2370,11 +2359,8 @@ TEST_F(ImportedEngraving, ATripletBracketFromARestClearsItsSlantedBeam) {
         return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
     };
     int restStarts = 0;
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+    OnScreenAndPrinted(v, "triplet_under_slanted_beam", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
-        if (look.kind == 0)
-            tqtest::SavePngIfWanted(TPageImage(v).image, std::string("triplet_under_slanted_beam_z") +
-                                                             (look.zoom == 1.0 ? "1" : "2"));
         const double space = v.GetCellHeight() / 4.0;
         const std::vector<QPoint> beams =
             InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
@@ -2430,11 +2416,9 @@ TEST_F(ImportedEngraving, TheFirstTempoMarkClearsAHighFirstNote) {
                     col = k;
                 }
         ASSERT_GE(row, 0) << "no tempo mark above the first system";
-        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        OnScreenAndPrinted(v, "first_tempo_mark_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
             SCOPED_TRACE(look.name);
-            if (look.kind == 0)
-                tqtest::SavePngIfWanted(TPageImage(v).image, "first_tempo_mark_" + std::to_string(&c - cases) +
-                                                                 (look.zoom > 1.0 ? "_z2" : ""));
             const double space = v.GetCellHeight() / 4.0;
             auto isMark = [&](const TInkItem& it) { return it.row == row && it.col == col; };
             const auto mark = InkOf(probe, isMark);
