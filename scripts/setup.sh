@@ -3,7 +3,8 @@
 # MIDI files, PDF pages and image files; qt6-translations-l10n gives Qt's own dialogs
 # their Chinese; clang with its runtime builds the fuzz targets (libFuzzer);
 # openttd-openmsx and abcmidi (its .abc examples, made into MIDI by its abc2midi)
-# give the corpus tests real songs from two writers.
+# give the corpus tests real songs from two writers; freedoom's WADs hold the
+# MIDI songs of many more.
 # Sourced, not run.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ TQ_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TQ_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   libfluidsynth-dev timgm6mb-soundfont fonts-noto-cjk fonts-liberation2 fonts-texgyre
   xvfb xauth nodejs npm
-  python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi
+  python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi freedoom
   clang libclang-rt-dev qpdf)
 
 # Peers the measuring scripts (tests/bench/compare_*) set Tonquill's output

@@ -126,6 +126,51 @@ std::vector<std::filesystem::path> AbcExampleSongs() {
     return songs;
 }
 
+namespace {
+
+uint32_t LittleEndian32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// A WAD is a 12-byte header ("IWAD" or "PWAD", the lump count, the directory's
+// offset) and a directory of 16-byte entries (offset, size, an 8-byte name
+// padded with NULs). Writes each D_* lump that is a MIDI file into `into`.
+void ExtractMidiLumps(const std::filesystem::path& wad, const std::filesystem::path& into) {
+    std::ifstream in(wad, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || (bytes.compare(0, 4, "IWAD") != 0 && bytes.compare(0, 4, "PWAD") != 0))
+        return;
+    const uint64_t count = LittleEndian32(bytes, 4), directory = LittleEndian32(bytes, 8);
+    if (directory + count * 16 > bytes.size())
+        return;
+    for (uint64_t i = 0; i < count; ++i) {
+        const size_t entry = directory + i * 16;
+        const uint64_t offset = LittleEndian32(bytes, entry), size = LittleEndian32(bytes, entry + 4);
+        std::string name = bytes.substr(entry + 8, 8);
+        name = name.substr(0, name.find('\0'));
+        if (name.rfind("D_", 0) != 0 || offset + size > bytes.size() || size < 4 ||
+            bytes.compare(offset, 4, "MThd") != 0)
+            continue;
+        std::ofstream out(into / (wad.stem().string() + "_" + name + ".mid"), std::ios::binary);
+        out.write(bytes.data() + offset, static_cast<std::streamsize>(size));
+    }
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> FreedoomSongs() {
+    static const std::vector<std::filesystem::path> songs = [] {
+        static TempDir folder;
+        for (const char* wad : {"/usr/share/games/doom/freedoom1.wad", "/usr/share/games/doom/freedoom2.wad"})
+            ExtractMidiLumps(wad, folder.path());
+        return FilesEndingIn(folder.path(), ".mid");
+    }();
+    return songs;
+}
+
 std::string SavePngIfWanted(const QImage& image, const std::string& name) {
     const char* dir = std::getenv("TQ_TEST_PNG_DIR");
     if (!dir || !*dir)

@@ -67,6 +67,11 @@ std::filesystem::path SourceFolder();
 std::vector<std::filesystem::path> OpenmsxSongs();
 std::vector<std::filesystem::path> AbcExampleSongs();
 
+// The songs of Debian's freedoom: the D_* lumps of freedoom1.wad and
+// freedoom2.wad are Standard MIDI Files of many writers. Each is written once a
+// process into a folder of its own as <wad>_<lump>.mid (freedoom1_D_E1M5.mid).
+std::vector<std::filesystem::path> FreedoomSongs();
+
 // RUN_ALL_TESTS(), except that under CI (CI=true) a skipped test fails the run:
 // the scripts install every tool the tests use, so a skip there means a broken
 // set-up, not a test that may pass without running.
