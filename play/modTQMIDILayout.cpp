@@ -106,10 +106,17 @@ int64_t TMIDIReader::UnitsOfTick(int64_t tick) const {
 }
 
 std::vector<std::pair<int64_t, uint32_t>> TMIDIReader::TempoChanges() const {
+    // A tempo event that repeats the tempo in force changes nothing: it gets
+    // no mark of its own.
     std::vector<std::pair<int64_t, uint32_t>> tempi;
-    for (const TMIDITempoAt& t : Tempos)
-        if (t.tick > 0 && t.micros > 0)
+    uint32_t inForce = 500000;
+    for (const TMIDITempoAt& t : Tempos) {
+        if (t.micros == 0)
+            continue;
+        if (t.tick > 0 && t.micros != inForce)
             tempi.push_back({UnitsOfTick(t.tick), t.micros});
+        inForce = t.micros;
+    }
     return tempi;
 }
 

@@ -323,6 +323,32 @@ TEST_F(MidiWholePathTest, TempoChangesAreKeptAndNoTempoMeansOneHundredTwenty) {
         EXPECT_EQ(out.notes[static_cast<std::size_t>(i)], std::make_tuple(144L * i, 60 + 2 * (i % 4), 144L));
 }
 
+// A writer that repeats the tempo in force on every beat (120, then 100 from
+// bar 5): one mark where the tempo changes, none for a repeat, and the export
+// holds the two tempi and every note at its time.
+TEST_F(MidiWholePathTest, ARepeatedTempoIsOneMark) {
+    TSmfTrack t;
+    for (int i = 0; i < 32; ++i) {
+        if (i < 16)
+            t.Ev(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 500000: 120 bpm
+        else
+            t.Ev(0, {0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}); // 600000: 100 bpm
+        t.Note(0, 60 + 2 * (i % 4), 480);
+    }
+    t.End();
+    ASSERT_TRUE(Import(SmfFile(1, 480, {t})));
+    EXPECT_EQ(TempoMarks(), (std::vector<int>{120, 100}));
+    const TMidoFile out = Export();
+    ASSERT_TRUE(out.ok);
+    ASSERT_EQ(out.tempi.size(), 2u);
+    EXPECT_EQ(out.tempi[0], (std::pair<long, long>{0, 500000}));
+    EXPECT_EQ(out.tempi[1].second, 600000);
+    ASSERT_EQ(out.notes.size(), 32u);
+    const long quarter = out.tempi[1].first / 16;
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(std::get<0>(out.notes[static_cast<std::size_t>(i)]), quarter * i) << "note " << i;
+}
+
 // The silence before the first note is kept as rests, and a note that crosses
 // a bar line becomes two tied notes that sound once.
 TEST_F(MidiWholePathTest, LeadingSilenceAndANoteAcrossTheBarLine) {
@@ -1394,8 +1420,9 @@ for i, key in enumerate([60, 62, 64, 65, 67, 69, 71, 72]):
 // Tempi that are not whole beats a minute keep the file's microseconds a
 // quarter through the import, the play and the export, whatever the whole
 // number the tempo mark shows; a minuet at a whole 120 a minute plays as its
-// export does. Twelve bars of 3/4, a quarter, two eighths and a quarter in
-// each, the tempo changing after six bars.
+// export does, and the tempo event that repeats its 120 is no second mark.
+// Twelve bars of 3/4, a quarter, two eighths and a quarter in each, the tempo
+// changing after six bars.
 TEST_F(MidiWholePathTest, TempiKeepTheFilesMicrosecondsInPlayAndExport) {
     struct TCase {
         const char* name;
@@ -1403,7 +1430,7 @@ TEST_F(MidiWholePathTest, TempiKeepTheFilesMicrosecondsInPlayAndExport) {
         std::vector<int> marks;
     };
     const std::vector<TCase> cases = {
-        {"a minuet at 120", 500000, 500000, {120, 120}},
+        {"a minuet at 120", 500000, 500000, {120}},
         {"96.125 then 119.05 a minute", 624187, 503990, {96, 119}},
         {"140.06 then 96.125 a minute", 428388, 624187, {140, 96}},
     };
