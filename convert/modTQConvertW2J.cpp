@@ -41,6 +41,55 @@ void MakeKeyText(TCell& cell, const std::string& label, int key) {
     cell.Note = key;
 }
 
+// Whole-bar rests stand in the column where their bar's music starts: the
+// import sets a bar rest in the middle of its bar, a column or more after the
+// note that starts the bar on another staff; as Jianpu the columns are shared
+// time, and the columns after that note must be free for its dashes. A column
+// of bar rests (and nothing else) joins the first column of its bar when the
+// columns between are empty in every row of the system.
+void JoinBarRestsToTheirBarStart(int firstRow, int lastRow, const std::vector<TCellRow*>& rows, int cols) {
+    const std::vector<long> times = CvtColumnTimes(firstRow, lastRow, 0);
+    const int last = std::min(cols, static_cast<int>(times.size()));
+    auto at = [](const TCellRow* cells, int c) -> const TCell* {
+        return c < static_cast<int>(cells->size()) ? &(*cells)[static_cast<std::size_t>(c)] : nullptr;
+    };
+    auto emptyColumn = [&](int c) {
+        for (const TCellRow* cells : rows)
+            if (const TCell* x = at(cells, c); x && !IsEmptyCell(*x))
+                return false;
+        return true;
+    };
+    auto barRest = [](const TCell& x) {
+        return x.cellType == ctWestern && x.Note == 20 && (x.option & (8u | 64u)) == 0 && x.CompressNotes().empty();
+    };
+    for (int c = 0; c < last; ++c) {
+        if (times[static_cast<std::size_t>(c)] < 0 || !CvtIsBarStart(times[static_cast<std::size_t>(c)]))
+            continue;
+        int d = c + 1;
+        while (d < last && emptyColumn(d))
+            ++d;
+        if (d >= last || times[static_cast<std::size_t>(d)] != -1)
+            continue;
+        bool movable = true, any = false;
+        for (const TCellRow* cells : rows) {
+            const TCell* from = at(cells, d);
+            const TCell* to = at(cells, c);
+            if (!from || IsEmptyCell(*from))
+                continue;
+            any = true;
+            if (!barRest(*from) || !to || !IsEmptyCell(*to))
+                movable = false;
+        }
+        if (!movable || !any)
+            continue;
+        for (TCellRow* cells : rows)
+            if (d < static_cast<int>(cells->size()) && !IsEmptyCell((*cells)[static_cast<std::size_t>(d)])) {
+                (*cells)[static_cast<std::size_t>(c)] = (*cells)[static_cast<std::size_t>(d)];
+                ResetCell((*cells)[static_cast<std::size_t>(d)]);
+            }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- page driver
@@ -219,6 +268,7 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
     // row uses is taken from the gap that has the most of them to spare,
     // else from the free columns at the rows' end.
     if (CvtStaffCount(firstRow, lastRow) >= 2) {
+        JoinBarRestsToTheirBarStart(firstRow, lastRow, rows, cols);
         auto unused = [&](int c) {
             for (const TCellRow* cells : rows)
                 if (c < static_cast<int>(cells->size()) && !IsEmptyCell((*cells)[static_cast<std::size_t>(c)]))

@@ -93,6 +93,8 @@ std::vector<TCellRow*> CvtSystemRows(int firstRow, int lastRow, bool twin);
 // bar (5760 a quarter); -1 where none starts or the time is not followed (a
 // tuplet other than a triplet, a bar rest), -2 where the staves disagree.
 std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer);
+// A time of CvtColumnTimes that starts its bar.
+bool CvtIsBarStart(long time);
 // Quarters after its start at which a Western cell's further Jianpu cells
 // stand: one per dash (and the closing dot) of a long note, one per further
 // rest of a half rest; 0 for any other cell.

@@ -56,6 +56,8 @@ int CvtBeatsAfter(const TCell& cell) {
     }
 }
 
+bool CvtIsBarStart(long time) { return time >= 0 && time % kBarSpan == 0; }
+
 std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer) {
     const int cols = frmMainTQ ? frmMainTQ->Cols : 0;
     std::vector<long> times(static_cast<std::size_t>(std::max(cols, 0)), -1);

@@ -208,6 +208,28 @@ TEST_F(ConvertImportsWindow, ImportedMinuetKeepsBothSystemsBothWays) {
     EXPECT_TRUE(found) << "the chord of bar 1";
 }
 
+// The same minuet with a left hand that walks down to D3 at the end: D3 B2
+// G2 D3 and a half-note D2 in the last bars. Both ways every note keeps its
+// onset, and the way back plays as Western staves.
+TEST_F(ConvertImportsWindow, ImportedMinuetWalkingDownToD2KeepsItsNotesBothWays) {
+    std::vector<TNote> left(kMinuetLeft.begin(), kMinuetLeft.end() - 5);
+    left.insert(left.end(), {{50, 18, 1}, {47, 19, 1}, {43, 20, 1}, {50, 21, 1}, {38, 22, 2}});
+    std::vector<std::pair<double, int>> expected;
+    ASSERT_NO_FATAL_FAILURE(
+        ImportParts("minuet.mid",
+                    "at(0, 0, mido.MetaMessage('set_tempo', tempo=600000))\n"
+                    "at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
+                    "at(0, 0, mido.MetaMessage('key_signature', key='G'))\n",
+                    {kMinuetRight, left}, expected));
+    ASSERT_EQ(expected.size(), 46u);
+    ASSERT_EQ(Onsets(Export("import.mid")), expected);
+    Menu("mitWesternToChineseAllPages");
+    EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+    Menu("mitChinesToWesternAllPages");
+    EXPECT_EQ(JianpuRows(), 0) << "no system left in Jianpu";
+    EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+}
+
 // The jig "Coleraine" (6/8, A minor) of abcmidi's examples as abc2midi writes
 // it: a melody and an accompaniment of three- and four-note chords (A3-C4-E4,
 // E3-G#3-B3-D4, ...), stacked in one cell column by the import. Both ways the

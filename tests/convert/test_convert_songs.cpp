@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -347,6 +348,114 @@ TEST_F(ConvertSongs, SmallScoresKeepEveryNoteOnceBothWays) {
         EXPECT_EQ(KeysOf(files[1]), want) << "as Jianpu";
         EXPECT_EQ(KeysOf(files[2]), want) << "back as Western";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The notes of an export as (onset in beats, key), in order.
+std::vector<std::pair<double, int>> OnsetsOf(const tqtest::TMidoFile& f) {
+    std::vector<std::pair<double, int>> v;
+    for (const tqtest::TMidoNote& n : f.notes)
+        v.push_back({static_cast<double>(n.on) / f.ticksPerBeat, n.key});
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The notes of an export as (onset in seconds, key), in order, under the
+// export's own tempo changes.
+std::vector<std::pair<double, int>> TimedNotes(const tqtest::TMidoFile& f) {
+    std::vector<std::pair<double, int>> v;
+    for (const tqtest::TMidoNote& n : f.notes)
+        v.push_back({SecondsAt(f, n.on), n.key});
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A song whose file tempi are no whole numbers of beats a minute (510,000
+// microseconds a quarter, 117.6 a minute, then from bar 3 476,190, and from
+// bar 5 on the other staff's track 652,173), on two staves: as Jianpu and back
+// as Western the export keeps the file's tempo changes and sounds every note
+// when the import does.
+TEST_F(ConvertSongs, FractionalFileTempiKeepTheirMicrosecondsBothWays) {
+    std::string body = "at(0, 0, mido.MetaMessage('set_tempo', tempo=510000))\n"
+                       "at(0, 8, mido.MetaMessage('set_tempo', tempo=476190))\n"
+                       "at(2, 16, mido.MetaMessage('set_tempo', tempo=652173))\n"
+                       "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n";
+    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    for (int bar = 0; bar < 8; ++bar)
+        for (int k = 0; k < 8; ++k) {
+            body += "note(1, 0, " + std::to_string(keys[(k + bar) % 8]) + ", " + std::to_string(bar * 4 + k * .5) +
+                    ", 0.5)\n";
+            if (k % 2 == 0)
+                body += "note(2, 1, " + std::to_string(keys[(k + bar) % 8] - 24) + ", " +
+                        std::to_string(bar * 4 + k * .5) + ", 1)\n";
+        }
+    const std::string midi = (dir_.path() / "fractional.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi, body));
+    tqtest::TMidoFile files[3];
+    ASSERT_TRUE(Run(midi, files));
+    ASSERT_EQ(files[0].notes.size(), 96u);
+    const std::vector<std::pair<long, long>> tempi = {{0, 510000}, {8, 476190}, {16, 652173}};
+    auto beats = [](const tqtest::TMidoFile& f) {
+        std::vector<std::pair<long, long>> v;
+        for (const auto& [tick, us] : f.tempi)
+            v.push_back({tick / f.ticksPerBeat, us});
+        return v;
+    };
+    EXPECT_EQ(beats(files[0]), tempi) << "the import";
+    const auto want = TimedNotes(files[0]);
+    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+    for (int s = 1; s < 3; ++s) {
+        SCOPED_TRACE(step[s]);
+        EXPECT_EQ(beats(files[s]), tempi);
+        const auto got = TimedNotes(files[s]);
+        ASSERT_EQ(got.size(), want.size());
+        int off = 0;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            off += got[i].second != want[i].second || std::abs(got[i].first - want[i].first) > 1e-6;
+        EXPECT_EQ(off, 0) << "notes off their time";
+    }
+}
+
+// Eight staves in 4/4 (bars 5 to 19 of a game song): one holds an octave of
+// whole notes from bar 5 to bar 19, another plays from bar 10 on, the rest
+// come in after a silence. The system of bars 10 to 18 ends in a whole note
+// against whole-bar rests: as Jianpu and back every note keeps its onset and
+// the whole notes their four beats.
+TEST_F(ConvertSongs, WholeNotesAtASystemsEndKeepTheirBeatsBothWays) {
+    std::string body = "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n";
+    std::vector<TMusicNote> notes[8] = {
+        {{49, 39.5, .25}, {51, 39.75, .25}, {49, 40, 7.5}, {49, 47.5, .25}, {48, 47.75, .25}, {46, 48, 8}, {49, 80, 1}},
+        {{46, 44, 4}, {46, 80, 1}},
+        {{42, 80, 1}},
+        {{61, 80, 1}},
+        {{70, 80, 1}},
+        {},
+        {{34, 80, 1}},
+        {{30, 80, 1}}};
+    for (int bar = 4; bar < 19; ++bar) {
+        notes[5].push_back({58, bar * 4.0, 4});
+        notes[5].push_back({46, bar * 4.0, 4});
+    }
+    notes[5].push_back({46, 80, 1});
+    const int channels[8] = {1, 3, 7, 2, 4, 0, 5, 6};
+    std::vector<std::pair<double, int>> want;
+    for (int t = 0; t < 8; ++t)
+        for (const TMusicNote& n : notes[t]) {
+            body += "note(" + std::to_string(t + 2) + ", " + std::to_string(channels[t]) + ", " +
+                    std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " + std::to_string(n.beats) + ")\n";
+            want.push_back({n.beat, n.key});
+        }
+    std::sort(want.begin(), want.end());
+    const std::string midi = (dir_.path() / "whole.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi, body));
+    tqtest::TMidoFile files[3];
+    ASSERT_TRUE(Run(midi, files));
+    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(OnsetsOf(files[s]), want) << step[s];
 }
 
 } // namespace
