@@ -100,6 +100,22 @@ double WrittenQuarters(const TCellRow& row, int c) {
     return 4.0 / std::ldexp(1.0, value - 1) * dots * TupletShare(row, c);
 }
 
+// Nothing but the run of rests from c to e sounds in its bar of the row.
+bool RestsFillTheirBar(const TCellRow& row, int c, int e, int r) {
+    const int size = static_cast<int>(row.size());
+    auto sounds = [&](int k) {
+        const TCell& x = row[static_cast<size_t>(k)];
+        return x.cellType == ctWestern && IsWestNoteOrRest(x, 1);
+    };
+    for (int k = c - 1; k >= 0 && !IsBarLineAt(k, r, -1); --k)
+        if (sounds(k))
+            return false;
+    for (int k = e + 1; k < size && !IsBarLineAt(k, r, -1); ++k)
+        if (sounds(k))
+            return false;
+    return true;
+}
+
 int CallFlipStems(int layer, int col, int row) {
     if (J2WServices.FlipStems)
         return J2WServices.FlipStems(layer, col, row);
@@ -214,9 +230,17 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             // rests; other runs keep their quarter rests. A half rest stands
             // in its first rest's column: the column between the two sounds
             // after whatever the other staves of a system start with the rest.
+            // Four rests that are the whole bar are its bar rest; four in a
+            // longer bar (6/4) are two half rests, each where its beats start:
+            // a bar rest takes no time of its own.
             if (count == 1) {
                 MakeWestRest(cell, 22);
             } else if (count <= 4 && CurLayer == 0) {
+                std::vector<int> rests;
+                for (int k = c; k <= e; ++k)
+                    if (IsQuarterRest(at(k)))
+                        rests.push_back(k);
+                const bool wholeBar = count == 4 && RestsFillTheirBar(row, c, e, r);
                 for (int k = c; k <= e; ++k)
                     at(k).Note = ' ';
                 if (count == 2) {
@@ -224,8 +248,11 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 } else if (count == 3) {
                     MakeWestRest(at(c), 21);
                     MakeWestRest(at(e), 22);
-                } else {
+                } else if (wholeBar) {
                     MakeWestRest(at((c + e) / 2), 20);
+                } else {
+                    MakeWestRest(at(c), 21);
+                    MakeWestRest(at(rests[2]), 21);
                 }
             }
             c = e;

@@ -458,4 +458,47 @@ TEST_F(ConvertSongs, WholeNotesAtASystemsEndKeepTheirBeatsBothWays) {
         EXPECT_EQ(OnsetsOf(files[s]), want) << step[s];
 }
 
+
+// Nine staves in 6/4 (four bars of a game song): the top staff rests four
+// beats of bar 2 before a half note, while the bass runs in dotted eighths and
+// the others hold or rest. Back as Western the four quarter rests of the Jianpu
+// become a whole rest where they start, and every note keeps its onset.
+TEST_F(ConvertSongs, FourBeatsOfRestIn64KeepTheNextNoteOnItsBeatBothWays) {
+    std::string body = "at(0, 0, mido.MetaMessage('time_signature', numerator=6, denominator=4))\n";
+    std::vector<TMusicNote> bass;
+    for (int bar = 0; bar < 3; ++bar)
+        for (double b : {0.0, 0.75, 1.5, 2.0, 3.0, 3.75, 4.5, 5.0})
+            if (bar < 2 || b < 5.5)
+                bass.push_back({23, bar * 6 + b, b == 1.5 || b == 2.0 || b == 4.5 || b == 5.0 ? 0.5 : 0.75});
+    bass.push_back({47, 5.5, 3.5});
+    bass.push_back({35, 5.5, 3.5});
+    bass.push_back({31, 11.5, 0.5});
+    bass.push_back({23, 22, 1});
+    const std::vector<std::vector<TMusicNote>> staves = {
+        {{64, 10, 2}, {64, 22, 1}},
+        bass,
+        {{47, 12.75, 1.25}, {47, 15.75, 1.25}, {47, 22, 1}},
+        {{54, 0, 12}, {47, 0, 12}, {47, 22, 1}},
+        {{69, 22, 1}},
+        {{47, 22, 1}},
+        {{47, 22, 1}},
+        {{35, 0, 12}, {35, 22, 1}},
+        {{71, 22, 1}}};
+    std::vector<std::pair<double, int>> want;
+    for (std::size_t t = 0; t < staves.size(); ++t)
+        for (const TMusicNote& n : staves[t]) {
+            body += "note(" + std::to_string(t + 1) + ", " + std::to_string(t) + ", " +
+                    std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " + std::to_string(n.beats) + ")\n";
+            want.push_back({n.beat, n.key});
+        }
+    std::sort(want.begin(), want.end());
+    const std::string midi = (dir_.path() / "six-four.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi, body));
+    tqtest::TMidoFile files[3];
+    ASSERT_TRUE(Run(midi, files));
+    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(OnsetsOf(files[s]), want) << step[s];
+}
+
 } // namespace
