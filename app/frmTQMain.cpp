@@ -189,6 +189,7 @@ TfrmMainTQ::TfrmMainTQ(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMainTQ::~TfrmMainTQ() {
     qApp->removeEventFilter(this);
+    EndViewerQuery();
     FormDestroy();
     Undo.OnGoToPage = nullptr;
     Undo.OnPageCaption = nullptr;

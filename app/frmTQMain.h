@@ -518,6 +518,11 @@ private:
     std::array<int, 5> lastPlayStart_{};
     std::optional<std::array<int, 5>> lastPlayEnd_;
     std::vector<std::pair<QPointer<QObject>, bool>> controlsAfterPlay_;
+    // The desktop asked, in a process of its own, whether a program shows a
+    // document; the document is opened or the user told when it answers.
+    void OpenWhenDesktopHasViewer(const std::string& path, const char* mimeType);
+    void EndViewerQuery();
+    class QProcess* viewerQuery_ = nullptr;
 };
 
 // The other forms of the start-up list that exist; each is null until built.
