@@ -173,6 +173,8 @@ public:
     QSlider* trkZoom = nullptr;
     QLabel* lblZoom = nullptr;
     QStatusBar* sbrMain = nullptr;
+    // How far long work on the score has come; shown only while it runs.
+    class QProgressBar* prgWork = nullptr;
     QLabel *sbrPanel0 = nullptr, *sbrPanel1 = nullptr;
     QWidget* pnlMain = nullptr;
     QSplitter* splSideImage = nullptr;
@@ -523,6 +525,15 @@ private:
     void OpenWhenDesktopHasViewer(const std::string& path, const char* mimeType);
     void EndViewerQuery();
     class QProcess* viewerQuery_ = nullptr;
+    // Long work on the score: the window locked but live, its progress shown.
+    void SetWorkHooks();
+    void WorkStarts();
+    void WorkStep(int done, int total);
+    void WorkEnds();
+    int working_ = 0;
+    bool closeAfterWork_ = false;
+    bool topBarOnBeforeWork_ = true;
+    double lastWorkEventsMs_ = 0;
 };
 
 // The other forms of the start-up list that exist; each is null until built.
