@@ -179,7 +179,7 @@ TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
         fs::remove(release);
         {
             std::ofstream script(bin / "xdg-mime");
-            script << "#!/bin/sh\n";
+            script << "#!/bin/sh\nPATH=/usr/bin:/bin\n";
             if (c.slow) // at most a minute, so a window that never asks again does not leave it behind
                 script << "i=0\nwhile [ ! -e '" << release.string()
                        << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
@@ -191,10 +191,11 @@ TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
         At(2, 1) = TCell();
         // What the user types after the click: the window takes it while the
         // desktop is still being asked, and only then does the answer come.
-        bool typedWhileAsking = false;
+        bool typedWhileAsking = false, typed = false;
         QTimer::singleShot(0, w.get(), [&] {
             Type('5');
             typedWhileAsking = At(2, 1).Note == '5' && rec.shown.empty() && !fs::exists(opened);
+            typed = true;
             std::ofstream(release) << "";
         });
         setenv("PATH", bin.c_str(), 1);
@@ -202,7 +203,7 @@ TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
         Trigger("mitUsersGuide");
         QElapsedTimer waited;
         waited.start();
-        while (rec.shown.empty() && !fs::exists(opened) && waited.elapsed() < 60000) {
+        while ((!typed || (rec.shown.empty() && !fs::exists(opened))) && waited.elapsed() < 60000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }
