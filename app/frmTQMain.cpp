@@ -27,6 +27,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStyle>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -55,6 +56,7 @@
 #include "lang/modTQStringIds.h"
 #include "model/modTQUndo.h"
 #include "model/modTQUtil.h"
+#include "model/modTQWorkProgress.h"
 #include "output/frmTQBook.h"
 #include "output/frmTQBrowser.h"
 #include "output/frmTQPrint.h"
@@ -171,6 +173,7 @@ TfrmMainTQ::TfrmMainTQ(QWidget* parent) : QMainWindow(parent) {
     BuildCursorParts();
     BuildKeyboardPanel();
     SetKeyboardHooks();
+    SetWorkHooks();
     SetPointerHooks();
     timDrag = new QTimer(this);
     timDrag->setObjectName(QStringLiteral("timDrag"));
@@ -189,6 +192,7 @@ TfrmMainTQ::TfrmMainTQ(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMainTQ::~TfrmMainTQ() {
     qApp->removeEventFilter(this);
+    EndViewerQuery();
     FormDestroy();
     Undo.OnGoToPage = nullptr;
     Undo.OnPageCaption = nullptr;
@@ -202,6 +206,7 @@ TfrmMainTQ::~TfrmMainTQ() {
     WestEntryHooks().FocusMainWindow = nullptr;
     SetMainEd(nullptr);
     ResetPlayerHooks();
+    WorkProgressHooks() = TWorkProgressHooks{};
     Undo.OnUndoEnabled = nullptr;
     Undo.OnRedoEnabled = nullptr;
     if (ownPlayState_ && frmPlay == ownPlayState_.get())
@@ -526,6 +531,11 @@ void TfrmMainTQ::BuildPanels() {
     sbrPanel1 = new QLabel(sbrMain);
     sbrMain->addWidget(sbrPanel0);
     sbrMain->addWidget(sbrPanel1, 1);
+    prgWork = new QProgressBar(sbrMain);
+    prgWork->setObjectName(QStringLiteral("prgWork"));
+    prgWork->setMaximumWidth(240);
+    prgWork->hide();
+    sbrMain->addPermanentWidget(prgWork);
 
     pbxMain->Picture = &PagePicture.Image();
     pbxMain->OnPaint = [this] { PaintMainBox(); };
@@ -1580,6 +1590,12 @@ void TfrmMainTQ::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMainTQ::closeEvent(QCloseEvent* event) {
+    // Long work on the score finishes first; the window closes when it has ended.
+    if (working_ > 0) {
+        closeAfterWork_ = true;
+        event->ignore();
+        return;
+    }
     // While a piece plays the player stops first; the window closes when it has returned.
     if (!MainWindowMayClose(frmPlay)) {
         PlayWindowHooks().CloseMainWindow = [this] { close(); };

@@ -173,6 +173,8 @@ public:
     QSlider* trkZoom = nullptr;
     QLabel* lblZoom = nullptr;
     QStatusBar* sbrMain = nullptr;
+    // How far long work on the score has come; shown only while it runs.
+    class QProgressBar* prgWork = nullptr;
     QLabel *sbrPanel0 = nullptr, *sbrPanel1 = nullptr;
     QWidget* pnlMain = nullptr;
     QSplitter* splSideImage = nullptr;
@@ -518,6 +520,20 @@ private:
     std::array<int, 5> lastPlayStart_{};
     std::optional<std::array<int, 5>> lastPlayEnd_;
     std::vector<std::pair<QPointer<QObject>, bool>> controlsAfterPlay_;
+    // The desktop asked, in a process of its own, whether a program shows a
+    // document; the document is opened or the user told when it answers.
+    void OpenWhenDesktopHasViewer(const std::string& path, const char* mimeType);
+    void EndViewerQuery();
+    class QProcess* viewerQuery_ = nullptr;
+    // Long work on the score: the window locked but live, its progress shown.
+    void SetWorkHooks();
+    void WorkStarts();
+    void WorkStep(int done, int total);
+    void WorkEnds();
+    int working_ = 0;
+    bool closeAfterWork_ = false;
+    bool topBarOnBeforeWork_ = true;
+    double lastWorkEventsMs_ = 0;
 };
 
 // The other forms of the start-up list that exist; each is null until built.

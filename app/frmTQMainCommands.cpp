@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QLabel>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -43,27 +44,6 @@
 
 namespace {
 
-// Whether the desktop names a program for files of this MIME type (the
-// xdg-utils' answer). When it cannot be asked, the desktop is left to try.
-bool DesktopHasViewerFor(const char* mimeType) {
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             QString::fromLatin1(mimeType)});
-    if (!query.waitForStarted(3000))
-        return true;
-    if (!query.waitForFinished(5000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return true;
-    }
-    return query.exitStatus() == QProcess::NormalExit &&
-           !query.readAllStandardOutput().trimmed().isEmpty();
-}
-
-} // namespace
-
-namespace {
-
 QString Caption(const TCommandRow& row) {
     if (row.Tag > 0 && Language) {
         const std::string s = Language->GetString(row.Tag);
@@ -78,6 +58,59 @@ bool LargeStep() {
 }
 
 } // namespace
+
+// The xdg-utils are asked which program the desktop has for the type. The
+// answer may take seconds on a busy machine: the window goes on meanwhile, and
+// the document is opened (or the user told there is no viewer) when it comes.
+// When the question cannot be asked at all, or goes unanswered for two minutes,
+// the desktop is left to try.
+void TfrmMainTQ::OpenWhenDesktopHasViewer(const std::string& path, const char* mimeType) {
+    if (viewerQuery_)
+        return; // asked already: its answer opens the document
+    const QString file = QString::fromUtf8(path.c_str());
+    auto openWithDesktop = [this, path, file] {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            MessageOkById(3130, path, mkError);
+    };
+    auto* query = new QProcess(this);
+    viewerQuery_ = query;
+    auto* patience = new QTimer(query);
+    patience->setSingleShot(true);
+    connect(query, &QProcess::finished, this, [this, query, path, openWithDesktop](int, QProcess::ExitStatus status) {
+        const bool named = status == QProcess::NormalExit && !query->readAllStandardOutput().trimmed().isEmpty();
+        EndViewerQuery();
+        if (named)
+            openWithDesktop();
+        else
+            MessageOkById(sidNoPdfViewer, path, mkError);
+    });
+    connect(query, &QProcess::errorOccurred, this, [this, openWithDesktop](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // a crash or a kill ends in finished()
+        EndViewerQuery();
+        openWithDesktop();
+    });
+    connect(patience, &QTimer::timeout, this, [this, openWithDesktop] {
+        EndViewerQuery();
+        openWithDesktop();
+    });
+    patience->start(120000);
+    query->start(QStringLiteral("xdg-mime"),
+                 {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(mimeType)});
+}
+
+void TfrmMainTQ::EndViewerQuery() {
+    QProcess* query = viewerQuery_;
+    if (!query)
+        return;
+    viewerQuery_ = nullptr;
+    query->disconnect(this);
+    if (query->state() != QProcess::NotRunning) {
+        query->kill();
+        query->waitForFinished(1000);
+    }
+    query->deleteLater();
+}
 
 QAction* TfrmMainTQ::CommandAction(const char* objectName) const {
     for (QAction* a : CommandActions)
@@ -715,10 +748,10 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
             return;
         }
         // The desktop starts its viewer on its own and reports success even
-        // when it has none for the file: a PDF with no viewer is told here,
-        // with the file to open by other means.
-        if (SameText(ExtractFileExt(path), ".pdf") && !DesktopHasViewerFor("application/pdf")) {
-            MessageOkById(sidNoPdfViewer, path, mkError);
+        // when it has none for the file: for a PDF the desktop is asked first,
+        // and a PDF with no viewer is told, with the file to open by other means.
+        if (SameText(ExtractFileExt(path), ".pdf")) {
+            OpenWhenDesktopHasViewer(path, "application/pdf");
             return;
         }
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path.c_str()))))

@@ -20,8 +20,10 @@
 #include "render/modTQOverlay.h"
 
 void TfrmMainTQ::StartPlayer(int startIndex, int highlightRows) {
-    DrawEngine.DrawLayers(0, 0, Cols, Rows);
-    pbxMain->update();
+    // The whole page afresh, with the selection frame where the selection is:
+    // the player moves that frame from note to note by drawing it over itself,
+    // so a frame the picture lacks (or one it holds elsewhere) would stay behind.
+    RedrawPage();
     for (int i = 0; i < 2; ++i) {
         if (PlayWindow.ApplySpeed)
             PlayWindow.ApplySpeed();
@@ -73,8 +75,9 @@ bool TfrmMainTQ::KeyWhilePlaying(QKeyEvent* e) {
         return false;
     if (e->type() == QEvent::ShortcutOverride) {
         const QKeySequence keys(e->keyCombination());
+        // (long work on the score has no stop: no key goes on then)
         for (const char* name : {"mitPlay", "btnPlayDirctly"})
-            if (QAction* a = CommandAction(name); a && !keys.isEmpty() && a->shortcut() == keys)
+            if (QAction* a = CommandAction(name); a && working_ == 0 && !keys.isEmpty() && a->shortcut() == keys)
                 return false; // on to the command, which stops the play
         e->accept();
     }

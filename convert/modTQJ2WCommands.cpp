@@ -2,6 +2,7 @@
 // the page driver and its helpers (sound count, accidental symbols, key texts
 // repeated over the staves of a system, cells held aside).
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "convert/modTQConvertJ2W.h"
@@ -16,6 +17,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
+#include "model/modTQWorkProgress.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -556,6 +558,8 @@ void TConvertJ2W::ConvertJ2WAllPages(int mode, bool silent) {
         }
         view->Highlights.clear();
     }
+    std::optional<TWorkProgress> work;
+    work.emplace();
     for (int p = 0; p < static_cast<int>(view->PageSets[0].size()); ++p) {
         view->CurPage = p;
         view->SelCol0 = 0;
@@ -565,10 +569,12 @@ void TConvertJ2W::ConvertJ2WAllPages(int mode, bool silent) {
         HeldCells.clear();
         ConvertJ2WPage(mode, silent);
         FinishJ2WPage(false, 0, view->Rows);
+        work->Step(p + 1, static_cast<int>(view->PageSets[0].size()));
     }
     view->SetModified(true);
     selection.Restore(*view);
     view->CurPage = savedPage;
+    work.reset();
     if (silent)
         return;
     view->RedrawPage();

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "convert/modTQConvertW2J.h"
@@ -12,6 +13,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
+#include "model/modTQWorkProgress.h"
 #include "model/modTQUtil.h"
 #include "render/modTQMainView.h"
 
@@ -89,15 +91,20 @@ void TConvertW2J::ConvertW2JAllPages(int mode, bool quiet) {
     const int savedPage = view->CurPage;
     view->CurPage = 0;
     TakeFirstTimeSignature();
-    while (view->CurPage < static_cast<int>(view->PageSets[static_cast<std::size_t>(CurLayer)].size())) {
+    std::optional<TWorkProgress> work;
+    work.emplace();
+    auto pages = [view] { return static_cast<int>(view->PageSets[static_cast<std::size_t>(CurLayer)].size()); };
+    while (view->CurPage < pages()) {
         view->SelCol0 = 0;
         view->SelCol1 = view->Cols - 1;
         view->SelRow0 = 0;
         view->SelRow1 = view->Rows - 1;
         ConvertW2JPage(mode);
         ++view->CurPage;
+        work->Step(view->CurPage, pages());
     }
     view->CurPage = savedPage;
+    work.reset();
     if (quiet)
         return;
     view->SetModified(true);

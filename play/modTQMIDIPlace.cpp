@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -10,6 +11,7 @@
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
+#include "model/modTQWorkProgress.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
@@ -383,6 +385,9 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
     if (MIDIImportHooks().ConfirmHeader &&
         !MIDIImportHooks().ConfirmHeader(FileName, Format, DeclaredTracks, DivisionHigh, DivisionLow))
         return false;
+    // From here the score is rewritten: the window shows how far it has come.
+    std::optional<TWorkProgress> work;
+    work.emplace();
     if (view) {
         view->NewScore(false);
     } else {
@@ -401,7 +406,7 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         if (static_cast<int>(staves_.size()) < before)
             tellShared();
     }
-    WritePlannedLayout();
+    WritePlannedLayout(&*work);
     Data.clear();
     Tracks.clear();
 
@@ -438,6 +443,7 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         view->RedrawPage();
     }
     s->SetModified(true);
+    work.reset();
     if (frmPlay) {
         // The placed staves play as Western, all staffs.
         frmPlay->PlayWest = true;

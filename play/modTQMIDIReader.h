@@ -116,6 +116,8 @@ struct TMIDIStaffItem {
 TCell* GridCell(int layer, int page, int row, int col);
 
 // Links to the windows; unset links take the defaults noted.
+class TWorkProgress;
+
 struct TMIDIImportHooks {
     // The header dialog: true to go on. Unset: go on.
     std::function<bool(const std::string& file, int format, int tracks, uint8_t divHigh, uint8_t divLow)> ConfirmHeader;
@@ -369,7 +371,8 @@ private:
     // The column of each onset of the chunk when it starts at column x, and its width.
     std::map<int64_t, int> ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const;
     int64_t CutBefore(const TChunkPlan& chunk, int64_t at) const;
-    void WritePlannedLayout();
+    // progress: told of each system written (nothing when null).
+    void WritePlannedLayout(const TWorkProgress* progress = nullptr);
     struct TPlanWriter;
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
     void PutCurvesOnStemSides(int page, int staffRow);

@@ -6,6 +6,7 @@
 // accidentals, ties (over a system break too), tuplet brackets, beams by the
 // beat with rests clear of them, tempo marks and bar lines.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -16,6 +17,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
+#include "model/modTQWorkProgress.h"
 #include "notation/modTQWestRest.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
@@ -676,18 +678,25 @@ struct TMIDIReader::TPlanWriter {
     }
 };
 
-void TMIDIReader::WritePlannedLayout() {
+void TMIDIReader::WritePlannedLayout(const TWorkProgress* progress) {
     TMainScore* s = frmMainTQ;
     Placed = 0;
     CurLayer = 0;
     if (auto* view = dynamic_cast<TMainView*>(s))
         view->CurKey = Key;
     TPlanWriter writer(*this, *s);
-    for (std::size_t sys = 0; sys < systems_.size(); ++sys)
+    // One step a system written, and one for the stems and curves after them.
+    const int steps = static_cast<int>(std::min<std::size_t>(systems_.size(), INT_MAX - 1)) + 1;
+    for (std::size_t sys = 0; sys < systems_.size(); ++sys) {
         writer.System(sys);
+        if (progress)
+            progress->Step(static_cast<int>(std::min<std::size_t>(sys + 1, INT_MAX - 1)), steps);
+    }
     // Stems are settled once every beam is drawn.
     for (const TSystemPlan& plan : systems_)
         for (std::size_t st = 0; st < staves_.size(); ++st)
             PutCurvesOnStemSides(plan.page, plan.StaffRow(st));
     writer.LiftTempoMarks();
+    if (progress)
+        progress->Step(steps, steps);
 }

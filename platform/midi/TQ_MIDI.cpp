@@ -42,7 +42,11 @@
 // Outside WAV mode the stamps change nothing: a device sounds calls as they come.
 //
 // TQ_MIDI_DRIVER=<name>: the FluidSynth audio driver to use instead of its default.
-// Both are read when the device is opened.
+//
+// TQ_MIDI_SOUNDFONT=<file>: this soundfont instead of the system's General MIDI
+// one (for a caller that needs one soundfont's sound, whatever the machine's
+// default is); when it cannot be loaded the library says so and stays silent.
+// All three are read when the device is opened.
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -300,6 +304,7 @@ struct TAtExit {
 struct TOpenRequest {
     std::string wav;    // TQ_MIDI_WAV
     std::string driver; // TQ_MIDI_DRIVER
+    std::string font;   // TQ_MIDI_SOUNDFONT
 };
 
 TOpenRequest RequestFromEnvironment() {
@@ -308,6 +313,8 @@ TOpenRequest RequestFromEnvironment() {
         r.wav = wav;
     if (const char* driver = std::getenv("TQ_MIDI_DRIVER"))
         r.driver = driver;
+    if (const char* font = std::getenv("TQ_MIDI_SOUNDFONT"))
+        r.font = font;
     return r;
 }
 
@@ -332,10 +339,17 @@ int OpenDevice(TMidiDevice& d, const TOpenRequest& request) {
         return 0;
     }
     int font = FLUID_FAILED;
+    if (!request.font.empty()) {
+        font = fluid_synth_sfload(d.synth, request.font.c_str(), 1);
+        if (font == FLUID_FAILED) {
+            Report(d, "cannot load the soundfont " + request.font + "; notes are not heard");
+            return 0;
+        }
+    }
     for (const char* path : kSoundFonts) {
-        font = fluid_synth_sfload(d.synth, path, 1);
         if (font != FLUID_FAILED)
             break;
+        font = fluid_synth_sfload(d.synth, path, 1);
     }
     if (font == FLUID_FAILED) {
         Report(d, std::string("no General MIDI soundfont at ") + kSoundFonts[0] + "; notes are not heard");

@@ -3,6 +3,11 @@
 // since, and Help -> User's Guide on a desktop without a PDF viewer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,31 +143,82 @@ TEST_F(FilesWindow, SaveAsksNothingWhenOnlyThisWindowWroteTheFile) {
     }
 }
 
+// Help -> User's Guide asks the desktop's xdg-utils (stand-ins here, first on
+// PATH) which program shows PDF files. However long the answer takes, the
+// window goes on answering keys meanwhile; with no program named, the user is
+// told and given the file's path, and nothing is started.
 TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
-    // A desktop whose xdg-utils know no program for PDF files: xdg-open
-    // starts and fails on its own, after the window has gone on.
     const fs::path bin = dir / "bin";
     fs::create_directories(bin);
-    const fs::path marker = dir / "xdg-open-ran";
-    {
-        std::ofstream(bin / "xdg-mime") << "#!/bin/sh\nexit 0\n";
-        std::ofstream(bin / "xdg-open") << "#!/bin/sh\ntouch '" << marker.string() << "'\nexit 3\n";
-    }
-    for (const char* tool : {"xdg-mime", "xdg-open"})
-        fs::permissions(bin / tool, fs::perms::owner_all);
+    const fs::path opened = dir / "xdg-open-ran";
+    const fs::path release = dir / "answer-now";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\ntouch '" << opened.string() << "'\nexit 3\n";
     w->ProgramFolder = dir.str() + "/";
     const std::string shipped = dir.str() + "/Document/TonquillUsersGuide_" +
                                 (Language && Language->UseChinese ? "Chinese" : "English") + ".pdf";
     fs::create_directories(dir / "Document");
     std::ofstream(shipped) << "%PDF-1.4\n";
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", bin.c_str(), 1);
     w->OpenDocument = nullptr;
-    rec.Clear();
-    Trigger("mitUsersGuide");
-    QApplication::processEvents();
-    setenv("PATH", path.c_str(), 1);
-    ASSERT_EQ(Shown(), std::vector<int>{sidNoPdfViewer});
-    EXPECT_NE(rec.shown[0].text.find(shipped), std::string::npos) << rec.shown[0].text;
-    EXPECT_FALSE(fs::exists(marker)) << "nothing was started";
+
+    struct Case {
+        const char* name;
+        bool slow;          // answers only once the test has typed a key meanwhile
+        const char* answer; // what it prints
+        int exitCode;
+        bool viewer;        // a program is named: the guide goes to the desktop
+    } cases[] = {
+        {"no program named at once", false, "", 0, false},
+        {"no program named, after a long wait", true, "", 0, false},
+        {"the query fails, after a long wait", true, "", 1, false},
+        {"a program named, after a long wait", true, "qpdfview.desktop", 0, true},
+    };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(opened);
+        fs::remove(release);
+        {
+            std::ofstream script(bin / "xdg-mime");
+            script << "#!/bin/sh\nPATH=/usr/bin:/bin\n";
+            if (c.slow) // at most a minute, so a window that never asks again does not leave it behind
+                script << "i=0\nwhile [ ! -e '" << release.string()
+                       << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+            script << "echo '" << c.answer << "'\nexit " << c.exitCode << "\n";
+        }
+        for (const char* tool : {"xdg-mime", "xdg-open"})
+            fs::permissions(bin / tool, fs::perms::owner_all);
+        Select(2, 1, 2, 1);
+        At(2, 1) = TCell();
+        // What the user types after the click: the window takes it while the
+        // desktop is still being asked, and only then does the answer come.
+        bool typedWhileAsking = false, typed = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            Type('5');
+            typedWhileAsking = At(2, 1).Note == '5' && rec.shown.empty() && !fs::exists(opened);
+            typed = true;
+            std::ofstream(release) << "";
+        });
+        setenv("PATH", bin.c_str(), 1);
+        rec.Clear();
+        Trigger("mitUsersGuide");
+        QElapsedTimer waited;
+        waited.start();
+        while ((!typed || (rec.shown.empty() && !fs::exists(opened))) && waited.elapsed() < 60000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        setenv("PATH", path.c_str(), 1);
+        if (c.slow) {
+            EXPECT_TRUE(typedWhileAsking) << "the key was not taken while the desktop was asked";
+        }
+        EXPECT_EQ(At(2, 1).Note, '5');
+        if (c.viewer) {
+            // the desktop shows it (or says it could not)
+            EXPECT_TRUE(fs::exists(opened) || Shown() == std::vector<int>{3130});
+            continue;
+        }
+        ASSERT_EQ(Shown(), std::vector<int>{sidNoPdfViewer});
+        EXPECT_NE(rec.shown[0].text.find(shipped), std::string::npos) << rec.shown[0].text;
+        EXPECT_FALSE(fs::exists(opened)) << "nothing was started";
+    }
 }

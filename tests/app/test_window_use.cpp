@@ -12,15 +12,18 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -31,6 +34,7 @@
 #include "app/modTQCommandTable.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
+#include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
 #include "edit/frmTQBowDir.h"
@@ -383,6 +387,69 @@ TEST_F(WindowUse, APlayOrExportOfAMixedScoreSaysOnceWhichRowsWereLeftOut) {
     EXPECT_TRUE(rec.shown.empty()) << (rec.shown.empty() ? "" : rec.shown[0].text);
 }
 
+// While a piece plays the page shows where the music is: the selection frame
+// stands on each note as it sounds (on the page as the window paints it) and
+// leaves the note before; the window looks at its events all the while.
+TEST_F(WindowUse, ThePageFollowsTheMusicWhileItPlays) {
+    HookPlayer();
+    Row(1, "\"1=C\" 1 2 3 4 | 5 6 7 1' |");
+    Select(1, 1, 1, 1);
+    rec.Clear();
+    // The frame's pixels in the painted page around cell (col, row): the
+    // selection colour drawn over white paper.
+    auto framed = [this](int col, int row) {
+        const QImage page = w->pbxMain->grab().toImage();
+        const int cw = w->GetCellWidth(), ch = w->GetCellHeight();
+        const QRect cell(w->GetLeftMargin() + col * cw - 1, w->GetTopMargin() + row * ch - 1, cw + 2, ch + 2);
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (page.rect().contains(x, y)) {
+                    const QColor c = page.pixelColor(x, y);
+                    n += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+                }
+        return n;
+    };
+    int looks = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] { ++looks; });
+    look.start(0);
+    struct TSeen {
+        int page, col, row;
+        bool framedThere, framedBefore;
+        int looks;
+    };
+    std::vector<TSeen> seen;
+    PlayerHooks().SleepMs = [&](double ms) {
+        now += ms;
+        tqtest::gFakeNowMs = now;
+        if (!seen.empty() && seen.back().page == w->CurPage && seen.back().col == w->SelCol0)
+            return;
+        const bool before = !seen.empty() && seen.back().page == w->CurPage &&
+                            framed(seen.back().col, seen.back().row) > 0;
+        seen.push_back({w->CurPage, w->SelCol0, w->SelRow0, framed(w->SelCol0, w->SelRow0) > 0, before, looks});
+    };
+    Trigger("mitPlay");
+    look.stop();
+    for (const auto& m : rec.shown)
+        ADD_FAILURE() << "message " << m.id << ": " << m.text;
+    EXPECT_EQ(Sounded(), (std::vector<int>{0, 2, 4, 5, 7, 9, 11, 0}));
+    const std::vector<std::array<int, 2>> expected = {{0, 1}, {0, 2}, {0, 3}, {0, 4},
+                                                      {0, 6}, {0, 7}, {0, 8}, {0, 9}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("note " + std::to_string(i + 1));
+        EXPECT_EQ(seen[i].page, expected[i][0]);
+        EXPECT_EQ(seen[i].col, expected[i][1]);
+        EXPECT_EQ(seen[i].row, 1);
+        EXPECT_TRUE(seen[i].framedThere) << "the page shows no frame on the note that sounds";
+        EXPECT_FALSE(seen[i].framedBefore) << "the frame stays on the note before";
+        if (i > 0) {
+            EXPECT_GT(seen[i].looks, seen[i - 1].looks) << "the window did not look at its events during a note";
+        }
+    }
+}
+
 // An imported bar of triplet eighths over a held half note, played from the
 // Tool menu: each note sounds its own third of a beat and is switched off when
 // it ends, not held until the player's closing all-notes-off.
@@ -435,6 +502,108 @@ TEST_F(WindowUse, AnImportedTripletPlaysEachNoteForItsOwnLength) {
         if (want.off < 2000) {
             EXPECT_LT(got->off, end) << "key " << want.key << " released before the player's closing note-offs";
         }
+    }
+}
+
+// ---------------------------------------------------------------- long work
+
+namespace {
+
+// What the status bar's progress bar shows each time the window looks at its
+// events while it is shown: (value, maximum).
+struct TWorkWatch {
+    explicit TWorkWatch(QProgressBar* bar) : bar(bar) {
+        QObject::connect(&look, &QTimer::timeout, [this] {
+            if (this->bar->isVisible())
+                seen.emplace_back(this->bar->value(), this->bar->maximum());
+        });
+        look.start(0);
+    }
+    QProgressBar* bar;
+    QTimer look;
+    std::vector<std::pair<int, int>> seen;
+};
+
+} // namespace
+
+// A long import (seven tracks, 1,680 notes) shows in the status bar how far it
+// has come while the score is written, the window looking at its events
+// meanwhile; keys typed then change nothing. Then the bar goes and the
+// window is as usable as before.
+TEST_F(WindowUse, ALongImportShowsHowFarItHasComeAndTheWindowAnswersMeanwhile) {
+    const std::string midi = (dir / "seven.mid").string();
+    std::vector<tqtest::TSmfTrack> tracks(7);
+    for (int t = 0; t < 7; ++t) {
+        for (int n = 0; n < 240; ++n) {
+            const int key = 48 + 2 * t + n % 12;
+            tracks[t].Ev(0, {0x90 | t, key, 90}).Ev(240, {0x80 | t, key, 0});
+        }
+        tracks[t].End();
+    }
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, tracks));
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    TWorkWatch watch(bar);
+    bool typed = false;
+    int placedWhenTyped = -1;
+    QObject::connect(&watch.look, &QTimer::timeout, [&] {
+        if (!bar->isVisible() || typed)
+            return;
+        typed = true;
+        const TState before = Capture(*w);
+        Select(1, 1, 1, 1);
+        Type("5|");
+        placedWhenTyped = Capture(*w) == before ? 1 : 0;
+    });
+    ImportMIDIFromMenu(midi);
+    watch.look.stop();
+
+    ASSERT_FALSE(watch.seen.empty()) << "the window did not look at its events while the score was written";
+    for (size_t i = 0; i < watch.seen.size(); ++i) {
+        const auto [value, maximum] = watch.seen[i];
+        EXPECT_GT(maximum, 1);
+        EXPECT_GE(value, 1);
+        EXPECT_LE(value, maximum);
+        if (i > 0) {
+            EXPECT_GE(value, watch.seen[i - 1].first) << "progress goes back";
+        }
+    }
+    EXPECT_LT(watch.seen.front().first, watch.seen.front().second) << "first seen when the work was done";
+    EXPECT_EQ(placedWhenTyped, 1) << "a key typed during the import changed the score";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(w->Modified);
+    EXPECT_GE(w->PageCount, 2) << "the import wrote a long score";
+    EXPECT_TRUE(w->CommandAction("mitPlay")->isEnabled());
+    EXPECT_TRUE(w->btnSaveFile->isEnabled());
+    EXPECT_TRUE(w->tbrlTop->isEnabled());
+}
+
+// Converting every page of a long Jianpu score to Western shows its progress
+// page by page, and the window answers meanwhile.
+TEST_F(WindowUse, ConvertingEveryPageShowsHowFarItHasCome) {
+    for (int page = 1; page < 4; ++page)
+        ASSERT_TRUE(w->AllocatePage(0, page, true, 0, 0));
+    for (int page = 0; page < 4; ++page)
+        for (int row = 1; row < 12; row += 3)
+            Row(row, "\"1=C\" 1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 |", page);
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
+    ASSERT_NE(bar, nullptr);
+    TWorkWatch watch(bar);
+    Trigger("mitChinesToWesternAllPages");
+    watch.look.stop();
+    ASSERT_FALSE(watch.seen.empty()) << "the window did not look at its events while it converted";
+    for (const auto& [value, maximum] : watch.seen) {
+        EXPECT_EQ(maximum, 4);
+        EXPECT_GE(value, 1);
+    }
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(w->CommandAction("mitChinesToWesternAllPages")->isEnabled());
+    for (int page = 0; page < 4; ++page) {
+        int staves = 0;
+        for (int row = 0; row < w->Rows; ++row)
+            staves += IsWestRow(row, 0, page) ? 1 : 0;
+        EXPECT_EQ(staves, 4) << "page " << page + 1 << " converted";
     }
 }
 

@@ -27,18 +27,25 @@ struct TProbeRun {
     std::string err; // standard error
 };
 
+// The soundfont these cases are written for, the one the set-up scripts
+// install: what is heard (an organ note's release, a piano's partials) is that
+// soundfont's, and a machine's default General MIDI soundfont may be another.
+constexpr const char* kTimGM6mb = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
 // Runs the probe with the commands; wav: the TQ_MIDI_WAV file ("" unset);
-// driver: TQ_MIDI_DRIVER ("" unset).
+// driver: TQ_MIDI_DRIVER ("" unset); font: TQ_MIDI_SOUNDFONT.
 TProbeRun RunProbe(const std::vector<std::string>& commands, const std::string& wav,
-                   const std::string& driver = std::string()) {
+                   const std::string& driver = std::string(), const std::string& font = kTimGM6mb) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("TQ_MIDI_WAV");
     env.remove("TQ_MIDI_DRIVER");
+    env.remove("TQ_MIDI_SOUNDFONT");
     if (!wav.empty())
         env.insert("TQ_MIDI_WAV", QString::fromStdString(wav));
     if (!driver.empty())
         env.insert("TQ_MIDI_DRIVER", QString::fromStdString(driver));
+    env.insert("TQ_MIDI_SOUNDFONT", QString::fromStdString(font));
     p.setProcessEnvironment(env);
     QStringList args;
     for (const auto& c : commands)
@@ -120,6 +127,10 @@ double PeakFrequency(const std::vector<double>& s, int fromMs, int toMs, double 
 
 class MidiLibraryTest : public ::testing::Test {
   protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(kTimGM6mb))
+            << kTimGM6mb << " is missing: scripts/setup.sh installs it (timgm6mb-soundfont)";
+    }
     std::string Wav(const char* name) { return (dir_ / name).string(); }
     tqtest::TempDir dir_;
 };
@@ -229,6 +240,18 @@ TEST_F(MidiLibraryTest, NoAudioDeviceIsReportedOnceAndCallsAreAccepted) {
         lines += ch == '\n';
     EXPECT_EQ(lines, 1u) << run.err;
     EXPECT_EQ(run.err.rfind("TQ_MIDI: no audio device", 0), 0u) << run.err;
+}
+
+TEST_F(MidiLibraryTest, ASoundfontThatCannotBeLoadedIsReportedOnceAndNothingSounds) {
+    // Asked for a soundfont it cannot load, the library takes no other one in
+    // its place: it says so once, accepts every call and nothing sounds.
+    const std::string wav = Wav("nofont.wav"), font = Wav("missing.sf2");
+    const auto run = RunProbe({"open", "ins:0:0", "on:0:0:100:0", "at:300", "off:0:0:0", "close"}, wav, "", font);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "TQ_MIDI: cannot load the soundfont " + font + "; notes are not heard\n");
+    std::string why;
+    const auto s = ReadWav(wav, why);
+    EXPECT_LT(Rms(s, 0, 300), 1.0) << why;
 }
 
 TEST_F(MidiLibraryTest, UnwritableWavIsReportedOnce) {
