@@ -208,7 +208,7 @@ void Floor_WriteLikeTheSave(benchmark::State& state) {
     const std::string data = ReadAll(Files().binary);
     const std::string path = Files().scratch;
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    constexpr std::size_t kPiece = 64; // about a cell's record
+    constexpr std::size_t kPiece = std::size_t(1) << 20; // the save hands its bytes over a megabyte at a time
     for (auto _ : state) {
         std::string temp = path + ".XXXXXX";
         const int fd = ::mkstemp(temp.data());
