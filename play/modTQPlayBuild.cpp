@@ -11,6 +11,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
+#include "platform/core/TQMemory.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
@@ -29,6 +30,20 @@ void ShowSavedPage(int page) {
         v->GoToPage(page);
     else if (frmMainTQ)
         frmMainTQ->CurPage = page;
+}
+
+// About the items a build of the score makes: one a cell that holds
+// anything, in every page of either layer. A list grown item by item from
+// nothing copies itself again and again as it doubles, into memory fresh
+// each time; this is its first size instead.
+std::size_t EstimatedPlayItems(const TMainScore& s) {
+    std::size_t cells = 0;
+    for (const TLayer& layer : s.PageSets)
+        for (const TPage& page : layer)
+            for (const TCellRow& row : page)
+                for (const TCell& cell : row)
+                    cells += IsEmptyCell(cell) ? 0 : 1;
+    return cells + 64;
 }
 
 } // namespace
@@ -241,8 +256,13 @@ bool TPlayState::BuildPlayList(bool showMessages) {
             v->btnLayerClick();
         CurLayer = 0;
     }
-    // 5. Fresh build state.
+    // 5. Fresh build state. A list that has held a build keeps its memory for
+    // the next one.
     PlayList.clear();
+    if (PlayList.capacity() == 0) {
+        PlayList.reserve(EstimatedPlayItems(s));
+        PreferLargePages(PlayList.data(), PlayList.capacity() * sizeof(TPlayItem));
+    }
     KeyRecs.clear();
     NextKeyIndex = 0;
     // The key of an earlier build (a Jianpu score played or exported before)
@@ -332,6 +352,10 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     }
     // 12.
     BuildGroupPlayLists();
+    // The list holds no more memory than its items need (an estimate far
+    // above them gives the rest back).
+    if (PlayList.capacity() > PlayList.size() + PlayList.size() / 4 + 64)
+        PlayList.shrink_to_fit();
     return true;
 }
 

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-// One note to sound.
+// One note to sound. Its fields are laid out in 12 bytes: a play list holds
+// 32 of them an item, for every step of the score.
 struct TPNote {
     int8_t Octave = 0;   // relative to the middle octave; -4..4 playable (0 holds middle C)
     int8_t Pitch = -1;   // pitch class 0..11; -1 ends the item's note list; 12 and above are skipped
@@ -21,16 +22,17 @@ struct TPNote {
     int32_t Length = 0;  // how long it sounds, play units; 0 or less: not started
     int8_t Channel = 0;  // MIDI channel 0..15; anything else plays on channel 0
     int8_t Layer = 0;    // the layer current when the note was read
-    uint8_t Tie = 0;     // kTieContinues: tied into a later item, not released at the end of this one
+    uint8_t Tie : 7 = 0; // kTieContinues: tied into a later item, not released at the end of this one
+    // A note of a drum staff: it sounds on the General MIDI percussion channel
+    // (channel 10) whatever its staff's place.
+    bool Percussion : 1 = false;
     // The MIDI velocity of the note's dynamics (1..127), kept beside the percent:
     // a whole percent cannot hold every velocity (40 lies between 31 % and 32 %).
     // 0: the velocity of Volume.
     uint8_t Velocity = 0;
-    // A note of a drum staff: it sounds on the General MIDI percussion channel
-    // (channel 10) whatever its staff's place.
-    bool Percussion = false;
     bool operator==(const TPNote&) const = default;
 };
+static_assert(sizeof(TPNote) == 12);
 
 inline constexpr uint8_t kTieContinues = 3;
 inline constexpr int kPlayNoteSlots = 32;

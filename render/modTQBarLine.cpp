@@ -53,7 +53,8 @@ std::optional<float> BarLineInkRight(TDrawEngine* d, float x, const TCell& cell,
     if (cell.Note < 58 || cell.Note > 62)
         return std::nullopt;
     const int reach = 4 * std::max(MainView()->GetCellHeight(), 8);
-    const TInkBox ink = MeasureInk("", reach, [&](float px, float py) { DrawRepeatBar(d, px, py, cell, col, row); });
+    const TInkBox ink = MeasureInk("", reach, InkScaleForCell(static_cast<float>(MainView()->GetCellHeight())),
+                                   [&](float px, float py) { DrawRepeatBar(d, px, py, cell, col, row); });
     if (ink.empty)
         return std::nullopt;
     return x + ink.right;

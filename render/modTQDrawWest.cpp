@@ -188,19 +188,20 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     if (!bar)
         return 0.0f;
     // Drawn on the scratch image at the same fraction of a pixel, so that it
-    // rounds as on the page.
+    // rounds as on the page; on a canvas of many pixels a cell (a printer's)
+    // measured coarser, at the same pixels a cell whatever the resolution.
     const float x0 = std::floor(x), y0 = std::floor(y);
     TCell drawn = cell;
     const TWestPlace kept = d->NotePlace;
-    const TInkBox ink = MeasureInk("", 2 * std::max(RoundToInt(Y), 8), [&](float px, float py) {
+    const TInkBox ink = MeasureInk("", 2 * std::max(RoundToInt(Y), 8), InkScaleForCell(Y), [&](float px, float py) {
         DrawWestChord(d, px + x - x0, py + y - y0, col, row, drawn, owner);
     });
     d->NotePlace = kept;
     const float top = RowTop(d, row) - y0;
     float left = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
-        const float at = ink.top + static_cast<float>(i);
-        if (at + 1.0f > top && at < top + Y && ink.rowLeft[i] < ink.rowRight[i])
+        const float at = ink.top + static_cast<float>(i) * ink.step;
+        if (at + ink.step > top && at < top + Y && ink.rowLeft[i] < ink.rowRight[i])
             left = std::min(left, ink.rowLeft[i]);
     }
     if (left == std::numeric_limits<float>::max())

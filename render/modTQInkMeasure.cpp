@@ -1,8 +1,12 @@
 #include "render/modTQInkMeasure.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 #include "platform/gui/TQQtCanvas.h"
 #include "render/modTQMainView.h"
@@ -13,15 +17,69 @@ bool measuring = false;
 // glyph or syllable any page can show fits, and a cell of absurd size read
 // from a damaged file costs a bounded image, not one of gigabytes.
 constexpr int kMaxReach = 1024;
+// The largest scratch image kept between measures, in pixels a side (1 MB).
+constexpr int kKeptSide = 512;
+// The ink of the image (dark pixels), in output pixels relative to the point
+// (origin, origin) of the output canvas's pixels: each scratch pixel is `step`
+// of them.
+TInkBox InkOf(const QImage& image, float origin, float step) {
+    const int side = image.width();
+    int l = side, t = side, r = -1, b = -1;
+    std::vector<int> rowL(static_cast<size_t>(side), side), rowR(static_cast<size_t>(side), -1);
+    std::vector<int> colT(static_cast<size_t>(side), side), colB(static_cast<size_t>(side), -1);
+    for (int y = 0; y < side; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            if (line[x] == 0xFFFFFFFFu || qGray(line[x]) >= 250)
+                continue;
+            rowL[static_cast<size_t>(y)] = std::min(rowL[static_cast<size_t>(y)], x);
+            rowR[static_cast<size_t>(y)] = x;
+            colT[static_cast<size_t>(x)] = std::min(colT[static_cast<size_t>(x)], y);
+            colB[static_cast<size_t>(x)] = y;
+        }
+        if (rowR[static_cast<size_t>(y)] >= 0) {
+            l = std::min(l, rowL[static_cast<size_t>(y)]);
+            r = std::max(r, rowR[static_cast<size_t>(y)]);
+            t = std::min(t, y);
+            b = y;
+        }
+    }
+    TInkBox box;
+    box.step = step;
+    if (r < 0)
+        return box;
+    auto at = [&](int pixel) { return static_cast<float>(pixel) * step - origin; };
+    for (int y = t; y <= b; ++y) {
+        box.rowLeft.push_back(at(rowL[static_cast<size_t>(y)]));
+        box.rowRight.push_back(at(rowR[static_cast<size_t>(y)] + 1));
+    }
+    for (int x = l; x <= r; ++x) {
+        box.colTop.push_back(at(colT[static_cast<size_t>(x)]));
+        box.colBottom.push_back(at(colB[static_cast<size_t>(x)] + 1));
+    }
+    box.empty = false;
+    box.left = at(l);
+    box.top = at(t);
+    box.right = at(r + 1);
+    box.bottom = at(b + 1);
+    return box;
+}
+
 } // namespace
 
 bool MeasuringInk() { return measuring; }
 
 TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(float x, float y)>& draw) {
+    return MeasureInk(key, reach, 1.0f, draw);
+}
+
+TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::function<void(float x, float y)>& draw) {
     TMainView* mv = MainView();
     TCanvas* out = mv->OutCanvas;
     const int ppi = out ? out->PixelsPerInch() : 96;
-    const std::string full = key + "@" + std::to_string(ppi) + "/" + std::to_string(reach);
+    scale = scale > 0.0f && scale < 1.0f ? scale : 1.0f;
+    const std::string full =
+        key + "@" + std::to_string(ppi) + "/" + std::to_string(reach) + "/" + std::to_string(scale);
     thread_local std::map<std::string, TInkBox> known;
     const bool keep = !key.empty();
     if (keep)
@@ -31,10 +89,22 @@ TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(f
         return TInkBox{};
 
     reach = std::min(reach, kMaxReach);
-    const int side = 2 * reach + 1;
-    QImage image(side, side, QImage::Format_RGB32);
+    // The drawing point is (reach, reach) in the output canvas's pixels, the
+    // middle of the image; scratch pixel p covers output pixels p / scale to
+    // (p + 1) / scale.
+    const int side = static_cast<int>(std::ceil(2.0f * static_cast<float>(reach) * scale)) + 1;
+    // A small scratch image is kept from one measure to the next of the same
+    // size (one a thread): a fresh one each time costs the system's mapping
+    // of its memory more than the drawing. A large one goes back at once.
+    thread_local QImage kept;
+    QImage fresh;
+    const bool small = side <= kKeptSide;
+    if (small && kept.width() != side)
+        kept = QImage(side, side, QImage::Format_RGB32);
+    if (!small)
+        fresh = QImage(side, side, QImage::Format_RGB32);
+    QImage& image = small ? kept : fresh;
     image.fill(Qt::white);
-    TInkBox box;
     {
         TQtCanvas scratch(&image, ppi);
         scratch.Pen = out->Pen;
@@ -45,6 +115,14 @@ TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(f
         scratch.Brush.Color = 0;
         scratch.Font.Color = 0;
         scratch.SelectLogFont(out->SelectedLogFont());
+        if (scale < 1.0f) {
+            // Coarser pixels: every one the drawing touches at all is inked.
+            if (QPainter* p = scratch.Painter()) {
+                p->setRenderHint(QPainter::Antialiasing, true);
+                p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+                p->setTransform(QTransform::fromScale(scale, scale));
+            }
+        }
         {
             TOutCanvasGuard onScratch(mv, &scratch);
             struct TMeasuring {
@@ -55,49 +133,5 @@ TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(f
         }
         scratch.End();
     }
-    int l = side, t = side, r = -1, b = -1;
-    for (int y = 0; y < side; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < side; ++x)
-            if (qGray(line[x]) < 250) {
-                l = std::min(l, x);
-                r = std::max(r, x);
-                t = std::min(t, y);
-                b = std::max(b, y);
-            }
-    }
-    if (r >= 0) {
-        for (int y = t; y <= b; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            int rl = side, rr = -1;
-            for (int x = l; x <= r; ++x)
-                if (qGray(line[x]) < 250) {
-                    rl = std::min(rl, x);
-                    rr = std::max(rr, x);
-                }
-            box.rowLeft.push_back(static_cast<float>(rl - reach));
-            box.rowRight.push_back(static_cast<float>(rr + 1 - reach));
-        }
-        for (int x = l; x <= r; ++x) {
-            int ct = side, cb = -1;
-            for (int y = t; y <= b; ++y)
-                if (qGray(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]) < 250) {
-                    ct = std::min(ct, y);
-                    cb = std::max(cb, y);
-                }
-            box.colTop.push_back(static_cast<float>(ct - reach));
-            box.colBottom.push_back(static_cast<float>(cb + 1 - reach));
-        }
-        box.empty = false;
-        box.left = static_cast<float>(l - reach);
-        box.top = static_cast<float>(t - reach);
-        box.right = static_cast<float>(r + 1 - reach);
-        box.bottom = static_cast<float>(b + 1 - reach);
-    }
-    if (!keep)
-        return box;
-    if (known.size() > 4096)
-        known.clear();
-    known.emplace(full, box);
-    return box;
+    return InkOf(image, static_cast<float>(reach), 1.0f / scale);
 }

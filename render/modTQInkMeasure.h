@@ -16,6 +16,9 @@ struct TInkBox {
     // Per pixel column from left: where the ink starts and ends (top > bottom
     // on a column without ink).
     std::vector<float> colTop, colBottom;
+    // The height of a profile row and the width of a profile column, in the
+    // output canvas's pixels (more than 1 for a drawing measured coarser).
+    float step = 1.0f;
     float Width() const { return empty ? 0.0f : right - left; }
     float Height() const { return empty ? 0.0f : bottom - top; }
 };
@@ -25,6 +28,22 @@ struct TInkBox {
 // everything the drawing depends on besides the output canvas's resolution);
 // an empty key measures every time.
 TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(float x, float y)>& draw);
+
+// The same, measured at `scale` scratch pixels an output pixel (at most 1):
+// for a drawing measured again and again on a canvas of many pixels a cell
+// (a printer's), where the cost of the scratch image grows with their square.
+// Every edge is widened outward to the coarser pixels that hold ink, so the
+// box holds all of the ink; profile rows and columns are `step` = 1/scale
+// output pixels each.
+TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::function<void(float x, float y)>& draw);
+
+// The scale at which to measure a drawing on a canvas whose cells are
+// `cellHeight` pixels high: the canvas's own pixels up to kInkCellPixels a
+// cell, coarser beyond, so the measure costs the same at any resolution.
+inline constexpr float kInkCellPixels = 64.0f;
+inline float InkScaleForCell(float cellHeight) {
+    return cellHeight > kInkCellPixels ? kInkCellPixels / cellHeight : 1.0f;
+}
 
 // True while a measurement is being drawn (drawers skip what they would
 // measure themselves).

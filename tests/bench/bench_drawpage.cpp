@@ -6,12 +6,13 @@
 // timed: the first draw on a fresh image touches its memory and fills the
 // glyph caches, which is not drawing.
 //
-// Goals (tests/bench/check_benchmarks.py reads these lines). The ratios stand
-// for 2.3 ms at zoom 1 and 8 ms at zoom 2 on a machine that paints the digits
-// of the page at zoom 1 in 0.86 ms (zoom 1 was 2.55, 2.2 ms, before ties and
-// tempo marks kept clear of signs, beams and each other: 2.60 measured).
-// goal: DrawOnImage/1 <= 2.7 x Floor_PaintDigits/1
-// goal: DrawOnImage/2 <= 4 x Floor_PaintDigits/2
+// Goals (tests/bench/check_benchmarks.py reads these lines). The ratios are
+// of CPU time (drawing waits on nothing: a busy machine would swell the wall
+// time of the floor and the drawing unevenly) and stand for 2.2 ms at zoom 1
+// and 8 ms at zoom 2 on a machine that paints the digits of the page at
+// zoom 1 in 0.86 ms.
+// goal: DrawOnImage/1 cpu_time <= 2.55 x Floor_PaintDigits/1
+// goal: DrawOnImage/2 cpu_time <= 4 x Floor_PaintDigits/2
 // goal: DrawOnImage/1 <= 2.2 ms
 // goal: DrawOnImage/2 <= 8 ms
 #include <benchmark/benchmark.h>

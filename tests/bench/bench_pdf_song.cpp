@@ -1,16 +1,22 @@
 // The PDF file of a real song: a MIDI file of the openmsx set imported on the
 // main window (as File -> MIDI -> Import MIDI File does) and every page exported
 // as a PDF (as Save as Image with a .pdf name does). Reported a page: the time
-// of the export (the import is not timed) and its bytes.
+// of the export (the import is not timed) and its bytes; beside it the floor of
+// the same pages.
 //
 // bench_pdf_song --export IN.mid OUT.pdf RUNS imports IN.mid, exports it RUNS
 // times to OUT.pdf and prints "pages P bytes B ms M", M the fastest export
 // whole; tests/bench/compare_pdf_peer.py sets these figures beside a peer's.
 //
 // Goals: at most 1.5 times the bytes a page of MuseScore 3's PDF of the same
-// file (11.0 KB a page for the piano, 12.2 for the band, as the script measured).
+// file (11.0 KB a page for the piano, 12.2 for the band, as the script measured),
+// and the export's time (CPU: it waits on nothing but the disk's cache) at most
+// 3.5 times its floor, Floor_PdfPaintCells, the same pages painted straight with
+// Qt: MuseScore 3 writes a page of these songs in 1.5 to 3 times that floor.
 // goal: ExportPdfImportedSong/piano kb_per_page <= 16.5
 // goal: ExportPdfImportedSong/band kb_per_page <= 18.3
+// goal: ExportPdfImportedSong/piano cpu_time <= 3.5 x Floor_PdfPaintCells/piano
+// goal: ExportPdfImportedSong/band cpu_time <= 3.5 x Floor_PdfPaintCells/band
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,7 +29,13 @@
 #include <memory>
 #include <string>
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
 #include "app/frmTQMain.h"
+#include "model/modTQPredicates.h"
 #include "model/modTQKeys.h"
 #include "output/modTQImageExport.h"
 #include "play/modTQMIDIReader.h"
@@ -80,6 +92,59 @@ void ExportPdfImportedSong(benchmark::State& state, const char* song) {
                                                                         benchmark::Counter::kInvert);
 }
 
+// The floor of a PDF page: what any program that prints the song's pages
+// must do, measured in the same run. Each page of the song as a PDF file at
+// the export's resolution and paper, painted straight with Qt: one glyph of
+// the music font and one line under it in every cell that holds anything.
+void Floor_PdfPaintCells(benchmark::State& state, const char* song) {
+    const std::filesystem::path midi = std::filesystem::path("/usr/share/games/openttd/baseset/openmsx") / song;
+    if (!std::filesystem::exists(midi)) {
+        state.SkipWithError("the openmsx songs are not installed");
+        return;
+    }
+    tqtest::TempDir dir;
+    auto w = WindowWithSong(midi.string());
+    if (!w) {
+        state.SkipWithError("the import failed");
+        return;
+    }
+    const std::string pdf = (dir.path() / "floor.pdf").string();
+    const TLayer& pages = w->PageSets[0];
+    auto paint = [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setFullPage(true);
+        printer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(w->PaperWidth, w->PaperHeight), QPageSize::Inch, QString(), QPageSize::FuzzyMatch),
+            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        printer.setResolution(1200);
+        QPainter painter(&printer);
+        const double unit = 1200.0 / 72.0; // page units are points
+        QFont font(QStringLiteral("MusicalSymbols"));
+        font.setPixelSize(std::max(1, static_cast<int>(w->CellHeight * unit)));
+        painter.setFont(font);
+        const QString head = QString(QChar(0x71)); // a note head's letter
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            if (p > 0)
+                printer.newPage();
+            for (int r = 0; r < w->Rows; ++r)
+                for (int c = 0; c < w->Cols; ++c) {
+                    if (IsEmptyCell(pages[p][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]))
+                        continue;
+                    const double x = (w->LeftMargin + c * w->CellWidth) * unit;
+                    const double y = (w->TopMargin + r * w->CellHeight) * unit;
+                    painter.drawText(QPointF(x, y + w->CellHeight * unit * 0.8), head);
+                    painter.fillRect(QRectF(x, y + w->CellHeight * unit, w->CellWidth * unit, unit), Qt::black);
+                }
+        }
+    };
+    paint();
+    for (auto _ : state)
+        paint();
+    state.counters["pages"] = static_cast<double>(pages.size());
+}
+
 int ExportCommand(const char* midi, const char* pdf, int runs) {
     auto w = WindowWithSong(midi);
     if (!w)
@@ -100,6 +165,8 @@ int ExportCommand(const char* midi, const char* pdf, int runs) {
 
 BENCHMARK_CAPTURE(ExportPdfImportedSong, piano, "5432gone_redfarn.mid")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExportPdfImportedSong, band, "the_fast_route.mid")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Floor_PdfPaintCells, piano, "5432gone_redfarn.mid")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Floor_PdfPaintCells, band, "the_fast_route.mid")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return RunInWindowSetting(argc, argv, [](int n, char** args) {

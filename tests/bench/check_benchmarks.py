@@ -7,7 +7,14 @@ A goal is a comment line in tests/bench/<program>.cpp:
     // goal: BM_SaveScore <= 1.5 x Floor_WriteFsync        (a ratio to a floor)
     // goal: BM_OpenScoreFresh/real_time peak_per_held <= 1.2  (a counter)
     // goal: DrawOnImage/1 <= 3 ms                          (a time)
+    // goal: DrawOnImage/1 cpu_time <= 2.5 x Floor_Paint/1  (a ratio of CPU times)
     // goal not met yet: BM_OpenTextScore <= 15 x Floor_ReadFile/text
+
+A ratio divides the two benchmarks' wall times (real_time), unless the goal
+names cpu_time: the time the benchmark's thread ran, which a machine busy
+with other work does not swell (for work that waits on nothing, such as
+drawing). A benchmark that times another process (manual time) reports that
+process's own CPU time as its wall time.
 
 A goal marked "not met yet" is one the program still falls short of: its
 figure is measured and printed beside the goal like any other, but does not
@@ -45,6 +52,8 @@ ONE_RUN = {"bench_player"}
 # Programs whose benchmarks must run in the order they are registered (the
 # first import of a process comes first).
 IN_ORDER = {"bench_midi"}
+# The times a ratio goal may name in place of a counter.
+TIME_FIELDS = {"cpu_time", "real_time"}
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 GOAL = re.compile(
     r"^\s*//\s*goal(?P<open>\s+not met yet)?:\s*(?P<name>\S+)(?:\s+(?P<counter>[A-Za-z_]\w*))?\s*<=\s*"
@@ -95,6 +104,7 @@ def figures_of(benchmarks):
                 medians[name] = b
             elif b.get("aggregate_name") == "cv":
                 spreads[name] = abs(float(b.get("real_time", 0.0)))
+                spreads[name + " cpu_time"] = abs(float(b.get("cpu_time", 0.0)))
         else:
             runs.setdefault(name, b)
     runs.update(medians)
@@ -130,8 +140,8 @@ def main():
                     faults.append(f"{name}: {b['name']}: {b.get('error_message', 'error')}")
             results, spreads = figures_of(benchmarks)
 
-            def ms(bench):
-                return bench["real_time"] * UNIT_MS[bench.get("time_unit", "ns")]
+            def ms(bench, field="real_time"):
+                return bench[field] * UNIT_MS[bench.get("time_unit", "ns")]
 
             for g in goals:
                 bench = results.get(g["name"])
@@ -144,20 +154,28 @@ def main():
                 if g["ms"]:
                     print(f"   {g['name']}: {ms(bench):.2f} ms (goal {goal:g} ms, not checked here)")
                     continue
-                if g["counter"]:
+                timed = g["counter"] in TIME_FIELDS
+                if timed and not g["floor"]:
+                    faults.append(f"{name}: the goal on {g['name']} names {g['counter']} without a floor")
+                    continue
+                if g["counter"] and not timed:
                     if g["counter"] not in bench:
                         faults.append(f"{name}: {g['name']} has no counter {g['counter']}")
                         continue
                     got, what = float(bench[g["counter"]]), g["counter"]
                 else:
+                    field = g["counter"] if timed else "real_time"
                     floor = results.get(g["floor"])
-                    if floor is None or ms(floor) <= 0:
+                    if floor is None or ms(floor, field) <= 0:
                         faults.append(f"{name}: the floor {g['floor']} did not run")
                         continue
-                    got, what = ms(bench) / ms(floor), f"x {g['floor']}"
+                    got = ms(bench, field) / ms(floor, field)
+                    what = f"x {g['floor']}" + (f" ({field})" if timed else "")
                 # A ratio is past its goal when it stands past it by more than
                 # twice the spread of the runs of the two figures it divides.
-                noise = 0.0 if g["counter"] else 2 * (spreads.get(g["name"], 0.0) + spreads.get(g["floor"], 0.0))
+                suffix = " cpu_time" if g["counter"] == "cpu_time" else ""
+                noise = 0.0 if g["counter"] and not timed else 2 * (
+                    spreads.get(g["name"] + suffix, 0.0) + spreads.get(g["floor"] + suffix, 0.0))
                 checked += 1
                 past = got > goal * (1 + noise)
                 verdict = "PAST THE GOAL" if past else ("ok" if got <= goal else "at the goal within the runs' spread")

@@ -1,0 +1,75 @@
+// Measuring a drawing's ink coarser than the canvas's pixels (as a printer's
+// canvas of hundreds of pixels a cell is measured): whatever the drawing - a
+// thin upright bar, a slanted line, a letter, a small rectangle - the coarse box
+// and every coarse profile row hold all the ink the measure at the canvas's
+// own pixels finds, and stand no more than two coarse pixels beyond it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+#include <string>
+
+#include "platform/gui/TQQtCanvas.h"
+#include "render/modTQCvsDraw.h"
+#include "render/modTQInkMeasure.h"
+#include "tests/render/TQViewFixture.h"
+
+namespace {
+
+struct TDrawing {
+    const char* what;
+    std::function<void(float x, float y)> draw;
+};
+
+} // namespace
+
+TEST(InkMeasure, ACoarseMeasureHoldsAllTheInkWithinTwoCoarsePixels) {
+    TViewFixture fx;
+    QImage page(400, 400, QImage::Format_RGB32);
+    TQtCanvas canvas(&page, 1200);
+    fx.view.OutCanvas = &canvas;
+    canvas.Font.Name = "Arial";
+    canvas.Font.Size = 6; // points: 100 pixels at 1200 a inch
+    const TDrawing drawings[] = {
+        {"a bar 3 pixels wide", [](float x, float y) { FillBar(x + 13.4f, y - 70.0f, 3, 141, 0); }},
+        {"a slanted line", [](float x, float y) { DrawLine(x - 91.3f, y + 40.2f, x + 57.8f, y - 33.1f); }},
+        {"a letter", [](float x, float y) { CanvasTextOut(x - 17.0f, y - 45.0f, "b"); }},
+        {"a rectangle on fractions of a pixel", [](float x, float y) { DrawRectFilled(x - 5.0f, y - 3.0f, x + 1.0f, y + 2.0f); }},
+    };
+    for (const float scale : {0.5f, 0.2f, 64.0f / 306.0f}) {
+        const float step = 1.0f / scale;
+        for (const TDrawing& d : drawings) {
+            SCOPED_TRACE(std::string(d.what) + " at scale " + std::to_string(scale));
+            const TInkBox fine = MeasureInk("", 160, d.draw);
+            const TInkBox coarse = MeasureInk("", 160, scale, d.draw);
+            ASSERT_FALSE(fine.empty);
+            ASSERT_FALSE(coarse.empty);
+            EXPECT_EQ(fine.step, 1.0f);
+            EXPECT_FLOAT_EQ(coarse.step, step);
+            EXPECT_LE(coarse.left, fine.left);
+            EXPECT_LE(coarse.top, fine.top);
+            EXPECT_GE(coarse.right, fine.right);
+            EXPECT_GE(coarse.bottom, fine.bottom);
+            // A coarse pixel partly covered, and the smoothing of an edge
+            // that falls across one: at most two beyond.
+            EXPECT_GT(coarse.left, fine.left - 2.0f * step - 1.0f);
+            EXPECT_GT(coarse.top, fine.top - 2.0f * step - 1.0f);
+            EXPECT_LT(coarse.right, fine.right + 2.0f * step + 1.0f);
+            EXPECT_LT(coarse.bottom, fine.bottom + 2.0f * step + 1.0f);
+            // The letter and the shapes stand well inside the measured reach.
+            EXPECT_LT(fine.right - fine.left, 250.0f);
+            ASSERT_EQ(coarse.rowLeft.size(), coarse.rowRight.size());
+            // Every inked pixel row lies in a coarse row that reaches at least as far.
+            for (std::size_t i = 0; i < fine.rowLeft.size(); ++i) {
+                if (fine.rowLeft[i] >= fine.rowRight[i])
+                    continue;
+                const float y = fine.top + static_cast<float>(i) + 0.5f;
+                const auto row = static_cast<std::size_t>((y - coarse.top) / coarse.step);
+                ASSERT_LT(row, coarse.rowLeft.size()) << "pixel row " << y;
+                EXPECT_LE(coarse.rowLeft[row], fine.rowLeft[i]) << "pixel row " << y;
+                EXPECT_GE(coarse.rowRight[row], fine.rowRight[i]) << "pixel row " << y;
+            }
+        }
+    }
+    fx.view.OutCanvas = &fx.canvas;
+}
