@@ -85,6 +85,7 @@ TState WithoutPitches(TState s) {
                     c.Attr = c.Attr == kNoAttr ? 0 : c.Attr & ~0xFu;
                     for (TWestChord& item : c.westChordArray()) {
                         item.interval = 0;
+                        item.headY = 0;
                         item.attr = item.attr == kNoAttr ? 0 : item.attr & ~0xFu;
                     }
                     for (TCompressNote& item : c.CompressNotes()) {
@@ -146,18 +147,24 @@ protected:
         rec.Clear();
         if (song.typed) {
             TypeSong(*song.typed, [this](int c, int r) -> TCell& { return At(c, r); });
-            // As the user has it after saving the song and opening it again.
-            const std::string file = (dir / (song.name + ".tqx")).string();
-            EXPECT_TRUE(w->SaveScore(file, false));
-            EXPECT_TRUE(w->OpenScoreFile(file, true));
+            SaveAndOpen(song.name);
             return true;
         }
         ImportMIDIFromMenu(song.file.string());
         QApplication::processEvents();
         for (int r = 0; r < w->Rows; ++r)
-            if (IsWestRow(r, 0, 0))
+            if (IsWestRow(r, 0, 0)) {
+                SaveAndOpen(song.name);
                 return true;
+            }
         return false;
+    }
+    // The score as an undo step keeps it: the fields a score file does not
+    // keep (the charset of a note cell, the font of a typed text) as the file
+    // gives them back.
+    void SaveAndOpen(const std::string&) {
+        EXPECT_FALSE(Undo.SaveScoreSnapshot(true).empty());
+        Menu("mitUndo");
     }
     std::string Messages() const {
         std::string out;
@@ -239,10 +246,12 @@ protected:
             rec.Clear();
             Menu("mitChinesToWesternAllPages");
             EXPECT_TRUE(rec.shown.empty()) << song.name << " to Western: " << Messages();
+            SaveAndOpen(song.name);
             TransposeSong(song.name, intervals, transposed, west);
         } else {
             TransposeSong(song.name, intervals, transposed, west);
             Menu("mitWesternToChineseAllPages");
+            SaveAndOpen(song.name);
             ChangeToneSong(song.name, intervals, changed, jianpu);
         }
         // Every export read in one run of the reader.
