@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,8 @@ private:
     bool jianpu_ = false;
     // Where VisitCells stands: page, music row and column of the cell it visits.
     int visitPage_ = -1, visitRow_ = -1, visitCol_ = -1;
+    // The accidental in force in the bar by degree and octave.
+    std::map<std::pair<int, int>, int> barCarry_;
     void FillLabels();
     // Octaves the notes under the key text of new key semitone newKey must
     // move so that they sound as before: the tonic of a key from A flat to B

@@ -217,6 +217,7 @@ void TfrmShiftStaff::VisitCells(const std::function<void(TCell&)>& visit, bool b
                 continue;
             BarAccidental.fill(kNatural);
             BarOctave.fill(0);
+            barCarry_.clear();
             const int c0 = std::max(s->SelCol0, 0);
             const int c1 = std::min(s->SelCol1, s->Cols - 1);
             visitPage_ = p;
@@ -228,6 +229,7 @@ void TfrmShiftStaff::VisitCells(const std::function<void(TCell&)>& visit, bool b
                         if (barsReset) {
                             BarAccidental.fill(kNatural);
                             BarOctave.fill(0);
+                            barCarry_.clear();
                         }
                     } else {
                         visit(*cell);
@@ -254,34 +256,26 @@ void TfrmShiftStaff::TreatNote(int32_t note, int32_t octave, uint32_t& attr, int
         return;
     const int d = note - '0';
     const int a = AccidOf(attr);
+    // An accidental holds for its degree at its own octave to the end of the
+    // bar, as the bar is played: one at another octave leaves it alone.
+    const auto key = std::make_pair(d, int(octave));
+    const auto found = barCarry_.find(key);
+    const int carried = found == barCarry_.end() ? kNatural : found->second;
+    BarAccidental[size_t(d)] = carried;
+    BarOctave[size_t(d)] = octave;
     if (pass == 1) {
-        if (a != 0 && a != kNatural) {
-            BarAccidental[size_t(d)] = a;
-            BarOctave[size_t(d)] = octave;
-        } else if (a == kNatural) {
-            BarAccidental[size_t(d)] = kNatural;
-        } else if (BarAccidental[size_t(d)] != kNatural && BarOctave[size_t(d)] == octave) {
-            SetAccid(attr, BarAccidental[size_t(d)]);
-        } else {
-            SetAccid(attr, kNatural);
-        }
+        if (a != 0)
+            barCarry_[key] = a;
+        else
+            SetAccid(attr, carried);
         return;
     }
-    if (a == kNatural) {
-        if (BarAccidental[size_t(d)] == kNatural) {
-            SetAccid(attr, 0);
-        } else {
-            BarAccidental[size_t(d)] = kNatural;
-            BarOctave[size_t(d)] = octave;
-        }
-    } else if (a != 0) {
-        if (a == BarAccidental[size_t(d)] && BarOctave[size_t(d)] == octave) {
-            SetAccid(attr, 0);
-        } else {
-            BarAccidental[size_t(d)] = a;
-            BarOctave[size_t(d)] = octave;
-        }
-    }
+    if (a == 0)
+        return;
+    if (a == carried)
+        SetAccid(attr, 0);
+    else
+        barCarry_[key] = a;
 }
 
 void TfrmShiftStaff::NormaliseAccidentals(int pass) {
