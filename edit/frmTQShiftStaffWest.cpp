@@ -101,7 +101,8 @@ struct TStaffReading {
     int Letter(int line) const { return Mod(70 - (line - 2 * clefShift) + cPos, 7); }
     int NaturalKey(int line) const {
         const int l = line - 2 * clefShift;
-        return 12 * ((28 - l + cPos) / 7) + kNatural[Letter(line)];
+        const int steps = 28 - l + cPos;
+        return 12 * (steps >= 0 ? steps / 7 : -((6 - steps) / 7)) + kNatural[Letter(line)];
     }
 };
 

@@ -206,7 +206,19 @@ protected:
         first = Export(song + ".west");
         const TState start = Score(*w);
         const TState shape = WithoutPitches(start);
+        // A staff reads no note below C0 (key 12) nor above the last key:
+        // an interval that would take a note there is not tried.
+        int low = 127, high = 0;
+        for (const tqtest::TMidoNote& n : tqtest::ReadWithMido(first).notes)
+            if (n.channel != 9) {
+                low = std::min(low, n.key);
+                high = std::max(high, n.key);
+            }
         for (const auto& [k, dir] : intervals) {
+            if ((dir == 0 && high + k > 127) || (dir == 1 && low - k < 12)) {
+                ++outOfRange;
+                continue;
+            }
             const std::string what = song + " transposed " + std::to_string(k) + (dir ? " down" : " up");
             Shift("mitTransposeToneAll", k, dir, what);
             const TState there = Score(*w);
@@ -294,7 +306,8 @@ protected:
             if (!RunSong(songs[i], i % allEvery == 0, i))
                 ++skipped;
         }
-        std::printf("%s: %zu songs, %d without notes to import\n", writer, songs.size(), skipped);
+        std::printf("%s: %zu songs, %d without notes to import, %d transpositions out of the keys' range\n", writer,
+                    songs.size(), skipped, outOfRange);
         EXPECT_LT(skipped, int(songs.size()));
     }
     static std::vector<TSong> Files(const std::vector<std::filesystem::path>& paths) {
@@ -305,6 +318,7 @@ protected:
     }
 
     tqtest::TempDir dir;
+    int outOfRange = 0;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
