@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         DegreeCase{"UpHalf", "1 | 4 | b3 | b4 | b1 | #4 |", 1, 0, "1 = #C", {"7,", "3", "2", "b3", "b7,", "4"}},
         // A sharp carries to later plain 4s of its bar at its octave only; a
         // bar line ends it. A later 4 after the #4 of the new bar needs its natural.
-        DegreeCase{"BarCarriesSharps", "#4 4 4' | 4 1 2 3", 1, 1, "1 = B", {"5", "5", "#4'", "#4", "#1", "#2", "n4"}}),
+        DegreeCase{"BarCarriesSharps", "#4 4 4' | 4 1 2 3", 1, 1, "1 = B", {"5", "5", "#4'", "#4", "#1", "#2", "n4"}},
+        // The sharp of a 4 holds at its octave even after a natural 4 an
+        // octave higher: the last 4 is still a sharp one.
+        DegreeCase{"BarCarriesByOctave", "#4 n4' 4 1 |", 1, 1, "1 = B", {"5", "#4'", "5", "#1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShiftStaff, ToEndOfPageKeepsTheOldKeyOnTheNextPage) {
