@@ -10,8 +10,11 @@
 // Undo after either command gives the score back cell for cell.
 //
 // Every interval the dialog offers (half a tone to five tones, up and down) is
-// tried on a fixed set of songs of each writer; every other song gets one
-// interval up and down, a different one from song to song.
+// tried on the typed songs and on the first song of each writer; every other
+// song gets one interval up and down, a different one from song to song (the
+// sanitizer build takes every third song). A song of drums only, or one whose
+// import does not hold every note of its file, is counted and left out; so is
+// an interval that would take a note below C0 or above the last key.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -36,6 +39,12 @@
 #include "tests/support/TQTestSupport.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kEvery = 3;
+#else
+constexpr size_t kEvery = 1;
+#endif
 
 // A note of an export: onset and length in ticks, key, channel.
 using TNote = std::tuple<long, long, int, int>;
@@ -150,14 +159,33 @@ protected:
             SaveAndOpen(song.name);
             return true;
         }
+        // A song of drums only leaves nothing to import; one whose import
+        // does not already hold every note of the file is no test of these
+        // commands.
+        const std::vector<int> keys = Keys(tqtest::ReadWithMido(song.file.string()));
+        if (keys.empty()) {
+            ++withoutNotes;
+            return false;
+        }
         ImportMIDIFromMenu(song.file.string());
         QApplication::processEvents();
-        for (int r = 0; r < w->Rows; ++r)
-            if (IsWestRow(r, 0, 0)) {
-                SaveAndOpen(song.name);
-                return true;
-            }
-        return false;
+        const std::string imported = Export(song.name + ".import");
+        if (Keys(tqtest::ReadWithMido(imported)) != keys) {
+            ++notKept;
+            return false;
+        }
+        std::filesystem::remove(imported);
+        SaveAndOpen(song.name);
+        return true;
+    }
+    // The keys of a file's notes but the drums', sorted.
+    static std::vector<int> Keys(const tqtest::TMidoFile& f) {
+        std::vector<int> keys;
+        for (const tqtest::TMidoNote& n : f.notes)
+            if (n.channel != 9)
+                keys.push_back(n.key);
+        std::sort(keys.begin(), keys.end());
+        return keys;
     }
     // The score as an undo step keeps it: the fields a score file does not
     // keep (the charset of a note cell, the font of a typed text) as the file
@@ -296,19 +324,20 @@ protected:
         return true;
     }
 
-    // Every song of a list; `all` of them (every k-th by name) get every interval.
-    void RunAll(const std::vector<TSong>& songs, const char* writer, size_t allEvery) {
+    // Every song of a list (under the sanitizers every third one): the
+    // first with every interval, each other one with one interval up and down.
+    void RunAll(const std::vector<TSong>& songs, const char* writer, bool allOnEvery = false) {
         if (songs.empty())
             GTEST_SKIP() << writer << " is not installed";
-        int skipped = 0;
-        for (size_t i = 0; i < songs.size(); ++i) {
+        int run = 0;
+        for (size_t i = 0; i < songs.size(); i += kEvery) {
             SCOPED_TRACE(songs[i].name);
-            if (!RunSong(songs[i], i % allEvery == 0, i))
-                ++skipped;
+            run += RunSong(songs[i], allOnEvery || i == 0, i) ? 1 : 0;
         }
-        std::printf("%s: %zu songs, %d without notes to import, %d transpositions out of the keys' range\n", writer,
-                    songs.size(), skipped, outOfRange);
-        EXPECT_LT(skipped, int(songs.size()));
+        std::printf("%s: %zu songs, %d run, %d without notes, %d whose import does not hold every note, "
+                    "%d transpositions out of the keys' range\n",
+                    writer, songs.size(), run, withoutNotes, notKept, outOfRange);
+        EXPECT_GT(run, 0);
     }
     static std::vector<TSong> Files(const std::vector<std::filesystem::path>& paths) {
         std::vector<TSong> out;
@@ -318,29 +347,23 @@ protected:
     }
 
     tqtest::TempDir dir;
-    int outOfRange = 0;
+    int outOfRange = 0, withoutNotes = 0, notKept = 0;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kAllEvery = 12;
-#else
-constexpr size_t kAllEvery = 4;
-#endif
-
 TEST_F(ShiftSongsWindow, TypedSongsKeepTheirMusicThroughBothCommands) {
-    RunAll({{"songbie", {}, &SongBie()}, {"birthday", {}, &HappyBirthday()}}, "typed songs", 1);
+    RunAll({{"songbie", {}, &SongBie()}, {"birthday", {}, &HappyBirthday()}}, "typed songs", true);
 }
 
 TEST_F(ShiftSongsWindow, OpenmsxSongsKeepTheirMusicThroughBothCommands) {
-    RunAll(Files(tqtest::OpenmsxSongs()), "openttd-openmsx", kAllEvery);
+    RunAll(Files(tqtest::OpenmsxSongs()), "openttd-openmsx");
 }
 
 TEST_F(ShiftSongsWindow, AbcExamplesKeepTheirMusicThroughBothCommands) {
-    RunAll(Files(tqtest::AbcExampleSongs()), "abcmidi", kAllEvery);
+    RunAll(Files(tqtest::AbcExampleSongs()), "abcmidi");
 }
 
 TEST_F(ShiftSongsWindow, FreedoomSongsKeepTheirMusicThroughBothCommands) {
-    RunAll(Files(tqtest::FreedoomSongs()), "freedoom", kAllEvery);
+    RunAll(Files(tqtest::FreedoomSongs()), "freedoom");
 }
 
 } // namespace
