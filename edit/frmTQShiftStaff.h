@@ -2,9 +2,8 @@
 // "Shift Staffs": the dialog of the two commands that move music by a number of
 // half tones. "Change Tone" (640) rewrites Jianpu rows into a new key that sounds
 // the same: the key text moves by the interval and every degree the other way.
-// "Transposition" (3400) moves Western rows, by converting them to Jianpu in
-// tonic sol-fa, moving the key texts, converting back and repairing from the
-// untouched score what the conversions do not keep.
+// "Transposition" (3400) moves Western rows: each note in its own cell, the key
+// signatures by the interval, so that bars, lengths and marks stay as they were.
 //
 // ShiftStaffs runs a command: checks the range, shows the dialog, takes one
 // whole-score undo snapshot after OK and applies the shift. Scopes: 0 the whole
@@ -13,8 +12,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/modTQCell.h"
 
@@ -51,7 +52,6 @@ public:
     void SetDirIndex(int index);
 
     // --- members ---
-    std::unique_ptr<TMainScore> Holder; // the untouched score during a Western transposition
     int Scope = 0;
     int Steps = 0;
     int Kind = 0;    // 1 a Western row starts the range, 2 a Jianpu row
@@ -86,12 +86,8 @@ public:
 
     // --- Western transposition ---
     bool TransposeWestern();
-    void ShiftKeyTexts();
-    bool RestoreFromSnapshot();
-    void RestoreSavedCells();
-    void RestoreSavedRow(int row);
-    void FixNoteOctave(const TCell& saved, TCell& live) const;
-    void AlignBeamGroupStems(int first, int last, int row);
+    // One staff row of a page (layer 0, and its layer-1 twin) moved by Steps.
+    void TransposeRow(int page, int row);
 
     // Label texts (semitone above C -> "C", "#C", ... "B").
     static const char* LabelName(int semitone);
@@ -103,13 +99,23 @@ public:
 
 private:
     bool jianpu_ = false;
-    int firstRowRepaired_ = 0, lastRowRepaired_ = 0;
+    // Where VisitCells stands: page, music row and column of the cell it visits.
+    int visitPage_ = -1, visitRow_ = -1, visitCol_ = -1;
+    // The accidental in force in the bar by degree and octave.
+    std::map<std::pair<int, int>, int> barCarry_;
     void FillLabels();
+    // Octaves the notes under the key text of new key semitone newKey must
+    // move so that they sound as before: the tonic of a key from A flat to B
+    // sounds below middle C, of the others above it, so a key moved across
+    // that edge moves its tonic an octave against the interval.
+    int KeyEdgeOctaves(int newKey) const;
+    // The new key (semitone, -1 when unknown) over each column of a music row
+    // from the key texts above it; `carried` is the key in force before the
+    // row and becomes the one in force after it.
+    std::vector<int> RowKeys(int page, int row, int& carried) const;
     void VisitCells(const std::function<void(TCell&)>& visit, bool barsReset);
     void TreatNote(int32_t note, int32_t octave, uint32_t& attr, int pass);
     bool WriteKeyTextAt(int page, int row, int col, const std::string& name);
-    const TCell* SavedCell(int col, int row, int layer) const;
-    const TCellRow* SavedRow(int row, int layer) const;
 };
 
 // Shows the dialog modally and returns the modal result (mrOk, mrCancel). Tests

@@ -217,14 +217,19 @@ void TfrmShiftStaff::VisitCells(const std::function<void(TCell&)>& visit, bool b
                 continue;
             BarAccidental.fill(kNatural);
             BarOctave.fill(0);
+            barCarry_.clear();
             const int c0 = std::max(s->SelCol0, 0);
             const int c1 = std::min(s->SelCol1, s->Cols - 1);
+            visitPage_ = p;
+            visitRow_ = r;
             for (int c = c0; c <= c1; ++c) {
+                visitCol_ = c;
                 if (TCell* cell = PageCell(p, 0, r, c)) {
                     if (IsBarLineCell(*cell)) {
                         if (barsReset) {
                             BarAccidental.fill(kNatural);
                             BarOctave.fill(0);
+                            barCarry_.clear();
                         }
                     } else {
                         visit(*cell);
@@ -251,34 +256,26 @@ void TfrmShiftStaff::TreatNote(int32_t note, int32_t octave, uint32_t& attr, int
         return;
     const int d = note - '0';
     const int a = AccidOf(attr);
+    // An accidental holds for its degree at its own octave to the end of the
+    // bar, as the bar is played: one at another octave leaves it alone.
+    const auto key = std::make_pair(d, int(octave));
+    const auto found = barCarry_.find(key);
+    const int carried = found == barCarry_.end() ? kNatural : found->second;
+    BarAccidental[size_t(d)] = carried;
+    BarOctave[size_t(d)] = octave;
     if (pass == 1) {
-        if (a != 0 && a != kNatural) {
-            BarAccidental[size_t(d)] = a;
-            BarOctave[size_t(d)] = octave;
-        } else if (a == kNatural) {
-            BarAccidental[size_t(d)] = kNatural;
-        } else if (BarAccidental[size_t(d)] != kNatural && BarOctave[size_t(d)] == octave) {
-            SetAccid(attr, BarAccidental[size_t(d)]);
-        } else {
-            SetAccid(attr, kNatural);
-        }
+        if (a != 0)
+            barCarry_[key] = a;
+        else
+            SetAccid(attr, carried);
         return;
     }
-    if (a == kNatural) {
-        if (BarAccidental[size_t(d)] == kNatural) {
-            SetAccid(attr, 0);
-        } else {
-            BarAccidental[size_t(d)] = kNatural;
-            BarOctave[size_t(d)] = octave;
-        }
-    } else if (a != 0) {
-        if (a == BarAccidental[size_t(d)] && BarOctave[size_t(d)] == octave) {
-            SetAccid(attr, 0);
-        } else {
-            BarAccidental[size_t(d)] = a;
-            BarOctave[size_t(d)] = octave;
-        }
-    }
+    if (a == 0)
+        return;
+    if (a == carried)
+        SetAccid(attr, 0);
+    else
+        barCarry_[key] = a;
 }
 
 void TfrmShiftStaff::NormaliseAccidentals(int pass) {
@@ -300,8 +297,53 @@ void TfrmShiftStaff::NormaliseAccidentals(int pass) {
     CurLayer = 0;
 }
 
+int TfrmShiftStaff::KeyEdgeOctaves(int newKey) const {
+    if (newKey < 0)
+        return 0;
+    auto tonic = [](int key) { return key >= 8 ? key - 12 : key; };
+    const int oldKey = ((newKey + Steps) % 12 + 12) % 12;
+    return (tonic(oldKey) - Steps - tonic(newKey)) / 12;
+}
+
+std::vector<int> TfrmShiftStaff::RowKeys(int page, int row, int& carried) const {
+    const TMainScore* s = frmMainTQ;
+    std::vector<std::pair<int, int>> texts; // column, key
+    for (int r = row - 1; r >= 0 && !IsJianpuMusicRow(r, page, 0); --r)
+        for (int c = 0; c < s->Cols; ++c) {
+            const TCell* key = PageCell(page, 0, r, c);
+            if (!key || !IsJianpuKeyTextCell(*key))
+                continue;
+            const bool fixed = AttrHasNibble(key->Attr, 0x90) || key->Text().find("Fixed") != std::string::npos;
+            texts.push_back({c, fixed ? -1 : JianpuKeySemitone(KeyNameOfText(key->Text()))});
+        }
+    std::stable_sort(texts.begin(), texts.end());
+    const int startEnd = StartKeyLastCol(page, row, 0);
+    std::vector<int> keys(size_t(std::max(s->Cols, 0)), carried);
+    for (const auto& [col, key] : texts) {
+        const int from = col <= startEnd ? 0 : col;
+        std::fill(keys.begin() + std::min<std::ptrdiff_t>(from, std::ptrdiff_t(keys.size())), keys.end(), key);
+    }
+    if (!keys.empty())
+        carried = keys.back();
+    return keys;
+}
+
 void TfrmShiftStaff::ShiftJianpuDegrees() {
     TMainScore* s = frmMainTQ;
+    // The new key over each visited note, for the notes whose key crossed the
+    // edge of the tonic's octave.
+    const int startKey = JianpuKeySemitone(KeyName);
+    int carried = startKey >= 0 ? ((startKey - Steps) % 12 + 12) % 12 : -1;
+    int keysPage = -1, keysRow = -1;
+    std::vector<int> rowKeys;
+    auto edgeOctaves = [&]() {
+        if (visitPage_ != keysPage || visitRow_ != keysRow) {
+            keysPage = visitPage_;
+            keysRow = visitRow_;
+            rowKeys = RowKeys(visitPage_, visitRow_, carried);
+        }
+        return visitCol_ >= 0 && visitCol_ < int(rowKeys.size()) ? KeyEdgeOctaves(rowKeys[size_t(visitCol_)]) : 0;
+    };
     if (Scope == 0) {
         s->SelCol0 = 0;
         s->SelRow0 = 0;
@@ -313,12 +355,20 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
     const int page = s->CurPage;
     VisitCells(
         [&](TCell& cell) {
+            const int octaves = edgeOctaves();
             if (!cell.CompressNotes().empty()) {
-                for (TCompressNote& item : cell.CompressNotes())
+                for (TCompressNote& item : cell.CompressNotes()) {
+                    const bool note = IsJianpuNoteDigit(item.code);
                     ShiftJianpuNote(item.code, item.octave, item.attr);
+                    if (note)
+                        item.octave += octaves;
+                }
                 return;
             }
+            const bool note = IsJianpuNoteDigit(cell.Note);
             ShiftJianpuNote(cell);
+            if (note)
+                cell.dot += octaves;
         },
         false);
     s->CurPage = page;

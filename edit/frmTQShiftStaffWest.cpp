@@ -1,343 +1,284 @@
-// "Transposition" of Western rows: converted to Jianpu in tonic sol-fa, the key
-// texts moved by the interval, converted back in the new key, and then repaired
-// from an untouched copy of the score: rests, durations, stem directions, beam
-// groups, mark offsets, horizontal note offsets, row clefs and end-of-line clefs.
+// "Transposition" of Western rows: every note of a staff moves by the interval
+// in its own cell, so that its onset, length, stem, beam and marks stay where
+// they were. The key signature of each clef cell moves by the interval; a note
+// moves by the key's letter distance on the staff and takes the accidental its
+// new pitch needs under the new key and the accidentals already written in its
+// bar (the way the staff is read when it plays).
 #include "edit/frmTQShiftStaff.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <map>
+#include <vector>
 
-#include "convert/modTQConvertJ2W.h"
-#include "convert/modTQConvertW2J.h"
-#include "edit/modTQWestChord.h"
-#include "edit/modTQWestEntry.h"
-#include "edit/modTQWestUtil.h"
-#include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
-#include "model/modTQCellHelpers.h"
+#include "model/modTQGroup.h"
+#include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "render/modTQMainView.h"
 
 namespace {
 
-const char* const kWrittenKeys[12] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
+constexpr int kDrumClef = -4;
+constexpr int kTabClef = -6;
+constexpr int kKeyResetClef = -15;
+constexpr int kNone = 10000;
 
-TCellRow* LiveRow(int row, int layer) {
+// The key code written for a key a number of half tones above C.
+constexpr int kKeyOfSemitone[12] = {0, 10, 2, 8, 4, 6, 11, 1, 9, 3, 7, 5};
+// The letter of a key code's tonic, C 0 .. B 6.
+constexpr int kTonicLetter[15] = {0, 4, 1, 5, 2, 6, 3, 6, 2, 5, 1, 4, 0, 3, 0};
+// Pitch classes of the letters C..B.
+constexpr int kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
+
+int Mod(int a, int m) { return ((a % m) + m) % m; }
+
+int AccidOf(uint32_t attr) { return attr == kNoAttr ? 0 : int(attr & 0xFu); }
+
+void SetAccid(uint32_t& attr, int code) {
+    if (attr == kNoAttr)
+        attr = 0;
+    attr = (attr & ~0xFu) | uint32_t(code);
+}
+
+// Semitones a written accidental gives its own note, and the ones it leaves
+// in force on its line for the rest of the bar.
+int OwnSemitones(int code) {
+    switch (code) {
+    case 1: return 1;
+    case 2: return -1;
+    case 5: return -2;
+    case 6: return 2;
+    default: return 0;
+    }
+}
+int CarriedSemitones(int code) {
+    switch (code) {
+    case 1: return 1;
+    case 2:
+    case 7: return -1;
+    case 3: return 0;
+    case 4:
+    case 6:
+    case 8: return 2;
+    case 5: return -2;
+    default: return kNone;
+    }
+}
+int CodeOfSemitones(int s) {
+    switch (s) {
+    case 1: return 1;
+    case -1: return 2;
+    case 2: return 6;
+    case -2: return 5;
+    default: return 3;
+    }
+}
+
+// How a staff's lines read: its clef, the clef's shift and its key.
+struct TStaffReading {
+    int cPos = 0;      // where the clef puts C
+    int clefShift = 0; // the clef cell's own shift, in lines
+    int key[7] = {};   // sharps (1) and flats (-1) of the key, by letter C..B
+
+    void SetKey(const TCell& clef) {
+        std::fill(std::begin(key), std::end(key), 0);
+        if (clef.Note == kKeyResetClef || clef.Attr > 14)
+            return;
+        static const int sharpOrder[7] = {3, 0, 4, 1, 5, 2, 6}; // F C G D A E B
+        static const int flatOrder[7] = {6, 2, 5, 1, 4, 0, 3};  // B E A D G C F
+        const int code = int(clef.Attr);
+        const int sharps = code >= 1 && code <= 5 ? code : code == 13 ? 6 : code == 14 ? 7 : 0;
+        const int flats = code >= 6 && code <= 12 ? code - 5 : 0;
+        for (int i = 0; i < sharps; ++i)
+            key[sharpOrder[i]] = 1;
+        for (int i = 0; i < flats; ++i)
+            key[flatOrder[i]] = -1;
+    }
+    // The letter (C 0 .. B 6) and the natural key number of a line.
+    int Letter(int line) const { return Mod(70 - (line - 2 * clefShift) + cPos, 7); }
+    int NaturalKey(int line) const {
+        const int l = line - 2 * clefShift;
+        const int steps = 28 - l + cPos;
+        return 12 * (steps >= 0 ? steps / 7 : -((6 - steps) / 7)) + kNatural[Letter(line)];
+    }
+};
+
+// One staff row of one layer moved by `steps` half tones and `letters` lines
+// (up when positive).
+class TRowTransposer {
+public:
+    TRowTransposer(const TStaffReading& before, const TStaffReading& after, int steps, int letters)
+        : before_(before), after_(after), steps_(steps), letters_(letters) {}
+
+    void NewBar() {
+        carriedBefore_.clear();
+        carriedAfter_.clear();
+    }
+    // A note on `line` with its attribute word; the line moves, the accidental
+    // is written as the new pitch needs it.
+    void Note(float& line, uint32_t& attr, bool sounds) {
+        const int oldLine = int(line);
+        const int code = AccidOf(attr);
+        int alter = 0;
+        if (code != 0) {
+            alter = OwnSemitones(code);
+            if (CarriedSemitones(code) != kNone)
+                carriedBefore_[oldLine] = CarriedSemitones(code);
+        } else if (auto it = carriedBefore_.find(oldLine); it != carriedBefore_.end()) {
+            alter = it->second == kNone ? 0 : it->second;
+        } else {
+            alter = before_.key[before_.Letter(oldLine)];
+        }
+        const int pitch = before_.NaturalKey(oldLine) + alter + steps_;
+        // The line a letter distance away; a pitch that needs more than a
+        // double sharp or flat there is written on the neighbouring line.
+        int newLine = oldLine - letters_;
+        int need = pitch - after_.NaturalKey(newLine);
+        for (int k : {1, -1, 2, -2})
+            if (std::abs(need) > 2 && std::abs(pitch - after_.NaturalKey(oldLine - letters_ + k)) <= 1) {
+                newLine = oldLine - letters_ + k;
+                need = pitch - after_.NaturalKey(newLine);
+            }
+        line += float(newLine - oldLine);
+        if (!sounds)
+            return;
+        const auto carried = carriedAfter_.find(newLine);
+        const int implied = carried != carriedAfter_.end() ? carried->second : after_.key[after_.Letter(newLine)];
+        if (code != 0 || need != implied) {
+            SetAccid(attr, CodeOfSemitones(need));
+            carriedAfter_[newLine] = need;
+        } else {
+            SetAccid(attr, 0);
+        }
+    }
+
+private:
+    TStaffReading before_, after_;
+    int steps_, letters_;
+    std::map<int, int> carriedBefore_, carriedAfter_;
+};
+
+TCellRow* LiveRow(int page, int layer, int row) {
     TMainScore* s = frmMainTQ;
-    if (s->CurPage < 0 || s->CurPage >= int(s->PageSets[size_t(layer)].size()))
+    if (page < 0 || page >= int(s->PageSets[size_t(layer)].size()))
         return nullptr;
-    TPage& p = s->PageSets[size_t(layer)][size_t(s->CurPage)];
-    if (row < 0 || row >= int(p.size()))
+    TPage& p = s->PageSets[size_t(layer)][size_t(page)];
+    if (row < 0 || row >= std::min<int>(s->Rows, int(p.size())))
         return nullptr;
     return &p[size_t(row)];
 }
 
-void RewriteKeyText(TCell& cell, int steps) {
-    const std::string text = cell.Text();
-    const size_t p = text.find("1=");
-    std::string name;
-    if (p != std::string::npos) {
-        name = text.substr(p + 2, 10);
-        name.erase(0, name.find_first_not_of(' '));
+// Every note of a Western cell: its small notes when it has them (they are
+// what sounds), else the main note and its chord notes (each a number of
+// lines above the one before). A hidden note moves without being read.
+void TransposeCell(TCell& cell, TRowTransposer& t) {
+    if (!IsWestNoteCell(cell))
+        return;
+    const bool sounds = !((cell.option & 0x1000u) && (cell.option & 0x2000u));
+    if (!cell.CompressNotes().empty()) {
+        for (TCompressNote& item : cell.CompressNotes()) {
+            if (item.code >= 10)
+                continue;
+            float line = float(item.value);
+            t.Note(line, item.attr, true);
+            item.value = int32_t(line);
+        }
+        return;
     }
-    const int s = TfrmShiftStaff::ReadKeyNameSemitone(name);
-    cell.Text() = std::string("1=") + kWrittenKeys[((steps + s + 12) % 12 + 12) % 12];
-}
-
-// A Jianpu key text in a live cell after a conversion: the one the score had
-// (in the saved cell) comes back, one the conversion wrote goes. False for
-// any other cell.
-bool RestoreKeyText(TCell& live, const TCell& saved) {
-    if (!IsJianpuKeyTextCell(live))
-        return false;
-    if (IsJianpuKeyTextCell(saved))
-        live = saved;
-    else
-        ResetCell(live);
-    return true;
+    int oldLine = int(cell.yAdj);
+    float line = cell.yAdj;
+    t.Note(line, cell.Attr, sounds);
+    cell.yAdj = line;
+    int newLine = int(line);
+    for (TWestChord& item : cell.westChordArray()) {
+        oldLine -= item.interval;
+        float moved = float(oldLine);
+        t.Note(moved, item.attr, sounds);
+        item.interval = newLine - int(moved);
+        newLine = int(moved);
+    }
 }
 
 } // namespace
 
 bool TfrmShiftStaff::TransposeWestern() {
     TMainView* view = MainView();
-    const int page = view->CurPage;
-    // The untouched score that the repair reads.
-    Holder = std::make_unique<TMainScore>();
-    Holder->PageSets = view->PageSets;
-    Holder->Cols = view->Cols;
-    Holder->Rows = view->Rows;
-    Holder->PageCount = view->PageCount;
-    Holder->CurPage = view->CurPage;
-    const bool fixed = view->mitFixedKeyChecked;
-    view->mitFixedKeyChecked = false; // movable doh for the round trip
-
-    if (Scope == 2)
-        view->SelRow1 = view->Rows - 1;
-    const int c0 = view->SelCol0, r0 = view->SelRow0, c1 = view->SelCol1, r1 = view->SelRow1;
-    auto restoreSelection = [&] {
-        view->SelCol0 = c0;
-        view->SelRow0 = r0;
-        view->SelCol1 = c1;
-        view->SelRow1 = r1;
-    };
-    if (Scope == 0)
-        W2JConverter.ConvertW2JAllPages(0, true);
-    else
-        W2JConverter.ConvertW2JSelected(true);
-    restoreSelection();
-    ShiftKeyTexts();
-    if (Scope == 0)
-        view->CurPage = 0;
-    {
-        TConvertJ2W back;
-        if (Scope == 0)
-            back.ConvertJ2WAllPages(0, true);
-        else
-            back.ConvertJ2WSelected(true);
-    }
-    restoreSelection();
-    view->CurPage = page;
-    const bool repaired = RestoreFromSnapshot();
-    view->mitFixedKeyChecked = fixed;
-    return repaired;
-}
-
-void TfrmShiftStaff::ShiftKeyTexts() {
-    TMainScore* s = frmMainTQ;
-    const int firstPage = Scope == 0 ? 0 : s->CurPage;
-    const int lastPage = Scope == 0 ? int(s->PageSets[0].size()) - 1 : s->CurPage;
-    const int saved = s->CurPage;
-    for (int p = firstPage; p <= lastPage; ++p) {
-        s->CurPage = p;
-        if (Scope != 0) {
-            for (int r = s->SelRow0 - 1; r >= std::max(s->SelRow0 - 3, 0); --r)
-                if (TCellRow* cells = LiveRow(r, 0))
-                    for (int c = 0; c < std::min<int>(s->Cols, int(cells->size())); ++c)
-                        if (IsJianpuKeyTextCell((*cells)[size_t(c)])) {
-                            RewriteKeyText((*cells)[size_t(c)], Steps);
-                            break;
-                        }
-        }
-        const int r0 = Scope == 0 ? 0 : std::max(s->SelRow0, 0);
-        const int r1 = Scope == 0 ? s->Rows - 1 : std::min(s->SelRow1, s->Rows - 1);
+    const int firstPage = Scope == 0 ? 0 : view->CurPage;
+    const int lastPage = Scope == 0 ? int(view->PageSets[0].size()) - 1 : view->CurPage;
+    const int r0 = Scope == 0 ? 0 : std::max(view->SelRow0, 0);
+    const int r1 = Scope == 1 ? std::min(view->SelRow1, view->Rows - 1) : view->Rows - 1;
+    for (int p = firstPage; p <= lastPage; ++p)
         for (int r = r0; r <= r1; ++r)
-            if (TCellRow* cells = LiveRow(r, 0))
-                for (int c = 0; c < std::min<int>(s->Cols, int(cells->size())); ++c)
-                    if (IsJianpuKeyTextCell((*cells)[size_t(c)]))
-                        RewriteKeyText((*cells)[size_t(c)], Steps);
-    }
-    s->CurPage = saved;
-}
-
-const TCellRow* TfrmShiftStaff::SavedRow(int row, int layer) const {
-    const TMainScore* h = Holder.get();
-    const int page = frmMainTQ->CurPage;
-    if (!h || page < 0 || page >= int(h->PageSets[size_t(layer)].size()))
-        return nullptr;
-    const TPage& p = h->PageSets[size_t(layer)][size_t(page)];
-    if (row < 0 || row >= int(p.size()))
-        return nullptr;
-    return &p[size_t(row)];
-}
-
-const TCell* TfrmShiftStaff::SavedCell(int col, int row, int layer) const {
-    const TCellRow* cells = SavedRow(row, layer);
-    if (!cells || col < 0 || col >= int(cells->size()))
-        return nullptr;
-    return &(*cells)[size_t(col)];
-}
-
-bool TfrmShiftStaff::RestoreFromSnapshot() {
-    TMainScore* s = frmMainTQ;
-    if (!Holder)
-        return false;
-    const int saved = s->CurPage;
-    const int firstPage = Scope == 0 ? 0 : s->CurPage;
-    const int lastPage = Scope == 0 ? int(s->PageSets[0].size()) - 1 : s->CurPage;
-    // The repair needs the converted pages in the shape of the saved ones and
-    // every staff row back from Jianpu; otherwise the score is put back as it
-    // was and the user is told that the lines could not be transposed (3680).
-    bool fits = Holder->Rows == s->Rows && Holder->Cols == s->Cols;
-    for (int p = firstPage; p <= lastPage && fits; ++p)
-        for (int layer = 0; layer < 2 && fits; ++layer) {
-            const bool live = p < int(s->PageSets[size_t(layer)].size());
-            const bool held = p < int(Holder->PageSets[size_t(layer)].size());
-            if (live != held)
-                fits = layer == 1 && !s->HasJianpuPageAt(p);
-            else if (live)
-                fits = s->PageSets[size_t(layer)][size_t(p)].size() ==
-                       Holder->PageSets[size_t(layer)][size_t(p)].size();
-        }
-    firstRowRepaired_ = Scope == 0 ? 0 : std::max(s->SelRow0 - 3, 0);
-    lastRowRepaired_ = Scope == 0 ? s->Rows - 1 : std::min(s->SelRow1, s->Rows - 1);
-    // Every staff row came back from Jianpu.
-    for (int p = firstPage; p <= lastPage && fits; ++p) {
-        const TPage& held = Holder->PageSets[0][size_t(p)];
-        const TPage& now = s->PageSets[0][size_t(p)];
-        for (int r = firstRowRepaired_; r <= lastRowRepaired_ && fits; ++r)
-            fits = !HasClefInRow(held[size_t(r)], 0) || HasClefInRow(now[size_t(r)], 0);
-    }
-    if (!fits) {
-        s->PageSets = Holder->PageSets;
-        s->PageCount = Holder->PageCount;
-        s->CurPage = saved;
-        Holder.reset();
-        MainView()->Highlights.clear();
-        if (Language)
-            Language->MessageOk(3680, "", mkWarning);
-        return false;
-    }
-    for (int p = firstPage; p <= lastPage; ++p) {
-        s->CurPage = p;
-        CurLayer = 0;
-        RestoreSavedCells();
-        if (s->HasJianpuPageAt(p) && p < int(Holder->PageSets[1].size())) {
-            CurLayer = 1;
-            RestoreSavedCells();
-        }
-    }
-    CurLayer = 0;
-    s->CurPage = saved;
-    Holder.reset();
+            TransposeRow(p, r);
     return true;
 }
 
-void TfrmShiftStaff::RestoreSavedCells() {
+void TfrmShiftStaff::TransposeRow(int page, int row) {
     TMainScore* s = frmMainTQ;
-    const int layer = CurLayer;
-    for (int r = firstRowRepaired_; r <= lastRowRepaired_; ++r) {
-        RestoreSavedRow(r);
-        TCellRow* live = LiveRow(r, layer);
-        const TCellRow* savedRow = SavedRow(r, layer);
-        if (!live || !savedRow)
-            continue;
-        const int cols = std::min({s->Cols, int(live->size()), int(savedRow->size())});
-        for (int c = 0; c < cols; ++c) {
-            const TCell& o = (*savedRow)[size_t(c)];
-            TCell& l = (*live)[size_t(c)];
-            if (RestoreKeyText(l, o))
-                continue;
-            l.option = (l.option & ~0x80000u) | (o.option & 0x80000u);
-            l.markHAdj = o.markHAdj;
-            l.markWAdj = o.markWAdj;
-            l.MarkY = o.MarkY;
-            l.EndYAdj = o.EndYAdj;
-            if (!IsWestNoteCell(l) && IsSlurOrTupletMarkCell(l))
-                l.MarkY = int(double(o.MarkY) - 1.5 * Steps);
-            if (IsWestRestCell(o)) {
-                l = o;
-            } else if (IsWestNoteCell(o)) {
-                l.option |= o.option & (0x2u | 0x4u | 0x800000u | 0x1000000u);
-                for (size_t i = 0; i < std::min(l.westChordArray().size(), o.westChordArray().size()); ++i)
-                    l.westChordArray()[i].option = o.westChordArray()[i].option;
-                for (size_t i = 0; i < std::min(l.CompressNotes().size(), o.CompressNotes().size()); ++i)
-                    l.CompressNotes()[i].option = o.CompressNotes()[i].option;
-            } else if (IsClefCell(o) && IsLastNoteOfRow(c, *savedRow)) {
-                const TCellRow* twin = SavedRow(r, 1);
-                if (layer == 0 && s->HasJianpuPage() && twin && !IsLastNoteOfRow(c, *twin))
-                    continue;
-                for (int k = c; k < cols; ++k)
-                    (*live)[size_t(k)] = (*savedRow)[size_t(k)];
-                break;
-            }
-        }
-    }
-}
-
-void TfrmShiftStaff::RestoreSavedRow(int row) {
-    TMainScore* s = frmMainTQ;
-    const int layer = CurLayer;
-    TCellRow* live = LiveRow(row, layer);
-    TCellRow* live0 = LiveRow(row, 0);
-    const TCellRow* saved = SavedRow(row, layer);
-    const TCellRow* saved0 = SavedRow(row, 0);
-    if (!live || !live0 || !saved || !saved0)
+    TCellRow* cells = LiveRow(page, 0, row);
+    if (!cells)
         return;
-    const int cols = std::min({s->Cols, int(live->size()), int(saved->size()), int(live0->size()),
-                               int(saved0->size())});
-    int firstClef = 0;
-    bool haveFirst = false;
-    TCell rememberedL0;
-    int groupStart = -1, groupEnd = -1;
-    for (int c = 0; c < cols; ++c) {
-        const TCell& o = (*saved)[size_t(c)];
-        const TCell& o0 = (*saved0)[size_t(c)];
-        TCell& l = (*live)[size_t(c)];
-        TCell& l0 = (*live0)[size_t(c)];
-        if (RestoreKeyText(l, o))
-            continue;
-        if (IsClefCell(o0)) {
-            if (!haveFirst) {
-                haveFirst = true;
-                firstClef = l0.Note;
-                rememberedL0 = l0;
-            }
-            if (o.Note == l.Note)
-                continue;
-            const uint32_t liveAttr = l.Attr;
-            if (IsClefCell(l0)) {
-                int old = l0.Note;
-                SetRowClef(c, row, o0.Note, old, true);
-            } else if (o0.Note != firstClef) {
-                int old = firstClef;
-                SetRowClef(c, row, o0.Note, old, true);
-            }
-            if (layer == 0) {
-                TCell& cell = (*live)[size_t(c)];
-                cell = IsClefCell(o) ? o : rememberedL0;
-                cell.Note = o.Note;
-                cell.Attr = liveAttr;
-            }
-            continue;
-        }
-        if (IsWestRestCell(l)) {
-            ResetCell(l);
-            continue;
-        }
-        if (!IsWestNoteCell(l))
-            continue;
-        FixNoteOctave(o, l);
-        if (o.Note >= 2 && IsStemFlipped(o) != IsStemFlipped(l))
-            FlipStems(layer, c, row, false);
-        TCell& note = (*live)[size_t(c)];
-        note.Note = o.Note;
-        if (IsCombineTailStart(note))
-            groupStart = c;
-        if (IsCombineTailEnd(note))
-            groupEnd = c;
-        note.option &= ~0x6u;
-        note.xAdj = o.xAdj;
-        if (groupStart >= 0 && groupEnd >= 0) {
-            AlignBeamGroupStems(groupStart, groupEnd, row);
-            groupStart = groupEnd = -1;
-        }
-    }
-}
-
-void TfrmShiftStaff::FixNoteOctave(const TCell& saved, TCell& live) const {
-    auto fix = [this](float savedPos, float& livePos) {
-        if (Steps > 0 && livePos > savedPos)
-            livePos -= 7;
-        else if (Steps < 0 && livePos < savedPos)
-            livePos += 7;
-    };
-    fix(saved.yAdj, live.yAdj);
-    for (size_t i = 0; i < std::min(saved.CompressNotes().size(), live.CompressNotes().size()); ++i) {
-        float pos = float(live.CompressNotes()[i].value);
-        fix(float(saved.CompressNotes()[i].value), pos);
-        live.CompressNotes()[i].value = int32_t(pos);
-    }
-}
-
-void TfrmShiftStaff::AlignBeamGroupStems(int first, int last, int row) {
-    TCellRow* live = LiveRow(row, CurLayer);
-    if (!live || first < 0 || first >= int(live->size()))
+    const int cols = std::min<int>(s->Cols, int(cells->size()));
+    int header = -1;
+    for (int c = 0; c < cols && header < 0; ++c)
+        if (IsClefCell((*cells)[size_t(c)]))
+            header = c;
+    if (header < 0)
         return;
-    const bool flipped = IsStemFlipped((*live)[size_t(first)]);
-    for (int c = first + 1; c <= last && c < int(live->size()); ++c) {
-        const TCell& cell = (*live)[size_t(c)];
-        if (IsWestNoteCell(cell, 4) && IsStemFlipped(cell) != flipped)
-            FlipStems(CurLayer, c, row, false);
+    TCell& clef = (*cells)[size_t(header)];
+    if (clef.Note == kDrumClef || clef.Note == kTabClef || clef.Note == kKeyResetClef)
+        return;
+    // The key of the header moves by the interval, its tonic by the letters
+    // between the two keys' names.
+    const int oldKey = clef.Attr <= 14 ? int(clef.Attr) : 0;
+    const int newKey = kKeyOfSemitone[Mod(KeyCodeSemitone(oldKey) + Steps, 12)];
+    int letters = Mod(kTonicLetter[newKey] - kTonicLetter[oldKey], 7);
+    if (Steps < 0 && letters > 0)
+        letters -= 7;
+    TStaffReading before;
+    before.cPos = GetClefCPos(clef.Note);
+    before.clefShift = int(std::lround(clef.yAdj));
+    before.SetKey(clef);
+    for (int c = header; c < cols; ++c) {
+        TCell& cell = (*cells)[size_t(c)];
+        if (IsClefCell(cell) && cell.Attr <= 14)
+            cell.Attr = uint32_t(kKeyOfSemitone[Mod(KeyCodeSemitone(int(cell.Attr)) + Steps, 12)]);
+    }
+    TStaffReading after = before;
+    after.SetKey(clef);
+
+    // The bars of the staff's system end where its first row has a bar line.
+    const int savedPage = s->CurPage;
+    const std::vector<TGroupData> savedGroups = GroupRows;
+    s->CurPage = page;
+    const int top = GetRowGroup(row, 0) >= 0 && !GroupRows.empty() ? GroupRows.front().row : row;
+    GroupRows = savedGroups;
+    s->CurPage = savedPage;
+    const TCellRow* first = LiveRow(page, 0, top);
+    TCellRow* other = s->HasJianpuPageAt(page) ? LiveRow(page, 1, row) : nullptr;
+    TRowTransposer mine(before, after, Steps, letters), behind(before, after, Steps, letters);
+    for (int c = header + 1; c < cols; ++c) {
+        TCell& cell = (*cells)[size_t(c)];
+        if (IsBarLineCell(cell) || (first && c < int(first->size()) && IsBarLineCell((*first)[size_t(c)]))) {
+            mine.NewBar();
+            behind.NewBar();
+        }
+        TransposeCell(cell, mine);
+        if (other && c < int(other->size()))
+            TransposeCell((*other)[size_t(c)], behind);
+    }
+    // Slurs and tuplet brackets over the staff follow its notes.
+    for (int r : {row, row - 1}) {
+        if (r != row && (r < 0 || IsWestRow(r, 0, page)))
+            continue;
+        if (TCellRow* marks = LiveRow(page, 0, r))
+            for (int c = 0; c < std::min<int>(s->Cols, int(marks->size())); ++c) {
+                TCell& m = (*marks)[size_t(c)];
+                if (!IsWestNoteCell(m) && IsSlurOrTupletMarkCell(m))
+                    m.MarkY = int(double(m.MarkY) - 1.5 * Steps);
+            }
     }
 }

@@ -162,7 +162,10 @@ void TPlayState::WestPitchFromLine(int line, int semitones, TPNote& note, int st
         c = g->clefColumn > 0 ? GetClefCPos(GetClefCodeAt(g->clefColumn - 1, g->row)) : 0;
     }
     const int step = Mod(70 - line + c, 7);
-    note.Octave = static_cast<int8_t>(static_cast<uint8_t>((28 - line + c) / 7) - 4);
+    // Whole octaves below the lowest one counted from (a note far under the
+    // staff) round down, not toward it.
+    const int steps = 28 - line + c;
+    note.Octave = static_cast<int8_t>((steps >= 0 ? steps / 7 : -((6 - steps) / 7)) - 4);
     const int* row = kStepTable[step];
     note.Pitch = static_cast<int8_t>(ApplyAccidental(row[0], row[1], row[2], row[3], row[4], semitones, staff));
     note.Octave = static_cast<int8_t>(note.Octave + OctaveCarry[std::clamp(staff, 0, kPlayStaves - 1)]);

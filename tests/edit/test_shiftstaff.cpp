@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         DegreeCase{"UpHalf", "1 | 4 | b3 | b4 | b1 | #4 |", 1, 0, "1 = #C", {"7,", "3", "2", "b3", "b7,", "4"}},
         // A sharp carries to later plain 4s of its bar at its octave only; a
         // bar line ends it. A later 4 after the #4 of the new bar needs its natural.
-        DegreeCase{"BarCarriesSharps", "#4 4 4' | 4 1 2 3", 1, 1, "1 = B", {"5", "5", "#4'", "#4", "#1", "#2", "n4"}}),
+        DegreeCase{"BarCarriesSharps", "#4 4 4' | 4 1 2 3", 1, 1, "1 = B", {"5", "5", "#4'", "#4", "#1", "#2", "n4"}},
+        // The sharp of a 4 holds at its octave even after a natural 4 an
+        // octave higher: the last 4 is still a sharp one.
+        DegreeCase{"BarCarriesByOctave", "#4 n4' 4 1 |", 1, 1, "1 = B", {"5", "#4'", "5", "#1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShiftStaff, ToEndOfPageKeepsTheOldKeyOnTheNextPage) {
@@ -142,8 +145,10 @@ TEST_F(ShiftStaff, WholeScoreRewritesEveryPage) {
     EXPECT_EQ(shownKey, "Current key: 1 = G");
     EXPECT_EQ(fx.At(0, 1).Text(), "1 = bA");
     EXPECT_EQ(fx.At(0, 0).Text(), "Title");
-    EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"7,", "b2", "b3", "n3"}));
-    EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"b5", "b6", "b7", "n7"}));
+    // 1=G sounds G4, 1=bA sounds A flat 3: G4 A4 B4 C5 are 7 b2' b3' n3' there,
+    // and D5 E5 F#5 G5 are b5' b6' b7' n7'.
+    EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"7", "b2'", "b3'", "n3'"}));
+    EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"b5'", "b6'", "b7'", "n7'"}));
     // the selection and page as they were
     EXPECT_EQ(fx.win.CurPage, 1);
     EXPECT_EQ(fx.win.SelCol0, 4);
@@ -264,23 +269,6 @@ TEST_F(ShiftStaff, FirstLineOfTheScoreMustNotBeMusic) {
     EXPECT_EQ(fx.messages.shown[0].id, 3315);
 }
 
-TEST(ShiftStaffNote, FixNoteOctaveMovesByOneOctaveTowardTheSavedNote) {
-    TfrmShiftStaff form;
-    TCell saved, live;
-    saved.yAdj = 2;
-    live.yAdj = 8; // an octave low after an upward round trip
-    form.Steps = 2;
-    form.FixNoteOctave(saved, live);
-    EXPECT_EQ(live.yAdj, 1);
-    live.yAdj = -4; // already above: stays
-    form.FixNoteOctave(saved, live);
-    EXPECT_EQ(live.yAdj, -4);
-    form.Steps = -3;
-    live.yAdj = -3;
-    form.FixNoteOctave(saved, live);
-    EXPECT_EQ(live.yAdj, 4);
-}
-
 } // namespace
 
 namespace {
@@ -339,21 +327,26 @@ TEST_F(ShiftStaff, RepairKeepsKeyTextsAboveTheConvertedRows) {
     EXPECT_EQ(keyTexts, 2);
 }
 
-TEST_F(ShiftStaff, RepairThatCannotRunPutsTheCopyBack) {
-    // Three notes in a row do not read as a Jianpu music line after the first
-    // conversion, so the row cannot come back as a staff.
+TEST_F(ShiftStaff, AShortRowIsTransposedInItsOwnCells) {
+    // Three quarters G4 A4 B4 (lines 2, 1, 0 of a treble staff in C) up a
+    // whole tone: A4 B4 C#5 in D, in the same cells, nothing else touched.
     TEditFixture fx(24, 6);
-    fx.Row(2, "&G/6{iEnd=20} W:3@3 W:3@2 W:3@1");
+    fx.Row(2, "&G/0{iEnd=20} W:3@2 W:3@1 W:3@0");
     const TPageSets before = fx.win.PageSets;
     fx.Select(0, 2, 23, 2);
     Answer(2, 0);
     ShiftStaffs(1, true);
-    EXPECT_TRUE(fx.win.PageSets == before);
-    ASSERT_EQ(fx.messages.shown.size(), 1u);
-    EXPECT_EQ(fx.messages.shown[0].id, 3680);
-    EXPECT_FALSE(fx.win.ForceSaveAs);
-    EXPECT_FALSE(fx.win.Modified);
-    EXPECT_EQ(fx.win.SelRow1, 2);
+    EXPECT_TRUE(fx.messages.shown.empty());
+    EXPECT_EQ(fx.At(0, 2).Attr, 2u); // D
+    EXPECT_EQ(fx.At(1, 2).yAdj, 1);
+    EXPECT_EQ(fx.At(2, 2).yAdj, 0);
+    EXPECT_EQ(fx.At(3, 2).yAdj, -1);
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(fx.At(c, 2).Attr & 0xFu, 0u) << "F# and C# are in the key of D";
+        EXPECT_EQ(fx.At(c, 2).Note, before[0][0][2][size_t(c)].Note);
+    }
+    EXPECT_TRUE(fx.win.ForceSaveAs);
+    EXPECT_EQ(Undo.UndoList.size(), 1u);
 }
 
 } // namespace

@@ -12,63 +12,88 @@ namespace tqtest {
 namespace {
 
 constexpr const char* kReader = R"(import sys, mido
-m = mido.MidiFile(sys.argv[1])
-print("tpq", m.ticks_per_beat)
-sharps = {'C':0,'G':1,'D':2,'A':3,'E':4,'B':5,'F#':6,'C#':7,'F':-1,'Bb':-2,'Eb':-3,'Ab':-4,'Db':-5,'Gb':-6,'Cb':-7}
-for track in m.tracks:
-    now = 0
-    notes = []
-    held = {}
-    for msg in track:
-        now += msg.time
-        if msg.type == 'set_tempo':
-            print("tempo", now, msg.tempo)
-        elif msg.type == 'key_signature':
-            print("key", sharps.get(msg.key.rstrip('m'), 99))
-        elif msg.type == 'note_on' and msg.velocity > 0:
-            notes.append([now, -1, msg.note, msg.channel, msg.velocity])
-            held.setdefault((msg.channel, msg.note), []).append(notes[-1])
-        elif msg.type in ('note_on', 'note_off'):
-            starts = held.get((msg.channel, msg.note))
-            if starts:
-                n = starts.pop(0)
-                n[1] = now - n[0]
-    for n in notes:
-        print("note", *n)
+for path in sys.argv[1:]:
+  print("file")
+  m = mido.MidiFile(path)
+  print("tpq", m.ticks_per_beat)
+  sharps = {'C':0,'G':1,'D':2,'A':3,'E':4,'B':5,'F#':6,'C#':7,'F':-1,'Bb':-2,'Eb':-3,'Ab':-4,'Db':-5,'Gb':-6,'Cb':-7}
+  for track in m.tracks:
+      now = 0
+      notes = []
+      held = {}
+      for msg in track:
+          now += msg.time
+          if msg.type == 'set_tempo':
+              print("tempo", now, msg.tempo)
+          elif msg.type == 'key_signature':
+              print("key", sharps.get(msg.key.rstrip('m'), 99))
+          elif msg.type == 'note_on' and msg.velocity > 0:
+              notes.append([now, -1, msg.note, msg.channel, msg.velocity])
+              held.setdefault((msg.channel, msg.note), []).append(notes[-1])
+          elif msg.type in ('note_on', 'note_off'):
+              starts = held.get((msg.channel, msg.note))
+              if starts:
+                  n = starts.pop(0)
+                  n[1] = now - n[0]
+      for n in notes:
+          print("note", *n)
 )";
 
 } // namespace
 
-TMidoFile ReadWithMido(const std::string& path) {
-    TMidoFile out;
-    const std::string script = path + ".read.py";
+std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
+    std::vector<TMidoFile> files(paths.size());
+    if (paths.empty())
+        return files;
+    const std::string script = paths.front() + ".read.py";
     std::ofstream(script) << kReader;
-    const std::string cmd = "/usr/bin/python3 '" + script + "' '" + path + "' 2>&1";
+    std::string cmd = "/usr/bin/python3 '" + script + "'";
+    for (const std::string& path : paths)
+        cmd += " '" + path + "'";
+    cmd += " 2>&1";
     int status = -1;
-    out.text = CommandOutput(cmd, &status);
-    out.ok = status == 0;
+    const std::string text = CommandOutput(cmd, &status);
     std::remove(script.c_str());
-    std::istringstream in(out.text);
+    std::istringstream in(text);
     std::string word;
-    while (out.ok && in >> word) {
-        if (word == "tpq") {
-            in >> out.ticksPerBeat;
+    int at = -1;
+    bool ok = true;
+    while (ok && in >> word) {
+        TMidoFile* out = at >= 0 && at < int(files.size()) ? &files[size_t(at)] : nullptr;
+        if (word == "file") {
+            ++at;
+            ok = at < int(files.size());
+        } else if (!out) {
+            ok = false;
+        } else if (word == "tpq") {
+            in >> out->ticksPerBeat;
         } else if (word == "tempo") {
             long t = 0, us = 0;
             in >> t >> us;
-            out.tempi.push_back({t, us});
+            out->tempi.push_back({t, us});
         } else if (word == "key") {
             int k = 0;
             in >> k;
-            out.keys.push_back(k);
+            out->keys.push_back(k);
         } else if (word == "note") {
             TMidoNote note;
             in >> note.on >> note.length >> note.key >> note.channel >> note.velocity;
-            out.notes.push_back(note);
+            out->notes.push_back(note);
         } else {
-            out.ok = false;
+            ok = false;
         }
     }
+    // Every file read whole is ok when the reader ended well; after a failure
+    // the files before the one it stopped at still are.
+    for (int i = 0; i < int(files.size()); ++i) {
+        files[size_t(i)].ok = status == 0 ? ok : i < at;
+        files[size_t(i)].text = text.size() > 4000 && files.size() > 1 ? text.substr(text.size() - 4000) : text;
+    }
+    return files;
+}
+
+TMidoFile ReadWithMido(const std::string& path) {
+    TMidoFile out = ReadAllWithMido({path}).front();
     return out;
 }
 

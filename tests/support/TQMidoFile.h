@@ -30,6 +30,8 @@ struct TMidoFile {
 // A note-off, or a note-on of velocity 0, ends the oldest sounding note of its
 // channel and key.
 TMidoFile ReadWithMido(const std::string& path);
+// Many files read by one run of the reader, in the order given.
+std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths);
 
 // Writes a file with python3-mido from the body of a script that fills the
 // MidiFile `m` (480 ticks a quarter; `at(track, beat, message)` adds a

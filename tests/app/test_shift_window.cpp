@@ -1,0 +1,207 @@
+// Tools -> Change Tone and Tools -> Transposition on imported pieces, through
+// the window's menu: a two-hand minuet in G (3/4) written here as the bytes of
+// a Standard MIDI File, and abcmidi's jig "Coleraine" in A minor. Exports are
+// read by python3-mido; the notes expected are the music's own.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/frmTQMain.h"
+#include "edit/frmTQShiftStaff.h"
+#include "model/modTQPredicates.h"
+#include "model/modTQRowQuery.h"
+#include "tests/app/TQWindowKeys.h"
+#include "tests/play/TQMidiBytes.h"
+#include "tests/support/TQMidoFile.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace {
+
+// A note of the music: key, onset and length in beats.
+struct TBeatNote {
+    int key;
+    double beat, beats;
+};
+
+// The minuet: right hand and left hand (the G3-B3-D4 chord of bar 1 and the
+// left hand's bass line down to D2 at the end).
+const std::vector<TBeatNote> kRight = {
+    {74, 0, 1},     {67, 1, .5},    {69, 1.5, .5},  {71, 2, .5},    {72, 2.5, .5},  {74, 3, 1},    {67, 4, 1},
+    {67, 5, 1},     {76, 6, 1},     {72, 7, .5},    {74, 7.5, .5},  {76, 8, .5},    {78, 8.5, .5}, {79, 9, 1},
+    {67, 10, 1},    {67, 11, 1},    {72, 12, 1},    {74, 13, .5},   {72, 13.5, .5}, {71, 14, .5},  {69, 14.5, .5},
+    {71, 15, 1},    {72, 16, .5},   {71, 16.5, .5}, {69, 17, .5},   {67, 17.5, .5}, {66, 18, 1},   {67, 19, .5},
+    {69, 19.5, .5}, {71, 20, .5},   {67, 20.5, .5}, {69, 21, 3},
+};
+const std::vector<TBeatNote> kLeft = {
+    {55, 0, 2}, {59, 0, 2}, {62, 0, 2}, {57, 2, 1}, {59, 3, 3}, {60, 6, 3},  {59, 9, 3},  {57, 12, 3},
+    {55, 15, 3}, {50, 18, 1}, {47, 19, 1}, {43, 20, 1}, {50, 21, 1}, {38, 22, 2},
+};
+
+// A track of notes on a channel as raw events, 480 ticks a beat.
+tqtest::TSmfTrack NotesTrack(const std::vector<TBeatNote>& notes, int channel) {
+    std::vector<std::tuple<long, int, int>> events; // tick, off first, key
+    for (const TBeatNote& n : notes) {
+        events.push_back({long(n.beat * 480), 1, n.key});
+        events.push_back({long((n.beat + n.beats) * 480), 0, n.key});
+    }
+    std::sort(events.begin(), events.end());
+    tqtest::TSmfTrack t;
+    long now = 0;
+    for (const auto& [tick, on, key] : events) {
+        t.Ev(uint32_t(tick - now), {(on ? 0x90 : 0x80) | channel, key, on ? 80 : 0});
+        now = tick;
+    }
+    t.End();
+    return t;
+}
+
+using TNote = std::tuple<long, long, int>; // onset, length in ticks, key
+
+std::vector<TNote> NotesOf(const tqtest::TMidoFile& f, int move = 0) {
+    std::vector<TNote> out;
+    for (const tqtest::TMidoNote& n : f.notes)
+        out.push_back({n.on * 480 / std::max(f.ticksPerBeat, 1), n.length * 480 / std::max(f.ticksPerBeat, 1),
+                       n.key + move});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ShiftWindow : public TEnglishWindowTest {
+protected:
+    void TearDown() override {
+        ShiftStaffExec() = nullptr;
+        TEnglishWindowTest::TearDown();
+    }
+    void Menu(const char* action) {
+        QAction* a = w->CommandAction(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    std::vector<TNote> Export(const std::string& name, int move = 0) {
+        const std::string path = (dir / name).string();
+        AnswerFileDialog([path](QFileDialog* d) {
+            d->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        Trigger("btnSaveMIDI");
+        const tqtest::TMidoFile f = tqtest::ReadWithMido(path);
+        EXPECT_TRUE(f.ok) << f.text;
+        return NotesOf(f, move);
+    }
+    void ImportMinuet() {
+        tqtest::TSmfTrack meta;
+        meta.Ev(0, {0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0})        // 600,000 microseconds a beat
+            .Ev(0, {0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}) // 3/4
+            .Ev(0, {0xFF, 0x59, 0x02, 0x01, 0x00})             // G major
+            .End();
+        const std::string midi = (dir / "minuet.mid").string();
+        tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, {meta, NotesTrack(kRight, 0), NotesTrack(kLeft, 1)}));
+        ImportMIDIFromMenu(midi);
+        QApplication::processEvents();
+    }
+    std::vector<TNote> Music() const {
+        std::vector<TNote> out;
+        for (const auto* hand : {&kRight, &kLeft})
+            for (const TBeatNote& n : *hand)
+                out.push_back({long(n.beat * 480), long(n.beats * 480), n.key});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<int> Shown() const {
+        std::vector<int> ids;
+        for (const TMessageRequest& m : rec.shown)
+            ids.push_back(m.id);
+        return ids;
+    }
+    // The bar lines of page 0, where they stand.
+    std::vector<std::pair<int, int>> BarLines() {
+        std::vector<std::pair<int, int>> out;
+        for (int r = 0; r < w->Rows; ++r)
+            for (int c = 0; c < w->Cols; ++c)
+                if (IsBarLineCell(At(c, r)))
+                    out.push_back({r, c});
+        return out;
+    }
+
+    tqtest::TempDir dir;
+};
+
+// Transposition -> Whole Score a whole tone up on the imported minuet: every
+// note sounds two half tones higher at its onset and for its length, every bar
+// line (those that end the staff rows too) stays in its cell, the key becomes
+// A (three sharps); back down gives the music again.
+TEST_F(ShiftWindow, TranspositionMovesEveryNoteOfTheImportedMinuetAndKeepsItsBars) {
+    ImportMinuet();
+    ASSERT_EQ(Export("import.mid"), Music());
+    const auto bars = BarLines();
+    ASSERT_FALSE(bars.empty());
+    rec.Clear();
+    AnswerShiftStaff(2, 0);
+    Menu("mitTransposeToneAll");
+    EXPECT_TRUE(rec.shown.empty()) << ::testing::PrintToString(Shown());
+    std::vector<TNote> up = Music();
+    for (TNote& n : up)
+        std::get<2>(n) += 2;
+    EXPECT_EQ(Export("up.mid"), up);
+    EXPECT_EQ(BarLines(), bars);
+    int staves = 0;
+    for (int r = 0; r < w->Rows; ++r)
+        for (int c = 0; c < w->Cols; ++c)
+            if (IsClefCell(At(c, r)) && c == 0) {
+                ++staves;
+                EXPECT_EQ(At(c, r).Attr, 3u) << "A major, row " << r;
+            }
+    EXPECT_GE(staves, 2);
+    AnswerShiftStaff(2, 1);
+    Menu("mitTransposeToneAll");
+    EXPECT_EQ(Export("back.mid"), Music());
+}
+
+// The minuet as Jianpu (1=G, its tonic G4) changed one tone up, to 1=A (whose
+// tonic sounds A3): the notes are written an octave higher in their degrees, so
+// that every one still sounds as before; five half tones down (1=D) too.
+TEST_F(ShiftWindow, ChangeToneAcrossTheTonicsOctaveKeepsEveryNoteOfTheMinuet) {
+    ImportMinuet();
+    Menu("mitWesternToChineseAllPages");
+    const auto jianpu = Export("jianpu.mid");
+    ASSERT_EQ(jianpu, Music());
+    for (const auto& [halfTones, dir] : {std::pair{2, 0}, std::pair{5, 1}, std::pair{1, 0}}) {
+        SCOPED_TRACE(std::to_string(halfTones) + (dir ? " down" : " up"));
+        rec.Clear();
+        AnswerShiftStaff(halfTones, dir);
+        Menu("mitChangeToneAllPages");
+        EXPECT_TRUE(rec.shown.empty()) << ::testing::PrintToString(Shown());
+        EXPECT_EQ(Export("changed.mid"), jianpu);
+        Menu("mitUndo");
+    }
+}
+
+// abcmidi's "Coleraine" (A minor) as Jianpu, 1=C, changed five half tones
+// down (1=G, whose tonic sounds above middle C, not below): every note sounds
+// as before.
+TEST_F(ShiftWindow, ChangeToneFiveHalfTonesDownKeepsTheJig) {
+    std::string song;
+    for (const auto& s : tqtest::AbcExampleSongs())
+        if (s.stem() == "coleraine8")
+            song = s.string();
+    if (song.empty())
+        GTEST_SKIP() << "abcmidi is not installed";
+    ImportMIDIFromMenu(song);
+    QApplication::processEvents();
+    Menu("mitWesternToChineseAllPages");
+    const auto jianpu = Export("jianpu.mid");
+    ASSERT_GT(jianpu.size(), 400u);
+    AnswerShiftStaff(5, 1);
+    Menu("mitChangeToneAllPages");
+    EXPECT_EQ(Export("changed.mid"), jianpu);
+}
+
+} // namespace
