@@ -306,7 +306,13 @@ void TfrmMainTQ::RefreshCommandStates() {
     for (QAction* a : CommandActions) {
         const std::string handler = a->property("tqHandler").toString().toStdString();
         const char* owner = CommandPendingOwner(handler);
-        a->setEnabled(owner == nullptr && (handler != "btnPasteClick" || Ed.PasteEnabled));
+        bool on = owner == nullptr && (handler != "btnPasteClick" || Ed.PasteEnabled);
+        // Undo and Redo are usable only when there is a step to take
+        if (handler == "btnUndoClick")
+            on = on && !Undo.UndoList.empty();
+        if (handler == "btnRedoClick")
+            on = on && !Undo.RedoList.empty();
+        a->setEnabled(on);
         a->setProperty("tqPending", owner ? QString::fromLatin1(owner) : QString());
     }
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/frmTQMain.h"
+#include "model/modTQUndo.h"
 #include "edit/frmTQWestNotes.h"
 #include "model/modTQRowQuery.h"
 #include "play/modTQMIDI.h"
@@ -182,10 +183,12 @@ void TfrmMainTQ::EnableMainControls(bool enable) {
         return;
     }
     if (controlsLocked_ == 0) {
-        // Nothing locked them: every one is usable.
+        // Nothing locked them: every one is usable, Undo and Redo when there is a step.
         for (const char* name : kNames)
-            if (QObject* o = Switch(findChild<QObject*>(QString::fromLatin1(name))))
-                TurnOn(o, true);
+            if (QObject* o = Switch(findChild<QObject*>(QString::fromLatin1(name)))) {
+                const std::string n = name;
+                TurnOn(o, n == "btnUndo" ? !Undo.UndoList.empty() : n == "btnRedo" ? !Undo.RedoList.empty() : true);
+            }
         return;
     }
     if (--controlsLocked_ > 0)

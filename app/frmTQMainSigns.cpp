@@ -16,6 +16,8 @@
 #include "model/modTQGroup.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
+#include "render/modTQDrawMsc.h"
+#include "render/modTQInkMeasure.h"
 
 #include <QLineEdit>
 
@@ -167,6 +169,17 @@ void TfrmMainTQ::ApplyKeySign(const std::string& keyText, bool fixedKey, int ori
     btnLayerImageIndex = 60;
     ShowControls();
     RedrawCells(SelCol0, SelRow0, Cols - 1, std::min(Rows - 1, SelRow1 + 2));
+    // The cursor moves on past the key's ink, so that the time signature
+    // entered next stands beside the key instead of over it.
+    const TCell key = *cell;
+    const float v = static_cast<float>(std::max(1, GetCellWidth()));
+    const TInkBox ink = MeasureInk("", 8 * static_cast<int>(v) + 4 * GetCellHeight(),
+                                   [&](float x, float y) { DrawTextCell(&DrawEngine, x, y, key); });
+    const int span = ink.empty ? 1 : std::max(1, static_cast<int>(std::ceil(ink.right / v - 0.05f)));
+    const int next = std::min(Cols - 1, SelCol0 + span);
+    SelCol0 = SelCol1 = next;
+    SelRow1 = SelRow0;
+    RedrawPage();
 }
 
 void TfrmMainTQ::mitResetKeySigntureClick() {

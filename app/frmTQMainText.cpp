@@ -23,6 +23,7 @@
 #include "play/frmTQPlay.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQMessage.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
@@ -184,6 +185,15 @@ void TfrmMainTQ::CommitTextEntry() {
     const bool keyText = bytes.rfind("1=", 0) == 0 || bytes.rfind("1 =", 0) == 0;
     if (keyText)
         CurLayer = 0;
+    // A note is never replaced by a text: the box stays with what was typed.
+    if (const TCell* target = PeekCell(SelCol0, SelRow0, CurLayer, CurPage);
+        target && (IsNoteOrRestCell(*target) || IsNoteCell(*target))) {
+        if (!bytes.empty()) {
+            MessageOkById(sidTextOverNote, "", mkWarning);
+            ShowTextEntryBox(true);
+        }
+        return;
+    }
     // A syllable of a verse may move the notes of its system apart (and the
     // verses with them) to have room: the rows that may move are kept whole.
     int systemTop = -1, systemStaff = -1;

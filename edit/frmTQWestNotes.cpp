@@ -13,7 +13,10 @@
 #include "lang/frmTQUiUtil.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQMainSettings.h"
+#include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQPredicates.h"
+#include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
 #include "render/modTQMainView.h"
@@ -258,8 +261,23 @@ void TfrmWestNotes::AddWestNoteOrPropClick(QToolButton* button) {
 }
 
 void TfrmWestNotes::AddWestModifyClick(QToolButton* button) {
-    if (WestEntryHooks().InsertSpecialSymbol)
+    if (!WestEntryHooks().InsertSpecialSymbol)
+        return;
+    // After a note value the cursor stands on the empty cell after the new
+    // note: the accidental is that note's, not a sign of its own.
+    TMainScore* s = frmMainTQ;
+    const bool single = s && s->SelCol0 == s->SelCol1 && s->SelRow0 == s->SelRow1;
+    const TCell* here = single && s->SelCol0 >= 1 ? PeekCell(s->SelCol0, s->SelRow0) : nullptr;
+    const TCell* left = here ? PeekCell(s->SelCol0 - 1, s->SelRow0) : nullptr;
+    if (here && left && IsEmptyCell(*here) && IsWestNoteCell(*left) && IsWestRow(s->SelRow0, 0, -1)) {
+        const int col = s->SelCol0;
+        s->SelCol0 = s->SelCol1 = col - 1;
         WestEntryHooks().InsertSpecialSymbol(TagOf(button));
+        s->SelCol0 = s->SelCol1 = col;
+        MainView()->RedrawCells(col - 1, s->SelRow0, col, s->SelRow0);
+        return;
+    }
+    WestEntryHooks().InsertSpecialSymbol(TagOf(button));
 }
 
 void TfrmWestNotes::btnCombineTailClick() {

@@ -205,7 +205,7 @@ void TMainView::ChangeOctave(int key, bool cycle) {
     const selcells::TSel sel = selcells::Selection();
     Undo.SaveUndo();
     const bool westRow = IsWestRowAtCursor();
-    selcells::ForEach(sel, [&](TCell& stored, int, int) {
+    selcells::ForEach(sel, [&](TCell& stored, int col, int row) {
         // an empty cell keeps no octave dot for a note typed later: nothing
         // would show it
         if (IsEmptyCell(stored))
@@ -220,6 +220,7 @@ void TMainView::ChangeOctave(int key, bool cycle) {
                         cell.CompressNotes()[static_cast<size_t>(i)].value += steps;
             } else {
                 cell.yAdj += static_cast<float>(steps);
+                FitLoneStem(stored, cell, col, row);
             }
         } else if (cell.CompressNotes().empty() || westRow) {
             if (AltDown || CtrlDown)

@@ -110,10 +110,16 @@ void SetLoneStem(const TCell& before, TCell& cell) {
 // the beam group around its note; a dash, a dot or an underline typed after a
 // note acts on that note.
 bool ReachesNeighbours(int code) {
-    return (code >= 1 && code <= 9) || code == 12 || code == 13 || code == 49;
+    return (code >= 1 && code <= 9) || code == 12 || code == 13 || code == 49 || code == 103;
 }
 
 } // namespace
+
+void FitLoneStem(const TCell& before, TCell& cell, int col, int row) {
+    int start = -1;
+    if (cell.westChordArray().empty() && cell.CompressNotes().empty() && !(FindCombineTailStart(col, row, start) && start >= 0))
+        SetLoneStem(before, cell);
+}
 
 TWestEntryHooks& WestEntryHooks() {
     static TWestEntryHooks hooks;
@@ -657,6 +663,9 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
                     CycleDotFlags(cell.CompressNotes()[size_t(n - 1)].option);
             else
                 cell.option = CycleDotFlags(cell.option);
+        } else if (TCell* t = ValueTarget(cell, col, row)) {
+            // the cursor moved on after the note was entered: the dot is that note's
+            t->option = CycleDotFlags(t->option);
         }
         return;
     case 105:

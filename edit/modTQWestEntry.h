@@ -29,6 +29,11 @@ struct TWestEntryHooks {
 };
 TWestEntryHooks& WestEntryHooks();
 
+// A note at (col, row) that moved from `before` on its own (not in a beamed
+// group, not a chord) turns its stem to its new place, unless the user had
+// turned it against the rule.
+void FitLoneStem(const TCell& before, TCell& cell, int col, int row);
+
 // Puts a code at the selection. True when the code is a note value 1..7 or a
 // rest (then a one-cell selection moves the cursor on, past a bar line).
 bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool redraw);

@@ -56,6 +56,23 @@ bool Toggle(uint32_t& attr, uint32_t value) {
 
 void ToggleAttrOnSelection(TMainScore* s, uint32_t value);
 
+// A symbol the note itself does not carry (a fermata, a bowing, a segno ...):
+// not one of the flags a note holds, not an accidental, not a syllable.
+bool SymbolStandsAboveNotes(int code) {
+    switch (code) {
+    case 9: case 26: case 34: case 44: case 183: case 146: return false;
+    default: return code > 0 && code < 200 && SymbolToAccidKind(code) == 0;
+    }
+}
+
+// An empty cell or a symbol cell: a symbol may be stacked into it.
+bool CanHoldSymbols(const TCell& c) {
+    if (c.cellType == ctSymbol)
+        return true;
+    return c.cellType == ctJianpu && c.Note == kEmptySlot && c.upNote == kEmptySlot && c.FontColor == kEmptySlot &&
+           c.Text().empty() && c.CompressNotes().empty() && c.westChordArray().empty();
+}
+
 } // namespace
 
 uint32_t ApplyNoteFlagSymbol(int code, uint32_t option) {
@@ -161,19 +178,41 @@ void InsertSpecialSymbol(int code) {
         AddWestNoteOrProp(108, true, kNoPosition, true);
         return;
     }
-    Undo.SaveUndo();
+    const int c0 = std::min(s->SelCol0, s->SelCol1), c1 = std::max(s->SelCol0, s->SelCol1);
+    const int r0 = std::min(s->SelRow0, s->SelRow1), r1 = std::max(s->SelRow0, s->SelRow1);
+    const bool above = SymbolStandsAboveNotes(code);
+    // The cells above the selection take the symbols of its notes: they are in the step.
+    if (above && r0 > 0)
+        Undo.SaveBlock(c0, r0 - 1, c1, r1, s->CurPage);
+    else
+        Undo.SaveUndo();
     const bool single = s->SelCol0 == s->SelCol1 && s->SelRow0 == s->SelRow1;
     const int accid = SymbolToAccidKind(code);
     if (accid != 0 && single && cursor && IsNoteLike(*cursor)) {
         ToggleAttrOnSelection(s, uint32_t(accid));
     } else {
         const bool westRow = IsWestRow(s->SelRow0, 0, -1);
-        ForSelected(*s, [&](TCell& c) { WriteSymbolToCell(code, c, westRow, single); });
+        // A note keeps its head and stem: its symbol goes into the free cell
+        // above it, unless that cell is selected and takes the symbol itself.
+        if (above)
+            for (int col = c0; col <= c1; ++col)
+                for (int row = std::max(r0, 1); row <= r1; ++row) {
+                    const TCell* note = PageCell(*s, col, row);
+                    TCell* over = row - 1 >= r0 ? nullptr : PageCell(*s, col, row - 1);
+                    if (note && over && IsNoteLike(*note) && CanHoldSymbols(*over))
+                        WriteSymbolToCell(code, *over, westRow, single);
+                }
+        ForSelected(*s, [&](TCell& c) {
+            if (!above || !IsNoteLike(c))
+                WriteSymbolToCell(code, c, westRow, single);
+        });
     }
     // An Alt or Ctrl held for this symbol is not held for the next key.
     AltDown = false;
     CtrlDown = false;
     Done(*s);
+    if (above && r0 > 0)
+        MainView()->RedrawCells(c0, r0 - 1, c1, r0);
 }
 
 namespace {

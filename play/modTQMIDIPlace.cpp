@@ -407,6 +407,12 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
             tellShared();
     }
     WritePlannedLayout(&*work);
+    // A whole note has no stem side: the score as a file gives it back holds none.
+    for (TPage& page : s->PageSets[0])
+        for (TCellRow& row : page)
+            for (TCell& cell : row)
+                if (cell.cellType == ctWestern && IsWholeNoteValue(cell))
+                    cell.option &= ~0x1u;
     Data.clear();
     Tracks.clear();
 
@@ -419,6 +425,8 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
             c->cellType = ctText;
             c->Text() = Title;
             c->FontCharset = TitleCharset;
+            // the preference font of its language, as typed text and a score read back have it
+            c->FontName() = TitleCharset == 0 ? "EN" : "CN";
             c->fontSizeR = 1.5f;
         }
     }

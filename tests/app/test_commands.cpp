@@ -84,6 +84,13 @@ TEST_F(CommandTest, EveryRowIsAnActionWithItsIdShortcutAndHandler) {
             continue;
         }
         w->EndTextEntry(); // the text box of an earlier row turns some controls off
+        const std::string handler = row.Handler;
+        if ((handler == "btnUndoClick" && Undo.UndoList.empty()) || (handler == "btnRedoClick" && Undo.RedoList.empty())) {
+            // nothing to take back or again: off until there is, its handler there
+            EXPECT_FALSE(a->isEnabled()) << row.Name;
+            EXPECT_EQ(handlers.count(row.Handler), 1u) << row.Name;
+            continue;
+        }
         ASSERT_TRUE(a->isEnabled()) << row.Name;
         a->trigger();
         EXPECT_EQ(ran, std::vector<std::string>{row.Handler}) << row.Name;

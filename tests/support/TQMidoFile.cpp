@@ -25,6 +25,8 @@ for path in sys.argv[1:]:
           now += msg.time
           if msg.type == 'set_tempo':
               print("tempo", now, msg.tempo)
+          elif msg.type == 'time_signature':
+              print("meter", now, msg.numerator, msg.denominator)
           elif msg.type == 'key_signature':
               print("key", sharps.get(msg.key.rstrip('m'), 99))
           elif msg.type == 'note_on' and msg.velocity > 0:
@@ -67,6 +69,11 @@ std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
             ok = false;
         } else if (word == "tpq") {
             in >> out->ticksPerBeat;
+        } else if (word == "meter") {
+            long t = 0;
+            int num = 0, den = 0;
+            in >> t >> num >> den;
+            out->meters.push_back({t, num, den});
         } else if (word == "tempo") {
             long t = 0, us = 0;
             in >> t >> us;

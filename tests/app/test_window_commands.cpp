@@ -1,0 +1,323 @@
+// Commands as a user first tries them on the offscreen window: a palette
+// symbol with a note selected, text typed over a note, a key text followed by
+// a time signature, the Western Notes window after a note value, the octave
+// key on a staff, and the Undo and Redo controls of a fresh score.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/frmTQMain.h"
+#include "edit/frmTQWestNotes.h"
+#include "lang/modTQLanguage.h"
+#include "model/modTQCellAccess.h"
+#include "model/modTQPredicates.h"
+#include "model/modTQUndo.h"
+#include "palettes/frmTQKeySign.h"
+#include "palettes/frmTQPalettes.h"
+#include "palettes/frmTQTimeSignature.h"
+#include "tests/app/TQWindowKeys.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
+
+namespace {
+
+// The button of a tool window that carries a Tag.
+QAbstractButton* ButtonWithTag(QWidget* window, int tag) {
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (TagOf(b) == tag)
+            return b;
+    return nullptr;
+}
+
+// Once the modal dialog of type Form is up, act on it; act ends with OK or Cancel.
+template <class Form>
+void WhenShown(std::function<void(Form&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* f = qobject_cast<Form*>(QApplication::activeModalWidget());
+        if (!f) {
+            ADD_FAILURE() << "the dialog is not up";
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+            return;
+        }
+        act(*f);
+    });
+}
+
+class WindowCommands : public TEnglishWindowTest {
+  protected:
+    void Click(QWidget* window, int tag) {
+        QAbstractButton* b = ButtonWithTag(window, tag);
+        ASSERT_NE(b, nullptr) << "no button with tag " << tag;
+        b->click();
+        QApplication::processEvents();
+    }
+    void UndoOnce() {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    bool Shown(int id) const {
+        for (const TMessageRequest& m : rec.shown)
+            if (m.id == id)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+// A symbol of the Special Symbols palette clicked with notes selected stands
+// above each of them, in the free cell over the note, as it does when the
+// cursor stands there; the notes keep every field, and one Undo takes the
+// symbols back. A symbol a note carries itself (the accent) stays on the note.
+TEST_F(WindowCommands, PaletteSymbolsGoAboveTheSelectedNotes) {
+    struct TCase {
+        const char* what;
+        const char* row;
+        int c0, c1; // the notes selected, on row 3
+        int code;   // the button's symbol
+    };
+    const TCase cases[] = {
+        {"a fermata over one Jianpu note", "\"1=C\" 1 2 3 5 |", 4, 4, 1},
+        {"a down-bow over two Jianpu notes", "\"1=C\" 1 2 3 5 |", 1, 2, 111},
+        {"a fermata over a Western note", "&G W:3@2 W:3@1 W:2@-5 |", 3, 3, 109},
+        {"a segno over a run of Western notes", "&G W:3@2 W:3@1 W:2@-5 |", 1, 3, 40},
+    };
+    if (!w->frmSpecial->isVisible())
+        Key(Qt::Key_F5);
+    ASSERT_TRUE(w->frmSpecial->isVisible());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int col = 0; col < w->Cols; ++col)
+            for (int row = 0; row < 6; ++row)
+                At(col, row) = TCell();
+        Row(3, c.row);
+        // a symbol cell over the first note already holds a mark of its own
+        At(1, 2) = TScoreFixture::Cell("S:40");
+        const TState before = Capture(*w);
+        Select(c.c0, 3, c.c1, 3);
+        Click(w->frmSpecial, c.code);
+        const TState after = Capture(*w);
+        for (int col = 0; col < w->Cols; ++col) {
+            EXPECT_TRUE(after.pages[0][0][3][size_t(col)] == before.pages[0][0][3][size_t(col)])
+                << "the note row is kept, col " << col;
+            const TCell& over = At(col, 2);
+            const bool selected = col >= c.c0 && col <= c.c1 && IsNoteCell(At(col, 3));
+            if (!selected) {
+                EXPECT_TRUE(over == before.pages[0][0][2][size_t(col)]) << "col " << col;
+                continue;
+            }
+            EXPECT_EQ(over.cellType, ctSymbol) << "col " << col;
+            const bool stacked = over.Note == c.code || over.FontColor == c.code || over.upNote == c.code;
+            EXPECT_TRUE(stacked) << "col " << col << " holds " << over.Note << "/" << over.FontColor << "/"
+                                 << over.upNote;
+            if (col == 1) {
+                EXPECT_EQ(over.Note, 40) << "the segno there stays";
+            }
+        }
+        UndoOnce();
+        EXPECT_TRUE(Capture(*w) == before) << FirstDifference(Capture(*w), before);
+    }
+
+    // the accent is the note's own flag
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < w->Cols; ++col)
+            At(col, row) = TCell();
+    Row(3, "\"1=C\" 1 2 |");
+    Select(1, 3, 1, 3);
+    Click(w->frmSpecial, 9);
+    EXPECT_EQ(At(1, 3).option & 0x20u, 0x20u);
+    EXPECT_TRUE(IsEmptyCell(At(1, 2)));
+}
+
+// Text typed with the cursor on a note does not replace the note: the user is
+// told (and the box keeps the text to put elsewhere); on an empty cell the
+// text is written.
+TEST_F(WindowCommands, TextEntryNeverReplacesANote) {
+    Row(3, "\"1=C\" 1 2 3 |");
+    Row(5, "&G W:3@2 W:3@1 |");
+    for (const auto& [col, row] : {std::pair{2, 3}, std::pair{1, 5}}) {
+        SCOPED_TRACE("col " + std::to_string(col) + " row " + std::to_string(row));
+        const TState before = Capture(*w);
+        rec.Clear();
+        Select(col, row, col, row);
+        w->btnEnterText->setChecked(false);
+        w->btnEnterText->setChecked(true);
+        ASSERT_TRUE(w->edtEnterText->isVisible());
+        w->edtEnterText->setText(QStringLiteral("dolce"));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), w->edtEnterText);
+        QApplication::processEvents();
+        EXPECT_TRUE(Capture(*w) == before) << FirstDifference(Capture(*w), before);
+        EXPECT_TRUE(Shown(4430)) << "the user is told why";
+        EXPECT_TRUE(w->edtEnterText->isVisible());
+        EXPECT_EQ(w->edtEnterText->text(), "dolce");
+        Key(Qt::Key_Escape, Qt::NoModifier, {}, w->edtEnterText);
+        w->btnEnterText->setChecked(false);
+    }
+    Select(2, 4, 2, 4);
+    w->btnEnterText->setChecked(true);
+    w->edtEnterText->setText(QStringLiteral("dolce"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), w->edtEnterText);
+    EXPECT_EQ(At(2, 4).cellType, ctText);
+    EXPECT_EQ(At(2, 4).Text().str(), "dolce");
+}
+
+// A key text entered through its dialog moves the cursor past its ink, so the
+// time signature entered next stands beside it: both are kept and their ink
+// does not meet, at zoom 1 and 2.
+TEST_F(WindowCommands, ATimeSignatureAfterAKeyTextStandsBesideIt) {
+    TMusicFonts fonts(true, true);
+    for (const char* letter : {"C", "E"}) {
+        for (double zoom : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(letter) + " zoom " + std::to_string(zoom));
+            StartWindow();
+            Undo.ClearUndoFiles();
+            FitPaintBox(*w, w->Cols, 8, zoom);
+            Row(3, "1 2 3 4 | 5 6 5 4 |");
+            Select(0, 2, 0, 2);
+            WhenShown<TKeySignature>([letter](TKeySignature& f) {
+                f.cbxKeyLetter->setCurrentIndex(f.cbxKeyLetter->findText(QString::fromLatin1(letter)));
+                f.rbtNatural->click();
+                f.btnOK->click();
+            });
+            Trigger("btnKeySign");
+            const std::string key = std::string("1=") + letter;
+            ASSERT_EQ(At(0, 2).Text().str(), key);
+            WhenShown<TfrmTimeSignature>([](TfrmTimeSignature& f) {
+                f.spnUp->setValue(3);
+                f.SetDenominator(4);
+                f.btnOK->click();
+            });
+            Trigger("btnTimeSignature");
+            EXPECT_EQ(At(0, 2).Text().str(), key) << "the key text is kept";
+            int timeCol = -1;
+            for (int c = 0; c < w->Cols; ++c)
+                if (At(c, 2).cellType == ctTimeSig)
+                    timeCol = c;
+            ASSERT_GT(timeCol, 0) << "the time signature stands after the key";
+            EXPECT_EQ(At(timeCol, 2).upNote, 3);
+            EXPECT_LE(timeCol, 4) << "not far from it";
+            const TInkProbe ink(*w);
+            const auto hits = ink.Collisions([](const TInkItem&, const TInkItem&) { return false; });
+            for (const TCollision& h : hits)
+                EXPECT_FALSE(h.rowA == 2 && h.rowB == 2) << TInkProbe::Describe({h});
+            // one Undo each takes them back
+            EXPECT_EQ(Undo.UndoList.size(), 2u);
+            Trigger("mitUndo");
+            EXPECT_NE(At(timeCol, 2).cellType, ctTimeSig);
+            EXPECT_EQ(At(0, 2).Text().str(), key);
+            Trigger("mitUndo");
+            EXPECT_TRUE(IsEmptyCell(At(0, 2)));
+        }
+    }
+}
+
+// The Western Notes window: a note value moves the cursor on (ready for the
+// next note); the sharp and the dot pressed next belong to that note. They
+// never make a sign of their own beside it, and one Undo takes each back.
+TEST_F(WindowCommands, WesternNotesSharpAndDotAfterANoteValue) {
+    Row(3, "&G");
+    w->frmWestNotes->show();
+    QApplication::processEvents();
+    Select(1, 3, 1, 3);
+    Click(w->frmWestNotes, 3); // a quarter
+    ASSERT_TRUE(IsWestNoteCell(At(1, 3), 1));
+    ASSERT_EQ(At(1, 3).Note, 3);
+    ASSERT_EQ(w->SelCol0, 2) << "the cursor moved on";
+
+    const TState quarter = Capture(*w);
+    Click(w->frmWestNotes, 14); // the sharp
+    EXPECT_EQ(At(1, 3).Attr & 0xFu, 1u) << "the note is a sharp";
+    EXPECT_TRUE(IsEmptyCell(At(2, 3))) << "no sign of its own";
+    EXPECT_EQ(w->SelCol0, 2);
+
+    const TState sharp = Capture(*w);
+    Click(w->frmWestNotes, 103); // the dot
+    EXPECT_EQ(At(1, 3).option & 0x8u, 0x8u) << "the note is dotted";
+    EXPECT_TRUE(IsEmptyCell(At(2, 3)));
+    Click(w->frmWestNotes, 103);
+    EXPECT_EQ(At(1, 3).option & 0x48u, 0x40u) << "double-dotted";
+
+    UndoOnce();
+    UndoOnce();
+    EXPECT_TRUE(Capture(*w) == sharp) << FirstDifference(Capture(*w), sharp);
+    UndoOnce();
+    EXPECT_TRUE(Capture(*w) == quarter) << FirstDifference(Capture(*w), quarter);
+
+    // on a note itself the window acts on that note; on an empty cell after
+    // a rest the sharp is a sign of its own, as before
+    Select(1, 3, 1, 3);
+    Click(w->frmWestNotes, 15);
+    EXPECT_EQ(At(1, 3).Attr & 0xFu, 2u);
+    Row(5, "&G W:23");
+    Select(2, 5, 2, 5);
+    Click(w->frmWestNotes, 14);
+    EXPECT_EQ(At(2, 5).cellType, ctWestern);
+    EXPECT_EQ(At(2, 5).Note, 14);
+}
+
+// The octave key ' raises notes of a treble staff an octave: a note that
+// stands on the middle line or above after it has its stem down, one below it
+// up; the , key back turns them again. Notes of a beamed group keep their
+// group's stem.
+TEST_F(WindowCommands, TheOctaveKeyTurnsTheStemsWithThePitch) {
+    // D4 E4 G4 C4 (stems up, as entered), then A3 with its stem up
+    Row(3, "&G W:3@5{opt=1} W:3@4{opt=1} W:3@2{opt=1} W:3@6{opt=1} W:3@8{opt=1} |");
+    Select(1, 3, 4, 3);
+    const TState before = Capture(*w);
+    Type("'");
+    const float want[] = {-2, -3, -5, -1};
+    for (int col = 1; col <= 4; ++col) {
+        SCOPED_TRACE("col " + std::to_string(col));
+        EXPECT_EQ(At(col, 3).yAdj, want[col - 1]);
+        EXPECT_EQ(At(col, 3).option & 1u, 0u) << "the stem turns down";
+    }
+    EXPECT_EQ(At(5, 3).option & 1u, 1u) << "the note not selected keeps its stem";
+    Type(",");
+    EXPECT_TRUE(Capture(*w) == before) << FirstDifference(Capture(*w), before);
+    Type("'");
+    UndoOnce();
+    EXPECT_TRUE(Capture(*w) == before) << FirstDifference(Capture(*w), before);
+}
+
+// A fresh score has nothing to undo or redo: Undo and Redo are off on the
+// menu and the tool bar until an edit, and Redo until an Undo.
+TEST_F(WindowCommands, UndoAndRedoAreOffOnAFreshScore) {
+    StartWindow();
+    auto on = [this](const char* name) {
+        QAction* a = w->CommandAction(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a && a->isEnabled();
+    };
+    for (const char* name : {"mitUndo", "btnUndo", "mitRedo", "btnRedo"})
+        EXPECT_FALSE(on(name)) << name << " on a fresh score";
+    w->mitNew->trigger();
+    QApplication::processEvents();
+    for (const char* name : {"mitUndo", "btnUndo", "mitRedo", "btnRedo"})
+        EXPECT_FALSE(on(name)) << name << " on a new score";
+
+    Row(3, "\"1=C\" 1 2 |");
+    Select(1, 3, 1, 3);
+    Type("5");
+    EXPECT_TRUE(on("mitUndo"));
+    EXPECT_TRUE(on("btnUndo"));
+    EXPECT_FALSE(on("mitRedo"));
+    UndoOnce();
+    EXPECT_FALSE(on("mitUndo"));
+    EXPECT_TRUE(on("mitRedo"));
+    EXPECT_TRUE(on("btnRedo"));
+}
