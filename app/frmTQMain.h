@@ -210,6 +210,29 @@ public:
     void PlaceTextEntryBox(bool takeCellText);
     void FitTextEntryBox();
     void CommitTextEntry();
+    // The system a syllable was last typed under (its first staff and last
+    // staff, -1 when none), on its page: its notes move apart for the verses
+    // when the text entry ends, so that while the user types a verse every
+    // note stays in the cell it was seen in. The undo depth after the
+    // syllable's own step, and its newest item, tell whether the room can
+    // join that step.
+    int VerseSystemTop = -1;
+    int VerseSystemStaff = -1;
+    int VerseSystemPage = -1;
+    std::size_t VerseUndoDepth = 0;
+    const void* VerseUndoItem = nullptr;
+    // While set, ending the text entry leaves the room to be made later (a
+    // click first finds the cell the user pointed at, and one under the same
+    // system goes on with the verse).
+    bool HoldVerseRoom = false;
+    // Moves the notes of the system typed under apart where its verses need
+    // room; with followSelection the cursor moves on with the cell it is in.
+    void MakeVerseRoom(bool followSelection);
+    // Forgets the room still to be made.
+    void DropVerseRoom();
+    // Whether a row of the current page is one of the system (or its verses)
+    // whose room is still to be made.
+    bool IsInVerseSystem(int row) const;
     void btnEnterTextClick();
     // Key 13 commits, 27 hides without storing, others refit the box.
     void edtEnterTextKeyDown(int key, bool ctrl);

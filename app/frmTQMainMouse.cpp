@@ -76,8 +76,20 @@ void TfrmMainTQ::pbxRightMouseDown() {
 }
 
 void TfrmMainTQ::pbxMainMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    // The cell clicked is the one the user saw: while the user goes on
+    // typing under the system of the verse being typed, its notes stay where
+    // they are; a click elsewhere gives them the room the verses ask for.
+    HoldVerseRoom = true;
     if (OnEndTextEntry)
         OnEndTextEntry();
+    HoldVerseRoom = false;
+    struct TRoomAfterClick {
+        TfrmMainTQ* w;
+        ~TRoomAfterClick() {
+            if (!w->IsInVerseSystem(w->SelRow0))
+                w->MakeVerseRoom(true);
+        }
+    } roomAfterClick{this};
     ChordNoteIndex = 1;
     const int pages = static_cast<int>(PageSets[static_cast<size_t>(CurLayer)].size());
     if (SliceView > 0) {

@@ -65,6 +65,8 @@ QString CellTextForBox(const TCell& cell) {
 // ---------------------------------------------------------------- the box
 
 void TfrmMainTQ::EndTextEntry() {
+    if (!HoldVerseRoom)
+        MakeVerseRoom(true);
     if (!btnEnterText || !btnEnterText->isChecked())
         return;
     ShowTextEntryBox(false);
@@ -195,9 +197,12 @@ void TfrmMainTQ::CommitTextEntry() {
         return;
     }
     // A syllable of a verse may move the notes of its system apart (and the
-    // verses with them) to have room: the rows that may move are kept whole.
+    // verses with them) to have room, once the text entry ends: the rows that
+    // may move are kept whole.
     int systemTop = -1, systemStaff = -1;
     const bool syllable = !keyText && !bytes.empty() && CurLayer == 0 && FindVerseSystem(SelRow0, systemTop, systemStaff);
+    if (VerseSystemTop >= 0 && (!syllable || VerseSystemTop != systemTop || VerseSystemPage != CurPage))
+        MakeVerseRoom(true);
     if (syllable)
         Undo.SaveRows(std::max(0, systemTop - 1), std::min(Rows - 1, systemStaff + 4), HasJianpuPage());
     else
@@ -225,8 +230,13 @@ void TfrmMainTQ::CommitTextEntry() {
             name = "CN";
         cell.FontName() = name;
     }
-    if (syllable)
-        SpreadSystemForVerses(systemTop, systemStaff);
+    if (syllable) {
+        VerseSystemTop = systemTop;
+        VerseSystemStaff = systemStaff;
+        VerseSystemPage = CurPage;
+        VerseUndoDepth = Undo.UndoList.size();
+        VerseUndoItem = Undo.UndoList.empty() ? nullptr : &Undo.UndoList.back();
+    }
     SetModified(true);
     if (keyText) {
         btnLayerImageIndex = 60;
@@ -245,7 +255,49 @@ void TfrmMainTQ::btnEnterTextClick() {
     } else {
         ShowTextEntryBox(false);
         ActivateUSKeyboard();
+        MakeVerseRoom(true);
     }
+}
+
+void TfrmMainTQ::DropVerseRoom() { VerseSystemTop = VerseSystemStaff = VerseSystemPage = -1; }
+
+bool TfrmMainTQ::IsInVerseSystem(int row) const {
+    return VerseSystemTop >= 0 && VerseSystemPage == CurPage && row >= VerseSystemTop - 1 && row <= VerseSystemStaff + 4;
+}
+
+void TfrmMainTQ::MakeVerseRoom(bool followSelection) {
+    const int top = VerseSystemTop, staff = VerseSystemStaff, page = VerseSystemPage;
+    if (top < 0)
+        return;
+    // The room joins the last syllable's step when nothing came between.
+    const bool joins = Undo.UndoList.size() == VerseUndoDepth && !Undo.UndoList.empty() &&
+                       &Undo.UndoList.back() == VerseUndoItem;
+    DropVerseRoom();
+    if (page != CurPage || staff >= Rows)
+        return;
+    const int first = std::max(0, top - 1), last = std::min(Rows - 1, staff + 4);
+    Undo.SaveRows(first, last, HasJianpuPage());
+    std::vector<std::pair<int, int>> inserted;
+    SpreadSystemForVerses(top, staff, false, &inserted);
+    if (inserted.empty()) {
+        Undo.DropLastItems(1);
+        return;
+    }
+    if (joins)
+        Undo.SetUndoGroup(2);
+    if (followSelection && SelRow0 >= first && SelRow0 <= last) {
+        auto moved = [&](int col) {
+            int to = col;
+            for (const auto& [at, n] : inserted)
+                if (at <= col)
+                    to += n;
+            return std::min(to, Cols - 1);
+        };
+        SelCol0 = moved(SelCol0);
+        SelCol1 = moved(SelCol1);
+    }
+    SetModified(true);
+    RedrawCells(0, first, Cols - 1, last);
 }
 
 void TfrmMainTQ::edtEnterTextKeyDown(int key, bool ctrl) {

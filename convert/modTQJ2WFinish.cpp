@@ -28,6 +28,25 @@ bool IsBeamable(const TCell& c) {
     return IsShortValue(c) && c.CompressNotes().empty() && c.westChordArray().empty();
 }
 
+// A blank of the Jianpu row that only keeps room (no line, no mark).
+bool IsRoomCell(const TCellRow& src, int k) {
+    if (k < 0 || k >= static_cast<int>(src.size()))
+        return false;
+    const TCell& s = src[static_cast<size_t>(k)];
+    return s.cellType == 0 && s.Note == ' ' && s.UL == 0 && s.markType == 0 && s.CompressNotes().empty();
+}
+
+// Whether the first cell after the blanks from k on in the Jianpu row is an
+// underlined note.
+bool NextSourceIsUnderlined(const TCellRow& src, int k) {
+    while (IsRoomCell(src, k))
+        ++k;
+    if (k >= static_cast<int>(src.size()))
+        return false;
+    const TCell& s = src[static_cast<size_t>(k)];
+    return s.cellType == 0 && s.UL > 0 && !IsBarLineCell(s) && s.Note != ' ';
+}
+
 bool IsQuarterRest(const TCell& c) {
     return c.cellType == 8 && c.Note == 22;
 }
@@ -282,6 +301,10 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 // imported row leaves between its notes).
                 if (k > c && k < static_cast<int>(src.size()) && src[static_cast<size_t>(k)].cellType == 0 &&
                     src[static_cast<size_t>(k)].Note == ' ' && src[static_cast<size_t>(k)].UL > 0 && IsEmptyCell(x))
+                    continue;
+                // And the blanks between two notes of the beat (the room of a
+                // verse, the user's spacing).
+                if (k > c && IsEmptyCell(x) && IsRoomCell(src, k) && NextSourceIsUnderlined(src, k))
                     continue;
                 if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
                     break;

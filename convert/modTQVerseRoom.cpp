@@ -70,9 +70,36 @@ TCellRow* MarkRowAbove(int firstRow) {
 
 bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 32 && mark.Text().empty(); }
 
+// The conversion to Western staves moves a Jianpu row that starts near its
+// first column right, to make room for the clef, the key signature (up to
+// four columns) and the time signature: the columns at the rows' ends it
+// needs for that, 0 for a system of Western staves.
+int HeaderRoomToKeep(int firstRow, int lastRow, int cols) {
+    constexpr int kHeaderColumns = 5;
+    int keep = 0;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const TCellRow* row = CvtGridRow(0, r);
+        if (!row || !IsMusicRow(r))
+            continue;
+        const int n = std::min({cols, static_cast<int>(row->size()), kHeaderColumns});
+        for (int c = 0; c < n; ++c) {
+            const TCell& cell = (*row)[static_cast<size_t>(c)];
+            if (IsWestNoteCell(cell, 1) || IsClefCell(cell))
+                break;
+            if (IsJianpuSound(cell) || IsTimeSignatureCell(cell) || (cell.cellType == 0 && cell.Note == kDashCell)) {
+                keep = std::max(keep, kHeaderColumns - c);
+                break;
+            }
+        }
+    }
+    return keep;
+}
+
 } // namespace
 
-void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom) {
+void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom, std::vector<std::pair<int, int>>* inserted) {
+    if (inserted)
+        inserted->clear();
     TMainView* view = MainView();
     if (!view || firstRow < 0 || lastRow < firstRow)
         return;
@@ -116,11 +143,12 @@ void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom) {
     // of each, a row above).
     const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastVerse, view->HasJianpuPage());
     int room = cols;
+    const int keep = HeaderRoomToKeep(firstRow, lastRow, cols);
     const int from = extra.begin()->first;
     for (const TCellRow* cells : rows) {
         const int last = CvtLastFilledColumn(*cells, cols);
         if (last >= from)
-            room = std::min(room, CvtLastFreeColumn(*cells, cols) - last);
+            room = std::min(room, CvtLastFreeColumn(*cells, cols) - last - keep);
     }
     int total = 0;
     for (const auto& [at, n] : extra)
@@ -130,6 +158,10 @@ void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom) {
     if (total > room)
         for (auto& [at, n] : extra)
             n = n * room / total;
+    if (inserted)
+        for (const auto& [at, n] : extra)
+            if (n > 0)
+                inserted->emplace_back(at, n);
 
     // The marks kept in the row above (a tie beside a hairpin): blanks that
     // hold only a mark over the notes.

@@ -1,4 +1,7 @@
 #pragma once
+#include <utility>
+#include <vector>
+
 // Room for the verses under a converted system.
 
 // Where two syllables of a verse under the system of rows firstRow..lastRow
@@ -9,8 +12,12 @@
 // row above it, as far as those rows have empty columns left at their ends
 // (shared out in proportion when they have too few). With markRoom, the
 // empty cells put in carry a mark (in their scratch word, which no file
-// keeps) that GiveBackVerseRoom looks for.
-void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom = false);
+// keeps) that GiveBackVerseRoom looks for. A Jianpu system keeps free at its
+// rows' ends the columns the conversion to Western staves needs for their
+// clef, key and time. inserted, when given, receives the columns put in:
+// (column, count) pairs, left to right.
+void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom = false,
+                           std::vector<std::pair<int, int>>* inserted = nullptr);
 
 // The way back: the columns SpreadSystemForVerses(.., true) put into the
 // system of rows firstRow..lastRow that are still empty in every row of it and

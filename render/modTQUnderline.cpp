@@ -64,6 +64,32 @@ bool BeatStartsAt(TDrawEngine* d, int col, int row) {
         *last = {col, row, starts};
     return starts;
 }
+
+// A cell that only keeps room between notes: blank (a mark over it, or the
+// lines a key gave the whole selection, do not count: a blank draws none).
+bool IsRoomBetweenNotes(const TCell* cell) { return cell && IsBlankNoteCell(*cell); }
+
+// The lines of an underlined cell that go on over the blanks after it to the
+// next note of the same beat (the room of a verse, or the user's spacing):
+// their number, and the blank columns they cross (0 when none).
+int JoinedLinesOverRoom(TDrawEngine* d, const TCell& cell, int lines, int col, int row, int& blanks) {
+    blanks = 0;
+    TMainView* mv = MainView();
+    if (lines <= 0 || IsShrinkCell(cell) || !IsRoomBetweenNotes(CellAtAddress(col + 1, row)))
+        return 0;
+    int k = col + 1;
+    while (k < mv->Cols && IsRoomBetweenNotes(CellAtAddress(k, row)))
+        ++k;
+    const TCell* next = k < mv->Cols ? CellAtAddress(k, row) : nullptr;
+    if (!next || !IsJianpuSound(*next) || next->UL < 1 || IsGraceNoteCell(*next) || IsShrinkCell(*next))
+        return 0;
+    const int onset = OnsetAt(d, k, row);
+    const int beat = BeatTicks(d, row);
+    if (onset <= 0 || beat <= 0 || onset % beat == 0)
+        return 0;
+    blanks = k - col - 1;
+    return std::min(lines, std::min<int>(next->UL, 5));
+}
 } // namespace
 
 void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row) {
@@ -97,11 +123,14 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
     const bool grace = IsGraceNoteCell(cell);
     const int cutLeft = lines > 0 && !grace && BeatStartsAt(d, col, row) ? gap / 2 : 0;
     const int cutRight = lines > 0 && !grace && !lastCol && BeatStartsAt(d, col + 1, row) ? gap - gap / 2 : 0;
+    int blanks = 0;
+    const int joined = grace ? 0 : JoinedLinesOverRoom(d, cell, lines, col, row, blanks);
     float yL = y0;
     for (int i = 0; i < lines; ++i) {
         yL = y0 + spacing * static_cast<float>(i);
-        FillBar(x + a + static_cast<float>(cutLeft), yL, static_cast<int>(v + e) - cutLeft - cutRight,
-                static_cast<int>(0.12f * v * s), -1);
+        const int width = i < joined ? static_cast<int>(v * static_cast<float>(1 + blanks) + e) - cutLeft
+                                     : static_cast<int>(v + e) - cutLeft - cutRight;
+        FillBar(x + a + static_cast<float>(cutLeft), yL, width, static_cast<int>(0.12f * v * s), -1);
     }
 
     bool hooked = IsGraceCell(cell);

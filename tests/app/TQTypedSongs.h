@@ -79,6 +79,27 @@ inline const TTypedSong& HappyBirthday() {
     return song;
 }
 
+// 友谊地久天长 (1=F, 4/4): Auld Lang Syne from its pick-up C4, eight bars of
+// dotted quarters and their eighths, on rows 2 and 7 with three rows of
+// verses under each: Chinese, English and pinyin.
+inline const TTypedSong& AuldLangSyne() {
+    static const TTypedSong song = {
+        "1=F", "T:4/4", 3,
+        {{2,
+          "5, | 1 . 1_ 1 3 | 2 . 1_ 2 3 | 1 . 1_ 3 5 | 6 - - 6 |",
+          {{"怎", "能", "忘", "记", "旧", "日", "朋", "友", "心", "中", "能", "不", "怀", "想", "旧"},
+           {"Should", "auld", "ac-", "quain-", "tance", "be", "for-", "got,", "and", "nev-", "er", "brought", "to",
+            "mind?", "Should"},
+           {"zěn", "néng", "wàng", "jì", "jiù", "rì", "péng", "yǒu", "xīn", "zhōng", "néng", "bù", "huái", "xiǎng",
+            "jiù"}}},
+         {7,
+          "5 . 3_ 3 1 | 2 . 1_ 2 3 | 1 . 6,_ 6, 5, | 1 - - ||",
+          {{"日", "朋", "友", "岂", "能", "相", "忘", "友", "谊", "地", "久", "天", "长"},
+           {"auld", "ac-", "quain-", "tance", "be", "for-", "got,", "and", "days", "of", "auld", "lang", "syne"},
+           {"rì", "péng", "yǒu", "qǐ", "néng", "xiāng", "wàng", "yǒu", "yì", "dì", "jiǔ", "tiān", "cháng"}}}}};
+    return song;
+}
+
 // Types a song onto a page through `at` (the cell at column, row): the key
 // text and the time signature over the first row of notes, the notes and the
 // syllables under them.

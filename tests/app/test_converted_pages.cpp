@@ -388,11 +388,11 @@ TEST_F(ConvertedPages, TypedEnglishVerseMovesTheNotesApart) {
                 continue;
             const std::vector<int> at = sounds(row);
             ASSERT_LT(k, at.size());
-            before = at;
             Select(at[k], row + 2, at[k], row + 2);
             w->btnEnterText->setChecked(false);
             w->btnEnterText->setChecked(true);
             ASSERT_TRUE(w->edtEnterText->isVisible());
+            before = sounds(row);
             w->edtEnterText->setText(QString::fromUtf8(english[l][k].data(), static_cast<int>(english[l][k].size())));
             Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), w->edtEnterText);
         }
@@ -411,6 +411,7 @@ TEST_F(ConvertedPages, TypedEnglishVerseMovesTheNotesApart) {
             }
         }
     }
+    w->btnEnterText->setChecked(false); // the verse is typed
     EXPECT_GT(sounds(2).back(), 26) << "the notes of the first row moved apart";
     for (int zoom : {1, 2}) {
         const TInkProbe probe = Drawn("birthday_typed_verses", zoom);

@@ -1,0 +1,240 @@
+// Verses typed under Jianpu songs through the window's text box, as a user
+// types them: syllable by syllable, from the first note of a row to its last,
+// each at the cell under its note as the row stood when the user began. The
+// room the verses make must keep every note (its pitch and onset in the play
+// list), each syllable under the note it was typed under, no two syllables
+// touching, and the conversion to Western staves whole (every row gets its
+// clef, no warning).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frmTQMain.h"
+#include "model/modTQPredicates.h"
+#include "model/modTQUndo.h"
+#include "platform/core/TQMessage.h"
+#include "tests/app/TQTypedSongs.h"
+#include "tests/app/TQWindowKeys.h"
+#include "tests/convert/TQPlayedNotes.h"
+#include "tests/render/TQInkProbe.h"
+
+namespace {
+
+class TypedVerses : public TEnglishWindowTest {
+  protected:
+    void Menu(const char* action) {
+        QAction* a = w->CommandAction(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    // The song's notes (and its key and time) without its verses.
+    void TypeNotes(const TTypedSong& song) {
+        TTypedSong bare = song;
+        for (TTypedLine& line : bare.lines)
+            line.verses.clear();
+        TypeSong(bare, [this](int c, int r) -> TCell& { return At(c, r); });
+    }
+    // The columns of a row's sounds (a dot lengthens the note before it).
+    std::vector<int> Sounds(int row) {
+        std::vector<int> out;
+        for (int c = 0; c < w->Cols; ++c)
+            if (IsJianpuSound(At(c, row)) && At(c, row).Note != kJianpuDotCell)
+                out.push_back(c);
+        return out;
+    }
+    // One syllable through the text box at (col, row): a click on the cell,
+    // the Enter Text button pressed, the syllable typed and Enter pressed.
+    void TypeSyllable(int col, int row, std::string_view syllable) {
+        Click(col, row);
+        w->btnEnterText->setChecked(true);
+        ASSERT_TRUE(w->edtEnterText->isVisible());
+        w->edtEnterText->setText(QString::fromUtf8(syllable.data(), static_cast<int>(syllable.size())));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), w->edtEnterText);
+    }
+    // Every verse of every line, left to right, each syllable at the cell
+    // under its note as the row stood before the verse's first syllable; the
+    // text entry ends after the last one.
+    void TypeVersesLeftToRight(const TTypedSong& song) {
+        for (const TTypedLine& line : song.lines)
+            for (size_t v = 0; v < line.verses.size(); ++v) {
+                const std::vector<int> at = Sounds(line.row);
+                for (size_t k = 0; k < line.verses[v].size() && k < at.size(); ++k)
+                    if (!line.verses[v][k].empty())
+                        TypeSyllable(at[k], line.row + 1 + static_cast<int>(v), line.verses[v][k]);
+            }
+        w->btnEnterText->setChecked(false);
+        QApplication::processEvents();
+    }
+    // Each syllable under the note it belongs to.
+    void ExpectSyllablesUnderTheirNotes(const TTypedSong& song) {
+        for (const TTypedLine& line : song.lines) {
+            const std::vector<int> at = Sounds(line.row);
+            for (size_t v = 0; v < line.verses.size(); ++v) {
+                const int row = line.row + 1 + static_cast<int>(v);
+                for (size_t k = 0; k < line.verses[v].size() && k < at.size(); ++k) {
+                    const std::string want = line.verses[v][k].empty() ? std::string() : std::string(LyricCell(line.verses[v][k]).Text());
+                    const TCell& cell = At(at[k], row);
+                    EXPECT_EQ(cell.cellType == ctText ? std::string(cell.Text()) : "", want)
+                        << "row " << row << ", under sound " << k << " (column " << at[k] << ")";
+                }
+            }
+        }
+    }
+    // The ink of the verses: no two syllables touch, and no syllable touches
+    // anything else drawn on the page.
+    void ExpectNothingTouches(const std::string& where) {
+        for (int zoom : {1, 2}) {
+            FitPaintBox(*w, w->Cols, 12, zoom);
+            const TInkProbe probe(*w);
+            const auto list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+            EXPECT_TRUE(list.empty()) << where << " zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+        }
+    }
+    void ExpectThreeVersesKeepTheSong(const TTypedSong& song, const std::vector<TSoundedNote>& before);
+    // The six eighths of row 2 (columns 0 to 10, a blank between two) drawn
+    // with one line for each beat, and beamed by beats on the Western staff.
+    void ExpectBeatsJoinedAndBeamed();
+    bool Shown(int id) const {
+        return std::any_of(rec.shown.begin(), rec.shown.end(), [id](const TMessageRequest& m) { return m.id == id; });
+    }
+};
+
+// 祝你生日快乐 with a third verse: the pinyin of its Chinese one.
+TTypedSong BirthdayWithThreeVerses() {
+    TTypedSong out = HappyBirthday();
+    out.lines[0].verses.push_back(
+        {"zhù", "nǐ", "shēng", "rì", "kuài", "lè", "zhù", "nǐ", "shēng", "rì", "kuài", "lè", "zhù", "nǐ"});
+    out.lines[1].verses.push_back({"shēng", "rì", "kuài", "lè", "", "zhù", "nǐ", "shēng", "rì", "kuài", "lè"});
+    return out;
+}
+
+} // namespace
+
+// 友谊地久天长 (1=F, 4/4, a pick-up) with three verses, Chinese, English and
+// pinyin, typed left to right under its two rows: every syllable stands under
+// its note, the notes sound as before, no syllables touch, and Jianpu ->
+// Western converts both rows without a warning, each row beginning with its
+// clef and no row reaching its last column.
+TEST_F(TypedVerses, ThreeVersesKeepTheSongAndItsConversion) {
+    const TTypedSong& song = AuldLangSyne();
+    TypeNotes(song);
+    const std::vector<TSoundedNote> before = PlayedNotes(false);
+    ASSERT_EQ(before.size(), 28u);
+    ExpectThreeVersesKeepTheSong(song, before);
+}
+
+// 祝你生日快乐 (3/4, its time signature over the start of the row) gets
+// its three verses the same way.
+TEST_F(TypedVerses, BirthdaySongTakesThreeVerses) {
+    const TTypedSong song = BirthdayWithThreeVerses();
+    TypeNotes(song);
+    ExpectThreeVersesKeepTheSong(song, PlayedNotes(false));
+}
+
+void TypedVerses::ExpectThreeVersesKeepTheSong(const TTypedSong& song, const std::vector<TSoundedNote>& before) {
+    TypeVersesLeftToRight(song);
+    ExpectSyllablesUnderTheirNotes(song);
+    EXPECT_EQ(PlayedNotes(false), before) << "the verses changed a note";
+    for (const TTypedLine& line : song.lines)
+        for (int r = line.row; r <= line.row + 3; ++r)
+            EXPECT_TRUE(IsEmptyCell(At(w->Cols - 1, r))) << "row " << r << " reaches its last column";
+    ExpectNothingTouches("jianpu");
+
+    rec.Clear();
+    Menu("mitChinesToWesternAllPages");
+    EXPECT_FALSE(Shown(1058)) << "a note was left in the first cell of a row";
+    EXPECT_FALSE(Shown(1033)) << "cells were marked for checking";
+    for (const TTypedLine& line : song.lines)
+        EXPECT_TRUE(IsClefCell(At(0, line.row))) << "row " << line.row << " was not converted";
+    EXPECT_EQ(PlayedNotes(true), before) << "the Western staves sound other notes";
+}
+
+// A 6/8 bar of six eighths typed a cell apart, as the user's spacing leaves
+// them (`_` pressed over the first three and over the last three, blanks
+// included) or a verse's room (the eighths typed with their lines, the
+// blanks put in between): each beat's line runs unbroken over the blanks
+// between its notes and breaks between the two beats; Jianpu -> Western then
+// beams the eighths three and three, none with a flag of its own.
+TEST_F(TypedVerses, UnderlinesOfOneBeatJoinOverTheBlanksBetweenItsNotes) {
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "underlined by the key" : "spread by a verse");
+        w.reset();
+        Undo.ClearUndoFiles();
+        StartWindow();
+        At(0, 1) = TScoreFixture::Cell("\"1=C\"");
+        At(3, 1) = TScoreFixture::Cell("T:6/8");
+        std::istringstream in(byKey ? "1 ~ 2 ~ 3 ~ 4 ~ 5 ~ 6 | 5 - - ||" : "1_ ~ 2_ ~ 3_ ~ 4_ ~ 5_ ~ 6_ | 5 - - ||");
+        std::string token;
+        for (int col = 0; in >> token; ++col)
+            At(col, 2) = TScoreFixture::Cell(token);
+        if (byKey) {
+            Select(0, 2, 4, 2);
+            Type("_");
+            Select(6, 2, 10, 2);
+            Type("_");
+        }
+        for (int c = 0; c <= 10; c += 2)
+            ASSERT_EQ(At(c, 2).UL, 1) << "column " << c;
+        ExpectBeatsJoinedAndBeamed();
+    }
+}
+
+void TypedVerses::ExpectBeatsJoinedAndBeamed() {
+    for (int zoom : {1, 2}) {
+        FitPaintBox(*w, w->Cols, 5, zoom);
+        const TInkProbe probe(*w);
+        const int cellW = w->GetCellWidth();
+        // The top line's ink along the row, by columns of pixels.
+        int lineTop = 1 << 20;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == 2 && it.col <= 10 && it.what == "FillRect" && it.box.height() <= std::max(3, cellW / 6) &&
+                it.box.width() > 2)
+                lineTop = std::min(lineTop, it.box.top());
+        ASSERT_LT(lineTop, 1 << 20) << "zoom " << zoom << ": no underline";
+        std::vector<bool> inked(static_cast<size_t>(w->PaintBoxWidth) + 1, false);
+        for (const TInkItem& it : probe.Items())
+            if (it.row == 2 && it.what == "FillRect" && it.box.top() == lineTop)
+                for (int x = it.box.left(); x <= it.box.right(); ++x)
+                    inked[static_cast<size_t>(x)] = true;
+        auto digitX = [&](int col) {
+            return InkBox(probe, [&](const TInkItem& it) {
+                       return it.row == 2 && it.col == col && it.kind == TInkClass::Mark;
+                   })
+                .center()
+                .x();
+        };
+        auto longestGap = [&](int c0, int c1) {
+            int longest = 0, run = 0;
+            for (int x = digitX(c0); x <= digitX(c1); ++x) {
+                run = inked[static_cast<size_t>(x)] ? 0 : run + 1;
+                longest = std::max(longest, run);
+            }
+            return longest;
+        };
+        EXPECT_EQ(longestGap(0, 4), 0) << "zoom " << zoom << ": the first beat's line is broken";
+        EXPECT_EQ(longestGap(6, 10), 0) << "zoom " << zoom << ": the second beat's line is broken";
+        EXPECT_GE(longestGap(4, 6), 2) << "zoom " << zoom << ": no break between the beats";
+    }
+
+    Menu("mitChinesToWesternAllPages");
+    std::vector<int> notes;
+    for (int c = 0; c < w->Cols; ++c)
+        if (IsWestNoteCell(At(c, 2), 1))
+            notes.push_back(c);
+    ASSERT_GE(notes.size(), 7u);
+    for (size_t k = 0; k < 6; ++k) {
+        const uint32_t option = At(notes[k], 2).option;
+        EXPECT_EQ((option & 0x2u) != 0, k % 3 == 0) << "eighth " << k << ": where a beam starts";
+        EXPECT_EQ((option & 0x4u) != 0, k % 3 == 2) << "eighth " << k << ": where a beam ends";
+    }
+}
