@@ -12,6 +12,16 @@
 #include "render/modTQMainView.h"
 #include "tests/fuzz/TQFuzzScore.h"
 
+// Text metrics ask Qt for fallback fonts, and Qt keeps fontconfig's matched
+// patterns of them in its font cache until the process ends. Fontconfig
+// links a pattern to its elements by offsets, not pointers, so the leak check
+// at exit takes that live cache for lost memory, more or less of it as the
+// machine's fonts are. Allocations made inside fontconfig are its cache;
+// every other allocation, the program's own among them, stays checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QGuiApplication app(*argc, *argv);
