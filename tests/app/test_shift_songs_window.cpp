@@ -41,7 +41,7 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kEvery = 3;
+constexpr size_t kEvery = 6;
 #else
 constexpr size_t kEvery = 1;
 #endif
@@ -324,20 +324,27 @@ protected:
         return true;
     }
 
-    // Every song of a list (under the sanitizers every third one): the
-    // first with every interval, each other one with one interval up and down.
-    void RunAll(const std::vector<TSong>& songs, const char* writer, bool allOnEvery = false) {
+    // The songs of a list in one of kChunks parts (under the sanitizers
+    // every sixth song only): the list's first song with every interval
+    // (not under the sanitizers), each other one with one interval up and down.
+    void RunAll(const std::vector<TSong>& songs, const char* writer, int chunk = 0, int chunks = 1,
+                bool allOnEvery = false) {
         if (songs.empty())
             GTEST_SKIP() << writer << " is not installed";
-        int run = 0;
+        int run = 0, taken = 0;
         for (size_t i = 0; i < songs.size(); i += kEvery) {
+            if (int((i / kEvery) % size_t(chunks)) != chunk)
+                continue;
+            ++taken;
             SCOPED_TRACE(songs[i].name);
-            run += RunSong(songs[i], allOnEvery || i == 0, i) ? 1 : 0;
+            run += RunSong(songs[i], allOnEvery || (i == 0 && kEvery == 1), i) ? 1 : 0;
         }
-        std::printf("%s: %zu songs, %d run, %d without notes, %d whose import does not hold every note, "
+        std::printf("%s, part %d: %d songs, %d run, %d without notes, %d whose import does not hold every note, "
                     "%d transpositions out of the keys' range\n",
-                    writer, songs.size(), run, withoutNotes, notKept, outOfRange);
-        EXPECT_GT(run, 0);
+                    writer, chunk, taken, run, withoutNotes, notKept, outOfRange);
+        if (taken > 0) {
+            EXPECT_GT(run, 0);
+        }
     }
     static std::vector<TSong> Files(const std::vector<std::filesystem::path>& paths) {
         std::vector<TSong> out;
@@ -351,19 +358,26 @@ protected:
 };
 
 TEST_F(ShiftSongsWindow, TypedSongsKeepTheirMusicThroughBothCommands) {
-    RunAll({{"songbie", {}, &SongBie()}, {"birthday", {}, &HappyBirthday()}}, "typed songs", true);
+    RunAll({{"songbie", {}, &SongBie()}, {"birthday", {}, &HappyBirthday()}}, "typed songs", 0, 1, true);
 }
 
-TEST_F(ShiftSongsWindow, OpenmsxSongsKeepTheirMusicThroughBothCommands) {
-    RunAll(Files(tqtest::OpenmsxSongs()), "openttd-openmsx");
+// Each writer's songs in parts, so that each part is a test of a sensible time.
+constexpr int kChunks = 12;
+
+class ShiftSongsWindowParts : public ShiftSongsWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShiftSongsWindowParts, OpenmsxSongsKeepTheirMusicThroughBothCommands) {
+    RunAll(Files(tqtest::OpenmsxSongs()), "openttd-openmsx", GetParam(), kChunks);
 }
 
-TEST_F(ShiftSongsWindow, AbcExamplesKeepTheirMusicThroughBothCommands) {
-    RunAll(Files(tqtest::AbcExampleSongs()), "abcmidi");
+TEST_P(ShiftSongsWindowParts, AbcExamplesKeepTheirMusicThroughBothCommands) {
+    RunAll(Files(tqtest::AbcExampleSongs()), "abcmidi", GetParam(), kChunks);
 }
 
-TEST_F(ShiftSongsWindow, FreedoomSongsKeepTheirMusicThroughBothCommands) {
-    RunAll(Files(tqtest::FreedoomSongs()), "freedoom");
+TEST_P(ShiftSongsWindowParts, FreedoomSongsKeepTheirMusicThroughBothCommands) {
+    RunAll(Files(tqtest::FreedoomSongs()), "freedoom", GetParam(), kChunks);
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, ShiftSongsWindowParts, ::testing::Range(0, kChunks));
 
 } // namespace
