@@ -108,6 +108,27 @@ int TBowDir::SlurEndAt(int col, int row) const {
     return cell->iEnd > col ? cell->iEnd : -1;
 }
 
+namespace {
+
+// How far (in tenths of a row) a bow sign k rows over a Western note rises so
+// that the note's head, ledger lines or stem above the staff stay clear of it:
+// a staff step (an eighth of a row) for every step they reach over the top
+// line's space, and one more; 0 for a note that stays in the staff.
+float BowSignLift(const TCell& note, int k) {
+    if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
+        return 0.0f;
+    float highest = note.yAdj; // steps down from the middle line
+    for (const TWestChord& w : note.westChordArray())
+        highest -= static_cast<float>(w.interval);
+    float reach = highest - 1.0f; // the head's top
+    if ((note.option & 0x1u) && note.Note >= 2)
+        reach = std::min(reach, highest - 6.0f); // the stem up, a step short of its tip
+    const float steps = -4.0f - reach - 8.0f * static_cast<float>(k - 1);
+    return steps > 0.0f ? 1.25f * (steps + 1.0f) : 0.0f;
+}
+
+} // namespace
+
 void TBowDir::PutBowSign(int col, int row, bool push) {
     MarkCounter = (MarkCounter + 1) % 2;
     if (MarkCounter == 0 && Options.Where == 2)
@@ -138,6 +159,7 @@ void TBowDir::PutBowSign(int col, int row, bool push) {
             break;
         if (p->cellType == ctJianpu && p->Note == 32 && IsEmptyCell(*p)) {
             p->cellType = ctSymbol;
+            p->yAdj = -BowSignLift(*note, k);
             if (k == 1 && (blocked || n == 2))
                 p->upNote = code;
             else

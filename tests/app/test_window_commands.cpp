@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/frmTQMain.h"
+#include "edit/frmTQBowDir.h"
 #include "edit/frmTQWestNotes.h"
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
@@ -320,4 +321,36 @@ TEST_F(WindowCommands, UndoAndRedoAreOffOnAFreshScore) {
     EXPECT_FALSE(on("mitUndo"));
     EXPECT_TRUE(on("mitRedo"));
     EXPECT_TRUE(on("btnRedo"));
+}
+
+// Bow signs over notes high on a treble staff (G5, A5, C6, stems down) and
+// low ones: the sign keeps clear of every note's ink, at zoom 1 and 2.
+TEST_F(WindowCommands, BowSignsKeepClearOfHighNotes) {
+    TMusicFonts fonts(true, true);
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        StartWindow();
+        w->mitNew->trigger();
+        Undo.ClearUndoFiles();
+        FitPaintBox(*w, w->Cols, 8, zoom);
+        Row(4, "&G{iEnd=30} W:3@-5 W:3@-6 W:3@-8 W:3@2{opt=1} | W:3@-5 W:3@0 W:3@-3 W:3@-7 |");
+        Select(1, 4, 1, 4);
+        Trigger("mitBowDirection");
+        auto* bow = w->findChild<TfrmBowDir*>(QStringLiteral("frmBowDir"));
+        ASSERT_NE(bow, nullptr);
+        bow->rbtEveryNote->setChecked(true);
+        bow->rbtSymbol->click();
+        bow->rbtPull->setChecked(true);
+        bow->btnOk->click();
+        bow->close();
+        int signs = 0;
+        for (int c = 0; c < w->Cols; ++c)
+            signs += At(c, 3).cellType == ctSymbol;
+        EXPECT_EQ(signs, 8);
+        w->RedrawPage();
+        const TInkProbe ink(*w);
+        const auto hits = ink.Collisions([](const TInkItem&, const TInkItem&) { return false; });
+        for (const TCollision& h : hits)
+            EXPECT_FALSE((h.rowA == 3) != (h.rowB == 3)) << TInkProbe::Describe({h});
+    }
 }
