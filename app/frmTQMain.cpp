@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSocketNotifier>
 #include <QSplitter>
 #include <QStyle>
 #include <QProgressBar>
@@ -65,6 +66,7 @@
 #include "play/modTQPlayState.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQIniFile.h"
+#include "platform/core/TQSignals.h"
 #include "platform/core/TQStrings.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
@@ -1071,6 +1073,11 @@ bool TfrmMainTQ::FormCloseQuery() {
             return false;
         }
     }
+    KeepSettingsAtExit();
+    return true;
+}
+
+void TfrmMainTQ::KeepSettingsAtExit() {
     // live values into the settings part, then the exit keys
     KeyboardHeight = pnlKeyboard->height();
     KeyboardVisible = pnlKeyboard->isVisible();
@@ -1087,7 +1094,32 @@ bool TfrmMainTQ::FormCloseQuery() {
     KeepToolWindowPlaces();
     TPrefParts parts = PrefParts();
     WritePreferencesAtExit(parts);
-    return true;
+}
+
+void TfrmMainTQ::ListenToEndSignals() {
+    const int fd = TQCatchEndSignals();
+    if (fd < 0)
+        return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        if (TQTakeEndSignal() != 0)
+            EndOnSignal();
+    });
+    TQListenToEndSignals(true);
+    connect(notifier, &QObject::destroyed, [] { TQListenToEndSignals(false); });
+}
+
+void TfrmMainTQ::EndOnSignal() {
+    // A piece that plays stops first; the end follows when the player has returned.
+    if (!MainWindowMayClose(frmPlay)) {
+        PlayWindowHooks().CloseMainWindow = [this] { EndOnSignal(); };
+        return;
+    }
+    // As a close does, with no one to ask: the settings and the recent files
+    // are written, the private folder goes at the exit.
+    KeepSettingsAtExit();
+    FormClose();
+    QApplication::exit(0);
 }
 
 QRect TfrmMainTQ::WorkArea() const { return QRect(pnlMain->mapToGlobal(QPoint(0, 0)), pnlMain->size()); }
@@ -1635,6 +1667,10 @@ TMessageDialogBoxes* DialogBoxes() {
 } // namespace
 
 TfrmMainTQ* StartTonquill() {
+    // A request to end that comes from here on waits for the event loop.
+    TQCatchEndSignals();
+    // What killed runs left (their private folders, their writers' temporaries) goes.
+    TQRemoveLeftoversOfEndedRuns();
     // The MIDI output is bound, and its device opened, before any window exists.
     ProgramMidi(TQProgramFolder());
     LoadProgramFonts(TQProgramFolder());
@@ -1643,6 +1679,7 @@ TfrmMainTQ* StartTonquill() {
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     frmMsgYNC = new TfrmMsgYNC(main);
     frmMsgYNC->hide();
+    main->ListenToEndSignals();
     main->show();
     return main;
 }

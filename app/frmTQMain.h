@@ -72,6 +72,13 @@ public:
     void FormPaint();
     // False when the close is refused (unsaved changes kept).
     bool FormCloseQuery();
+    // What a close keeps once it goes ahead: the window's live values into
+    // the settings, and the settings written.
+    void KeepSettingsAtExit();
+    // SIGTERM and SIGHUP reach the event loop and end the program through
+    // EndOnSignal: as a close does, with no one asked.
+    void ListenToEndSignals();
+    void EndOnSignal();
     // The tool windows' places (their client areas, as restored at start) and
     // visibility into the settings kept at exit.
     void KeepToolWindowPlaces();
@@ -320,6 +327,9 @@ public:
     // The menus of the menu bar that hold an item with these keys bring their
     // items up to date, as when they open, before the keys reach the item.
     void PrepareMenusForKeys(const QKeySequence& keys);
+    // A tool window of this window (its keys include this window's command
+    // keys); nullptr for anything else.
+    QWidget* OwnToolWindow(const QObject* o) const;
     // Runs a command of the key table.
     void RunKeyCommand(const TKeyCommand& k); // a value or accidental key on the note just typed
     void RunKeyCommandHere(const TKeyCommand& k); // at the selection as it is

@@ -203,8 +203,15 @@ bool TfrmMainTQ::KeyPreview(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
+    if (!widget)
         return false;
+    if (widget->window() != this) {
+        // This window's command keys reach its items from its tool windows
+        // too: the items are brought up to date first, as for a key here.
+        if (type == QEvent::ShortcutOverride && OwnToolWindow(widget->window()))
+            PrepareMenusForKeys(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()));
+        return false;
+    }
     auto* e = static_cast<QKeyEvent*>(event);
     if (KeyWhilePlaying(e))
         return true;
@@ -277,6 +284,14 @@ std::vector<QMenu*> MenuPath(const QAction* a, const QMenuBar* bar) {
 }
 
 } // namespace
+
+QWidget* TfrmMainTQ::OwnToolWindow(const QObject* o) const {
+    auto* w = qobject_cast<QWidget*>(const_cast<QObject*>(o));
+    if (!w || !w->isWindow() || w->windowType() != Qt::Tool || !w->parentWidget() ||
+        w->parentWidget()->window() != this)
+        return nullptr;
+    return w;
+}
 
 void TfrmMainTQ::PrepareMenusForKeys(const QKeySequence& keys) {
     std::vector<QMenu*> done;

@@ -309,8 +309,10 @@ void TUndo::SetMarksHighlights() {
 }
 
 void TUndo::DropLastItems(int n) {
-    for (int i = 0; i < n && !UndoList.empty(); ++i)
+    for (int i = 0; i < n && !UndoList.empty(); ++i) {
+        RemoveFile(UndoList.back().tempFile);
         UndoList.pop_back();
+    }
     if (savedDepth_ > long(UndoList.size()))
         savedDepth_ = -1;
     if (UndoList.empty())
@@ -453,6 +455,9 @@ void TUndo::UndoStep() {
         }
         if (item.marks && OnClearHighlights)
             OnClearHighlights();
+        // The snapshot just put back is the score now: the redo item holds
+        // what Redo needs, and nothing can reach this file any more.
+        RemoveFile(item.tempFile);
         UndoList.pop_back();
         ++taken;
     }
@@ -533,6 +538,7 @@ void TUndo::RedoStep() {
         } else if (!SaveRedoSnapshot(item)) {
             break; // reported; the item and the score stay as they were
         }
+        RemoveFile(item.tempFile); // applied; the new undo item keeps the state before
         RedoList.pop_back();
         ++done;
     }

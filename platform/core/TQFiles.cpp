@@ -1,6 +1,7 @@
 #include "platform/core/TQFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -11,13 +12,23 @@
 #include <mutex>
 #include <random>
 #include <ctime>
+#include <csignal>
+#include <cstddef>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -66,6 +77,8 @@ mode_t CurrentUmask() {
 struct TPrivateTemp {
     std::mutex lock;
     std::string folder; // with trailing '/', "" while not made
+    pid_t owner = 0;    // the process that made it; a forked child makes its own
+    int lockFd = -1;    // the folder, locked while its process lives
     bool exitHookInstalled = false;
 };
 
@@ -74,8 +87,107 @@ TPrivateTemp& PrivateTemp() {
     return *state;
 }
 
+// The folder as a signal handler needs it: no allocation, no lock.
+char gSignalFolder[4096];
+volatile sig_atomic_t gSignalFolderFd = -1;
+volatile sig_atomic_t gSignalFolderOwner = 0;
+
 void RemovePrivateTempAtExit() {
     TQRemovePrivateTempFolder();
+}
+
+constexpr const char* kPrivatePrefix = "tonquill-";
+// A writer's note, in its private folder, of the temporary it makes outside:
+// "W<n>", a symbolic link to the temporary.
+constexpr char kMarkerLead = 'W';
+
+// Six letters or digits from the system's random source.
+std::string RandomLetters() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) {
+            got += std::size_t(n);
+        } else if (n < 0 && errno != EINTR) {
+            // no random source: the clock and the process make the name
+            unsigned long long x = static_cast<unsigned long long>(NowNs()) ^ (static_cast<unsigned long long>(getpid()) << 32);
+            for (unsigned char& b : bytes) {
+                b = static_cast<unsigned char>(x);
+                x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            }
+            break;
+        }
+    }
+    std::string s;
+    for (unsigned char b : bytes)
+        s += letters[b % (sizeof letters - 1)];
+    return s;
+}
+
+// The name is one a writer gives its temporaries: "." + name + "." and six
+// letters or digits.
+bool LooksLikeTemporary(const std::string& name) {
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.')
+        return false;
+    return std::all_of(name.end() - 6, name.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Removes path when it is a regular file that no live writer holds locked and
+// it is still the same file at the moment of removal.
+bool RemoveUnlockedFile(const std::string& path) {
+    struct stat before;
+    if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_uid != ::getuid())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st, now;
+    const bool take = ::fstat(fd, &st) == 0 && st.st_dev == before.st_dev && st.st_ino == before.st_ino &&
+                      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 &&
+                      now.st_dev == st.st_dev && now.st_ino == st.st_ino && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return take;
+}
+
+// The process of a private folder's name ("tonquill-<pid>-XXXXXX"), 0 when the
+// name is not one.
+pid_t PrivateFolderProcess(const std::string& name) {
+    const std::size_t lead = std::strlen(kPrivatePrefix);
+    if (name.size() < lead + 8 || name.compare(0, lead, kPrivatePrefix) != 0 || name[name.size() - 7] != '-')
+        return 0;
+    const std::string digits = name.substr(lead, name.size() - 7 - lead);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return 0;
+    if (!std::all_of(name.end() - 6, name.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
+        return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+// Sweeps one private folder whose process has ended: first the temporaries
+// its writers noted, then the folder. Returns how many things went.
+int SweepEndedFolder(const std::string& folder) {
+    int count = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] != kMarkerLead || !it->is_symlink(ec))
+            continue;
+        const fs::path temporary = fs::read_symlink(it->path(), ec);
+        if (ec) {
+            ec.clear();
+            continue;
+        }
+        if (temporary.is_absolute() && LooksLikeTemporary(temporary.filename().string()) &&
+            RemoveUnlockedFile(temporary.string()))
+            ++count;
+    }
+    ec.clear();
+    if (fs::remove_all(folder, ec) > 0 && !ec)
+        ++count;
+    return count;
 }
 
 // The file a write to target replaces: through a symbolic link the file it
@@ -99,12 +211,6 @@ std::string TempPrefix(const std::string& dir, const std::string& name) {
         longest = 255;
     const std::size_t room = longest > 8 ? static_cast<std::size_t>(longest - 8) : 0;
     return "." + name.substr(0, std::min(name.size(), room)) + ".";
-}
-
-long long NowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 long long MtimeNs(const struct stat& st) {
@@ -137,19 +243,51 @@ std::string TQUserFolder() {
     return folder;
 }
 
+namespace {
+
+// Forgets the folder without removing it: it belongs to another process (the
+// parent of a forked child), or is gone.
+void ForgetPrivateFolder(TPrivateTemp& state) {
+    gSignalFolderFd = -1;
+    if (state.lockFd >= 0)
+        ::close(state.lockFd); // the parent's lock stays: it holds the same lock
+    state.lockFd = -1;
+    state.folder.clear();
+}
+
+fs::path TempBase() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : base;
+}
+
+std::atomic<unsigned long> gNotes{0};
+
+} // namespace
+
 std::string TQPrivateTempFolder() {
     TPrivateTemp& state = PrivateTemp();
     std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.folder.empty() && state.owner != getpid())
+        ForgetPrivateFolder(state);
     if (!state.folder.empty() && DirectoryExists(state.folder))
         return state.folder;
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec)
-        base = "/tmp";
-    std::string pattern = (base / ("tonquill-" + std::to_string(getpid()) + "-XXXXXX")).string();
+    ForgetPrivateFolder(state);
+    std::string pattern = (TempBase() / (kPrivatePrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) // mkdtemp makes the folder with mode 0700
         return {};
     state.folder = IncludeTrailingSeparator(pattern);
+    state.owner = getpid();
+    // Locked as long as this process lives (the lock goes with the process
+    // however it ends): the sweep of a later start never takes it.
+    state.lockFd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (state.lockFd >= 0)
+        ::flock(state.lockFd, LOCK_EX | LOCK_NB);
+    if (pattern.size() < sizeof gSignalFolder) {
+        std::memcpy(gSignalFolder, pattern.c_str(), pattern.size() + 1);
+        gSignalFolderOwner = state.owner;
+        gSignalFolderFd = state.lockFd;
+    }
     if (!state.exitHookInstalled) {
         state.exitHookInstalled = true;
         std::atexit(RemovePrivateTempAtExit);
@@ -162,9 +300,74 @@ void TQRemovePrivateTempFolder() {
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.folder.empty())
         return;
+    if (state.owner == getpid()) {
+        std::error_code ec;
+        fs::remove_all(state.folder, ec);
+    }
+    ForgetPrivateFolder(state);
+}
+
+void TQRemovePrivateTempFolderFromSignal() {
+    // Only calls a signal handler may make: the folder holds files only.
+    const int dirFd = gSignalFolderFd;
+    if (dirFd < 0 || gSignalFolderOwner != getpid())
+        return;
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    alignas(8) char buf[4096];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        for (long at = 0; at < n;) {
+            struct Entry {
+                std::uint64_t ino;
+                std::int64_t off;
+                unsigned short reclen;
+                unsigned char type;
+                char name[1];
+            };
+            const auto* e = reinterpret_cast<const Entry*>(buf + at);
+            const char* name = buf + at + offsetof(Entry, name);
+            if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+                ::unlinkat(fd, name, 0);
+            at += e->reclen;
+        }
+    }
+    ::close(fd);
+    ::rmdir(gSignalFolder);
+}
+
+int TQRemoveLeftoversOfEndedRuns() {
+    TQPrivateTempFolder(); // this run's own folder is made, and locked, first
+    const pid_t self = getpid();
+    int count = 0;
     std::error_code ec;
-    fs::remove_all(state.folder, ec);
-    state.folder.clear();
+    const fs::path base = TempBase();
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t pid = PrivateFolderProcess(name);
+        if (pid <= 0 || pid == self)
+            continue;
+        // A process of that number still runs (or runs as another user): its
+        // folder stays, even when the number is another program's by now.
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string folder = it->path().string();
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Someone still holds it (a process of another process namespace, or
+        // a child the ended one left running).
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            count += SweepEndedFolder(folder);
+        ::close(fd);
+    }
+    return count;
 }
 
 std::string TQGetTempFileName(const std::string& folder, const std::string& prefix) {
@@ -193,6 +396,31 @@ std::string TQGetTempFileName(const std::string& folder, const std::string& pref
     }
     return {};
 }
+
+namespace {
+
+// Notes, in this run's private folder, the temporary about to be made at
+// path; the note's path, "" when none was made (nor needed: a temporary in
+// the private folder goes with it).
+std::string NoteTemporary(const std::string& path) {
+    const std::string folder = TQPrivateTempFolder();
+    if (folder.empty() || SameFolder(ExtractFilePath(path), folder))
+        return {};
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec)
+        return {};
+    const std::string note = folder + kMarkerLead + std::to_string(++gNotes);
+    return ::symlink(absolute.c_str(), note.c_str()) == 0 ? note : std::string();
+}
+
+void DropNote(std::string& note) {
+    if (!note.empty())
+        ::unlink(note.c_str());
+    note.clear();
+}
+
+} // namespace
 
 // --- Windows-style path texts ---
 
@@ -476,10 +704,22 @@ bool TAtomicFileWriter::Open() {
     if (durable_)
         RemoveLeftoverTemporaries(target_);
     const std::string dir = ExtractFilePath(target_);
-    std::string pattern = dir + TempPrefix(dir, ExtractFileName(target_)) + "XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    const std::string prefix = dir + TempPrefix(dir, ExtractFileName(target_));
+    std::string pattern;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        pattern = prefix + RandomLetters();
+        // The note comes first: however the process ends from here on, a
+        // later start finds what it made.
+        marker_ = NoteTemporary(pattern);
+        fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            DropNote(marker_);
+            if (error != EEXIST || attempt >= 100)
+                return false;
+        }
+    }
     // Locked while it is written and until its rename; the lock goes with
     // the process however it ends. A second descriptor keeps it over the
     // close of the stream.
@@ -493,6 +733,7 @@ bool TAtomicFileWriter::Open() {
     if (!stream_) {
         ::close(fd);
         ::unlink(pattern.c_str());
+        DropNote(marker_);
         if (lock_ >= 0)
             ::close(lock_);
         lock_ = -1;
@@ -554,6 +795,7 @@ bool TAtomicFileWriter::Commit() {
     if (!ok)
         ::unlink(temp_.c_str());
     temp_.clear();
+    DropNote(marker_);
     if (lock_ >= 0)
         ::close(lock_);
     lock_ = -1;
@@ -580,6 +822,7 @@ void TAtomicFileWriter::Abort() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    DropNote(marker_);
     if (lock_ >= 0)
         ::close(lock_);
     lock_ = -1;

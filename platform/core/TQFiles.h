@@ -25,8 +25,18 @@ std::string TQUserFolder();
 // cannot be created.
 std::string TQPrivateTempFolder();
 // Removes the private temporary folder and everything in it now; the next
-// TQPrivateTempFolder() makes a fresh one.
+// TQPrivateTempFolder() makes a fresh one. A forked child never removes its
+// parent's folder: it makes its own.
 void TQRemovePrivateTempFolder();
+// The same from a signal handler: only calls a handler may make.
+void TQRemovePrivateTempFolderFromSignal();
+// What runs of the program that were killed left for good: the private
+// folders of processes that have ended and the temporaries their writers
+// had not yet renamed or removed. A folder whose process still runs, or that
+// anyone holds, stays; so does a temporary a live writer holds, and every
+// file that a run did not note as its own temporary. Returns how many
+// folders and temporaries went.
+int TQRemoveLeftoversOfEndedRuns();
 
 // Creates a new, empty, uniquely named file in folder ("" means the private
 // temporary folder), named by the first three characters of prefix, four hex
@@ -124,6 +134,9 @@ bool ChangedOnDisk(const TFileStamp& stamped, const std::string& path);
 // folder's longest name) and is locked (flock) from its making to its rename,
 // so that the sweep of leftovers that every writer runs before it writes
 // (RemoveLeftoverTemporaries) never takes the file of a writer still at work.
+// Before it is made, a note of it goes into the private temporary folder, so
+// that a start after this run was killed removes it
+// (TQRemoveLeftoversOfEndedRuns).
 //
 //   TAtomicFileWriter w(path);
 //   if (!w.Open()) ...;  w.Write(...) / fwrite(..., w.Stream());
@@ -162,6 +175,7 @@ private:
     std::string temp_;
     FILE* stream_ = nullptr;
     int lock_ = -1; // holds the temporary's lock until the rename
+    std::string marker_; // the note of the temporary in the private folder
     bool prepared_ = false;
     bool failed_ = false;
     bool durable_ = true;

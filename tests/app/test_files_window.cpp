@@ -3,8 +3,11 @@
 // since, and Help -> User's Guide on a desktop without a PDF viewer.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 
@@ -14,9 +17,11 @@
 #include <iterator>
 
 #include "app/frmTQMain.h"
+#include "edit/frmTQWestNotes.h"
 #include "lang/modTQStringIds.h"
 #include "model/modTQBinFile.h"
 #include "model/modTQMainScore.h"
+#include "palettes/frmTQPalettes.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
@@ -54,6 +59,15 @@ protected:
         if (!LoadBinaryScore(path, &other.Score(), true))
             return -1;
         return other.Score().PageSets[0].at(0).at(1).at(1).Note;
+    }
+    // The note and kind of cell (2, 4) of the score a file holds.
+    static std::pair<int, int> CellInFile(const std::string& path) {
+        TScoreFixture other(12, 4);
+        TCurrentScore current(&other.Score());
+        if (!LoadBinaryScore(path, &other.Score(), true))
+            return {-1, -1};
+        const TCell& c = other.Score().PageSets[0].at(0).at(4).at(2);
+        return {c.Note, c.cellType};
     }
     // The window's score, opened from a file of its own with '1' at (1, 1).
     std::string OpenOwnScore() {
@@ -220,5 +234,97 @@ TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
         ASSERT_EQ(Shown(), std::vector<int>{sidNoPdfViewer});
         EXPECT_NE(rec.shown[0].text.find(shipped), std::string::npos) << rec.shown[0].text;
         EXPECT_FALSE(fs::exists(opened)) << "nothing was started";
+    }
+}
+
+// The window's command keys (Save, Undo, Redo ...) act while one of its tool
+// windows has the keyboard focus: the file holds the edit made just before.
+// A text box in a tool window keeps the keys it has for its own text.
+TEST_F(FilesWindow, CommandKeysWorkWhileAToolWindowHasTheFocus) {
+    struct Tool {
+        const char* name;
+        std::function<QWidget*(FilesWindow&)> open;
+        std::function<void(FilesWindow&, QWidget*)> edit; // leaves a '3' at the empty cell (2, 4)
+    };
+    auto typed = [](FilesWindow& f, QWidget*) {
+        f.Click(2, 4);
+        f.Type("3");
+    };
+    auto menu = [](const char* item, QWidget* TfrmMainTQ::*window) {
+        return [item, window](FilesWindow& f) {
+            f.Trigger(item);
+            return f.w.get()->*window;
+        };
+    };
+    const Tool tools[] = {
+        {"Gongche", menu("mitGongChi", &TfrmMainTQ::frmGongChi),
+         [](FilesWindow& f, QWidget* tool) {
+             // a Gongche character put in by the palette's button
+             f.Click(2, 4);
+             auto* palette = qobject_cast<TfrmPalette*>(tool);
+             ASSERT_NE(palette, nullptr);
+             const auto three = palette->ButtonsWithTag(17);
+             ASSERT_FALSE(three.empty());
+             three.front()->click();
+             ASSERT_EQ(f.At(2, 4).cellType, 10);
+         }},
+        {"Special Symbols", menu("mitSpecialSymbols", &TfrmMainTQ::frmSpecial), typed},
+        {"Dynamic Marks", menu("mitDynamicMarks", &TfrmMainTQ::frmDynMark), typed},
+        {"Text Symbols", menu("mitTextSymbols", &TfrmMainTQ::frmTextSymbols), typed},
+        {"Western Notes",
+         [](FilesWindow& f) -> QWidget* {
+             f.w->mitWesternStyleNotes->trigger();
+             return static_cast<QWidget*>(f.w->frmWestNotes);
+         },
+         typed},
+        {"Music Player",
+         [](FilesWindow& f) {
+             f.Trigger("mitMusicPlayer");
+             return f.w->PlayWindowWidget();
+         },
+         typed},
+        {"Bow Direction",
+         [](FilesWindow& f) {
+             f.Trigger("mitBowDirection");
+             return f.w->findChild<QWidget*>(QStringLiteral("frmBowDir"));
+         },
+         typed},
+    };
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        StartWindow();
+        const std::string path = OpenOwnScore();
+        QWidget* window = tool.open(*this);
+        ASSERT_TRUE(window && window->isVisible());
+        // The File and Edit menus were last opened with nothing to save or undo.
+        for (const char* name : {"mitFile", "mitEdit"}) {
+            QMenu* menu = w->findChild<QMenu*>(QString::fromLatin1(name));
+            ASSERT_NE(menu, nullptr) << name;
+            emit menu->aboutToShow();
+            emit menu->aboutToHide();
+        }
+        const TCell empty = At(2, 4);
+        tool.edit(*this, window);
+        ASSERT_EQ(At(2, 4).Note, '3');
+        const std::pair<int, int> edited{At(2, 4).Note, At(2, 4).cellType};
+        ASSERT_TRUE(w->Modified);
+        const auto buttons = window->findChildren<QAbstractButton*>();
+        ASSERT_FALSE(buttons.empty());
+        QApplication::setActiveWindow(window);
+        buttons.front()->setFocus();
+        ASSERT_EQ(QApplication::activeWindow(), window);
+        Key(Qt::Key_S, Qt::ControlModifier, {}, buttons.front());
+        EXPECT_EQ(CellInFile(path), edited) << "Ctrl+S saved the edit";
+        EXPECT_FALSE(w->Modified);
+        Key(Qt::Key_Z, Qt::ControlModifier, {}, buttons.front());
+        EXPECT_EQ(At(2, 4).Note, empty.Note) << "Ctrl+Z took the edit back";
+        Key(Qt::Key_Y, Qt::ControlModifier, {}, buttons.front());
+        EXPECT_EQ(At(2, 4).Note, '3') << "Ctrl+Y did it again";
+        if (auto* spin = window->findChild<QSpinBox*>()) {
+            // the box's own undo, not the score's
+            spin->setFocus();
+            Key(Qt::Key_Z, Qt::ControlModifier, {}, spin);
+            EXPECT_EQ(At(2, 4).Note, '3') << "Ctrl+Z in a number box left the score alone";
+        }
     }
 }

@@ -276,3 +276,36 @@ TEST_F(UndoCommands, ColumnInsideASlurMovesTheSlurEndWithItsNote) {
     EXPECT_EQ(At(4, 2).iEnd, 5) << "the slur still ends on its last note";
     EXPECT_EQ(At(0, 2).iEnd, w->Cols - 1) << "the staff keeps its length";
 }
+
+// Undo and Redo of a whole-score step, again and again, keep only the
+// snapshots the two lists still need: the private folder neither grows in
+// files nor in bytes, and each Undo and Redo still gives the right score.
+TEST_F(UndoCommands, UndoAndRedoPairsOfAWholeScoreStepKeepThePrivateFolderFlat) {
+    BuildScore();
+    const TState before = Capture(*w);
+    Trigger("mitToGFAllPages");
+    const TState after = Capture(*w);
+    ASSERT_FALSE(after == before);
+    const std::string folder = Undo.TempFolder();
+    auto files = [&] {
+        std::pair<int, std::uintmax_t> n{0, 0};
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            ++n.first;
+            n.second += entry.file_size();
+        }
+        return n;
+    };
+    const auto atStart = files();
+    ASSERT_EQ(atStart.first, 1) << "the whole-score snapshot";
+    for (int pair = 0; pair < 9; ++pair) {
+        SCOPED_TRACE(pair);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(Capture(*w) == before);
+        EXPECT_EQ(files().first, 1) << "only the redo snapshot";
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_TRUE(Capture(*w) == after);
+        EXPECT_EQ(files(), atStart);
+    }
+    Undo.ClearUndoFiles();
+    EXPECT_EQ(files().first, 0);
+}

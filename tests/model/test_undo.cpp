@@ -46,6 +46,24 @@ protected:
         s.score.SetModified(true);
     }
     int NoteAt(int col, int row, int page = 0, int layer = 0) { return s.At(col, row, page, layer).Note; }
+    // The private folder holds exactly the snapshots the two lists name.
+    static std::string FilesBeyondTheLists() {
+        std::set<std::string> named, onDisk;
+        for (const auto* list : {&Undo.UndoList, &Undo.RedoList})
+            for (const TUndoItem& item : *list)
+                if (!item.tempFile.empty())
+                    named.insert(item.tempFile);
+        for (const auto& entry : fs::directory_iterator(Undo.TempFolder()))
+            onDisk.insert(entry.path().string());
+        std::string out;
+        for (const std::string& f : onDisk)
+            if (!named.count(f))
+                out += " left: " + f;
+        for (const std::string& f : named)
+            if (!onDisk.count(f))
+                out += " missing: " + f;
+        return out;
+    }
 
     NewScore s;
     bool undoButton = false, redoButton = false;
@@ -310,8 +328,8 @@ TEST_F(UndoTest, SnapshotNamesAreUniqueAndClearedWithTheHistory) {
     for (const TUndoItem& item : Undo.UndoList)
         names.insert(item.tempFile);
     EXPECT_EQ(names.size(), 20u);
-    Undo.UndoStep();
-    EXPECT_EQ(std::distance(fs::directory_iterator(Undo.TempFolder()), {}), 21);
+    Undo.UndoStep(); // the snapshot put back goes, its redo snapshot comes
+    EXPECT_EQ(std::distance(fs::directory_iterator(Undo.TempFolder()), {}), 20);
     Undo.ClearUndoFiles();
     EXPECT_EQ(std::distance(fs::directory_iterator(Undo.TempFolder()), {}), 0);
     EXPECT_FALSE(undoButton);
@@ -471,5 +489,6 @@ TEST_F(UndoTest, RandomEditsUndosAndRedosOverBothLayersMatchTheirReplay) {
         }
         ASSERT_EQ(FirstDifference(s.score.PageSets[0], history[pos][0]), "") << "layer 0, step " << step;
         ASSERT_EQ(FirstDifference(s.score.PageSets[1], history[pos][1]), "") << "layer 1, step " << step;
+        ASSERT_EQ(FilesBeyondTheLists(), "") << "step " << step;
     }
 }

@@ -8,11 +8,15 @@
 
 #include <QPrinter>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,4 +325,175 @@ TEST_F(KeptFiles, AnAllPagesImageExportWritesEveryPageOrNone) {
     for (const std::string& f : written)
         EXPECT_NE(Reader("image", f).find("JPEG image data"), std::string::npos) << f;
     EXPECT_EQ(messages, std::vector<int>{2701});
+}
+
+namespace {
+
+// A writer killed in a process of its own, in the temporary folder given:
+// `atWrite` kills it at a write of its data (a file-size limit of a few bytes
+// with SIGXFSZ at its default), else SIGKILL comes after `after` seconds.
+// True when the kill ended it (it may have finished first).
+bool KilledWriter(const std::function<bool()>& write, const std::string& tmpdir, bool atWrite, double after,
+                  unsigned limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        if (atWrite) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = limit;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        _exit(write() ? 0 : 1);
+    }
+    int status = 0;
+    if (!atWrite) {
+        tqtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, after);
+        if (kill(pid, SIGKILL) == 0)
+            waitpid(pid, &status, 0);
+    } else if (!tqtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return WIFSIGNALED(status);
+}
+
+// The names in a folder that look like a writer's temporary: ".NAME.XXXXXX".
+std::vector<std::string> Temporaries(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const std::string& n : Names(dir))
+        if (n.size() > 8 && n[0] == '.' && n[n.size() - 7] == '.')
+            found.push_back(n);
+    return found;
+}
+
+std::vector<std::string> PrivateFolders(const fs::path& tmpdir) {
+    std::vector<std::string> found;
+    for (const std::string& n : Names(tmpdir))
+        if (n.rfind("tonquill-", 0) == 0)
+            found.push_back(n);
+    return found;
+}
+
+} // namespace
+
+// Each writer, and an image export of every page of a four-page score, is
+// killed 30 times in a process of its own, each time writing a file of its own
+// name: half of the kills come at a random moment of the command, half at a
+// write of its data. A start of the program then leaves only whole files: no
+// temporary beside them, no private folder of a killed process. What is not
+// theirs stays: a writer at work in another process keeps its temporary and
+// its folder and then renames it, and a file that only looks like a
+// temporary is kept.
+TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
+    for (int p = 1; p < 4; ++p) {
+        fx.view.AllocatePage(0, p, true, 0, 0);
+        fx.view.PageSets[0].at(static_cast<size_t>(p)).at(2).at(1) = TScoreFixture::Cell("5");
+    }
+    std::vector<Writer> writers = Writers();
+    writers.push_back({"image export of every page", ".jpg", "JPEG", [](KeptFiles& t, const std::string& path) {
+                           TExportOptions o;
+                           o.Width = 1400;
+                           return ExportImages(t.fx.view, path, o).size() == 4;
+                       }});
+    const fs::path tmpdir = tmp / "tmpdir", home = tmp / "home";
+    fs::create_directories(tmpdir);
+    fs::create_directories(home);
+    std::mt19937 rng(77);
+    std::string figures;
+    for (std::size_t k = 0; k < writers.size(); ++k) {
+        const Writer& w = writers[k];
+        // how long one whole command takes here, for the moments of the kills
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(w.run(*this, (tmp / (std::string("timed") + w.extension)).string())) << w.name;
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        int killed = 0;
+        for (int i = 0; i < 30; ++i) {
+            const std::string target = (dir / ("w" + std::to_string(k) + "-" + std::to_string(i) + w.extension)).string();
+            const bool atWrite = i % 2 == 1;
+            const double after = std::uniform_real_distribution<double>(0, 1.2 * took)(rng);
+            const unsigned limit = unsigned(rng() % 16);
+            if (KilledWriter([&] { return w.run(*this, target); }, tmpdir.string(), atWrite, after, limit))
+                ++killed;
+        }
+        figures += std::string("\n  ") + w.name + ": " + std::to_string(killed) + " of 30 killed, " +
+                   std::to_string(took * 1000).substr(0, 6) + " ms a command";
+        EXPECT_GE(killed, 15) << w.name;
+    }
+    std::uintmax_t leftBytes = 0;
+    const std::vector<std::string> left = Temporaries(dir);
+    for (const std::string& n : left)
+        leftBytes += fs::file_size(dir / n);
+    const std::size_t deadFolders = PrivateFolders(tmpdir).size();
+    EXPECT_GE(left.size(), 15u * writers.size()) << "the kills left their temporaries\n" << Listing(dir);
+    EXPECT_GE(deadFolders, 15u * writers.size()) << "the kills left their private folders";
+
+    // Not theirs: a file that only looks like a temporary, and a writer at work.
+    const fs::path lookalike = dir / ".song.mus.AbC123";
+    std::ofstream(lookalike, std::ios::binary) << "not a temporary of ours";
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const std::string liveTarget = (dir / "live.mus").string();
+    const pid_t live = fork();
+    if (live == 0) {
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        TAtomicFileWriter writer(liveTarget);
+        bool ok = writer.Open() && writer.Write(std::string(2 << 20, 'x'));
+        if (ok)
+            std::fflush(writer.Stream());
+        char c = ok ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+        _exit(ok && writer.Commit() ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    const std::vector<std::string> liveFolders = [&] {
+        std::vector<std::string> f;
+        for (const std::string& n : PrivateFolders(tmpdir))
+            if (n.rfind("tonquill-" + std::to_string(live) + "-", 0) == 0)
+                f.push_back(n);
+        return f;
+    }();
+    ASSERT_EQ(liveFolders.size(), 1u);
+
+    tqtest::ProgramProcess program(home.string(), tmpdir.string(), (tmp / "program.log").string());
+    ASSERT_GT(program.Pid(), 0);
+    const std::string own = "tonquill-" + std::to_string(program.Pid()) + "-";
+    const bool swept = tqtest::WaitFor(
+        [&] {
+            const auto folders = PrivateFolders(tmpdir);
+            return Temporaries(dir).size() == 2 && folders.size() == 2 &&
+                   std::any_of(folders.begin(), folders.end(), [&](const std::string& n) { return n.rfind(own, 0) == 0; });
+        },
+        120);
+    EXPECT_TRUE(swept) << Listing(dir) << "\n" << Listing(tmpdir);
+    const std::vector<std::string> kept = Temporaries(dir);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), lookalike.filename().string()), kept.end()) << Listing(dir);
+    EXPECT_TRUE(fs::exists(tmpdir / liveFolders[0])) << "the live writer's folder stays";
+    for (const std::string& n : Names(dir))
+        EXPECT_TRUE(n[0] != '.' || n == lookalike.filename().string() || n.rfind(".live.mus.", 0) == 0) << n;
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer at work finished";
+    EXPECT_EQ(fs::file_size(liveTarget), 2u << 20);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+
+    // The program ends on SIGTERM as a close does: its own folder goes too.
+    ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+    const int ended = program.WaitEnd(60);
+    EXPECT_TRUE(ended != -1 && WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << ended;
+    for (const std::string& n : PrivateFolders(tmpdir))
+        EXPECT_NE(n.rfind(own, 0), 0u) << "the program's folder stays after its end";
+    std::cout << "[ figures  ] before the start: " << left.size() << " temporaries (" << leftBytes
+              << " bytes), " << deadFolders << " private folders of killed processes; after: "
+              << Temporaries(dir).size() - 1 << " and " << PrivateFolders(tmpdir).size() - 1 << figures << "\n";
 }

@@ -2,6 +2,7 @@
 // files and the safe replacement of files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +223,138 @@ TEST(FilesTemp, PrivateFolderRemovedAtNormalExit) {
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.find(std::to_string(pid)), std::string::npos) << folder;
     EXPECT_FALSE(fs::exists(folder)) << "left behind: " << folder;
+}
+
+namespace {
+
+// A process of the program's kind in TMPDIR tmpdir: it opens a writer of
+// target and writes into it, then dies by SIGKILL (`die`) or waits for a byte
+// on `go` before it commits. Its pid.
+pid_t RunWithAWriter(const fs::path& tmpdir, const fs::path& target, bool die, int ready, int go) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    TAtomicFileWriter w(target.string());
+    bool ok = w.Open() && w.Write(std::string(4096, 'x'));
+    std::fflush(w.Stream());
+    if (die)
+        ::raise(SIGKILL);
+    char c = ok ? '1' : '0';
+    (void)!::write(ready, &c, 1);
+    (void)!::read(go, &c, 1);
+    _exit(ok && w.Commit() ? 0 : 1);
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FolderOf(const fs::path& tmpdir, pid_t pid) {
+    for (const std::string& n : Entries(tmpdir))
+        if (n.rfind("tonquill-" + std::to_string(pid) + "-", 0) == 0)
+            return n;
+    return {};
+}
+
+} // namespace
+
+// The sweep a start makes takes what ended runs left, and nothing of a run
+// that lives or of anyone else.
+TEST(FilesTemp, AStartRemovesWhatEndedRunsLeftAndNothingElse) {
+    tqtest::TempDir tmp;
+    const fs::path tmpdir = tmp / "tmp", dir = tmp / "scores";
+    fs::create_directories(tmpdir);
+    fs::create_directories(dir);
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    int status = 0;
+
+    // A run killed while it wrote a.mus: its folder and its temporary go.
+    const pid_t killed = RunWithAWriter(tmpdir, dir / "a.mus", true, -1, -1);
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    const std::string killedFolder = FolderOf(tmpdir, killed);
+    ASSERT_FALSE(killedFolder.empty());
+    ASSERT_EQ(Entries(dir).size(), 1u) << "its temporary";
+    const std::string killedTemp = Entries(dir)[0];
+
+    // A run at work on b.mus: its folder and its temporary stay.
+    const pid_t live = RunWithAWriter(tmpdir, dir / "b.mus", false, ready[1], go[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const std::string liveFolder = FolderOf(tmpdir, live);
+    ASSERT_FALSE(liveFolder.empty());
+    std::string liveTemp;
+    for (const std::string& n : Entries(dir))
+        if (n.rfind(".b.mus.", 0) == 0)
+            liveTemp = n;
+    ASSERT_FALSE(liveTemp.empty());
+
+    // A run that ended, leaving a child that still holds its folder: it stays.
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t parent = fork();
+    if (parent == 0) {
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        TQPrivateTempFolder();
+        if (fork() == 0) {
+            (void)!::read(held[0], &c, 1);
+            _exit(0);
+        }
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(parent, &status, 0), parent);
+    const std::string heldFolder = FolderOf(tmpdir, parent);
+    ASSERT_FALSE(heldFolder.empty());
+
+    // The notes of an ended run that name what is not a temporary of its
+    // own, or what a live writer holds: the files stay.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, &status, 0), gone);
+    const fs::path forged = tmpdir / ("tonquill-" + std::to_string(gone) + "-AbC123");
+    fs::create_directories(forged);
+    Touch(dir / "c.mus", "the user's score");
+    fs::create_symlink(dir / "c.mus", forged / "W1");
+    fs::create_symlink(dir / liveTemp, forged / "W2");
+    // Names that are not a run's folder.
+    for (const char* other : {"tonquill-abc-AbC123", "tonquill-1", "other"})
+        fs::create_directories(tmpdir / other);
+
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    const int removed = TQRemoveLeftoversOfEndedRuns();
+    if (saved)
+        setenv("TMPDIR", before.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    EXPECT_EQ(removed, 3) << "the killed run's temporary and folder, the forged folder";
+    EXPECT_FALSE(fs::exists(tmpdir / killedFolder));
+    EXPECT_FALSE(fs::exists(dir / killedTemp));
+    EXPECT_FALSE(fs::exists(forged));
+    EXPECT_EQ(Slurp(dir / "c.mus"), "the user's score");
+    EXPECT_TRUE(fs::exists(tmpdir / liveFolder));
+    EXPECT_TRUE(fs::exists(dir / liveTemp));
+    EXPECT_TRUE(fs::exists(tmpdir / heldFolder));
+    for (const char* other : {"tonquill-abc-AbC123", "tonquill-1", "other"})
+        EXPECT_TRUE(fs::exists(tmpdir / other)) << other;
+
+    // The live writer finishes whole.
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::file_size(dir / "b.mus"), 4096u);
+    ASSERT_EQ(::write(held[1], "g", 1), 1);
+    for (int fd : {ready[0], ready[1], go[0], go[1], held[0], held[1]})
+        ::close(fd);
 }
 
 TEST(FilesDisk, ExistenceLengthsAndFolders) {

@@ -8,11 +8,18 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <string>
+#include <chrono>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace tqtest {
 
@@ -49,6 +56,73 @@ FileSizeLimit::~FileSizeLimit() {
     old.rlim_max = old_max_;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler_);
+}
+
+ProgramProcess::ProgramProcess(const std::string& home, const std::string& tmpdir, const std::string& log) {
+    const std::string program = (ProgramFolder() / "Tonquill").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string var(*e);
+        if (var.rfind("TONQUILL_HOME=", 0) != 0 && var.rfind("TMPDIR=", 0) != 0 &&
+            var.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(var);
+    }
+    // The leak check of a whole program's run is not what these runs are for.
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    for (auto it = env.begin(); it != env.end(); ++it)
+        if (it->rfind("ASAN_OPTIONS=", 0) == 0) {
+            asan = *it + ":detect_leaks=0";
+            env.erase(it);
+            break;
+        }
+    env.push_back(asan);
+    env.push_back("TONQUILL_HOME=" + home);
+    env.push_back("TMPDIR=" + tmpdir);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv, envp.data()) == 0)
+        pid_ = pid;
+    posix_spawn_file_actions_destroy(&files);
+}
+
+ProgramProcess::~ProgramProcess() {
+    if (pid_ > 0 && WaitEnd(0) == -1) {
+        ::kill(pid_, SIGKILL);
+        WaitEnd(30);
+    }
+}
+
+int ProgramProcess::WaitEnd(double seconds) {
+    if (pid_ <= 0)
+        return -1;
+    int status = -1;
+    const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended)
+        return -1;
+    pid_ = -1;
+    return status;
+}
+
+bool WaitFor(const std::function<bool()>& ready, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (ready())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 long StatusKb(const char* field) {

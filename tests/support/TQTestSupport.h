@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test suites.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,27 @@ std::string SavePngIfWanted(const QImage& image, const std::string& name);
 
 // Folder with the files the build copies beside the executables (fonts, tables).
 std::filesystem::path ProgramFolder();
+
+// The program itself (Tonquill beside the test programs) in a process of its
+// own, offscreen, on the user folder and the temporary folder given; its
+// output goes to log. The destructor kills it when it still runs.
+class ProgramProcess {
+public:
+    ProgramProcess(const std::string& home, const std::string& tmpdir, const std::string& log);
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+    int Pid() const { return pid_; } // -1 when it could not be started
+    // Waits up to seconds for the process to end: its wait status, or -1
+    // when it still runs.
+    int WaitEnd(double seconds);
+
+private:
+    int pid_ = -1;
+};
+
+// Asks until the answer is yes or seconds have passed; the last answer.
+bool WaitFor(const std::function<bool()>& ready, double seconds);
 
 // The source tree's root, for the data the tests read (fuzz corpora, golden files).
 std::filesystem::path SourceFolder();

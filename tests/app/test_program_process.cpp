@@ -1,0 +1,148 @@
+// The program as a process among others: the signals that end it from
+// outside end it as a close does, and a write past the process's file-size
+// limit fails as on a full disk instead of killing it. Each runs in a process
+// of its own: the program itself, or a child of the test that starts it the
+// way the program does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/frmTQMain.h"
+#include "model/modTQBinFile.h"
+#include "platform/core/TQFiles.h"
+#include "platform/core/TQMessage.h"
+#include "tests/support/TQScoreFixture.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool HasFolderOf(const fs::path& tmpdir, int pid) {
+    const std::string lead = "tonquill-" + std::to_string(pid) + "-";
+    for (const std::string& n : Names(tmpdir))
+        if (n.rfind(lead, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// SIGTERM and SIGHUP end the program as a close does: it exits normally,
+// having written its settings, and its private temporary folder is gone.
+TEST(ProgramProcess, EndSignalsEndTheProgramAsACloseDoes) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        tqtest::TempDir tmp;
+        const fs::path home = tmp / "home", tmpdir = tmp / "tmp";
+        fs::create_directories(home);
+        fs::create_directories(tmpdir);
+        tqtest::ProgramProcess program(home.string(), tmpdir.string(), (tmp / "log").string());
+        ASSERT_GT(program.Pid(), 0);
+        ASSERT_TRUE(tqtest::WaitFor([&] { return HasFolderOf(tmpdir, program.Pid()); }, 120))
+            << "the program did not start\n"
+            << Bytes(tmp / "log");
+        fs::remove(home / "TQ.ini");
+        ASSERT_EQ(kill(program.Pid(), sig), 0);
+        const int status = program.WaitEnd(120);
+        ASSERT_NE(status, -1) << "still running";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "killed by the signal" : "exit status " + std::to_string(WEXITSTATUS(status)));
+        for (const std::string& n : Names(tmpdir))
+            EXPECT_NE(n.rfind("tonquill-", 0), 0u) << "left behind: " << n;
+        EXPECT_TRUE(fs::exists(home / "TQ.ini")) << "the settings written as at a close";
+    }
+}
+
+namespace {
+
+// Ends the child with code, leaving nothing of its own behind.
+[[noreturn]] void Leave(int code, const fs::path& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (const char* home = std::getenv("TONQUILL_HOME"))
+        fs::remove_all(home, ec);
+    TQRemovePrivateTempFolder();
+    std::_Exit(code);
+}
+
+// In the child: the program started as it starts, a score saved, then a save
+// of a larger score past the file-size limit. Exits 0 when the save failed
+// with the write error and the old file is whole; another code tells what
+// went wrong.
+[[noreturn]] void SaveAboveTheFileSizeLimit() {
+    const tqtest::TempDir scores;
+    const std::string path = (scores / "song.mus").string();
+    std::signal(SIGXFSZ, SIG_DFL); // what a shell gives a program
+    TMessageRecorder rec;
+    SetMessageBoxes(&rec);
+    std::unique_ptr<TfrmMainTQ> w(StartTonquill());
+    QApplication::processEvents();
+    auto& cells = w->PageSets[0].at(0);
+    cells.at(1).at(1) = TScoreFixture::Cell("1");
+    w->SetModified(true);
+    w->OnAskSaveFileName = [path](const std::string&) { return path; };
+    w->mitSaveAs->trigger();
+    const std::string old = Bytes(path);
+    if (old.empty() || w->Modified)
+        Leave(2, scores.path());
+    // Ten more pages of notes: the file grows past the limit.
+    for (int p = 1; p <= 10; ++p) {
+        w->AllocatePage(0, p, true, 0, 0);
+        for (int r = 0; r < w->Rows; ++r)
+            for (int c = 0; c < w->Cols; ++c)
+                w->PageSets[0].at(size_t(p)).at(size_t(r)).at(size_t(c)) = TScoreFixture::Cell("5");
+    }
+    w->PageCount = 11;
+    w->SetModified(true);
+    rec.Clear();
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = old.size() + 64;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    w->mitSave->trigger();
+    if (rec.shown.empty() || rec.shown.front().id != 1043)
+        Leave(3, scores.path());
+    if (Bytes(path) != old)
+        Leave(4, scores.path());
+    if (Names(fs::path(path).parent_path()) != std::vector<std::string>{fs::path(path).filename().string()})
+        Leave(5, scores.path()); // a temporary left beside it
+    if (!w->Modified)
+        Leave(6, scores.path());
+    Leave(0, scores.path());
+}
+
+} // namespace
+
+// A save past the file-size limit (ulimit -f) fails as on a full disk: the
+// write error 1043, the old file whole, nothing beside it, the edit still
+// unsaved in the window; the program is not killed.
+TEST(ProgramProcess, ASavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SaveAboveTheFileSizeLimit(), ::testing::ExitedWithCode(0), "");
+}
