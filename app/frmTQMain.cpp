@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,6 +190,7 @@ TfrmMainTQ::TfrmMainTQ(QWidget* parent) : QMainWindow(parent) {
     BuildPlayWindow();
     BuildCommands();
     PlaceEntrySwitches();
+    SplitToolBars();
     FormCreate();
 }
 
@@ -441,6 +443,102 @@ void TfrmMainTQ::BuildToolBars() {
     btnRepeatBarL = Button(tbrLeft, "btnRepeatBarL", BarIcon(3), "Begin Repeat", 0);
     btnRepeatBarR = Button(tbrLeft, "btnRepeatBarR", BarIcon(4), "End Repeat", 0);
     btnDoubleBar = Button(tbrLeft, "btnDoubleBar", BarIcon(5), "Double Bar", 0);
+}
+
+namespace {
+
+// Shows and hides a bar's second row with the bar itself.
+class TFollowVisibility : public QObject {
+public:
+    TFollowVisibility(QWidget* leader, QToolBar* follower) : QObject(leader), follower_(follower) {
+        leader->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (follower_ && e->type() == QEvent::ShowToParent)
+            follower_->setVisible(!follower_->actions().isEmpty());
+        else if (follower_ && e->type() == QEvent::HideToParent)
+            follower_->hide();
+        return false;
+    }
+
+private:
+    QPointer<QToolBar> follower_;
+};
+
+} // namespace
+
+void TfrmMainTQ::SplitToolBars() {
+    // Each bar may go on from the named control in a row (column) of its
+    // own, shown and hidden with the bar; ArrangeToolBars decides.
+    auto second = [this](QToolBar* first, Qt::ToolBarArea area, const char* name, const char* from,
+                         std::vector<QAction*>& tail) {
+        auto* bar = new QToolBar(first->windowTitle(), this);
+        bar->setObjectName(QString::fromLatin1(name));
+        SetTag(bar, TagOf(first));
+        bar->setMovable(false);
+        bar->toggleViewAction()->setVisible(false); // the window's list of bars names the first
+        addToolBarBreak(area);
+        addToolBar(area, bar);
+        bool moving = false;
+        for (QAction* a : first->actions()) {
+            moving = moving || a->objectName() == QLatin1String(from);
+            if (moving)
+                tail.push_back(a);
+        }
+        new TFollowVisibility(first, bar);
+        return bar;
+    };
+    tbrlTop2 = second(tbrlTop, Qt::TopToolBarArea, "tbrlTop2", "btnSpeed", topTail_);
+    tbrLeft2 = second(tbrLeft, Qt::LeftToolBarArea, "tbrLeft2", "ToolButton7", leftTail_);
+    ArrangeToolBars();
+}
+
+void TfrmMainTQ::ArrangeToolBars() {
+    // A bar takes its second row (column) when one does not hold all its
+    // controls and two do; a window too small even for two keeps one, its
+    // last controls behind the bar's extension button, and the page its room.
+    auto length = [](QToolBar* bar, const std::vector<QAction*>& actions, bool across) {
+        int sum = 0;
+        for (QAction* a : actions)
+            if (QWidget* face = bar->widgetForAction(a); face && a->isVisible())
+                sum += (across ? face->sizeHint().width() : face->sizeHint().height()) + 2;
+        return sum;
+    };
+    auto arrange = [&](QToolBar* first, QToolBar* second, const std::vector<QAction*>& tail, int room, bool across) {
+        if (!first || !second || tail.empty() || room <= 0)
+            return;
+        const bool split = !second->actions().isEmpty();
+        std::vector<QAction*> head;
+        for (QAction* a : first->actions())
+            if (std::find(tail.begin(), tail.end(), a) == tail.end())
+                head.push_back(a);
+        const int headLength = length(first, head, across) + 24;
+        const int tailLength = length(split ? second : first, tail, across) + 24;
+        const bool wanted = headLength + tailLength > room && std::max(headLength, tailLength) <= room;
+        if (wanted == split)
+            return;
+        for (QAction* a : tail) {
+            (wanted ? first : second)->removeAction(a);
+            (wanted ? second : first)->addAction(a);
+        }
+        second->setVisible(wanted && !first->isHidden());
+    };
+    arrange(tbrlTop, tbrlTop2, topTail_, width(), true);
+    // the left bars stand between the top bars and the status bar
+    int room = height() - (menuWidget() ? menuWidget()->sizeHint().height() : 0);
+    for (QToolBar* top : {tbrlTop, tbrlTop2})
+        if (top && !top->isHidden() && !top->actions().isEmpty())
+            room -= top->sizeHint().height();
+    if (const QStatusBar* status = findChild<QStatusBar*>())
+        room -= status->isHidden() ? 0 : status->sizeHint().height();
+    arrange(tbrLeft, tbrLeft2, leftTail_, room, false);
+}
+
+QWidget* TfrmMainTQ::TopBarFace(QAction* action) const {
+    for (QToolBar* bar : {tbrlTop, tbrlTop2})
+        if (QWidget* face = bar && action ? bar->widgetForAction(action) : nullptr)
+            return face;
+    return nullptr;
 }
 
 void TfrmMainTQ::BuildPanels() {
@@ -1618,6 +1716,7 @@ void TfrmMainTQ::changeEvent(QEvent* event) {
 
 void TfrmMainTQ::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    ArrangeToolBars();
     FormResize();
 }
 

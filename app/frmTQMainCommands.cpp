@@ -500,7 +500,7 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
     h["btnCompressRateClick"] = [this, endText](QAction*) {
         endText();
         if (QMenu* pop = findChild<QMenu*>(QStringLiteral("popShrink"))) {
-            QWidget* button = tbrlTop->widgetForAction(CommandAction("btnCompressRate"));
+            QWidget* button = TopBarFace(CommandAction("btnCompressRate"));
             pop->popup(button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos());
         }
     };

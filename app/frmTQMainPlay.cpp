@@ -129,6 +129,8 @@ std::vector<QObject*> TfrmMainTQ::ControlsThatEdit() {
             out.push_back(a);
     // the left tool bar whole
     out.push_back(tbrLeft);
+    if (tbrLeft2)
+        out.push_back(tbrLeft2);
     // the top tool bar but for the play, page and zoom controls
     static const char* const kKept[] = {"btnPlayDirctly", "btnPlayMusic", "btnKeyboard", "btnPreviousPage",
                                         "btnNextPage",    "cbxPageNum",   "btnHome",     "btnLayer",
@@ -141,10 +143,15 @@ std::vector<QObject*> TfrmMainTQ::ControlsThatEdit() {
                 return true;
         return false;
     };
-    for (QAction* a : tbrlTop->actions()) {
+    std::vector<QAction*> top;
+    for (QToolBar* bar : {tbrlTop, tbrlTop2})
+        if (bar)
+            for (QAction* a : bar->actions())
+                top.push_back(a);
+    for (QAction* a : top) {
         if (a->isSeparator())
             continue;
-        QWidget* shown = tbrlTop->widgetForAction(a);
+        QWidget* shown = TopBarFace(a);
         // a widget of its own (New, Open, Save) or a table action the bar shows
         QObject* o = a->objectName().isEmpty() ? static_cast<QObject*>(shown) : static_cast<QObject*>(a);
         if (!kept(o))

@@ -185,7 +185,7 @@ void TfrmMainTQ::AddToolHandlers(std::unordered_map<std::string, std::function<v
 
     // ---- MIDI files
     h["btnSaveMIDIClick"] = [this](QAction*) {
-        const std::string name = AskMIDIFileName(this, true, ChangeFileExt(FileName, ".mid"));
+        const std::string name = AskMIDIFileName(this, true, ChangeFileExt(ShownFileName(FileName), ".mid"));
         if (!name.empty() && SaveMIDIFile(name) && frmPlay)
             ReportLeftOutNotation(*frmPlay, true);
     };

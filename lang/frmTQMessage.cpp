@@ -107,11 +107,13 @@ void TfrmMsgYNC::Prepare(const TMessageRequest& request) {
         chkDoNotAskAgain->setText(Q(request.dontShowText));
 
     // A question's first button says Yes; a one-button box's says OK; a
-    // question about unsaved changes says Save, Don't Save and Cancel.
+    // question about unsaved changes says Save, Don't Save and Cancel; a
+    // question of three ways says Yes, No and Cancel.
     SetTag(btnYes, request.buttons == mbOK ? 1009 : request.buttons == mbSaveDontSaveCancel ? 253 : 1021);
     SetTag(btnNo, request.buttons == mbSaveDontSaveCancel ? sidDontSave : 1019);
     switch (request.buttons) {
     case mbSaveDontSaveCancel:
+    case mbYesNoAndCancel:
         btnYes->move(0, btnYes->y());
         btnNo->move(99, btnNo->y());
         btnCancel->move(198, btnCancel->y());

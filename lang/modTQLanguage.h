@@ -136,6 +136,8 @@ public:
                            int dontShowId = 0);
     // Save, Don't Save and Cancel: mrYes, mrNo or mrCancel.
     int MessageSaveDontSaveCancel(int id, const std::string& extra, TMsgKind kind);
+    // Yes, No and Cancel, all three shown: mrYes, mrNo or mrCancel.
+    int MessageYesNoAndCancel(int id, const std::string& extra, TMsgKind kind);
     int MessageYesNo(int id, const std::string& extra, TMsgKind kind, bool* dontShow = nullptr,
                      int dontShowId = 0);
     int MessageOk(int id, const std::string& extra, TMsgKind kind, bool* dontShow = nullptr,

@@ -30,6 +30,7 @@ void InstallMessageByIdHandler() {
         case mbYesNo: return Language->MessageYesNo(id, extra, kind);
         case mbYesNoCancel: return Language->MessageYesNoCancel(id, extra, kind);
         case mbSaveDontSaveCancel: return Language->MessageSaveDontSaveCancel(id, extra, kind);
+        case mbYesNoAndCancel: return Language->MessageYesNoAndCancel(id, extra, kind);
         case mbOK: break;
         }
         return Language->MessageOk(id, extra, kind);
@@ -79,6 +80,10 @@ int TLanguage::MessageSaveDontSaveCancel(int id, const std::string& extra, TMsgK
     return RunMessageForm(BuildMessageForm(id, extra, kind, mbSaveDontSaveCancel, false, 0), nullptr);
 }
 
+int TLanguage::MessageYesNoAndCancel(int id, const std::string& extra, TMsgKind kind) {
+    return RunMessageForm(BuildMessageForm(id, extra, kind, mbYesNoAndCancel, false, 0), nullptr);
+}
+
 int TLanguage::MessageYesNo(int id, const std::string& extra, TMsgKind kind, bool* dontShow,
                             int dontShowId) {
     return RunMessageForm(BuildMessageForm(id, extra, kind, mbYesNo, dontShow != nullptr, dontShowId),
@@ -100,5 +105,5 @@ bool TLanguage::ConfirmOverwrite(const std::string& fileName, const std::string&
     auto st = std::filesystem::status(name, ec);
     if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st))
         return true;
-    return MessageYesNoCancel(kOverwriteQuestionId, "", mkWarning) == mrYes;
+    return AgreesToReplace("");
 }

@@ -7,6 +7,8 @@
 // points are members of TLanguage (lang/modTQLanguage.h); this unit holds the
 // kind table and routes the lower layers' MessageById through the language
 // object.
+#include <string>
+
 #include "platform/core/TQMessage.h"
 
 // Caption string of a kind: 1048 warning, 1051 error, 1049 information,
@@ -19,6 +21,12 @@ int KindIconPage(TMsgKind kind);
 inline constexpr int kDontShowAgainId = 2700;
 // The overwrite question of save dialogs.
 inline constexpr int kOverwriteQuestionId = 2701;
+
+// The one "file exists, replace it?" question of every writer (a warning with
+// Yes and Cancel); extra names the files when the caller gives them. True on Yes.
+inline bool AgreesToReplace(const std::string& extra) {
+    return MessageById(mbYesNoCancel, kOverwriteQuestionId, extra, mkWarning) == mrYes;
+}
 
 // Makes MessageById (platform/core/TQMessage.h) speak through the program-wide
 // language object. LoadLanguageDll calls it; calling it again does no harm.

@@ -91,6 +91,8 @@
     X(sidContinueButton, 4307) /* Continue button */ \
     X(sidMIDISystemSkipped, 4310) /* MIDI import: system messages inside a track were skipped */ \
     X(sidMIDIPercussionLeftOut, 4311) /* MIDI import: the percussion of channel 10 was left out */ \
+    X(sidMIDIPartRead, 4312) /* MIDI import: a damaged file; what was read before the damage was placed */ \
+    X(sidBookContents, 4313) /* Print Book: heading of the table of contents */ \
     X(sidJianpuRowsLeftOut, 4330) /* a Western play or export left out the score's Jianpu rows (listed after it) */ \
     X(sidWesternRowsLeftOut, 4331) /* a Jianpu play or export left out the score's Western rows (listed after it) */ \
     X(sidLeftOutRowsOfPage, 4332) /* %1: a page number, %2: its rows left out */ \

@@ -999,7 +999,7 @@ bool LoadBinaryScoreFrom(TBinReader& in, const std::string& fileName, TMainScore
     const std::size_t fileBytes = in.Remaining();
     auto formatError = [&]() {
         if (!quiet)
-            MessageOkById(1045, fileName, mkError);
+            MessageOkById(1045, NameLine(fileName), mkError);
         return false;
     };
     uint32_t tag = 0;

@@ -59,7 +59,7 @@ void RemoveFile(const std::string& file) {
 // A snapshot that exists but could not be read.
 void ReportBadSnapshot(const std::string& file) {
     if (FileExists(file))
-        MessageOkById(1045, file, mkError);
+        MessageOkById(1045, "\n" + file, mkError);
 }
 
 } // namespace

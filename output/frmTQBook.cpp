@@ -28,6 +28,7 @@
 #include "lang/frmTQUiUtil.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQMainSettings.h"
+#include "lang/modTQStringIds.h"
 #include "output/frmTQPrint.h"
 #include "palettes/frmTQMusicTitle.h"
 #include "output/frmTQPrintBook.h"
@@ -547,6 +548,9 @@ void TfrmBook::PrintBookRun(TfrmPrintBook& dialog) {
     run.InColor = dialog.InColor();
     run.TitleOnBottom = dialog.TitleOnBottom();
     run.FileNameOnTop = dialog.FileNameOnTop();
+    run.BookTitle = edtBookTitle->text().trimmed().toStdString();
+    if (Language && !Language->GetString(sidBookContents).empty())
+        run.ContentsWord = Language->GetString(sidBookContents);
     run.Cancelled = [&dialog] {
         QApplication::processEvents();
         return dialog.CancelPrintRequest;

@@ -20,6 +20,7 @@
 
 #include "lang/modTQStringIds.h"
 #include "lang/modTQLanguage.h"
+#include "lang/modTQMessage.h"
 #include "lang/modTQMainSettings.h"
 #include "lang/modTQPref.h"
 #include "platform/core/TQCodec.h"
@@ -200,7 +201,7 @@ std::string AskPdfTarget(const std::function<std::string()>& ask) {
         return chosen;
     if (std::filesystem::path(chosen).extension().empty())
         chosen += ".pdf";
-    if (FileExists(chosen) && MessageById(mbYesNo, 2701, "\n" + chosen, mkConfirmation) != mrYes)
+    if (FileExists(chosen) && !AgreesToReplace("\n" + chosen))
         return std::string();
     return chosen;
 }

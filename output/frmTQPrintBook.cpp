@@ -212,6 +212,7 @@ void TfrmPrintBook::reject() { btnCancelClick(); }
 TBookPrintOptions TfrmPrintBook::Options() const {
     TBookPrintOptions o;
     o.IncludeMusic = chkIncludeMusic->isChecked();
+    o.TableOfContents = chkTableContent->isChecked();
     o.Music = rbtCurrentMusic->isChecked()     ? bmCurrent
               : rbtSelectedMusics->isChecked() ? bmSelected
               : rbtSpecifiedPages->isChecked() ? bmSpecifiedPages

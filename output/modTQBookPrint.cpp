@@ -112,7 +112,99 @@ void DrawBookMarks(TMainView& holder, int w, int h, const TMusic& entry, int boo
         CanvasTextOutRight(static_cast<float>(w) - 2.0f * cw, ch / 2.0f, entry.FileName, c);
 }
 
+// Begins a page of the document on the given paper: the first page begins
+// the document. False when the sink cannot begin.
+bool BeginPageOn(TPrintSink& sink, double width, double height, bool landscape, bool& documentOpen) {
+    sink.SetNextPaper(width, height, landscape);
+    if (documentOpen) {
+        sink.NewPage();
+        return true;
+    }
+    if (!sink.Begin())
+        return false;
+    documentOpen = true;
+    return true;
+}
+
+// The contents pages: the heading, then a line a score, its title at the
+// left and the number of its first page at the right, joined by dots.
+int PrintContentsPages(const std::vector<TContentsLine>& lines, const TBookPaper& paper, const TBookPrintRun& run,
+                       TPrintSink& sink, bool& documentOpen) {
+    int pages = 0;
+    std::size_t next = 0;
+    do {
+        if (!BeginPageOn(sink, paper.Width, paper.Height, paper.Landscape, documentOpen))
+            return pages;
+        ++pages;
+        TCanvas* c = sink.PageCanvas();
+        const float w = static_cast<float>(sink.PageWidth()), h = static_cast<float>(sink.PageHeight());
+        const float line = h / 34.0f;
+        const float toPoints = 72.0f / static_cast<float>(std::max(1, c->PixelsPerInch()));
+        // Chinese and Western titles alike: the Chinese text font holds both.
+        SetCanvasFont("SimSun", 134, 0, c);
+        SetFontColor(0x000000, c);
+        SetBrushStyle(bsClear, c);
+        float y = line * 2.0f;
+        if (pages == 1) {
+            SetFontSize(line * 0.9f * toPoints, c);
+            if (!run.BookTitle.empty()) {
+                y += line;
+                CanvasTextOutCentered(w / 2.0f, y, run.BookTitle, c);
+            }
+            y += line * 1.5f;
+            CanvasTextOutCentered(w / 2.0f, y, run.ContentsWord, c);
+            y += line;
+        }
+        SetFontSize(line * 0.5f * toPoints, c);
+        const float left = w * 0.12f, right = w * 0.88f;
+        for (; next < lines.size() && y + line < h - line * 2.0f; ++next) {
+            const std::string number = std::to_string(lines[next].FirstPage);
+            const float titleEnd = left + static_cast<float>(CanvasTextExtent(lines[next].Title, c).cx);
+            const float numberStart = right - static_cast<float>(CanvasTextExtent(number, c).cx);
+            std::string dots;
+            const float dot = static_cast<float>(std::max(1, CanvasTextExtent(".", c).cx));
+            for (float x = titleEnd + dot * 2.0f; x + dot * 2.0f < numberStart; x += dot)
+                dots += '.';
+            CanvasTextOut(left, y, lines[next].Title + " " + dots, c);
+            CanvasTextOut(numberStart, y, number, c);
+            y += line;
+        }
+    } while (next < lines.size());
+    return pages;
+}
+
 } // namespace
+
+std::vector<TContentsLine> PlanContents(const std::vector<TMusic>& musics, const TBookPrintOptions& options,
+                                        TBookPaper& paper) {
+    std::vector<TContentsLine> lines;
+    TMainView holder;
+    TMainScoreSwap swap(&holder);
+    int bookPageNo = 0;
+    bool paperTaken = false;
+    for (std::size_t i = 0; i < musics.size(); ++i) {
+        const TMusic& m = musics[i];
+        if (!m.Exists || !holder.OpenScore(m.FileName, &holder, true))
+            continue;
+        CurLayer = 0;
+        // A quiet read holds the first page only; the score's page count
+        // says how many the print reads.
+        const int pages = std::max(0, holder.PageCount);
+        const int first = bookPageNo + 1;
+        bookPageNo += pages;
+        bool listed = !options.IncludeMusic || PrintsEntry(m, static_cast<int>(i), options);
+        if (options.IncludeMusic && options.Music == bmSpecifiedPages)
+            listed = first <= options.ToPage && bookPageNo >= options.FromPage;
+        if (!listed || pages <= 0)
+            continue;
+        if (!paperTaken) {
+            paper = {holder.PaperWidth, holder.PaperHeight, holder.PaperOri != 0};
+            paperTaken = true;
+        }
+        lines.push_back({DecodeForDisplay(m.Title, m.TitleCharset).value_or(std::string()), first});
+    }
+    return lines;
+}
 
 int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& options,
               const TBookPrintRun& run, TPrintSink& sink) {
@@ -124,6 +216,12 @@ int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& option
     const int step = 1000 / (static_cast<int>(musics.size()) + 1);
     int printed = 0;
     bool open = false;
+    if (options.TableOfContents && !cancelled() && options.PrintSide != bsBack) {
+        TBookPaper paper;
+        const std::vector<TContentsLine> lines = PlanContents(musics, options, paper);
+        if (!lines.empty())
+            printed += PrintContentsPages(lines, paper, run, sink, open);
+    }
     {
         TMainView holder;
         TMainScoreSwap swap(&holder);
@@ -177,13 +275,9 @@ bool PrintBookPage(TMainView& holder, const TMusic& entry, const TBookPageJob& j
     const auto cancelled = [&run] { return run.Cancelled && run.Cancelled(); };
     if (cancelled())
         return false;
-    if (!documentOpen) {
-        if (!sink.Begin())
-            return false;
-        documentOpen = true;
-    } else {
-        sink.NewPage();
-    }
+    // Each page on the paper of its own score.
+    if (!BeginPageOn(sink, holder.PaperWidth, holder.PaperHeight, holder.PaperOri != 0, documentOpen))
+        return false;
     // Straight on the sink's page, as File -> Print draws a PDF: vectors and
     // text, one page at a time.
     const int w = sink.PageWidth(), h = sink.PageHeight();

@@ -2,6 +2,7 @@
 // Book printing: which pages of which scores a run prints, with the running
 // book page number and the margin side of each sheet.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "render/modTQMainView.h"
@@ -17,6 +18,7 @@ struct TBookPrintOptions {
     int PrinterType = bpOneSide;
     int PrintSide = bsBoth;
     int CurrentRow = 1;       // 1-based row of the book grid (Current Music)
+    bool TableOfContents = false; // a contents page before the scores
 };
 
 // One page a run sends to the printer.
@@ -56,9 +58,31 @@ struct TBookPrintRun {
     bool FileNameOnTop = false;
     std::function<bool()> Cancelled;        // tested before each score and page
     std::function<void(int)> Progress;      // gauge 0..1000
+    // The contents page's heading (UTF-8): the book's title, and the word
+    // for the contents under it.
+    std::string BookTitle;
+    std::string ContentsWord = "Contents";
 };
-// Prints the book as one document on sink, page by page as vectors and text.
-// Each score is loaded into a holder
+
+// One line of a book's table of contents: a score's title (UTF-8) and the
+// book page number of its first page.
+struct TContentsLine {
+    std::string Title;
+    int FirstPage = 0;
+};
+// The table of contents of a run: the scores it prints (every score that can
+// be read when the scores are not printed), numbered as the run numbers its
+// pages. paper gets the paper of the first score listed (width and height in
+// inches, landscape).
+struct TBookPaper {
+    double Width = 8.5, Height = 11.0;
+    bool Landscape = false;
+};
+std::vector<TContentsLine> PlanContents(const std::vector<TMusic>& musics, const TBookPrintOptions& options,
+                                        TBookPaper& paper);
+// Prints the book as one document on sink, page by page as vectors and text,
+// each page on the paper of its score; the table of contents, when asked,
+// comes first. Each score is loaded into a holder
 // that frmMainTQ (and CurLayer) name while it prints; both are put back on
 // every way out. Returns the number of pages printed (0 when the document
 // could not be finished: a PDF file not written).

@@ -101,7 +101,7 @@ std::vector<std::string> ExportPdf(TMainView& view, const std::string& name, con
                                    bool* declined) {
     if (declined)
         *declined = false;
-    if (FileExists(name) && MessageById(mbYesNo, kOverwriteQuestionId, "\n" + name, mkConfirmation) != mrYes) {
+    if (FileExists(name) && !AgreesToReplace("\n" + name)) {
         if (declined)
             *declined = true;
         return {};
@@ -144,8 +144,7 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
     for (const std::string& n : names)
         if (FileExists(n))
             existing += "\n" + n;
-    if (!existing.empty() &&
-        MessageById(mbYesNo, kOverwriteQuestionId, existing, mkConfirmation) != mrYes) {
+    if (!existing.empty() && !AgreesToReplace(existing)) {
         if (declined)
             *declined = true;
         return {};

@@ -1,5 +1,7 @@
 #include "output/modTQPrint.h"
 
+#include <optional>
+
 #include <QFile>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -58,6 +60,21 @@ struct TQPrinterSink::TImpl {
     // Chinese text in the file reads as typed (TQPdfText.h).
     std::unique_ptr<TQPdfTextDevice> text;
     std::unique_ptr<QPdfWriter> writer;
+    // The paper asked for the next page, put on the printer (and the PDF
+    // writer) when that page begins.
+    std::optional<QPageLayout> nextPaper;
+    std::optional<QPageLayout> printersOwn; // put back when the document ends
+
+    void TakeNextPaper() {
+        if (!nextPaper)
+            return;
+        if (!printersOwn)
+            printersOwn = printer.pageLayout();
+        printer.setPageLayout(*nextPaper);
+        if (writer)
+            writer->setPageLayout(*nextPaper);
+        nextPaper.reset();
+    }
 
     void DropPdf() {
         writer.reset();
@@ -67,7 +84,7 @@ struct TQPrinterSink::TImpl {
     }
 };
 
-TQPrinterSink::TQPrinterSink(QPrinter& printer) : impl_(new TImpl{printer, {}, {}, {}, {}, {}, {}, {}}) {}
+TQPrinterSink::TQPrinterSink(QPrinter& printer) : impl_(new TImpl{printer, {}, {}, {}, {}, {}, {}, {}, {}, {}}) {}
 TQPrinterSink::~TQPrinterSink() {
     if (impl_->canvas)
         impl_->canvas->End();
@@ -77,6 +94,7 @@ TQPrinterSink::~TQPrinterSink() {
 bool TQPrinterSink::Begin() {
     impl_->target.clear();
     impl_->DropPdf();
+    impl_->TakeNextPaper();
     QPaintDevice* device = &impl_->printer;
     if (impl_->printer.outputFormat() == QPrinter::PdfFormat) {
         // The name as chosen: a QString cannot carry bytes that are not UTF-8.
@@ -135,7 +153,16 @@ int TQPrinterSink::PageWidth() const {
 int TQPrinterSink::PageHeight() const {
     return impl_->printer.pageLayout().paintRectPixels(impl_->printer.resolution()).height();
 }
+void TQPrinterSink::SetNextPaper(double widthInches, double heightInches, bool landscape) {
+    if (widthInches <= 0.0 || heightInches <= 0.0)
+        return;
+    QPageLayout layout = impl_->nextPaper ? *impl_->nextPaper : impl_->printer.pageLayout();
+    layout.setPageSize(QPageSize(QSizeF(widthInches, heightInches), QPageSize::Inch, QString(), QPageSize::FuzzyMatch));
+    layout.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    impl_->nextPaper = layout;
+}
 void TQPrinterSink::NewPage() {
+    impl_->TakeNextPaper();
     if (impl_->writer)
         impl_->writer->newPage();
     else
@@ -158,6 +185,11 @@ bool TQPrinterSink::End() {
         QPainter* p = impl_->canvas->Painter();
         ok = p != nullptr && p->end();
         impl_->canvas.reset();
+    }
+    impl_->nextPaper.reset();
+    if (impl_->printersOwn) {
+        impl_->printer.setPageLayout(*impl_->printersOwn);
+        impl_->printersOwn.reset();
     }
     if (!impl_->writer)
         return ok;
@@ -225,7 +257,8 @@ std::string FooterTitleBytes(const QString& text) {
 static void WriteFileNameOnPage(TMainView& view, int pageWidth) {
     const int cw = view.GetCellWidth(), ch = view.GetCellHeight();
     SetFontSize(static_cast<float>(cw * view.FooterFontSize / 12));
-    CanvasTextOutRight(static_cast<float>(pageWidth - 2 * cw), static_cast<float>(ch / 2), view.FileName);
+    CanvasTextOutRight(static_cast<float>(pageWidth - 2 * cw), static_cast<float>(ch / 2),
+                       ShownFileName(view.FileName));
 }
 
 bool PrintPagesByBitmap(TMainView& view, TPrintSink& sink, const TPrintOptions& options,

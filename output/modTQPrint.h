@@ -30,6 +30,10 @@ public:
     virtual void SetPdfTarget(const std::string&, double, double) {}
     // Whether SetPdfTarget can send the pages into a file.
     virtual bool CanPrintToFile() const { return false; }
+    // The paper of the next page begun (by Begin or NewPage): width and
+    // height in inches as a score keeps them, and its orientation. A sink
+    // whose paper cannot change keeps its own.
+    virtual void SetNextPaper(double, double, bool) {}
 };
 
 // Keeps what was sent, for tests.
@@ -73,6 +77,7 @@ public:
     bool End() override;
     void SetPdfTarget(const std::string& path, double widthInches, double heightInches) override;
     bool CanPrintToFile() const override { return true; }
+    void SetNextPaper(double widthInches, double heightInches, bool landscape) override;
     // Before Begin, on a printer already set up for PDF output: the file's
     // name as the user chose it, byte for byte (a name that is not UTF-8
     // included), in place of the printer's output file name.

@@ -1,6 +1,13 @@
 #include "palettes/frmTQDialogCommon.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QFontMetrics>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QVariant>
+
+#include <algorithm>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -24,9 +31,47 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* box, QPushButton*& ok, QPushButton
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
+int TitleBarWidth(const QWidget* form, const QString& title) {
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const int bar = std::max(24, form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
+    // A centred title keeps clear of the buttons on both sides: the icon and
+    // close button on one, room for two more on the other.
+    return QFontMetrics(bold).horizontalAdvance(title) + 6 * bar;
+}
+
+namespace {
+
+// A dialog of fixed size is as wide as its controls ask; a strut in its box
+// keeps it as wide as its title.
+void KeepTitleWhole(QWidget* form) {
+    auto* box = qobject_cast<QBoxLayout*>(form->layout());
+    if (!box || box->direction() != QBoxLayout::TopToBottom || !qobject_cast<QDialog*>(form))
+        return;
+    const int wanted = TitleBarWidth(form, form->windowTitle());
+    const QVariant held = form->property("TitleStrut");
+    if (held.toInt() == wanted)
+        return;
+    if (held.isValid()) {
+        for (int i = 0; i < box->count(); ++i)
+            if (QSpacerItem* s = box->itemAt(i)->spacerItem(); s && s->sizeHint().height() == 0 &&
+                                                               s->sizeHint().width() == held.toInt()) {
+                s->changeSize(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+                box->invalidate();
+                form->setProperty("TitleStrut", wanted);
+                return;
+            }
+    }
+    box->addSpacerItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    form->setProperty("TitleStrut", wanted);
+}
+
+} // namespace
+
 void LocaliseDialog(QWidget* form) {
     if (Language && Language->Loaded())
         Language->SetLanguage(form);
+    KeepTitleWhole(form);
 }
 
 void EndMainTextEntry() {

@@ -1,5 +1,6 @@
 #include "palettes/frmTQText.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@ TfrmText::TfrmText(QWidget* parent) : QDialog(parent) {
     edtText->setFont(f);
     box->addWidget(edtText);
     edtText->setMinimumSize(360, 120);
+    edtText->installEventFilter(this);
     QPushButton *ok = nullptr, *cancel = nullptr;
     AddOkCancel(this, box, ok, cancel);
     // OK writes the lines before the dialog closes.
@@ -46,6 +48,17 @@ void TfrmText::btnOKClick() {
     }
     WriteTextLines(lines);
     accept();
+}
+
+bool TfrmText::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtText && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            btnOKClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmText::showEvent(QShowEvent* e) {

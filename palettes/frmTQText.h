@@ -15,4 +15,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Return in the edit presses OK, as in every other dialog of one entry.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -262,7 +262,7 @@ bool TLayoutMgr::SaveLayoutFile(int paletteId, const std::string& fileName) {
     for (const TButLayout& s : items_)
         add(std::snprintf(buf, sizeof buf, "%d %d %d %d\n", s.tag, s.page, s.row, s.column));
     if (!WriteFileAtomic(fileName, text)) {
-        MessageOkById(1043, fileName, mkError);
+        MessageOkById(1043, "\n" + fileName, mkError);
         return false;
     }
     saved = true;
@@ -348,7 +348,7 @@ bool TLayoutMgr::LoadLayoutFile(int paletteId, const std::string& fileName,
         return false;
     }
     if (!ReadWholeFile(fileName, text, kMaxLayoutFileBytes)) {
-        MessageOkById(1044, fileName, mkError);
+        MessageOkById(1044, "\n" + fileName, mkError);
         return false;
     }
     TLayoutFileData data;

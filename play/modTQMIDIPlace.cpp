@@ -24,6 +24,7 @@ constexpr int kMsgStavesTooMany = 3720;
 constexpr int kMsgNoNotes = 3722;
 constexpr int kMsgSystemSkipped = 4310;
 constexpr int kMsgPercussionLeftOut = 4311;
+constexpr int kMsgPartRead = 4312;
 constexpr int kEmptyCode = 32;
 
 int PageCount0() { return frmMainTQ ? static_cast<int>(frmMainTQ->PageSets[0].size()) : 0; }
@@ -461,8 +462,12 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         MessageOkById(kMsgSystemSkipped, "\n" + fileName, mkWarning);
     if (PercussionLeftOut > 0)
         MessageOkById(kMsgPercussionLeftOut, "\n" + fileName, mkInformation);
-    if (Damaged)
-        MessageOkById(kMsgBadFormat, "\n" + fileName, mkError);
+    if (Damaged) {
+        // What was read before the damage is placed: the user is told which
+        // tracks were not read whole, not that nothing was read.
+        const std::string tracks = CutTracksText();
+        MessageOkById(kMsgPartRead, (tracks.empty() ? "" : " " + tracks) + "\n" + fileName, mkWarning);
+    }
     if (MIDIImportHooks().Finished)
         MIDIImportHooks().Finished(fileName);
     return Placed > 0;

@@ -165,7 +165,14 @@ void TMIDIReader::ReadTracks() {
     Tracks.clear();
     MetaList.clear();
     Channels.clear();
+    CutTracks.clear();
     TrackCount = 0;
+    auto cut = [this](int first, int last) {
+        if (!CutTracks.empty() && CutTracks.back().second + 1 >= first)
+            CutTracks.back().second = std::max(CutTracks.back().second, last);
+        else
+            CutTracks.emplace_back(first, last);
+    };
     // The tracks of a format-2 file are sequences that follow one another.
     int64_t start = 0;
     while (TrackCount < DeclaredTracks) {
@@ -173,6 +180,7 @@ void TMIDIReader::ReadTracks() {
         if (Left() < 8) {
             // Fewer chunks than declared (or a few stray bytes after the last).
             Damaged = true;
+            cut(TrackCount + 1, DeclaredTracks);
             break;
         }
         const std::size_t tagPos = Pos;
@@ -180,7 +188,8 @@ void TMIDIReader::ReadTracks() {
         const uint32_t length = ReadBigEndian(4);
         const bool isTrack = std::memcmp(Data.data() + tagPos, "MTrk", 4) == 0;
         std::size_t end = Pos + length;
-        if (length > Data.size() - Pos) {
+        const bool cutShort = length > Data.size() - Pos;
+        if (cutShort) {
             Damaged = true;
             end = Data.size();
         }
@@ -191,12 +200,29 @@ void TMIDIReader::ReadTracks() {
         Limit = end;
         Tracks.emplace_back();
         ++TrackCount;
+        const bool damagedBefore = Damaged;
+        Damaged = false;
         const int64_t trackEnd = ReadTrack(Tracks.back(), start);
+        if (Damaged || cutShort)
+            cut(TrackCount, TrackCount);
+        Damaged = Damaged || damagedBefore;
         if (Format == 2)
             start = trackEnd;
         Pos = end;
     }
     Limit = Data.size();
+}
+
+std::string TMIDIReader::CutTracksText() const {
+    std::string text;
+    for (const auto& [first, last] : CutTracks) {
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(first);
+        if (last > first)
+            text += "-" + std::to_string(last);
+    }
+    return text;
 }
 
 int64_t TMIDIReader::ReadTrack(TMIDITruck& track, int64_t start) {

@@ -15,7 +15,9 @@
 // a frame) is read as seconds. Only when the file is read and its header
 // confirmed does the new score replace the current one. A file that is not
 // read whole (a chunk cut short, a data byte that cannot be read, fewer track
-// chunks than declared) places what was read and reports 1045 once. A system
+// chunks than declared) places what was read and says which tracks were not
+// read whole (4312); when nothing could be placed it is refused with 1045 and
+// the score stays as it was. A system
 // message (F1..F6, the real-time F8..FE) is skipped with its data bytes and
 // told once (4310). Events kept as none (pitch bend, pressure) pass their time
 // on to the next event. The percussion of channel 10 is not placed, and the
@@ -162,6 +164,9 @@ public:
     TMIDISounding Sounding[144];
     std::string FileName;
     bool Damaged = false;         // the file was not read whole
+    // Tracks (numbered from 1 in the file's order) not read whole: broken off,
+    // unreadable from some event on, or missing; runs of numbers, first and last.
+    std::vector<std::pair<int, int>> CutTracks;
     bool TooLong = false;         // the file's time is beyond what a score can hold
     int SystemSkipped = 0;        // system messages (F1..FE but F7) skipped with their data
     int PercussionLeftOut = 0;    // notes of channel 10 not placed
@@ -188,6 +193,8 @@ public:
     void ReadBody();
     // Every track chunk after the header.
     void ReadTracks();
+    // The tracks not read whole, for the user: "2, 5-7".
+    std::string CutTracksText() const;
     // Ticks of a quarter note. A file in SMPTE time counts frames a second
     // times ticks a frame; its quarter is taken as half a second (120 a
     // minute), or a whole second when half a second is no whole number of ticks.

@@ -31,6 +31,28 @@
 
 namespace {
 
+std::string TrimBlanks(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Whether the page being drawn already shows text (as one of its text cells,
+// in either layer): the score's own title line on its first page.
+bool PageShowsText(const TMainView& mv, const std::string& text) {
+    const std::string wanted = TrimBlanks(text);
+    for (const TLayer& pages : mv.PageSets) {
+        if (mv.CurPage < 0 || mv.CurPage >= static_cast<int>(pages.size()))
+            continue;
+        for (const TCellRow& row : pages[static_cast<std::size_t>(mv.CurPage)])
+            for (const TCell& cell : row)
+                if (cell.cellType == ctText && TrimBlanks(cell.Text()) == wanted)
+                    return true;
+    }
+    return false;
+}
+
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 
@@ -213,7 +235,8 @@ void TDrawEngine::DrawPageFooter(const TRect& grid) {
     SetFontSize(size);
     // The page is headed by the score's title, whole: from the grid's left
     // edge, in a smaller size when it would run past the page's right edge.
-    if (!mv->PrintTitle.empty()) {
+    // A page that shows the title itself is not headed with it again.
+    if (!mv->PrintTitle.empty() && !PageShowsText(*mv, mv->PrintTitle)) {
         // The title is score text: bytes of the Chinese code page (ASCII included).
         if (auto title = DecodeForDisplay(mv->PrintTitle, csGB2312)) {
             const float room = static_cast<float>(mv->OutCanvas->Size().cx - grid.Left) - xu;
@@ -228,7 +251,8 @@ void TDrawEngine::DrawPageFooter(const TRect& grid) {
         CanvasTextOut(static_cast<float>((grid.Left + grid.Right) / 2) - xu, static_cast<float>(grid.Bottom) + xu,
                       PageLabel(mv->CurPage + mv->PageNumberBase, " "));
     if (mv->OutputKind == 1 && mv->chkIncludeFileNameChecked)
-        CanvasTextOutRight(static_cast<float>(mv->OutCanvas->Size().cx) - 2.0f * xu, yu / 2.0f, mv->FileName);
+        CanvasTextOutRight(static_cast<float>(mv->OutCanvas->Size().cx) - 2.0f * xu, yu / 2.0f,
+                           ShownFileName(mv->FileName));
 }
 
 void TDrawEngine::DrawLayers(int colFrom, int rowFrom, int colTo, int rowTo) {

@@ -10,6 +10,9 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
+#include <algorithm>
+
+#include "platform/core/TQCodec.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQMainView.h"
@@ -188,7 +191,7 @@ void TMainView::mitSaveClick() {
     // Another program or window wrote the file since this score read or
     // wrote it: its work is not thrown away unasked.
     if (StampedFileName == FileName && ChangedOnDisk(FileStamp, FileName)) {
-        const int answer = MessageById(mbYesNoCancel, kFileChangedOnDiskId, "\n" + FileName, mkWarning);
+        const int answer = MessageById(mbYesNoAndCancel, kFileChangedOnDiskId, "\n" + FileName, mkWarning);
         if (answer == mrNo)
             mitSaveAsClick();
         if (answer != mrYes)
@@ -257,6 +260,17 @@ void GetMusicTitle(const TMainScore& main, TMusic& entry) {
                     return;
                 }
             }
+        }
+    }
+    if (entry.FileName == "Untitled") {
+        // Score texts are bytes of their code page: the word goes in GBK.
+        std::string bytes;
+        const std::string word = ShownFileName("Untitled");
+        const bool ascii = std::all_of(word.begin(), word.end(), [](char ch) { return (ch & 0x80) == 0; });
+        if (ascii || Utf8ToCharset(word, 134, bytes)) {
+            entry.Title = ascii ? word : bytes;
+            entry.TitleCharset = ascii ? 0 : 134;
+            return;
         }
     }
     entry.Title = ChangeFileExt(ExtractFileName(entry.FileName), "");

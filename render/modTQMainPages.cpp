@@ -32,16 +32,14 @@ int LayerPageCount(const TMainView& v) {
 
 bool IsUntitled(const std::string& name) { return name.empty() || name == "Untitled"; }
 
-// The file name as the window shows it: a score not yet saved is called
-// "untitled" in the Chinese interface's own words (string 1028).
+} // namespace
+
 std::string ShownFileName(const std::string& name) {
     if (name != "Untitled" || !UseChineseStrings())
         return name;
     const std::string word = GetStringById(1028);
     return word.empty() ? name : word;
 }
-
-} // namespace
 
 std::string ProgramVersionText() {
     char buf[32];

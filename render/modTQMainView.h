@@ -367,8 +367,13 @@ struct TMusic {
     int PageCount = 0;      // pages of the score at the last refresh
 };
 // The title of the score held by main: the first title-like text cell of
-// page 0, else the file name without folder and extension.
+// page 0, else the file name without folder and extension; a score not yet
+// saved is called "untitled" in the interface's own words (string 1028).
 void GetMusicTitle(const TMainScore& main, TMusic& entry);
+
+// The file name as the window shows it: a score not yet saved is called
+// "untitled" in the interface's own words (string 1028).
+std::string ShownFileName(const std::string& name);
 
 // The version shown in captions: 5.2 with four decimals, trailing zeros cut
 // after the first decimal ("5.2").

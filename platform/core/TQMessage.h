@@ -14,8 +14,10 @@
 #include <vector>
 
 enum TMsgKind { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3 };
+// mbYesNoCancel: Yes and Cancel (its No button stays hidden).
 // mbSaveDontSaveCancel: Save (mrYes), Don't Save (mrNo) and Cancel (mrCancel).
-enum TMsgButtons { mbOK = 0, mbYesNo = 1, mbYesNoCancel = 2, mbSaveDontSaveCancel = 3 };
+// mbYesNoAndCancel: Yes (mrYes), No (mrNo) and Cancel (mrCancel), all three shown.
+enum TMsgButtons { mbOK = 0, mbYesNo = 1, mbYesNoCancel = 2, mbSaveDontSaveCancel = 3, mbYesNoAndCancel = 4 };
 // Modal results, as the Windows dialogs return them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 

@@ -16,8 +16,17 @@
 #include <fstream>
 #include <iterator>
 
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
 #include "app/frmTQMain.h"
 #include "edit/frmTQWestNotes.h"
+#include "lang/frmTQMessage.h"
+#include "output/frmTQPrint.h"
+#include "output/frmTQSaveImage.h"
 #include "lang/modTQStringIds.h"
 #include "model/modTQBinFile.h"
 #include "model/modTQMainScore.h"
@@ -129,6 +138,13 @@ TEST_F(FilesWindow, SaveAsksBeforeReplacingAFileChangedOnDisk) {
             ASSERT_FALSE(rec.shown.empty()) << "no question\n" << Listing(dir.path());
             EXPECT_EQ(rec.shown[0].id, sidFileChangedOnDisk);
             EXPECT_NE(rec.shown[0].text.find(path), std::string::npos) << rec.shown[0].text;
+            {
+                // the box shows each of the three answers its text offers
+                TfrmMsgYNC box(w.get());
+                box.Prepare(rec.shown[0]);
+                for (QPushButton* b : {box.btnYes, box.btnNo, box.btnCancel})
+                    EXPECT_TRUE(b->isVisibleTo(&box)) << b->objectName().toStdString() << " hidden";
+            }
             EXPECT_EQ(NoteInFile(path), a.noteAfter) << Listing(dir.path());
             if (a.answer != mrYes) {
                 EXPECT_EQ(Bytes(path), theirs) << "the other program's file is untouched";
@@ -326,5 +342,124 @@ TEST_F(FilesWindow, CommandKeysWorkWhileAToolWindowHasTheFocus) {
             Key(Qt::Key_Z, Qt::ControlModifier, {}, spin);
             EXPECT_EQ(At(2, 4).Note, '3') << "Ctrl+Z in a number box left the score alone";
         }
+    }
+}
+
+TEST_F(FilesWindow, ADamagedScoreIsNamedOnALineOfItsOwn) {
+    // Open of a file that is not a whole score says "wrong format" and names
+    // the file apart from the message, in either reader, in either language.
+    const std::string good = OpenOwnScore();
+    const std::string bytes = Bytes(good);
+    struct Damage {
+        const char* what;
+        std::string content;
+    };
+    const Damage damages[] = {
+        {"binary score cut after its header", bytes.substr(0, 12)},
+        {"binary score cut in half", bytes.substr(0, bytes.size() / 2)},
+        {"text score with a broken first line", "Tonquill Versio\n4.1\n1\n"},
+    };
+    const bool wasChinese = Language->UseChinese;
+    for (const bool chinese : {true, false}) {
+        Language->UseChinese = chinese;
+        Language->LoadLanguageDll();
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(d.what) + (chinese ? ", Chinese" : ", English"));
+            const std::string path = (dir / "bad.mus").string();
+            {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out << d.content;
+            }
+            rec.Clear();
+            w->OpenFromPath(path);
+            ASSERT_EQ(Shown(), std::vector<int>{1045});
+            EXPECT_EQ(rec.shown[0].text, Language->GetString(1045) + "\n" + path);
+            EXPECT_EQ(w->FileName, good) << "the open score stays";
+        }
+    }
+    Language->UseChinese = wasChinese;
+    Language->LoadLanguageDll();
+}
+
+TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
+    // Each writer of the File menu, pointed at a file that exists: one
+    // question, the same box (kind and buttons) everywhere; Cancel keeps the file.
+    Row(1, "~ 1 2 3 5");
+    struct Writer {
+        const char* what;
+        std::string file;
+        std::function<void()> run;
+    };
+    const std::string mid = (dir / "tune.mid").string();
+    const std::string printed = (dir / "printed.pdf").string();
+    const std::string imagePdf = (dir / "image.pdf").string();
+    const std::string jpeg = (dir / "image.jpg").string();
+    auto saveImage = [this](std::string name, bool pdf) {
+        QTimer::singleShot(0, [this, name, pdf] {
+            auto* d = qobject_cast<TfrmSaveImage*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->OnAskFileName = [name](const QString&) { return name; };
+            (pdf ? d->rbtPDF : d->rbtJPEG)->click();
+            d->rbtCurrentPage->setChecked(true);
+            d->btnOK->click();
+            if (QApplication::activeModalWidget() == d)
+                d->reject();
+        });
+        QAction* item = w->findChild<QAction*>(QStringLiteral("mitSavetoBMP"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    };
+    const Writer writers[] = {
+        {"MIDI export", mid,
+         [&] {
+             // the file dialog is answered with the file, then closed when it
+             // comes back after the question
+             QTimer::singleShot(0, [&] {
+                 auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                 ASSERT_NE(d, nullptr);
+                 d->selectFile(QString::fromStdString(mid));
+                 QTimer::singleShot(0, [] {
+                     if (auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                         again->reject();
+                 });
+                 static_cast<QDialog*>(d)->accept();
+             });
+             Trigger("btnSaveMIDI");
+         }},
+        {"Print to a PDF file", printed,
+         [&] {
+             QTimer::singleShot(0, [&] {
+                 auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
+                 ASSERT_NE(d, nullptr);
+                 d->OnAskPdfFile = [&] { return printed; };
+                 d->chkPrintToPdf->setChecked(true);
+                 d->btnOk->click();
+             });
+             {
+                 QAction* print = w->findChild<QAction*>(QStringLiteral("mitPrint"));
+                 ASSERT_NE(print, nullptr);
+                 print->trigger();
+             }
+         }},
+        {"Save as Image, PDF", imagePdf, [&] { saveImage(imagePdf, true); }},
+        {"Save as Image, JPEG", jpeg, [&] { saveImage(jpeg, false); }},
+    };
+    std::vector<std::pair<int, int>> boxes; // kind and buttons of each question
+    for (const Writer& wr : writers) {
+        SCOPED_TRACE(wr.what);
+        {
+            std::ofstream(wr.file) << "kept";
+        }
+        rec.Clear();
+        rec.Answer(mrCancel);
+        wr.run();
+        QApplication::processEvents();
+        ASSERT_EQ(Shown(), std::vector<int>{2701});
+        boxes.push_back({rec.shown[0].kind, rec.shown[0].buttons});
+        EXPECT_EQ(Bytes(wr.file), "kept");
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].first, mkWarning) << writers[i].what;
+        EXPECT_EQ(boxes[i].second, mbYesNoCancel) << writers[i].what;
     }
 }

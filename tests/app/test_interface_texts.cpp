@@ -619,7 +619,7 @@ protected:
         TfrmMath math(w.get());
         look(&math, "frmMath");
         // the message form with each set of buttons and the check box
-        for (TMsgButtons buttons : {mbOK, mbYesNo, mbYesNoCancel, mbSaveDontSaveCancel}) {
+        for (TMsgButtons buttons : {mbOK, mbYesNo, mbYesNoCancel, mbSaveDontSaveCancel, mbYesNoAndCancel}) {
             TfrmMsgYNC box(w.get());
             box.Prepare(Language->BuildMessageForm(1022, "", mkConfirmation, buttons, true, 0));
             look(&box, "frmMsgYNC");

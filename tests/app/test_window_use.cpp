@@ -266,7 +266,8 @@ TEST_F(WindowUse, ClicksWhileAPiecePlaysLeaveTheScoreAndTheControlsAsTheyWere) {
     // the top tool bar's button of a command
     auto topButton = [&](const char* name) -> QToolButton* {
         for (QObject* o : w->CommandAction(name)->associatedObjects())
-            if (auto* b = qobject_cast<QToolButton*>(o); b && b->parentWidget() == w->tbrlTop)
+            if (auto* b = qobject_cast<QToolButton*>(o);
+                b && (b->parentWidget() == w->tbrlTop || b->parentWidget() == w->tbrlTop2))
                 return b;
         return nullptr;
     };
@@ -275,8 +276,9 @@ TEST_F(WindowUse, ClicksWhileAPiecePlaysLeaveTheScoreAndTheControlsAsTheyWere) {
     // what the user can reach and whether it is enabled
     auto states = [&] {
         std::map<std::string, bool> out;
-        for (QToolButton* b : w->tbrLeft->findChildren<QToolButton*>())
-            out["left " + b->objectName().toStdString()] = b->isEnabled();
+        for (QToolBar* left : {w->tbrLeft, w->tbrLeft2})
+            for (QToolButton* b : left->findChildren<QToolButton*>())
+                out["left " + b->objectName().toStdString()] = b->isEnabled();
         for (const char* name : topEditing)
             out[name] = topButton(name)->isEnabled();
         for (QMenu* m : MenuBarMenus(*w))

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <tuple>
 
 #include "lang/modTQHistory.h"
 #include "lang/modTQMainSettings.h"
@@ -368,3 +369,59 @@ TEST_F(BookWindowTest, BrowserListsScoresAndHandsBackItsFolder) {
 }
 
 } // namespace
+
+TEST_F(BookWindowTest, ABookOfLetterAndLegalScoresPrintsEachOnItsPaperAfterItsContents) {
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // A Letter score of two pages and a Legal score of one, each with its
+    // title line; Print Book with "Print table of contents" ticked, to a PDF.
+    files.clear();
+    for (const auto& [name, height, pages] :
+         {std::tuple<const char*, float, int>{"Letter Song", 11.0f, 2}, {"Legal Song", 14.0f, 1}}) {
+        TViewFixture score{12, 4};
+        score.view.PaperHeight = height;
+        score.view.PaperType = height > 11.0f ? 1 : 0;
+        ASSERT_TRUE(score.view.CalcPageGrid());
+        for (int p = 0; p < pages; ++p) {
+            score.view.AllocatePage(0, p, true, 0, 0);
+            score.view.PageSets[0].at(static_cast<size_t>(p)).at(2).at(1) = TScoreFixture::Cell("5");
+        }
+        TCell& title = score.view.PageSets[0].at(0).at(0).at(2);
+        title.cellType = ctText;
+        title.Text() = name;
+        score.view.PageCount = pages;
+        files.push_back((dir / (std::string(name) + ".mus")).string());
+        ASSERT_TRUE(score.view.SaveScore(files.back(), false));
+    }
+    auto book = Book();
+    QPrinter printer(QPrinter::HighResolution);
+    book->MakePrintSink = [&]() -> std::unique_ptr<TPrintSink> { return std::make_unique<TQPrinterSink>(printer); };
+    TfrmPrintBook* d = book->PrintBookDialog();
+    d->FormShow();
+    ASSERT_TRUE(d->chkTableContent->isChecked()) << "ticked as the dialog opens";
+    d->chkPrintToPdf->setChecked(true);
+    const std::string pdf = (tmp / "songs.pdf").string();
+    d->OnAskPdfFile = [&] { return pdf; };
+    d->btnNextClick();
+    d->btnPrintClick();
+    const std::string quoted = "'" + pdf + "'";
+    const std::string info = tqtest::CommandOutput("pdfinfo -f 1 -l 4 " + quoted);
+    ASSERT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+4\n)"))) << info;
+    // the contents page, then each page on its own score's paper
+    const char* sizes[] = {"612 x 792", "612 x 792", "612 x 792", "612 x 1008"};
+    for (int p = 0; p < 4; ++p)
+        EXPECT_TRUE(std::regex_search(info, std::regex("Page +" + std::to_string(p + 1) + " size: +" + sizes[p] + " pts")))
+            << "page " << p + 1 << "\n" << info;
+    // the contents name each score and the page it starts on
+    const std::string contents = tqtest::CommandOutput("pdftotext -layout -f 1 -l 1 " + quoted + " -");
+    EXPECT_NE(contents.find("Contents"), std::string::npos) << contents;
+    EXPECT_TRUE(std::regex_search(contents, std::regex(R"(Letter Song \.+ ?1\s)"))) << contents;
+    EXPECT_TRUE(std::regex_search(contents, std::regex(R"(Legal Song \.+ ?3\s)"))) << contents;
+    // a Letter page's number stands at its own bottom, not 3 in above it
+    const std::string words = tqtest::CommandOutput("pdftotext -bbox -f 3 -l 3 " + quoted + " -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(words, m, std::regex(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">2<)re")))
+        << words;
+    EXPECT_GT(std::stod(m[2]), 792.0 - 72.0) << "the page number of the second Letter page";
+    EXPECT_LE(std::stod(m[2]), 792.0);
+}

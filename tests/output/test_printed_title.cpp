@@ -49,11 +49,19 @@ TEST_F(ChineseTitle, PrintWindowAndPrintedFooterShowTheChineseTitle) {
         }));
         EXPECT_EQ(shown.toStdString(), kTitle) << "charset " << charset;
 
+        // the second page, which does not show the title itself, is headed by it
+        if (fx.view.PageSets[0].size() < 2) {
+            fx.view.AllocatePage(0, 1, true, 0, 0);
+            fx.view.PageSets[0][1][2][1] = TScoreFixture::Cell("5");
+            fx.view.PageCount = 2;
+        }
         TRecordingPrintSink sink(800, 1100);
         TPrintOptions options;
+        options.AllPages = true;
         ASSERT_TRUE(PrintPagesDirect(fx.view, sink, options));
+        ASSERT_EQ(sink.PageStarts.size(), 2u);
         bool footer = false;
-        for (size_t k = 0; k < sink.Canvas->size(); ++k)
+        for (size_t k = sink.PageStarts[1]; k < sink.Canvas->size(); ++k)
             footer = footer || ((*sink.Canvas)[k].Op == TCanvasOp::TextOut && (*sink.Canvas)[k].Text == kTitle);
         EXPECT_TRUE(footer) << "the footer carries the title, charset " << charset;
     }

@@ -250,7 +250,8 @@ TEST_F(MidiImportTest, UnreadableOrForeignFilesLeaveTheScore) {
     EXPECT_EQ(fx_.At(1, 6).Note, 3) << "score untouched";
 }
 
-// Damaged files: no crash, one report, no notes made of skipped bytes.
+// Damaged files: no crash, one report (wrong format when nothing was placed,
+// a part read when the notes before the damage were), no notes made of skipped bytes.
 TEST_F(MidiImportTest, DamagedFiles) {
     auto oneNote = [] { return TSmfTrack().Note(0, 60, 480); };
     std::string cutTrack = SmfFile(0, 480, {oneNote().Note(0, 62, 480).End()});
@@ -281,21 +282,21 @@ TEST_F(MidiImportTest, DamagedFiles) {
         int cells;
     } cases[] = {
         {"RIFF header", riff, false, {1045}, 0},
-        {"track cut short", cutTrack, true, {1045}, 2},
-        {"EOF in a VLQ", vlqAtEof, true, {1045}, 1},
-        {"text of length 0x0FFFFFFF", longText, true, {1045}, 1},
+        {"track cut short", cutTrack, true, {4312}, 2},
+        {"EOF in a VLQ", vlqAtEof, true, {4312}, 1},
+        {"text of length 0x0FFFFFFF", longText, true, {4312}, 1},
         {"division 0", divisionZero, false, {1045}, 0},
         {"SMPTE time", smpte, true, {}, 1},
         {"SMPTE of 23 frames a second", smpte23, false, {1045}, 0},
-        {"65535 tracks declared", manyTracks, true, {1045}, 1},
+        {"65535 tracks declared", manyTracks, true, {4312}, 1},
         {"tempo 0", tempoZero, true, {}, 1},
         {"sysex between notes", sysex, true, {}, 2},
         {"pitch bend under running note-on", bend, true, {}, 2},
         {"time signature dd 9", ddNine, true, {}, 1},
         // the stray byte skipped and told, then its data bytes misread as events
-        {"unknown status byte", badStatus, true, {4310, 1045}, 1},
-        {"a delta of five bytes", longVlq, true, {1045}, 1},
-        {"a status byte as the key", statusAsKey, true, {1045}, 1},
+        {"unknown status byte", badStatus, true, {4310, 4312}, 1},
+        {"a delta of five bytes", longVlq, true, {4312}, 1},
+        {"a status byte as the key", statusAsKey, true, {4312}, 1},
         {"no notes", noNotes, false, {3722}, 0},
         {"header cut short", headerOnly, false, {1045}, 0},
     };
