@@ -117,8 +117,8 @@ TEST(BinScoreErrors, DamagedFilesGiveTheirMessageAndChangeNothing) {
             EXPECT_TRUE(m.recorder.shown.empty());
         } else {
             ASSERT_EQ(m.Ids(), std::vector<int>{c.message});
-            const std::string extra = c.message == 1045 ? path : "\n" + path;
-            EXPECT_EQ(m.recorder.shown[0].text, std::to_string(c.message) + extra);
+            // the file on a line of its own after the message, as every file message has it
+            EXPECT_EQ(m.recorder.shown[0].text, std::to_string(c.message) + "\n" + path);
             EXPECT_EQ(m.recorder.shown[0].kind, mkError);
         }
 
