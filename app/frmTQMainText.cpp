@@ -203,10 +203,21 @@ void TfrmMainTQ::CommitTextEntry() {
     const bool syllable = !keyText && !bytes.empty() && CurLayer == 0 && FindVerseSystem(SelRow0, systemTop, systemStaff);
     if (VerseSystemTop >= 0 && (!syllable || VerseSystemTop != systemTop || VerseSystemPage != CurPage))
         MakeVerseRoom(true);
-    if (syllable)
+    // A syllable typed into the row right over the next row of music (the
+    // row of that row's marks, no verse yet) gets a line of its own: the next
+    // system moves down a line with its marks, and the verse keeps its room.
+    bool newLine = syllable && SelRow0 + 1 < Rows && StartsOtherSystem(systemStaff, SelRow0 + 1);
+    if (newLine && CurPage < static_cast<int>(PageSets[0].size()))
+        for (const TCell& c : PageSets[0][static_cast<std::size_t>(CurPage)][static_cast<std::size_t>(SelRow0)])
+            newLine = newLine && c.cellType != ctText;
+    if (newLine) {
+        Undo.SaveScoreSnapshot(true);
+        Ed.InsertLine(CurPage, SelRow0);
+    } else if (syllable) {
         Undo.SaveRows(std::max(0, systemTop - 1), std::min(Rows - 1, systemStaff + 4), HasJianpuPage());
-    else
+    } else {
         Undo.SaveUndo();
+    }
     auto& layer = PageSets[static_cast<std::size_t>(CurLayer)];
     if (CurPage < 0 || CurPage >= static_cast<int>(layer.size()) || !IsValidCellPos(SelCol0, SelRow0))
         return;
@@ -242,8 +253,11 @@ void TfrmMainTQ::CommitTextEntry() {
         btnLayerImageIndex = 60;
         ShowControls();
     }
-    RedrawCells(syllable ? 0 : SelCol0, syllable ? std::max(0, systemTop - 1) : SelRow0, Cols - 1,
-                std::min(Rows - 1, SelRow1 + 2));
+    if (newLine)
+        RedrawPage();
+    else
+        RedrawCells(syllable ? 0 : SelCol0, syllable ? std::max(0, systemTop - 1) : SelRow0, Cols - 1,
+                    std::min(Rows - 1, SelRow1 + 2));
 }
 
 void TfrmMainTQ::btnEnterTextClick() {

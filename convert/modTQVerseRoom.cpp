@@ -303,3 +303,15 @@ bool FindVerseSystem(int row, int& firstRow, int& lastRow) {
     }
     return false;
 }
+
+bool StartsOtherSystem(int staffRow, int row) {
+    if (!IsMusicRow(row))
+        return false;
+    const std::vector<TGroupData> saved = GroupRows;
+    GroupRows.clear();
+    GetRowGroup(staffRow, -1);
+    const bool same =
+        std::any_of(GroupRows.begin(), GroupRows.end(), [row](const TGroupData& g) { return g.row == row; });
+    GroupRows = saved;
+    return !same;
+}

@@ -29,3 +29,7 @@ void GiveBackVerseRoom(int firstRow, int lastRow);
 // over it (through text and empty rows, up to four) and its system's first
 // staff. False when there is none.
 bool FindVerseSystem(int row, int& firstRow, int& lastRow);
+
+// Whether row is a music row of a system other than the one whose staff is at
+// staffRow (the next system, not the lower staff of staffRow's own group).
+bool StartsOtherSystem(int staffRow, int row);

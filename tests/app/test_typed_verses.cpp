@@ -63,16 +63,30 @@ class TypedVerses : public TEnglishWindowTest {
     // Every verse of every line, left to right, each syllable at the cell
     // under its note as the row stood before the verse's first syllable; the
     // text entry ends after the last one.
-    void TypeVersesLeftToRight(const TTypedSong& song) {
-        for (const TTypedLine& line : song.lines)
+    // Returns the song as it then stands: a verse that needs the row over the
+    // next row of notes moves that row (and the rows after it) down.
+    TTypedSong TypeVersesLeftToRight(TTypedSong song) {
+        int moved = 0;
+        for (size_t l = 0; l < song.lines.size(); ++l) {
+            TTypedLine& line = song.lines[l];
+            line.row += moved;
+            const int next = l + 1 < song.lines.size() ? song.lines[l + 1].row + moved : -1;
             for (size_t v = 0; v < line.verses.size(); ++v) {
                 const std::vector<int> at = Sounds(line.row);
                 for (size_t k = 0; k < line.verses[v].size() && k < at.size(); ++k)
                     if (!line.verses[v][k].empty())
                         TypeSyllable(at[k], line.row + 1 + static_cast<int>(v), line.verses[v][k]);
             }
+            if (next >= 0) {
+                int now = next;
+                while (now < w->Rows && Sounds(now).empty())
+                    ++now;
+                moved += now - next;
+            }
+        }
         w->btnEnterText->setChecked(false);
         QApplication::processEvents();
+        return song;
     }
     // Each syllable under the note it belongs to.
     void ExpectSyllablesUnderTheirNotes(const TTypedSong& song) {
@@ -118,6 +132,18 @@ TTypedSong BirthdayWithThreeVerses() {
     return out;
 }
 
+// 送别 with a third verse, the pinyin of its first: there are only three rows
+// between its two rows of notes, and the row over the second holds the tie
+// of its hairpin's first note.
+TTypedSong SongBieWithThreeVerses() {
+    TTypedSong out = SongBie();
+    out.lines[0].verses.push_back({"cháng", "tíng", "", "wài", "gǔ", "dào", "biān", "fāng", "cǎo", "", "bì", "", "",
+                                   "lián", "tiān", "wǎn"});
+    out.lines[1].verses.push_back({"fēng", "fú", "", "liǔ", "dí", "shēng", "cán", "xī", "yáng", "shān", "wài",
+                                   "shān", "", "jīn", "", "xiāo", "bié", "mèng", "hán", "chóu"});
+    return out;
+}
+
 } // namespace
 
 // 友谊地久天长 (1=F, 4/4, a pick-up) with three verses, Chinese, English and
@@ -141,8 +167,62 @@ TEST_F(TypedVerses, BirthdaySongTakesThreeVerses) {
     ExpectThreeVersesKeepTheSong(song, PlayedNotes(false));
 }
 
-void TypedVerses::ExpectThreeVersesKeepTheSong(const TTypedSong& song, const std::vector<TSoundedNote>& before) {
-    TypeVersesLeftToRight(song);
+// 送别 (its triplet, tie over a bar line, sixteenths, slur and hairpin) gets
+// three verses too: the third one under its first row needs the row that
+// holds the tie over its second row, and the second row moves down a row,
+// its tie with it, rather than losing the tie to the verse.
+TEST_F(TypedVerses, SongBieTakesThreeVersesAndItsSecondRowMovesDown) {
+    const TTypedSong song = SongBieWithThreeVerses();
+    TypeNotes(song);
+    ExpectThreeVersesKeepTheSong(song, PlayedNotes(false));
+}
+
+// A syllable typed into the row over the next row of notes puts a line in
+// over that row, which moves down with the tie over it; one Undo takes the
+// line and the syllable back.
+TEST_F(TypedVerses, SyllableOverTheNextRowGetsItsOwnLineUndoneInOneStep) {
+    TypeSong(SongBie(), [this](int c, int r) -> TCell& { return At(c, r); });
+    // The page as a whole-score undo step gives it back (a line put in and
+    // taken out again): the fixture's key and time cells keep their texts in
+    // another form until then.
+    Click(0, 5);
+    Menu("mitInsertLine");
+    Menu("mitUndo");
+    const TPage before = w->PageSets[0][0];
+    const std::vector<int> notes = Sounds(6);
+    ASSERT_EQ(At(15, 5).markType, 1);
+    TypeSyllable(Sounds(2).front(), 5, "cháng");
+    w->btnEnterText->setChecked(false);
+    QApplication::processEvents();
+    EXPECT_EQ(At(Sounds(2).front(), 5).Text(), LyricCell("cháng").Text());
+    EXPECT_EQ(Sounds(7), notes) << "the next row of notes moved down one line, unspread";
+    EXPECT_EQ(At(15, 6).markType, 1) << "its tie went with it";
+    EXPECT_EQ(At(15, 6).iEnd, 17);
+    Menu("mitUndo");
+    EXPECT_TRUE(w->PageSets[0][0] == before);
+}
+
+// The row between the two staves of a grand staff is the system's own: a
+// syllable typed there puts no line in, the bass staff stays under it.
+TEST_F(TypedVerses, SyllableBetweenTheStavesOfAGrandStaffKeepsTheStaff) {
+    const char* rows[] = {"&G/1{mark=54191118,jEnd=4} ~ T:3/4 W:3@-2 W:4@0 W:4@-1 |", "&F/1 ~ T:3/4 W:2@4. ~ ~ |"};
+    for (int k = 0; k < 2; ++k) {
+        std::istringstream in(rows[k]);
+        std::string token;
+        for (int col = 0; in >> token; ++col)
+            At(col, 2 + 2 * k) = TScoreFixture::Cell(token);
+    }
+    const std::vector<TSoundedNote> before = PlayedNotes(true);
+    TypeSyllable(3, 3, "la");
+    w->btnEnterText->setChecked(false);
+    QApplication::processEvents();
+    EXPECT_EQ(At(3, 3).Text(), LyricCell("la").Text());
+    EXPECT_TRUE(IsClefCell(At(0, 4))) << "the bass staff moved";
+    EXPECT_EQ(PlayedNotes(true), before);
+}
+
+void TypedVerses::ExpectThreeVersesKeepTheSong(const TTypedSong& typed, const std::vector<TSoundedNote>& before) {
+    const TTypedSong song = TypeVersesLeftToRight(typed);
     ExpectSyllablesUnderTheirNotes(song);
     EXPECT_EQ(PlayedNotes(false), before) << "the verses changed a note";
     for (const TTypedLine& line : song.lines)
