@@ -19,6 +19,8 @@
 #include "model/modTQRowQuery.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/play/TQMidiBytes.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQMusicFonts.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -202,6 +204,54 @@ TEST_F(ShiftWindow, ChangeToneFiveHalfTonesDownKeepsTheJig) {
     AnswerShiftStaff(5, 1);
     Menu("mitChangeToneAllPages");
     EXPECT_EQ(Export("changed.mid"), jianpu);
+}
+
+// The collisions of the first `rows` rows drawn at a zoom that touch an item
+// `of` accepts.
+template <class Of>
+std::vector<TCollision> CollisionsOf(TMainView& v, int rows, int zoom, Of of) {
+    FitPaintBox(v, v.Cols, rows, zoom);
+    const TInkProbe probe(v);
+    std::vector<TCollision> out;
+    for (const TCollision& c :
+         probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); }))
+        if (of(c.colA, c.rowA) || of(c.colB, c.rowB))
+            out.push_back(c);
+    return out;
+}
+
+// The minuet as Jianpu: each row's key text, its 3/4 and its first notes
+// (the bass row's G-B-D chord) stand apart, straight after the conversion
+// and after Change Tone one tone up, at zoom 1 and 2.
+TEST_F(ShiftWindow, ConvertedMinuetKeepsKeyTextTimeAndFirstChordApart) {
+    const TMusicFonts fonts(true, true);
+    ImportMinuet();
+    Menu("mitWesternToChineseAllPages");
+    // The head of a row: the cells before its first note.
+    auto head = [this](int c, int r) {
+        if (r < 0 || c < 0 || r >= w->Rows || c >= w->Cols)
+            return false;
+        for (int k = 0; k < c; ++k)
+            if (IsNoteCell(At(k, r)) || IsBarLineCell(At(k, r)))
+                return false;
+        return true;
+    };
+    for (const char* step : {"converted", "changed"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "changed") {
+            AnswerShiftStaff(2, 0);
+            Menu("mitChangeToneAllPages");
+        }
+        int keyTexts = 0;
+        for (int r = 0; r < w->Rows; ++r)
+            for (int c = 0; c < w->Cols; ++c)
+                keyTexts += IsJianpuKeyTextCell(At(c, r)) && head(c, r);
+        EXPECT_GE(keyTexts, 2) << "a key text at the head of each hand's row";
+        for (int zoom : {1, 2}) {
+            const auto list = CollisionsOf(*w, w->Rows, zoom, head);
+            EXPECT_TRUE(list.empty()) << "zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+        }
+    }
 }
 
 } // namespace
