@@ -664,6 +664,26 @@ void DrawLyric(TDrawEngine* d, const TCell& cell, const TCell& note, int col, in
     CanvasTextOut(middle - 0.5f * (dash.left + dash.right), p.ty + drop, "-");
 }
 
+// A measure number: digits in a frame, in the score's note font.
+bool IsNumberMark(const TCell& cell) {
+    return AttrHasNibble(cell.Attr, 0xF0) && cell.FontName() == "NT" && !cell.Text().empty() &&
+           std::all_of(cell.Text().begin(), cell.Text().end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// How far a measure number in row whose frame spans x0..x1 and ends at bottom
+// rises so that the staff under it (the next row, or the one after when the
+// number stands a row higher) keeps a quarter space clear of it: its heads,
+// ledger lines and the stems going up; 0 when it is clear already.
+float NumberMarkLift(TDrawEngine* d, int row, float x0, float x1, float bottom) {
+    for (int k = 1; k <= 2; ++k) {
+        if (row + k >= MainView()->Rows || !IsWestRow(row + k, 0, -1))
+            continue;
+        const float top = StaffInkTopOver(d, row + k - 1, x0, x1) - LyricClear() - 1.0f;
+        return std::max(0.0f, bottom - top);
+    }
+    return 0.0f;
+}
+
 } // namespace
 
 float LyricPairSpan(const TCell& left, const TCell& right) {
@@ -728,7 +748,10 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
     }
 
     float bx = x + 0.2f * v;
-    const float by = y + 0.5f * u - static_cast<float>(extent.cy / 2);
+    float by = y + 0.5f * u - static_cast<float>(extent.cy / 2);
+    if (IsNumberMark(cell))
+        by -= NumberMarkLift(d, row, bx - 0.12f * v, bx + static_cast<float>(extent.cx) + 0.2f * v,
+                             by + static_cast<float>(extent.cy));
     SetBrushStyle(bsClear);
 
     bool drawn = false;

@@ -21,6 +21,7 @@
 
 #include "app/frmTQMain.h"
 #include "edit/frmTQBowDir.h"
+#include "edit/frmTQMeasureCount.h"
 #include "edit/frmTQWestNotes.h"
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
@@ -347,6 +348,40 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighNotes) {
         for (int c = 0; c < w->Cols; ++c)
             signs += At(c, 3).cellType == ctSymbol;
         EXPECT_EQ(signs, 8);
+        w->RedrawPage();
+        const TInkProbe ink(*w);
+        const auto hits = ink.Collisions([](const TInkItem&, const TInkItem&) { return false; });
+        for (const TCollision& h : hits)
+            EXPECT_FALSE((h.rowA == 3) != (h.rowB == 3)) << TInkProbe::Describe({h});
+    }
+}
+
+// Measure numbers from 98 on over a staff whose bars open on notes with their
+// stems up, one of them high over the staff on a ledger line: each number, its
+// frame included, keeps clear of the stem, head and ledger line beside and
+// under it, at both zooms.
+TEST_F(WindowCommands, MeasureNumbersKeepClearOfStems) {
+    TMusicFonts fonts(true, true);
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        StartWindow();
+        w->mitNew->trigger();
+        Undo.ClearUndoFiles();
+        FitPaintBox(*w, w->Cols, 8, zoom);
+        Row(4, "&G{iEnd=30} W:3@2{opt=1} W:3@0 W:3@-1 W:3@2 | W:3@-4{opt=1} W:3@0 W:3@-3 W:3@-2 | "
+               "W:3@-8{opt=1} W:3@-1 W:3@0 W:3@1 | W:3@4{opt=1} W:3@3 W:3@2 W:3@1 |");
+        Select(1, 4, 1, 4);
+        WhenShown<TfrmMeasureCount>([](TfrmMeasureCount& f) {
+            f.rbtEvery->setChecked(true);
+            f.spnMeasureInc->setValue(1);
+            f.spnStartNo->setValue(98);
+            f.rbtEntirePeice->setChecked(true);
+            f.btnOk->click();
+        });
+        Trigger("mitAddMeasureCount");
+        for (int c : {0, 5, 10, 15})
+            EXPECT_EQ(At(c, 3).cellType, ctText) << "a number over the bar at column " << c;
+        EXPECT_EQ(At(10, 3).Text(), "100");
         w->RedrawPage();
         const TInkProbe ink(*w);
         const auto hits = ink.Collisions([](const TInkItem&, const TInkItem&) { return false; });
