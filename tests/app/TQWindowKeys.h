@@ -107,6 +107,21 @@ struct TWindowKeys : TWindowCells {
 // A shown main window of 1000 x 800, the active one, on fresh preferences, its
 // message boxes recorded, the undo store empty, no modifier key held; all put
 // back afterwards.
+// Once the modal dialog of type Form is up, act on it; act ends with OK or Cancel.
+template <class Form>
+void WhenShown(std::function<void(Form&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* f = qobject_cast<Form*>(QApplication::activeModalWidget());
+        if (!f) {
+            ADD_FAILURE() << "the dialog is not up";
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+            return;
+        }
+        act(*f);
+    });
+}
+
 class TWindowTest : public ::testing::Test, public TWindowKeys {
 public:
     void SetUp() override {
@@ -117,6 +132,13 @@ public:
         CurLayer = 0;
         AltDown = ShiftDown = CtrlDown = false;
         Undo.ClearUndoFiles();
+    }
+    // A menu command of the window, by its action's name, as a click on it.
+    void Menu(const char* action) {
+        QAction* a = w->CommandAction(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        QApplication::processEvents();
     }
     void TearDown() override {
         w.reset();

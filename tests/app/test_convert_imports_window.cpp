@@ -46,12 +46,6 @@ std::string NoteLines(const std::vector<TNote>& notes, int track, int channel) {
 
 class ConvertImportsWindow : public TEnglishWindowTest {
   protected:
-    void Menu(const char* action) {
-        QAction* a = w->CommandAction(action);
-        ASSERT_NE(a, nullptr) << action;
-        a->trigger();
-        QApplication::processEvents();
-    }
     // File -> Save as MIDI to a file of the test folder, read by mido.
     tqtest::TMidoFile Export(const std::string& name) {
         const std::string path = (dir / name).string();

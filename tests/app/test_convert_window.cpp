@@ -58,12 +58,6 @@ class ConvertWindow : public TWindowTest {
         AltDown = ShiftDown = CtrlDown = false;
         rec.Clear();
     }
-    void Menu(const char* action) {
-        QAction* a = w->CommandAction(action);
-        ASSERT_NE(a, nullptr) << action;
-        a->trigger();
-        QApplication::processEvents();
-    }
     // The notes of the score as played from its first cell (TQPlayedNotes.h).
     std::vector<TSoundedNote> Played(bool west) { return PlayedNotes(west); }
     bool Shown(int id) const {

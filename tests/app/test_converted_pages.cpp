@@ -51,12 +51,6 @@ class ConvertedPages : public TEnglishWindowTest {
         rec.Clear();
         fonts.emplace(true, true);
     }
-    void Menu(const char* action) {
-        QAction* a = w->CommandAction(action);
-        ASSERT_NE(a, nullptr) << action;
-        a->trigger();
-        QApplication::processEvents();
-    }
     void TypeIn(const TTypedSong& song) {
         TypeSong(song, [this](int c, int r) -> TCell& { return At(c, r); });
     }

@@ -130,12 +130,6 @@ protected:
         ShiftStaffExec() = nullptr;
         TEnglishWindowTest::TearDown();
     }
-    void Menu(const char* action) {
-        QAction* a = w->CommandAction(action);
-        ASSERT_NE(a, nullptr) << action;
-        a->trigger();
-        QApplication::processEvents();
-    }
     // File -> Save as MIDI into the test folder; the path, read later.
     std::string Export(const std::string& name) {
         const std::string path = (dir / (name + ".mid")).string();

@@ -81,12 +81,6 @@ protected:
         ShiftStaffExec() = nullptr;
         TEnglishWindowTest::TearDown();
     }
-    void Menu(const char* action) {
-        QAction* a = w->CommandAction(action);
-        ASSERT_NE(a, nullptr) << action;
-        a->trigger();
-        QApplication::processEvents();
-    }
     std::vector<TNote> Export(const std::string& name, int move = 0) {
         const std::string path = (dir / name).string();
         AnswerFileDialog([path](QFileDialog* d) {

@@ -149,21 +149,6 @@ std::string Bytes(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Once the modal dialog of type Form is up, act on it; act ends with OK or Cancel.
-template <class Form>
-void WhenShown(std::function<void(Form&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* f = qobject_cast<Form*>(QApplication::activeModalWidget());
-        if (!f) {
-            ADD_FAILURE() << "the dialog is not up";
-            if (QApplication::activeModalWidget())
-                QApplication::activeModalWidget()->close();
-            return;
-        }
-        act(*f);
-    });
-}
-
 class ToolCommandsSongs : public TEnglishWindowTest {
   protected:
     void TearDown() override {

@@ -30,12 +30,6 @@ namespace {
 
 class TypedVerses : public TEnglishWindowTest {
   protected:
-    void Menu(const char* action) {
-        QAction* a = w->CommandAction(action);
-        ASSERT_NE(a, nullptr) << action;
-        a->trigger();
-        QApplication::processEvents();
-    }
     // The song's notes (and its key and time) without its verses.
     void TypeNotes(const TTypedSong& song) {
         TTypedSong bare = song;

@@ -45,21 +45,6 @@ QAbstractButton* ButtonWithTag(QWidget* window, int tag) {
     return nullptr;
 }
 
-// Once the modal dialog of type Form is up, act on it; act ends with OK or Cancel.
-template <class Form>
-void WhenShown(std::function<void(Form&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* f = qobject_cast<Form*>(QApplication::activeModalWidget());
-        if (!f) {
-            ADD_FAILURE() << "the dialog is not up";
-            if (QApplication::activeModalWidget())
-                QApplication::activeModalWidget()->close();
-            return;
-        }
-        act(*f);
-    });
-}
-
 class WindowCommands : public TEnglishWindowTest {
   protected:
     void Click(QWidget* window, int tag) {
