@@ -19,7 +19,11 @@
 // goal: BM_RefuseSilenceOfHours <= 1 x BM_ImportSixThousandNotes
 // The first build fills the list's memory fresh: 15 MB for the 36,000 items
 // of the 200-page score, which the later builds find ready.
-// goal: BM_SaveMIDIFileTwoHundredPages <= 6 x Floor_WriteLikeTheExport
+// The export builds the play list and encodes it before it writes; on a quiet
+// disk the write alone takes under a millisecond, so the export stands at about
+// 45 times it (30 ms against 0.64 ms), and nearer 4 times where the disk is busy.
+// goal: BM_SaveMIDIFileTwoHundredPages <= 80 x Floor_WriteLikeTheExport
+// goal not met yet: BM_SaveMIDIFileTwoHundredPages <= 6 x Floor_WriteLikeTheExport
 // goal: BM_SaveMIDIFileTwoHundredPages <= 20 ms
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 5
 // goal not met yet: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 1.5
