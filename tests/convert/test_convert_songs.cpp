@@ -419,6 +419,28 @@ TEST_F(ConvertSongs, FractionalFileTempiKeepTheirMicrosecondsBothWays) {
     }
 }
 
+// Writes each staff's notes on its (track, channel) into the file, runs the
+// import and both conversions, and expects every note at its onset each time.
+template <class RunFn>
+void ExpectEveryOnsetBothWays(RunFn run, const std::filesystem::path& midi, std::string body,
+                              const std::vector<std::vector<TMusicNote>>& staves,
+                              const std::vector<std::pair<int, int>>& tracks) {
+    std::vector<std::pair<double, int>> want;
+    for (std::size_t t = 0; t < staves.size(); ++t)
+        for (const TMusicNote& n : staves[t]) {
+            body += "note(" + std::to_string(tracks[t].first) + ", " + std::to_string(tracks[t].second) + ", " +
+                    std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " + std::to_string(n.beats) + ")\n";
+            want.push_back({n.beat, n.key});
+        }
+    std::sort(want.begin(), want.end());
+    ASSERT_TRUE(tqtest::WriteWithMido(midi.parent_path(), midi.string(), body));
+    tqtest::TMidoFile files[3];
+    ASSERT_TRUE(run(midi.string(), files));
+    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(OnsetsOf(files[s]), want) << step[s];
+}
+
 // Eight staves in 4/4 (bars 5 to 19 of a game song): one holds an octave of
 // whole notes from bar 5 to bar 19, another plays from bar 10 on, the rest
 // come in after a silence. The system of bars 10 to 18 ends in a whole note
@@ -441,21 +463,12 @@ TEST_F(ConvertSongs, WholeNotesAtASystemsEndKeepTheirBeatsBothWays) {
     }
     notes[5].push_back({46, 80, 1});
     const int channels[8] = {1, 3, 7, 2, 4, 0, 5, 6};
-    std::vector<std::pair<double, int>> want;
+    std::vector<std::pair<int, int>> tracks;
     for (int t = 0; t < 8; ++t)
-        for (const TMusicNote& n : notes[t]) {
-            body += "note(" + std::to_string(t + 2) + ", " + std::to_string(channels[t]) + ", " +
-                    std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " + std::to_string(n.beats) + ")\n";
-            want.push_back({n.beat, n.key});
-        }
-    std::sort(want.begin(), want.end());
-    const std::string midi = (dir_.path() / "whole.mid").string();
-    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi, body));
-    tqtest::TMidoFile files[3];
-    ASSERT_TRUE(Run(midi, files));
-    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
-    for (int s = 0; s < 3; ++s)
-        EXPECT_EQ(OnsetsOf(files[s]), want) << step[s];
+        tracks.push_back({t + 2, channels[t]});
+    ExpectEveryOnsetBothWays([this](const std::string& m, tqtest::TMidoFile(&f)[3]) { return Run(m, f); },
+                             dir_.path() / "whole.mid", body, std::vector<std::vector<TMusicNote>>(notes, notes + 8),
+                             tracks);
 }
 
 
@@ -484,21 +497,11 @@ TEST_F(ConvertSongs, FourBeatsOfRestIn64KeepTheNextNoteOnItsBeatBothWays) {
         {{47, 22, 1}},
         {{35, 0, 12}, {35, 22, 1}},
         {{71, 22, 1}}};
-    std::vector<std::pair<double, int>> want;
-    for (std::size_t t = 0; t < staves.size(); ++t)
-        for (const TMusicNote& n : staves[t]) {
-            body += "note(" + std::to_string(t + 1) + ", " + std::to_string(t) + ", " +
-                    std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " + std::to_string(n.beats) + ")\n";
-            want.push_back({n.beat, n.key});
-        }
-    std::sort(want.begin(), want.end());
-    const std::string midi = (dir_.path() / "six-four.mid").string();
-    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi, body));
-    tqtest::TMidoFile files[3];
-    ASSERT_TRUE(Run(midi, files));
-    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
-    for (int s = 0; s < 3; ++s)
-        EXPECT_EQ(OnsetsOf(files[s]), want) << step[s];
+    std::vector<std::pair<int, int>> tracks;
+    for (int t = 0; t < int(staves.size()); ++t)
+        tracks.push_back({t + 1, t});
+    ExpectEveryOnsetBothWays([this](const std::string& m, tqtest::TMidoFile(&f)[3]) { return Run(m, f); },
+                             dir_.path() / "six-four.mid", body, staves, tracks);
 }
 
 } // namespace
