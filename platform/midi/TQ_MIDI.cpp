@@ -333,6 +333,10 @@ int OpenDevice(TMidiDevice& d, const TOpenRequest& request) {
     }
     fluid_settings_setnum(d.settings, "synth.sample-rate", kSampleRate);
     fluid_settings_setnum(d.settings, "synth.gain", kGain);
+    // Samples load with the instrument that uses them, not the whole soundfont
+    // at start: loading every sample took half the start's CPU time, and the
+    // loader's worker threads spin on every core while it runs.
+    fluid_settings_setint(d.settings, "synth.dynamic-sample-loading", 1);
     d.synth = new_fluid_synth(d.settings);
     if (!d.synth) {
         Report(d, "cannot start the synthesizer; notes are not heard");
