@@ -288,15 +288,12 @@ void WriteEmbeddedImages(const std::vector<TImageEntry>& images, const std::stri
     for (const TImageEntry& e : images) {
         if (e.name.empty())
             continue;
-        std::string target = IncludeTrailingSeparator(folder) + e.name;
-        FILE* f = std::fopen(target.c_str(), "wbx"); // fails when the file exists
-        if (!f)
+        // An image already in the folder is the user's and stays; a new one
+        // appears whole or not at all.
+        const std::string target = IncludeTrailingSeparator(folder) + e.name;
+        if (FileExists(target))
             continue;
-        bool ok = e.bytes.empty() || std::fwrite(e.bytes.data(), 1, e.bytes.size(), f) == e.bytes.size();
-        if (std::fclose(f) != 0)
-            ok = false;
-        if (!ok)
-            std::remove(target.c_str());
+        WriteFileAtomic(target, e.bytes);
     }
 }
 
