@@ -289,7 +289,7 @@ TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
          {"G4", "B4", "D5", "F#4", "G4", "D5", "En5", "F#5", "G5", "G4", "-"}},
         {"F sharp minor: the raised seventh is E sharp", "F#m", {66, 69, 73, 65, 66, 73, 65, 66},
          {"F4", "A4", "C5", "E#4", "F4", "C5", "E#4", "F4"}},
-        {"C major: a step of a second goes to the next letter", "", {72, 70, 72, 63, 65, 61, 59, 60},
+        {"C major: a step of a second goes to the next letter", "C", {72, 70, 72, 63, 65, 61, 59, 60},
          {"C5", "Bb4", "C5", "Eb4", "F4", "C#4", "B3", "Cn4"}},
     };
     for (const TCase& c : cases) {
@@ -1383,8 +1383,14 @@ TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
     for (int col = 0; col < v.Cols; ++col) {
         if (cell(rows[1], col).markType == 86)
             marks.push_back(col);
+        // The ties over a bar line (the half notes from beat 2 are tied on
+        // the middle of their bars too).
         if (cell(rows[0], col).markType == 1 && cell(rows[0], col).iEnd > col)
-            ties.push_back(col);
+            for (int c = col + 1; c < cell(rows[0], col).iEnd; ++c)
+                if (IsBarLineCode(cell(rows[0], c).Note)) {
+                    ties.push_back(col);
+                    break;
+                }
     }
     ASSERT_EQ(marks.size(), 3u) << "a triplet in every bar";
     ASSERT_EQ(ties.size(), 2u) << "a tie over the first two bar lines";
