@@ -672,6 +672,34 @@ TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
     }
 }
 
+// A chord of a second over ledger lines, its stem down (its head set aside
+// to the left), tied to itself on the middle of the bar in a bar of 16ths
+// (boogi_marabi's E5 D6 E6): its ties started where a head set aside to the
+// right would stand, so short of room that they ended on the ledger lines
+// reaching out under the next chord's aside head. They end clear of them.
+TEST_F(ImportedEngraving, TiesBetweenChordsOfASecondClearTheirLedgerLines) {
+    ASSERT_TRUE(Import("for i, k in enumerate([72, 74, 76, 77, 79, 77]):\n"
+                       "    note(0, 0, k, i * 0.25, 0.25)\n"
+                       "    note(0, 0, k, 2.5 + i * 0.25, 0.25)\n"
+                       "for k in (76, 86, 88):\n"
+                       "    note(0, 0, k, 1.5, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const std::pair<int, int> ends = FirstTie(v, {row});
+    const int from = ends.first, to = ends.second;
+    ASSERT_GE(from, 0) << "no tie";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const auto ties = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == from && it.what == "Polygon";
+        });
+        const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == to && it.what == "FillRect";
+        });
+        ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
+        EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
+    });
+}
+
 // A spread system spaces its notes as an engraver does, each doubling of the
 // value widening its space by about half, not twice: three bars of four
 // 16ths, two eighths and two quarters spread over a row. Spread in proportion
