@@ -558,8 +558,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // neighbouring columns it starts over the right of the first chord's heads.
     const float head = 0.56f * W;
     float x1 = Left() + (static_cast<float>(col) + 0.8f) * W + 0.2f * W * cell.xAdj;
-    if (hasSecond(cell))
-        x1 += head;
+    if (hasSecond(cell) && !(HasStem(cell) && !Flipped(cell)))
+        x1 += head; // set aside to the right (a stem down sets it aside to the left)
     if (HasStem(cell) && Flipped(cell))
         x1 += 0.05f * W;
     float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.15f) * W + 0.2f * W * e.xAdj;

@@ -115,6 +115,26 @@ std::vector<TMIDIStaffItem> BarRests(int64_t a, int64_t b, int64_t barFrom, int 
     return out;
 }
 
+// Where a note of [a, b) in a bar that starts at barFrom is tied so that the
+// bar's beats show: one that starts after the first beat of a 4/4 bar and
+// crosses its middle is tied there; in a compound metre (6/8, 9/8, 12/8) one
+// that crosses a dotted-quarter beat is tied on it, unless it starts on a
+// beat and lasts whole beats.
+std::vector<int64_t> BeatTies(int64_t a, int64_t b, int64_t barFrom, int barUnits, int beat) {
+    std::vector<int64_t> ties;
+    if (beat == kBeat && barUnits == 4 * kBeat) {
+        const int64_t middle = barFrom + 2 * kBeat;
+        if (a > barFrom && a < middle && b > middle)
+            ties.push_back(middle);
+    } else if (beat > 0 && RestValueOf(beat, false) == nullptr && beat % 3 == 0) {
+        if ((a - barFrom) % beat == 0 && (b - a) % beat == 0)
+            return ties;
+        for (int64_t q = barFrom + ((a - barFrom) / beat + 1) * beat; q < b; q += beat)
+            ties.push_back(q);
+    }
+    return ties;
+}
+
 } // namespace
 
 namespace midilayout {
@@ -135,17 +155,21 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
             items.insert(items.end(), rests.begin(), rests.end());
             return;
         }
-        const std::vector<TValueOf> parts = Decompose(b - a);
-        for (std::size_t k = 0; k < parts.size(); ++k) {
-            TMIDIStaffItem it;
-            it.start = a;
-            it.units = parts[k].units;
-            it.value = parts[k].value;
-            it.dots = parts[k].dots;
-            it.seg = seg;
-            it.tieOn = k + 1 < parts.size() || tieAtEnd;
-            items.push_back(it);
-            a += parts[k].units;
+        const std::vector<int64_t> ties = BeatTies(a, b, barFrom, barUnits, beat);
+        for (std::size_t piece = 0; piece <= ties.size(); ++piece) {
+            const int64_t pieceEnd = piece < ties.size() ? ties[piece] : b;
+            const std::vector<TValueOf> parts = Decompose(pieceEnd - a);
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                TMIDIStaffItem it;
+                it.start = a;
+                it.units = parts[k].units;
+                it.value = parts[k].value;
+                it.dots = parts[k].dots;
+                it.seg = seg;
+                it.tieOn = k + 1 < parts.size() || piece < ties.size() || tieAtEnd;
+                items.push_back(it);
+                a += parts[k].units;
+            }
         }
     };
     // Inside a triplet span of the staff every note and rest is one note of

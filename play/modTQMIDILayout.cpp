@@ -59,32 +59,65 @@ int KeyCodeOfSharps(int sf) {
     return sf >= 0 ? sharps[sf] : flats[-sf];
 }
 
-// Whether the notes sound in the minor key of the signature rather than in
-// its major: the pitch classes, weighted by length, against the two keys'
+// How well the pitch classes of the notes, weighted by length, fit the keys'
 // tonal profiles (Krumhansl and Kessler's probe-tone ratings).
-bool SoundsMinor(const std::vector<TMIDIFileNote>& notes, int sharps) {
-    static const double kMajor[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
-    static const double kMinor[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
-    double weight[12] = {};
-    for (const TMIDIFileNote& n : notes)
-        weight[n.key % 12] += static_cast<double>(std::max<int64_t>(n.off - n.on, 1));
-    auto correlation = [&](const double* profile, int tonic) {
+class TKeyProfile {
+  public:
+    explicit TKeyProfile(const std::vector<TMIDIFileNote>& notes) {
+        for (const TMIDIFileNote& n : notes)
+            weight_[n.key % 12] += static_cast<double>(std::max<int64_t>(n.off - n.on, 1));
+    }
+    // The correlation with the major or minor key of a signature.
+    double Fit(int sharps, bool minor) const {
+        static const double kMajor[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+        static const double kMinor[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+        const double* profile = minor ? kMinor : kMajor;
+        const int major = ((7 * sharps) % 12 + 12) % 12;
+        const int tonic = minor ? (major + 9) % 12 : major;
         double mx = 0, my = 0;
         for (int i = 0; i < 12; ++i) {
-            mx += weight[(tonic + i) % 12] / 12;
+            mx += weight_[(tonic + i) % 12] / 12;
             my += profile[i] / 12;
         }
         double sxy = 0, sxx = 0, syy = 0;
         for (int i = 0; i < 12; ++i) {
-            const double x = weight[(tonic + i) % 12] - mx, y = profile[i] - my;
+            const double x = weight_[(tonic + i) % 12] - mx, y = profile[i] - my;
             sxy += x * y;
             sxx += x * x;
             syy += y * y;
         }
         return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0.0;
-    };
-    const int major = ((7 * sharps) % 12 + 12) % 12;
-    return correlation(kMinor, (major + 9) % 12) > correlation(kMajor, major);
+    }
+
+  private:
+    double weight_[12] = {};
+};
+
+// Whether the notes sound in the minor key of the signature rather than in
+// its major.
+bool SoundsMinor(const TKeyProfile& profile, int sharps) { return profile.Fit(sharps, true) > profile.Fit(sharps, false); }
+
+// The key of a file without a key signature: the one of the 24 (F sharp
+// major and D sharp minor written with sharps) that its notes fit best; of
+// keys that fit alike the one of fewer accidentals, major first. Notes that
+// fit no key clearly (a chromatic run), or another key hardly better than C
+// major or A minor (a few notes), stay without a signature.
+void KeyOfTheNotes(const TKeyProfile& profile, int& sharps, bool& minor) {
+    constexpr double kClearFit = 0.5, kClearlyBetter = 0.05;
+    sharps = 0;
+    minor = false;
+    double best = std::max(std::max(profile.Fit(0, false), profile.Fit(0, true)) + kClearlyBetter, kClearFit);
+    for (int n = 1; n <= 6; ++n)
+        for (const int sf : {n, -n})
+            for (const bool m : {false, true}) {
+                if (sf < 0 && n == 6)
+                    continue; // G flat is written as F sharp
+                if (const double fit = profile.Fit(sf, m); fit > best) {
+                    best = fit;
+                    sharps = sf;
+                    minor = m;
+                }
+            }
 }
 
 } // namespace
@@ -164,9 +197,15 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
                                  e.velocity != 0 && !(e.octave == 0 && e.pitch == 0 && e.velocity == 1);
     if (notes.empty())
         return false;
-    SignatureSharps = static_cast<int16_t>(std::clamp(StartSharps, -7, 7));
+    // A file that names no key at its start takes the key its notes sound in.
+    const TKeyProfile profile(notes);
+    int sharps = StartSharps;
+    bool minor = StartMinor;
+    if (!StartKeyRead)
+        KeyOfTheNotes(profile, sharps, minor);
+    SignatureSharps = static_cast<int16_t>(std::clamp(sharps, -7, 7));
     Key = static_cast<int8_t>(KeyCodeOfSharps(SignatureSharps));
-    minorKey_ = StartMinor || SoundsMinor(notes, SignatureSharps);
+    minorKey_ = minor || SoundsMinor(profile, SignatureSharps);
 
     // The steps: staves for the parts, each staff's notes on the grid of
     // written values, bars from the time signatures, bars into systems.
@@ -191,6 +230,8 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
         if (!PlanBars(bars, maxBars))
             return false;
     }
+    for (TStaffPlan& st : staves_)
+        st.passage = PassageSpellings(st.keys, SignatureSharps, minorKey_);
     if (!PlaceSystems(bars, cols, rows, maxSystems)) {
         MessageId = kMsgTooLarge;
         return false;

@@ -34,10 +34,13 @@ int MeterColumn(int sharps);
 int FirstNoteColumnOf(int sharps, bool first);
 
 // The key a piece is spelt in: its signature and whether it is the minor key
-// of that signature (tonic a minor third below the major's).
+// of that signature (tonic a minor third below the major's); and, where a
+// staff's passage spells a pitch class the key says nothing about one way,
+// the letter (C 0 .. B 6) it takes, by pitch class (-1: none).
 struct TSpellKey {
     int sharps = 0;
     bool minor = false;
+    const std::vector<int8_t>* passage = nullptr;
 };
 
 // A chord's heads on a staff of the clef, lowest first, each with the
@@ -52,11 +55,17 @@ struct THead {
 std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
                               int clef, std::vector<int8_t>& memory);
 
-// Each key's line in the staff's segment: the semitones to the nearest key of
-// the next segment (above positive); where the next is the same key or there
-// is none, the way from the segment before (a note reached from below rises),
-// as +kLineFromBefore or -kLineFromBefore; 0 when neither says.
-constexpr int kLineFromBefore = 1000;
+// Each key's line in the staff's segment where the line moves through it:
+// reached and left by steps of a semitone or a tone the same way (a repeat or
+// a held note passed over), the semitones to the nearest key of the next
+// segment; 0 elsewhere, where the key takes its passage's spelling.
 std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg);
+
+// How a staff's notes spell each pitch class the key says nothing about (see
+// TSpellKey): as most of its notes that the line does not move through lean
+// (a note stepping up to the next one its sharp, down its flat, the second
+// to a note of the key a letter away from it; reached from below, the sharp),
+// and where they lean both ways alike, the spelling nearer the key in fifths.
+std::vector<int8_t> PassageSpellings(const std::vector<std::vector<uint8_t>>& segs, int sharps, bool minor);
 
 } // namespace midilayout

@@ -58,7 +58,7 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
     // note or to the staff's next onset, whichever comes first. Onsets and ends
     // fall on 32nds, or on triplet eighths in a beat where three onsets lie
     // nearer to those.
-    const std::vector<std::vector<TRawNote>> byStaff = RawNotesByStaff(notes, staffOfNote);
+    std::vector<std::vector<TRawNote>> byStaff = RawNotesByStaff(notes, staffOfNote);
     pieceEnd_ = 0;
     if (findSpans) {
         const std::vector<std::pair<int64_t, int>> barLengths = BarLengthsInUnits();
@@ -68,6 +68,7 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
     }
     for (std::size_t s = 0; s < staves_.size(); ++s) {
         TStaffPlan& st = staves_[s];
+        ReadableEnds(byStaff[s], st.triplets);
         const std::vector<std::vector<int64_t>> ends = ChordSegments(st, byStaff[s]);
         FitSegmentEnds(st);
         HoldOverlappingNotes(st, ends);
@@ -278,6 +279,38 @@ void TMIDIReader::FitSegmentEnds(TStaffPlan& st) {
             seg.second = next;
         }
         pieceEnd_ = std::max(pieceEnd_, seg.second);
+    }
+}
+
+void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets) {
+    constexpr double kSixteenth = kBeat / 4.0;
+    auto snapTime = [&](double x) {
+        const TTripletSpan* span = SpanAt(triplets, Snap(x, kStep));
+        return span ? span->start + Snap(x - static_cast<double>(span->start), span->step) : Snap(x, kStep);
+    };
+    // The staff's onsets, each with the grid point it falls on (the list is
+    // in order of onset).
+    std::vector<std::pair<double, int64_t>> onsets;
+    for (const TRawNote& n : list)
+        onsets.push_back({n.on, snapTime(n.on)});
+    for (TRawNote& n : list) {
+        const double length = n.off - n.on;
+        const int64_t own = snapTime(n.on);
+        // The onsets of later grid points on either side of the end.
+        auto it = std::lower_bound(onsets.begin(), onsets.end(), n.off,
+                                   [](const std::pair<double, int64_t>& o, double x) { return o.first < x; });
+        double best = -1, bestDistance = kSixteenth;
+        if (it != onsets.end() && it->second > own)
+            best = it->first, bestDistance = it->first - n.off;
+        for (auto back = it; back != onsets.begin();) {
+            --back;
+            if (back->second <= own || n.off - back->first >= bestDistance)
+                break;
+            best = back->first;
+            bestDistance = n.off - back->first;
+        }
+        if (best >= 0 && bestDistance > 0 && bestDistance < kSixteenth && bestDistance * 4 < length)
+            n.off = best;
     }
 }
 

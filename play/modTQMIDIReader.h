@@ -276,6 +276,7 @@ private:
         std::vector<std::vector<uint8_t>> keys;         // their keys
         std::vector<bool> tied;                         // a note of the segment sounds on, tied, in the next
         std::vector<TTripletSpan> triplets;             // in order of time
+        std::vector<int8_t> passage; // the letter of each pitch class the key leaves open (PassageSpellings)
     };
     struct TChunkPlan {
         int64_t from = 0, to = 0; // units
@@ -338,6 +339,11 @@ private:
     void DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>>& byStaff);
     static std::vector<std::vector<int64_t>> ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list);
     void FitSegmentEnds(TStaffPlan& st);
+    // Ends a note where a musician reads it ending: at the staff's next onset
+    // when the file ends it a little before (a silence shorter than a 16th
+    // and than a quarter of the note) or a little after (a legato overlap as
+    // short). The onsets stay.
+    static void ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets);
     // Drops the triplet spans that another staff's items cross off their grid
     // (every span with `all`); true when any was dropped.
     bool DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all);

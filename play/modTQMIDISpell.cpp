@@ -63,22 +63,26 @@ int KeyLetter(int pc, const TSpellKey& key) {
     return -1;
 }
 
-// The letter a pitch class is written on, as an engraver spells it in the
-// key (KeyLetter); a black key the key says nothing about follows its line
-// (see SegmentLines): a step of a second to a note the key spells is written
-// a letter away from it (B flat between two Cs, E flat up to F, C sharp down
-// to B); otherwise rising the sharp of the letter below, falling the flat of
-// the letter above, and where the line says nothing the signature's sign.
-int SpellLetter(int pc, const TSpellKey& key, int line) {
-    if (const int l = KeyLetter(pc, key); l >= 0)
-        return l;
-    int sharpLetter = 0, flatLetter = 0;
+// The letters of a black key: the one it is the sharp of and the one it is
+// the flat of (C 0 .. B 6).
+void BlackKeyLetters(int pc, int& sharpLetter, int& flatLetter) {
+    sharpLetter = flatLetter = 0;
     for (int l = 0; l < 7; ++l) {
         if (AlterationOn(pc, l) == 1)
             sharpLetter = l;
         if (AlterationOn(pc, l) == -1)
             flatLetter = l;
     }
+}
+
+// The letter a black key the key says nothing about leans to by its line: a
+// step of a second to a note the key spells is written a letter away from it
+// (B flat between two Cs, E flat up to F, C sharp down to B); otherwise
+// rising the sharp of the letter below, falling the flat of the letter above,
+// and where the line says nothing the signature's sign.
+int LeaningLetter(int pc, const TSpellKey& key, int line) {
+    int sharpLetter = 0, flatLetter = 0;
+    BlackKeyLetters(pc, sharpLetter, flatLetter);
     if (line != 0 && std::abs(line) <= 2)
         if (const int to = KeyLetter(((pc + line) % 12 + 12) % 12, key); to >= 0) {
             const int from = (to + (line > 0 ? 6 : 1)) % 7; // the letter a second before it
@@ -89,6 +93,43 @@ int SpellLetter(int pc, const TSpellKey& key, int line) {
         }
     const bool sharp = line > 0 || (line == 0 && key.sharps >= 0);
     return sharp ? sharpLetter : flatLetter;
+}
+
+// The letter a pitch class is written on, as an engraver spells it in the
+// key (KeyLetter); a black key the key says nothing about follows the line
+// that moves through it (see SegmentLines), else takes its passage's
+// spelling, else leans as the signature does.
+int SpellLetter(int pc, const TSpellKey& key, int line) {
+    if (const int l = KeyLetter(pc, key); l >= 0)
+        return l;
+    if (line == 0 && key.passage && (*key.passage)[static_cast<std::size_t>(pc)] >= 0)
+        return (*key.passage)[static_cast<std::size_t>(pc)];
+    return LeaningLetter(pc, key, line);
+}
+
+// The nearest key of a chord to `key`; -1 for none.
+int Nearest(const std::vector<uint8_t>& keys, int key) {
+    int best = -1;
+    for (uint8_t k : keys)
+        if (best < 0 || std::abs(k - key) < std::abs(best - key))
+            best = k;
+    return best;
+}
+
+// The nearest other key the line goes to from segment `seg` the way `dir`
+// (+1 on, -1 back), passing over the segments that strike or hold the key
+// again (a few at most); -1 for none.
+int NeighbourKey(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg, int key, int dir) {
+    constexpr int kLook = 4;
+    for (int n = 1; n <= kLook; ++n) {
+        const long s = static_cast<long>(seg) + dir * n;
+        if (s < 0 || s >= static_cast<long>(segs.size()))
+            return -1;
+        const int k = Nearest(segs[static_cast<std::size_t>(s)], key);
+        if (k >= 0 && k != key)
+            return k;
+    }
+    return -1;
 }
 
 // A key's staff position on a staff of the clef, and its alteration (-2 .. 2).
@@ -139,25 +180,59 @@ std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vecto
 }
 
 std::vector<int> SegmentLines(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg) {
-    auto nearest = [](const std::vector<uint8_t>& keys, int key) {
-        int best = -1;
-        for (uint8_t k : keys)
-            if (best < 0 || std::abs(k - key) < std::abs(best - key))
-                best = k;
-        return best;
-    };
     std::vector<int> lines;
     for (uint8_t key : segs[seg]) {
-        int line = 0;
-        if (seg + 1 < segs.size())
-            if (const int n = nearest(segs[seg + 1], key); n >= 0 && n != key)
-                line = n - key;
-        if (line == 0 && seg > 0)
-            if (const int b = nearest(segs[seg - 1], key); b >= 0 && b != key)
-                line = b < key ? kLineFromBefore : -kLineFromBefore;
-        lines.push_back(line);
+        const int before = NeighbourKey(segs, seg, key, -1), after = NeighbourKey(segs, seg, key, 1);
+        const bool through = before >= 0 && after >= 0 && (before < key) == (key < after) &&
+                             std::abs(key - before) <= 2 && std::abs(after - key) <= 2;
+        lines.push_back(through ? after - key : 0);
     }
     return lines;
+}
+
+std::vector<int8_t> PassageSpellings(const std::vector<std::vector<uint8_t>>& segs, int sharps, bool minor) {
+    const TSpellKey key{sharps, minor, nullptr};
+    int sharpVotes[12] = {}, flatVotes[12] = {};
+    for (std::size_t seg = 0; seg < segs.size(); ++seg) {
+        const std::vector<int> through = SegmentLines(segs, seg);
+        for (std::size_t k = 0; k < segs[seg].size(); ++k) {
+            const int note = segs[seg][k], pc = note % 12;
+            if (through[k] != 0 || KeyLetter(pc, key) >= 0)
+                continue;
+            // The way the note leans: to the nearest key of the next chord,
+            // else from the chord before.
+            int line = 0;
+            if (seg + 1 < segs.size())
+                if (const int n = Nearest(segs[seg + 1], note); n >= 0 && n != note)
+                    line = n - note;
+            if (line == 0 && seg > 0)
+                if (const int b = Nearest(segs[seg - 1], note); b >= 0 && b != note)
+                    line = b < note ? 1000 : -1000;
+            int sharpLetter = 0, flatLetter = 0;
+            BlackKeyLetters(pc, sharpLetter, flatLetter);
+            (LeaningLetter(pc, key, line) == sharpLetter ? sharpVotes : flatVotes)[pc]++;
+        }
+    }
+    // Fifths from C of each letter (C 0 .. B 6); the key's notes lie around
+    // its signature's count and two more, a minor key's raised sixth and
+    // seventh taking it further up.
+    static const int kFifths[7] = {0, 2, 4, -1, 1, 3, 5};
+    const double centre = sharps + 2 + (minor ? 1.5 : 0.0);
+    std::vector<int8_t> passage(12, -1);
+    for (int pc = 0; pc < 12; ++pc) {
+        if (sharpVotes[pc] + flatVotes[pc] == 0)
+            continue;
+        int sharpLetter = 0, flatLetter = 0;
+        BlackKeyLetters(pc, sharpLetter, flatLetter);
+        bool sharp = sharpVotes[pc] > flatVotes[pc];
+        if (sharpVotes[pc] == flatVotes[pc]) {
+            const double toSharp = std::abs(kFifths[sharpLetter] + 7 - centre);
+            const double toFlat = std::abs(kFifths[flatLetter] - 7 - centre);
+            sharp = toSharp < toFlat || (toSharp == toFlat && sharps >= 0);
+        }
+        passage[static_cast<std::size_t>(pc)] = static_cast<int8_t>(sharp ? sharpLetter : flatLetter);
+    }
+    return passage;
 }
 
 } // namespace midilayout

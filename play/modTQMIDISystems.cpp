@@ -270,7 +270,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 tied[k] = tied[k] || it.tieOn;
                 const std::size_t seg = static_cast<std::size_t>(it.seg);
                 const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
-                                                            {SignatureSharps, minorKey_}, staves_[s].clef, memory);
+                                                            {SignatureSharps, minorKey_, &staves_[s].passage}, staves_[s].clef, memory);
                 int sum = 0;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
                     accidental[k] = accidental[k] || heads[h].attr != 0;
@@ -578,7 +578,7 @@ struct TMIDIReader::TReachWalk {
                 continue;
             const std::size_t seg = static_cast<std::size_t>(items[i].seg);
             spelled[i] = SpellChord(staff.keys[seg], SegmentLines(staff.keys, seg),
-                                    {reader.SignatureSharps, reader.minorKey_}, staff.clef, memory[s]);
+                                    {reader.SignatureSharps, reader.minorKey_, &staff.passage}, staff.clef, memory[s]);
             int sum = 0;
             for (const THead& h : spelled[i])
                 sum += h.pos;
@@ -679,18 +679,24 @@ struct TMIDIReader::TReachWalk {
 
     // A tie over the system's end (column x) runs to the end of the row; a
     // tie left out counts where it hangs over the number of a triplet mark
-    // above the staff under it.
+    // above the staff under it, or over a note, stem or beam of that staff
+    // reaching up out of it.
     void Finish(int x) {
         const std::size_t n = tie.size();
         for (std::size_t s = 0; s < n; ++s)
             if (tie[s].from >= 0)
                 EndTie(s, x);
         for (const TTieSpan& t : leftOut)
-            if (t.staff + 1 < n)
+            if (t.staff + 1 < n) {
+                std::map<int, double>& below = result.below[t.staff];
                 for (const auto& [from, to] : marksAbove[t.staff + 1])
                     for (int k : {(from + to) / 2, (from + to + 1) / 2})
                         if (k > t.from && k < t.to)
-                            result.below[t.staff][k] = std::max(result.below[t.staff][k], t.reach);
+                            below[k] = std::max(below[k], t.reach);
+                for (const auto& [k, reach] : result.above[t.staff + 1])
+                    if (k > t.from && k < t.to && reach > 0)
+                        below[k] = std::max(below[k], t.reach);
+            }
     }
 };
 

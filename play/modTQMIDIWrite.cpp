@@ -77,7 +77,7 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
     cell.Note = item.value;
     const std::vector<THead> heads =
         SpellChord(st.keys[static_cast<std::size_t>(item.seg)], SegmentLines(st.keys, static_cast<std::size_t>(item.seg)),
-                   {SignatureSharps, minorKey_}, st.clef, memory);
+                   {SignatureSharps, minorKey_, &st.passage}, st.clef, memory);
     cell.yAdj = static_cast<float>(heads[0].pos);
     cell.Attr = heads[0].attr;
     for (std::size_t k = 1; k < heads.size(); ++k) {

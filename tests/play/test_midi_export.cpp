@@ -293,16 +293,22 @@ TEST_F(MidiExportTest, RoundTripOfAList) {
     ASSERT_TRUE(reader.ImportMIDIFile(path));
     EXPECT_TRUE(boxes_.shown.empty());
     // First note column 6, the chord two columns on; in a bar of eighths an
-    // eighth takes one column.
+    // eighth takes one column. The dotted quarter from beat 2.5 is an eighth
+    // tied to a quarter on the middle of the bar.
     EXPECT_EQ(target.At(6, 6).Note, 3);
     EXPECT_EQ(target.At(6, 6).yAdj, 6.0f);
     EXPECT_EQ(target.At(8, 6).Note, 4);
     EXPECT_EQ(target.At(8, 6).yAdj, 4.0f);
     ASSERT_EQ(target.At(8, 6).westChordArray().size(), 1u);
     EXPECT_EQ(target.At(8, 6).westChordArray()[0].interval, 2);
-    EXPECT_EQ(target.At(9, 6).Note, 3);
-    EXPECT_EQ(target.At(9, 6).option & 0x8u, 0x8u);
-    EXPECT_EQ(target.At(9, 6).yAdj, 5.0f);
+    const TCell& tied = target.At(9, 6);
+    EXPECT_EQ(tied.Note, 4);
+    EXPECT_EQ(tied.yAdj, 5.0f);
+    ASSERT_EQ(tied.markType, 1) << "a tie";
+    ASSERT_GT(tied.iEnd, 9);
+    EXPECT_EQ(target.At(tied.iEnd, 6).Note, 3);
+    EXPECT_EQ(target.At(tied.iEnd, 6).option & 0x48u, 0u);
+    EXPECT_EQ(target.At(tied.iEnd, 6).yAdj, 5.0f);
 }
 
 } // namespace

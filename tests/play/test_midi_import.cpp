@@ -100,9 +100,10 @@ TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
     EXPECT_EQ(chord.westChordArray()[1].interval, 2);
     EXPECT_TRUE(fx_.At(7, 6).Note == 32) << "the next onset is two columns on or more";
     // The cells of the staff after the chord, in order (the system is spread
-    // to end on its bar line): D4 dotted; E4 of 840 ticks from beat 2.5
-    // crosses the bar line, a dotted quarter tied to a 16th; then F4 and G4
-    // of 30 and 10 ticks as 32nds, each of them one column.
+    // to end on its bar line): D4 dotted from beat 2, a quarter tied to an
+    // eighth on the middle of the bar; E4 of 840 ticks from beat 2.5 crosses
+    // the bar line, a dotted quarter tied to a 16th; then F4 and G4 of 30 and
+    // 10 ticks as 32nds, each of them one column.
     struct TWritten {
         int note;
         float pos;
@@ -118,7 +119,8 @@ TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
         written.push_back({cell.Note, cell.yAdj, cell.option & 0x48u, cell.markType});
         cols.push_back(c);
     }
-    const std::vector<TWritten> want = {{3, 5, 0x8, 0}, {3, 4, 0x8, 1}, {63, 0, 0, 0}, {5, 4, 0, 0}, {6, 3, 0, 0}, {6, 2, 0, 0}};
+    const std::vector<TWritten> want = {{3, 5, 0, 1},      {4, 5, 0, 0}, {3, 4, 0x8, 1}, {63, 0, 0, 0},
+                                        {5, 4, 0, 0},      {6, 3, 0, 0}, {6, 2, 0, 0}};
     ASSERT_GE(written.size(), want.size());
     for (std::size_t k = 0; k < want.size(); ++k) {
         SCOPED_TRACE(k);
@@ -127,7 +129,7 @@ TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
         EXPECT_EQ(written[k].dots, want[k].dots);
         EXPECT_EQ(written[k].mark, want[k].mark);
     }
-    EXPECT_EQ(PlacedCells(), 3 + 2 + 2 + 1);
+    EXPECT_EQ(PlacedCells(), 3 + 2 + 2 + 2);
 
     const TCell& title = fx_.At(3, 1);
     EXPECT_EQ(title.cellType, ctText);

@@ -289,7 +289,7 @@ TEST_F(ImportedEngraving, NotesAreSpeltByTheKey) {
          {"G4", "B4", "D5", "F#4", "G4", "D5", "En5", "F#5", "G5", "G4", "-"}},
         {"F sharp minor: the raised seventh is E sharp", "F#m", {66, 69, 73, 65, 66, 73, 65, 66},
          {"F4", "A4", "C5", "E#4", "F4", "C5", "E#4", "F4"}},
-        {"C major: a step of a second goes to the next letter", "", {72, 70, 72, 63, 65, 61, 59, 60},
+        {"C major: a step of a second goes to the next letter", "C", {72, 70, 72, 63, 65, 61, 59, 60},
          {"C5", "Bb4", "C5", "Eb4", "F4", "C#4", "B3", "Cn4"}},
     };
     for (const TCase& c : cases) {
@@ -670,6 +670,34 @@ TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
             EXPECT_GE(clear, 0.25) << look.name;
         });
     }
+}
+
+// A chord of a second over ledger lines, its stem down (its head set aside
+// to the left), tied to itself on the middle of the bar in a bar of 16ths
+// (boogi_marabi's E5 D6 E6): its ties started where a head set aside to the
+// right would stand, so short of room that they ended on the ledger lines
+// reaching out under the next chord's aside head. They end clear of them.
+TEST_F(ImportedEngraving, TiesBetweenChordsOfASecondClearTheirLedgerLines) {
+    ASSERT_TRUE(Import("for i, k in enumerate([72, 74, 76, 77, 79, 77]):\n"
+                       "    note(0, 0, k, i * 0.25, 0.25)\n"
+                       "    note(0, 0, k, 2.5 + i * 0.25, 0.25)\n"
+                       "for k in (76, 86, 88):\n"
+                       "    note(0, 0, k, 1.5, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const std::pair<int, int> ends = FirstTie(v, {row});
+    const int from = ends.first, to = ends.second;
+    ASSERT_GE(from, 0) << "no tie";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const auto ties = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == from && it.what == "Polygon";
+        });
+        const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == to && it.what == "FillRect";
+        });
+        ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
+        EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
+    });
 }
 
 // A spread system spaces its notes as an engraver does, each doubling of the
@@ -1383,8 +1411,14 @@ TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
     for (int col = 0; col < v.Cols; ++col) {
         if (cell(rows[1], col).markType == 86)
             marks.push_back(col);
+        // The ties over a bar line (the half notes from beat 2 are tied on
+        // the middle of their bars too).
         if (cell(rows[0], col).markType == 1 && cell(rows[0], col).iEnd > col)
-            ties.push_back(col);
+            for (int c = col + 1; c < cell(rows[0], col).iEnd; ++c)
+                if (IsBarLineCode(cell(rows[0], c).Note)) {
+                    ties.push_back(col);
+                    break;
+                }
     }
     ASSERT_EQ(marks.size(), 3u) << "a triplet in every bar";
     ASSERT_EQ(ties.size(), 2u) << "a tie over the first two bar lines";
