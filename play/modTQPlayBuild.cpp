@@ -260,7 +260,7 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     // the next one.
     PlayList.clear();
     if (PlayList.capacity() == 0) {
-        PlayList.reserve(EstimatedPlayItems(s));
+        PlayList.reserve(LargePageItems(EstimatedPlayItems(s), sizeof(TPlayItem)));
         PreferLargePages(PlayList.data(), PlayList.capacity() * sizeof(TPlayItem));
     }
     KeyRecs.clear();

@@ -6,12 +6,34 @@
 #include <sys/mman.h>
 #endif
 
+namespace {
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kPage = 4096;
+// What the allocator adds to a large block it maps on its own: its header
+// before the block, and its rounding of the size.
+constexpr std::size_t kAllocatorBytes = 32;
+} // namespace
+
+std::size_t LargePageItems(std::size_t items, std::size_t itemBytes) {
+    if (itemBytes == 0 || itemBytes >= kPage || items * itemBytes < kLargePage)
+        return items;
+    const std::size_t pages = (items * itemBytes + kAllocatorBytes + kLargePage - 1) / kLargePage;
+    return (pages * kLargePage - kAllocatorBytes) / itemBytes;
+}
+
 void PreferLargePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
+    const std::uintptr_t end = begin + bytes;
+    std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    std::uintptr_t last = end & ~(kLargePage - 1);
+    // A block that starts or ends within a page of a large page's boundary
+    // shares that page only with its allocator's own bytes: the large page
+    // there is the block's too.
+    if (first - begin >= kLargePage - kPage)
+        first -= kLargePage;
+    if (last + kLargePage - end < kPage)
+        last += kLargePage;
     if (data && last > first)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only: a refusal changes nothing
 #else

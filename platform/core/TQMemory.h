@@ -7,3 +7,9 @@
 // instead of one for every 4 KB page it touches. Does nothing on a block
 // smaller than a large page, or where the system gives no such advice.
 void PreferLargePages(void* data, std::size_t bytes);
+
+// How many items of `itemBytes` to reserve for at least `items` of them so
+// that the block the allocator maps for them is whole large pages: the system
+// then lays it on a large page's boundary, and PreferLargePages covers all of
+// it. A block under a large page keeps `items`.
+std::size_t LargePageItems(std::size_t items, std::size_t itemBytes);
