@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <unistd.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -39,5 +44,49 @@ void PreferLargePages(void* data, std::size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+namespace {
+// The heap's step while a TLargePageHeap lives, and the allocator's own.
+constexpr int kLargeHeapStep = 64 << 20;
+constexpr int kHeapStep = 128 << 10;
+// Setting the step stops the allocator from raising its thresholds as it
+// goes, so they are set where it would raise them to: blocks of up to 32 MB
+// come from the heap and are used again when freed (not mapped fresh each
+// time), and up to 64 MB freed at the heap's end stays for the next blocks.
+constexpr int kMapThreshold = 32 << 20;
+constexpr int kTrimThreshold = 64 << 20;
+} // namespace
+
+TLargePageHeap::TLargePageHeap() {
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    ::mallopt(M_TOP_PAD, kLargeHeapStep);
+    ::mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    ::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    advised_ = static_cast<char*>(::sbrk(0));
+    if (advised_ == reinterpret_cast<char*>(-1))
+        advised_ = nullptr;
+#endif
+}
+
+TLargePageHeap::~TLargePageHeap() {
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    ::mallopt(M_TOP_PAD, kHeapStep);
+#endif
+}
+
+void TLargePageHeap::Follow() {
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    if (!advised_)
+        return;
+    char* end = static_cast<char*>(::sbrk(0));
+    if (end == reinterpret_cast<char*>(-1) || end <= advised_)
+        return;
+    // From the large page the last advice ended in: what the heap took since
+    // lies beyond it and has not been touched but for its first bytes.
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(advised_) & ~(kLargePage - 1);
+    ::madvise(reinterpret_cast<void*>(from), reinterpret_cast<std::uintptr_t>(end) - from, MADV_HUGEPAGE);
+    advised_ = end;
 #endif
 }
