@@ -27,7 +27,7 @@
 // goal: BM_OpenScoreFresh/iterations:3/manual_time <= 5 x Floor_ReadFileFresh/iterations:3/manual_time
 // goal not met yet: BM_OpenScoreFresh/iterations:3/manual_time <= 3 x Floor_ReadFileFresh/iterations:3/manual_time
 // goal: BM_OpenScoreFresh/iterations:3/manual_time peak_per_held <= 1.2
-// A page pair's cells take 0.49 MB; the large pages the open lays them in
+// A page pair's cells take just under 0.5 MB; the large pages the open lays them in
 // hold up to a few MB more for the whole score (the last one partly filled).
 // goal: BM_OpenScoreFresh/iterations:3/manual_time mb_per_page_pair <= 0.51
 // goal: BM_OpenScore <= 150 ms
