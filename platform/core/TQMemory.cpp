@@ -51,19 +51,11 @@ namespace {
 // The heap's step while a TLargePageHeap lives, and the allocator's own.
 constexpr int kLargeHeapStep = 64 << 20;
 constexpr int kHeapStep = 128 << 10;
-// Setting the step stops the allocator from raising its thresholds as it
-// goes, so they are set where it would raise them to: blocks of up to 32 MB
-// come from the heap and are used again when freed (not mapped fresh each
-// time), and up to 64 MB freed at the heap's end stays for the next blocks.
-constexpr int kMapThreshold = 32 << 20;
-constexpr int kTrimThreshold = 64 << 20;
 } // namespace
 
 TLargePageHeap::TLargePageHeap() {
 #if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     ::mallopt(M_TOP_PAD, kLargeHeapStep);
-    ::mallopt(M_MMAP_THRESHOLD, kMapThreshold);
-    ::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     advised_ = static_cast<char*>(::sbrk(0));
     if (advised_ == reinterpret_cast<char*>(-1))
         advised_ = nullptr;
