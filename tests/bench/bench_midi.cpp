@@ -18,8 +18,8 @@
 // system clears before it hands them over): the child then times taking and
 // filling a block of that size the same way, its floor. On this machine a
 // fresh block of that size takes from 11 to 125 ms alone, against 12 ms for
-// a later build, so the first build stands at 2 to 3 times a later one; beside
-// the later build and the floor together it stands at 1.1 times.
+// a later build, so the first build stands at 1.5 to 2.6 times a later one;
+// beside the later build and the floor together it stands at about 1 time.
 //
 // goal: BM_FirstImportInProcess/iterations:1 <= 100 ms
 // goal: BM_RefuseSilenceOfHours <= 1 x BM_ImportSixThousandNotes
