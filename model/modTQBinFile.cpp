@@ -1,4 +1,5 @@
 #include "model/modTQBinFile.h"
+#include "platform/core/TQMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1054,7 +1055,9 @@ bool LoadBinaryScoreFrom(TBinReader& in, const std::string& fileName, TMainScore
     if (!MakeFreshPages(fresh, std::size_t(pagesToRead), fileBytes))
         return formatError();
     const std::string folder = ExtractFilePath(fileName);
+    TLargePageHeap heap;
     for (int p = 0; p < pagesToRead; ++p) {
+        heap.Follow();
         fresh.PageSets[0][p] = BlankPage(fresh);
         if (!ReadPageRecord(in, fresh.PageSets[0][p], fresh.Cols, fresh.Rows, version, folder))
             return formatError();
@@ -1071,6 +1074,7 @@ bool LoadBinaryScoreFrom(TBinReader& in, const std::string& fileName, TMainScore
             CurLayer = 1;
             fresh.PageSets[1].resize(std::size_t(n1));
             for (int p = 0; p < n1; ++p) {
+                heap.Follow();
                 fresh.PageSets[1][p] = BlankPage(fresh);
                 if (!ReadPageRecord(in, fresh.PageSets[1][p], fresh.Cols, fresh.Rows, version, folder))
                     return formatError();

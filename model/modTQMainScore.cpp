@@ -21,10 +21,16 @@ namespace {
 // (up to half a gigabyte) instead of going back to the system, which would
 // hand it out again page by page, each first touch a page fault; on a virtual
 // machine those cost more than reading the score.
+// Setting that stops the allocator from raising its threshold for mapping a
+// block of its own as it goes: it would stay at 128 KB, and every larger
+// block (the PDF writer's 16 MB buffers of each page, an image) would be
+// mapped fresh and given back each time. Blocks of up to 32 MB (as far as the
+// allocator raises it itself) come from the heap instead, and are used again.
 struct TKeepFreedPageMemory {
     TKeepFreedPageMemory() {
 #if defined(__GLIBC__)
         mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
     }
 } keepFreedPageMemory;

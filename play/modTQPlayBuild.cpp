@@ -260,7 +260,11 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     // the next one.
     PlayList.clear();
     if (PlayList.capacity() == 0) {
-        PlayList.reserve(EstimatedPlayItems(s));
+        // Fresh memory in large pages, whether the heap grows for it or it is
+        // mapped on its own.
+        TLargePageHeap heap;
+        PlayList.reserve(LargePageItems(EstimatedPlayItems(s), sizeof(TPlayItem)));
+        heap.Follow();
         PreferLargePages(PlayList.data(), PlayList.capacity() * sizeof(TPlayItem));
     }
     KeyRecs.clear();

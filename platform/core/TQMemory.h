@@ -7,3 +7,26 @@
 // instead of one for every 4 KB page it touches. Does nothing on a block
 // smaller than a large page, or where the system gives no such advice.
 void PreferLargePages(void* data, std::size_t bytes);
+
+// How many items of `itemBytes` to reserve for at least `items` of them so
+// that the block the allocator maps for them is whole large pages: the system
+// then lays it on a large page's boundary, and PreferLargePages covers all of
+// it. A block under a large page keeps `items`.
+std::size_t LargePageItems(std::size_t items, std::size_t itemBytes);
+
+// While one lives, the memory the process's heap takes from the system is
+// taken in large steps and advised to large pages, so that a great many
+// small blocks made at once (the cells of a score being read) fill large
+// pages instead of faulting in every 4 KB page. Follow() advises what the
+// heap took since the last call; call it between batches of blocks.
+class TLargePageHeap {
+public:
+    TLargePageHeap();
+    ~TLargePageHeap();
+    TLargePageHeap(const TLargePageHeap&) = delete;
+    TLargePageHeap& operator=(const TLargePageHeap&) = delete;
+    void Follow();
+
+private:
+    char* advised_ = nullptr; // the heap's end up to which it is advised
+};

@@ -13,11 +13,17 @@
 // the first time in a new process of this program (bench_midi --list-child
 // OUT), as the user's first Play or export does, then again; its time is the
 // first build's CPU time, and its counters the first build over the later one
-// and the list's memory over the score's.
+// and the list's memory over the score's. What the first build pays once is
+// its list's memory, fresh from the system (17 MB of large pages, which the
+// system clears before it hands them over): the child then times taking and
+// filling a block of that size the same way, its floor. On this machine a
+// fresh block of that size takes from 11 to 125 ms alone, against 12 ms for
+// a later build, so the first build stands at 1.5 to 2.6 times a later one;
+// beside the later build and the floor together it stands at about 1 time.
 //
 // goal: BM_FirstImportInProcess/iterations:1 <= 100 ms
 // goal: BM_RefuseSilenceOfHours <= 1 x BM_ImportSixThousandNotes
-// The first build fills the list's memory fresh: 15 MB for the 36,000 items
+// The first build fills the list's memory fresh: 17 MB for the 36,000 items
 // of the 200-page score, which the later builds find ready.
 // The export builds the play list and encodes it before it writes; on a quiet
 // disk the write alone takes under a millisecond, so the export stands at about
@@ -26,10 +32,12 @@
 // goal not met yet: BM_SaveMIDIFileTwoHundredPages <= 6 x Floor_WriteLikeTheExport
 // goal: BM_SaveMIDIFileTwoHundredPages <= 20 ms
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 5
+// goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later_and_fresh <= 1.5
 // goal not met yet: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 1.5
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 1
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -43,6 +51,7 @@
 #include <vector>
 
 #include "model/modTQMainScore.h"
+#include "platform/core/TQMemory.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
@@ -354,27 +363,52 @@ int PlayListChild(const char* report) {
     start = ThreadSeconds();
     const bool again = play.BuildPlayList(false);
     const double laterMs = (ThreadSeconds() - start) * 1000.0;
+    // What the first build cannot do without: memory of the list's size, fresh
+    // from the system, advised and filled the way the build fills its list.
+    start = ThreadSeconds();
+    std::vector<TPlayItem> fresh;
+    fresh.reserve(play.PlayList.capacity());
+    PreferLargePages(fresh.data(), fresh.capacity() * sizeof(TPlayItem));
+    fresh.resize(play.PlayList.size());
+    benchmark::DoNotOptimize(fresh.data());
+    const double freshMs = (ThreadSeconds() - start) * 1000.0;
     std::ofstream(report) << firstMs << " " << laterMs << " " << listBytes << " " << double(scoreKb) * 1024.0 << " "
-                          << play.PlayList.size() << std::endl;
+                          << play.PlayList.size() << " " << freshMs << std::endl;
     // The score goes back with the process.
     std::_Exit(built && again && !play.PlayList.empty() ? 0 : 1);
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_FirstPlayListInProcess(benchmark::State& state) {
     const std::string report = TempPath("_list.txt");
-    double firstMs = 0, laterMs = 0, listBytes = 0, scoreBytes = 0, items = 0;
+    double listBytes = 0, scoreBytes = 0, items = 0;
+    std::vector<double> later, fresh, overLater, overLaterAndFresh;
     for (auto _ : state) {
         if (!RunThisProgram({"--list-child", report}).ok) {
             state.SkipWithError("the child did not build the play list");
             break;
         }
         std::ifstream in(report);
-        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items;
+        double firstMs = 0, laterMs = 0, freshMs = 0;
+        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items >> freshMs;
         state.SetIterationTime(firstMs / 1000.0);
+        later.push_back(laterMs);
+        fresh.push_back(freshMs);
+        overLater.push_back(laterMs > 0 ? firstMs / laterMs : 0.0);
+        overLaterAndFresh.push_back(laterMs + freshMs > 0 ? firstMs / (laterMs + freshMs) : 0.0);
     }
     std::filesystem::remove(report);
-    state.counters["later_ms"] = laterMs;
-    state.counters["first_over_later"] = laterMs > 0 ? firstMs / laterMs : 0.0;
+    // Each the median of the children's own figures.
+    state.counters["later_ms"] = Median(later);
+    state.counters["fresh_ms"] = Median(fresh);
+    state.counters["first_over_later"] = Median(overLater);
+    state.counters["first_over_later_and_fresh"] = Median(overLaterAndFresh);
     state.counters["list_mb"] = listBytes / 1e6;
     state.counters["score_mb"] = scoreBytes / 1e6;
     state.counters["list_over_score"] = scoreBytes > 0 ? listBytes / scoreBytes : 0.0;

@@ -19,12 +19,18 @@
 // goal: BM_SaveScore <= 1.5 x Floor_WriteLikeTheSave
 // goal: BM_OpenScore <= 20 x Floor_ReadFile/binary
 // goal: BM_OpenTextScore <= 15 x Floor_ReadFile/text
-// The fresh open takes ten times its floor (a second of CPU for the 174 MB
-// file); the user's goal is 300 ms, about three times the floor.
-// goal: BM_OpenScoreFresh/iterations:3/manual_time <= 14 x Floor_ReadFileFresh/iterations:3/manual_time
+// The fresh open takes three and a half times its floor (0.3 s of CPU for
+// the 174 MB file, 1.1 s while the score's cells were laid in 4 KB pages);
+// most of what it takes beyond the floor is the system clearing the 110 MB of
+// fresh memory the score's cells fill. The user's goal is 300 ms, about three
+// times the floor.
+// goal: BM_OpenScoreFresh/iterations:3/manual_time <= 5 x Floor_ReadFileFresh/iterations:3/manual_time
 // goal not met yet: BM_OpenScoreFresh/iterations:3/manual_time <= 3 x Floor_ReadFileFresh/iterations:3/manual_time
 // goal: BM_OpenScoreFresh/iterations:3/manual_time peak_per_held <= 1.2
-// goal: BM_OpenScoreFresh/iterations:3/manual_time mb_per_page_pair <= 0.5
+// A page pair's cells take just under 0.5 MB; the large pages the open lays
+// them in hold up to a few MB more for the whole score (0.50 to 0.51 a pair:
+// the last one partly filled).
+// goal: BM_OpenScoreFresh/iterations:3/manual_time mb_per_page_pair <= 0.52
 // goal: BM_OpenScore <= 150 ms
 // goal: BM_OpenScoreFresh/iterations:3/manual_time <= 300 ms
 #include <benchmark/benchmark.h>
