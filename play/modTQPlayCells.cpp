@@ -160,9 +160,12 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             // every sounding staff rests through the bar nothing else times
             // it: the first such rest lasts the bar (two for the two-bar rest).
             const int bars = cell.markType == kBarRestMark ? std::max<int>(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
-            const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
+            // The bars' quarters at tempo 100 (no cell: unscaled), scaled to
+            // the tempo once, as a note held by dashes is.
+            const double quarter = JianpuCellDuration(0, -1, -1, 0, -1, -1, -1);
             const int den = TimeSigDen > 0 ? TimeSigDen : 4;
-            const int64_t d = static_cast<int64_t>(bars) * quarter * TimeSigNum * 4 / den;
+            const int64_t d = std::llround(static_cast<double>(bars) * quarter * TimeSigNum * 4 / den * 100.0 /
+                                           std::max(PlayTempo, 1));
             TPlayItem rest = item;
             rest.Kind = pkRest;
             rest.Duration = static_cast<int>(std::clamp<int64_t>(d, 0, INT32_MAX));
