@@ -94,7 +94,8 @@ std::vector<std::vector<TMIDIReader::TRawNote>> TMIDIReader::RawNotesByStaff(con
         once.reserve(list.size());
         for (const TRawNote& r : list) {
             auto doubled = std::find_if(once.rbegin(), once.rend(), [&r](const TRawNote& o) {
-                return r.on - o.on >= kStep || (o.key == r.key && o.strike != r.strike && o.strike % 16 == r.strike % 16);
+                return r.on - o.on >= kStep ||
+                       (o.key == r.key && o.strike != r.strike && o.strike % 16 == r.strike % 16);
             });
             if (doubled != once.rend() && r.on - doubled->on < kStep)
                 doubled->off = std::max(doubled->off, r.off);

@@ -122,7 +122,8 @@ int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t
     if (staff >= 0 && column >= 0 && row >= 0) {
         TTupletRec& t = ActiveTuplet[(CurLayer == 1 ? kPlayStaves : 0) + Staff16(staff)];
         if (t.Left > 0 && t.LastCol >= column) {
-            units = RoundToInt(static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor);
+            units =
+                RoundToInt(static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor);
             scaled = true;
         } else {
             t.Left = 0;

@@ -221,8 +221,8 @@ class ConvertSongs : public ::testing::Test {
                     << what << ": tempo changes";
             }
         }
-        std::printf("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", "all", allNotes, all[0].notes, all[0].missing,
-                    all[0].extra, all[1].notes, all[1].missing, all[1].extra);
+        std::printf("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", "all", allNotes, all[0].notes,
+                    all[0].missing, all[0].extra, all[1].notes, all[1].missing, all[1].extra);
     }
 
     tqtest::TempDir dir_;

@@ -160,13 +160,13 @@ print(len(a), len(b), missing, extra, near, grid, exact, end_a, end_b)
 )";
 
 struct TSongFigures {
-    long total = 0;    // notes of the file
-    long exported = 0; // note-ons of the export
-    long missing = 0;  // notes of the file whose key the export strikes fewer times
-    long extra = 0;    // note-ons of the export whose key the file strikes fewer times
-    long near = 0;     // notes matched one to one by an onset of their key within 1/8 beat
-    long onGrid = 0;   // notes of the file on a 32nd of the beat
-    long exact = 0;    // of those, matched at their tick
+    long total = 0;               // notes of the file
+    long exported = 0;            // note-ons of the export
+    long missing = 0;             // notes of the file whose key the export strikes fewer times
+    long extra = 0;               // note-ons of the export whose key the file strikes fewer times
+    long near = 0;                // notes matched one to one by an onset of their key within 1/8 beat
+    long onGrid = 0;              // notes of the file on a 32nd of the beat
+    long exact = 0;               // of those, matched at their tick
     double endIn = 0, endOut = 0; // seconds to the end of the last note
     bool ok = false;
 };
@@ -304,9 +304,9 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
         const auto peer = kMuseScorePages.find(name);
         const int peerPages = peer == kMuseScorePages.end() ? 0 : peer->second;
         const double lengthOff = f.endIn > 0 ? (f.endOut - f.endIn) / f.endIn : 0;
-        std::printf("%-28s %6ld %6ld %5ld %5ld %6.1f%% %6ld %6ld %+7.2f%% %5d %5d %7d %6.0fms\n", name.c_str(),
-                    f.total, f.exported, f.missing, f.extra, 100.0 * f.near / f.total, f.onGrid, f.exact,
-                    100.0 * lengthOff, pages, peerPages, tuplets, ms);
+        std::printf("%-28s %6ld %6ld %5ld %5ld %6.1f%% %6ld %6ld %+7.2f%% %5d %5d %7d %6.0fms\n",
+                    name.c_str(), f.total, f.exported, f.missing, f.extra, 100.0 * f.near / f.total, f.onGrid,
+                    f.exact, 100.0 * lengthOff, pages, peerPages, tuplets, ms);
         EXPECT_EQ(f.missing, 0) << "notes of the file the export does not strike";
         EXPECT_EQ(f.extra, 0) << "note-ons of the export the file does not strike";
         EXPECT_GE(f.near, f.total * kOnsetsNear);

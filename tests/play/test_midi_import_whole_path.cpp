@@ -968,7 +968,10 @@ TEST_F(MidiWholePathTest, ADoubledLineOnASharedStaffIsOneNoteAndAQuickRepeatTwo)
     std::vector<std::tuple<double, int, double>> want = {{0, 72, 1}, {2, 76, 0.125}, {2.125, 76, 0.375}};
     for (int k = 2; k < 12; ++k) {
         const int ch = k - 1 < 9 ? k - 1 : k; // channel 10 is percussion
-        tracks[static_cast<std::size_t>(k)].Ev(0, {0x90 + ch, 40 + k, 90}).Ev(480, {0x80 + ch, 40 + k, 0}).End();
+        tracks[static_cast<std::size_t>(k)]
+            .Ev(0, {0x90 + ch, 40 + k, 90})
+            .Ev(480, {0x80 + ch, 40 + k, 0})
+            .End();
         want.push_back({0, 40 + k, 1});
     }
     std::sort(want.begin(), want.end());
