@@ -180,7 +180,25 @@ std::vector<TMIDIFileNote> TMIDIReader::CollectFileNotes() const {
     }
     std::stable_sort(notes.begin(), notes.end(),
                      [](const TMIDIFileNote& a, const TMIDIFileNote& b) { return a.on < b.on; });
-    return notes;
+    // A player (a channel of a track) that strikes a key twice at one tick
+    // sounds it once: one note, as long as the longer of the two. The same key
+    // of two players is two notes.
+    std::vector<TMIDIFileNote> once;
+    once.reserve(notes.size());
+    std::size_t tickStart = 0; // the first note of `once` at the current tick
+    for (const TMIDIFileNote& n : notes) {
+        if (once.empty() || once.back().on != n.on)
+            tickStart = once.size();
+        auto same = std::find_if(once.begin() + static_cast<std::ptrdiff_t>(tickStart), once.end(),
+                                 [&n](const TMIDIFileNote& o) {
+                                     return o.key == n.key && o.channel == n.channel && o.track == n.track;
+                                 });
+        if (same == once.end())
+            once.push_back(n);
+        else
+            same->off = std::max(same->off, n.off);
+    }
+    return once;
 }
 
 bool TMIDIReader::PlanMidiLayout(int cols, int rows) {

@@ -86,8 +86,25 @@ std::vector<std::vector<TMIDIReader::TRawNote>> TMIDIReader::RawNotesByStaff(con
         byStaff[static_cast<std::size_t>(staffOfNote[i])].push_back(
             {static_cast<double>(n.on) * kBeat / ppq, static_cast<double>(n.off) * kBeat / ppq, n.key, n.track * 16 + n.channel});
     }
-    for (auto& list : byStaff)
+    for (auto& list : byStaff) {
         std::stable_sort(list.begin(), list.end(), [](const TRawNote& a, const TRawNote& b) { return a.on < b.on; });
+        // Two tracks of one channel that share a staff are one instrument: a
+        // key the second strikes within a 32nd of the first (a part doubled
+        // by hand) is the first's note, held to the later end of the two.
+        std::vector<TRawNote> once;
+        once.reserve(list.size());
+        for (const TRawNote& r : list) {
+            auto doubled = std::find_if(once.rbegin(), once.rend(), [&r](const TRawNote& o) {
+                return r.on - o.on >= kStep ||
+                       (o.key == r.key && o.strike != r.strike && o.strike % 16 == r.strike % 16);
+            });
+            if (doubled != once.rend() && r.on - doubled->on < kStep)
+                doubled->off = std::max(doubled->off, r.off);
+            else
+                once.push_back(r);
+        }
+        list = std::move(once);
+    }
     return byStaff;
 }
 
@@ -211,6 +228,11 @@ std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, con
         if (!st.segs.empty() && on <= st.segs.back().first) {
             on = st.segs.back().first + stepAt(st.segs.back().first);
             join = static_cast<double>(on) - list[i].on > kStep;
+            // unless that chord has the key a strike here strikes again
+            for (std::size_t j = i; join && j < list.size() && snapTime(list[j].on) == gridOn; ++j) {
+                const auto& before = st.keys.back();
+                join = placed[j] || std::find(before.begin(), before.end(), list[j].key) == before.end();
+            }
         }
         int64_t end = on;
         std::vector<uint8_t> keys;

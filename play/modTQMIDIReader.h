@@ -225,7 +225,8 @@ public:
     // a staff or the score would take more memory than the file may ask for.
     // Tracks share staves when the page cannot hold one for each.
     bool PlanMidiLayout(int cols, int rows);
-    // Every note of every track but the percussion of channel 10, in order of onset.
+    // Every note of every track but the percussion of channel 10, in order of
+    // onset; a key a channel of a track strikes twice at one tick is one note.
     std::vector<TMIDIFileNote> CollectFileNotes() const;
     int QuantizeNoteValue(int ticks, int& dots) const;
     int NoteValueTicks(int value, uint32_t option) const;

@@ -23,6 +23,13 @@ constexpr int kJianpuDash = -106;
 int Staff16(int staff) { return std::clamp(staff, 0, kPlayStaves - 1); }
 int LayerBase() { return CurLayer == 1 ? kPlayStaves : 0; }
 
+// The play units of `bars` bars of num/den at a play tempo: their quarters at
+// tempo 100 (1280 each), scaled to the tempo once, as a note held by dashes is,
+// so that they last the ticks of their beats.
+int64_t BarUnits(int bars, int num, int den, int tempo) {
+    return std::llround(static_cast<double>(bars) * 1280.0 * num * 4 / den * 100.0 / std::max(tempo, 1));
+}
+
 } // namespace
 
 void TPlayState::BorrowGraceTime(std::vector<TPlayItem>& list, size_t first, int staff) {
@@ -160,9 +167,7 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             // every sounding staff rests through the bar nothing else times
             // it: the first such rest lasts the bar (two for the two-bar rest).
             const int bars = cell.markType == kBarRestMark ? std::max<int>(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
-            const int64_t quarter = JianpuCellDuration(0, column, row, 0, -1, -1, -1);
-            const int den = TimeSigDen > 0 ? TimeSigDen : 4;
-            const int64_t d = static_cast<int64_t>(bars) * quarter * TimeSigNum * 4 / den;
+            const int64_t d = BarUnits(bars, TimeSigNum, TimeSigDen > 0 ? TimeSigDen : 4, PlayTempo);
             TPlayItem rest = item;
             rest.Kind = pkRest;
             rest.Duration = static_cast<int>(std::clamp<int64_t>(d, 0, INT32_MAX));

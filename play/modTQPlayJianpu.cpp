@@ -102,27 +102,36 @@ int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t
         static constexpr int kByUnderlines[8] = {1280, 640, 320, 160, 80, 40, 20, 10};
         units = (underlines >= 0 && underlines <= 7) ? kByUnderlines[underlines] : 1280;
     }
+    // The value with its dots and dashes is reckoned at tempo 100 (1280 a
+    // quarter) and scaled to the tempo once: a note held by dashes lasts as
+    // many ticks as the beats it spans, not its first beat's rounding again
+    // for every dash.
+    const double toTempo = 100.0 / std::max(PlayTempo, 1);
     if (column >= 0 && row >= 0) {
         uint32_t opt = static_cast<uint32_t>(option);
         if (option == -1) {
             const TCell* c = CellAtAddress(column, row);
             opt = c ? c->option : 0;
         }
-        units = RoundToInt(static_cast<double>(units) * 100.0 / std::max(PlayTempo, 1));
         if (opt & kOptDotted)
             units += units / 2;
         else if (opt & kOptDoubleDotted)
             units += units * 3 / 4;
     }
+    bool scaled = false;
     if (staff >= 0 && column >= 0 && row >= 0) {
         TTupletRec& t = ActiveTuplet[(CurLayer == 1 ? kPlayStaves : 0) + Staff16(staff)];
         if (t.Left > 0 && t.LastCol >= column) {
-            units = RoundToInt(static_cast<double>(units) * t.Factor);
+            units =
+                RoundToInt(static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor);
+            scaled = true;
         } else {
             t.Left = 0;
             units += JianpuDashExtension(static_cast<int>(std::min<int64_t>(units, INT32_MAX / 4)), column, row);
         }
     }
+    if (column >= 0 && row >= 0 && !scaled)
+        units = RoundToInt(static_cast<double>(units) * toTempo);
     // Time that grace or small notes before this note took from it: the note of
     // that staff gives it once.
     if (BorrowedTime > 0 && staff >= 0 && Staff16(staff) == BorrowStaff) {

@@ -2,18 +2,22 @@
 // every abcmidi example) through the whole path of a user who checks a
 // conversion: import the file onto a new score, export it, convert the whole
 // score Western -> Jianpu, export, convert it back Jianpu -> Western, export.
-// python3-mido reads the three exports; each later export must hold the notes
-// of the first one: every pitch as often (a unison of two staves is two notes)
-// and every onset within 1/8 beat.
+// python3-mido reads the three exports; each later export must strike every
+// note-on of the first one at its tick, and no other (a unison of two staves
+// is two note-ons), under the same tempo changes.
 //
-// Drums the import leaves out are in none of the exports, so they are not
-// counted. A table per song is printed: its notes, how many of them each
-// conversion kept, and how many of those sound at their onset. TQ_SONG_OUT
-// keeps the exports in a folder of one's choice.
+// The rule holds for every song of both writers: the conversions add no
+// rounding of their own, so every note keeps the tick the import gave it. The
+// import's export holds the file's own ticks where the file's notes lie on
+// 32nds (every openmsx song's notes there; abc2midi strikes its notes a tick
+// after the beat) and within 1/8 beat elsewhere, which the songs test of the
+// import checks against the files. Drums the import leaves out are in none of
+// the exports. A table per song is printed: its notes, and for each
+// conversion the note-ons of its export, those of the import it does not
+// strike at their tick and those it strikes that the import does not.
+// TQ_SONG_OUT keeps the exports in a folder of one's choice.
 //
-// Every song must keep every note both ways, each sounded once, and every
-// system must find room for its staff header, and every song must come through
-// both ways with every note at its onset.
+// Every system must find room for its staff header.
 //
 // The sanitizer build takes every third song of each list, to stay within the
 // time a test may take there.
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,11 +57,12 @@ constexpr std::size_t kEvery = 3;
 constexpr std::size_t kEvery = 1;
 #endif
 
-// How the notes of an export compare with those of the reference export.
+// How the note-ons of an export compare with those of the reference export,
+// both ways, to the tick.
 struct TKept {
-    long notes = 0; // notes of the export
-    long kept = 0;  // reference notes whose key sounds as often here
-    long near = 0;  // reference notes matched by an onset of their key within 1/8 beat
+    long notes = 0;   // note-ons of the export
+    long missing = 0; // note-ons of the reference the export does not strike at their tick
+    long extra = 0;   // note-ons of the export the reference does not strike at their tick
 };
 
 // Seconds from the start at a tick of a file, under its tempo changes.
@@ -73,58 +79,35 @@ double SecondsAt(const tqtest::TMidoFile& f, long tick) {
     return seconds + (tick - at) * micros / 1e6 / f.ticksPerBeat;
 }
 
-// Beats of the reference file at a time in seconds (its tempo changes read
-// backwards), so that a tempo changed on the way counts as time moved.
-double BeatsAt(const tqtest::TMidoFile& reference, double seconds) {
-    double beats = 0, micros = 500000, done = 0;
-    long at = 0;
-    for (const auto& [t, us] : reference.tempi) {
-        const double span = (t - at) * micros / 1e6 / reference.ticksPerBeat;
-        if (done + span >= seconds)
-            break;
-        done += span;
-        beats += static_cast<double>(t - at) / reference.ticksPerBeat;
-        at = t;
-        micros = static_cast<double>(us);
-    }
-    return beats + (seconds - done) * 1e6 / micros;
+// Every note-on of a file as (onset, key), its onset in ticks times `scale`
+// (the other file's ticks a quarter), in order.
+std::vector<std::pair<long, int>> NoteOnsScaled(const tqtest::TMidoFile& f, long scale) {
+    std::vector<std::pair<long, int>> v;
+    for (const tqtest::TMidoNote& n : f.notes)
+        v.push_back({n.on * scale, n.key});
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
-// Onsets in beats of the reference, by key.
-std::map<int, std::vector<double>> OnsetsByKey(const tqtest::TMidoFile& f, const tqtest::TMidoFile& reference) {
-    std::map<int, std::vector<double>> by;
-    for (const tqtest::TMidoNote& n : f.notes)
-        by[n.key].push_back(BeatsAt(reference, SecondsAt(f, n.on)));
-    for (auto& [key, v] : by)
-        std::sort(v.begin(), v.end());
-    return by;
+// The tempo changes of a file, their ticks times `scale`.
+std::vector<std::pair<long, long>> TempiScaled(const tqtest::TMidoFile& f, long scale) {
+    std::vector<std::pair<long, long>> v;
+    for (const auto& [tick, us] : f.tempi)
+        v.push_back({tick * scale, us});
+    return v;
 }
 
 TKept Compare(const tqtest::TMidoFile& reference, const tqtest::TMidoFile& got) {
     TKept k;
     k.notes = static_cast<long>(got.notes.size());
-    const auto want = OnsetsByKey(reference, reference);
-    const auto have = OnsetsByKey(got, reference);
-    for (const auto& [key, onsets] : want) {
-        const auto it = have.find(key);
-        const std::vector<double> none;
-        const std::vector<double>& there = it == have.end() ? none : it->second;
-        k.kept += static_cast<long>(std::min(onsets.size(), there.size()));
-        // Both lists are sorted: each wanted onset takes the first unused onset
-        // of its key within the tolerance.
-        std::vector<bool> used(there.size(), false);
-        std::size_t from = 0;
-        for (double t : onsets) {
-            while (from < there.size() && there[from] < t - 0.125 - 1e-9)
-                ++from;
-            for (std::size_t j = from; j < there.size() && there[j] <= t + 0.125 + 1e-9; ++j)
-                if (!used[j]) {
-                    used[j] = true;
-                    ++k.near;
-                    break;
-                }
-        }
-    }
+    const auto want = NoteOnsScaled(reference, got.ticksPerBeat);
+    const auto have = NoteOnsScaled(got, reference.ticksPerBeat);
+    std::vector<std::pair<long, int>> off;
+    std::set_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(off));
+    k.missing = static_cast<long>(off.size());
+    off.clear();
+    std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(off));
+    k.extra = static_cast<long>(off.size());
     return k;
 }
 
@@ -205,11 +188,12 @@ class ConvertSongs : public ::testing::Test {
         return true;
     }
 
-    // Every song of a list: the table, and every note kept in time.
+    // Every song of a list: the table, and every note-on at its tick.
     void RunAll(const std::vector<std::filesystem::path>& songs, const char* writer) {
         if (songs.empty())
             GTEST_SKIP() << writer << " is not installed";
-        std::printf("%-26s %6s %8s %8s %8s %8s\n", "song", "notes", "W2J kept", "in time", "J2W kept", "in time");
+        std::printf("%-26s %6s %8s %7s %7s %8s %7s %7s\n", "song", "notes", "W2J", "missing", "extra", "J2W",
+                    "missing", "extra");
         TKept all[2];
         long allNotes = 0;
         for (std::size_t i = 0; i < songs.size(); i += kEvery) {
@@ -221,20 +205,24 @@ class ConvertSongs : public ::testing::Test {
                 continue;
             const long notes = static_cast<long>(files[0].notes.size());
             const TKept step[2] = {Compare(files[0], files[1]), Compare(files[0], files[2])};
-            std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", name.c_str(), notes, step[0].kept, step[0].near,
-                        step[1].kept, step[1].near);
+            std::printf("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", name.c_str(), notes, step[0].notes,
+                        step[0].missing, step[0].extra, step[1].notes, step[1].missing, step[1].extra);
             allNotes += notes;
             for (int s = 0; s < 2; ++s) {
                 const char* what = s == 0 ? "Western -> Jianpu" : "Jianpu -> Western";
-                all[s].kept += step[s].kept;
-                all[s].near += step[s].near;
-                EXPECT_EQ(step[s].notes, notes) << what << ": notes in the export";
-                EXPECT_EQ(step[s].kept, notes) << what << ": notes kept";
-                EXPECT_EQ(step[s].near, notes) << what << ": notes at their onset";
+                all[s].notes += step[s].notes;
+                all[s].missing += step[s].missing;
+                all[s].extra += step[s].extra;
+                EXPECT_EQ(step[s].notes, notes) << what << ": note-ons in the export";
+                EXPECT_EQ(step[s].missing, 0) << what << ": note-ons of the import not struck at their tick";
+                EXPECT_EQ(step[s].extra, 0) << what << ": note-ons the import does not strike at that tick";
+                EXPECT_EQ(TempiScaled(files[s + 1], files[0].ticksPerBeat),
+                          TempiScaled(files[0], files[s + 1].ticksPerBeat))
+                    << what << ": tempo changes";
             }
         }
-        std::printf("%-26s %6ld %8ld %8ld %8ld %8ld\n", "all", allNotes, all[0].kept, all[0].near, all[1].kept,
-                    all[1].near);
+        std::printf("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", "all", allNotes, all[0].notes,
+                    all[0].missing, all[0].extra, all[1].notes, all[1].missing, all[1].extra);
     }
 
     tqtest::TempDir dir_;
@@ -502,6 +490,27 @@ TEST_F(ConvertSongs, FourBeatsOfRestIn64KeepTheNextNoteOnItsBeatBothWays) {
         tracks.push_back({t + 1, t});
     ExpectEveryOnsetBothWays([this](const std::string& m, tqtest::TMidoFile(&f)[3]) { return Run(m, f); },
                              dir_.path() / "six-four.mid", body, staves, tracks);
+}
+
+} // namespace
+
+namespace {
+
+// Three staves at 200 a minute (300,000 microseconds a quarter, as openmsx's
+// flying_scotsman), where a quarter is no whole number of play units: on two,
+// a note of six beats tied over the bar line, then eighths and quarters, then
+// a whole note; the third rests two bars, then holds a whole note. As Jianpu
+// the long notes are a note and its dashes, the silent bars whole-bar rests;
+// every note after them keeps its tick, as imported and back as Western.
+TEST_F(ConvertSongs, NotesHeldByDashesLastTheirTicksAtAnyTempo) {
+    const std::string body = "at(0, 0, mido.MetaMessage('set_tempo', tempo=300000))\n"
+                             "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n";
+    const std::vector<std::vector<TMusicNote>> staves = {
+        {{65, 0, 6}, {67, 6, 0.5}, {69, 6.5, 0.5}, {70, 7, 1}, {72, 8, 4}, {74, 12, 1}},
+        {{46, 0, 6}, {45, 6, 1}, {43, 7, 1}, {48, 8, 4}, {50, 12, 1}},
+        {{55, 8, 4}, {57, 12, 1}}};
+    ExpectEveryOnsetBothWays([this](const std::string& m, tqtest::TMidoFile(&f)[3]) { return Run(m, f); },
+                             dir_.path() / "held.mid", body, staves, {{1, 0}, {2, 1}, {3, 2}});
 }
 
 } // namespace

@@ -2,15 +2,21 @@
 // openttd-openmsx, and abc2midi's MIDI of every example of Debian's abcmidi)
 // through the whole path: each song is imported onto a new score on the main
 // window, exported again, and both files are read by python3-mido. The notes
-// kept, the onsets within 1/8 beat, the length, the pages against MuseScore 3's
-// engraving of the openmsx songs, and the import time are printed per song.
+// of the file and the note-ons of the export, those missing and those extra,
+// the onsets within 1/8 beat and those held to the tick, the length, the pages
+// against MuseScore 3's engraving of the openmsx songs, and the import time are
+// printed per song.
 //
 // Notes are counted as a musician counts them: each player (a track and
 // channel of the file, a staff of the export) plays its own, so a unison of two
 // staves is two notes. The percussion of channel 10 is left out by the import
-// and so by the count. A note is kept when its key sounds as often in the
-// export; it is in time when an onset of its key lies within 1/8 beat. The
-// length is the end of the last note, in seconds under each file's tempi.
+// and so by the count. Every note-on of the export is counted against the
+// file's notes both ways: a note of the file is missing when its key sounds
+// fewer times in the export, a note-on of the export is extra when its key
+// sounds fewer times in the file (a tie dropped, a key struck again). Notes and
+// note-ons are matched one to one by key, at their tick first, then within
+// 1/8 beat. The length is the end of the last note, in seconds under each
+// file's tempi.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,12 +49,13 @@ const std::map<std::string, int> kMuseScorePages = {
 #include "tests/play/data/openmsx_musescore_pages.inc"
 };
 
-constexpr const char* kCompare = R"(import sys, mido
-# The notes of a file by player (track and channel): key, onset in beats and
-# in seconds, end in seconds. A unison of two players is two notes; one player
-# striking a key twice at one tick sounds it once, and so does one channel
-# struck on a key by two tracks within 1/8 beat (one instrument doubled by hand).
-def notes(path, skip_drums):
+constexpr const char* kCompare = R"(import collections, sys, mido
+# Every note-on of the export against the notes of the file, both ways. The
+# file's notes by player (track and channel): a player striking a key twice at
+# one tick sounds it once, as long as the longer of the two, and one channel
+# struck on a key by two tracks within 1/8 beat sounds once (one instrument
+# doubled by hand). Each note: key, onset in ticks, end in seconds.
+def read(path):
     m = mido.MidiFile(path)
     tempi = []
     for track in m.tracks:
@@ -66,64 +73,100 @@ def notes(path, skip_drums):
             s += (t - at) * us / m.ticks_per_beat / 1e6
             at, us = t, v
         return s + (tick - at) * us / m.ticks_per_beat / 1e6
-    out = set()
+    return m, seconds
+def file_notes(path):
+    m, seconds = read(path)
+    ends = {}
     for n, track in enumerate(m.tracks):
         now = 0
         held = {}
         for msg in track:
             now += msg.time
-            if msg.type not in ('note_on', 'note_off') or (skip_drums and msg.channel == 9):
+            if msg.type not in ('note_on', 'note_off') or msg.channel == 9:
                 continue
             player = (n, msg.channel, msg.note)
             if msg.type == 'note_on' and msg.velocity > 0:
                 held.setdefault(player, []).append(now)
+                ends.setdefault((msg.note, now, n, msg.channel), now)
             elif held.get(player):
                 on = held[player].pop(0)
-                out.add((msg.note, on, now, n, msg.channel))
-        for (n, ch, key), ons in held.items():
-            for on in ons:
-                out.add((key, on, on, n, ch))
-    out = sorted(out)
+                ends[(msg.note, on, n, msg.channel)] = max(ends[(msg.note, on, n, msg.channel)], now)
     kept = []
-    for key, on, off, n, ch in out:
+    for (key, on, n, ch), off in sorted(ends.items()):
         if any(k == key and c == ch and t != n and on - o < m.ticks_per_beat / 8 for k, o, _, t, c in kept[-8:]):
             continue
         kept.append((key, on, off, n, ch))
-    return [(key, on / m.ticks_per_beat, seconds(on), seconds(off)) for key, on, off, n, ch in kept]
-a = notes(sys.argv[1], True)
-b = notes(sys.argv[2], False)
+    return m.ticks_per_beat, [(key, on, seconds(off)) for key, on, off, n, ch in kept]
+def export_notes(path):
+    m, seconds = read(path)
+    out = []
+    for track in m.tracks:
+        now = 0
+        held = {}
+        for msg in track:
+            now += msg.time
+            if msg.type == 'note_on' and msg.velocity > 0:
+                held.setdefault((msg.channel, msg.note), []).append(len(out))
+                out.append([msg.note, now, seconds(now)])
+            elif msg.type in ('note_on', 'note_off') and held.get((msg.channel, msg.note)):
+                out[held[(msg.channel, msg.note)].pop(0)][2] = seconds(now)
+    return m.ticks_per_beat, [tuple(n) for n in out]
+ta, a = file_notes(sys.argv[1])
+tb, b = export_notes(sys.argv[2])
 def by_key(ns):
     d = {}
-    for key, beat, on, off in ns:
-        d.setdefault(key, []).append(beat)
+    for key, on, off in ns:
+        d.setdefault(key, []).append(on)
     for v in d.values():
         v.sort()
     return d
+# Matched one to one by key: first the onsets at the same time to the tick,
+# then each note left takes the first unused onset of its key within 1/8 beat.
+# A note of the file on a 32nd of its beat can be held to the tick.
 wa, gb = by_key(a), by_key(b)
-total = kept = near = 0
-for key, want in wa.items():
-    got = gb.get(key, [])
-    total += len(want)
-    kept += min(len(want), len(got))
-    i = 0
-    used = [False] * len(got)
+missing = extra = near = grid = exact = 0
+for key in set(wa) | set(gb):
+    want, got = wa.get(key, []), gb.get(key, [])
+    missing += max(0, len(want) - len(got))
+    extra += max(0, len(got) - len(want))
+    free = collections.Counter(got)
+    rest = []
     for t in want:
-        while i < len(got) and got[i] < t - 0.125 - 1e-9:
+        on_grid = (t * 8) % ta == 0
+        grid += on_grid
+        g, r = divmod(t * tb, ta)
+        if r == 0 and free[g] > 0:
+            free[g] -= 1
+            near += 1
+            exact += on_grid
+        else:
+            rest.append(t)
+    left = sorted(free.elements())
+    used = [False] * len(left)
+    i = 0
+    for t in rest:
+        while i < len(left) and left[i] * ta < (t - ta / 8) * tb:
             i += 1
         j = i
-        while j < len(got) and got[j] <= t + 0.125 + 1e-9:
+        while j < len(left) and left[j] * ta <= (t + ta / 8) * tb:
             if not used[j]:
                 used[j] = True
                 near += 1
                 break
             j += 1
-end_a = max([off for key, beat, on, off in a] or [0])
-end_b = max([off for key, beat, on, off in b] or [0])
-print(total, kept, near, end_a, end_b)
+end_a = max([off for key, on, off in a] or [0])
+end_b = max([off for key, on, off in b] or [0])
+print(len(a), len(b), missing, extra, near, grid, exact, end_a, end_b)
 )";
 
 struct TSongFigures {
-    long total = 0, kept = 0, near = 0;
+    long total = 0;               // notes of the file
+    long exported = 0;            // note-ons of the export
+    long missing = 0;             // notes of the file whose key the export strikes fewer times
+    long extra = 0;               // note-ons of the export whose key the file strikes fewer times
+    long near = 0;                // notes matched one to one by an onset of their key within 1/8 beat
+    long onGrid = 0;              // notes of the file on a 32nd of the beat
+    long exact = 0;               // of those, matched at their tick
     double endIn = 0, endOut = 0; // seconds to the end of the last note
     bool ok = false;
 };
@@ -134,17 +177,20 @@ TSongFigures Compare(const std::string& script, const std::string& in, const std
     const std::string text =
         tqtest::CommandOutput("/usr/bin/python3 '" + script + "' '" + in + "' '" + out + "' 2>&1", &status);
     std::istringstream s(text);
-    f.ok = status == 0 && static_cast<bool>(s >> f.total >> f.kept >> f.near >> f.endIn >> f.endOut);
+    f.ok = status == 0 && static_cast<bool>(s >> f.total >> f.exported >> f.missing >> f.extra >> f.near >>
+                                            f.onGrid >> f.exact >> f.endIn >> f.endOut);
     if (!f.ok)
         ADD_FAILURE() << text;
     return f;
 }
 
-// What every song reaches, one rule for all: the share of notes off channel 10
-// kept, the share of onsets within 1/8 beat, and how far the end of the last
-// note may lie from the song's (every note ends where the file ends it, on the
-// grid: the farthest, chuggachugga, ends 0.21 % late).
-constexpr double kNotesKept = 1.0;
+// What every song reaches, one rule for all: every note off channel 10 is
+// struck once, no note more (both ways, key by key), the share of onsets
+// within 1/8 beat, every note of the file on a 32nd of its beat at its tick
+// (abc2midi strikes its notes a tick after the beat, so none of its are held
+// to the tick), and how far the end of the last note may lie from the song's
+// (every note ends where the file ends it, on the grid: the farthest,
+// chuggachugga, ends 0.21 % late).
 constexpr double kOnsetsNear = 0.999;
 constexpr double kLengthSlack = 0.0025;
 
@@ -179,10 +225,10 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
     SetMessageBoxes(&boxes);
     TPlayState play;
     frmPlay = &play;
-    long allTotal = 0, allKept = 0, allNear = 0;
+    long allTotal = 0, allExported = 0, allNear = 0, allGrid = 0, allExact = 0;
     int allPages = 0, allPeerPages = 0;
-    std::printf("%-28s %6s %6s %7s %7s %8s %5s %5s %7s %8s\n", "song", "notes", "kept", "kept%", "near%",
-                "length%", "pages", "mscore", "triplet", "import");
+    std::printf("%-28s %6s %6s %5s %5s %7s %6s %6s %8s %5s %5s %7s %8s\n", "song", "notes", "export", "miss",
+                "extra", "near%", "on32", "exact", "length%", "pages", "mscore", "triplet", "import");
     for (const auto& song : songs) {
         SCOPED_TRACE(song.filename().string());
         const std::string name = song.stem().string();
@@ -251,16 +297,20 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
         if (!f.ok)
             continue;
         allTotal += f.total;
-        allKept += f.kept;
+        allExported += f.exported;
         allNear += f.near;
+        allGrid += f.onGrid;
+        allExact += f.exact;
         const auto peer = kMuseScorePages.find(name);
         const int peerPages = peer == kMuseScorePages.end() ? 0 : peer->second;
         const double lengthOff = f.endIn > 0 ? (f.endOut - f.endIn) / f.endIn : 0;
-        std::printf("%-28s %6ld %6ld %6.1f%% %6.1f%% %+7.2f%% %5d %5d %7d %6.0fms\n", name.c_str(), f.total,
-                    f.kept, 100.0 * f.kept / f.total, 100.0 * f.near / f.total, 100.0 * lengthOff, pages,
-                    peerPages, tuplets, ms);
-        EXPECT_GE(f.kept, f.total * kNotesKept);
+        std::printf("%-28s %6ld %6ld %5ld %5ld %6.1f%% %6ld %6ld %+7.2f%% %5d %5d %7d %6.0fms\n",
+                    name.c_str(), f.total, f.exported, f.missing, f.extra, 100.0 * f.near / f.total, f.onGrid,
+                    f.exact, 100.0 * lengthOff, pages, peerPages, tuplets, ms);
+        EXPECT_EQ(f.missing, 0) << "notes of the file the export does not strike";
+        EXPECT_EQ(f.extra, 0) << "note-ons of the export the file does not strike";
         EXPECT_GE(f.near, f.total * kOnsetsNear);
+        EXPECT_EQ(f.exact, f.onGrid) << "notes on a 32nd off their tick";
         EXPECT_LE(std::abs(lengthOff), kLengthSlack);
         // Each song's pages, and all the songs' together, within 1.2 times MuseScore's.
         if (peerPages > 0) {
@@ -269,8 +319,8 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
             allPeerPages += peerPages;
         }
     }
-    std::printf("%-28s %6ld %6ld %6.1f%% %6.1f%% %5d %5d\n", "all", allTotal, allKept, 100.0 * allKept / allTotal,
-                100.0 * allNear / allTotal, allPages, allPeerPages);
+    std::printf("%-28s %6ld %6ld %19.1f%% %6ld %6ld %14d %5d\n", "all", allTotal, allExported,
+                100.0 * allNear / allTotal, allGrid, allExact, allPages, allPeerPages);
     EXPECT_LE(allPages, allPeerPages * 1.2);
     frmPlay = nullptr;
     SetMessageBoxes(nullptr);

@@ -929,6 +929,60 @@ note(0, 0, 72, 3, 1)
     }
 }
 
+// A player that strikes a key twice at one tick (as two songs of openmsx do:
+// two note-ons, then two note-offs) sounds it once, as long as the longer of
+// the two; the same key struck at that tick by another track, or by another
+// channel of the track, is a note of its own. 96 ticks a quarter, 4/4: on
+// channel 0 of track 1, C4 twice at beat 0 (ended at 1/2 and 1 beat), D4 twice
+// at beat 1 (both ended at 1/2 beat), E4 twice at beat 2 (ended at 3/4 beat
+// and at 1/2), F4 at beat 3; E4 at beat 2 on channel 2 of track 1; C4 at beat
+// 0 on track 2. The export sounds each note once, from its onset for its
+// length, the unisons twice.
+TEST_F(MidiWholePathTest, AKeyStruckTwiceAtOneTickIsOneNote) {
+    TSmfTrack tempo, one, two;
+    tempo.Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}).End();
+    one.Ev(0, {0x90, 60, 90}).Ev(0, {0x90, 60, 90}).Ev(48, {0x80, 60, 0}).Ev(48, {0x80, 60, 0});
+    one.Ev(0, {0x90, 62, 90}).Ev(0, {0x90, 62, 90}).Ev(48, {0x80, 62, 0}).Ev(0, {0x80, 62, 0});
+    one.Ev(48, {0x90, 64, 90}).Ev(0, {0x92, 64, 90}).Ev(0, {0x90, 64, 90});
+    one.Ev(48, {0x80, 64, 0}).Ev(0, {0x82, 64, 0}).Ev(24, {0x80, 64, 0});
+    one.Ev(24, {0x90, 65, 90}).Ev(96, {0x80, 65, 0}).End();
+    two.Ev(0, {0x91, 60, 90}).Ev(96, {0x81, 60, 0}).End();
+    ASSERT_TRUE(Import(SmfFile(1, 96, {tempo, one, two})));
+    EXPECT_TRUE(Ids().empty());
+    // In quarters: onset, key, length.
+    ExpectExported(Export(), {{0, 60, 1}, {0, 60, 1}, {1, 62, 0.5}, {2, 64, 0.5}, {2, 64, 0.75}, {3, 65, 1}});
+}
+
+// Twelve tracks at 480 ticks a quarter: more staves than the page holds, so
+// the first two, both on channel 0, share a staff (one instrument). The
+// second doubles the first's C5 by hand, 1/10 beat late: one note, not a C5
+// struck again on the next 32nd. The first strikes E5 twice, 5 ticks apart,
+// 1/16 beat before beat 2 (both nearest to beat 2): two notes, the second a
+// 32nd later, not one lost to the chord before it. The other ten tracks each
+// hold a key of their own for a beat.
+TEST_F(MidiWholePathTest, ADoubledLineOnASharedStaffIsOneNoteAndAQuickRepeatTwo) {
+    std::vector<TSmfTrack> tracks(12);
+    tracks[0].Note(0, 72, 480).Ev(450, {0x90, 76, 90}).Ev(5, {0x90, 76, 90}).Ev(0, {0x80, 76, 0});
+    tracks[0].Ev(265, {0x80, 76, 0}).End();
+    tracks[1].Note(48, 72, 432).End();
+    std::vector<std::tuple<double, int, double>> want = {{0, 72, 1}, {2, 76, 0.125}, {2.125, 76, 0.375}};
+    for (int k = 2; k < 12; ++k) {
+        const int ch = k - 1 < 9 ? k - 1 : k; // channel 10 is percussion
+        tracks[static_cast<std::size_t>(k)]
+            .Ev(0, {0x90 + ch, 40 + k, 90})
+            .Ev(480, {0x80 + ch, 40 + k, 0})
+            .End();
+        want.push_back({0, 40 + k, 1});
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_TRUE(Import(SmfFile(1, 480, tracks)));
+    int clefs = 0;
+    for (int r = 0; r < 40; ++r)
+        clefs += IsClefCell(fx_.At(0, r));
+    EXPECT_EQ(clefs, 11) << "the two tracks of channel 0 share a staff";
+    ExpectExported(Export(), want);
+}
+
 } // namespace
 
 namespace {
