@@ -524,6 +524,7 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
             else if (GroupKey != -10000)
                 view->CurKey = GroupKey;
             ConvertJ2WRow(h, r);
+            NoteConvertedStaff(r);
             if (twinRow && GroupKey != -10000) {
                 view->CurKey = GroupKey;
                 CurLayer = 1;
@@ -593,6 +594,7 @@ void TConvertJ2W::ConvertJ2WAllPages(int mode, bool silent) {
     }
     std::optional<TWorkProgress> work;
     work.emplace();
+    ConvertedStaves.clear();
     for (int p = 0; p < static_cast<int>(view->PageSets[0].size()); ++p) {
         view->CurPage = p;
         view->SelCol0 = 0;
@@ -603,6 +605,11 @@ void TConvertJ2W::ConvertJ2WAllPages(int mode, bool silent) {
         ConvertJ2WPage(mode, silent);
         FinishJ2WPage(false, 0, view->Rows);
         work->Step(p + 1, static_cast<int>(view->PageSets[0].size()));
+    }
+    ChooseStaffClefs();
+    for (int p = 0; p < static_cast<int>(view->PageSets[0].size()); ++p) {
+        view->CurPage = p;
+        FinishJ2WStaves(0, view->Rows);
     }
     view->SetModified(true);
     selection.Restore(*view);
@@ -652,8 +659,11 @@ void TConvertJ2W::ConvertJ2WSelected(bool silent) {
     }
     view->Highlights.clear();
     HeldCells.clear();
+    ConvertedStaves.clear();
     ConvertJ2WPage(3, silent);
     FinishJ2WPage(true, r0, r1);
+    ChooseStaffClefs();
+    FinishJ2WStaves(r0, r1);
     view->SetModified(true);
     selection.Restore(*view);
     if (!silent) {
