@@ -454,6 +454,15 @@ public:
     int SavedSoundEffect = -1;
     QTimer* timDrag = nullptr;
     void pbxMainMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // Steps of a press on the page: paging through a slice view, a left press
+    // (false when it ends the press: a double click or Alt beside the rows), a
+    // press beside the rows, a press on a cell, the clicked notes sounded.
+    void ClickSliceView(int x, int y);
+    bool ClickLeft(Qt::KeyboardModifiers shift, int x, int y);
+    bool ClickBesideRows(Qt::KeyboardModifiers shift, int x, int y);
+    void ClickCell(int x, int y);
+    void SoundClickedNotes(Qt::KeyboardModifiers shift);
+    void MarkSelection();
     // A click on the right page of the two-page view.
     void pbxRightMouseDown();
     void pbxMainMouseMove(Qt::KeyboardModifiers shift, int x, int y);

@@ -75,6 +75,184 @@ void TfrmMainTQ::pbxRightMouseDown() {
     }
 }
 
+void TfrmMainTQ::ClickSliceView(int x, int y) {
+    const int pages = static_cast<int>(PageSets[static_cast<size_t>(CurLayer)].size());
+    QScrollBar* bar = scrMain->verticalScrollBar();
+    const int panelH = pnlMain->height();
+    const int panelW = pnlMain->width();
+    if (SliceView == 3) {
+        const int p = bar->value();
+        if (y - p < panelH / 5.0)
+            bar->setValue(p - pbxMain->height() / 3);
+        else if (y - p > panelH * 4.0 / 5.0)
+            bar->setValue(p + pbxMain->height() / 3);
+        else if (x < panelW / 4.0 && CurPage > 0) {
+            ShowPage(CurPage - 1, true);
+            bar->setValue(2 * panelH);
+        } else if (x > panelW * 3.0 / 4.0 && CurPage < pages - 1) {
+            ShowPage(CurPage + 1, true);
+            bar->setValue(0);
+        }
+    } else if (SliceView == 2) {
+        if (CurPage > 1) {
+            ShowPage(CurPage - 2, true);
+            if (pbxRight)
+                pbxRight->update();
+        }
+    } else if (SliceView == 1) {
+        if (x > GetCellWidth() * Cols / 2) {
+            if (CurPage < pages - 1)
+                ShowPage(CurPage + 1, true);
+        } else if (CurPage > 0) {
+            ShowPage(CurPage - 1, true);
+        }
+    }
+    pbxMain->update();
+}
+
+void TfrmMainTQ::MarkSelection() {
+    DrawCurrentSelection(&DrawEngine);
+    pbxMain->update();
+}
+
+bool TfrmMainTQ::ClickBesideRows(Qt::KeyboardModifiers shift, int x, int y) {
+    if (DoubleClickPending) {
+        ScrollPosY = scrMain->verticalScrollBar()->value();
+        ScrollRangeY = scrMain->verticalScrollBar()->maximum();
+        ToggleScrollEnd();
+        DoubleClickPending = false;
+        return false;
+    }
+    MarkSelection();
+    PointToCell(SelCol1, SelRow1, x, y);
+    if (AltHeld(shift)) {
+        const int found = FindRowHighlight(SelRow1);
+        if (found >= 0)
+            Highlights.erase(Highlights.begin() + found);
+        else
+            AddHighlight(0, Cols - 1, SelRow1, -1);
+        SelCol0 = 0;
+        SelRow0 = SelRow1;
+        SelCol1 = Cols - 1;
+        RedrawPage();
+        return false;
+    }
+    if (CtrlHeld(shift)) {
+        SelCol0 = 0;
+        SelCol1 = Cols - 1;
+    } else {
+        SelCol0 = 0;
+        if (x >= 0.8 * GetLeftMargin() || y >= 0.8 * GetTopMargin()) {
+            SelRow0 = SelRow1;
+            SelCol1 = Cols - 1;
+        } else {
+            SelRow0 = 0;
+            SelCol1 = Cols - 1;
+            SelRow1 = Rows - 1;
+        }
+    }
+    MarkSelection();
+    return true;
+}
+
+void TfrmMainTQ::ClickCell(int x, int y) {
+    MouseMode = 1;
+    MarkSelection();
+    PointToCell(SelCol0, SelRow0, x, y);
+    SelCol1 = SelCol0;
+    SelRow1 = SelRow0;
+    const TCell* cell = CellAtAddress(SelCol0, SelRow0);
+    const bool west = IsWestAt(SelCol0, SelRow0, CurLayer) ||
+                      (HasJianpuPageAt(CurPage) && IsWestAt(SelCol0, SelRow0, 1 - CurLayer));
+    if (west) {
+        if (cell && (cell->option & 0x40000u))
+            ShowCellHint(SelCol0 + 1.0f, SelRow0 + 0.25f, "CR");
+        else if (PopupHintChecked && OnShowNoteHintPanel)
+            OnShowNoteHintPanel(SelCol0, SelRow0);
+    } else if (cell && cell->Note == 146) {
+        const int index = cell->upNote;
+        if (!SoundEffectPicked && PlayWindow.SoundEffectIndex)
+            SavedSoundEffect = PlayWindow.SoundEffectIndex();
+        const std::string text = PlayWindow.SoundEffectText ? PlayWindow.SoundEffectText(index) : std::string();
+        if (PlayWindow.SelectSoundEffect)
+            PlayWindow.SelectSoundEffect(index, text);
+        SoundEffectPicked = true;
+        const std::string caption = (Language ? Language->GetString(3499) : std::string()) + text;
+        sbrPanel0->setText(QString::fromUtf8(caption.c_str()));
+    } else {
+        SoundEffectPicked = false;
+    }
+    MarkSelection();
+    timDrag->start(300);
+}
+
+bool TfrmMainTQ::ClickLeft(Qt::KeyboardModifiers shift, int x, int y) {
+    const int handle = SelectionHandleAt(x, y);
+    if (handle != 0) {
+        DragX = -1;
+        PressX = x;
+        PressY = y;
+        MouseMode = handle;
+    } else if (IsOutsideVertically(x, y)) {
+        MarkSelection();
+        PointToCell(SelCol1, SelRow1, x, y);
+        if (!CtrlHeld(shift))
+            SelCol0 = SelCol1;
+        SelRow0 = 0;
+        SelRow1 = Rows - 1;
+        MarkSelection();
+    } else if (IsOutsideHorizontally(x, y)) {
+        return ClickBesideRows(shift, x, y);
+    } else if (ShiftHeld(shift) && CtrlHeld(shift)) {
+        MarkSelection();
+        PointToCell(SelCol0, SelRow0, x, y);
+        SelCol1 = SelCol0;
+        SelRow0 = 0;
+        SelRow1 = Rows - 1;
+        MarkSelection();
+    } else if (ShiftHeld(shift)) {
+        MarkSelection();
+        PointToCell(SelCol0, SelRow0, x, y);
+        SelRow1 = SelRow0;
+        SelCol0 = 0;
+        SelCol1 = Cols - 1;
+        MarkSelection();
+    } else if (AltHeld(shift) || DoubleClickPending) {
+        DrawCurrentSelection(&DrawEngine);
+        SelectRunAt(x, y);
+        pbxMain->update();
+    } else {
+        ClickCell(x, y);
+    }
+    return true;
+}
+
+void TfrmMainTQ::SoundClickedNotes(Qt::KeyboardModifiers shift) {
+    GetRowGroup(SelRow0, -1);
+    const bool whole = (cbxWholeStaff->isChecked() || CtrlHeld(shift)) && GroupRows.size() > 1;
+    if (whole) {
+        soundFirstRow_ = GroupRows.front().row;
+        soundLastRow_ = GroupRows.back().row;
+        const TCell* here = CellAtAddress(SelCol0, SelRow0);
+        const TCell* above = CellAtAddress(SelCol0, soundFirstRow_ - 1, -1, 1);
+        if (here && IsJianpuNoteCell(*here) && soundFirstRow_ > 0 && above && IsJianpuNoteCell(*above))
+            --soundFirstRow_;
+        DrawCurrentSelection(&DrawEngine);
+        DrawSelectionRect(&DrawEngine, SelCol0, soundFirstRow_, SelCol0, soundLastRow_);
+        pbxMain->update();
+    }
+    soundWhole_ = whole;
+    EnsureMidi();
+    TPlayState* play = AuditionState();
+    const bool west = IsWestAt(SelCol0, SelRow0, CurLayer) ||
+                      (HasJianpuPage() && IsWestAt(SelCol0, SelRow0, 1 - CurLayer));
+    if (west)
+        play->AuditionWestClick(SelCol0, SelRow0, whole);
+    else
+        play->AuditionJianpuClick(whole);
+    ClickSounding = true;
+}
+
 void TfrmMainTQ::pbxMainMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     // The cell clicked is the one the user saw: while the user goes on
     // typing under the system of the verse being typed, its notes stay where
@@ -91,172 +269,15 @@ void TfrmMainTQ::pbxMainMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers 
         }
     } roomAfterClick{this};
     ChordNoteIndex = 1;
-    const int pages = static_cast<int>(PageSets[static_cast<size_t>(CurLayer)].size());
     if (SliceView > 0) {
-        QScrollBar* bar = scrMain->verticalScrollBar();
-        const int panelH = pnlMain->height();
-        const int panelW = pnlMain->width();
-        if (SliceView == 3) {
-            const int p = bar->value();
-            if (y - p < panelH / 5.0)
-                bar->setValue(p - pbxMain->height() / 3);
-            else if (y - p > panelH * 4.0 / 5.0)
-                bar->setValue(p + pbxMain->height() / 3);
-            else if (x < panelW / 4.0 && CurPage > 0) {
-                ShowPage(CurPage - 1, true);
-                bar->setValue(2 * panelH);
-            } else if (x > panelW * 3.0 / 4.0 && CurPage < pages - 1) {
-                ShowPage(CurPage + 1, true);
-                bar->setValue(0);
-            }
-        } else if (SliceView == 2) {
-            if (CurPage > 1) {
-                ShowPage(CurPage - 2, true);
-                if (pbxRight)
-                    pbxRight->update();
-            }
-        } else if (SliceView == 1) {
-            if (x > GetCellWidth() * Cols / 2) {
-                if (CurPage < pages - 1)
-                    ShowPage(CurPage + 1, true);
-            } else if (CurPage > 0) {
-                ShowPage(CurPage - 1, true);
-            }
-        }
-        pbxMain->update();
+        ClickSliceView(x, y);
         return;
     }
-    auto mark = [this] {
-        DrawCurrentSelection(&DrawEngine);
-        pbxMain->update();
-    };
-    if (button == Qt::LeftButton) {
-        const int handle = SelectionHandleAt(x, y);
-        if (handle != 0) {
-            DragX = -1;
-            PressX = x;
-            PressY = y;
-            MouseMode = handle;
-        } else if (IsOutsideVertically(x, y)) {
-            mark();
-            PointToCell(SelCol1, SelRow1, x, y);
-            if (!CtrlHeld(shift))
-                SelCol0 = SelCol1;
-            SelRow0 = 0;
-            SelRow1 = Rows - 1;
-            mark();
-        } else if (IsOutsideHorizontally(x, y)) {
-            if (DoubleClickPending) {
-                ScrollPosY = scrMain->verticalScrollBar()->value();
-                ScrollRangeY = scrMain->verticalScrollBar()->maximum();
-                ToggleScrollEnd();
-                DoubleClickPending = false;
-                return;
-            }
-            mark();
-            PointToCell(SelCol1, SelRow1, x, y);
-            if (AltHeld(shift)) {
-                const int found = FindRowHighlight(SelRow1);
-                if (found >= 0)
-                    Highlights.erase(Highlights.begin() + found);
-                else
-                    AddHighlight(0, Cols - 1, SelRow1, -1);
-                SelCol0 = 0;
-                SelRow0 = SelRow1;
-                SelCol1 = Cols - 1;
-                RedrawPage();
-                return;
-            }
-            if (CtrlHeld(shift)) {
-                SelCol0 = 0;
-                SelCol1 = Cols - 1;
-            } else {
-                SelCol0 = 0;
-                if (x >= 0.8 * GetLeftMargin() || y >= 0.8 * GetTopMargin()) {
-                    SelRow0 = SelRow1;
-                    SelCol1 = Cols - 1;
-                } else {
-                    SelRow0 = 0;
-                    SelCol1 = Cols - 1;
-                    SelRow1 = Rows - 1;
-                }
-            }
-            mark();
-        } else if (ShiftHeld(shift) && CtrlHeld(shift)) {
-            mark();
-            PointToCell(SelCol0, SelRow0, x, y);
-            SelCol1 = SelCol0;
-            SelRow0 = 0;
-            SelRow1 = Rows - 1;
-            mark();
-        } else if (ShiftHeld(shift)) {
-            mark();
-            PointToCell(SelCol0, SelRow0, x, y);
-            SelRow1 = SelRow0;
-            SelCol0 = 0;
-            SelCol1 = Cols - 1;
-            mark();
-        } else if (AltHeld(shift) || DoubleClickPending) {
-            DrawCurrentSelection(&DrawEngine);
-            SelectRunAt(x, y);
-            pbxMain->update();
-        } else {
-            MouseMode = 1;
-            mark();
-            PointToCell(SelCol0, SelRow0, x, y);
-            SelCol1 = SelCol0;
-            SelRow1 = SelRow0;
-            const TCell* cell = CellAtAddress(SelCol0, SelRow0);
-            const bool west = IsWestAt(SelCol0, SelRow0, CurLayer) ||
-                              (HasJianpuPageAt(CurPage) && IsWestAt(SelCol0, SelRow0, 1 - CurLayer));
-            if (west) {
-                if (cell && (cell->option & 0x40000u))
-                    ShowCellHint(SelCol0 + 1.0f, SelRow0 + 0.25f, "CR");
-                else if (PopupHintChecked && OnShowNoteHintPanel)
-                    OnShowNoteHintPanel(SelCol0, SelRow0);
-            } else if (cell && cell->Note == 146) {
-                const int index = cell->upNote;
-                if (!SoundEffectPicked && PlayWindow.SoundEffectIndex)
-                    SavedSoundEffect = PlayWindow.SoundEffectIndex();
-                const std::string text = PlayWindow.SoundEffectText ? PlayWindow.SoundEffectText(index) : std::string();
-                if (PlayWindow.SelectSoundEffect)
-                    PlayWindow.SelectSoundEffect(index, text);
-                SoundEffectPicked = true;
-                const std::string caption = (Language ? Language->GetString(3499) : std::string()) + text;
-                sbrPanel0->setText(QString::fromUtf8(caption.c_str()));
-            } else {
-                SoundEffectPicked = false;
-            }
-            mark();
-            timDrag->start(300);
-        }
-    }
+    if (button == Qt::LeftButton && !ClickLeft(shift, x, y))
+        return;
     // Sounding the clicked notes through the piano.
-    if (pnlKeyboard->isVisible() && chkStaff2Kbd && chkStaff2Kbd->isChecked()) {
-        GetRowGroup(SelRow0, -1);
-        const bool whole = (cbxWholeStaff->isChecked() || CtrlHeld(shift)) && GroupRows.size() > 1;
-        if (whole) {
-            soundFirstRow_ = GroupRows.front().row;
-            soundLastRow_ = GroupRows.back().row;
-            const TCell* here = CellAtAddress(SelCol0, SelRow0);
-            const TCell* above = CellAtAddress(SelCol0, soundFirstRow_ - 1, -1, 1);
-            if (here && IsJianpuNoteCell(*here) && soundFirstRow_ > 0 && above && IsJianpuNoteCell(*above))
-                --soundFirstRow_;
-            DrawCurrentSelection(&DrawEngine);
-            DrawSelectionRect(&DrawEngine, SelCol0, soundFirstRow_, SelCol0, soundLastRow_);
-            pbxMain->update();
-        }
-        soundWhole_ = whole;
-        EnsureMidi();
-        TPlayState* play = AuditionState();
-        const bool west = IsWestAt(SelCol0, SelRow0, CurLayer) ||
-                          (HasJianpuPage() && IsWestAt(SelCol0, SelRow0, 1 - CurLayer));
-        if (west)
-            play->AuditionWestClick(SelCol0, SelRow0, whole);
-        else
-            play->AuditionJianpuClick(whole);
-        ClickSounding = true;
-    }
+    if (pnlKeyboard->isVisible() && chkStaff2Kbd && chkStaff2Kbd->isChecked())
+        SoundClickedNotes(shift);
     DoubleClickPending = false;
     // the file name, a new score's "untitled" in the interface's words (string 1028)
     const std::string untitledWord = UseChineseStrings() ? GetStringById(1028) : std::string();

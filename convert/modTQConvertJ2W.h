@@ -44,6 +44,12 @@ class TConvertJ2W : public TCvtRoot {
     int32_t GroupKey = -10000;
     // Rows of the current page left in Jianpu: no room for their staff header.
     std::vector<int> RefusedRows;
+    // The staff rows the command converted: page, row, the staves of its
+    // system and its index among them from the top.
+    struct TConvertedStaff {
+        int page, row, staves, index;
+    };
+    std::vector<TConvertedStaff> ConvertedStaves;
 
     // ---- row pass ----
     bool ConvertJ2WRow(int h, int r);
@@ -76,7 +82,15 @@ class TConvertJ2W : public TCvtRoot {
     void AlignSystemRests();
     int FindRestTargetColumn(int c, int row, int d, int v) const;
     bool IsRestTargetColumn(int k, int row, int v) const;
-    void ChooseBassClefRows(int a, int b);
+    // Each staff converted by the command takes the clef its notes need
+    // (TClefRange), the same staff of every system the same clef; called once
+    // the command's pages are converted, before their stems are set.
+    void ChooseStaffClefs();
+    // A converted staff row of the current page, with its place in its system.
+    void NoteConvertedStaff(int r);
+    // After ChooseStaffClefs: the stems and the sides of the ties and slurs of
+    // the current page (rows a..b-1).
+    void FinishJ2WStaves(int a, int b);
     void SetPageStemDirections();
     // Ties and slurs of the converted rows a..b-1 on the heads' side: under
     // notes whose stems go up, over the others.

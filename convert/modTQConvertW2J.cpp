@@ -94,6 +94,62 @@ void JoinBarRestsToTheirBarStart(int firstRow, int lastRow, const std::vector<TC
 
 // ---------------------------------------------------------------- page driver
 
+bool TConvertW2J::StartSystem(int r, const TCellRow& row0, int& endCol) {
+    TMainView* view = MainView();
+    const int last = std::max(r, GroupLastRow);
+    if (!Quiet) {
+        // The room made for the verses on the way to Western goes out first
+        // (it was made last).
+        GiveBackVerseRoom(r, last);
+        const int lastBefore = CvtLastFilledColumn(row0, view->Cols);
+        if (!MakeRoomForLongNotes(r, last)) {
+            // A long note would lose beats: the system stays Western, its
+            // rows marked for the closing report.
+            for (int k = r; k <= last; ++k) {
+                view->AddHighlight(0, view->Cols - 1, k, -1);
+                KeptWestern.push_back(k);
+            }
+            return false;
+        }
+        // Dashes that took more room carried the row's end (its last bar
+        // line) past the staff's end column: the end goes along, so that no
+        // row-end mark falls inside the last measure.
+        const int lastAfter = CvtLastFilledColumn(row0, view->Cols);
+        if (endCol >= 0 && lastBefore <= endCol && lastAfter > endCol)
+            endCol = lastAfter;
+    }
+    RecordSystemTimes(r, last);
+    SeveralStaves = CvtStaffCount(r, last) >= 2;
+    if (!Quiet && SeveralStaves)
+        AssignBeatColumns(r, last);
+    return true;
+}
+
+void TConvertW2J::ConvertTwinRow(int r, const TCellRow& row0) {
+    TCellRow* row1 = CvtGridRow(1, r);
+    TCellRow* above1 = CvtGridRow(1, r - 1);
+    if (!row1 || !above1)
+        return;
+    CurLayer = 1;
+    UnconvertedRow = *row1;
+    MarkNearAccidentals(r);
+    ConvertW2JRow(*row1, r);
+    *above1 = *row1;
+    for (std::size_t c = 0; c < above1->size() && c < row0.size(); ++c) {
+        TCell& j = (*above1)[c];
+        const TCell& w = row0[c];
+        if (j.Note == w.Note && j.dot == w.dot) {
+            ClearAttrNibble(j.Attr, 1);
+            if ((w.Attr & 0xFu) != 0)
+                SetAttrNibble(j.Attr, w.Attr & 0xFu);
+        }
+    }
+    for (TCell& cell : *row1)
+        ResetCell(cell, false);
+    CurLayer = 0;
+}
+
+
 void TConvertW2J::ConvertW2JPage(int mode) {
     TMainView* view = MainView();
     GroupStartRow = -1;
@@ -134,34 +190,9 @@ void TConvertW2J::ConvertW2JPage(int mode) {
             }
             if (mode == 2 && !paired)
                 continue;
-            if (GroupStartRow == r && !Quiet) {
-                // The room made for the verses on the way to Western goes
-                // out first (it was made last).
-                GiveBackVerseRoom(r, std::max(r, GroupLastRow));
-                const int lastBefore = CvtLastFilledColumn(*row0, view->Cols);
-                if (!MakeRoomForLongNotes(r, std::max(r, GroupLastRow))) {
-                    // A long note would lose beats: the system stays Western,
-                    // its rows marked for the closing report.
-                    const int until = std::max(r, GroupLastRow);
-                    for (int k = r; k <= until; ++k) {
-                        view->AddHighlight(0, view->Cols - 1, k, -1);
-                        KeptWestern.push_back(k);
-                    }
-                    r = until;
-                    continue;
-                }
-                // Dashes that took more room carried the row's end (its last
-                // bar line) past the staff's end column: the end goes along,
-                // so that no row-end mark falls inside the last measure.
-                const int lastAfter = CvtLastFilledColumn(*row0, view->Cols);
-                if (endCol >= 0 && lastBefore <= endCol && lastAfter > endCol)
-                    endCol = lastAfter;
-            }
-            if (GroupStartRow == r) {
-                RecordSystemTimes(r, std::max(r, GroupLastRow));
-                SeveralStaves = CvtStaffCount(r, std::max(r, GroupLastRow)) >= 2;
-                if (!Quiet && SeveralStaves)
-                    AssignBeatColumns(r, std::max(r, GroupLastRow));
+            if (GroupStartRow == r && !StartSystem(r, *row0, endCol)) {
+                r = std::max(r, GroupLastRow);
+                continue;
             }
 
             MarkNearAccidentals(r);
@@ -182,29 +213,8 @@ void TConvertW2J::ConvertW2JPage(int mode) {
                     end->Note = kRowEndCode;
             }
 
-            if (twin && r >= 1) {
-                TCellRow* row1 = CvtGridRow(1, r);
-                TCellRow* above1 = CvtGridRow(1, r - 1);
-                if (row1 && above1) {
-                    CurLayer = 1;
-                    UnconvertedRow = *row1;
-                    MarkNearAccidentals(r);
-                    ConvertW2JRow(*row1, r);
-                    *above1 = *row1;
-                    for (std::size_t c = 0; c < above1->size() && c < row0->size(); ++c) {
-                        TCell& j = (*above1)[c];
-                        const TCell& w = (*row0)[c];
-                        if (j.Note == w.Note && j.dot == w.dot) {
-                            ClearAttrNibble(j.Attr, 1);
-                            if ((w.Attr & 0xFu) != 0)
-                                SetAttrNibble(j.Attr, w.Attr & 0xFu);
-                        }
-                    }
-                    for (TCell& cell : *row1)
-                        ResetCell(cell, false);
-                    CurLayer = 0;
-                }
-            }
+            if (twin && r >= 1)
+                ConvertTwinRow(r, *row0);
             RowEndLimit = -1;
         }
         JianpuEditor.RespellDoubleAccidentals(r);
@@ -227,12 +237,48 @@ void TConvertW2J::ConvertW2JPage(int mode) {
     }
 }
 
-bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
+namespace {
+
+// The rows of a staff system whose long notes get room for their dashes: every
+// row of the system on both layers, the nearer half of the text rows over and
+// under it, and the Western staves among them.
+struct TLongNoteRoom {
+    int cols = 0;
+    bool lone = false; // a system of one staff
+    std::vector<TCellRow*> rows;
+    std::vector<TCellRow*> staves;
+
+    TLongNoteRoom(int firstRow, int lastRow);
+    bool Unused(int c) const;
+    // In a system of several staves the columns are shared time: every beat
+    // where a dash or a further rest is written and no note or rest starts
+    // gets an empty column of its own.
+    void ShareBeatColumns(int firstRow, int lastRow);
+    // Empty cells a cell needs after it: one per dash of a long note, the
+    // further rests of a half rest (two for each beat after it).
+    static int Needed(const TCell& cell) { return (cell.Note == 21 ? 2 : 1) * CvtBeatsAfter(cell); }
+    // The cells a cell cannot do without: its dashes, or its further '0's
+    // written side by side.
+    static int Least(const TCell& cell) {
+        if (cell.cellType == ctWestern && cell.Note == 21 && cell.CompressNotes().empty())
+            return (cell.option & (64u | 8u)) ? 2 : 1;
+        return Needed(cell);
+    }
+    bool Gives(int s, int c) const;
+    int Spare(int c) const;
+    int SpareBefore(int c) const;
+    int Missing(int c, bool wanted) const;
+    bool RoomAtEnd(int c, int deficit) const;
+    // Each column the cells at c cannot do without, from the nearest column a
+    // cell before or after it can spare; false when one is not found.
+    bool TakeSpareColumns(int& c, int deficit);
+};
+
+TLongNoteRoom::TLongNoteRoom(int firstRow, int lastRow) {
     TMainView* view = MainView();
-    const int cols = view->Cols;
-    const bool twin = view->HasJianpuPage();
-    std::vector<TCellRow*> rows;   // every row of the system, both layers
-    std::vector<TCellRow*> staves; // the Western staves among them
+    cols = view->Cols;
+    lone = firstRow == lastRow;
+    const int layers = view->HasJianpuPage() ? 2 : 1;
     // The nearer half of the text rows over and under the system (dynamics,
     // lyrics) move with it, as when a note is moved aside.
     int above = 0, below = 0;
@@ -243,15 +289,15 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
     const int top = firstRow - (firstRow <= 2 ? std::min(firstRow, above) : above / 2);
     const int bottom = lastRow + (lastRow >= view->Rows - 2 ? std::min(2, below) : below / 2);
     for (int r = top; r < firstRow; ++r)
-        for (int layer = 0; layer < (twin ? 2 : 1); ++layer)
+        for (int layer = 0; layer < layers; ++layer)
             if (TCellRow* cells = CvtGridRow(layer, r))
                 rows.push_back(cells);
     for (int r = lastRow + 1; r <= bottom; ++r)
-        for (int layer = 0; layer < (twin ? 2 : 1); ++layer)
+        for (int layer = 0; layer < layers; ++layer)
             if (TCellRow* cells = CvtGridRow(layer, r))
                 rows.push_back(cells);
     for (int r = firstRow; r <= lastRow; ++r)
-        for (int layer = 0; layer < (twin ? 2 : 1); ++layer) {
+        for (int layer = 0; layer < layers; ++layer) {
             TCellRow* cells = CvtGridRow(layer, r);
             if (!cells)
                 continue;
@@ -261,208 +307,212 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
             if (clef >= 0)
                 staves.push_back(cells);
         }
-    // In a system of several staves the columns are shared time (the system
-    // plays column by column): every beat where a dash or a further rest is
-    // written and no note or rest starts needs an empty column of its own
-    // between the columns that start before and after it. A column that no
-    // row uses is taken from the gap that has the most of them to spare,
-    // else from the free columns at the rows' end.
-    if (CvtStaffCount(firstRow, lastRow) >= 2) {
-        JoinBarRestsToTheirBarStart(firstRow, lastRow, rows, cols);
-        auto unused = [&](int c) {
-            for (const TCellRow* cells : rows)
-                if (c < static_cast<int>(cells->size()) && !IsEmptyCell((*cells)[static_cast<std::size_t>(c)]))
-                    return false;
-            return true;
-        };
-        for (int guard = 0; guard < cols; ++guard) {
-            const std::vector<long> times = CvtColumnTimes(firstRow, lastRow, 0);
-            const std::vector<TCvtBeatGap> gaps = CvtBeatGaps(firstRow, lastRow, times);
-            const TCvtBeatGap* tight = nullptr;
-            for (const TCvtBeatGap& gap : gaps)
-                if (CvtFreeColumns(firstRow, lastRow, gap).size() < gap.beats.size()) {
-                    tight = &gap;
-                    break;
-                }
-            if (!tight)
-                break;
-            // The spare columns of every run of unused columns between two
-            // columns in use: those its own beats do not need.
-            int donor = -1, spare = 0;
-            int first = 0; // the music's first column: the header keeps its room
-            while (first < static_cast<int>(times.size()) && times[static_cast<std::size_t>(first)] < 0)
-                ++first;
-            for (int c = first + 1; c < cols;) {
-                if (!unused(c)) {
-                    ++c;
-                    continue;
-                }
-                int end = c;
-                while (end + 1 < cols && unused(end + 1))
-                    ++end;
-                if (end + 1 >= cols)
-                    break; // the free columns at the rows' end
-                int needs = 0;
-                for (const TCvtBeatGap& gap : gaps)
-                    if (gap.after < c && gap.before > end)
-                        needs += static_cast<int>(gap.beats.size());
-                const int have = end - c + 1 - needs;
-                if (have > spare && !(tight->after < c && tight->before > end)) {
-                    spare = have;
-                    donor = c + (end - c) / 2;
-                }
-                c = end + 1;
-            }
-            const int at = tight->before;
-            if (donor >= 0) {
-                for (TCellRow* cells : rows) {
-                    if (donor < at)
-                        CvtShiftCellsLeft(*cells, donor + 1, at - 1, 1);
-                    else
-                        CvtShiftCells(*cells, at, donor - 1, 1);
-                }
-                continue;
-            }
-            bool room = true;
-            for (const TCellRow* cells : rows) {
-                const int last = CvtLastFilledColumn(*cells, cols);
-                if (last >= at && last + 1 > CvtLastFreeColumn(*cells, cols))
-                    room = false;
-            }
-            if (!room)
-                break; // the converter places what it can
-            for (TCellRow* cells : rows)
-                CvtShiftCells(*cells, at, CvtLastFilledColumn(*cells, cols), 1);
-        }
-    }
-    // Empty cells a cell needs after it: one per dash of a long note, the
-    // further rests of a half rest (two for each beat after it).
-    auto needed = [](const TCell& cell) { return (cell.Note == 21 ? 2 : 1) * CvtBeatsAfter(cell); };
-    // The cells a cell cannot do without: its dashes, or its further '0's
-    // written side by side.
-    auto least = [&](const TCell& cell) {
-        if (cell.cellType == ctWestern && cell.Note == 21 && cell.CompressNotes().empty())
-            return (cell.option & (64u | 8u)) ? 2 : 1;
-        return needed(cell);
-    };
-    // The empty column s of every row can be given up for the long note at c:
-    // in each staff the cell before s keeps more empty cells than it cannot do
-    // without, and the long note at c is not that cell. (Before c, s stands
-    // after the first note or rest of every staff, so a cell before it is
-    // found.)
-    auto gives = [&](int s, int c) {
-        for (const TCellRow* cells : rows)
-            if (!IsEmptyCell((*cells)[static_cast<std::size_t>(s)]))
-                return false;
-        for (const TCellRow* cells : staves) {
-            int p = s - 1;
-            while (p != c && IsEmptyCell((*cells)[static_cast<std::size_t>(p)]))
-                --p;
-            const TCell& before = (*cells)[static_cast<std::size_t>(p)];
-            if (p == c) {
-                if (needed(before) != 0)
-                    return false;
-                continue;
-            }
-            int run = 0;
-            while (p + 1 + run < cols && IsEmptyCell((*cells)[static_cast<std::size_t>(p + 1 + run)]))
-                ++run;
-            if (run <= least(before))
-                return false;
-        }
-        return true;
-    };
-    // The nearest such column after c, short of the rows' last free column:
-    // taking it moves the cells between c and it one column right.
-    auto spare = [&](int c) {
-        int limit = cols - 1;
-        for (const TCellRow* cells : rows)
-            limit = std::min(limit, CvtLastFreeColumn(*cells, cols));
-        for (int s = c + 2; s <= limit; ++s)
-            if (gives(s, c))
-                return s;
-        return -1;
-    };
-    // Failing that, the nearest before c, after the staff header (the first
-    // note or rest of every staff): the cells from it to c move one column left.
-    auto spareBefore = [&](int c) {
-        int first = 0;
-        for (const TCellRow* cells : staves) {
-            int k = 0;
-            while (k < c && !IsWestNoteOrRest((*cells)[static_cast<std::size_t>(k)], 1))
-                ++k;
-            first = std::max(first, k);
-        }
-        for (int s = c - 1; s > first; --s)
-            if (gives(s, c))
-                return s;
-        return -1;
-    };
-    // What the rows held: a system that cannot make room stays as it was.
-    std::vector<TCellRow> saved;
+}
+
+bool TLongNoteRoom::Unused(int c) const {
     for (const TCellRow* cells : rows)
-        saved.push_back(*cells);
-    // The columns missing after the cells of column c, counted by what the
-    // cells want or by what they cannot do without.
-    const bool lone = firstRow == lastRow;
-    auto missing = [&](int c, bool wanted) {
-        int deficit = 0;
-        for (const TCellRow* cells : staves) {
-            if (c >= static_cast<int>(cells->size()))
+        if (c < static_cast<int>(cells->size()) && !IsEmptyCell((*cells)[static_cast<std::size_t>(c)]))
+            return false;
+    return true;
+}
+
+// A column that no row uses is taken from the gap that has the most of them
+// to spare, else from the free columns at the rows' end.
+void TLongNoteRoom::ShareBeatColumns(int firstRow, int lastRow) {
+    JoinBarRestsToTheirBarStart(firstRow, lastRow, rows, cols);
+    for (int guard = 0; guard < cols; ++guard) {
+        const std::vector<long> times = CvtColumnTimes(firstRow, lastRow, 0);
+        const std::vector<TCvtBeatGap> gaps = CvtBeatGaps(firstRow, lastRow, times);
+        const TCvtBeatGap* tight = nullptr;
+        for (const TCvtBeatGap& gap : gaps)
+            if (CvtFreeColumns(firstRow, lastRow, gap).size() < gap.beats.size()) {
+                tight = &gap;
+                break;
+            }
+        if (!tight)
+            break;
+        // The spare columns of every run of unused columns between two
+        // columns in use: those its own beats do not need.
+        int donor = -1, spare = 0;
+        int first = 0; // the music's first column: the header keeps its room
+        while (first < static_cast<int>(times.size()) && times[static_cast<std::size_t>(first)] < 0)
+            ++first;
+        for (int c = first + 1; c < cols;) {
+            if (!Unused(c)) {
+                ++c;
                 continue;
-            const TCell& cell = (*cells)[static_cast<std::size_t>(c)];
-            const int need = wanted ? needed(cell) : least(cell);
-            if (need == 0)
-                continue;
-            int run = 0;
-            while (c + 1 + run < std::min(cols, static_cast<int>(cells->size())) &&
-                   IsEmptyCell((*cells)[static_cast<std::size_t>(c + 1 + run)]) && run < need)
-                ++run;
-            // A lone staff's note moves left into up to two empty cells before
-            // it when its dashes need them.
-            for (int k = 1; !wanted && lone && k <= 2 && c - k > 2 && run < need &&
-                            IsEmptyCell((*cells)[static_cast<std::size_t>(c - k)]);
-                 ++k)
-                ++run;
-            deficit = std::max(deficit, need - run);
+            }
+            int end = c;
+            while (end + 1 < cols && Unused(end + 1))
+                ++end;
+            if (end + 1 >= cols)
+                break; // the free columns at the rows' end
+            int needs = 0;
+            for (const TCvtBeatGap& gap : gaps)
+                if (gap.after < c && gap.before > end)
+                    needs += static_cast<int>(gap.beats.size());
+            const int have = end - c + 1 - needs;
+            if (have > spare && !(tight->after < c && tight->before > end)) {
+                spare = have;
+                donor = c + (end - c) / 2;
+            }
+            c = end + 1;
         }
-        return deficit;
-    };
-    for (int c = 0; c < cols; ++c) {
-        int deficit = missing(c, true);
-        if (deficit == 0)
+        const int at = tight->before;
+        if (donor >= 0) {
+            for (TCellRow* cells : rows) {
+                if (donor < at)
+                    CvtShiftCellsLeft(*cells, donor + 1, at - 1, 1);
+                else
+                    CvtShiftCells(*cells, at, donor - 1, 1);
+            }
             continue;
-        // The free columns at the end, short of those the last cell cannot
-        // do without.
-        bool atEnd = true;
+        }
         for (const TCellRow* cells : rows) {
             const int last = CvtLastFilledColumn(*cells, cols);
-            const int keep = last >= 0 ? least((*cells)[static_cast<std::size_t>(last)]) : 0;
-            if (last > c && last + deficit + keep > CvtLastFreeColumn(*cells, cols))
-                atEnd = false;
+            if (last >= at && last + 1 > CvtLastFreeColumn(*cells, cols))
+                return; // the converter places what it can
         }
-        if (atEnd) {
+        for (TCellRow* cells : rows)
+            CvtShiftCells(*cells, at, CvtLastFilledColumn(*cells, cols), 1);
+    }
+}
+
+// The empty column s of every row can be given up for the long note at c: in
+// each staff the cell before s keeps more empty cells than it cannot do
+// without, and the long note at c is not that cell. (Before c, s stands after
+// the first note or rest of every staff, so a cell before it is found.)
+bool TLongNoteRoom::Gives(int s, int c) const {
+    for (const TCellRow* cells : rows)
+        if (!IsEmptyCell((*cells)[static_cast<std::size_t>(s)]))
+            return false;
+    for (const TCellRow* cells : staves) {
+        int p = s - 1;
+        while (p != c && IsEmptyCell((*cells)[static_cast<std::size_t>(p)]))
+            --p;
+        const TCell& before = (*cells)[static_cast<std::size_t>(p)];
+        if (p == c) {
+            if (Needed(before) != 0)
+                return false;
+            continue;
+        }
+        int run = 0;
+        while (p + 1 + run < cols && IsEmptyCell((*cells)[static_cast<std::size_t>(p + 1 + run)]))
+            ++run;
+        if (run <= Least(before))
+            return false;
+    }
+    return true;
+}
+
+// The nearest such column after c, short of the rows' last free column: taking
+// it moves the cells between c and it one column right.
+int TLongNoteRoom::Spare(int c) const {
+    int limit = cols - 1;
+    for (const TCellRow* cells : rows)
+        limit = std::min(limit, CvtLastFreeColumn(*cells, cols));
+    for (int s = c + 2; s <= limit; ++s)
+        if (Gives(s, c))
+            return s;
+    return -1;
+}
+
+// Failing that, the nearest before c, after the staff header (the first note
+// or rest of every staff): the cells from it to c move one column left.
+int TLongNoteRoom::SpareBefore(int c) const {
+    int first = 0;
+    for (const TCellRow* cells : staves) {
+        int k = 0;
+        while (k < c && !IsWestNoteOrRest((*cells)[static_cast<std::size_t>(k)], 1))
+            ++k;
+        first = std::max(first, k);
+    }
+    for (int s = c - 1; s > first; --s)
+        if (Gives(s, c))
+            return s;
+    return -1;
+}
+
+// The columns missing after the cells of column c, counted by what the cells
+// want or by what they cannot do without.
+int TLongNoteRoom::Missing(int c, bool wanted) const {
+    int deficit = 0;
+    for (const TCellRow* cells : staves) {
+        if (c >= static_cast<int>(cells->size()))
+            continue;
+        const TCell& cell = (*cells)[static_cast<std::size_t>(c)];
+        const int need = wanted ? Needed(cell) : Least(cell);
+        if (need == 0)
+            continue;
+        int run = 0;
+        while (c + 1 + run < std::min(cols, static_cast<int>(cells->size())) &&
+               IsEmptyCell((*cells)[static_cast<std::size_t>(c + 1 + run)]) && run < need)
+            ++run;
+        // A lone staff's note moves left into up to two empty cells before it
+        // when its dashes need them.
+        for (int k = 1; !wanted && lone && k <= 2 && c - k > 2 && run < need &&
+                        IsEmptyCell((*cells)[static_cast<std::size_t>(c - k)]);
+             ++k)
+            ++run;
+        deficit = std::max(deficit, need - run);
+    }
+    return deficit;
+}
+
+// The free columns at the end hold deficit more columns after c, short of
+// those the last cell cannot do without.
+bool TLongNoteRoom::RoomAtEnd(int c, int deficit) const {
+    for (const TCellRow* cells : rows) {
+        const int last = CvtLastFilledColumn(*cells, cols);
+        const int keep = last >= 0 ? Least((*cells)[static_cast<std::size_t>(last)]) : 0;
+        if (last > c && last + deficit + keep > CvtLastFreeColumn(*cells, cols))
+            return false;
+    }
+    return true;
+}
+
+bool TLongNoteRoom::TakeSpareColumns(int& c, int deficit) {
+    for (int k = 0; k < deficit; ++k) {
+        if (const int before = Spare(c) < 0 ? SpareBefore(c) : -1; before >= 0) {
             for (TCellRow* cells : rows)
-                CvtShiftCells(*cells, c + 1, CvtLastFilledColumn(*cells, cols), deficit);
+                CvtShiftCellsLeft(*cells, before + 1, c, 1);
+            --c;
+            continue;
+        }
+        const int s = Spare(c);
+        if (s < 0)
+            return false;
+        for (TCellRow* cells : rows)
+            CvtShiftCells(*cells, c + 1, s - 1, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
+    TLongNoteRoom room(firstRow, lastRow);
+    if (CvtStaffCount(firstRow, lastRow) >= 2)
+        room.ShareBeatColumns(firstRow, lastRow);
+    // What the rows held: a system that cannot make room stays as it was.
+    std::vector<TCellRow> saved;
+    for (const TCellRow* cells : room.rows)
+        saved.push_back(*cells);
+    for (int c = 0; c < room.cols; ++c) {
+        int deficit = room.Missing(c, true);
+        if (deficit == 0)
+            continue;
+        if (room.RoomAtEnd(c, deficit)) {
+            for (TCellRow* cells : room.rows)
+                CvtShiftCells(*cells, c + 1, CvtLastFilledColumn(*cells, room.cols), deficit);
         } else {
             // The rows end full: each column the cells cannot do without
             // comes from the nearest one a later cell can spare.
-            deficit = missing(c, false);
-            for (int k = 0; k < deficit; ++k) {
-                if (const int before = spare(c) < 0 ? spareBefore(c) : -1; before >= 0) {
-                    for (TCellRow* cells : rows)
-                        CvtShiftCellsLeft(*cells, before + 1, c, 1);
-                    --c;
-                    continue;
-                }
-                const int s = spare(c);
-                if (s < 0) {
-                    for (std::size_t i = 0; i < rows.size(); ++i)
-                        *rows[i] = saved[i];
-                    return false;
-                }
-                for (TCellRow* cells : rows)
-                    CvtShiftCells(*cells, c + 1, s - 1, 1);
+            deficit = room.Missing(c, false);
+            if (!room.TakeSpareColumns(c, deficit)) {
+                for (std::size_t i = 0; i < room.rows.size(); ++i)
+                    *room.rows[i] = saved[i];
+                return false;
             }
         }
         c += deficit;

@@ -136,6 +136,11 @@ class TConvertW2J : public TCvtRoot {
     bool ConvertW2JCell(TCell& cell, int col, int row);
 
   private:
+    // The first staff r of a system: the room its long notes need (false, the
+    // system kept Western, when there is none) and the times of its columns.
+    bool StartSystem(int r, const TCellRow& row0, int& endCol);
+    // The layer-1 twin of staff row r, converted into the row above it.
+    void ConvertTwinRow(int r, const TCellRow& row0);
     void StartCommand();
     void TakeFirstTimeSignature();
     void ConvertNote(TCell& cell, int clef, bool hint);

@@ -81,6 +81,175 @@ bool IsLyricRowUnder(const TCellRow* row, const TCellRow& staff, int cols) {
 
 } // namespace
 
+namespace {
+
+// The first column of music of the system's staves (a note, rest, dash or
+// time signature); cols when there is none, -1 when a staff holds a
+// staff-mark column, which places headers by itself.
+int FirstMusicColumn(const std::vector<int>& staves, int cols) {
+    int first = cols;
+    for (int staff : staves) {
+        const TCellRow* cells = CvtGridRow(0, staff);
+        if (!cells)
+            continue;
+        for (int c = 0; c < std::min(cols, static_cast<int>(cells->size())); ++c) {
+            const TCell& cell = (*cells)[static_cast<size_t>(c)];
+            if (cell.cellType == ctJianpu && cell.Note == 'N')
+                return -1;
+            if (IsJianpuSound(cell) || (cell.cellType == ctJianpu && cell.Note == kJianpuDash) ||
+                IsTimeSignatureCell(cell)) {
+                first = std::min(first, c);
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+// A time signature over the start of the first staff (over its first few
+// columns, or anywhere before its first bar line), its place kept in room; or
+// nullptr.
+TCell* TimeSignatureAbove(int firstRow, int first, int cols, THeaderRoom& room) {
+    int reach = first + 4;
+    if (const TCellRow* cells = CvtGridRow(0, firstRow)) {
+        int bar = first;
+        while (bar < std::min(cols, static_cast<int>(cells->size())) &&
+               !IsBarLineCell((*cells)[static_cast<size_t>(bar)]))
+            ++bar;
+        reach = std::max(reach, bar - 1);
+    }
+    for (int above = firstRow - 1; above >= std::max(firstRow - 3, 0); --above) {
+        if (IsMusicRow(above))
+            break;
+        TCellRow* cells = CvtGridRow(0, above);
+        if (!cells)
+            break;
+        for (int c = 0; c <= std::min(reach, static_cast<int>(cells->size()) - 1); ++c)
+            if (IsTimeSignatureCell((*cells)[static_cast<size_t>(c)])) {
+                room.timeCol = c;
+                room.timeRow = firstRow - above;
+                return &(*cells)[static_cast<size_t>(c)];
+            }
+    }
+    return nullptr;
+}
+
+// The last text row under the system that moves with it: the nearer half of
+// the text rows below it (its lyrics), as when a note is moved away from the
+// header, and every text row right under it whose texts stand under its last
+// staff's sounds, however few rows part it from the next system.
+int LastMovedRow(int lastRow, int cols) {
+    const TMainView* view = MainView();
+    int below = 0;
+    while (below < 4 && lastRow + below + 1 < view->Rows && !IsMusicRow(lastRow + below + 1))
+        ++below;
+    int lastMoved = lastRow + (lastRow >= view->Rows - 2 ? std::min(2, below) : below / 2);
+    if (const TCellRow* staff = CvtGridRow(0, lastRow))
+        while (lastMoved < lastRow + below && IsLyricRowUnder(CvtGridRow(0, lastMoved + 1), *staff, cols))
+            ++lastMoved;
+    return lastMoved;
+}
+
+// How far the cells move: up to the row's end (cols), or, where a row has no
+// room left there (an imported system spread to its last column), only up to
+// the first columns after the time signature or first note that are empty in
+// every moving row, which take the move; -1 when there are none.
+int MoveLimit(const std::vector<TCellRow*>& rows, int from, int first, int shift, int cols) {
+    for (const TCellRow* cells : rows) {
+        const int last = CvtLastFilledColumn(*cells, cols);
+        if (last >= from && last + shift > CvtLastFreeColumn(*cells, cols)) {
+            auto emptyColumn = [&](int c) {
+                for (const TCellRow* row : rows)
+                    if (c >= static_cast<int>(row->size()) || !IsEmptyCell((*row)[static_cast<size_t>(c)]))
+                        return false;
+                return true;
+            };
+            for (int g = first + 1; g + shift <= cols; ++g) {
+                int k = 0;
+                while (k < shift && emptyColumn(g + k))
+                    ++k;
+                if (k == shift)
+                    return g - 1;
+            }
+            return -1;
+        }
+    }
+    return cols;
+}
+
+// The rows move from..upTo right by shift. The second marks of the next staff,
+// in the last text row that moves, stay over their notes; those of this
+// system's first staff, in the row above it, go with it.
+void ShiftSystemRows(const std::vector<TCellRow*>& rows, int firstRow, int lastMoved, int from, int upTo,
+                     int shift, int cols) {
+    const std::vector<TSecondMark> nextMarks = CvtTakeSecondMarks(lastMoved, cols);
+    std::vector<TSecondMark> ownMarks =
+        firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtTakeSecondMarks(firstRow - 1, cols) : std::vector<TSecondMark>();
+    std::vector<TSecondMark> stayingMarks;
+    for (std::size_t i = ownMarks.size(); i-- > 0;)
+        if (ownMarks[i].col > upTo) {
+            stayingMarks.push_back(ownMarks[i]);
+            ownMarks.erase(ownMarks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    for (TCellRow* cells : rows) {
+        const int last = std::min(upTo, CvtLastFilledColumn(*cells, cols));
+        CvtShiftCells(*cells, from, last, shift);
+    }
+    CvtPutSecondMarks(lastMoved, nextMarks, 0);
+    CvtPutSecondMarks(firstRow - 1, ownMarks, shift);
+    CvtPutSecondMarks(firstRow - 1, stayingMarks, 0);
+}
+
+// A key change written over a note inside the row stays over that note (the
+// key text over the row's start stays where it is).
+void KeepKeyChangesOverNotes(const std::vector<int>& staves, int firstRow, int lastMoved, int from, int upTo,
+                             int shift, int cols) {
+    for (int staff : staves)
+        for (int above = staff - 1; above >= std::max(staff - 3, 0); --above) {
+            if (above >= firstRow && above <= lastMoved)
+                continue; // moved with the system
+            TCellRow* cells = CvtGridRow(0, above);
+            if (!cells)
+                continue;
+            const int n = std::min(cols, static_cast<int>(cells->size()));
+            for (int c = std::min(n - 1 - shift, upTo); c >= std::max(from, 4); --c) {
+                TCell& text = (*cells)[static_cast<size_t>(c)];
+                TCell& to = (*cells)[static_cast<size_t>(c + shift)];
+                if (!IsJianpuKeyTextCell(text) || !IsEmptyCell(to))
+                    continue;
+                to = text;
+                ResetCell(text);
+            }
+        }
+}
+
+// The time signature over the first staff goes onto the staves at timeCol,
+// right after the key signature; room forgets it when no staff takes it.
+void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* timeAbove, THeaderRoom& room) {
+    if (!timeAbove) {
+        room.timeCol = -1;
+        return;
+    }
+    const TCell time = *timeAbove;
+    bool placed = false;
+    for (int staff : staves) {
+        TCellRow* cells = CvtGridRow(0, staff);
+        if (!cells || timeCol >= static_cast<int>(cells->size()))
+            continue;
+        TCell& at = (*cells)[static_cast<size_t>(timeCol)];
+        if (!IsEmptyCell(at))
+            continue;
+        at = time;
+        placed = true;
+    }
+    if (placed)
+        ResetCell(*timeAbove);
+    else
+        room.timeCol = -1;
+}
+
+} // namespace
+
 bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     TMainView* view = MainView();
     HeaderRoom = {};
@@ -91,175 +260,39 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         staves.push_back(r0);
     const int firstRow = staves.front();
     const int lastRow = staves.back();
-    const bool twin = view->HasJianpuPage();
     const int cols = view->Cols;
-
-    // The first music of the system's staves (a note, rest, dash or time
-    // signature) and any staff-mark column, which places headers by itself.
-    int first = cols;
-    for (int staff : staves) {
-        const TCellRow* cells = CvtGridRow(0, staff);
-        if (!cells)
-            continue;
-        for (int c = 0; c < std::min(cols, static_cast<int>(cells->size())); ++c) {
-            const TCell& cell = (*cells)[static_cast<size_t>(c)];
-            if (cell.cellType == ctJianpu && cell.Note == 'N')
-                return true;
-            if (IsJianpuSound(cell) || (cell.cellType == ctJianpu && cell.Note == kJianpuDash) ||
-                IsTimeSignatureCell(cell)) {
-                first = std::min(first, c);
-                break;
-            }
-        }
-    }
-    if (first >= cols)
+    const int first = FirstMusicColumn(staves, cols);
+    if (first < 0 || first >= cols)
         return true;
-
-    // A time signature over the start of the first staff (over its first few
-    // columns, or anywhere before its first bar line) goes onto the staves,
-    // right after the key signature.
-    int reach = first + 4;
-    if (const TCellRow* cells = CvtGridRow(0, firstRow)) {
-        int bar = first;
-        while (bar < std::min(cols, static_cast<int>(cells->size())) &&
-               !IsBarLineCell((*cells)[static_cast<size_t>(bar)]))
-            ++bar;
-        reach = std::max(reach, bar - 1);
-    }
-    TCell* timeAbove = nullptr;
     THeaderRoom room;
-    for (int above = firstRow - 1; above >= std::max(firstRow - 3, 0) && !timeAbove; --above) {
-        if (IsMusicRow(above))
-            break;
-        TCellRow* cells = CvtGridRow(0, above);
-        if (!cells)
-            break;
-        for (int c = 0; c <= std::min(reach, static_cast<int>(cells->size()) - 1); ++c)
-            if (IsTimeSignatureCell((*cells)[static_cast<size_t>(c)])) {
-                timeAbove = &(*cells)[static_cast<size_t>(c)];
-                room.timeCol = c;
-                room.timeRow = firstRow - above;
-                break;
-            }
-    }
+    TCell* timeAbove = TimeSignatureAbove(firstRow, first, cols, room);
     // Clef and key signature: three columns, four for a signature of four or
     // more sharps or flats.
     static constexpr int kSignatureSize[15] = {0, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 6, 7, 6, 7};
     const int key = FixedKey >= 0 ? FixedKey : view->CurKey;
     const int headerWidth = key >= 0 && key < 15 && kSignatureSize[key] >= 4 ? 4 : 3;
     const int timeCol = h + headerWidth;
-    const int need = timeCol + (timeAbove ? 1 : 0);
-    const int shift = need - first;
-
+    const int shift = timeCol + (timeAbove ? 1 : 0) - first;
     // Every row of the system (and the layer-1 twin of each) moves alike, and
-    // so do the nearer half of the text rows below it (its lyrics), as when a
-    // note is moved away from the header. The rows above keep their place:
-    // they hold the key text that the conversion reads there.
-    int below = 0;
-    while (below < 4 && lastRow + below + 1 < view->Rows && !IsMusicRow(lastRow + below + 1))
-        ++below;
-    int lastMoved = lastRow + (lastRow >= view->Rows - 2 ? std::min(2, below) : below / 2);
-    // Lyrics stand under their notes: text rows right under the system whose
-    // texts stand under its last staff's sounds go with it, however few rows
-    // part it from the next system.
-    if (const TCellRow* staff = CvtGridRow(0, lastRow))
-        while (lastMoved < lastRow + below && IsLyricRowUnder(CvtGridRow(0, lastMoved + 1), *staff, cols))
-            ++lastMoved;
-    const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastMoved, twin);
+    // so do the text rows under it that LastMovedRow names. The rows above keep
+    // their place: they hold the key text that the conversion reads there.
+    const int lastMoved = LastMovedRow(lastRow, cols);
+    const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastMoved, view->HasJianpuPage());
     const int from = first <= h ? first : h + 1;
     if (shift > 0) {
-        // The cells move up to the row's end, or, where a row has no room
-        // left there (an imported system spread to its last column), only up
-        // to the first columns after the time signature or first note that
-        // are empty in every moving row: those take the move.
-        int upTo = cols;
-        for (const TCellRow* cells : rows) {
-            const int last = CvtLastFilledColumn(*cells, cols);
-            if (last >= from && last + shift > CvtLastFreeColumn(*cells, cols))
-                upTo = -1;
-        }
-        if (upTo < 0) {
-            auto emptyColumn = [&](int c) {
-                for (const TCellRow* cells : rows)
-                    if (c >= static_cast<int>(cells->size()) || !IsEmptyCell((*cells)[static_cast<size_t>(c)]))
-                        return false;
-                return true;
-            };
-            for (int g = first + 1; g + shift <= cols && upTo < 0; ++g) {
-                int k = 0;
-                while (k < shift && emptyColumn(g + k))
-                    ++k;
-                if (k == shift)
-                    upTo = g - 1;
-            }
-            if (upTo < 0)
-                return false;
-        }
-        // The second marks of the next staff, in the last text row that
-        // moves, stay over their notes; those of this system's first staff,
-        // in the row above it, go with it.
-        const std::vector<TSecondMark> nextMarks = CvtTakeSecondMarks(lastMoved, cols);
-        std::vector<TSecondMark> ownMarks =
-            firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtTakeSecondMarks(firstRow - 1, cols) : std::vector<TSecondMark>();
-        std::vector<TSecondMark> stayingMarks;
-        for (std::size_t i = ownMarks.size(); i-- > 0;)
-            if (ownMarks[i].col > upTo) {
-                stayingMarks.push_back(ownMarks[i]);
-                ownMarks.erase(ownMarks.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        for (TCellRow* cells : rows) {
-            const int last = std::min(upTo, CvtLastFilledColumn(*cells, cols));
-            CvtShiftCells(*cells, from, last, shift);
-        }
+        const int upTo = MoveLimit(rows, from, first, shift, cols);
+        if (upTo < 0)
+            return false;
+        ShiftSystemRows(rows, firstRow, lastMoved, from, upTo, shift, cols);
         // Whole rows moved: the way back can move them back.
         if (upTo >= cols) {
             room.from = from;
             room.shift = shift;
             room.lyricRows = lastMoved - lastRow;
         }
-        CvtPutSecondMarks(lastMoved, nextMarks, 0);
-        CvtPutSecondMarks(firstRow - 1, ownMarks, shift);
-        CvtPutSecondMarks(firstRow - 1, stayingMarks, 0);
-        // A key change written over a note inside the row stays over that
-        // note (the key text over the row's start stays where it is).
-        for (int staff : staves)
-            for (int above = staff - 1; above >= std::max(staff - 3, 0); --above) {
-                if (above >= firstRow && above <= lastMoved)
-                    continue; // moved with the system
-                TCellRow* cells = CvtGridRow(0, above);
-                if (!cells)
-                    continue;
-                const int n = std::min(cols, static_cast<int>(cells->size()));
-                for (int c = std::min(n - 1 - shift, upTo); c >= std::max(from, 4); --c) {
-                    TCell& text = (*cells)[static_cast<size_t>(c)];
-                    TCell& to = (*cells)[static_cast<size_t>(c + shift)];
-                    if (!IsJianpuKeyTextCell(text) || !IsEmptyCell(to))
-                        continue;
-                    to = text;
-                    ResetCell(text);
-                }
-            }
+        KeepKeyChangesOverNotes(staves, firstRow, lastMoved, from, upTo, shift, cols);
     }
-    if (timeAbove) {
-        const TCell time = *timeAbove;
-        bool placed = false;
-        for (int staff : staves) {
-            TCellRow* cells = CvtGridRow(0, staff);
-            if (!cells || timeCol >= static_cast<int>(cells->size()))
-                continue;
-            TCell& at = (*cells)[static_cast<size_t>(timeCol)];
-            if (!IsEmptyCell(at))
-                continue;
-            at = time;
-            placed = true;
-        }
-        if (placed)
-            ResetCell(*timeAbove);
-        else
-            room.timeCol = -1;
-    } else {
-        room.timeCol = -1;
-    }
+    PlaceTimeSignature(staves, timeCol, timeAbove, room);
     HeaderRoom = room;
     return true;
 }
@@ -491,6 +524,7 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
             else if (GroupKey != -10000)
                 view->CurKey = GroupKey;
             ConvertJ2WRow(h, r);
+            NoteConvertedStaff(r);
             if (twinRow && GroupKey != -10000) {
                 view->CurKey = GroupKey;
                 CurLayer = 1;
@@ -560,6 +594,7 @@ void TConvertJ2W::ConvertJ2WAllPages(int mode, bool silent) {
     }
     std::optional<TWorkProgress> work;
     work.emplace();
+    ConvertedStaves.clear();
     for (int p = 0; p < static_cast<int>(view->PageSets[0].size()); ++p) {
         view->CurPage = p;
         view->SelCol0 = 0;
@@ -570,6 +605,11 @@ void TConvertJ2W::ConvertJ2WAllPages(int mode, bool silent) {
         ConvertJ2WPage(mode, silent);
         FinishJ2WPage(false, 0, view->Rows);
         work->Step(p + 1, static_cast<int>(view->PageSets[0].size()));
+    }
+    ChooseStaffClefs();
+    for (int p = 0; p < static_cast<int>(view->PageSets[0].size()); ++p) {
+        view->CurPage = p;
+        FinishJ2WStaves(0, view->Rows);
     }
     view->SetModified(true);
     selection.Restore(*view);
@@ -619,8 +659,11 @@ void TConvertJ2W::ConvertJ2WSelected(bool silent) {
     }
     view->Highlights.clear();
     HeldCells.clear();
+    ConvertedStaves.clear();
     ConvertJ2WPage(3, silent);
     FinishJ2WPage(true, r0, r1);
+    ChooseStaffClefs();
+    FinishJ2WStaves(r0, r1);
     view->SetModified(true);
     selection.Restore(*view);
     if (!silent) {

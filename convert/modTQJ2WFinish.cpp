@@ -182,25 +182,18 @@ void TConvertJ2W::SetBeamStemDirection(TCellRow& row, int e, int n) {
         row[k].option = (row[k].option & ~0x1u) | static_cast<uint32_t>(up);
 }
 
-void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
-    TMainView* view = MainView();
-    if (!view)
-        return;
-    const int cols = std::min(view->Cols, static_cast<int>(row.size()));
-    auto at = [&](int c) -> TCell& { return row[static_cast<size_t>(c)]; };
+namespace {
 
-    // 1. Tail links of the Jianpu row mean nothing any more.
-    ClearTailLinks(0, r, view->Cols, r);
-
-    // 2. Runs of short notes: stems by the run's extremes; option bits tidied.
+// Runs of short notes: stems by the run's extremes; option bits tidied.
+void SetRunStems(TCellRow& row, int cols) {
     int run = 0;
     for (int c = 1; c < cols; ++c) {
-        TCell& cell = at(c);
+        TCell& cell = row[static_cast<size_t>(c)];
         if (IsBeamable(cell)) {
             ++run;
         } else if (!(cell.Note == ' ' && cell.UL > 0)) {
             if (run >= 2)
-                SetBeamStemDirection(row, c, run);
+                TConvertJ2W::SetBeamStemDirection(row, c, run);
             run = 0;
         }
         ClearRunBits(cell.option);
@@ -210,14 +203,123 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             chord.option &= ~(0x800000u | 0x1000000u);
     }
     if (run >= 2)
-        SetBeamStemDirection(row, cols, run);
+        TConvertJ2W::SetBeamStemDirection(row, cols, run);
+}
 
-    // 3. Bar lines after the header, whole-measure rests, quarter-rest runs and
-    // beams by beat.
+// The run of quarter rests from column c: runs of one to four rests in layer
+// 0 become one or two longer rests; other runs keep their quarter rests. A
+// half rest stands in its first rest's column: the column between the two
+// sounds after whatever the other staves of a system start with the rest.
+// Four rests that are the whole bar are its bar rest; four in a longer bar
+// (6/4) are two half rests, each where its beats start: a bar rest takes no
+// time of its own. Returns the run's last column.
+int JoinQuarterRests(TCellRow& row, int c, int r, int cols) {
+    auto at = [&](int k) -> TCell& { return row[static_cast<size_t>(k)]; };
+    const int page = MainView()->CurPage;
+    int count = 0, e = c;
+    for (int k = c; k < cols; ++k) {
+        const TCell& x = at(k);
+        if (IsQuarterRest(x)) {
+            ++count;
+            e = k;
+        } else if (x.Note != ' ' || IsBarLineAt(k, r, page)) {
+            break;
+        }
+    }
+    if (count == 1) {
+        TConvertJ2W::MakeWestRest(at(c), 22);
+    } else if (count <= 4 && CurLayer == 0) {
+        std::vector<int> rests;
+        for (int k = c; k <= e; ++k)
+            if (IsQuarterRest(at(k)))
+                rests.push_back(k);
+        const bool wholeBar = count == 4 && RestsFillTheirBar(row, c, e, r);
+        for (int k = c; k <= e; ++k)
+            at(k).Note = ' ';
+        if (count == 2) {
+            TConvertJ2W::MakeWestRest(at(c), 21);
+        } else if (count == 3) {
+            TConvertJ2W::MakeWestRest(at(c), 21);
+            TConvertJ2W::MakeWestRest(at(e), 22);
+        } else if (wholeBar) {
+            TConvertJ2W::MakeWestRest(at((c + e) / 2), 20);
+        } else {
+            TConvertJ2W::MakeWestRest(at(c), 21);
+            TConvertJ2W::MakeWestRest(at(rests[2]), 21);
+        }
+    }
+    return e;
+}
+
+// The cells of the Jianpu row src that the beat of the short note at c runs
+// over without a note of their own.
+bool IsInsideBeat(const TCellRow& src, const TCell& x, int k) {
+    if (k >= static_cast<int>(src.size()) || !IsEmptyCell(x))
+        return false;
+    const TCell& s = src[static_cast<size_t>(k)];
+    // The place of a note's augmentation dot is part of its beat.
+    if (s.cellType == 0 && s.Note == kJianpuDot)
+        return true;
+    // So is a blank the Jianpu underline ran over (the room an imported row
+    // leaves between its notes).
+    if (s.cellType == 0 && s.Note == ' ' && s.UL > 0)
+        return true;
+    // And the blanks between two notes of the beat (the room of a verse, the
+    // user's spacing).
+    return IsRoomCell(src, k) && NextSourceIsUnderlined(src, k);
+}
+
+// The short note at c and those after it in its beat are beamed together: a
+// group closes with its beat, a quarter, or in 6/8, 9/8 and 12/8 the dotted
+// quarter the note's onset stands in. Returns the group's last column.
+int BeamByBeat(TCellRow& row, const TCellRow& src, int c, int r, int cols) {
+    const int page = MainView()->CurPage;
+    TCell& cell = row[static_cast<size_t>(c)];
+    double limit = 1.0;
+    if (const int beat = JianpuBeatTicks(r); beat % 3 == 0 && beat > 0) {
+        const double beatQ = beat / 32.0, onset = OnsetInMeasure(row, c, r);
+        if (onset >= 0.0) {
+            limit = beatQ - std::fmod(onset, beatQ);
+            if (limit < 0.01)
+                limit = beatQ;
+        }
+    }
+    double sum = 0.0;
+    const float size = cell.fontSizeR;
+    int lastCol = c;
+    for (int k = c; k < cols; ++k) {
+        TCell& x = row[static_cast<size_t>(k)];
+        if (k > c && IsInsideBeat(src, x, k))
+            continue;
+        if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
+            break;
+        if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & 0x8u))
+            break;
+        if (x.UL == 0 || IsBarLineAt(k, r, page) || x.fontSizeR != size)
+            break;
+        if (x.Note != kJianpuDot && x.Note != ' ') {
+            // A dot adds half the value, a second dot a quarter more.
+            const double dots = (x.option & 0x40u) ? 1.75 : (x.option & 0x8u) ? 1.5 : 1.0;
+            sum += dots / std::ldexp(1.0, x.UL) * TupletShare(row, k);
+        }
+        x.UL = 0;
+        lastCol = k;
+        if (sum > limit - 0.01)
+            break;
+    }
+    if (lastCol > c && !IsCombineTailStart(cell))
+        AutoCombineTails(c, r, lastCol, r, 1000000);
+    return lastCol;
+}
+
+// Bar lines after the header, whole-measure rests, quarter-rest runs and beams
+// by beat.
+void FinishBarsRestsAndBeams(TCellRow& row, const TCellRow& src, int r, int cols) {
+    const int page = MainView()->CurPage;
     bool rowStart = true;
     for (int c = 1; c < cols; ++c) {
-        TCell& cell = at(c);
-        const bool bar = IsBarLineAt(c, r, view->CurPage) && cell.markType != 30 && cell.markType != 73 &&
+        TCell& cell = row[static_cast<size_t>(c)];
+        const bool bar = IsBarLineAt(c, r, page) && cell.markType != 30 && cell.markType != 73 &&
                          cell.markType != 28 && cell.Note != ':' && cell.Note != ';' && cell.Note != '>' &&
                          cell.Note != '<';
         if (bar) {
@@ -231,120 +333,37 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
         if (cell.markType == 87) {
             // A whole-bar rest; a rest of several bars keeps its mark and
             // count over it.
-            MakeWestRest(cell, 20);
+            TConvertJ2W::MakeWestRest(cell, 20);
             if (cell.markHAdj <= 1)
                 cell.markType = 0;
         } else if (IsQuarterRest(cell)) {
-            int count = 0, e = c;
-            for (int k = c; k < cols; ++k) {
-                const TCell& x = at(k);
-                if (IsQuarterRest(x)) {
-                    ++count;
-                    e = k;
-                } else if (x.Note != ' ' || IsBarLineAt(k, r, view->CurPage)) {
-                    break;
-                }
-            }
-            // Runs of one to four rests in layer 0 become one or two longer
-            // rests; other runs keep their quarter rests. A half rest stands
-            // in its first rest's column: the column between the two sounds
-            // after whatever the other staves of a system start with the rest.
-            // Four rests that are the whole bar are its bar rest; four in a
-            // longer bar (6/4) are two half rests, each where its beats start:
-            // a bar rest takes no time of its own.
-            if (count == 1) {
-                MakeWestRest(cell, 22);
-            } else if (count <= 4 && CurLayer == 0) {
-                std::vector<int> rests;
-                for (int k = c; k <= e; ++k)
-                    if (IsQuarterRest(at(k)))
-                        rests.push_back(k);
-                const bool wholeBar = count == 4 && RestsFillTheirBar(row, c, e, r);
-                for (int k = c; k <= e; ++k)
-                    at(k).Note = ' ';
-                if (count == 2) {
-                    MakeWestRest(at(c), 21);
-                } else if (count == 3) {
-                    MakeWestRest(at(c), 21);
-                    MakeWestRest(at(e), 22);
-                } else if (wholeBar) {
-                    MakeWestRest(at((c + e) / 2), 20);
-                } else {
-                    MakeWestRest(at(c), 21);
-                    MakeWestRest(at(rests[2]), 21);
-                }
-            }
-            c = e;
+            c = JoinQuarterRests(row, c, r, cols);
         } else if (IsShortValue(cell)) {
-            // A group closes with its beat: a quarter, or in 6/8, 9/8 and
-            // 12/8 the dotted quarter the note's onset stands in.
-            double limit = 1.0;
-            if (const int beat = JianpuBeatTicks(r); beat % 3 == 0 && beat > 0) {
-                const double beatQ = beat / 32.0, onset = OnsetInMeasure(row, c, r);
-                if (onset >= 0.0) {
-                    limit = beatQ - std::fmod(onset, beatQ);
-                    if (limit < 0.01)
-                        limit = beatQ;
-                }
-            }
-            double sum = 0.0;
-            const float size = cell.fontSizeR;
-            int lastCol = c;
-            const TCellRow& src = SourceRows[static_cast<size_t>(CurLayer & 1)];
-            for (int k = c; k < cols; ++k) {
-                TCell& x = at(k);
-                // The place of a note's augmentation dot is part of its beat.
-                if (k > c && k < static_cast<int>(src.size()) && src[static_cast<size_t>(k)].cellType == 0 &&
-                    src[static_cast<size_t>(k)].Note == kJianpuDot && IsEmptyCell(x))
-                    continue;
-                // So is a blank the Jianpu underline ran over (the room an
-                // imported row leaves between its notes).
-                if (k > c && k < static_cast<int>(src.size()) && src[static_cast<size_t>(k)].cellType == 0 &&
-                    src[static_cast<size_t>(k)].Note == ' ' && src[static_cast<size_t>(k)].UL > 0 && IsEmptyCell(x))
-                    continue;
-                // And the blanks between two notes of the beat (the room of a
-                // verse, the user's spacing).
-                if (k > c && IsEmptyCell(x) && IsRoomCell(src, k) && NextSourceIsUnderlined(src, k))
-                    continue;
-                if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
-                    break;
-                if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & 0x8u))
-                    break;
-                if (x.UL == 0 || IsBarLineAt(k, r, view->CurPage) || x.fontSizeR != size)
-                    break;
-                if (x.Note != kJianpuDot && x.Note != ' ') {
-                    // A dot adds half the value, a second dot a quarter more.
-                    const double dots = (x.option & 0x40u) ? 1.75 : (x.option & 0x8u) ? 1.5 : 1.0;
-                    sum += dots / std::ldexp(1.0, x.UL) * TupletShare(row, k);
-                }
-                x.UL = 0;
-                lastCol = k;
-                if (sum > limit - 0.01)
-                    break;
-            }
-            if (lastCol > c && !IsCombineTailStart(cell))
-                AutoCombineTails(c, r, lastCol, r, 1000000);
-            c = lastCol;
+            c = BeamByBeat(row, src, c, r, cols);
         }
     }
+}
 
-    // 4. The header's system mark moves to the start column of the row's group.
-    if (h > 0 && h < cols && at(h).markType != 0) {
-        int first = r, lastRow = r;
-        const int start = GetRowGroupRange(first, lastRow, -1);
-        if (start >= 0 && start < cols) {
-            TCell& target = at(start);
-            if (!(IsClefCell(target) && target.markType == 30)) {
-                target.markType = at(h).markType;
-                target.jEnd = at(h).jEnd;
-            }
-        }
+// The header's system mark moves to the start column of the row's group.
+void MoveSystemMark(TCellRow& row, int r, int h, int cols) {
+    if (h <= 0 || h >= cols || row[static_cast<size_t>(h)].markType == 0)
+        return;
+    int first = r, lastRow = r;
+    const int start = GetRowGroupRange(first, lastRow, -1);
+    if (start < 0 || start >= cols)
+        return;
+    TCell& target = row[static_cast<size_t>(start)];
+    if (!(IsClefCell(target) && target.markType == 30)) {
+        target.markType = row[static_cast<size_t>(h)].markType;
+        target.jEnd = row[static_cast<size_t>(h)].jEnd;
     }
+}
 
-    // 5. Stems from the staff positions.
+// Stems from the staff positions.
+void SetStemsFromPositions(TCellRow& row, int r, int cols) {
     bool drum = false;
     for (int c = 0; c < cols; ++c) {
-        TCell& cell = at(c);
+        TCell& cell = row[static_cast<size_t>(c)];
         if (drum) {
             cell.option &= ~0x1u;
             cell.yAdj = 0.0f;
@@ -368,23 +387,12 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
         if ((cell.yAdj > low && !IsStemFlipped(cell)) || (cell.yAdj < high && IsStemFlipped(cell)))
             c = std::max(c, CallFlipStems(CurLayer, c, r));
     }
+}
 
-    // 6. Whole, half and quarter notes start no beam; bar lines carry no
-    // underline.
-    for (int c = 0; c < cols; ++c) {
-        TCell& cell = at(c);
-        if (cell.cellType == 8 && cell.Note >= 1 && cell.Note <= 3)
-            cell.option &= ~0x2u;
-        if (IsBarLineCell(cell))
-            cell.UL = 0;
-    }
-
-    // 7. The Jianpu underline groups become beam groups.
-    CombineUnderlinedRuns(r);
-
-    // 8. Row-end marks.
+// Row-end marks come off the row's end.
+void ClearRowEndMarks(TCellRow& row, int cols) {
     for (int c = cols - 1; c >= 0; --c) {
-        TCell& cell = at(c);
+        TCell& cell = row[static_cast<size_t>(c)];
         if (cell.markType != 0)
             break;
         if (cell.Note == kRowEndCode) {
@@ -394,18 +402,12 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
         if (cell.Note != ' ')
             break;
     }
+}
 
-    // 9. Room after the header of a single staff.
-    if (GroupRows.size() == 1) {
-        const int limit = view->CurKey >= 4 ? 4 : 3;
-        for (int c = 1; c < std::min(limit, cols); ++c)
-            if (IsWestNoteOrRest(at(c), 1) && !WidenAroundNote(c, r, row))
-                break;
-    }
-
-    // 10. Small-note beams inside a cell.
+// Small-note beams inside a cell.
+void BeamSmallNotes(TCellRow& row, int cols) {
     for (int c = 1; c < cols; ++c) {
-        TCell& cell = at(c);
+        TCell& cell = row[static_cast<size_t>(c)];
         if (cell.CompressNotes().size() < 2)
             continue;
         const bool allShort =
@@ -417,6 +419,40 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
         cell.CompressNotes().back().option |= 0x4u;
         cell.option |= 0x4u;
     }
+}
+
+} // namespace
+
+void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
+    TMainView* view = MainView();
+    if (!view)
+        return;
+    const int cols = std::min(view->Cols, static_cast<int>(row.size()));
+    // Tail links of the Jianpu row mean nothing any more.
+    ClearTailLinks(0, r, view->Cols, r);
+    SetRunStems(row, cols);
+    FinishBarsRestsAndBeams(row, SourceRows[static_cast<size_t>(CurLayer & 1)], r, cols);
+    MoveSystemMark(row, r, h, cols);
+    SetStemsFromPositions(row, r, cols);
+    // Whole, half and quarter notes start no beam; bar lines carry no underline.
+    for (int c = 0; c < cols; ++c) {
+        TCell& cell = row[static_cast<size_t>(c)];
+        if (cell.cellType == 8 && cell.Note >= 1 && cell.Note <= 3)
+            cell.option &= ~0x2u;
+        if (IsBarLineCell(cell))
+            cell.UL = 0;
+    }
+    // The Jianpu underline groups become beam groups.
+    CombineUnderlinedRuns(r);
+    ClearRowEndMarks(row, cols);
+    // Room after the header of a single staff.
+    if (GroupRows.size() == 1) {
+        const int limit = view->CurKey >= 4 ? 4 : 3;
+        for (int c = 1; c < std::min(limit, cols); ++c)
+            if (IsWestNoteOrRest(row[static_cast<size_t>(c)], 1) && !WidenAroundNote(c, r, row))
+                break;
+    }
+    BeamSmallNotes(row, cols);
 }
 
 void TConvertJ2W::CombineUnderlinedRuns(int r) {

@@ -1,9 +1,12 @@
-// Jianpu to Western: the page post-pass (rests of systems, bass clefs, stems,
-// braces, rest heights, key texts and held cells) and the fixed-key naturals.
+// Jianpu to Western: the page post-pass (rests of systems, the clef of each
+// staff, stems, braces, rest heights, key texts and held cells) and the
+// fixed-key naturals.
 #include <algorithm>
+#include <map>
 
 #include "convert/modTQConvertJ2W.h"
 #include "edit/modTQWestBeaming.h"
+#include "model/modTQClefRange.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
@@ -40,10 +43,6 @@ int CallFlipStems(int layer, int col, int row) {
     const int last = FlipStemsInRow(col, row, *cells, false);
     CurLayer = saved;
     return last;
-}
-
-bool IsGroupBraceMark(int mark) {
-    return mark == 71 || mark == 73 || mark == 25;
 }
 
 } // namespace
@@ -191,36 +190,130 @@ void TConvertJ2W::AlignSystemRests() {
     }
 }
 
-void TConvertJ2W::ChooseBassClefRows(int a, int b) {
-    TMainView* view = MainView();
-    view->SelCol0 = 0;
-    for (int r = std::max(a, 0); r < b && r < view->Rows; ++r) {
-        if (!IsWestRow(r, 0, -1))
-            continue;
-        const TCellRow* cells = CvtGridRow(CurLayer, r);
-        if (!cells)
-            continue;
-        double sum = 0.0;
-        int count = 0, lowest = -100000;
-        bool braced = false;
-        for (const TCell& cell : *cells) {
-            if (cell.markType == kBraceMark || IsGroupBraceMark(cell.markType))
-                braced = true;
-            if (!IsWestNoteCell(cell, 1))
-                continue;
-            const int centre = GetChordCentre(cell);
-            sum += centre;
-            lowest = std::max(lowest, centre);
-            ++count;
-        }
-        if (count == 0)
-            continue;
-        const double m = sum / count;
-        const bool bass =
-            braced ? (m > 10.0 || (m > 8.0 && lowest > 15)) : (m > 8.0 || (m > 6.0 && lowest > 10));
-        if (bass)
-            CallSetRowClef(view->SelCol0, r, -2);
+namespace {
+
+// The staff step of the middle line under a treble (-1, B4) or bass (-2, D3)
+// clef.
+int MiddleLineStep(int clef) { return clef == -2 ? 29 : 41; }
+
+// Adds a note at staff position pos (steps below the middle line) with the
+// accidental code accid; without one the key signature (KeyAccidentals)
+// alters its letter.
+void AddNote(TClefRange& range, int middle, int pos, uint32_t accid) {
+    static const int kSemitone[7] = {0, 2, 4, 5, 7, 9, 11};
+    const int step = middle - pos;
+    if (step < 0)
+        return;
+    int alter = 0;
+    switch (accid & 0xFu) {
+    case 1:
+    case 8:
+        alter = 1;
+        break;
+    case 2:
+    case 9:
+        alter = -1;
+        break;
+    case 5:
+        alter = -2;
+        break;
+    case 6:
+        alter = 2;
+        break;
+    case 0: {
+        const int byKey = KeyAccidentals[(step % 7 + 2) % 7];
+        alter = byKey == 1 ? 1 : byKey == 2 ? -1 : 0;
+        break;
     }
+    default:
+        break;
+    }
+    range.Add(step / 7 * 12 + kSemitone[step % 7] + alter, step);
+}
+
+// The notes of a converted staff row into range; middle: the step of its
+// middle line.
+void AddRowNotes(TClefRange& range, const TCellRow& cells, int middle) {
+    for (const TCell& cell : cells) {
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        bool small = false;
+        for (const TCompressNote& n : cell.CompressNotes())
+            if (IsWestNoteCode(n.code)) {
+                AddNote(range, middle, n.value, n.attr);
+                small = true;
+            }
+        if (small)
+            continue;
+        AddNote(range, middle, CvtRoundPos(cell.yAdj), cell.Attr);
+        for (int i = 0; i < GetChordNoteCount(cell); ++i)
+            AddNote(range, middle, GetChordNotePos(cell, i),
+                    cell.westChordArray()[static_cast<size_t>(i)].attr);
+    }
+}
+
+} // namespace
+
+void TConvertJ2W::NoteConvertedStaff(int r) {
+    const TMainView* view = MainView();
+    TConvertedStaff staff{view->CurPage, r, 1, 0};
+    for (size_t i = 0; i < GroupRows.size(); ++i)
+        if (GroupRows[i].row == r) {
+            staff.staves = static_cast<int>(GroupRows.size());
+            staff.index = static_cast<int>(i);
+        }
+    ConvertedStaves.push_back(staff);
+}
+
+void TConvertJ2W::ChooseStaffClefs() {
+    TMainView* view = MainView();
+    if (!view)
+        return;
+    // The header clef of a converted staff row of layer 0, and its column.
+    auto header = [view](const TConvertedStaff& s, int& col) -> TCell* {
+        TPage& page = view->PageSets[0][static_cast<size_t>(s.page)];
+        if (s.row < 0 || s.row >= static_cast<int>(page.size()))
+            return nullptr;
+        TCellRow& cells = page[static_cast<size_t>(s.row)];
+        col = -1;
+        GetFirstClefInRow(cells, col, 0);
+        if (col < 0 || col >= static_cast<int>(cells.size()))
+            return nullptr;
+        TCell* clef = &cells[static_cast<size_t>(col)];
+        return clef->Note == -1 || clef->Note == -2 ? clef : nullptr;
+    };
+    // The notes of each staff of a system, the same staff of every system
+    // together: a staff keeps one clef from system to system.
+    std::map<std::pair<int, int>, TClefRange> ranges;
+    for (const TConvertedStaff& s : ConvertedStaves) {
+        int col = -1;
+        const TCell* clef = header(s, col);
+        if (!clef)
+            continue;
+        TClefRange& range = ranges[{s.staves, s.index}];
+        SetKeyAccidTable(*clef);
+        for (const TLayer& pages : view->PageSets) {
+            if (s.page >= static_cast<int>(pages.size()))
+                continue;
+            const TPage& page = pages[static_cast<size_t>(s.page)];
+            if (s.row < static_cast<int>(page.size()))
+                AddRowNotes(range, page[static_cast<size_t>(s.row)], MiddleLineStep(clef->Note));
+        }
+    }
+    const int savedPage = view->CurPage;
+    const int savedLayer = CurLayer;
+    CurLayer = 0;
+    for (const TConvertedStaff& s : ConvertedStaves) {
+        int col = -1;
+        const TCell* clef = header(s, col);
+        const auto range = ranges.find({s.staves, s.index});
+        if (!clef || range == ranges.end() || range->second.count == 0 || clef->Note == range->second.Clef())
+            continue;
+        view->CurPage = s.page;
+        CallSetRowClef(col, s.row, range->second.Clef());
+    }
+    view->CurPage = savedPage;
+    CurLayer = savedLayer;
 }
 
 void TConvertJ2W::SetPageStemDirections() {
@@ -329,13 +422,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
     TMainView* view = MainView();
     if (!view)
         return;
-    const int saved = CurLayer;
     AlignSystemRests();
-    CurLayer = 0;
-    ChooseBassClefRows(a, b);
-    CurLayer = saved;
-    SetPageStemDirections();
-    SetCurveSides(a, b);
     if (selected) {
         a = std::max(a - 2, 0);
         b = std::min(view->Rows, b + 3);
@@ -459,4 +546,9 @@ void TConvertJ2W::AddFixedKeyNaturals(int r) {
             }
         }
     }
+}
+
+void TConvertJ2W::FinishJ2WStaves(int a, int b) {
+    SetPageStemDirections();
+    SetCurveSides(a, b);
 }

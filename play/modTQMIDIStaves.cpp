@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "model/modTQClefRange.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
 
@@ -22,35 +23,17 @@ constexpr int kMsgStavesTooMany = 3720;
 constexpr int kTrebleLowest = 53; // F3: three ledger lines below a treble staff
 constexpr int kBassHighest = 67;  // G4: three ledger lines above a bass staff
 
-// The ledger lines a key needs on a treble (-1) or bass (-2) staff, spelt
-// on its white key's line or space.
-int LedgerLines(int key, int clef) {
-    static const int letter[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
-    const int step = key / 12 * 7 + letter[key % 12];
-    const int pos = (clef == -2 ? 4 * 7 + 1 : 5 * 7 + 6) - step; // steps from the middle line (D3, B4)
-    return std::max(0, (std::abs(pos) - 4) / 2);
-}
-
 // A part of the file: the notes of one track, as the staves are chosen for them.
 struct TPart {
     int channel = 0;
-    uint64_t sum = 0;
-    uint32_t count = 0, low = 0, high = 0;
-    uint64_t trebleLedgers = 0, bassLedgers = 0; // ledger lines its notes need on either staff
+    TClefRange range; // its notes, for the clef of its staff
+    uint32_t low = 0, high = 0;
     bool grand = false;
     int mergedInto = -1;
     int program = -1;     // the track's first program change; -1 none
     int hands = -1;       // the other hand's part of one piano; -1 none
-    double Mean() const { return count ? static_cast<double>(sum) / count : 60.0; }
-    // The clef whose staff needs the fewer ledger lines; the lower half of
-    // the range where both need as many.
-    bool Bass() const { return bassLedgers != trebleLedgers ? bassLedgers < trebleLedgers : Mean() <= 58.0; }
-    void Add(const TPart& o) {
-        sum += o.sum;
-        count += o.count;
-        trebleLedgers += o.trebleLedgers;
-        bassLedgers += o.bassLedgers;
-    }
+    bool Bass() const { return range.Bass(); }
+    void Add(const TPart& o) { range.Add(o.range); }
 };
 
 // Who plays a note: its track and channel.
@@ -79,12 +62,9 @@ std::vector<TPart> PartsOf(const std::vector<TMIDIFileNote>& notes, const std::v
     }
     for (const TMIDIFileNote& n : notes) {
         TPart& p = parts[static_cast<std::size_t>(partOfTrack[PlayerOf(n)])];
-        p.sum += n.key;
-        ++p.count;
+        p.range.Add(n.key);
         p.low += n.key < kTrebleLowest ? 1 : 0;
         p.high += n.key > kBassHighest ? 1 : 0;
-        p.trebleLedgers += static_cast<uint64_t>(LedgerLines(n.key, -1));
-        p.bassLedgers += static_cast<uint64_t>(LedgerLines(n.key, -2));
     }
     // A part takes a grand staff when its own range needs it: a tenth of its
     // notes lie below what a treble staff holds with three ledger lines, and a
@@ -92,7 +72,7 @@ std::vector<TPart> PartsOf(const std::vector<TMIDIFileNote>& notes, const std::v
     // stays on its bass staff.
     for (auto& [key, part] : partOfTrack) {
         TPart& p = parts[static_cast<std::size_t>(part)];
-        p.grand = p.low * 10 >= p.count && p.high * 10 >= p.count;
+        p.grand = p.low * 10 >= p.range.count && p.high * 10 >= p.range.count;
         for (const TMIDINote& e : tracks[static_cast<std::size_t>(key / 16)].events)
             if ((e.status & 0xF0) == 0xC0 && (e.status & 0x0F) == key % 16) {
                 p.program = e.octave;
@@ -144,16 +124,17 @@ void ShareNearestStaff(std::vector<TPart>& parts, int maxStaves) {
     while (StaffCount(parts) > maxStaves) {
         int fewest = -1;
         for (std::size_t k = 0; k < parts.size(); ++k)
-            if (parts[k].mergedInto < 0 && (fewest < 0 || parts[k].count < parts[static_cast<std::size_t>(fewest)].count))
+            if (parts[k].mergedInto < 0 &&
+                (fewest < 0 || parts[k].range.count < parts[static_cast<std::size_t>(fewest)].range.count))
                 fewest = static_cast<int>(k);
         TPart& a = parts[static_cast<std::size_t>(fewest)];
-        const double pitch = static_cast<double>(a.sum) / a.count;
+        const double pitch = static_cast<double>(a.range.sum) / a.range.count;
         int nearest = -1;
         double best = 0;
         for (std::size_t k = 0; k < parts.size(); ++k) {
             if (parts[k].mergedInto >= 0 || static_cast<int>(k) == fewest)
                 continue;
-            const double d = std::abs(static_cast<double>(parts[k].sum) / parts[k].count - pitch);
+            const double d = std::abs(static_cast<double>(parts[k].range.sum) / parts[k].range.count - pitch);
             if (nearest < 0 || d < best) {
                 nearest = static_cast<int>(k);
                 best = d;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -307,15 +308,56 @@ float TempoFiguresAt(const TCell& cell) {
     return (1.1f + shift) * XUnit() + 0.65f * (cell.fontSizeR - 1.0f) * XUnit();
 }
 
+// A tempo mark of a row, as the row's marks are set.
+struct TTempoMark {
+    int col, bpm;
+    float left, right; // pixels from the row's left edge
+    bool shown;
+};
+
+// The marks of a row (left to right) that are inner steps of a ramp: a run of
+// tempo changes that goes one way in steps of a tenth of the tempo or less,
+// one a bar at least (an accelerando written as many small steps). A ramp is
+// set by its first and last marks, and its word where it clears them; every
+// step plays all the same.
+std::vector<bool> RampSteps(const std::vector<TTempoMark>& marks, int row) {
+    const TMainView* mv = MainView();
+    // Bar lines of the staff under the marks in the columns (a, b].
+    auto bars = [&](int a, int b) {
+        int n = 0;
+        for (int k = a + 1; k <= b && row + 1 < mv->Rows; ++k) {
+            TCell cell;
+            GetCell(cell, k, row + 1, -1, -1);
+            n += IsBarLineCell(cell) ? 1 : 0;
+        }
+        return n;
+    };
+    // The way a step from mark a to mark b goes (1 up, -1 down), 0 when it is
+    // no step of a ramp.
+    auto step = [&](std::size_t a, std::size_t b) {
+        const int d = marks[b].bpm - marks[a].bpm;
+        if (d == 0 || std::abs(d) * 10 > marks[a].bpm || bars(marks[a].col, marks[b].col) > 1)
+            return 0;
+        return d > 0 ? 1 : -1;
+    };
+    std::vector<bool> inner(marks.size(), false);
+    for (std::size_t i = 1; i + 1 < marks.size(); ++i) {
+        const int before = step(i - 1, i);
+        inner[i] = before != 0 && before == step(i, i + 1);
+    }
+    return inner;
+}
+
 // How the tempo mark at (col, row) is drawn. Tempo changes on neighbouring
 // notes (an imported ritardando writes one on every eighth) would print their
 // figures over each other: a row's marks are set from its right end, each
 // where it clears the next one set, so that the tempo reached is always shown;
 // one that would run into it is left out of the drawing (it plays all the
 // same). The first mark left out after one set shows where the tempo starts to
-// change by "rit." or "accel.", where the word clears both. A mark that
-// would run past the row's last column (one over the last notes of a system)
-// is set left, `back` pixels, so that it ends with the staff.
+// change by "rit." or "accel.", where the word clears both. The inner steps
+// of a ramp (RampSteps) are left out too. A mark that would run past the
+// row's last column (one over the last notes of a system) is set left, `back`
+// pixels, so that it ends with the staff.
 enum class TTempoShown { Mark, Word, None };
 
 TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
@@ -324,12 +366,7 @@ TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
     const TMainView* mv = MainView();
     if (!c || !mv)
         return TTempoShown::Mark;
-    struct TMark {
-        int col, bpm;
-        float left, right; // pixels from the row's left edge
-        bool shown;
-    };
-    std::vector<TMark> marks;
+    std::vector<TTempoMark> marks;
     const float v = XUnit();
     const TFont saved = c->Font;
     for (int k = 0; k < mv->Cols; ++k) {
@@ -346,37 +383,55 @@ TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
         if (k == col)
             back = at - left;
     }
+    const std::vector<bool> inner = RampSteps(marks, row);
     float nextLeft = 1e30f;
-    for (auto m = marks.rbegin(); m != marks.rend(); ++m) {
-        m->shown = m->right + 0.5f * v <= nextLeft;
-        if (m->shown)
-            nextLeft = m->left;
+    for (std::size_t i = marks.size(); i-- > 0;) {
+        TTempoMark& m = marks[i];
+        m.shown = !inner[i] && m.right + 0.5f * v <= nextLeft;
+        if (m.shown)
+            nextLeft = m.left;
     }
+    // Left to right: what each mark shows, and where the last thing drawn ends.
+    SetTempoFigureFont(TCell{});
     TTempoShown result = TTempoShown::Mark;
+    float drawnRight = -1e30f;
+    bool rampWord = false; // the ramp being read has its word
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (marks[i].col != col)
-            continue;
-        if (marks[i].shown)
-            break;
-        result = TTempoShown::None;
-        if (i > 0 && !marks[i - 1].shown)
-            break;
-        // The way the tempo goes: from the mark before, or (first of its row)
-        // to the mark after, which is there, as this one is left out.
-        const bool slower = i > 0 ? marks[i].bpm < marks[i - 1].bpm : marks[i + 1].bpm < marks[i].bpm;
-        word = slower ? "rit." : "accel.";
-        const float prevRight = i > 0 ? marks[i - 1].right : -1e30f;
-        float next = 1e30f;
-        for (std::size_t j = i + 1; j < marks.size(); ++j)
-            if (marks[j].shown) {
-                next = marks[j].left;
+        if (marks[i].shown) {
+            drawnRight = marks[i].right;
+            rampWord = false;
+            if (marks[i].col == col)
                 break;
+            continue;
+        }
+        TTempoShown shown = TTempoShown::None;
+        // The word of a ramp stands over its first step where it clears the
+        // marks; that of crowded marks over the first one left out after one
+        // set.
+        if (inner[i] ? !rampWord : i == 0 || marks[i - 1].shown) {
+            // The way the tempo goes: from the mark before, or (first of its
+            // row) to the mark after, which is there, as this one is left out.
+            const bool slower = i > 0 ? marks[i].bpm < marks[i - 1].bpm : marks[i + 1].bpm < marks[i].bpm;
+            const std::string said = slower ? "rit." : "accel.";
+            float next = 1e30f;
+            for (std::size_t j = i + 1; j < marks.size(); ++j)
+                if (marks[j].shown) {
+                    next = marks[j].left;
+                    break;
+                }
+            const float width = static_cast<float>(c->TextExtent(said).cx);
+            if (marks[i].left >= drawnRight + 0.5f * v && marks[i].left + width + 0.5f * v <= next) {
+                shown = TTempoShown::Word;
+                drawnRight = marks[i].left + width;
+                rampWord = rampWord || inner[i];
+                if (marks[i].col == col)
+                    word = said;
             }
-        SetTempoFigureFont(TCell{});
-        const float width = static_cast<float>(c->TextExtent(word).cx);
-        if (marks[i].left >= prevRight + 0.5f * v && marks[i].left + width + 0.5f * v <= next)
-            result = TTempoShown::Word;
-        break;
+        }
+        if (marks[i].col == col) {
+            result = shown;
+            break;
+        }
     }
     c->Font = saved;
     return result;

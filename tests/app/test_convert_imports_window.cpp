@@ -20,6 +20,7 @@
 
 #include "app/frmTQMain.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "platform/core/TQCodec.h"
@@ -600,4 +601,56 @@ TEST_F(ConvertImportsWindow, ImportedWholeNotesOfAFullSystemKeepTheirLengthAsJia
     EXPECT_EQ(wholes, 16);
     Menu("mitChinesToWesternAllPages");
     EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+}
+
+// A melody and a bass line on two staves, sixteen bars of quarters in 4/4: the
+// melody sings C5 to C6 for eight bars and then stays down on G3 and A3 (two
+// ledger lines under a treble staff), the bass walks C2 to G2 and then climbs
+// to E4 to G4. Each staff takes the clef its whole range needs (treble over
+// bass), the same on every system, after the import and after Jianpu and back
+// through the Convert menu, and every note keeps its pitch. (The way back gave
+// the low systems of the melody a bass clef and the high ones of the bass line
+// a treble clef: the two staves swapped their clefs from system to system.)
+TEST_F(ConvertImportsWindow, EachStaffKeepsTheClefOfItsRangeOnEverySystemBothWays) {
+    std::vector<TNote> melody, bass;
+    const int high[4] = {72, 76, 79, 84}, low[4] = {55, 57, 55, 57};
+    const int deep[4] = {36, 40, 43, 38}, up[4] = {64, 67, 65, 67};
+    for (int beat = 0; beat < 64; ++beat) {
+        const bool second = beat >= 32;
+        melody.push_back({second ? low[beat % 4] : high[beat % 4], static_cast<double>(beat), 1});
+        bass.push_back({second ? up[beat % 4] : deep[beat % 4], static_cast<double>(beat), 1});
+    }
+    std::vector<std::pair<double, int>> expected;
+    ASSERT_NO_FATAL_FAILURE(
+        ImportParts("ranges.mid",
+                    "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
+                    "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n",
+                    {melody, bass}, expected));
+    // The header clef of every staff, in page order: staff k of a system is
+    // entry k of each pair.
+    auto clefs = [this] {
+        std::vector<int> out;
+        for (const TPage& page : w->PageSets[0])
+            for (const TCellRow& cells : page) {
+                int col = -1;
+                const int clef = GetFirstClefInRow(cells, col, 0);
+                if (col >= 0)
+                    out.push_back(clef);
+            }
+        return out;
+    };
+    const std::vector<int> imported = clefs();
+    ASSERT_GE(imported.size(), 4u) << "two systems at least";
+    ASSERT_EQ(imported.size() % 2, 0u);
+    for (std::size_t k = 0; k < imported.size(); ++k)
+        EXPECT_EQ(imported[k], k % 2 == 0 ? -1 : -2) << "imported staff " << k;
+    ASSERT_EQ(Onsets(Export("import.mid")), expected);
+
+    Menu("mitWesternToChineseAllPages");
+    EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+    Menu("mitChinesToWesternAllPages");
+    EXPECT_EQ(JianpuRows(), 0) << "no system left in Jianpu";
+    EXPECT_EQ(clefs(), imported) << "treble over bass on every system";
+    const tqtest::TMidoFile back = Export("western.mid");
+    EXPECT_EQ(Onsets(back), expected) << "back as Western";
 }

@@ -1,10 +1,11 @@
-// Jianpu to Western: the page pass (bass clefs) and the commands (modes, rows
+// Jianpu to Western: the page pass (the clef of each staff) and the commands (modes, rows
 // too short to convert, the key dialog, undo, messages).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "lang/modTQLanguage.h"
+#include "model/modTQGroup.h"
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
 #include "tests/convert/TQJ2WFixture.h"
@@ -13,36 +14,46 @@ namespace {
 
 class J2WPage : public TJ2WTest {};
 
-TEST_F(J2WPage, LowTrebleRowsTakeTheBassClef) {
+// A converted staff takes the clef whose staff needs the fewer ledger lines
+// for its notes, bass where both need as many and the notes lie at or below
+// B flat 3; positions are steps below the treble staff's middle line.
+TEST_F(J2WPage, AStaffTakesTheClefItsRangeNeeds) {
     struct {
         const char* row;
-        bool bass;
+        int clef;
     } const cases[] = {
-        {"&G W:3@9 W:3@9 W:3@9 W:3@9", true},   // mean 9.0
-        {"&G W:3@10 W:3@6 W:3@8 W:3@8", false}, // mean 8.0, lowest 10.0
-        {"&G W:3@7 W:3@7 W:3@11 W:3@7", true},  // mean 8.0, lowest 11.0
-        {"&G W:3@2 W:3@4", false},
+        {"&G W:3@9 W:3@9 W:3@9 W:3@9", -2},   // G3: two ledger lines on a treble staff, none on a bass one
+        {"&G W:3@10 W:3@6 W:3@8 W:3@8", -2},  // F3 C4 A3 A3: eight against one
+        {"&G W:3@2 W:3@4", -1},               // G4 E4: none against five
+        {"&G W:3@6 W:3@6", -1},               // middle C: one either way, above B flat 3
+        {"&G W:3@6 W:3@6 W:3@7", -2},         // and B3: none on a bass staff
+        {"&G{mark=71} W:3@9 W:3@9 W:3@9 W:3@9", -2}, // a braced staff by the same rule
+        {"&G W:3@-6 W:3@-8 W:3@9", -1},       // A5 C6 and one G3: five against fifteen
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.row);
         TJ2WFixture f(16, 4);
         f.fx.Row(1, t.row);
-        f.j2w.ChooseBassClefRows(0, f.fx.view.Rows);
-        ASSERT_EQ(f.clefCalls.size(), t.bass ? 1u : 0u);
-        if (t.bass) {
-            EXPECT_EQ(f.clefCalls[0].row, 1);
-            EXPECT_EQ(f.clefCalls[0].clef, -2);
-            EXPECT_EQ(f.fx.At(0, 1).Note, -2);
-            EXPECT_FLOAT_EQ(f.fx.At(1, 1).yAdj, f.fx.At(1, 1).yAdj); // shifted by the clef service
-        }
+        GroupRows.clear();
+        f.j2w.NoteConvertedStaff(1);
+        f.j2w.ChooseStaffClefs();
+        ASSERT_EQ(f.clefCalls.size(), t.clef == -2 ? 1u : 0u);
+        EXPECT_EQ(f.fx.At(0, 1).Note, t.clef);
     }
 }
 
-TEST_F(J2WPage, BracedRowNeedsALowerMean) {
-    TJ2WFixture f(16, 4);
-    f.fx.Row(1, "&G{mark=71} W:3@9 W:3@9 W:3@9 W:3@9");
-    f.j2w.ChooseBassClefRows(0, f.fx.view.Rows);
+// The same staff of every system takes one clef, from the notes of them all.
+TEST_F(J2WPage, AStaffKeepsItsClefFromSystemToSystem) {
+    TJ2WFixture f(16, 8);
+    f.fx.Row(1, "&G W:3@10 W:3@10 W:3@10"); // F3: three ledger lines each on a treble staff, none on a bass one
+    f.fx.Row(5, "&G W:3@-2 W:3@-2 W:3@-2"); // D5: five ledger lines each on a bass staff
+    GroupRows.clear();
+    f.j2w.NoteConvertedStaff(1);
+    f.j2w.NoteConvertedStaff(5);
+    f.j2w.ChooseStaffClefs();
     EXPECT_TRUE(f.clefCalls.empty());
+    EXPECT_EQ(f.fx.At(0, 1).Note, -1);
+    EXPECT_EQ(f.fx.At(0, 5).Note, -1);
 }
 
 TEST_F(J2WPage, RowOfThreeSoundsIsLeftAlone) {

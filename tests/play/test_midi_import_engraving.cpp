@@ -17,6 +17,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "platform/core/TQMessage.h"
+#include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
@@ -913,77 +914,166 @@ for i, k in enumerate([67, 69, 64, 72, 77, 62, 67, 69]):
     v.Printing = false;
 }
 
-// A ritardando written as a tempo change on every eighth (as be_sharp_bw and
-// midnight_snow_run write theirs) printed its figures over each other
-// ("= 107" and "= 106" shared 45 pixels). Every change stays in the score as
-// a tempo mark over its note and plays; on the page no mark runs into another,
-// nor into another's note or stem, on the screen and on the printed page: of
-// a run too close to print, the tempo reached is shown, marks before it where
+// Tempo changes on every eighth printed their figures over each other ("= 107"
+// and "= 106" shared 45 pixels). Every change stays in the score as a tempo
+// mark over its note and plays; on the page no mark runs into another, nor
+// into another's note or stem, on the screen and on the printed page. A
+// ritardando written in steps (as be_sharp_bw and midnight_snow_run write
+// theirs) prints where it starts and ends, "rit." between; of a run that sways
+// and is too close to print, the tempo reached is shown, marks before it where
 // they clear the next one shown, and "rit." where the slowing starts.
 TEST_F(ImportedEngraving, CrowdedTempoMarksStandClearOfEachOther) {
-    const std::vector<int> slowing = {107, 106, 104, 102, 101, 99, 98, 97};
-    std::string script = "at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
-                         "for i in range(24):\n    note(0, 0, 72 + (i % 5), i * 0.5, 0.5)\n";
-    for (std::size_t k = 0; k < slowing.size(); ++k)
-        script += "at(0, " + std::to_string(4 + 0.5 * static_cast<double>(k)) +
-                  ", mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(" + std::to_string(slowing[k]) + ")))\n";
+    struct TCase {
+        const char* name;
+        std::vector<int> changes; // one an eighth from beat 4
+        std::vector<int> shown;
+        std::size_t wordFrom, wordTo; // the marks one of which carries "rit."
+    };
+    // The changes stand two or three columns apart and a mark is about four
+    // wide. The ramp: 107 and 97, "rit." over a step between where it clears
+    // both. The sway: from the right, 97 is printed, 99 and 98 would run into
+    // it, 102 clears it, 101 would run into 102, 106 clears it, 104 and 107
+    // would run into 106: the figures of 120, 106, 102 and 97, "rit." over 107.
+    const std::vector<TCase> cases = {
+        {"a ritardando in steps", {107, 106, 104, 102, 101, 99, 98, 97}, {120, 107, 97}, 2, 7},
+        {"a tempo that sways", {107, 104, 106, 101, 102, 98, 99, 97}, {120, 106, 102, 97}, 1, 1},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fx_.reset(); // one view at a time
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        std::string script = "at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
+                             "for i in range(24):\n    note(0, 0, 72 + (i % 5), i * 0.5, 0.5)\n";
+        for (std::size_t k = 0; k < t.changes.size(); ++k)
+            script += "at(0, " + std::to_string(4 + 0.5 * static_cast<double>(k)) +
+                      ", mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(" + std::to_string(t.changes[k]) + ")))\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        // The marks as written: the opening 120, then the eight changes in order.
+        struct TMark {
+            int col, row, bpm;
+            QRect ink;
+        };
+        std::vector<TMark> marks;
+        for (int r = 0; r < v.Rows; ++r)
+            for (int c = 0; c < v.Cols; ++c) {
+                const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)];
+                if (cell.cellType == ctTempo)
+                    marks.push_back({c, r, cell.FontColor, {}});
+            }
+        std::vector<int> bpm;
+        for (const TMark& m : marks)
+            bpm.push_back(m.bpm);
+        std::vector<int> want = {120};
+        want.insert(want.end(), t.changes.begin(), t.changes.end());
+        ASSERT_EQ(bpm, want);
+        for (int kind : {0, 1}) {
+            SCOPED_TRACE(kind ? "printed" : "screen");
+            ShowAs(v, kind);
+            const TInkProbe probe(v);
+            if (kind == 0)
+                tqtest::SavePngIfWanted(TPageImage(v).image, "crowded_tempo_marks");
+            const double space = v.GetCellHeight() / 4.0;
+            std::vector<int> shown;
+            std::vector<std::size_t> rit;
+            for (std::size_t i = 0; i < marks.size(); ++i) {
+                TMark& m = marks[i];
+                m.ink = InkBox(probe, [&](const TInkItem& it) { return it.col == m.col && it.row == m.row; });
+                if (InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == m.col && it.row == m.row && it.what.rfind("text \"= ", 0) == 0;
+                    }).isValid())
+                    shown.push_back(m.bpm);
+                if (InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == m.col && it.row == m.row && it.what == "text \"rit.\"";
+                    }).isValid())
+                    rit.push_back(i);
+            }
+            EXPECT_EQ(shown, t.shown);
+            ASSERT_EQ(rit.size(), 1u) << "one rit. where the slowing starts";
+            EXPECT_GE(rit[0], t.wordFrom);
+            EXPECT_LE(rit[0], t.wordTo);
+            for (std::size_t a = 0; a < marks.size(); ++a)
+                for (std::size_t b = a + 1; b < marks.size(); ++b)
+                    if (marks[a].ink.isValid() && marks[b].ink.isValid()) {
+                        const QRect& left = marks[a].ink.left() <= marks[b].ink.left() ? marks[a].ink : marks[b].ink;
+                        const QRect& right = &left == &marks[a].ink ? marks[b].ink : marks[a].ink;
+                        if (left.bottom() >= right.top() && right.bottom() >= left.top()) {
+                            EXPECT_GE((right.left() - left.right() - 1) / space, 1.0)
+                                << "the marks of " << marks[a].bpm << " and " << marks[b].bpm
+                                << " less than a space apart";
+                        }
+                    }
+            ExpectNothingTouches(v, probe);
+        }
+        v.OutputKind = 0;
+    }
+}
+
+// An accelerando written as a tempo event on every quarter, sixteen small
+// steps from 60 a minute up, each an odd number of microseconds (as a
+// notation program writes a ramp): each row of marks prints where its part of
+// the ramp starts and ends, "accel." between where it fits, not a mark per
+// step; the export holds every tempo event at its beat with the file's
+// microseconds.
+TEST_F(ImportedEngraving, ATempoRampPrintsItsStartAndEnd) {
+    std::vector<long> micros;
+    for (int k = 0; k < 16; ++k)
+        micros.push_back(1000000 - 19993 * k);
+    std::string script = "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
+                         "for i in range(24):\n    note(0, 0, 67 + (i % 5), i, 1)\n";
+    for (std::size_t k = 0; k < micros.size(); ++k)
+        script += "at(0, " + std::to_string(k) + ", mido.MetaMessage('set_tempo', tempo=" +
+                  std::to_string(micros[k]) + "))\n";
     ASSERT_TRUE(Import(script));
     TMainView& v = fx_->view;
-    // The marks as written: the opening 120, then the eight changes in order.
-    struct TMark {
-        int col, row, bpm;
-        QRect ink;
-    };
-    std::vector<TMark> marks;
+    // The marks by row, left to right.
+    std::map<int, std::vector<std::pair<int, int>>> rows; // row: (column, bpm)
     for (int r = 0; r < v.Rows; ++r)
         for (int c = 0; c < v.Cols; ++c) {
             const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)];
             if (cell.cellType == ctTempo)
-                marks.push_back({c, r, cell.FontColor, {}});
+                rows[r].push_back({c, cell.FontColor});
         }
-    std::vector<int> bpm;
-    for (const TMark& m : marks)
-        bpm.push_back(m.bpm);
-    std::vector<int> want = {120};
-    want.insert(want.end(), slowing.begin(), slowing.end());
-    ASSERT_EQ(bpm, want);
+    std::size_t written = 0;
+    for (const auto& [r, marks] : rows)
+        written += marks.size();
+    ASSERT_EQ(written, micros.size()) << "a mark for every step stays in the score";
     for (int kind : {0, 1}) {
         SCOPED_TRACE(kind ? "printed" : "screen");
         ShowAs(v, kind);
         const TInkProbe probe(v);
-        if (kind == 0)
-            tqtest::SavePngIfWanted(TPageImage(v).image, "crowded_tempo_marks");
-        const double space = v.GetCellHeight() / 4.0;
-        std::vector<int> shown;
-        for (TMark& m : marks) {
-            m.ink = InkBox(probe, [&](const TInkItem& it) { return it.col == m.col && it.row == m.row; });
-            if (InkBox(probe, [&](const TInkItem& it) {
-                    return it.col == m.col && it.row == m.row && it.what.rfind("text \"= ", 0) == 0;
-                }).isValid())
-                shown.push_back(m.bpm);
+        int words = 0;
+        for (const auto& [r, marks] : rows) {
+            std::vector<int> shown, want;
+            for (const auto& [c, bpm] : marks) {
+                const int col = c, row = r;
+                if (InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == col && it.row == row && it.what.rfind("text \"= ", 0) == 0;
+                    }).isValid())
+                    shown.push_back(bpm);
+                words += InkBox(probe, [&](const TInkItem& it) {
+                             return it.col == col && it.row == row && it.what == "text \"accel.\"";
+                         }).isValid();
+            }
+            want.push_back(marks.front().second);
+            if (marks.size() > 1)
+                want.push_back(marks.back().second);
+            EXPECT_EQ(shown, want) << "row " << r;
         }
-        // The changes stand two or three columns apart and a mark is about four
-        // wide: from the right, 97 is printed, 98 and 99 would run into it, 101
-        // clears it, 102 would run into 101, 104 clears it, 106 and 107 would
-        // run into 104: the figures of 120, 104, 101 and 97, "rit." over 107.
-        EXPECT_EQ(shown, (std::vector<int>{120, 104, 101, 97}));
-        const QRect rit = InkBox(probe, [&](const TInkItem& it) {
-            return it.col == marks[1].col && it.row == marks[1].row && it.what == "text \"rit.\"";
-        });
-        EXPECT_TRUE(rit.isValid()) << "no rit. where the slowing starts";
-        for (std::size_t a = 0; a < marks.size(); ++a)
-            for (std::size_t b = a + 1; b < marks.size(); ++b)
-                if (marks[a].ink.isValid() && marks[b].ink.isValid()) {
-                    const QRect& left = marks[a].ink.left() <= marks[b].ink.left() ? marks[a].ink : marks[b].ink;
-                    const QRect& right = &left == &marks[a].ink ? marks[b].ink : marks[a].ink;
-                    if (left.bottom() >= right.top() && right.bottom() >= left.top()) {
-                        EXPECT_GE((right.left() - left.right() - 1) / space, 1.0)
-                            << "the marks of " << marks[a].bpm << " and " << marks[b].bpm << " less than a space apart";
-                    }
-                }
+        EXPECT_GE(words, 1) << "accel. over the ramp";
         ExpectNothingTouches(v, probe);
     }
     v.OutputKind = 0;
+    const std::string out = (dir_ / "out.mid").string();
+    ASSERT_TRUE(SaveMIDIFile(out));
+    const tqtest::TMidoFile read = tqtest::ReadWithMido(out);
+    ASSERT_TRUE(read.ok) << read.text;
+    ASSERT_EQ(read.tempi.size(), micros.size());
+    for (std::size_t k = 0; k < micros.size(); ++k) {
+        EXPECT_EQ(read.tempi[k].first, static_cast<long>(k) * read.ticksPerBeat) << "tempo event " << k;
+        EXPECT_EQ(read.tempi[k].second, micros[k]) << "tempo event " << k;
+    }
+    EXPECT_EQ(read.notes.size(), 24u);
 }
 
 // Long ties between two staves, as 5432gone's page 1 has them: in 5/4 both
@@ -2107,7 +2197,8 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamStandsCloseToIt) {
 // figures ran into the beam. The gap between two systems takes the room
 // their marks need: every mark stands a quarter space at least clear of the
 // staff under it and of the staff above, on the screen and printed, and
-// every note sounds in its beat.
+// every note sounds in its beat. The steps of the ritardando print where each
+// system's part of it starts and ends.
 TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
     std::string script = "for bar in range(12):\n"
                          "    b = 4 * bar\n"
@@ -2129,12 +2220,17 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
         const double space = v.GetCellHeight() / 4.0;
         for (std::size_t s = 2; s + 1 < rows.size(); s += 2) {
             const int row = rows[s];
-            for (int col = 0; col < v.Cols; ++col) {
-                if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(col)].cellType != ctTempo)
+            std::vector<int> cols;
+            for (int col = 0; col < v.Cols; ++col)
+                if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(col)].cellType == ctTempo)
+                    cols.push_back(col);
+            for (int col : cols) {
+                const auto mark = InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+                if (col == cols.front() || col == cols.back())
+                    ASSERT_FALSE(mark.empty()) << "the mark of column " << col << " is drawn";
+                else if (mark.empty())
                     continue;
                 ++marks;
-                const auto mark = InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
-                ASSERT_FALSE(mark.empty()) << "the mark of column " << col << " is drawn";
                 const double under = Clearance(mark, InkOf(probe, col - 2, col + 8, row)) / space;
                 const double over = Clearance(mark, InkOf(probe, col - 2, col + 8, rows[s - 1])) / space;
                 std::printf("%s, mark of row %d column %d: %.2f space over the staff under it, %.2f under the "
