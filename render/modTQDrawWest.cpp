@@ -134,7 +134,9 @@ float AsideLeftColumns(const TCell& cell, float g) {
 }
 
 // How far left of the others a chord sets a head aside, in pixels.
-float HeadAsideLeft(TDrawEngine* d, const TCell& cell) { return AsideLeftColumns(cell, d->GetSizeFactor()) * XUnit(); }
+float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
+    return AsideLeftColumns(cell, d->GetSizeFactor()) * XUnit();
+}
 
 } // namespace
 
@@ -186,7 +188,8 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
     if (before && IsWestNoteCell(*before, 1) && IsWholeNoteValue(*before) && before->CompressNotes().empty() &&
         !IsCrossStaff(*before)) {
-        const float need = kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f - (1.0f + ChordSignReach(cell));
+        const float need =
+            kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f - (1.0f + ChordSignReach(cell));
         return need > 0.0f ? std::min(need, 0.45f) * XUnit() : 0.0f;
     }
     if (!before || !IsWestNoteCell(*before, 1) || !IsStemFlipped(*before) || IsWholeNoteValue(*before) ||
@@ -368,8 +371,8 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
         const float yk = y - static_cast<float>(sum) * 0.125f * Y;
         const int pk = m - sum;
         d->NotePlace.headY = 0;
-        last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1], anyShift,
-                            aside);
+        last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1],
+                            anyShift, aside);
         cell.westChordArray()[static_cast<size_t>(k)].headY = d->NotePlace.headY;
         if (TCell* grid = GridCell(col, row); grid && grid != &cell &&
                                                static_cast<int>(grid->westChordArray().size()) == n)

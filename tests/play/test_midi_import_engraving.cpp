@@ -2459,7 +2459,8 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Import(std::string("for i, k in enumerate((70, 74, 75, 77)):\n    note(0, 0, k, i, 1)\n") + c.bar));
+        ASSERT_TRUE(Import(
+            std::string("for i, k in enumerate((70, 74, 75, 77)):\n    note(0, 0, k, i, 1)\n") + c.bar));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
@@ -2469,22 +2470,28 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
                 bar = col;
         ASSERT_GT(bar, 0) << "no bar line";
         ASSERT_TRUE(IsWestNoteCell(cells[static_cast<size_t>(bar + 1)], 1));
-        OnScreenAndPrinted(v, std::string("chord_signs_") + std::to_string(&c - cases), [&](const TLook& look, const TInkProbe& probe) {
-            const double space = v.GetCellHeight() / 4.0;
-            auto sign = [](const std::string& what) {
-                return what == "text \"#\"" || what == "text \"b\"" || what == "text \"n\"";
-            };
-            const auto signs = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar + 1 && sign(it.what); });
-            const auto heads = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == bar + 1 && it.kind == TInkClass::Mark && !sign(it.what);
+        OnScreenAndPrinted(
+            v, std::string("chord_signs_") + std::to_string(&c - cases),
+            [&](const TLook& look, const TInkProbe& probe) {
+                const double space = v.GetCellHeight() / 4.0;
+                auto sign = [](const std::string& what) {
+                    return what == "text \"#\"" || what == "text \"b\"" || what == "text \"n\"";
+                };
+                const auto signs = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == bar + 1 && sign(it.what);
+                });
+                const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == bar + 1 && it.kind == TInkClass::Mark && !sign(it.what);
+                });
+                const auto line =
+                    InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
+                ASSERT_FALSE(signs.empty() || heads.empty() || line.empty());
+                const double clearHeads = Clearance(signs, heads) / space,
+                             clearBar = Clearance(line, signs) / space;
+                std::printf("%s, %s: signs to heads %.2f space, bar line to signs %.2f\n", c.what, look.name,
+                            clearHeads, clearBar);
+                EXPECT_GE(clearHeads, 0.1) << look.name;
+                EXPECT_GE(clearBar, 0.25) << look.name;
             });
-            const auto line = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
-            ASSERT_FALSE(signs.empty() || heads.empty() || line.empty());
-            const double clearHeads = Clearance(signs, heads) / space, clearBar = Clearance(line, signs) / space;
-            std::printf("%s, %s: signs to heads %.2f space, bar line to signs %.2f\n", c.what, look.name, clearHeads,
-                        clearBar);
-            EXPECT_GE(clearHeads, 0.1) << look.name;
-            EXPECT_GE(clearBar, 0.25) << look.name;
-        });
     }
 }

@@ -157,19 +157,37 @@ private:
     // font's flags, or a flag's picture).
     static TNotePart NotePartOf(const TCanvasCall& call) {
         switch (call.Op) {
-        case TCanvasOp::StretchDraw: return TNotePart::Head;
-        case TCanvasOp::Draw: return TNotePart::Flag;
-        case TCanvasOp::Ellipse: return TNotePart::Dot;
+        case TCanvasOp::StretchDraw:
+            return TNotePart::Head;
+        case TCanvasOp::Draw:
+            return TNotePart::Flag;
+        case TCanvasOp::Ellipse:
+            return TNotePart::Dot;
         case TCanvasOp::TextOut:
             if (call.Text.size() != 1)
                 return TNotePart::None;
             switch (static_cast<unsigned char>(call.Text[0])) {
-            case 0xF6: case 0xFA: case 0xC0: case 'w': case 'W': return TNotePart::Head;
-            case '#': case 'b': case 'n': return TNotePart::Sign;
-            case 0xFB: case 'j': case 'k': case 'J': case 'K': return TNotePart::Flag;
-            default: return TNotePart::None;
+            case 0xF6:
+            case 0xFA:
+            case 0xC0:
+            case 'w':
+            case 'W':
+                return TNotePart::Head;
+            case '#':
+            case 'b':
+            case 'n':
+                return TNotePart::Sign;
+            case 0xFB:
+            case 'j':
+            case 'k':
+            case 'J':
+            case 'K':
+                return TNotePart::Flag;
+            default:
+                return TNotePart::None;
             }
-        default: return TNotePart::None;
+        default:
+            return TNotePart::None;
         }
     }
 
