@@ -119,6 +119,25 @@ float SignLeft(uint32_t attr, uint32_t option, float head) {
 
 float RoomAfterStemBefore(int col, int row, const TCell& cell);
 
+// How far a head set aside to the other side of the stem moves, in columns:
+// a whole head of size f (g the staff's size factor), or a black or half one.
+float AsideColumns(bool whole, float f, float g) {
+    return whole ? Sz(g < 0.9f ? 0.52f : 0.73f, 0.88f, f) : Sz(g < 0.9f ? 0.4f : 0.6f, 0.57f, f);
+}
+
+// How far left of the others a chord sets a head aside, in columns: a whole
+// head always goes left, a black or half one left of a stem going down (right
+// of one going up).
+float AsideLeftColumns(const TCell& cell, float g) {
+    const bool whole = IsWholeNoteValue(cell);
+    return whole || !StemUp(cell) ? AsideColumns(whole, cell.fontSizeR, g) : 0.0f;
+}
+
+// How far left of the others a chord sets a head aside, in pixels.
+float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
+    return AsideLeftColumns(cell, d->GetSizeFactor()) * XUnit();
+}
+
 } // namespace
 
 float HeadSignLeft(const TCell& note) {
@@ -128,23 +147,31 @@ float HeadSignLeft(const TCell& note) {
     return SignLeft(note.Attr, note.option & 0x2000u, HeadLeft(note));
 }
 
-float ChordSignLeft(int col, int row, const TCell& note) {
+namespace {
+
+// Where the leftmost sign of a note or chord starts in its cell, in columns,
+// before the note moves right in its cell; 1 where it draws none.
+float ChordSignReach(const TCell& note) {
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
         return 1.0f;
     const float head = HeadLeft(note);
     float left = SignLeft(note.Attr, note.option, head);
-    bool second = false;
+    bool aside = (note.option & 0x4000u) != 0;
     for (const TWestChord& item : note.westChordArray()) {
         left = std::min(left, SignLeft(item.attr, item.option, head));
-        second = second || item.interval == 1;
+        aside = aside || item.interval == 1 || (item.option & 0x4000u);
     }
     if (left >= 1.0f)
         return 1.0f;
-    // A chord with a second and its stem down: the signs stand left of the
-    // heads moved left of the stem.
-    if (second && !StemUp(note))
-        left -= 0.45f;
-    return left + RoomAfterStemBefore(col, row, note) / XUnit();
+    // A chord with a head set aside to the left: every sign stands left of it.
+    return aside ? left - AsideLeftColumns(note, 1.0f) : left;
+}
+
+} // namespace
+
+float ChordSignLeft(int col, int row, const TCell& note) {
+    const float left = ChordSignReach(note);
+    return left >= 1.0f ? 1.0f : left + RoomAfterStemBefore(col, row, note) / XUnit();
 }
 
 namespace {
@@ -161,14 +188,15 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
     if (before && IsWestNoteCell(*before, 1) && IsWholeNoteValue(*before) && before->CompressNotes().empty() &&
         !IsCrossStaff(*before)) {
-        const float need = kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f - (1.0f + HeadSignLeft(cell));
+        const float need =
+            kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f - (1.0f + ChordSignReach(cell));
         return need > 0.0f ? std::min(need, 0.45f) * XUnit() : 0.0f;
     }
     if (!before || !IsWestNoteCell(*before, 1) || !IsStemFlipped(*before) || IsWholeNoteValue(*before) ||
         before->Note <= 1 || (before->option & 0x1000u) || IsCrossStaff(*before))
         return 0.0f;
     // The stem stands 0.86 column into the column before.
-    const float need = -0.14f + 0.125f - HeadSignLeft(cell);
+    const float need = -0.14f + 0.125f - ChordSignReach(cell);
     return need > 0.0f ? std::min(need, 0.3f) * XUnit() : 0.0f;
 }
 
@@ -207,8 +235,17 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     if (left == std::numeric_limits<float>::max())
         return 0.0f;
     // In whole pixels: the bar's edge and the moved ink fall on pixel edges.
+    // A chord whose signs stand left of a head set aside reaches further: it
+    // takes the next columns too (two at most) where they are empty.
     const float need = std::ceil(std::ceil(*bar) + std::max(1.5f, Y / 16.0f) - (x0 + left));
-    return need > 0.0f ? std::min(need, std::floor(0.45f * X)) : 0.0f;
+    float room = 0.45f * X;
+    for (int next = col + 1; next <= col + 2; ++next) {
+        const TCell* after = CellAtAddress(next, row);
+        if (!after || !IsEmptyCell(*after))
+            break;
+        room += X;
+    }
+    return need > 0.0f ? std::min(need, std::floor(room)) : 0.0f;
 }
 
 } // namespace
@@ -306,8 +343,14 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
         anyShift = true;
     }
 
+    // The signs of the chord stand left of the head set furthest left.
+    float aside = 0.0f;
+    for (const float shift : s)
+        if (shift != 0.0f)
+            aside = std::max(aside, HeadAsideLeft(d, cell));
+
     const int m = static_cast<int>(cell.yAdj);
-    const TRect b0 = DrawWestHead(d, x, y, -1, col, row, cell, owner, m, m, s[0], anyShift);
+    const TRect b0 = DrawWestHead(d, x, y, -1, col, row, cell, owner, m, m, s[0], anyShift, aside);
     bool haveNormal = false, haveShifted = false;
     int normalLeft = 0, shiftedLeft = 0;
     auto remember = [&](float shift) {
@@ -328,7 +371,8 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
         const float yk = y - static_cast<float>(sum) * 0.125f * Y;
         const int pk = m - sum;
         d->NotePlace.headY = 0;
-        last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1], anyShift);
+        last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1],
+                            anyShift, aside);
         cell.westChordArray()[static_cast<size_t>(k)].headY = d->NotePlace.headY;
         if (TCell* grid = GridCell(col, row); grid && grid != &cell &&
                                                static_cast<int>(grid->westChordArray().size()) == n)
@@ -421,7 +465,7 @@ float HeadMiddle(float y, int pos) {
 } // namespace
 
 TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TCell& cell, const TCell& owner,
-                   int m, int pos, float shift, bool anyShift) {
+                   int m, int pos, float shift, bool anyShift, float signAside) {
     TMainView* mv = MainView();
     const float X = XUnit();
     const float Y = YUnit();
@@ -522,9 +566,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
         ax -= 0.2f * X + 2.0f * g;
     else if (colA)
         ax -= 0.1f * X + g;
-    if (shift != 0.0f && !StemUp(cell))
-        ax -= 0.45f * X;
-    ax -= g;
+    ax -= signAside + g;
 
     if (option & 0x2000u)
         return box;
@@ -558,15 +600,13 @@ namespace {
 // cell's size: the head box spans it from the head's left edge.
 float HeadWidth(float f) { return 1.18f * 0.25f * YUnit() * f; }
 
-// The shift of a head to the other side of the stem.
-float HeadShift(float shift, float normal, float reduced, float sizeTerm, float f, float g, bool negateUp,
-                const TCell& cell) {
+// The shift of a head to the other side of the stem, in pixels (negative:
+// to the right).
+float HeadShift(float shift, bool whole, float f, float g, const TCell& cell) {
     if (shift == 0.0f)
         return 0.0f;
-    float sigma = Sz(g < 0.9f ? reduced : normal, sizeTerm, f) * XUnit();
-    if (negateUp && StemUp(cell))
-        sigma = -sigma;
-    return sigma;
+    const float sigma = AsideColumns(whole, f, g) * XUnit();
+    return !whole && StemUp(cell) ? -sigma : sigma;
 }
 
 // The cross head: glyph 192, or an Arial "x" without the music font.
@@ -660,7 +700,7 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
-    const float sigma = HeadShift(shift, 0.6f, 0.4f, 0.57f, f, g, true, cell);
+    const float sigma = HeadShift(shift, false, f, g, cell);
     if (option & 0x2000u) {
         // hidden: the box only
     } else if (option & 0x8000000u) {
@@ -680,7 +720,7 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
-    const float sigma = HeadShift(shift, 0.6f, 0.4f, 0.57f, f, g, true, cell);
+    const float sigma = HeadShift(shift, false, f, g, cell);
     if (option & 0x2000u) {
     } else if (option & 0x8000000u) {
         DrawCrossHead(d, x, y, cell, sigma, -0.05f);
@@ -699,7 +739,7 @@ TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
-    const float sigma = HeadShift(shift, 0.73f, 0.52f, 0.88f, f, g, false, cell);
+    const float sigma = HeadShift(shift, true, f, g, cell);
     const TRect box = BoxOf(x + Sz(-0.32f, -0.34f, f) * X, y + Sz(-0.4f, -0.17f, f) * Y, x + Sz(0.53f, 0.5f, f) * X,
                             y + Sz(-0.03f, 0.1f, f) * Y);
     if (option & 0x2000u)

@@ -33,9 +33,11 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
 // The heads of a note or chord; returns their box.
 TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner);
 // One head: i -1 the main note, else chord item i; m the main position, pos
-// this head's; shift non-zero: on the other side of the stem.
+// this head's; shift non-zero: on the other side of the stem; signAside: how
+// far left, in pixels, the chord sets a head aside (every sign of the chord
+// stands left of that head).
 TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TCell& cell, const TCell& owner,
-                   int m, int pos, float shift, bool anyShift);
+                   int m, int pos, float shift, bool anyShift, float signAside);
 TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const TCell& owner, uint32_t option,
                      float shift, float middle);
 TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift, float middle);

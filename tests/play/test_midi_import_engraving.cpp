@@ -2569,3 +2569,59 @@ TEST_F(ImportedEngraving, TheFirstTempoMarkClearsAHighFirstNote) {
         EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
     }
 }
+
+// A chord with a second sets one head aside to the left (a whole chord, or one
+// whose stem goes down); the signs of its other heads stood in their own column
+// and ran through the head set aside, and the chord's signs met the bar line
+// before it (freedoom1's E2M5, its last pages). Every sign stands left of every
+// head of its chord, a tenth of a space clear, and the chord keeps a quarter
+// space from the bar line, on the screen at zoom 1 and 2 and on the printed
+// page.
+TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
+    struct TCase {
+        const char* what;
+        const char* bar; // the second bar, after a bar of quarters
+    };
+    const TCase cases[] = {
+        {"a half chord, its stem down: D, E flat, E", "for k in (74, 75, 76):\n    note(0, 0, k, 4, 2)\n"},
+        {"B flat, C, D flat", "for k in (70, 72, 73):\n    note(0, 0, k, 4, 4)\n"},
+        {"D, E flat, E", "for k in (62, 63, 64):\n    note(0, 0, k, 4, 4)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(
+            std::string("for i, k in enumerate((70, 74, 75, 77)):\n    note(0, 0, k, i, 1)\n") + c.bar));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        int bar = -1;
+        for (int col = 2; col < v.Cols && bar < 0; ++col)
+            if (IsBarLineCell(cells[static_cast<size_t>(col)]))
+                bar = col;
+        ASSERT_GT(bar, 0) << "no bar line";
+        ASSERT_TRUE(IsWestNoteCell(cells[static_cast<size_t>(bar + 1)], 1));
+        OnScreenAndPrinted(
+            v, std::string("chord_signs_") + std::to_string(&c - cases),
+            [&](const TLook& look, const TInkProbe& probe) {
+                const double space = v.GetCellHeight() / 4.0;
+                auto sign = [](const std::string& what) {
+                    return what == "text \"#\"" || what == "text \"b\"" || what == "text \"n\"";
+                };
+                const auto signs = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == bar + 1 && sign(it.what);
+                });
+                const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == bar + 1 && it.kind == TInkClass::Mark && !sign(it.what);
+                });
+                const auto line =
+                    InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
+                ASSERT_FALSE(signs.empty() || heads.empty() || line.empty());
+                const double clearHeads = Clearance(signs, heads) / space,
+                             clearBar = Clearance(line, signs) / space;
+                std::printf("%s, %s: signs to heads %.2f space, bar line to signs %.2f\n", c.what, look.name,
+                            clearHeads, clearBar);
+                EXPECT_GE(clearHeads, 0.1) << look.name;
+                EXPECT_GE(clearBar, 0.25) << look.name;
+            });
+    }
+}

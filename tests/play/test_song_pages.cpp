@@ -1,13 +1,15 @@
 // Every page of the real songs (the General MIDI songs of Debian's
 // openttd-openmsx and abc2midi's MIDI of every abcmidi example), imported
 // through the whole path and probed at zoom 1 and 2: no mark of one element
-// touches the ink of another (the collision check of the drawing tests: a
-// head, a sign, a stem of its own note is that note's ink; joining strokes
-// may meet; a curve may end on its notes, a stem on its beam).
+// touches the ink of another (the collision check of the drawing tests:
+// joining strokes may meet; a curve may end on its notes, a stem on its beam),
+// and no part of a note touches another of its parts (a head and its sign,
+// dot or flag, two signs of a chord).
 //
 // One test per song, so that ctest runs them side by side. A song is held to
-// the touches it still has (zero for most), a count that only goes down as the
-// drawing is mended. TQ_SONG_PROBE=v lists the touches of every page (and,
+// the touches it still has (zero for most; most of the others are signs of a
+// chord a second or a third apart drawn in one column), a count that only goes
+// down as the drawing is mended. TQ_SONG_PROBE=v lists the touches of every page (and,
 // with TQ_TEST_PNG_DIR, writes the probed pages).
 //
 // The typed Jianpu songs with two verses (送别, 祝你生日快乐) are held to no
@@ -39,40 +41,40 @@ struct TSongTouches {
 
 const TSongTouches kSongTouches[] = {
     // openmsx
-    {"5432gone_redfarn", 0, 0},
-    {"be_sharp_bw_redfarn", 0, 0},
-    {"boogi_marabi_redfarn", 0, 0},
-    {"busy_schedule", 0, 0},
-    {"careless_perc_redfarn", 0, 0},
+    {"5432gone_redfarn", 58, 58},
+    {"be_sharp_bw_redfarn", 0, 2},
+    {"boogi_marabi_redfarn", 36, 36},
+    {"busy_schedule", 16, 16},
+    {"careless_perc_redfarn", 30, 34},
     {"chemistry_lab", 0, 0},
     {"chuggachugga", 0, 0},
-    {"city_blues_redfarn", 0, 0},
+    {"city_blues_redfarn", 8, 20},
     {"coconut_run2", 0, 0},
     {"flying_scotsman", 0, 0},
     {"harp_harmony", 0, 0},
-    {"keep_on_rolling", 0, 0},
+    {"keep_on_rolling", 22, 22},
     {"linns_basket", 0, 0},
     {"midnight_snow_run", 0, 0},
     {"mighty_giant_run", 0, 0},
-    {"modern_motion", 0, 0},
-    {"moo_redfarn", 0, 0},
-    {"mosey_along_redfarn", 0, 0},
-    {"no_work_song_redfarn", 0, 0},
+    {"modern_motion", 9, 9},
+    {"moo_redfarn", 11, 11},
+    {"mosey_along_redfarn", 22, 86},
+    {"no_work_song_redfarn", 40, 40},
     {"relax_song", 0, 0},
-    {"run_for_your_life", 0, 0},
-    {"say_what_redfarn", 0, 0},
-    {"slow_neasy_redfarn", 0, 0},
-    {"the_fast_route", 0, 0},
-    {"the_hobo_redfarn", 0, 0},
+    {"run_for_your_life", 52, 52},
+    {"say_what_redfarn", 0, 6},
+    {"slow_neasy_redfarn", 244, 244},
+    {"the_fast_route", 3, 3},
+    {"the_hobo_redfarn", 18, 30},
     {"train_filled_with_cash", 0, 0},
-    {"ttsong_iii_imuh3", 0, 0},
+    {"ttsong_iii_imuh3", 2, 2},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 0, 0},
-    {"ultimate_run", 0, 0},
-    {"wood_whistles", 0, 0},
+    {"tttheme2", 26, 26},
+    {"ultimate_run", 4, 4},
+    {"wood_whistles", 3, 3},
     // abcmidi examples
     {"araber47", 0, 0},
-    {"baym_rebin63", 0, 0},
+    {"baym_rebin63", 92, 92},
     {"boys3", 0, 0},
     {"coleraine8", 0, 0},
     {"daramud1", 0, 0},

@@ -36,9 +36,14 @@
 
 enum class TInkClass { Under, Joining, Mark };
 
+// What a mark is to the note that draws it: its parts are compared with each
+// other too (a sign must not run into its own head).
+enum class TNotePart { None, Head, Sign, Dot, Flag };
+
 struct TInkItem {
     int col = 0, row = 0, part = 0; // the element: a cell, or a small note of it
     TInkClass kind = TInkClass::Mark;
+    TNotePart notePart = TNotePart::None;
     QRect box;    // ink box, page pixels
     QImage mask;  // box-sized, 0 = no ink
     QPointF centre; // the middle of its ink weighted by darkness, faint edges included (page pixels)
@@ -89,7 +94,8 @@ public:
             for (size_t j = i + 1; j < items_.size(); ++j) {
                 const TInkItem& a = items_[i];
                 const TInkItem& b = items_[j];
-                if ((a.col == b.col && a.row == b.row && a.part == b.part && !BracketOverItsRest(a, b)) ||
+                if ((a.col == b.col && a.row == b.row && a.part == b.part && !BracketOverItsRest(a, b) &&
+                     !PartsOfOneNote(a, b)) ||
                     a.kind == TInkClass::Under || b.kind == TInkClass::Under)
                     continue;
                 if (a.kind == TInkClass::Joining && b.kind == TInkClass::Joining && !BracketsOfTwoStaves(a, b))
@@ -131,6 +137,58 @@ private:
                    IsTupletMarkCell(v_.PageSets[0][0][static_cast<size_t>(it.row)][static_cast<size_t>(it.col)]);
         };
         return a.row != b.row && bracket(a) && bracket(b);
+    }
+
+    // Whether two calls of one Western note are two of its parts that must
+    // stand apart: a head and its sign, dot or flag, a sign and a dot or flag,
+    // a dot and a flag, or two signs of a chord (heads of a second, dots of a
+    // chord's heads and the parts of one flag may meet).
+    bool PartsOfOneNote(const TInkItem& a, const TInkItem& b) const {
+        if (a.notePart == TNotePart::None || b.notePart == TNotePart::None ||
+            (a.notePart == b.notePart && a.notePart != TNotePart::Sign))
+            return false;
+        if (a.row < 0 || a.col < 0 || a.row >= v_.Rows || a.col >= v_.Cols)
+            return false;
+        return IsWestNoteCell(v_.PageSets[0][0][static_cast<size_t>(a.row)][static_cast<size_t>(a.col)], 1);
+    }
+
+    // What a call draws of a note: a head (the music font's heads, or a head's
+    // picture), a sign (sharp, flat, natural), a dot, or a flag (the music
+    // font's flags, or a flag's picture).
+    static TNotePart NotePartOf(const TCanvasCall& call) {
+        switch (call.Op) {
+        case TCanvasOp::StretchDraw:
+            return TNotePart::Head;
+        case TCanvasOp::Draw:
+            return TNotePart::Flag;
+        case TCanvasOp::Ellipse:
+            return TNotePart::Dot;
+        case TCanvasOp::TextOut:
+            if (call.Text.size() != 1)
+                return TNotePart::None;
+            switch (static_cast<unsigned char>(call.Text[0])) {
+            case 0xF6:
+            case 0xFA:
+            case 0xC0:
+            case 'w':
+            case 'W':
+                return TNotePart::Head;
+            case '#':
+            case 'b':
+            case 'n':
+                return TNotePart::Sign;
+            case 0xFB:
+            case 'j':
+            case 'k':
+            case 'J':
+            case 'K':
+                return TNotePart::Flag;
+            default:
+                return TNotePart::None;
+            }
+        default:
+            return TNotePart::None;
+        }
     }
 
     // Whether one of two calls of a rest's cell is a line of the tuplet
@@ -243,6 +301,7 @@ private:
         item.box = box;
         item.kind = Classify(call, box, cellW);
         item.what = Name(call);
+        item.notePart = NotePartOf(call);
         items_.push_back(std::move(item));
     }
 
