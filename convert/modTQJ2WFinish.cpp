@@ -403,7 +403,18 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
                 break;
     }
 
-    // 10. Small-note beams inside a cell.
+    // 10. A staff whose music ends with the final bar line (thin and thick)
+    // before the row's end ends there, as the last system of an imported
+    // piece does: its lines run on to the margin no further than its music.
+    if (h >= 0 && h < cols && IsClefCell(at(h)) && at(h).iEnd > h) {
+        int last = cols - 1;
+        while (last > h && IsEmptyCell(at(last)))
+            --last;
+        if (last > h && last < at(h).iEnd && at(last).Note == kFinalBarCode)
+            at(h).iEnd = last;
+    }
+
+    // 11. Small-note beams inside a cell.
     for (int c = 1; c < cols; ++c) {
         TCell& cell = at(c);
         if (cell.CompressNotes().size() < 2)
