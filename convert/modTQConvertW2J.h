@@ -154,3 +154,4 @@ extern TConvertW2J W2JConverter;
 inline constexpr int kJianpuDash = -106;
 inline constexpr int kJianpuDot = -73;
 inline constexpr int kRowEndCode = 63;
+inline constexpr int kFinalBarCode = 61; // thin and thick

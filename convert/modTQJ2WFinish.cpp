@@ -404,6 +404,22 @@ void ClearRowEndMarks(TCellRow& row, int cols) {
     }
 }
 
+// A staff whose music ends with the final bar line (thin and thick) before
+// the row's end ends there, as the last system of an imported piece does: its
+// lines run on to the margin no further than its music.
+void EndStaffAtFinalBar(TCellRow& row, int h, int cols) {
+    if (h < 0 || h >= cols)
+        return;
+    TCell& header = row[static_cast<size_t>(h)];
+    if (!IsClefCell(header) || header.iEnd <= h)
+        return;
+    int last = cols - 1;
+    while (last > h && IsEmptyCell(row[static_cast<size_t>(last)]))
+        --last;
+    if (last > h && last < header.iEnd && row[static_cast<size_t>(last)].Note == kFinalBarCode)
+        header.iEnd = last;
+}
+
 // Small-note beams inside a cell.
 void BeamSmallNotes(TCellRow& row, int cols) {
     for (int c = 1; c < cols; ++c) {
@@ -452,6 +468,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
             if (IsWestNoteOrRest(row[static_cast<size_t>(c)], 1) && !WidenAroundNote(c, r, row))
                 break;
     }
+    EndStaffAtFinalBar(row, h, cols);
     BeamSmallNotes(row, cols);
 }
 

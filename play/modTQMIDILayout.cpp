@@ -17,8 +17,8 @@
 // follow the file's time signatures (4/4 when it has none); a note that
 // crosses a bar line, or lasts no single written value, becomes tied notes.
 // Each doubling of the time to the next onset widens its space by about half
-// (in a system of 16ths a 16th one grid column, an eighth one and a half, a
-// quarter two, a half three); eighths and shorter are beamed by the beat. A
+// (in a system of 16ths a 16th a grid column and a quarter, an eighth 1.9, a
+// quarter 2.8, a half 4.2); eighths and shorter are beamed by the beat. A
 // system holds whole bars while they fit its row; a bar that would leave the
 // row more than a third empty fills it and goes on in the next system. A
 // first page that would hold one system only holds two where two rows less

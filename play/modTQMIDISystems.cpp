@@ -5,11 +5,11 @@
 // a row, with the grid columns of their onsets and the columns added to
 // spread the system over its row. As an engraver spaces, each doubling of the
 // time to the next onset widens its space by about half, not twice: in a
-// system that holds 16ths a 16th takes one grid column, an eighth one and a
-// half (its onsets on the nearest columns), a quarter two, a half three; in a
-// system of no shorter values than eighths an eighth one, a quarter two, a
-// half three; a whole four. A column keeps two where a sign, a dot, a head set
-// aside or a flag would crowd the next. A system holds
+// system that holds 16ths a 16th takes a column and a quarter, each doubling
+// half as much again (SpacingShare); in a system of no shorter values than
+// eighths an eighth one column, a quarter two, a half three; a whole four. A
+// column keeps two where a sign, a dot, a head set aside or a flag would
+// crowd the next. A system holds
 // whole bars while they fit its row; a bar that would leave the row more than
 // a third empty fills it and goes on in the next system. A system's staves
 // stand three rows apart, further where the notes of two staves reach towards
@@ -41,31 +41,22 @@ double KeyInkRight(int sharps) {
 
 // The columns an onset's share of a row asks for by the time to the next
 // onset, in a system whose shortest time between onsets is `shortest`: as an
-// engraver spaces, each doubling of the time widens the space by about half,
-// not twice. Where the system holds 16ths (or shorter values) a 16th takes one
-// column (two spaces), an eighth one and a half, a quarter two, a half three, a
-// whole four; where its shortest value is an eighth, the eighth takes the one
-// column, a quarter two, a half three. Between these (dotted values,
-// triplets), by the logarithm of the time.
+// engraver spaces, each doubling of the time widens the space by half, not
+// twice. Where the system holds 16ths (or shorter values) a 16th takes a
+// column and a quarter (two spaces and a half), an eighth 1.9, a quarter 2.8,
+// a half 4.2, a whole 6.3; where its shortest value is an eighth or longer,
+// the eighth takes one column, a quarter two, a half three, a whole four.
+// Between these (dotted values, triplets), by the logarithm of the time; a
+// 32nd takes one column.
 double SpacingShare(int64_t gap, int64_t shortest) {
     constexpr int64_t kSixteenth = kUnitsPerWhole / 16;
-    struct TPoint {
-        double units, share;
-    };
-    static constexpr TPoint kFine[] = {{6, 1.0}, {12, 1.5}, {24, 2.0}, {48, 3.0}, {96, 4.0}};
-    static constexpr TPoint kEighths[] = {{12, 1.0}, {24, 2.0}, {48, 3.0}, {96, 4.0}};
+    constexpr double kPerDoubling = 1.5;
     const bool fine = shortest < 2 * kSixteenth;
-    const TPoint* table = fine ? kFine : kEighths;
-    const std::size_t n = fine ? std::size(kFine) : std::size(kEighths);
-    const double g = static_cast<double>(gap);
-    if (g <= table[0].units)
-        return 1.0;
-    for (std::size_t k = 1; k < n; ++k)
-        if (g <= table[k].units) {
-            const double f = std::log2(g / table[k - 1].units) / std::log2(table[k].units / table[k - 1].units);
-            return table[k - 1].share + f * (table[k].share - table[k - 1].share);
-        }
-    return table[n - 1].share;
+    const int64_t first = fine ? kSixteenth : 2 * kSixteenth;
+    const double doublings = std::log2(static_cast<double>(std::max<int64_t>(gap, 1)) / static_cast<double>(first));
+    if (!fine) // the eighths' systems, one column more a doubling
+        return std::max(1.0, 1.0 + std::min(doublings, 3.0));
+    return std::max(1.0, 1.25 * std::pow(kPerDoubling, std::min(doublings, 4.0)));
 }
 
 // The shortest time from one onset of a chunk to the next (or to its end).
@@ -221,7 +212,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // A column takes grid columns by its share of the row (SpacingShare, by
     // the time to the next onset and the system's shortest), placed on the
     // whole columns of the grid beat by beat (GridWidths): of a pair of
-    // eighths in a system of 16ths the first takes one column and the second
+    // eighths in a system of eighths the first takes one column and the second
     // two, the room falling between the beats. A column keeps two where the
     // next column writes an accidental, or where a chord of a second (a head
     // set aside) stands on either of the two, so that no sign runs into a
@@ -894,7 +885,7 @@ void TMIDIReader::StackSystems(int rows) {
 void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
     // The columns left at the end of a system widen its bars so that its last
     // bar line ends the row, each onset's share of the row kept as the bars
-    // have it (a 16th 1, an eighth 1.5, a quarter 2 ...): all shares grow by
+    // have it (a 16th 1.25, an eighth 1.9, a quarter 2.8 ...): all shares grow by
     // one factor, the largest for which the bars, each onset on the column
     // nearest its grown share and no column narrower than before, still fit
     // the row; the columns then left go, one by one, to the column furthest

@@ -348,13 +348,17 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
 // staff's top line and covers some four columns; a beam running under it
 // stands as high as the highest stem of its group, so the flagged notes next
 // to those columns count too (as far as a rest, a bar line or a longer note).
-// A mark over the last three of the row's `cols` columns is drawn set left to
-// end with the staff: it covers the last five. A mark `over` rows above the
+// A mark over the last three of the staff's columns (the row's `cols`, fewer
+// where the staff ends before) is drawn set left to end with the staff: it
+// covers the last five. A mark `over` rows above the
 // staff (the score's first tempo stands two rows above the first system)
 // rises ten tenths less for each row more.
 int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col, int cols, int over = 1) {
     const TCellRow& staff = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     const int n = static_cast<int>(staff.size());
+    // The staff ends at the row's end, or where its clef cell ends it.
+    if (n > 0 && IsClefCell(staff[0]) && staff[0].iEnd > 0)
+        cols = std::min(cols, staff[0].iEnd + 1);
     int span = 3;
     if (col + span > cols - 1) {
         col = std::max(0, cols - 5);

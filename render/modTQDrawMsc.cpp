@@ -355,9 +355,9 @@ std::vector<bool> RampSteps(const std::vector<TTempoMark>& marks, int row) {
 // one that would run into it is left out of the drawing (it plays all the
 // same). The first mark left out after one set shows where the tempo starts to
 // change by "rit." or "accel.", where the word clears both. The inner steps
-// of a ramp (RampSteps) are left out too. A mark that would run past the
-// row's last column (one over the last notes of a system) is set left, `back`
-// pixels, so that it ends with the staff.
+// of a ramp (RampSteps) are left out too. A mark that would run past the end
+// of the staff under it (one over the last notes of a system) is set left,
+// `back` pixels, so that it ends with the staff.
 enum class TTempoShown { Mark, Word, None };
 
 TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
@@ -369,6 +369,15 @@ TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
     std::vector<TTempoMark> marks;
     const float v = XUnit();
     const TFont saved = c->Font;
+    // The staff under the row ends at the row's last column, or where its
+    // clef cell ends it (the last system of a piece, at its final bar line).
+    int lastCol = mv->Cols;
+    {
+        TCell clef;
+        GetCell(clef, 0, row + 1, -1, -1);
+        if (IsClefCell(clef) && clef.iEnd > 0 && clef.iEnd < mv->Cols)
+            lastCol = clef.iEnd + 1;
+    }
     for (int k = 0; k < mv->Cols; ++k) {
         TCell cell;
         GetCell(cell, k, row, -1, -1);
@@ -378,7 +387,7 @@ TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
         SetTempoFigureFont(cell);
         const float width =
             TempoFiguresAt(cell) + static_cast<float>(c->TextExtent("= " + std::to_string(cell.FontColor)).cx);
-        const float left = std::max(0.0f, std::min(at, static_cast<float>(mv->Cols) * v - width));
+        const float left = std::max(0.0f, std::min(at, static_cast<float>(lastCol) * v - width));
         marks.push_back({k, cell.FontColor, left, left + width, true});
         if (k == col)
             back = at - left;

@@ -745,12 +745,12 @@ for bar in range(3):
 }
 
 // A full row spaces its notes as an engraver does, each doubling of the value
-// widening the space by about half (a 16th two spaces, an eighth three on
-// average, a quarter four, a half six), measured head to head on the drawn
-// page: bars of 16ths, eighths, quarters and halves of a scale, more than a
-// row holds, so that the first system is full. Each bar was spaced by its own
-// shortest value, so the eighths of a bar of eighths stood as close as the
-// 16ths (two spaces), and a bar with 16ths gave its eighths twice their room.
+// widening the space by half (a 16th two spaces and a half at least, an
+// eighth 1.4 to 1.6 times that, and so on), measured head to head on the
+// drawn page at zoom 1 and 2 and printed: bars of 16ths, eighths, quarters
+// and halves of a scale, more than a row holds, so that the first system is
+// full. A full row gave a 16th one column (two spaces) and an eighth two,
+// twice the 16th.
 TEST_F(ImportedEngraving, AFullRowWidensEachDoublingByAboutHalf) {
     ASSERT_TRUE(Import(R"(
 t = 0
@@ -763,38 +763,38 @@ for rep in range(3):
     TMainView& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 3u);
-    for (int kind : {0, 1}) {
-        SCOPED_TRACE(kind ? "printed" : "screen");
-        ShowAs(v, kind);
-        const TInkProbe probe(v);
+    OnScreenAndPrinted(v, "full_row_spacing", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
         const double space = v.GetCellHeight() / 4.0;
         // Head to head within each bar, by the value of the first: the
         // head is the cell's widest mark between 0.6 and 1.5 spaces tall
-        // (not a ledger line, a stem, nor a beam).
+        // (not a ledger line, a stem, nor a beam), at the middle of its ink.
         std::map<int, std::vector<double>> spaces;
         for (std::size_t s = 0; s + 1 < rows.size(); ++s) { // the systems that fill their row
-        const int row = rows[s];
-        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
-        int lastLeft = -1, lastValue = 0;
-        for (int c = 1; c < v.Cols; ++c) {
-            const TCell& cell = cells[static_cast<size_t>(c)];
-            if (IsBarLineCell(cell)) {
-                lastLeft = -1;
-                continue;
+            const int row = rows[s];
+            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+            double lastX = -1;
+            int lastValue = 0;
+            for (int c = 1; c < v.Cols; ++c) {
+                const TCell& cell = cells[static_cast<size_t>(c)];
+                if (IsBarLineCell(cell)) {
+                    lastX = -1;
+                    continue;
+                }
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                const TInkItem* head = nullptr;
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "Polygon" &&
+                        it.box.height() >= 0.6 * space && it.box.height() <= 1.5 * space &&
+                        (!head || it.box.width() > head->box.width()))
+                        head = &it;
+                ASSERT_NE(head, nullptr) << "column " << c;
+                if (lastX >= 0)
+                    spaces[lastValue].push_back((head->centre.x() - lastX) / space);
+                lastX = head->centre.x();
+                lastValue = cell.Note;
             }
-            if (!IsWestNoteCell(cell, 1))
-                continue;
-            QRect head;
-            for (const TInkItem& it : probe.Items())
-                if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "Polygon" &&
-                    it.box.height() >= 0.6 * space && it.box.height() <= 1.5 * space && it.box.width() > head.width())
-                    head = it.box;
-            ASSERT_FALSE(head.isEmpty()) << "column " << c;
-            if (lastLeft >= 0)
-                spaces[lastValue].push_back((head.left() - lastLeft) / space);
-            lastLeft = head.left();
-            lastValue = cell.Note;
-        }
         }
         auto mean = [&](int value) {
             double sum = 0;
@@ -807,18 +807,13 @@ for rep in range(3):
                                     ", quarter " + std::to_string(quarter) + ", half " + std::to_string(half);
         ASSERT_GT(sixteenth, 0.0) << figures;
         ASSERT_GT(half, 0.0) << figures;
-        // A 16th one column (two spaces), a little more where the row is spread.
-        EXPECT_GE(sixteenth, 1.9) << figures;
-        EXPECT_LE(sixteenth, 2.5) << figures;
+        EXPECT_GE(sixteenth, 2.5) << figures;
+        EXPECT_LE(sixteenth, 3.2) << figures;
         for (const auto& [shorter, longer] : {std::pair{sixteenth, eighth}, {eighth, quarter}, {quarter, half}}) {
-            EXPECT_GE(longer / shorter, 1.25) << figures;
-            EXPECT_LE(longer / shorter, 1.75) << figures;
+            EXPECT_GE(longer / shorter, 1.4) << figures;
+            EXPECT_LE(longer / shorter, 1.6) << figures;
         }
-        const double perDoubling = std::cbrt(half / sixteenth);
-        EXPECT_GE(perDoubling, 1.4) << figures;
-        EXPECT_LE(perDoubling, 1.6) << figures;
-    }
-    v.OutputKind = 0;
+    });
 }
 
 // A head stands with the middle of its ink on its staff line, or midway
@@ -1681,8 +1676,11 @@ TEST_F(ImportedEngraving, ABeatsStemsDoNotHangOnThePageShown) {
                 if (cell.Note == 4 && cell.yAdj < -6) { // C6, and the C4 after it
                     ++pairs;
                     EXPECT_FALSE(IsStemFlipped(cell)) << "C6's stem goes down";
-                    ASSERT_TRUE(IsWestNoteCell(row[c + 1], 1));
-                    EXPECT_FALSE(IsStemFlipped(row[c + 1])) << "C4's stem goes down with C6's on the beam";
+                    std::size_t next = c + 1;
+                    while (next + 1 < row.size() && IsEmptyCell(row[next]))
+                        ++next;
+                    ASSERT_TRUE(IsWestNoteCell(row[next], 1));
+                    EXPECT_FALSE(IsStemFlipped(row[next])) << "C4's stem goes down with C6's on the beam";
                 } else if (cell.Note == 3) {
                     ++quarters;
                     EXPECT_TRUE(IsStemFlipped(cell)) << "A4's stem goes up";

@@ -512,19 +512,22 @@ TEST_F(MidiWholePathTest, TripletsAndArticulationGaps) {
         t.Note(0, k, 200).Ev(40, {0xFF, 0x01, 0x00}); // eighths held for 200 of 240 ticks
     t.End();
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
-    // C4 quarter at column 6 (two columns), then D4 E4 F4 as eighths under a
-    // triplet mark, the beat four columns (a triplet eighth 1.2 of a 16th's
-    // one), then two beats of eighths, three columns each (one and two).
+    // The triplet makes the system one of short values, whose 16th takes a
+    // column and a quarter, each doubling half as much again: C4 quarter at
+    // column 6 (2.8 columns, three), then D4 E4 F4 as eighths under a
+    // triplet mark, the beat four columns (a triplet eighth 1.47, one, two
+    // and one), then two beats of eighths, four columns each (1.875: two and
+    // two).
     EXPECT_EQ(fx_.At(6, 5).Note, 3);
-    for (int c : {8, 9, 11})
+    for (int c : {9, 10, 12})
         EXPECT_EQ(fx_.At(c, 5).Note, 4) << c;
-    EXPECT_EQ(fx_.At(8, 5).markType, 86);
-    EXPECT_EQ(fx_.At(8, 5).iEnd, 11);
-    for (int c : {12, 13, 15, 16}) {
+    EXPECT_EQ(fx_.At(9, 5).markType, 86);
+    EXPECT_EQ(fx_.At(9, 5).iEnd, 12);
+    for (int c : {13, 15, 17, 19}) {
         EXPECT_EQ(fx_.At(c, 5).Note, 4) << c;
         EXPECT_EQ(fx_.At(c, 5).option & 0x48u, 0u) << "no dots";
     }
-    EXPECT_EQ(fx_.At(18, 5).Note, 61) << "the final bar line";
+    EXPECT_EQ(fx_.At(21, 5).Note, 61) << "the final bar line";
     const double third = 0.5 / 3;
     ExpectHeard(Heard(), {{0, 60, 0.5}, {0.5, 62, third}, {0.5 + third, 64, third}, {0.5 + 2 * third, 65, third},
                           {1.0, 67, 0.25}, {1.25, 69, 0.25}, {1.5, 71, 0.25}, {1.75, 72, 0.25}});
@@ -1197,7 +1200,7 @@ namespace {
 struct TBarCells {
     std::vector<std::string> codes;
     std::vector<int> cols;
-    int from = 0, to = 0; // the bar lines around it (a time signature for the first)
+    int from = 0, to = 0; // the bar lines around it (a time signature, or a row's header, for the first)
 };
 std::vector<TBarCells> StaffBars(TMainScore& s, int clef) {
     std::vector<TBarCells> bars;
@@ -1206,8 +1209,11 @@ std::vector<TBarCells> StaffBars(TMainScore& s, int clef) {
             if (row.empty() || !IsClefCell(row[0]) || row[0].Note != clef)
                 continue;
             TBarCells bar;
+            bar.from = -1; // a row's first bar starts after its header
             for (int c = 1; c < static_cast<int>(row.size()); ++c) {
                 const TCell& cell = row[static_cast<std::size_t>(c)];
+                if (bar.from < 0 && (IsWestNoteOrRest(cell, 1) || cell.cellType == ctTimeSig))
+                    bar.from = c - 1;
                 if (cell.cellType == ctTimeSig) {
                     bar.from = c + 1; // the bar's music starts after its time signature
                 } else if (cell.Note == 63 || cell.Note == 61) { // a bar line, the final one

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -250,10 +251,10 @@ TEST_F(WestImportedPage, BeamsAreDrawnByTheBeatWithoutCollisions) {
 }
 
 // Imported systems are spaced by their shortest value: where a system holds
-// 16ths, a 16th takes one column and an eighth one and a half (a beat of two
-// eighths three columns), in a bar of eighths too, the wider column given to
-// an eighth before a sharp or after a chord of a second whose head stands
-// aside to the right. No sign or head runs into its neighbour.
+// 16ths, an eighth takes the room of an eighth beside 16ths in a bar of
+// eighths too, the 16ths less and the quarters more, an eighth before a sharp
+// or after a chord of a second whose head stands aside to the right two
+// columns at least. No sign or head runs into its neighbour.
 TEST_F(WestImportedPage, EighthsAreSpacedByTheSystemsShortestValue) {
     TViewFixture& fx = fx_;
     TSmfTrack t;
@@ -282,15 +283,19 @@ TEST_F(WestImportedPage, EighthsAreSpacedByTheSystemsShortestValue) {
     std::vector<int> gaps;
     for (std::size_t k = 0; k + 1 < notes.size(); ++k)
         gaps.push_back(notes[k + 1] - notes[k]);
-    // The system holds 16ths: a beat of two eighths takes three columns, the
-    // first eighth one and the second two, or two and one where the first
-    // makes room for a sign or a head set aside. Bar 1: C D | E (room for the
-    // sharp) F# | the second (room for its head) F | D C, the bar line two
-    // columns after C; bar 2: 16th 16th eighth (a beat of three columns)
-    // quarter quarter (quarter).
-    const std::vector<int> want = {1, 2, 2, 1, 2, 1, 1, 3, 1, 1, 1, 2, 2};
-    EXPECT_EQ(gaps, want);
-    EXPECT_EQ(bars[0], notes[7] + 2);
+    // The system holds 16ths, and the two bars fill more than half the row,
+    // which spreads them: bar 1, C D | E (room for the sharp) F# | the second
+    // (room for its head) F | D C; bar 2: 16th 16th eighth quarter quarter
+    // (quarter). Each eighth of bar 1 takes the room of bar 2's eighth, to a
+    // column.
+    for (std::size_t k = 0; k < 7; ++k)
+        EXPECT_LE(std::abs(gaps[k] - gaps[10]), 1) << "eighth " << k;
+    EXPECT_GE(gaps[2], 2) << "E before the sharp";
+    EXPECT_GE(gaps[4], 2) << "the second's head set aside";
+    EXPECT_LT(gaps[8], gaps[10]) << "a 16th";
+    EXPECT_LT(gaps[9], gaps[10]) << "a 16th";
+    EXPECT_GT(gaps[11], gaps[10]) << "a quarter";
+    EXPECT_GT(bars[0], notes[7]);
     for (int zoom : {1, 2}) {
         SCOPED_TRACE(zoom);
         ExpectClear(zoom, "imported_spacing");
