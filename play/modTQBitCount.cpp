@@ -238,6 +238,9 @@ void TBitCount::Count(int startColumn) {
     }
     if (!any || differ || columnsDisagree) {
         Clear();
+        // A bar that does not add up in the signature before it may in the
+        // one at its head: that signature counts it again.
+        StartColumn = startColumn;
         return;
     }
     if (common == 0)

@@ -115,4 +115,23 @@ for i in range(64):
     ExpectOnsets(out, want);
 }
 
+// Bars of 5/4, 6/4 and 5/4 again: in the last bar one staff rests the whole
+// bar, another moves on beat 3 and the top one on beat 5. Each bar lasts the
+// beats of the signature at its head, and the next bar starts on time.
+TEST_F(MidiImportTimeTest, EachBarLastsTheSignatureAtItsHead) {
+    const std::vector<TBeatNote> out = RoundTrip(R"(
+for beat, num in ((0, 5), (5, 6), (11, 5), (16, 4)):
+    at(0, beat, mido.MetaMessage('time_signature', numerator=num, denominator=4))
+for beat, beats in ((0, 5), (5, 6), (11, 4), (15, 1), (16, 4)):
+    note(1, 0, 72, beat, beats)
+note(2, 1, 60, 0, 5)
+note(2, 1, 62, 5, 6)
+note(2, 1, 60, 16, 4)
+for beat, beats in ((0, 5), (5, 6), (11, 2), (13, 3), (16, 4)):
+    note(3, 2, 48, beat, beats)
+)");
+    ExpectOnsets(out, {{0, 72}, {5, 72}, {11, 72}, {15, 72}, {16, 72}, {0, 60}, {5, 62}, {16, 60},
+                       {0, 48}, {5, 48}, {11, 48}, {13, 48}, {16, 48}});
+}
+
 } // namespace
