@@ -134,4 +134,16 @@ for beat, beats in ((0, 5), (5, 6), (11, 2), (13, 3), (16, 4)):
                        {0, 48}, {5, 48}, {11, 48}, {13, 48}, {16, 48}});
 }
 
+// Notes at both ends of the MIDI keys (a bell's C9 to G9 and a bass's G-1
+// and B-1): every one is placed, sounds and is exported on its own key.
+TEST_F(MidiImportTimeTest, NotesAtTheEndsOfTheKeysSound) {
+    const std::vector<TBeatNote> out = RoundTrip(R"(
+for i, key in enumerate((120, 124, 127, 119)):
+    note(1, 0, key, i, 1)
+for i, key in enumerate((7, 11, 0, 12)):
+    note(2, 1, key, i, 1)
+)");
+    ExpectOnsets(out, {{0, 120}, {1, 124}, {2, 127}, {3, 119}, {0, 7}, {1, 11}, {2, 0}, {3, 12}});
+}
+
 } // namespace
