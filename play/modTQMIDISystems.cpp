@@ -52,8 +52,10 @@ double SpacingShare(int64_t gap, int64_t shortest) {
     struct TPoint {
         double units, share;
     };
-    static constexpr TPoint kFine[] = {{6, 1.0}, {12, 1.5}, {24, 2.0}, {48, 3.0}, {96, 4.0}};
-    static constexpr TPoint kEighths[] = {{12, 1.0}, {24, 2.0}, {48, 3.0}, {96, 4.0}};
+    static constexpr TPoint kFine[] = {{kSixteenth, 1.0}, {2 * kSixteenth, 1.5}, {4 * kSixteenth, 2.0},
+                                       {8 * kSixteenth, 3.0}, {16 * kSixteenth, 4.0}};
+    static constexpr TPoint kEighths[] = {{2 * kSixteenth, 1.0}, {4 * kSixteenth, 2.0}, {8 * kSixteenth, 3.0},
+                                          {16 * kSixteenth, 4.0}};
     const bool fine = shortest < 2 * kSixteenth;
     const TPoint* table = fine ? kFine : kEighths;
     const std::size_t n = fine ? std::size(kFine) : std::size(kEighths);

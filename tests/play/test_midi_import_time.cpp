@@ -12,6 +12,7 @@
 
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQPredicates.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
@@ -132,6 +133,43 @@ for beat, beats in ((0, 5), (5, 6), (11, 2), (13, 3), (16, 4)):
 )");
     ExpectOnsets(out, {{0, 72}, {5, 72}, {11, 72}, {15, 72}, {16, 72}, {0, 60}, {5, 62}, {16, 60},
                        {0, 48}, {5, 48}, {11, 48}, {13, 48}, {16, 48}});
+}
+
+// A timpani part at 96 ticks a quarter beats quarters and, at the end of
+// each bar, a roll of four 64ths; a second staff holds quarters. The rolls
+// are written in 64ths: each keeps its four strokes inside its bar, and the
+// bars after it start on time.
+TEST_F(MidiImportTimeTest, ARollOfSixtyFourthsKeepsItsStrokesInItsBar) {
+    const std::vector<TBeatNote> out = RoundTrip(R"(
+m.ticks_per_beat = 96
+def at(n, beat, msg):
+    track(n).append((round(beat * 96), msg))
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+for bar in range(3):
+    for b in range(3):
+        note(1, 1, 43, bar * 4 + b, 0.25)
+    for k in range(4):
+        note(1, 1, 43, bar * 4 + 3.75 + k / 16, 1 / 16)
+    for b in range(4):
+        note(2, 2, 60 + b, bar * 4 + b, 1)
+note(1, 1, 43, 12, 1)
+)");
+    std::vector<std::pair<double, int>> want{{12, 43}};
+    for (int bar = 0; bar < 3; ++bar) {
+        for (int b = 0; b < 3; ++b)
+            want.push_back({bar * 4 + b, 43});
+        for (int k = 0; k < 4; ++k)
+            want.push_back({bar * 4 + 3.75 + k / 16.0, 43});
+        for (int b = 0; b < 4; ++b)
+            want.push_back({bar * 4 + b, 60 + b});
+    }
+    ExpectOnsets(out, want);
+    int sixtyFourths = 0;
+    for (const TPage& page : fx_.Score().PageSets[0])
+        for (const TCellRow& row : page)
+            for (const TCell& c : row)
+                sixtyFourths += IsWestNoteCell(c, 1) && c.Note == 7 ? 1 : 0;
+    EXPECT_EQ(sixtyFourths, 12) << "each stroke of the three rolls a 64th";
 }
 
 // Notes at both ends of the MIDI keys (a bell's C9 to G9 and a bass's G-1
