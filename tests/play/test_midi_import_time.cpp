@@ -102,16 +102,17 @@ for beat, key in ((0, 48), (0.75, 55), (1, 60), (2, 62), (3, 64)):
     ExpectOnsets(out, {{0, 43}, {1, 43}, {2, 43}, {3, 43}, {0, 48}, {0.75, 55}, {1, 60}, {2, 62}, {3, 64}});
 }
 
-// Two bars of 32nds, each bar wider than a row: its first part fills one
-// system and the rest goes on in the next, every note in its place.
+// Two bars of 8/4 in 32nds, each bar wider than a row even at a column a
+// note: its first part fills one system and the rest goes on in the next,
+// every note in its place.
 TEST_F(MidiImportTimeTest, ABarWiderThanTheRowKeepsEveryNote) {
     const std::vector<TBeatNote> out = RoundTrip(R"(
-at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
-for i in range(64):
+at(0, 0, mido.MetaMessage('time_signature', numerator=8, denominator=4))
+for i in range(128):
     note(1, 0, 60 + i % 5, i / 8, 1 / 8)
 )");
     std::vector<std::pair<double, int>> want;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 128; ++i)
         want.push_back({i / 8.0, 60 + i % 5});
     ExpectOnsets(out, want);
 }
