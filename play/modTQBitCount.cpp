@@ -31,6 +31,7 @@ int TBitCount::BarLengthOf(int num, int den, int current) {
 
 void TBitCount::Clear() {
     StartColumn = -1;
+    Aligned = false;
     for (auto& slot : Bits)
         slot.clear();
     Steps.clear();
@@ -155,6 +156,7 @@ int TBitCount::TupletBits(int bits, int column, TTupletScratch& tuplet) const {
 void TBitCount::Count(int startColumn) {
     Steps.clear();
     StartColumn = startColumn;
+    Aligned = false;
     if (GroupRows.empty() || !frmMainTQ || BarLength <= 0)
         return;
     const size_t staves = std::min(GroupRows.size(), static_cast<size_t>(kPlayStaves));
@@ -171,6 +173,11 @@ void TBitCount::Count(int startColumn) {
     // the steps of its columns and the syncopation rule, not by the counter.
     std::vector<int> timeOfColumn(static_cast<size_t>(std::max(frmMainTQ->Cols, 0)), -1);
     bool columnsDisagree = false;
+    // The same of Western columns, both ways: a column at two times, or a
+    // time in two columns (a whole-bar rest has no time of its own).
+    std::vector<int> westTimeOfColumn(timeOfColumn.size(), -1);
+    std::vector<int> westColumnOfTime(len, -1);
+    bool westColumnsDisagree = false;
     for (size_t st = 0; st < staves; ++st) {
         const int row = GroupRows[st].row;
         for (int col = std::max(startColumn, 0); col < frmMainTQ->Cols; ++col) {
@@ -201,6 +208,14 @@ void TBitCount::Count(int startColumn) {
                         columnsDisagree = columnsDisagree || (at >= 0 && at != time[slot]);
                         at = time[slot];
                     }
+                    if (west && !barRest && static_cast<size_t>(col) < westTimeOfColumn.size()) {
+                        int& at = westTimeOfColumn[static_cast<size_t>(col)];
+                        int& in = westColumnOfTime[static_cast<size_t>(time[slot])];
+                        westColumnsDisagree =
+                            westColumnsDisagree || (at >= 0 && at != time[slot]) || (in >= 0 && in != col);
+                        at = time[slot];
+                        in = col;
+                    }
                     if (!barRest || onsetCol < 0)
                         onsetCol = col;
                     recorded[slot] = true;
@@ -223,6 +238,9 @@ void TBitCount::Count(int startColumn) {
     }
     if (!any || differ || columnsDisagree) {
         Clear();
+        // A bar that does not add up in the signature before it may in the
+        // one at its head: that signature counts it again.
+        StartColumn = startColumn;
         return;
     }
     if (common == 0)
@@ -242,6 +260,7 @@ void TBitCount::Count(int startColumn) {
         if (step >= 1 && step < kMaxStep)
             Steps.push_back({step, Columns[static_cast<size_t>(i)]});
     }
+    Aligned = !westColumnsDisagree && !Steps.empty() && GroupRows.front().isWest;
 }
 
 void TBitCount::ShortenSteps(size_t from) {

@@ -33,6 +33,9 @@ public:
     std::vector<std::vector<TPlayBitLength>> Spare;
     int BarLength = 1024;
     int StartColumn = -1; // the column the last Count started at; -1 none since Clear
+    // The bar's columns each stand at one time in every staff of a Western
+    // group: its steps time every column exactly, so no other rule retimes them.
+    bool Aligned = false;
 
     // Measures the bar of every staff of GroupRows that starts at startColumn and fills Steps.
     void Count(int startColumn);

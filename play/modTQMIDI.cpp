@@ -58,7 +58,10 @@ void ShowPlainMessage(const std::string& text) {
     MessageBoxes().Show(req);
 }
 
-bool Playable(int octave, int pitch) { return octave >= -4 && octave <= 4 && pitch >= 0 && pitch <= 11; }
+// A pitch the MIDI keys hold (0 to 127: octave 0 holds middle C, 60).
+bool Playable(int octave, int pitch) {
+    return pitch >= 0 && pitch <= 11 && 60 + 12 * octave + pitch >= 0 && 60 + 12 * octave + pitch <= 127;
+}
 
 // The staff's channel, channel 10 for percussion, as the MIDI export writes it.
 int ChannelOf(const TPNote& note) {

@@ -18,19 +18,20 @@ namespace {
 
 constexpr int kMaxBars = 200000;
 
-// Written values by length in units, longest first: value (1 whole .. 6
-// 32nd) and dots.
+// Written values by length in units, longest first: value (1 whole .. 7
+// 64th) and dots.
 struct TValueOf {
     int units, value, dots;
 };
-constexpr TValueOf kValues[] = {{168, 1, 2}, {144, 1, 1}, {96, 1, 0}, {84, 2, 2}, {72, 2, 1}, {48, 2, 0},
-                                {42, 3, 2},  {36, 3, 1},  {24, 3, 0}, {21, 4, 2}, {18, 4, 1}, {12, 4, 0},
-                                {9, 5, 1},   {6, 5, 0},   {3, 6, 0}};
+constexpr TValueOf kValues[] = {{336, 1, 2}, {288, 1, 1}, {192, 1, 0}, {168, 2, 2}, {144, 2, 1}, {96, 2, 0},
+                                {84, 3, 2},  {72, 3, 1},  {48, 3, 0},  {42, 4, 2},  {36, 4, 1},  {24, 4, 0},
+                                {18, 5, 1},  {12, 5, 0},  {9, 6, 1},   {6, 6, 0},   {3, 7, 0}};
+static_assert(kValues[0].units == kUnitsPerWhole * 7 / 4 && kValues[std::size(kValues) - 1].units == kFineStep);
 
 // The written values that make up a note's length, longest first.
 std::vector<TValueOf> Decompose(int64_t units) {
     std::vector<TValueOf> out;
-    while (units >= kStep) {
+    while (units >= kFineStep) {
         for (const TValueOf& v : kValues) {
             if (v.units <= units) {
                 out.push_back(v);
@@ -66,7 +67,7 @@ std::vector<TMIDIStaffItem> BarRests(int64_t a, int64_t b, int64_t barFrom, int 
     std::vector<TMIDIStaffItem> out;
     const bool simple = RestValueOf(beat, false) != nullptr;
     const int64_t beats = beat > 0 ? barUnits / beat : 0;
-    while (b - a >= kStep) {
+    while (b - a >= kFineStep) {
         const int64_t off = a - barFrom;
         const TValueOf* v = nullptr;
         if (beat > 0 && off >= 0 && off % beat == 0 && b - a >= beat) {

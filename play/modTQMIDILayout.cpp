@@ -5,7 +5,7 @@
 // treble and one bass, are the hands of one piano on one grand staff. The
 // percussion of channel 10 is left out. All staves stand together in every
 // system, so the parts sound together when the score is played. Time is
-// counted in layout units, 96 to a whole note, from the start of the file:
+// counted in layout units, 192 to a whole note, from the start of the file:
 // onsets and ends are rounded to 32nds, or to triplet eighths in a beat (triplet
 // 16ths in half a beat) whose onsets lie nearer to those, each on its own
 // point; such a stretch is a triplet group of equal notes under a tuplet

@@ -2,7 +2,7 @@
 // The MIDI import's layout planner: what its steps share. Private to play/;
 // the callers use TMIDIReader (play/modTQMIDIReader.h).
 //
-// Time is counted in layout units, 96 to a whole note, from the start of the
+// Time is counted in layout units, 192 to a whole note, from the start of the
 // file.
 #include <cstdint>
 #include <vector>
@@ -11,9 +11,10 @@
 
 namespace midilayout {
 
-constexpr int kUnitsPerWhole = 96;
+constexpr int kUnitsPerWhole = 192;
 constexpr int kBeat = kUnitsPerWhole / 4; // a quarter note
-constexpr int kStep = 3;                  // a 32nd note: the finest written value
+constexpr int kStep = kBeat / 8;          // a 32nd note: the grid of onsets
+constexpr int kFineStep = kStep / 2;      // a 64th note: the finest written value (see FineSpansOf)
 constexpr int kTripletStep = kBeat / 3;   // an eighth of a triplet
 constexpr int kFirstSystemRow = 6;
 constexpr int kLaterSystemRow = 2;

@@ -7,9 +7,10 @@
 // triplet spans, and the end of the piece. Onsets and ends are rounded to
 // 32nds, or to triplet eighths in a beat (triplet 16ths in half a beat) whose
 // onsets lie nearer to those, as long as the other staves start their notes on
-// that grid too; a note the grid would put on the onset of the note before it
-// keeps an onset of its own; a short gap before the next onset of a staff is
-// given to the note before it.
+// that grid too, or to 64ths in an eighth whose onsets stand on them and
+// that the 32nds cannot hold apart; a note the grid would put on the onset of
+// the note before it keeps an onset of its own; a short gap before the next
+// onset of a staff is given to the note before it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -123,18 +124,18 @@ TMIDIReader::TripletSpansOf(const std::vector<TRawNote>& list, const std::vector
     // a half beat in triplet 16ths, when its onsets fall on that grid, each
     // on a point of its own and nearer to it than to the 32nds; a beat whose
     // three onsets fall on its three triplet eighths is one in any case.
-    constexpr double kTripletSlack = 0.4; // units an onset may stand off the triplet grid
+    constexpr double kTripletSlack = 0.8; // units an onset may stand off the triplet grid
     std::vector<TTripletSpan> spans;
     // A window's onsets (those that round to it on the 32nds, a quick
     // second strike counted once) on a grid of `step`.
     auto fits = [&](int64_t from, int64_t to, int step, bool& threeOnBeat) {
-        auto first = std::lower_bound(list.begin(), list.end(), static_cast<double>(from) - 1.5,
+        auto first = std::lower_bound(list.begin(), list.end(), static_cast<double>(from) - kStep / 2.0,
                                       [](const TRawNote& r, double x) { return r.on < x; });
         std::vector<int64_t> points;
         double binary = 0, triplet = 0, worst = 0;
         double last = -1e18;
         for (auto it = first; it != list.end() && Snap(it->on, kStep) < to; ++it) {
-            if (Snap(it->on, kStep) < from || it->on - last <= 1.0)
+            if (Snap(it->on, kStep) < from || it->on - last <= 2.0)
                 continue;
             last = it->on;
             const int64_t p = from + Snap(it->on - static_cast<double>(from), step);
@@ -181,9 +182,9 @@ void TMIDIReader::DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>
                     if (o == s)
                         continue;
                     const auto& list = byStaff[o];
-                    auto it = std::lower_bound(list.begin(), list.end(), static_cast<double>(span.start) - 3.0,
+                    auto it = std::lower_bound(list.begin(), list.end(), static_cast<double>(span.start) - kStep,
                                                [](const TRawNote& r, double x) { return r.on < x; });
-                    for (; it != list.end() && it->on < static_cast<double>(span.end) + 3.0 && !clash; ++it) {
+                    for (; it != list.end() && it->on < static_cast<double>(span.end) + kStep && !clash; ++it) {
                         const TTripletSpan* own = SpanAt(staves_[o].triplets, Snap(it->on, kStep));
                         const int64_t p = own ? own->start + Snap(it->on - static_cast<double>(own->start), own->step)
                                               : Snap(it->on, kStep);
@@ -201,14 +202,49 @@ void TMIDIReader::DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>
     }
 }
 
+std::vector<TMIDIReader::TTripletSpan> TMIDIReader::FineSpansOf(const std::vector<TRawNote>& list,
+                                                                 const std::vector<TTripletSpan>& triplets) {
+    constexpr int kEighth = kBeat / 2;
+    constexpr double kSlack = kFineStep / 6.0; // units an onset may stand off its 64th
+    std::vector<TTripletSpan> spans;
+    for (std::size_t i = 0; i < list.size();) {
+        const int64_t from = static_cast<int64_t>(std::floor(list[i].on / kEighth)) * kEighth;
+        std::size_t j = i;
+        while (j < list.size() && list[j].on < static_cast<double>(from + kEighth))
+            ++j;
+        // The eighth's onsets, a key struck with others at one time counted once.
+        std::vector<double> onsets;
+        for (std::size_t k = i; k < j; ++k)
+            if (onsets.empty() || list[k].on - onsets.back() > kSlack)
+                onsets.push_back(list[k].on);
+        // A figure of three strokes at least (a roll, a run): two quick
+        // notes (a grace, a flam) keep the 32nds, the later a step on.
+        bool crowded = false, fine = onsets.size() > 2;
+        for (std::size_t k = 0; k < onsets.size() && fine; ++k) {
+            fine = std::abs(onsets[k] - static_cast<double>(Snap(onsets[k], kFineStep))) <= kSlack &&
+                   (k == 0 || Snap(onsets[k], kFineStep) > Snap(onsets[k - 1], kFineStep));
+            crowded = crowded || (k > 0 && Snap(onsets[k], kStep) <= Snap(onsets[k - 1], kStep));
+        }
+        if (fine && crowded && !SpanAt(triplets, from) && !SpanAt(triplets, from + kEighth - 1))
+            spans.push_back({from, from + kEighth, kFineStep});
+        i = std::max(j, i + 1);
+    }
+    return spans;
+}
+
 std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list) {
     st.segs.clear();
     st.keys.clear();
+    st.fine = FineSpansOf(list, st.triplets);
     auto snapTime = [&](double x) {
+        if (SpanAt(st.fine, Snap(x, kFineStep)))
+            return Snap(x, kFineStep);
         const TTripletSpan* span = SpanAt(st.triplets, Snap(x, kStep));
         return span ? span->start + Snap(x - static_cast<double>(span->start), span->step) : Snap(x, kStep);
     };
     auto stepAt = [&](int64_t t) {
+        if (SpanAt(st.fine, t))
+            return kFineStep;
         const TTripletSpan* span = SpanAt(st.triplets, t);
         return span ? span->step : kStep;
     };

@@ -101,7 +101,7 @@ struct TMIDIMeterAt {
 
 // One item of a staff as placed: a note (chord) or a rest of one written value.
 struct TMIDIStaffItem {
-    int64_t start = 0;      // in layout units (96 a whole note)
+    int64_t start = 0;      // in layout units (192 a whole note)
     int units = 0;          // its length
     int value = 0;          // note value 1 (whole) .. 6 (32nd)
     int dots = 0;
@@ -264,11 +264,13 @@ private:
     // or 16ths, or half a beat of triplet 16ths.
     struct TTripletSpan {
         int64_t start = 0, end = 0; // units
-        int step = 8;               // units of each note of the group
+        int step = 16;              // units of each note of the group
     };
     // The span of a staff's triplets that holds a time; nullptr when none does.
     static const TTripletSpan* SpanAt(const std::vector<TTripletSpan>& spans, int64_t t);
     struct TStaffPlan {
+        // Stretches of the staff written in 64ths (FineSpansOf), in order of time.
+        std::vector<TTripletSpan> fine;
         int part = 0;
         int clef = -1;           // -1 treble, -2 bass
         int splitBelow = -1;     // grand staff: notes below this key (upper staff: at or above)
@@ -284,7 +286,7 @@ private:
         bool barEnd = false;      // a bar line follows
         int meterNum = 0, meterDen = 0; // a time signature stands before it (0 none)
         int64_t barFrom = 0;      // the start of its bar (a bar may run over two systems)
-        int beat = 24;            // the beat of its bar's time signature, units
+        int beat = 48;            // the beat of its bar's time signature, units
         int barUnits = 0;         // the length of its bar, units
         std::vector<int64_t> columns; // onsets of the chunk
         std::vector<int> extra;       // grid columns added after each, to spread the system
@@ -338,6 +340,11 @@ private:
     static std::vector<TTripletSpan> TripletSpansOf(const std::vector<TRawNote>& list,
                                                     const std::vector<std::pair<int64_t, int>>& barLengths);
     void DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>>& byStaff);
+    // The eighths of a staff (outside its triplets) whose three or more
+    // onsets the 32nds would put two on one point while each stands on a 64th
+    // of its own (a roll of 64ths): those eighths are written in 64ths.
+    static std::vector<TTripletSpan> FineSpansOf(const std::vector<TRawNote>& list,
+                                                 const std::vector<TTripletSpan>& triplets);
     static std::vector<std::vector<int64_t>> ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list);
     void FitSegmentEnds(TStaffPlan& st);
     // Ends a note where a musician reads it ending: at the staff's next onset

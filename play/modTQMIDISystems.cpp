@@ -434,6 +434,8 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
                 BuildChunk(head);
             }
             const int64_t cutAt = head.to;
+            // The head fills the row: the system is spread over what it leaves.
+            col += ChunkWidth(head);
             systems_.back().chunks.push_back(std::move(head));
             TChunkPlan rest;
             rest.from = cutAt;

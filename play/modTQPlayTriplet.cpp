@@ -329,6 +329,12 @@ void TPlayState::ScaleItemFromEnd(int k, float factor) {
 void TPlayState::AdjustSyncopatedSteps(int c) {
     if (GroupRows.size() < 2)
         return;
+    // A bar whose columns stand at one time in every staff is timed by the bar
+    // counter's steps; a figure that only looks syncopated there (a 16th, a
+    // 16th rest and an eighth rest over a 16th, an eighth rest and a 16th)
+    // would lose or gain time.
+    if (BitCountOn && BitCount.Aligned)
+        return;
     // 2. The figure staff.
     int f = -1, v = 0;
     for (size_t g = 0; g < GroupRows.size(); ++g) {

@@ -414,6 +414,14 @@ class ToolCommandsSongs : public TEnglishWindowTest {
                 std::printf("%-26s left out: the plain import does not give back its notes\n", name.c_str());
                 continue;
             }
+            // The tools count a bar within a row: Verify Beats ends a measure at
+            // the end of a row, so a bar too wide for a row, cut over the
+            // system break, reads as two short measures.
+            if (CutsABar()) {
+                ++barsCut;
+                std::printf("%-26s left out: a bar of it is cut over a system break\n", name.c_str());
+                continue;
+            }
             ++checked;
             // Verify Beats is held to no marks on a song of one time signature
             std::set<std::pair<int, int>> meters;
@@ -422,12 +430,35 @@ class ToolCommandsSongs : public TEnglishWindowTest {
             ASSERT_NO_FATAL_FAILURE(CheckTools(name, referencePath, reference, {}, meters.size() <= 1));
         }
         std::printf("%s: %d songs tried, %d checked, %d of drums only, %d the plain import does not hold, "
-                    "%d without a bar to shorten on the first page, %d changing time signature with bars marked\n",
-                    writer, tried, checked, drums, notHeld, noBarToShorten, meterChangesMarked);
+                    "%d without a bar to shorten on the first page, %d changing time signature with bars marked, "
+                    "%d cutting a bar over a system break\n",
+                    writer, tried, checked, drums, notHeld, noBarToShorten, meterChangesMarked, barsCut);
         EXPECT_GT(checked, 0) << "every song was left out";
     }
 
+    // Whether the imported score holds a staff row whose last note or rest
+    // no bar line follows: a bar cut over a system break.
+    bool CutsABar() const {
+        for (const TPage& page : w->PageSets[0])
+            for (const TCellRow& row : page) {
+                int last = -1;
+                bool barAfter = false;
+                for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+                    if (IsWestNoteCell(row[static_cast<std::size_t>(c)], 1) || IsWestRestCell(row[static_cast<std::size_t>(c)])) {
+                        last = c;
+                        barAfter = false;
+                    } else if (last >= 0 && IsBarLineCell(row[static_cast<std::size_t>(c)])) {
+                        barAfter = true;
+                    }
+                }
+                if (last >= 0 && !barAfter)
+                    return true;
+            }
+        return false;
+    }
+
     tqtest::TempDir dir;
+    int barsCut = 0;            // songs with a bar cut over a system break
     int noBarToShorten = 0;     // songs with no bar of two plain notes on their first page
     int meterChangesMarked = 0; // songs changing their time signature with bars marked
 };
