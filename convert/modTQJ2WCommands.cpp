@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "convert/modTQConvertJ2W.h"
 #include "convert/modTQVerseRoom.h"
@@ -78,6 +79,58 @@ bool IsLyricRowUnder(const TCellRow* row, const TCellRow& staff, int cols) {
     }
     return underSound;
 }
+
+// The rows of a system and the text rows that go with it, moved right from a
+// column on.
+struct TSystemMove {
+    const std::vector<TCellRow*>& rows;
+    const std::vector<int>& staves;
+    int firstRow, lastMoved, from, cols;
+
+    // The cells from `from` up to upTo (cols: to the rows' ends) move shift
+    // columns right, into columns that are empty in every moving row.
+    void Right(int upTo, int shift) const {
+        // The second marks of the next staff, in the last text row that
+        // moves, stay over their notes; those of this system's first staff,
+        // in the row above it, go with it.
+        const std::vector<TSecondMark> nextMarks = CvtTakeSecondMarks(lastMoved, cols);
+        std::vector<TSecondMark> ownMarks = firstRow >= 1 && !IsMusicRow(firstRow - 1)
+                                                ? CvtTakeSecondMarks(firstRow - 1, cols)
+                                                : std::vector<TSecondMark>();
+        std::vector<TSecondMark> stayingMarks;
+        for (std::size_t i = ownMarks.size(); i-- > 0;)
+            if (ownMarks[i].col > upTo) {
+                stayingMarks.push_back(ownMarks[i]);
+                ownMarks.erase(ownMarks.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        for (TCellRow* cells : rows) {
+            const int last = std::min(upTo, CvtLastFilledColumn(*cells, cols));
+            CvtShiftCells(*cells, from, last, shift);
+        }
+        CvtPutSecondMarks(lastMoved, nextMarks, 0);
+        CvtPutSecondMarks(firstRow - 1, ownMarks, shift);
+        CvtPutSecondMarks(firstRow - 1, stayingMarks, 0);
+        // A key change written over a note inside the row stays over that
+        // note (the key text over the row's start stays where it is).
+        for (int staff : staves)
+            for (int above = staff - 1; above >= std::max(staff - 3, 0); --above) {
+                if (above >= firstRow && above <= lastMoved)
+                    continue; // moved with the system
+                TCellRow* cells = CvtGridRow(0, above);
+                if (!cells)
+                    continue;
+                const int n = std::min(cols, static_cast<int>(cells->size()));
+                for (int c = std::min(n - 1 - shift, upTo); c >= std::max(from, 4); --c) {
+                    TCell& text = (*cells)[static_cast<size_t>(c)];
+                    TCell& to = (*cells)[static_cast<size_t>(c + shift)];
+                    if (!IsJianpuKeyTextCell(text) || !IsEmptyCell(to))
+                        continue;
+                    to = text;
+                    ResetCell(text);
+                }
+            }
+    }
+};
 
 } // namespace
 
@@ -169,15 +222,18 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     const int from = first <= h ? first : h + 1;
     if (shift > 0) {
         // The cells move up to the row's end, or, where a row has no room
-        // left there (an imported system spread to its last column), only up
-        // to the first columns after the time signature or first note that
-        // are empty in every moving row: those take the move.
+        // left there (an imported system spread to its last column, a verse's
+        // room that fills the row), only up to the first columns after the
+        // time signature or first note that are empty in every moving row:
+        // those take the move, side by side where the rows have such a
+        // gap, else one column at a time from the first gaps.
         int upTo = cols;
         for (const TCellRow* cells : rows) {
             const int last = CvtLastFilledColumn(*cells, cols);
             if (last >= from && last + shift > CvtLastFreeColumn(*cells, cols))
                 upTo = -1;
         }
+        std::vector<int> gaps;
         if (upTo < 0) {
             auto emptyColumn = [&](int c) {
                 for (const TCellRow* cells : rows)
@@ -192,24 +248,18 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
                 if (k == shift)
                     upTo = g - 1;
             }
-            if (upTo < 0)
+            for (int g = first + 1; upTo < 0 && g < cols && static_cast<int>(gaps.size()) < shift; ++g)
+                if (emptyColumn(g))
+                    gaps.push_back(g);
+            if (upTo < 0 && static_cast<int>(gaps.size()) < shift)
                 return false;
         }
-        // The second marks of the next staff, in the last text row that
-        // moves, stay over their notes; those of this system's first staff,
-        // in the row above it, go with it.
-        const std::vector<TSecondMark> nextMarks = CvtTakeSecondMarks(lastMoved, cols);
-        std::vector<TSecondMark> ownMarks =
-            firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtTakeSecondMarks(firstRow - 1, cols) : std::vector<TSecondMark>();
-        std::vector<TSecondMark> stayingMarks;
-        for (std::size_t i = ownMarks.size(); i-- > 0;)
-            if (ownMarks[i].col > upTo) {
-                stayingMarks.push_back(ownMarks[i]);
-                ownMarks.erase(ownMarks.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        for (TCellRow* cells : rows) {
-            const int last = std::min(upTo, CvtLastFilledColumn(*cells, cols));
-            CvtShiftCells(*cells, from, last, shift);
+        const TSystemMove move{rows, staves, firstRow, lastMoved, from, cols};
+        if (upTo >= 0) {
+            move.Right(upTo, shift);
+        } else {
+            for (const int g : gaps)
+                move.Right(g - 1, 1);
         }
         // Whole rows moved: the way back can move them back.
         if (upTo >= cols) {
@@ -217,28 +267,6 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
             room.shift = shift;
             room.lyricRows = lastMoved - lastRow;
         }
-        CvtPutSecondMarks(lastMoved, nextMarks, 0);
-        CvtPutSecondMarks(firstRow - 1, ownMarks, shift);
-        CvtPutSecondMarks(firstRow - 1, stayingMarks, 0);
-        // A key change written over a note inside the row stays over that
-        // note (the key text over the row's start stays where it is).
-        for (int staff : staves)
-            for (int above = staff - 1; above >= std::max(staff - 3, 0); --above) {
-                if (above >= firstRow && above <= lastMoved)
-                    continue; // moved with the system
-                TCellRow* cells = CvtGridRow(0, above);
-                if (!cells)
-                    continue;
-                const int n = std::min(cols, static_cast<int>(cells->size()));
-                for (int c = std::min(n - 1 - shift, upTo); c >= std::max(from, 4); --c) {
-                    TCell& text = (*cells)[static_cast<size_t>(c)];
-                    TCell& to = (*cells)[static_cast<size_t>(c + shift)];
-                    if (!IsJianpuKeyTextCell(text) || !IsEmptyCell(to))
-                        continue;
-                    to = text;
-                    ResetCell(text);
-                }
-            }
     }
     if (timeAbove) {
         const TCell time = *timeAbove;
