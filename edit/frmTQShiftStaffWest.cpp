@@ -350,7 +350,8 @@ void TfrmShiftStaff::MakeKeySignatureRoom(int page, int row, const std::map<std:
             if (header < 0 || first < 0)
                 continue;
             at = std::min(at, first);
-            end = std::min(end, int((*cells)[size_t(header)].iEnd));
+            if (const int reach = (*cells)[size_t(header)].iEnd; reach > header)
+                end = std::min(end, reach);
             const auto was = before.find({page, st});
             need = std::max(need, KeySignatureColumnsOver(page, st) - (was != before.end() ? was->second : 0));
         }

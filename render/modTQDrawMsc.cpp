@@ -14,6 +14,7 @@
 #include "notation/modTQNotationApi.h"
 #include "notation/modTQSymbolDrawers.h"
 #include "platform/core/TQCodec.h"
+#include "platform/gui/TQGlyphMap.h"
 #include "platform/core/TQFiles.h"
 #include "platform/gui/TQBitmap.h"
 #include "render/modTQCvsDraw.h"
@@ -470,7 +471,7 @@ float KeySignatureOverrunPx(TDrawEngine* d, int col, int row) {
     // where the drawing puts it.
     float left = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth());
     if (IsTimeSignatureCell(*cell)) {
-        const std::string key = "timesig|" + std::to_string(cell->upNote) + "/" + std::to_string(cell->Note) + "|" +
+        const std::string key = "timesig|" + std::to_string(MusicFontInstalled("MusicalSymbols")) + "|" + std::to_string(cell->upNote) + "/" + std::to_string(cell->Note) + "|" +
                                 std::to_string(cell->option & 1u) + "|" + std::to_string(cell->fontSizeR) + "|" +
                                 std::to_string(XUnit()) + "x" + std::to_string(YUnit()) + "|" +
                                 std::to_string(mv->GetDrawScale());

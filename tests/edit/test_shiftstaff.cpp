@@ -344,11 +344,16 @@ TEST_F(ShiftStaff, RepairKeepsKeyTextsAboveTheConvertedRows) {
     // a key text of the score among the rows the key-text shift looks at
     fx.Row(3, "~ ~ ~ ~ ~ ~ ~ ~ ~ ~ \"1=F\"");
     fx.Row(5, "&G/6{iEnd=20} W:3@3 W:3@2 W:3@1 W:3@0");
+    const TCellRow before = fx.win.PageSets[0][0][5];
     fx.Select(0, 5, 23, 5);
     Answer(2, 1);
     ShiftStaffs(2, true);
     EXPECT_EQ(fx.At(0, 5).Attr, 8u); // E flat
-    EXPECT_EQ(fx.At(1, 5).yAdj, 4);
+    // Where E flat's three flats take more room than F's one, the notes move
+    // right together.
+    const int shift = MusicShift(before, fx.win.PageSets[0][0][5]);
+    ASSERT_GE(shift, 0) << "the row's cells are not those of before in their order";
+    EXPECT_EQ(fx.At(1 + shift, 5).yAdj, 4);
     EXPECT_EQ(fx.At(5, 0).Text(), "1=F");
     EXPECT_EQ(fx.At(10, 3).Text(), "1=F"); // as the score had it, not shifted
     int keyTexts = 0;
