@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "convert/modTQConvertJ2W.h"
 #include "convert/modTQVerseRoom.h"
@@ -177,6 +179,33 @@ int MoveLimit(const std::vector<TCellRow*>& rows, int from, int first, int shift
     return cols;
 }
 
+// Where no gap of shift columns is free in every moving row (a verse's room
+// filling the rows), the first single columns after the first music that are
+// empty in every moving row, left to right; fewer than shift when there are
+// not enough.
+std::vector<int> SingleFreeColumns(const std::vector<TCellRow*>& rows, int first, int shift, int cols) {
+    std::vector<int> gaps;
+    for (int g = first + 1; g < cols && static_cast<int>(gaps.size()) < shift; ++g) {
+        bool empty = true;
+        for (const TCellRow* row : rows)
+            if (g >= static_cast<int>(row->size()) || !IsEmptyCell((*row)[static_cast<size_t>(g)])) {
+                empty = false;
+                break;
+            }
+        if (empty)
+            gaps.push_back(g);
+    }
+    return gaps;
+}
+
+// The moves (last column moved, by how many) that fill those columns.
+std::vector<std::pair<int, int>> GapMoves(const std::vector<int>& gaps) {
+    std::vector<std::pair<int, int>> moves;
+    for (const int g : gaps)
+        moves.emplace_back(g - 1, 1);
+    return moves;
+}
+
 // The rows move from..upTo right by shift. The second marks of the next staff,
 // in the last text row that moves, stay over their notes; those of this
 // system's first staff, in the row above it, go with it.
@@ -281,16 +310,23 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     const int from = first <= h ? first : h + 1;
     if (shift > 0) {
         const int upTo = MoveLimit(rows, from, first, shift, cols);
-        if (upTo < 0)
+        // Where no gap takes the whole move, the cells move one column at a
+        // time into the first free ones.
+        const std::vector<int> gaps = upTo < 0 ? SingleFreeColumns(rows, first, shift, cols) : std::vector<int>();
+        if (upTo < 0 && static_cast<int>(gaps.size()) < shift)
             return false;
-        ShiftSystemRows(rows, firstRow, lastMoved, from, upTo, shift, cols);
+        const std::vector<std::pair<int, int>> moves =
+            upTo >= 0 ? std::vector<std::pair<int, int>>{{upTo, shift}} : GapMoves(gaps);
+        for (const auto& [to, by] : moves) {
+            ShiftSystemRows(rows, firstRow, lastMoved, from, to, by, cols);
+            KeepKeyChangesOverNotes(staves, firstRow, lastMoved, from, to, by, cols);
+        }
         // Whole rows moved: the way back can move them back.
         if (upTo >= cols) {
             room.from = from;
             room.shift = shift;
             room.lyricRows = lastMoved - lastRow;
         }
-        KeepKeyChangesOverNotes(staves, firstRow, lastMoved, from, upTo, shift, cols);
     }
     PlaceTimeSignature(staves, timeCol, timeAbove, room);
     HeaderRoom = room;

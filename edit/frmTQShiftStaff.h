@@ -88,6 +88,13 @@ public:
     bool TransposeWestern();
     // One staff row of a page (layer 0, and its layer-1 twin) moved by Steps.
     void TransposeRow(int page, int row);
+    // How many columns the key signature of a staff row runs into the music
+    // after its header, as drawn.
+    static int KeySignatureColumnsOver(int page, int row);
+    // The staves of the system whose first staff is `row` move their music
+    // right into free columns where their key signatures now run further into
+    // it than `before` (by page and row) says they did.
+    void MakeKeySignatureRoom(int page, int row, const std::map<std::pair<int, int>, int>& before);
 
     // Label texts (semitone above C -> "C", "#C", ... "B").
     static const char* LabelName(int semitone);

@@ -17,6 +17,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -210,10 +211,184 @@ bool TfrmShiftStaff::TransposeWestern() {
     const int lastPage = Scope == 0 ? int(view->PageSets[0].size()) - 1 : view->CurPage;
     const int r0 = Scope == 0 ? 0 : std::max(view->SelRow0, 0);
     const int r1 = Scope == 1 ? std::min(view->SelRow1, view->Rows - 1) : view->Rows - 1;
+    // How many columns each staff's key signature ran into its music before.
+    std::map<std::pair<int, int>, int> over;
+    for (int p = firstPage; p <= lastPage; ++p)
+        for (int r = r0; r <= r1; ++r)
+            over[{p, r}] = KeySignatureColumnsOver(p, r);
     for (int p = firstPage; p <= lastPage; ++p)
         for (int r = r0; r <= r1; ++r)
             TransposeRow(p, r);
+    for (int p = firstPage; p <= lastPage; ++p)
+        for (int r = r0; r <= r1; ++r)
+            MakeKeySignatureRoom(p, r, over);
     return true;
+}
+
+namespace {
+
+// The first clef cell of a row and the first cell after it that is not
+// empty; -1 each when there is none.
+std::pair<int, int> HeaderAndFirstAfter(const TCellRow& cells, int cols) {
+    int header = -1;
+    for (int c = 0; c < cols; ++c) {
+        const TCell& cell = cells[size_t(c)];
+        if (header < 0 && IsClefCell(cell)) {
+            if (cell.Note == kKeyResetClef || cell.Note == kDrumClef || cell.Note == kTabClef)
+                return {-1, -1};
+            header = c;
+        } else if (header >= 0 && !IsEmptyCell(cell)) {
+            return {header, c};
+        }
+    }
+    return {header, -1};
+}
+
+// Moves the cells at..free-1 of a row one column right into the empty
+// column `free`; marks ending among them (or in that column) keep their
+// ends on the cells they ended on.
+void OpenColumn(TCellRow& cells, int at, int free) {
+    for (int c = 0; c < free; ++c) {
+        TCell& cell = cells[size_t(c)];
+        if (cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= std::max(at, c) && cell.iEnd <= free)
+            ++cell.iEnd;
+    }
+    for (int c = free; c > at; --c)
+        cells[size_t(c)] = std::move(cells[size_t(c - 1)]);
+    ResetCell(cells[size_t(at)]);
+}
+
+// A row of syllables under a staff: text cells only (a blank that keeps a
+// mark counts as none), one of them under a note of the staff at least.
+bool IsVerseRowUnder(const TCellRow& row, const TCellRow& staff, int cols) {
+    bool under = false;
+    const int n = std::min({cols, int(row.size()), int(staff.size())});
+    for (int c = 0; c < n; ++c) {
+        TCell bare = row[size_t(c)];
+        bare.markType = 0;
+        if (IsEmptyCell(bare))
+            continue;
+        if (bare.cellType != ctText)
+            return false;
+        under = under || IsWestNoteCell(staff[size_t(c)], 1);
+    }
+    return under;
+}
+
+// The rows of the current page that stand with a system of staves: its staves
+// and the rows between them, the verses under its last staff, and the text row
+// over its first staff unless that row holds the verse of a staff above.
+std::vector<int> RowsWithSystem(int page, const std::vector<int>& staves) {
+    const int cols = frmMainTQ->Cols, rows = frmMainTQ->Rows;
+    int first = staves.front(), last = staves.back();
+    const TCellRow* lastStaff = LiveRow(page, 0, last);
+    while (lastStaff && last + 1 < rows && last < staves.back() + 4 && !IsMusicRow(last + 1)) {
+        const TCellRow* under = LiveRow(page, 0, last + 1);
+        if (!under || !IsVerseRowUnder(*under, *lastStaff, cols))
+            break;
+        ++last;
+    }
+    if (first >= 1 && !IsMusicRow(first - 1)) {
+        bool verse = false;
+        for (int r = first - 2; r >= 0 && r >= first - 5 && !verse; --r)
+            if (IsMusicRow(r)) {
+                const TCellRow* staff = LiveRow(page, 0, r);
+                const TCellRow* above = LiveRow(page, 0, first - 1);
+                verse = staff && above && IsVerseRowUnder(*above, *staff, cols);
+                break;
+            }
+        if (!verse)
+            --first;
+    }
+    std::vector<int> out;
+    for (int r = first; r <= last; ++r)
+        out.push_back(r);
+    return out;
+}
+
+} // namespace
+
+int TfrmShiftStaff::KeySignatureColumnsOver(int page, int row) {
+    TMainScore* s = frmMainTQ;
+    TMainView* view = MainView();
+    const TCellRow* cells = LiveRow(page, 0, row);
+    if (!cells || int(cells->size()) < s->Cols)
+        return 0;
+    const int first = HeaderAndFirstAfter(*cells, s->Cols).second;
+    if (first < 0)
+        return 0;
+    const int savedPage = s->CurPage;
+    s->CurPage = page;
+    const float over = KeySignatureOverrunPx(&view->DrawEngine, first, row);
+    s->CurPage = savedPage;
+    return int(std::ceil(over / float(std::max(view->GetCellWidth(), 1))));
+}
+
+void TfrmShiftStaff::MakeKeySignatureRoom(int page, int row, const std::map<std::pair<int, int>, int>& before) {
+    TMainScore* s = frmMainTQ;
+    const int cols = s->Cols;
+    const int savedPage = s->CurPage;
+    const std::vector<TGroupData> savedGroups = GroupRows;
+    s->CurPage = page;
+    std::vector<int> staves{row};
+    if (GetRowGroup(row, 0) >= 0 && !GroupRows.empty()) {
+        staves.clear();
+        for (const TGroupData& g : GroupRows)
+            staves.push_back(g.row);
+    }
+    GroupRows = savedGroups;
+    // The system is handled from its first staff; each staff asks the drawing
+    // how much further its new key signature reaches into the music after it
+    // than the old one did.
+    int at = cols, need = 0, end = cols - 1;
+    if (staves.front() == row) {
+        for (int st : staves) {
+            const TCellRow* cells = LiveRow(page, 0, st);
+            if (!cells || int(cells->size()) < cols)
+                continue;
+            const auto [header, first] = HeaderAndFirstAfter(*cells, cols);
+            if (header < 0 || first < 0)
+                continue;
+            at = std::min(at, first);
+            if (const int reach = (*cells)[size_t(header)].iEnd; reach > header)
+                end = std::min(end, reach);
+            const auto was = before.find({page, st});
+            need = std::max(need, KeySignatureColumnsOver(page, st) - (was != before.end() ? was->second : 0));
+        }
+    }
+    const std::vector<int> moving = need > 0 && at < cols ? RowsWithSystem(page, staves) : std::vector<int>();
+    s->CurPage = savedPage;
+    if (moving.empty())
+        return;
+    std::vector<TCellRow*> rows;
+    for (int r : moving)
+        for (int layer : {0, 1})
+            if (layer == 0 || s->HasJianpuPageAt(page))
+                if (TCellRow* cells = LiveRow(page, layer, r); cells && int(cells->size()) >= cols)
+                    rows.push_back(cells);
+    // The whole system moves right where its rows have the room at their
+    // ends, within the staves; else the room is taken from the first columns
+    // after the header's music that are empty in every row that moves. None
+    // is taken when too few are.
+    auto empty = [&rows](int c) {
+        return std::all_of(rows.begin(), rows.end(), [c](const TCellRow* r) { return IsEmptyCell((*r)[size_t(c)]); });
+    };
+    int last = at;
+    for (const TCellRow* cells : rows)
+        for (int c = cols - 1; c > last; --c)
+            if (!IsEmptyCell((*cells)[size_t(c)])) {
+                last = c;
+                break;
+            }
+    std::vector<int> free;
+    for (int c = last + need <= end ? last + 1 : at + 1; c <= end && int(free.size()) < need; ++c)
+        if (empty(c))
+            free.push_back(c);
+    if (int(free.size()) < need)
+        return;
+    for (const int c : free)
+        for (TCellRow* cells : rows)
+            OpenColumn(*cells, at, c);
 }
 
 void TfrmShiftStaff::TransposeRow(int page, int row) {

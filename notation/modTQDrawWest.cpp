@@ -21,12 +21,16 @@
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawShrink.h"
 #include "render/modTQDrawWest.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
 
 const char* const kMusical = "MusicalSymbols";
 constexpr int kBracedGrandStaff = 54191118;
+// While set, a staff header draws its key signature alone, where it stands
+// (for measuring its ink), and changes no table.
+thread_local bool keySignatureOnly = false;
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
@@ -139,11 +143,15 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     const float dd = 1.0f - s;
     const int options = c.playDur;
 
-    ClearKeyAccidTable();
-    ClearBarAccidTable();
+    const bool keyOnly = keySignatureOnly;
+    if (!keyOnly) {
+        ClearKeyAccidTable();
+        ClearBarAccidTable();
+    }
 
     if (c.iEnd > col) {
-        DrawWestStaffLines(d, x, y, c, col, row);
+        if (!keyOnly)
+            DrawWestStaffLines(d, x, y, c, col, row);
         x += 0.2f * X;
     } else {
         x -= 0.2f * X;
@@ -152,11 +160,12 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         return;
 
     x += c.xAdj * 0.05f * X;
-    if (c.option & 0x40) {
+    if (c.option & 0x40 && !keyOnly) {
         DrawDotGlyph(d, x - 0.3f * X, y - 1.1f * Y, c, 1.4f, -1);
         DrawDotGlyph(d, x - 0.3f * X, y - 0.85f * Y, c, 1.4f, -1);
-        x += 0.5f * X;
     }
+    if (c.option & 0x40)
+        x += 0.5f * X;
 
     switch (c.Note) {
     case -4: // drum: a hollow box of four bars, no key signature
@@ -182,6 +191,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         y += c.yAdj * 0.25f * Y;
     if (options & 4) {
         x -= 1.3f * X;
+    } else if (keyOnly) {
     } else if (MusicFont()) {
         switch (c.Note) {
         case -1:
@@ -226,6 +236,8 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
 
     if (static_cast<int32_t>(c.Attr) > 0 && !(options & 2))
         DrawKeySignature(d, x, y, c, false);
+    if (keyOnly)
+        return;
 
     if (c.Note == -1 || c.Note == -2 || c.Note == -3 || c.Note == -5) {
         float ox = 0.0f, oy = 0.0f;
@@ -331,6 +343,32 @@ int LastRowBeforeNextClef(TDrawEngine*, int col, int row) {
             return r - 1;
     }
     return -1;
+}
+
+float KeySignatureRightPx(TDrawEngine* d, int col, int row) {
+    constexpr float kNone = -1.0e9f;
+    TCell clef;
+    if (!GetCell(clef, col, row, 0, -1) || !IsClefCell(clef) || clef.Note == -15 ||
+        static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d))
+        return kNone;
+    const TMainView* mv = MainView();
+    const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" + std::to_string(clef.Attr) + "|" +
+                            std::to_string(clef.fontSizeR) + "|" + std::to_string(clef.xAdj) + "|" +
+                            std::to_string(clef.yAdj) + "|" + std::to_string(clef.option & 0x40) + "|" +
+                            std::to_string(clef.playDur & 6) + "|" + std::to_string(clef.iEnd > col) + "|" +
+                            std::to_string(XUnit()) + "x" + std::to_string(YUnit());
+    const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 4 * std::max(mv->GetCellWidth(), 8);
+    int8_t kept[7];
+    std::copy(std::begin(KeyAccidentals), std::end(KeyAccidentals), kept);
+    const TInkBox ink = MeasureInk(key, reach, [&](float px, float py) {
+        keySignatureOnly = true;
+        DrawWestStaffHeader(d, px, py, clef, col, row);
+        keySignatureOnly = false;
+    });
+    std::copy(std::begin(kept), std::end(kept), std::begin(KeyAccidentals));
+    if (ink.empty)
+        return kNone;
+    return static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + 0.2f * XUnit() + ink.right;
 }
 
 // ---------------------------------------------------------------- key signatures

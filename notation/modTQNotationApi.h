@@ -25,6 +25,9 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
 // The head of a Western staff row (clef, octave marks, key signature) for a
 // clef cell of layer 0.
 void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col, int row);
+// The right edge, in page pixels, of the key signature's ink of the staff
+// header at (col, row) of layer 0; a very small number when it draws none.
+float KeySignatureRightPx(TDrawEngine* d, int col, int row);
 
 // --- symbols and spanning marks ---
 // A special-symbol palette symbol by id; 32 draws nothing.

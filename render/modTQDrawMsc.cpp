@@ -12,13 +12,16 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
+#include "notation/modTQNotationApi.h"
 #include "notation/modTQSymbolDrawers.h"
 #include "platform/core/TQCodec.h"
+#include "platform/gui/TQGlyphMap.h"
 #include "platform/core/TQFiles.h"
 #include "platform/gui/TQBitmap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -228,6 +231,21 @@ float KeyTextRightOf(int col, int row) {
         return left + width;
     }
     return -1.0e9f;
+}
+
+// The staff header a time signature at (col, row) of a staff stands right
+// after, with nothing between them but empty cells; -1 when none.
+int HeaderRightBefore(int col, int row) {
+    for (int k = col - 1; k >= 0; --k) {
+        const TCell* cell = CellAtAddress(k, row, -1, 0);
+        if (!cell)
+            return -1;
+        if (IsClefCell(*cell))
+            return cell->Note == -15 ? -1 : k;
+        if (!IsEmptyCell(*cell))
+            return -1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -502,4 +520,33 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     CanvasTextOut(x + TempoFiguresAt(cell), y + 0.15f * u - 0.5f * s1 * u, "= " + std::to_string(tempo));
     c->Font = saved;
     d->CurColor = savedColour;
+}
+
+float KeySignatureOverrunPx(TDrawEngine* d, int col, int row) {
+    const TMainView* mv = MainView();
+    const TCell* cell = CellAtAddress(col, row, -1, 0);
+    const int header = cell && !MeasuringInk() ? HeaderRightBefore(col, row) : -1;
+    if (header < 0)
+        return 0.0f;
+    const float keyRight = KeySignatureRightPx(d, header, row);
+    if (keyRight < 0.0f)
+        return 0.0f;
+    // The cell's ink may start at its column's left edge; a time signature's
+    // where the drawing puts it.
+    float left = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth());
+    if (IsTimeSignatureCell(*cell)) {
+        const std::string key = "timesig|" + std::to_string(MusicFontInstalled("MusicalSymbols")) + "|" + std::to_string(cell->upNote) + "/" + std::to_string(cell->Note) + "|" +
+                                std::to_string(cell->option & 1u) + "|" + std::to_string(cell->fontSizeR) + "|" +
+                                std::to_string(XUnit()) + "x" + std::to_string(YUnit()) + "|" +
+                                std::to_string(mv->GetDrawScale());
+        const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 2 * std::max(mv->GetCellWidth(), 8);
+        const TCell sig = *cell;
+        const TInkBox ink =
+            MeasureInk(key, reach, [&](float px, float py) { DrawTimeSignature(d, px, py, sig, true); });
+        if (!ink.empty)
+            left += ink.left;
+    }
+    // A gap of half a staff space.
+    const float gap = std::max(2.0f, 0.125f * YUnit());
+    return std::max(0.0f, keyRight + gap - left);
 }

@@ -37,6 +37,11 @@ bool DrawPageBackground(TDrawEngine* d);
 constexpr float kTimeSignatureBar = 0.45f;
 // col and row (when given) place it clear of a key text typed before it.
 void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool westRow, int col = -1, int row = -1);
+// How many pixels the key signature of the staff header right before the
+// cell at (col, row) of the current page (nothing but empty cells between
+// them) reaches past where the cell's ink may start, half a staff space of
+// white included; 0 when it stays clear or there is no such header.
+float KeySignatureOverrunPx(TDrawEngine* d, int col, int row);
 void DrawInstrumentMark(TDrawEngine* d, float x, float y, const TCell& cell);
 void DrawGongcheCell(TDrawEngine* d, float x, float y, const TCell& cell);
 

@@ -5,8 +5,10 @@
 //
 // Change Tone rewrites the Jianpu of a song into another key that sounds the
 // same: its export is note for note the export before. Transposition moves
-// every note by the interval at its onset and for its length, leaves every bar
-// line and mark in its cell, and the way back gives the first export again.
+// every note by the interval at its onset and for its length, keeps every bar
+// line and mark with its notes (each row holds its cells in their order; where
+// a key signature takes more room than before, the music after it moves right
+// into free columns), and the way back gives the first export again.
 // Undo after either command gives the score back cell for cell.
 //
 // Every interval the dialog offers (half a tone to five tones, up and down) is
@@ -36,6 +38,7 @@
 #include "tests/app/TQTypedSongs.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/support/TQMidoFile.h"
+#include "tests/support/TQMovedCells.h"
 #include "tests/support/TQTestSupport.h"
 
 namespace {
@@ -78,7 +81,7 @@ std::string FirstNoteDifference(const std::vector<TNote>& want, const std::vecto
 // The score with what a transposition may change blanked out: the lines and
 // accidentals of the notes, the key of each clef, the height of slurs and
 // tuplet brackets. What is left (every bar line, rest, length, stem, beam,
-// mark and text) must stay as it was.
+// mark and text) must be kept, in its row and order (MovedMusic).
 TState WithoutPitches(TState s) {
     for (TLayer& layer : s.pages)
         for (TPage& page : layer)
@@ -103,6 +106,28 @@ TState WithoutPitches(TState s) {
                     }
                 }
     return s;
+}
+
+// Where a transposition gives a key signature more room than it had, the
+// music after it moves right (never more than kMostRoom columns): "" when
+// every row of the score holds its cells, in their order, as
+// tqtest::RowMovedRight says, else the first row that does not.
+constexpr int kMostRoom = 4;
+std::string MovedMusic(const TState& before, const TState& after) {
+    if (before.pageCount != after.pageCount)
+        return "page count " + std::to_string(before.pageCount) + " vs " + std::to_string(after.pageCount);
+    for (size_t l = 0; l < before.pages.size(); ++l) {
+        if (before.pages[l].size() != after.pages[l].size())
+            return "layer " + std::to_string(l) + ": other pages";
+        for (size_t p = 0; p < before.pages[l].size(); ++p)
+            for (size_t r = 0; r < before.pages[l][p].size(); ++r) {
+                const std::string d = tqtest::RowMovedRight(before.pages[l][p][r], after.pages[l][p][r], kMostRoom);
+                if (!d.empty())
+                    return "layer " + std::to_string(l) + " page " + std::to_string(p) + " row " + std::to_string(r) +
+                           ": " + d;
+            }
+    }
+    return {};
 }
 
 // A song: a file imported through the File menu, or a song typed in Jianpu.
@@ -244,8 +269,7 @@ protected:
             const std::string what = song + " transposed " + std::to_string(k) + (dir ? " down" : " up");
             Shift("mitTransposeToneAll", k, dir, what);
             const TState there = Score(*w);
-            const TState moved = WithoutPitches(there);
-            EXPECT_TRUE(moved == shape) << what << ": " << FirstDifference(shape, moved);
+            EXPECT_EQ(MovedMusic(shape, WithoutPitches(there)), "") << what;
             TTransposed run{what, dir ? -k : k, Export(song + ".t" + std::to_string(k) + "." + std::to_string(dir)), ""};
             Shift("mitTransposeToneAll", k, 1 - dir, what + " and back");
             run.back = Export(song + ".b" + std::to_string(k) + "." + std::to_string(dir));

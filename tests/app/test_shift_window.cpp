@@ -248,4 +248,118 @@ TEST_F(ShiftWindow, ConvertedMinuetKeepsKeyTextTimeAndFirstChordApart) {
     }
 }
 
+namespace {
+
+// What a cell says but for its pitch (which a transposition changes) and the
+// end of its mark (which follows the cell it ends on).
+std::tuple<int, int, int, uint32_t, int, std::string> Sense(const TCell& c) {
+    return {int(c.cellType), int(c.Note), int(c.upNote), c.option, c.markType, std::string(c.Text())};
+}
+
+} // namespace
+
+// A typed grand staff in common time (its "C" in the third column, the
+// first notes after it), a text over its first note and a verse under its
+// bass staff, transposed by Transposition -> Whole Score from C to D major.
+// D's two sharps need more room than C's none: the music of the system
+// moves right by one number of columns in every row (the text and the
+// syllables with their notes), for a white of at least a quarter of a staff
+// space between the sharps and the "C" (a column less would leave under a
+// staff space), at zoom 1 and 2, and nothing of the heads touches. Every note sounds a whole tone higher at
+// its onset and for its length, the way back gives the first export, and
+// each Undo gives the score back cell for cell.
+TEST_F(ShiftWindow, TransposedGrandStaffKeepsItsKeySignatureOffTheTimeSignature) {
+    const TMusicFonts fonts(true, true);
+    const std::string end = "iEnd=" + std::to_string(w->Cols - 1);
+    Row(1, "~ ~ ~ \"dolce\"");
+    Row(2, "&G/0{mark=54191118,jEnd=5," + end + "} ~ T:4/4 W:3@0 W:3@1 W:3@2 W:3@3 | W:3@4 W:3@3 W:2@2 | W:1@0 ~ ~ ~ |");
+    Row(5, "&F/0{" + end + "} ~ T:4/4 W:2@-2 ~ W:2@-3 ~ | W:2@-1 ~ W:2@-4 ~ | W:1@-2 ~ ~ ~ |");
+    Row(6, "~ ~ ~ \"la\" ~ \"li\" ~ ~ \"lo\" ~ \"lu\" ~ ~ \"la\"");
+    // The score as an undo step keeps it (a typed text takes its font there).
+    ASSERT_FALSE(Undo.SaveScoreSnapshot(true).empty());
+    Menu("mitUndo");
+    const auto before = Export("before.mid");
+    const TState start = Capture(*w);
+    rec.Clear();
+    AnswerShiftStaff(2, 0);
+    Menu("mitTransposeToneAll");
+    EXPECT_TRUE(rec.shown.empty()) << ::testing::PrintToString(Shown());
+    const TState there = Capture(*w);
+    for (int r : {2, 5})
+        EXPECT_EQ(At(0, r).Attr, 2u) << "D major, row " << r;
+
+    // Each row holds the cells it held, in their order; the header stays, the
+    // rest of the system moves right by one number of columns.
+    const TPage& was = start.pages[0][0];
+    const TPage& is = there.pages[0][0];
+    int shift = -1;
+    for (int r = 0; r < w->Rows; ++r) {
+        std::vector<std::pair<int, int>> moved; // (column before, column now)
+        std::vector<int> now;
+        for (int c = 0; c < w->Cols; ++c)
+            if (!IsEmptyCell(is[size_t(r)][size_t(c)]))
+                now.push_back(c);
+        for (int c = 0; c < w->Cols; ++c)
+            if (!IsEmptyCell(was[size_t(r)][size_t(c)]) && moved.size() < now.size())
+                moved.push_back({c, now[moved.size()]});
+        ASSERT_EQ(moved.size(), now.size()) << "row " << r;
+        for (const auto& [from, to] : moved) {
+            EXPECT_EQ(Sense(is[size_t(r)][size_t(to)]), Sense(was[size_t(r)][size_t(from)]))
+                << "row " << r << ", column " << from;
+            if (IsClefCell(is[size_t(r)][size_t(to)])) {
+                EXPECT_EQ(to, from) << "the staff's header moved, row " << r;
+                continue;
+            }
+            if (shift < 0)
+                shift = to - from;
+            EXPECT_EQ(to - from, shift) << "row " << r << ", column " << from;
+        }
+    }
+    EXPECT_GE(shift, 1) << "no room was made for the key signature";
+
+    // The white between the sharps and the "C", in staff spaces.
+    const int timeCol = 2 + shift;
+    for (int zoom : {1, 2}) {
+        FitPaintBox(*w, w->Cols, 8, zoom);
+        {
+            const TPageImage page(*w);
+            tqtest::SavePngIfWanted(page.image, "transposed_grand_staff_zoom" + std::to_string(zoom));
+        }
+        const TInkProbe probe(*w);
+        const float space = float(w->GetCellHeight()) / 4.0f;
+        for (int r : {2, 5}) {
+            int sharps = -1 << 20, time = 1 << 20;
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != r || it.kind != TInkClass::Mark)
+                    continue;
+                if (it.col == 0 && it.what == "text \"#\"")
+                    sharps = std::max(sharps, it.box.right());
+                if (it.col == timeCol)
+                    time = std::min(time, it.box.left());
+            }
+            ASSERT_GT(sharps, -1 << 20) << "no key signature drawn, row " << r;
+            ASSERT_LT(time, 1 << 20) << "no time signature drawn, row " << r;
+            const float white = float(time - sharps - 1) / space;
+            EXPECT_GE(white, 0.25f) << "zoom " << zoom << ", row " << r;
+            // A column less would have left less than a staff space.
+            EXPECT_LT(white, 1.0f + float(w->GetCellWidth()) / space) << "more room than the sharps need, zoom " << zoom;
+        }
+        auto head = [timeCol](int c, int r) { return r >= 1 && r <= 6 && c >= 0 && c <= timeCol + 1; };
+        const auto list = CollisionsOf(*w, 8, zoom, head);
+        EXPECT_TRUE(list.empty()) << "zoom " << zoom << ":\n" << TInkProbe::Describe(list);
+    }
+
+    std::vector<TNote> up = before;
+    for (TNote& n : up)
+        std::get<2>(n) += 2;
+    EXPECT_EQ(Export("up.mid"), up);
+    AnswerShiftStaff(2, 1);
+    Menu("mitTransposeToneAll");
+    EXPECT_EQ(Export("back.mid"), before);
+    Menu("mitUndo");
+    EXPECT_TRUE(Capture(*w) == there) << FirstDifference(there, Capture(*w));
+    Menu("mitUndo");
+    EXPECT_TRUE(Capture(*w) == start) << FirstDifference(start, Capture(*w));
+}
+
 } // namespace

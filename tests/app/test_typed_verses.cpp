@@ -312,3 +312,73 @@ void TypedVerses::ExpectBeatsJoinedAndBeamed() {
         EXPECT_EQ((option & 0x4u) != 0, k % 3 == 2) << "eighth " << k << ": where a beam ends";
     }
 }
+
+namespace {
+
+// A song whose rows fill the page's width, as an earlier verse room left
+// them: blank columns after its notes (never between a note and its dot) up
+// to the row's last column, which holds its last bar line.
+TTypedSong SpreadToTheRowsEnd(TTypedSong song, int cols) {
+    for (TTypedLine& line : song.lines) {
+        std::istringstream in(line.notes);
+        std::vector<std::string> tokens;
+        for (std::string t; in >> t;)
+            tokens.push_back(t);
+        std::vector<size_t> gaps;
+        for (size_t k = 0; k + 1 < tokens.size(); ++k)
+            if (tokens[k + 1] != ".")
+                gaps.push_back(k);
+        std::vector<int> blanks(tokens.size(), 0);
+        for (size_t b = 0; b < size_t(cols) - tokens.size(); ++b)
+            ++blanks[gaps[b % gaps.size()]];
+        line.notes.clear();
+        for (size_t k = 0; k < tokens.size(); ++k) {
+            line.notes += tokens[k] + " ";
+            for (int e = 0; e < blanks[k]; ++e)
+                line.notes += "~ ";
+        }
+    }
+    return song;
+}
+
+} // namespace
+
+// 友谊地久天长 with its three verses on rows spread to their last column (the
+// first row's pick-up in its first column, the 4/4 over it): no run of
+// blank columns is as wide as the clef, key and time need, and Jianpu ->
+// Western takes their room from the blanks after the first notes. Every row
+// converts without a warning, every note sounds as before, each verse keeps
+// its syllables in order under the notes, and the rows' last bar lines stay
+// in their last column.
+TEST_F(TypedVerses, ThreeVersesOnRowsFilledToTheirEndConvert) {
+    const TTypedSong song = SpreadToTheRowsEnd(AuldLangSyne(), w->Cols);
+    TypeSong(song, [this](int c, int r) -> TCell& { return At(c, r); });
+    for (const TTypedLine& line : song.lines)
+        ASSERT_TRUE(IsBarLineCell(At(w->Cols - 1, line.row))) << "row " << line.row;
+    const std::vector<TSoundedNote> before = PlayedNotes(false);
+    ASSERT_EQ(before.size(), 28u);
+    rec.Clear();
+    Menu("mitChinesToWesternAllPages");
+    EXPECT_FALSE(Shown(1058)) << "a row was left in Jianpu";
+    EXPECT_FALSE(Shown(1033)) << "cells were marked for checking";
+    EXPECT_EQ(PlayedNotes(true), before) << "the Western staves sound other notes";
+    for (const TTypedLine& line : song.lines) {
+        EXPECT_TRUE(IsClefCell(At(0, line.row))) << "row " << line.row << " was not converted";
+        for (size_t v = 0; v < line.verses.size(); ++v) {
+            const int row = line.row + 1 + static_cast<int>(v);
+            std::vector<std::string> want, got;
+            for (std::string_view syllable : line.verses[v])
+                if (!syllable.empty())
+                    want.push_back(std::string(LyricCell(syllable).Text()));
+            for (int c = 0; c < w->Cols; ++c) {
+                if (At(c, row).cellType != ctText)
+                    continue;
+                got.push_back(std::string(At(c, row).Text()));
+                EXPECT_TRUE(IsWestNoteCell(At(c, line.row), 1))
+                    << "row " << row << ": \"" << got.back() << "\" in column " << c << " is under no note";
+            }
+            EXPECT_EQ(got, want) << "row " << row;
+        }
+    }
+    EXPECT_TRUE(IsBarLineCell(At(w->Cols - 1, song.lines.back().row))) << "the final bar line moved";
+}

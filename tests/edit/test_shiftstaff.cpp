@@ -41,6 +41,31 @@ protected:
     std::string shownKey;
 };
 
+// How far a transposition moved a staff row's music right to give its key
+// signature room: the one move of every cell after the clef (the clef
+// stays), with each cell the one that stood there in the same order and its
+// mark's end moved alike; -1 when the row's cells moved otherwise.
+int MusicShift(const TCellRow& before, const TCellRow& after) {
+    std::vector<int> was, now;
+    for (int c = 0; c < int(before.size()); ++c) {
+        if (!IsEmptyCell(before[size_t(c)]))
+            was.push_back(c);
+        if (!IsEmptyCell(after[size_t(c)]))
+            now.push_back(c);
+    }
+    if (was.size() != now.size() || was.empty() || was[0] != now[0] || !IsClefCell(after[size_t(now[0])]))
+        return -1;
+    const int shift = was.size() > 1 ? now[1] - was[1] : 0;
+    for (size_t k = 1; k < was.size(); ++k) {
+        const TCell& a = before[size_t(was[k])];
+        const TCell& b = after[size_t(now[k])];
+        if (now[k] - was[k] != shift || a.cellType != b.cellType || a.Note != b.Note || a.option != b.option ||
+            a.markType != b.markType || (a.markType != 0 && b.iEnd != a.iEnd + shift))
+            return -1;
+    }
+    return shift;
+}
+
 // A Jianpu cell as "degree, accidental, dots": "b7,", "#1'", "4".
 std::string Jp(const TCell& c) {
     std::string s;
@@ -285,9 +310,14 @@ TEST_F(ShiftStaff, WesternRowInFUpOneIsInGWithItsShapeKept) {
     ShiftStaffs(1, true);
     EXPECT_EQ(fx.At(0, 2).Note, -1);
     EXPECT_EQ(fx.At(0, 2).Attr, 1u); // G
+    // Where G's sharp takes more room than F's flat, the cells after the
+    // clef move right together: each keeps its place among the others.
+    const int shift = MusicShift(before[0][0][2], fx.win.PageSets[0][0][2]);
+    ASSERT_GE(shift, 0) << "the row's cells are not those of before in their order";
+    EXPECT_TRUE(IsTimeSignatureCell(fx.At(1 + shift, 2)));
     for (int c = 2; c <= 10; ++c) {
         const TCell& was = before[0][0][2][size_t(c)];
-        const TCell& now = fx.At(c, 2);
+        const TCell& now = fx.At(c + shift, 2);
         EXPECT_EQ(now.Note, was.Note) << c;     // durations and rests
         EXPECT_EQ(now.option, was.option) << c; // stems and beam groups
         EXPECT_EQ(now.xAdj, was.xAdj) << c;
@@ -295,8 +325,9 @@ TEST_F(ShiftStaff, WesternRowInFUpOneIsInGWithItsShapeKept) {
             EXPECT_EQ(now.yAdj, was.yAdj - 1) << c; // one staff step up
         }
     }
-    EXPECT_EQ(fx.At(11, 2).markType, 1);
-    EXPECT_EQ(fx.At(11, 2).MarkY, 7); // 1.5 units per half tone
+    EXPECT_EQ(fx.At(11 + shift, 2).markType, 1);
+    EXPECT_EQ(fx.At(11 + shift, 2).iEnd, 12 + shift);
+    EXPECT_EQ(fx.At(11 + shift, 2).MarkY, 7); // 1.5 units per half tone
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 24; ++c)
             EXPECT_FALSE(IsJianpuKeyTextCell(fx.At(c, r))) << r << " " << c;
@@ -313,11 +344,16 @@ TEST_F(ShiftStaff, RepairKeepsKeyTextsAboveTheConvertedRows) {
     // a key text of the score among the rows the key-text shift looks at
     fx.Row(3, "~ ~ ~ ~ ~ ~ ~ ~ ~ ~ \"1=F\"");
     fx.Row(5, "&G/6{iEnd=20} W:3@3 W:3@2 W:3@1 W:3@0");
+    const TCellRow before = fx.win.PageSets[0][0][5];
     fx.Select(0, 5, 23, 5);
     Answer(2, 1);
     ShiftStaffs(2, true);
     EXPECT_EQ(fx.At(0, 5).Attr, 8u); // E flat
-    EXPECT_EQ(fx.At(1, 5).yAdj, 4);
+    // Where E flat's three flats take more room than F's one, the notes move
+    // right together.
+    const int shift = MusicShift(before, fx.win.PageSets[0][0][5]);
+    ASSERT_GE(shift, 0) << "the row's cells are not those of before in their order";
+    EXPECT_EQ(fx.At(1 + shift, 5).yAdj, 4);
     EXPECT_EQ(fx.At(5, 0).Text(), "1=F");
     EXPECT_EQ(fx.At(10, 3).Text(), "1=F"); // as the score had it, not shifted
     int keyTexts = 0;
@@ -329,7 +365,9 @@ TEST_F(ShiftStaff, RepairKeepsKeyTextsAboveTheConvertedRows) {
 
 TEST_F(ShiftStaff, AShortRowIsTransposedInItsOwnCells) {
     // Three quarters G4 A4 B4 (lines 2, 1, 0 of a treble staff in C) up a
-    // whole tone: A4 B4 C#5 in D, in the same cells, nothing else touched.
+    // whole tone: A4 B4 C#5 in D, side by side as they stood (moved right
+    // together where D's sharps take more room than C's none), nothing else
+    // touched.
     TEditFixture fx(24, 6);
     fx.Row(2, "&G/0{iEnd=20} W:3@2 W:3@1 W:3@0");
     const TPageSets before = fx.win.PageSets;
@@ -338,13 +376,19 @@ TEST_F(ShiftStaff, AShortRowIsTransposedInItsOwnCells) {
     ShiftStaffs(1, true);
     EXPECT_TRUE(fx.messages.shown.empty());
     EXPECT_EQ(fx.At(0, 2).Attr, 2u); // D
-    EXPECT_EQ(fx.At(1, 2).yAdj, 1);
-    EXPECT_EQ(fx.At(2, 2).yAdj, 0);
-    EXPECT_EQ(fx.At(3, 2).yAdj, -1);
+    const int shift = MusicShift(before[0][0][2], fx.win.PageSets[0][0][2]);
+    ASSERT_GE(shift, 0) << "the row's cells are not those of before in their order";
+    EXPECT_EQ(fx.At(1 + shift, 2).yAdj, 1);
+    EXPECT_EQ(fx.At(2 + shift, 2).yAdj, 0);
+    EXPECT_EQ(fx.At(3 + shift, 2).yAdj, -1);
     for (int c = 1; c <= 3; ++c) {
-        EXPECT_EQ(fx.At(c, 2).Attr & 0xFu, 0u) << "F# and C# are in the key of D";
-        EXPECT_EQ(fx.At(c, 2).Note, before[0][0][2][size_t(c)].Note);
+        EXPECT_EQ(fx.At(c + shift, 2).Attr & 0xFu, 0u) << "F# and C# are in the key of D";
+        EXPECT_EQ(fx.At(c + shift, 2).Note, before[0][0][2][size_t(c)].Note);
     }
+    for (int r = 0; r < 6; ++r)
+        if (r != 2) {
+            EXPECT_TRUE(fx.win.PageSets[0][0][size_t(r)] == before[0][0][size_t(r)]) << "row " << r;
+        }
     EXPECT_TRUE(fx.win.ForceSaveAs);
     EXPECT_EQ(Undo.UndoList.size(), 1u);
 }
