@@ -2587,8 +2587,10 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Import(
-            std::string("for i, k in enumerate((70, 74, 75, 77)):\n    note(0, 0, k, i, 1)\n") + c.bar));
+        // In C, so that every flat of the chord is written as a sign.
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                                       "for i, k in enumerate((70, 74, 75, 77)):\n    note(0, 0, k, i, 1)\n") +
+                           c.bar));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
