@@ -132,10 +132,10 @@ int NeighbourKey(const std::vector<std::vector<uint8_t>>& segs, std::size_t seg,
     return -1;
 }
 
-// A key's staff position on a staff of the clef, and its alteration (-2 .. 2).
-void SpellKey(int key, const TSpellKey& spell, int line, int clef, int& pos, int& alter) {
+// A key's staff position on a staff of the clef, written on `letter`, and its
+// alteration (-2 .. 2).
+void PlaceKey(int key, int letter, int clef, int& pos, int& alter) {
     const int pc = key % 12;
-    const int letter = SpellLetter(pc, spell, line);
     alter = AlterationOn(pc, letter);
     const int written = kNaturalPc[letter] + alter; // -2 .. 13: a letter of the octave below or above
     const int octave = key / 12 + (pc - written) / 12;
@@ -161,10 +161,31 @@ namespace midilayout {
 
 std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
                               int clef, std::vector<int8_t>& memory) {
-    std::vector<THead> heads;
-    for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::size_t n = keys.size();
+    std::vector<int> letters(n), poses(n), alters(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        letters[k] = SpellLetter(keys[k] % 12, spell, k < lines.size() ? lines[k] : 0);
+        PlaceKey(keys[k], letters[k], clef, poses[k], alters[k]);
+    }
+    // Two keys of a chord are never written on one step (G and G sharp): a
+    // black key the key leaves open takes its other letter there (A flat).
+    for (std::size_t k = 0; k < n; ++k) {
+        const int pc = keys[k] % 12;
+        const bool black = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
+        if (!black || KeyLetter(pc, spell) >= 0 || std::count(poses.begin(), poses.end(), poses[k]) < 2)
+            continue;
+        int sharpLetter = 0, flatLetter = 0;
+        BlackKeyLetters(pc, sharpLetter, flatLetter);
         int pos = 0, alter = 0;
-        SpellKey(keys[k], spell, k < lines.size() ? lines[k] : 0, clef, pos, alter);
+        PlaceKey(keys[k], letters[k] == sharpLetter ? flatLetter : sharpLetter, clef, pos, alter);
+        if (std::count(poses.begin(), poses.end(), pos) == 0) {
+            poses[k] = pos;
+            alters[k] = alter;
+        }
+    }
+    std::vector<THead> heads;
+    for (std::size_t k = 0; k < n; ++k) {
+        const int pos = poses[k], alter = alters[k];
         const std::size_t slot = static_cast<std::size_t>(std::clamp(pos + 64, 0, 127));
         const int step = ((pos % 7) + 7 + (clef == -2 ? 12 : 0)) % 7;
         const int inForce = memory[slot] != 99 ? memory[slot] : KeyAlteration(StepLetter(step), spell.sharps);

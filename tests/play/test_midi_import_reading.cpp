@@ -173,6 +173,18 @@ std::vector<std::string> HeadsOf(const std::vector<std::string>& written) {
     return heads;
 }
 
+// The notes, then a whole-note chord of the keys in the bar after them.
+std::vector<TFileNote> ChordAfter(std::vector<TFileNote> notes, std::initializer_list<int> keys) {
+    long end = 0;
+    for (const TFileNote& n : notes)
+        end = std::max(end, n.on + n.len);
+    const long bar = 4 * kPpq;
+    const long at = (end + bar - 1) / bar * bar;
+    for (int k : keys)
+        notes.push_back({at, bar, k});
+    return notes;
+}
+
 // Quarters of the keys, one after the other (0 a quarter's silence).
 std::vector<TFileNote> Quarters(std::initializer_list<int> keys, long length = kPpq) {
     std::vector<TFileNote> out;
@@ -317,6 +329,10 @@ TEST_F(MidiImportReading, APitchIsSpeltOneWayUnlessTheLineMovesThroughIt) {
          {"D4", "F4", "G#3", "A3", "E4", "D4", "G3", "Gn3", "D4"}},
         {"C major: chromatic lines", Quarters({62, 63, 64, 0, 64, 63, 62, 0}), 0,
          {"D4", "D#4", "E4", "E4", "Eb4", "D4"}},
+        // The passage spells G sharp, but a chord of G and G sharp writes
+        // its two heads on two steps.
+        {"D minor: a chord of a semitone", ChordAfter(Quarters({57, 56, 57, 0, 57, 56, 57, 0}), {55, 56}), -1,
+         {"A3", "G#3", "A3", "A3", "G#3", "A3", "G3+Ab3"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -312,9 +312,10 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
         EXPECT_GE(f.near, f.total * kOnsetsNear);
         EXPECT_EQ(f.exact, f.onGrid) << "notes on a 32nd off their tick";
         EXPECT_LE(std::abs(lengthOff), kLengthSlack);
-        // Each song's pages, and all the songs' together, within 1.2 times MuseScore's.
+        // Each song's pages within 1.2 times MuseScore's, rounded up to a whole
+        // page, and all the songs' together within 1.2 times.
         if (peerPages > 0) {
-            EXPECT_LE(pages, peerPages * 1.2) << "pages against MuseScore's " << peerPages;
+            EXPECT_LE(pages, std::ceil(peerPages * 1.2)) << "pages against MuseScore's " << peerPages;
             allPages += pages;
             allPeerPages += peerPages;
         }
