@@ -21,6 +21,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "tests/play/TQMidiBytes.h"
+#include "tests/play/TQMidiPathTest.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
@@ -69,19 +70,8 @@ std::string FileOf(const std::vector<TFileNote>& notes, int num = 4, int denPowe
     return SmfFile(0, kPpq, {t});
 }
 
-class MidiImportReading : public ::testing::Test {
+class MidiImportReading : public tqtest::TMidiPathTest {
   protected:
-    void SetUp() override {
-        SetMessageBoxes(&boxes_);
-        MIDIImportHooks() = {};
-        MIDIExportHooks() = {};
-        frmPlay = &play_;
-    }
-    void TearDown() override {
-        std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
-        frmPlay = nullptr;
-        SetMessageBoxes(nullptr);
-    }
     bool Import(const std::string& bytes) {
         path_ = (dir_ / "in.mid").string();
         tqtest::WriteBytesFile(path_, bytes);
@@ -150,17 +140,9 @@ class MidiImportReading : public ::testing::Test {
         EXPECT_TRUE(SaveMIDIFile(out));
         const tqtest::TMidoFile read = tqtest::ReadWithMido(out);
         EXPECT_TRUE(read.ok) << read.text;
-        std::vector<std::tuple<long, int, long>> notes;
-        for (const tqtest::TMidoNote& n : read.notes)
-            notes.push_back({n.on * kPpq / read.ticksPerBeat, n.key, n.length * kPpq / read.ticksPerBeat});
-        std::sort(notes.begin(), notes.end());
-        return notes;
+        return tqtest::NotesInTicks(read, kPpq);
     }
 
-    TScoreFixture fx_{60, 40};
-    TPlayState play_;
-    TMessageRecorder boxes_;
-    tqtest::TempDir dir_;
     std::string path_;
 };
 

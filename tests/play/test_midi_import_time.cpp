@@ -17,6 +17,7 @@
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
+#include "tests/play/TQMidiPathTest.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
@@ -26,21 +27,8 @@ namespace {
 // A note as the export holds it: onset and length in beats, key.
 using TBeatNote = std::tuple<double, int, double>;
 
-class MidiImportTimeTest : public ::testing::Test {
+class MidiImportTimeTest : public tqtest::TMidiPathTest {
   protected:
-    void SetUp() override {
-        SetMessageBoxes(&boxes_);
-        MIDIImportHooks() = {};
-        MIDIExportHooks() = {};
-        frmPlay = &play_;
-        GroupRows.clear();
-    }
-    void TearDown() override {
-        std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
-        frmPlay = nullptr;
-        SetMessageBoxes(nullptr);
-        GroupRows.clear();
-    }
     // Writes the file from a mido script body (see tqtest::WriteWithMido),
     // imports it, exports the score and reads the export: its notes in order
     // of onset and key.
@@ -53,16 +41,11 @@ class MidiImportTimeTest : public ::testing::Test {
         const tqtest::TMidoFile read = tqtest::ReadWithMido(out);
         EXPECT_TRUE(read.ok) << read.text;
         std::vector<TBeatNote> notes;
-        for (const tqtest::TMidoNote& n : read.notes)
-            notes.push_back({double(n.on) / read.ticksPerBeat, n.key, double(n.length) / read.ticksPerBeat});
-        std::sort(notes.begin(), notes.end());
+        const double beat = read.ticksPerBeat;
+        for (const auto& [on, key, len] : tqtest::NotesInTicks(read, read.ticksPerBeat))
+            notes.push_back({double(on) / beat, key, double(len) / beat});
         return notes;
     }
-
-    TScoreFixture fx_{60, 40};
-    TPlayState play_;
-    TMessageRecorder boxes_;
-    tqtest::TempDir dir_;
 };
 
 std::string Describe(const std::vector<TBeatNote>& notes) {

@@ -27,6 +27,7 @@
 #include "play/modTQPlayState.h"
 #include "tests/play/TQMidiBytes.h"
 #include "tests/play/TQMidiFake.h"
+#include "tests/play/TQMidiPathTest.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
@@ -69,23 +70,8 @@ TMidoFile ReadWithMido(const std::string& path) {
     return out;
 }
 
-class MidiWholePathTest : public ::testing::Test {
+class MidiWholePathTest : public tqtest::TMidiPathTest {
   protected:
-    void SetUp() override {
-        SetMessageBoxes(&boxes_);
-        SetMessageByIdHandler(nullptr);
-        MIDIImportHooks() = {};
-        MIDIExportHooks() = {};
-        frmPlay = &play_;
-        GroupRows.clear();
-    }
-    void TearDown() override {
-        // The key read by the last play-list build must not spell other tests' notes.
-        std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
-        frmPlay = nullptr;
-        SetMessageBoxes(nullptr);
-        GroupRows.clear();
-    }
     bool Import(const std::string& bytes, const std::string& name = "in.mid") {
         path_ = (dir_ / name).string();
         tqtest::WriteBytesFile(path_, bytes);
@@ -150,10 +136,6 @@ class MidiWholePathTest : public ::testing::Test {
         return n;
     }
 
-    TScoreFixture fx_{60, 40};
-    TPlayState play_;
-    TMessageRecorder boxes_;
-    tqtest::TempDir dir_;
     std::string path_;
 };
 
