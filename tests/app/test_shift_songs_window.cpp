@@ -343,7 +343,8 @@ protected:
     }
 
     // The songs of a list in one of kChunks parts (under the sanitizers
-    // every sixth song only): the list's first song with every interval
+    // every sixth song only, or where its import does not hold every note
+    // the next one that does): the list's first song with every interval
     // (not under the sanitizers), each other one with one interval up and down.
     void RunAll(const std::vector<TSong>& songs, const char* writer, int chunk = 0, int chunks = 1,
                 bool allOnEvery = false) {
@@ -354,8 +355,12 @@ protected:
             if (int((i / kEvery) % size_t(chunks)) != chunk)
                 continue;
             ++taken;
-            SCOPED_TRACE(songs[i].name);
-            run += RunSong(songs[i], allOnEvery || (i == 0 && kEvery == 1), i) ? 1 : 0;
+            bool ran = false;
+            for (size_t j = i; j < std::min(i + kEvery, songs.size()) && !ran; ++j) {
+                SCOPED_TRACE(songs[j].name);
+                ran = RunSong(songs[j], allOnEvery || (j == 0 && kEvery == 1), j);
+            }
+            run += ran ? 1 : 0;
         }
         std::printf("%s, part %d: %d songs, %d run, %d without notes, %d whose import does not hold every note, "
                     "%d transpositions out of the keys' range\n",
