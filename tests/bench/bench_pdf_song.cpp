@@ -73,19 +73,26 @@ bool ExportAllPages(TfrmMainTQ& w, const std::string& pdf) {
 
 int PageCount(TfrmMainTQ& w) { return static_cast<int>(w.PageSets[0].size()); }
 
-// A song of six Western pages and more: a piano and a band.
-void ExportPdfImportedSong(benchmark::State& state, const char* song) {
+// The window with an openmsx song imported; none (the benchmark skipped,
+// with the reason) when the song is not installed or does not import.
+std::unique_ptr<TfrmMainTQ> WindowWithSongOrSkip(benchmark::State& state, const char* song) {
     const std::filesystem::path midi = std::filesystem::path("/usr/share/games/openttd/baseset/openmsx") / song;
     if (!std::filesystem::exists(midi)) {
         state.SkipWithError("the openmsx songs are not installed");
-        return;
+        return nullptr;
     }
-    tqtest::TempDir dir;
     auto w = WindowWithSong(midi.string());
-    if (!w) {
+    if (!w)
         state.SkipWithError("the import failed");
+    return w;
+}
+
+// A song of six Western pages and more: a piano and a band.
+void ExportPdfImportedSong(benchmark::State& state, const char* song) {
+    auto w = WindowWithSongOrSkip(state, song);
+    if (!w)
         return;
-    }
+    tqtest::TempDir dir;
     const std::string pdf = (dir.path() / "song.pdf").string();
     for (auto _ : state)
         if (!ExportAllPages(*w, pdf))
@@ -103,17 +110,10 @@ void ExportPdfImportedSong(benchmark::State& state, const char* song) {
 // the export's resolution and paper, painted straight with Qt: one glyph of
 // the music font and one line under it in every cell that holds anything.
 void Floor_PdfPaintCells(benchmark::State& state, const char* song) {
-    const std::filesystem::path midi = std::filesystem::path("/usr/share/games/openttd/baseset/openmsx") / song;
-    if (!std::filesystem::exists(midi)) {
-        state.SkipWithError("the openmsx songs are not installed");
+    auto w = WindowWithSongOrSkip(state, song);
+    if (!w)
         return;
-    }
     tqtest::TempDir dir;
-    auto w = WindowWithSong(midi.string());
-    if (!w) {
-        state.SkipWithError("the import failed");
-        return;
-    }
     const std::string pdf = (dir.path() / "floor.pdf").string();
     const TLayer& pages = w->PageSets[0];
     auto paint = [&] {
