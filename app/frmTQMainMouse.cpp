@@ -203,19 +203,17 @@ bool TfrmMainTQ::ClickLeft(Qt::KeyboardModifiers shift, int x, int y) {
         MarkSelection();
     } else if (IsOutsideHorizontally(x, y)) {
         return ClickBesideRows(shift, x, y);
-    } else if (ShiftHeld(shift) && CtrlHeld(shift)) {
-        MarkSelection();
-        PointToCell(SelCol0, SelRow0, x, y);
-        SelCol1 = SelCol0;
-        SelRow0 = 0;
-        SelRow1 = Rows - 1;
-        MarkSelection();
     } else if (ShiftHeld(shift)) {
+        // Shift selects the clicked cell's row whole, Shift+Ctrl its column.
+        const bool column = CtrlHeld(shift);
         MarkSelection();
         PointToCell(SelCol0, SelRow0, x, y);
-        SelRow1 = SelRow0;
-        SelCol0 = 0;
-        SelCol1 = Cols - 1;
+        SelCol1 = column ? SelCol0 : Cols - 1;
+        SelRow1 = column ? Rows - 1 : SelRow0;
+        if (column)
+            SelRow0 = 0;
+        else
+            SelCol0 = 0;
         MarkSelection();
     } else if (AltHeld(shift) || DoubleClickPending) {
         DrawCurrentSelection(&DrawEngine);

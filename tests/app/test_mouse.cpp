@@ -165,6 +165,12 @@ TEST_F(MouseTest, MarginsSelectColumnsRowsAndThePage) {
     EXPECT_EQ(Sel(), (Sel4{0, 4, w->Cols - 1, 4})) << "a row";
     Click(QPoint(static_cast<int>(0.5 * l), static_cast<int>(0.5 * t)));
     EXPECT_EQ(Sel(), (Sel4{0, 0, w->Cols - 1, w->Rows - 1})) << "the corner selects the page";
+
+    // Inside the grid, Shift selects the clicked cell's row, Shift+Ctrl its column.
+    Click(QPoint(l + 5 * v + v / 2, t + 3 * u + u / 2), Qt::ShiftModifier);
+    EXPECT_EQ(Sel(), (Sel4{0, 3, w->Cols - 1, 3})) << "Shift: the row";
+    Click(QPoint(l + 5 * v + v / 2, t + 3 * u + u / 2), Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier));
+    EXPECT_EQ(Sel(), (Sel4{5, 0, 5, w->Rows - 1})) << "Shift+Ctrl: the column";
 }
 
 TEST_F(MouseTest, AltClickLeftOfTheGridTogglesTheRowHighlight) {
