@@ -74,13 +74,7 @@ void TPlayState::BorrowGraceTime(std::vector<TPlayItem>& list, size_t first, int
     }
 }
 
-bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff, bool merge) {
-    const int st = Staff16(staff);
-    // 1.
-    const TCell* found = PeekCell(column, row);
-    if (!found)
-        return !items.empty();
-    const TCell& cell = *found;
+TPlayItem TPlayState::FreshCellItem(int column, int row, int staff) const {
     static const TPlayItem kFresh;
     TPlayItem item = kFresh; // a copy is cheaper than setting up 32 note slots
     item.Notes[0].Pitch = -1;
@@ -91,6 +85,125 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
     item.Page = frmMainTQ ? frmMainTQ->CurPage : 0;
     item.Col = column;
     item.Row = GroupRows.empty() ? row : GroupRows.front().row;
+    return item;
+}
+
+void TPlayState::AfterNoteCell(int column, int row, std::vector<TPlayItem>& items, int staff, bool arpeggio) {
+    if (row > 0 && !PlayList.empty()) {
+        const TCell* up = CellAtAddress(column, row - 1);
+        if (up && up->cellType == ctSymbol)
+            AccentLastItem(*up);
+    }
+    if (!ScanOrnamentSymbols(column, row, 1, items, staff))
+        ScanOrnamentSymbols(column, row, 2, items, staff);
+    if (arpeggio && StartArpeggio(column, row, items, staff))
+        items.clear();
+}
+
+void TPlayState::StartTupletMark(const TCell& cell, int column, int row, int level, int staff) {
+    const int st = Staff16(staff);
+    TTupletRec& active = ActiveTuplet[LayerBase() + st];
+    const int count = CountNotesInSpan(column, row, cell.iEnd, CurLayer);
+    active.Flag = 1;
+    active.Left = static_cast<int8_t>(std::clamp(count, -128, 127));
+    active.LastCol = static_cast<int16_t>(cell.iEnd);
+    FindTripletAgainstPair(column, row, cell.iEnd, level, staff);
+    active.Factor = TupletFactor(count);
+    if ((level == 1 || level == 2) && TitleSymbol43) {
+        TTupletRec pending = active;
+        pending.LastCol = static_cast<int16_t>(level);
+        PendingTuplet[st] = pending;
+        const size_t s = static_cast<size_t>(st);
+        if (s < GroupRows.size() && GroupRows[s].hasSystemMark && st < kPlayStaves - 1)
+            PendingTuplet[st + 1] = pending;
+        else if (st > 0 && GroupRows.size() > s && GroupRows[s - 1].hasSystemMark)
+            PendingTuplet[st - 1] = pending;
+    }
+}
+
+void TPlayState::NoteCellItems(const TCell& cell, int column, int row, TPlayItem& item, std::vector<TPlayItem>& items,
+                               int staff, bool merge, bool west) {
+    const int st = Staff16(staff);
+    int n = 1;
+    if (IsShrinkCell(cell)) {
+        CompressedCellToItems(cell, column, items, staff);
+    } else if (west) {
+        WestStepDuration(column, cell, item, staff);
+        n = WestCellNotes(item, cell, staff);
+        if (BorrowedTime > 0 && BorrowStaff == st) {
+            // Grace notes before the first note of the piece took this note's time.
+            const int take = std::min(BorrowedTime, item.Duration / 2);
+            item.Duration -= take;
+            for (int k = 0; k < n && k < kPlayNoteSlots; ++k)
+                item.Notes[k].Length -= take;
+            BorrowedTime = 0;
+            BorrowApplied = 1;
+        }
+    } else {
+        TPNote& slot = item.Notes[0];
+        const bool rest = cell.Note == '0';
+        if (cell.Note == 'x' || cell.Note == 'X' || rest) {
+            slot.Pitch = 0;
+            slot.Octave = 0;
+            // A percussion note sounds on the drums.
+            slot.Percussion = !rest;
+        } else {
+            JianpuNotePitch(cell.Note, cell.dot, cell.Attr, column, staff, slot);
+        }
+        slot.Volume = rest ? 0 : NoteVolume(cell);
+        slot.Velocity = rest ? 0 : NoteVelocity(cell);
+        item.Duration = JianpuCellDuration(cell.UL, column, row, cell.Attr, cell.option, staff, cell.playDur);
+        slot.Length = item.Duration;
+    }
+    if (n < kPlayNoteSlots)
+        item.Notes[std::max(n, 0)].Pitch = -1;
+    item.Volume = 127;
+    item.Kind = pkNotes;
+    item.Hold = Echo;
+    if (merge && !items.empty())
+        MergeNotes(items.front(), item);
+    else
+        AppendPlayItem(items, item);
+    AfterNoteCell(column, row, items, staff, west);
+}
+
+void TPlayState::ReleaseQueuedSmallNotes(int column, const TPlayItem& item, std::vector<TPlayItem>& items, int staff) {
+    // At most two per column.
+    const int st = Staff16(staff);
+    TShrinkRec& shrink = ShrinkRecs[st];
+    if (shrink.Col + 1 != column || shrink.Items.empty())
+        return;
+    TieRecord[LayerBase() + st].Item = -1;
+    TPlayItem q = item;
+    const TPNote first = shrink.Items.front().Notes[0];
+    q.Duration = first.Length;
+    q.Volume = 127;
+    q.Kind = pkNotes;
+    q.Notes[1].Pitch = -1;
+    if (items.empty()) {
+        q.Notes[0] = first;
+        AppendPlayItem(items, q);
+    } else {
+        AppendNote(items.front(), first);
+    }
+    shrink.Items.erase(shrink.Items.begin());
+    if (!shrink.Items.empty()) {
+        q.Notes[0] = shrink.Items.front().Notes[0];
+        q.Notes[1].Pitch = -1;
+        AppendPlayItem(items, q);
+        shrink.Items.erase(shrink.Items.begin());
+    }
+    shrink.Col = shrink.Items.empty() ? -1 : column;
+}
+
+bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff, bool merge) {
+    const int st = Staff16(staff);
+    // 1.
+    const TCell* found = PeekCell(column, row);
+    if (!found)
+        return !items.empty();
+    const TCell& cell = *found;
+    TPlayItem item = FreshCellItem(column, row, staff);
     const bool west = static_cast<size_t>(st) < GroupRows.size() && GroupRows[static_cast<size_t>(st)].isWest;
     // 2. Tuplets.
     TTupletRec& active = ActiveTuplet[LayerBase() + st];
@@ -106,18 +219,6 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
     if (cell.cellType == ctJianpu && (cell.Note == kJianpuDot || cell.Note == kJianpuDash) &&
         cell.westChordArray().empty() && cell.CompressNotes().empty())
         return true;
-
-    auto afterNote = [&](bool arpeggio) {
-        if (row > 0 && !PlayList.empty()) {
-            const TCell* up = CellAtAddress(column, row - 1);
-            if (up && up->cellType == ctSymbol)
-                AccentLastItem(*up);
-        }
-        if (!ScanOrnamentSymbols(column, row, 1, items, staff))
-            ScanOrnamentSymbols(column, row, 2, items, staff);
-        if (arpeggio && StartArpeggio(column, row, items, staff))
-            items.clear();
-    };
 
     bool toTail = false;
     // 6. Grace cells.
@@ -137,28 +238,12 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
                 return false;
         }
         // 8a. A tuplet mark on a note or rest.
-        if (IsTupletMarkCell(cell) && IsNoteOrRestCell(cell)) {
-            const int count = CountNotesInSpan(column, row, cell.iEnd, CurLayer);
-            active.Flag = 1;
-            active.Left = static_cast<int8_t>(std::clamp(count, -128, 127));
-            active.LastCol = static_cast<int16_t>(cell.iEnd);
-            FindTripletAgainstPair(column, row, cell.iEnd, level, staff);
-            active.Factor = TupletFactor(count);
-            if ((level == 1 || level == 2) && TitleSymbol43) {
-                TTupletRec pending = active;
-                pending.LastCol = static_cast<int16_t>(level);
-                PendingTuplet[st] = pending;
-                const size_t s = static_cast<size_t>(st);
-                if (s < GroupRows.size() && GroupRows[s].hasSystemMark && st < kPlayStaves - 1)
-                    PendingTuplet[st + 1] = pending;
-                else if (st > 0 && GroupRows.size() > s && GroupRows[s - 1].hasSystemMark)
-                    PendingTuplet[st - 1] = pending;
-            }
-        }
+        if (IsTupletMarkCell(cell) && IsNoteOrRestCell(cell))
+            StartTupletMark(cell, column, row, level, staff);
         if (!west && IsVerticalCell(cell)) {
             // 8b.
             AddJianpuVerticalItem(cell, column, items, staff, merge);
-            afterNote(true);
+            AfterNoteCell(column, row, items, staff, true);
         } else if (cell.markType == kBarRestMark ||
                    (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
                     LeadsSilentBar(column, row, staff))) {
@@ -181,50 +266,8 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
         } else if (IsBarLineCell(cell)) {
             MeasureAccidentals[st].clear();
         } else if (IsNoteOrRestCell(cell)) {
-            // 8h / 8i.
-            int n = 1;
-            if (IsShrinkCell(cell)) {
-                CompressedCellToItems(cell, column, items, staff);
-            } else if (west) {
-                WestStepDuration(column, cell, item, staff);
-                n = WestCellNotes(item, cell, staff);
-                if (BorrowedTime > 0 && BorrowStaff == st) {
-                    // Grace notes before the first note of the piece took this note's time.
-                    const int take = std::min(BorrowedTime, item.Duration / 2);
-                    item.Duration -= take;
-                    for (int k = 0; k < n && k < kPlayNoteSlots; ++k)
-                        item.Notes[k].Length -= take;
-                    BorrowedTime = 0;
-                    BorrowApplied = 1;
-                }
-            } else {
-                TPNote& slot = item.Notes[0];
-                const bool rest = cell.Note == '0';
-                if (cell.Note == 'x' || cell.Note == 'X' || rest) {
-                    slot.Pitch = 0;
-                    slot.Octave = 0;
-                    // A percussion note sounds on the drums.
-                    slot.Percussion = !rest;
-                } else {
-                    JianpuNotePitch(cell.Note, cell.dot, cell.Attr, column, staff, slot);
-                }
-                slot.Volume = rest ? 0 : NoteVolume(cell);
-                slot.Velocity = rest ? 0 : NoteVelocity(cell);
-                item.Duration = JianpuCellDuration(cell.UL, column, row, cell.Attr, cell.option, staff, cell.playDur);
-                slot.Length = item.Duration;
-            }
-            // 8j.
-            if (n < kPlayNoteSlots)
-                item.Notes[std::max(n, 0)].Pitch = -1;
-            item.Volume = 127;
-            item.Kind = pkNotes;
-            item.Hold = Echo;
-            if (merge && !items.empty())
-                MergeNotes(items.front(), item);
-            else
-                AppendPlayItem(items, item);
-            // 8k.
-            afterNote(west);
+            // 8h - 8k.
+            NoteCellItems(cell, column, row, item, items, staff, merge, west);
         } else if (cell.cellType == ctSymbol && IsKeyAccidentalCode(cell.Note)) {
             // 8l. A sharp, flat or natural written as a symbol holds for the bar.
             const int code = cell.Note == 14 ? 1 : cell.Note == 15 ? 2 : 3;
@@ -234,31 +277,8 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             RememberAccidentalCode(code, static_cast<int>(std::trunc(cell.yAdj)), clef, staff);
         }
     }
-    // 9a. Queued small notes: at most two per column.
-    TShrinkRec& shrink = ShrinkRecs[st];
-    if (shrink.Col + 1 == column && !shrink.Items.empty()) {
-        TieRecord[LayerBase() + st].Item = -1;
-        TPlayItem q = item;
-        const TPNote first = shrink.Items.front().Notes[0];
-        q.Duration = first.Length;
-        q.Volume = 127;
-        q.Kind = pkNotes;
-        q.Notes[1].Pitch = -1;
-        if (items.empty()) {
-            q.Notes[0] = first;
-            AppendPlayItem(items, q);
-        } else {
-            AppendNote(items.front(), first);
-        }
-        shrink.Items.erase(shrink.Items.begin());
-        if (!shrink.Items.empty()) {
-            q.Notes[0] = shrink.Items.front().Notes[0];
-            q.Notes[1].Pitch = -1;
-            AppendPlayItem(items, q);
-            shrink.Items.erase(shrink.Items.begin());
-        }
-        shrink.Col = shrink.Items.empty() ? -1 : column;
-    }
+    // 9a. Queued small notes.
+    ReleaseQueuedSmallNotes(column, item, items, staff);
     // 9b. End of the group-wide tuplet scan: one level shorter.
     if ((TupletScanState == 1 || TupletScanState == 2) && column == TupletScanEnd && items.size() == 1) {
         int d = JianpuCellDuration(TupletScanLevel + 1, column, row, 0, -1, -1, -1);

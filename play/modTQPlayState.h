@@ -512,6 +512,15 @@ public:
     bool LeadsSilentBar(int column, int row, int staff) const;
     // The per-cell builder: chooses the converter for the cell and keeps the staff's state.
     bool BuildStaffCellItems(int column, int row, std::vector<TPlayItem>& items, int staff, bool merge);
+    // Its steps: a blank item for the cell; what follows a sounding cell (an
+    // accent above, ornaments, an arpeggio); a tuplet mark starting its span;
+    // a note or rest cell into items; the small notes queued for this column.
+    TPlayItem FreshCellItem(int column, int row, int staff) const;
+    void AfterNoteCell(int column, int row, std::vector<TPlayItem>& items, int staff, bool arpeggio);
+    void StartTupletMark(const TCell& cell, int column, int row, int level, int staff);
+    void NoteCellItems(const TCell& cell, int column, int row, TPlayItem& item, std::vector<TPlayItem>& items,
+                       int staff, bool merge, bool west);
+    void ReleaseQueuedSmallNotes(int column, const TPlayItem& item, std::vector<TPlayItem>& items, int staff);
     // A dotted note against plain values in a two-staff group: the last step takes the shorter value.
     void AlignDottedPair(int column, int staff);
     bool WestTieAlreadyLengthened(int column, int row, int staff) const;
