@@ -105,8 +105,41 @@ std::vector<std::vector<TMIDIReader::TRawNote>> TMIDIReader::RawNotesByStaff(con
                 once.push_back(r);
         }
         list = std::move(once);
+        JoinStrums(list);
     }
     return byStaff;
+}
+
+void TMIDIReader::JoinStrums(std::vector<TRawNote>& list) {
+    // A strum lies within a 32nd of the grid point its first key stands on
+    // (so each key sounds within 1/8 beat of where the file strikes it), strikes
+    // each key once, and holds every key together for at least a 32nd and
+    // twice as long as the strum takes: a run or a grace, let go as the next
+    // key comes, is no chord.
+    auto onStep = [](double on) { return std::abs(on / kStep - std::round(on / kStep)) < 1e-9; };
+    for (std::size_t i = 0; i < list.size();) {
+        const double first = list[i].on;
+        const double base = std::min(first, static_cast<double>(Snap(first, kStep)));
+        std::size_t end = i + 1;
+        while (end < list.size() && list[end].on - base < kStep &&
+               (list[end].on == first || !onStep(list[end].on)) &&
+               std::none_of(list.begin() + static_cast<std::ptrdiff_t>(i),
+                            list.begin() + static_cast<std::ptrdiff_t>(end),
+                            [&](const TRawNote& r) { return r.key == list[end].key; }))
+            ++end;
+        // The longest run of those keys that sounds together long enough.
+        for (; end > i + 1; --end) {
+            const double last = list[end - 1].on;
+            double together = std::numeric_limits<double>::max();
+            for (std::size_t k = i; k < end; ++k)
+                together = std::min(together, list[k].off - last);
+            if (last > first && together >= std::max<double>(kStep, 2 * (last - first)))
+                break;
+        }
+        for (std::size_t k = i + 1; k < end; ++k)
+            list[k].on = first;
+        i = end;
+    }
 }
 
 std::vector<std::pair<int64_t, int>> TMIDIReader::BarLengthsInUnits() const {

@@ -352,6 +352,11 @@ private:
     // and than a quarter of the note) or a little after (a legato overlap as
     // short). The onsets stay.
     static void ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets);
+    // Moves the later keys of a strummed chord (keys struck one after another
+    // within a 32nd of where the first stands on the grid, and held together)
+    // to the first key's onset: the chord is written once, where its first key
+    // is struck. A key standing on a 32nd of the beat keeps its onset.
+    static void JoinStrums(std::vector<TRawNote>& list);
     // Drops the triplet spans that another staff's items cross off their grid
     // (every span with `all`); true when any was dropped.
     bool DropClashingTriplets(const std::vector<TBarPlan>& bars, bool all);

@@ -324,3 +324,43 @@ TEST_F(MidiImportReading, APitchIsSpeltOneWayUnlessTheLineMovesThroughIt) {
 }
 
 } // namespace
+
+// Strummed chords: the keys of one chord struck a few ticks apart (a guitar's
+// strum, a rolled piano chord) and held together. Before, the onset grid cut
+// each strum into a 32nd chord tied on to the rest of its keys. Now each is
+// one chord at its first key's onset, of the value the keys are held; the
+// export strikes every key once there, within 1/8 beat of where the file
+// strikes it. A key let go as the next is struck (a grace) is no chord: it
+// keeps its own onset, as before.
+TEST_F(MidiImportReading, AStrummedChordIsOneChordAtItsFirstKey) {
+    struct TCase {
+        const char* what;
+        std::vector<TFileNote> notes;
+        std::vector<std::string> written;
+        std::vector<std::tuple<long, int, long>> exported; // onset, key, length in ticks
+    };
+    const std::vector<TCase> cases = {
+        {"a half and a quarter strummed up the keys, a quarter down them from a little late",
+         {{0, 960, 60}, {18, 942, 64}, {36, 924, 67}, {54, 906, 72},
+          {960, 480, 59}, {980, 460, 62}, {1000, 440, 67},
+          {1445, 475, 71}, {1465, 455, 67}, {1485, 435, 62}},
+         {"C4+E4+G4+C5h", "B3+D4+G4q", "D4+G4+B4q", "|"},
+         {{0, 60, 960}, {0, 64, 960}, {0, 67, 960}, {0, 72, 960},
+          {960, 59, 480}, {960, 62, 480}, {960, 67, 480},
+          {1440, 62, 480}, {1440, 67, 480}, {1440, 71, 480}}},
+        {"two keys struck either side of the middle of a 32nd",
+         {{25, 935, 60}, {35, 925, 67}, {960, 960, 64}},
+         {"C4+G4h", "E4h", "|"},
+         {{0, 60, 960}, {0, 67, 960}, {960, 64, 960}}},
+        {"a quick note let go as the next is struck is no chord",
+         {{0, 40, 62}, {40, 440, 60}, {480, 1440, 64}},
+         {"D4t", "C4e..", "E4q~", "E4h", "|"},
+         {{0, 62, 60}, {60, 60, 420}, {480, 64, 1440}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(FileOf(c.notes)));
+        EXPECT_EQ(Written(), c.written) << Join(Written());
+        EXPECT_EQ(Exported(), c.exported);
+    }
+}
