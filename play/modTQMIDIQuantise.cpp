@@ -10,7 +10,8 @@
 // that grid too, or to 64ths in an eighth whose onsets stand on them and
 // that the 32nds cannot hold apart; a note the grid would put on the onset of
 // the note before it keeps an onset of its own; a short gap before the next
-// onset of a staff is given to the note before it.
+// onset of a staff is given to the note before it; the keys of a strummed
+// chord are one chord at its first key's onset.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
