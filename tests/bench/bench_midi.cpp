@@ -35,7 +35,9 @@
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 5
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later_and_fresh <= 1.5
 // goal not met yet: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 1.5
-// goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 1
+// The list of the 200-page score takes about a quarter of the score's memory
+// (0.27; 0.71 while every item held its 32 note slots).
+// goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 0.4
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
