@@ -357,8 +357,11 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     // 12.
     BuildGroupPlayLists();
     // The list holds no more memory than its items need (an estimate far
-    // above them gives the rest back).
-    if (PlayList.capacity() > PlayList.size() + PlayList.size() / 4 + 64)
+    // above them gives the rest back). What the first size's rounding to
+    // whole large pages adds is kept: giving it back would copy the list
+    // into fresh memory again.
+    const std::size_t spareBytes = (PlayList.capacity() - PlayList.size()) * sizeof(TPlayItem);
+    if (PlayList.capacity() > PlayList.size() + PlayList.size() / 4 + 64 && spareBytes > kLargePageBytes)
         PlayList.shrink_to_fit();
     return true;
 }

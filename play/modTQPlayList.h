@@ -10,11 +10,15 @@
 // speed 100 %, one unit lasts 60 x 0.01302083 = 0.78125 ms, so 1280 units (a
 // quarter note) last one second. Both are 32-bit: a whole note at a slow tempo
 // needs more than 16 bits.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // One note to sound. Its fields are laid out in 12 bytes: a play list holds
-// 32 of them an item, for every step of the score.
+// up to 32 of them an item, for every step of the score.
 struct TPNote {
     int8_t Octave = 0;   // relative to the middle octave; -4..4 playable (0 holds middle C)
     int8_t Pitch = -1;   // pitch class 0..11; -1 ends the item's note list; 12 and above are skipped
@@ -37,6 +41,72 @@ static_assert(sizeof(TPNote) == 12);
 inline constexpr uint8_t kTieContinues = 3;
 inline constexpr int kPlayNoteSlots = 32;
 
+// The 32 note slots of a play item. Most steps sound a few notes: the first
+// slots are held in the item itself, the others in a block of their own that
+// is made when one of them is first written (until then they read as free
+// slots, Pitch -1). A play list of a long score thus takes a fraction of the
+// memory 32 slots an item would, and the first list of a process, which the
+// system must hand fresh memory for, is built in little more time than a
+// later one. Copies are deep; equality compares all 32 slots.
+class TNoteSlots {
+public:
+    static constexpr int kHeld = 8; // slots held in the item itself
+    TNoteSlots() = default;
+    TNoteSlots(const TNoteSlots& o) : held_(o.held_), more_(o.more_ ? Copy(*o.more_) : nullptr) {}
+    TNoteSlots(TNoteSlots&&) noexcept = default;
+    TNoteSlots& operator=(const TNoteSlots& o) {
+        if (this != &o) {
+            held_ = o.held_;
+            if (!o.more_)
+                more_.reset();
+            else if (more_)
+                *more_ = *o.more_;
+            else
+                more_ = Copy(*o.more_);
+        }
+        return *this;
+    }
+    TNoteSlots& operator=(TNoteSlots&&) noexcept = default;
+    // Slot i (0..31); writing a slot past the held ones makes their block.
+    TPNote& operator[](int i) { return i < kHeld ? held_[static_cast<std::size_t>(i)] : More()[Index(i)]; }
+    const TPNote& operator[](int i) const {
+        if (i < kHeld)
+            return held_[static_cast<std::size_t>(i)];
+        return more_ ? (*more_)[Index(i)] : kFreeSlot;
+    }
+    // The bytes held outside the item (the block of the later slots).
+    std::size_t BytesApart() const { return more_ ? sizeof(TMore) : 0; }
+    // Takes slot k out: the later slots move down one, the last becomes free.
+    void Remove(int k) {
+        const int last = more_ ? kPlayNoteSlots - 1 : kHeld - 1; // past it every slot is free
+        for (int i = k; i < last; ++i)
+            (*this)[i] = std::as_const(*this)[i + 1];
+        if (k <= last)
+            (*this)[last] = TPNote();
+    }
+    bool operator==(const TNoteSlots& o) const {
+        if (held_ != o.held_)
+            return false;
+        for (int i = kHeld; i < kPlayNoteSlots; ++i)
+            if (!((*this)[i] == o[i]))
+                return false;
+        return true;
+    }
+
+private:
+    using TMore = std::array<TPNote, kPlayNoteSlots - kHeld>;
+    static inline const TPNote kFreeSlot{};
+    static std::size_t Index(int i) { return static_cast<std::size_t>(i - kHeld); }
+    static std::unique_ptr<TMore> Copy(const TMore& m) { return std::make_unique<TMore>(m); }
+    TMore& More() {
+        if (!more_)
+            more_ = std::make_unique<TMore>();
+        return *more_;
+    }
+    std::array<TPNote, kHeld> held_{};
+    std::unique_ptr<TMore> more_;
+};
+
 // Item kinds.
 enum TPlayKind : int8_t {
     pkNotes = 0,      // start the notes, wait Duration, release the notes that end here;
@@ -51,7 +121,7 @@ enum TPlayKind : int8_t {
 
 // One step of the play list.
 struct TPlayItem {
-    TPNote Notes[kPlayNoteSlots]; // in slot order, ended by the first Pitch -1
+    TNoteSlots Notes; // in slot order, ended by the first Pitch -1
     int32_t Page = 0;
     int32_t Col = 0;              // negative: an item with no cell of its own
     int32_t Row = 0;              // source row, or the row to highlight
@@ -65,6 +135,7 @@ struct TPlayItem {
     uint32_t Micros = 0;
     bool operator==(const TPlayItem&) const = default;
 };
+static_assert(sizeof(void*) != 8 || sizeof(TPlayItem) == 136, "a play item is 136 bytes: keep it small");
 
 // Notes before the first Pitch -1 (at most 32).
 int NoteCount(const TPlayItem& item);

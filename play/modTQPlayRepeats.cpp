@@ -239,8 +239,9 @@ void TPlayState::BeginTie(int itemIndex, int column, int row, int g) {
     t.StartCol = column;
     t.StartRow = row;
     t.Stamp = static_cast<int>(PlayList.size());
-    std::copy(std::begin(PlayList[static_cast<size_t>(itemIndex)].Notes),
-              std::end(PlayList[static_cast<size_t>(itemIndex)].Notes), std::begin(t.Notes));
+    const TNoteSlots& notes = PlayList[static_cast<size_t>(itemIndex)].Notes;
+    for (int k = 0; k < kPlayNoteSlots; ++k)
+        t.Notes[k] = notes[k];
 }
 
 bool TPlayState::IsSameTiedPitch(const TPNote& stored, const TPNote& note) const {
@@ -288,9 +289,7 @@ bool TPlayState::ExtendTiedNote(int column, int row, int added, const TPNote& no
             MarkSlotTied(slot);
             for (auto r = releases.rbegin(); r != releases.rend(); ++r) {
                 const auto [at, k] = *r;
-                TPNote* notes = PlayList[at].Notes;
-                std::copy(notes + k + 1, notes + kPlayNoteSlots, notes + k);
-                notes[kPlayNoteSlots - 1] = TPNote();
+                PlayList[at].Notes.Remove(k);
             }
             return true;
         }

@@ -12,7 +12,7 @@
 #endif
 
 namespace {
-constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kLargePage = kLargePageBytes;
 constexpr std::uintptr_t kPage = 4096;
 // What the allocator adds to a large block it maps on its own: its header
 // before the block, and its rounding of the size.

@@ -2,6 +2,9 @@
 // Advice to the system about a block of memory.
 #include <cstddef>
 
+// The size of a large page (on x86-64 Linux).
+inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
 // The block (fresh, about to be written whole, several megabytes) is mapped in
 // large pages where the system allows: it is then filled in a few steps
 // instead of one for every 4 KB page it touches. Does nothing on a block

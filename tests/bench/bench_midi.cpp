@@ -14,16 +14,17 @@
 // OUT), as the user's first Play or export does, then again; its time is the
 // first build's CPU time, and its counters the first build over the later one
 // and the list's memory over the score's. What the first build pays once is
-// its list's memory, fresh from the system (17 MB of large pages, which the
-// system clears before it hands them over): the child then times taking and
-// filling a block of that size the same way, its floor. On this machine a
-// fresh block of that size takes from 11 to 125 ms alone, against 12 ms for
-// a later build, so the first build stands at 1.5 to 2.6 times a later one;
-// beside the later build and the floor together it stands at about 1 time.
+// its list's memory, fresh from the system (6.3 MB of large pages, which the
+// system clears before it hands them over; 17 MB while every item held its
+// 32 note slots): the child then times taking and filling a block of that
+// size the same way, its floor. On this machine a fresh block costs from 0.5
+// to 7 ms a MB of CPU, the more the busier the machine, against 12 ms for a
+// whole later build; beside the later build and the floor together the first
+// build stands at about 1 time.
 //
 // goal: BM_FirstImportInProcess/iterations:1 <= 100 ms
 // goal: BM_RefuseSilenceOfHours <= 1 x BM_ImportSixThousandNotes
-// The first build fills the list's memory fresh: 17 MB for the 36,000 items
+// The first build fills the list's memory fresh: 6.3 MB for the 36,000 items
 // of the 200-page score, which the later builds find ready.
 // The export builds the play list and encodes it before it writes; on a quiet
 // disk the write alone takes under a millisecond, so the export stands at about
@@ -34,7 +35,9 @@
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 5
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later_and_fresh <= 1.5
 // goal not met yet: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 1.5
-// goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 1
+// The list of the 200-page score takes about a quarter of the score's memory
+// (0.27; 0.71 while every item held its 32 note slots).
+// goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 0.4
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -272,8 +275,8 @@ void BM_BuildTwoHundredPageList(benchmark::State& state) {
     TPlayState play;
     frmPlay = &play;
     play.PlayWest = true;
-    // The first build of a play state grows its list from nothing (36,000
-    // items of 400 bytes, all fresh memory); the figure is a build after it.
+    // The first build of a play state lays its list in fresh memory (36,000
+    // items of 136 bytes); the figure is a build after it.
     play.BuildPlayList(false);
     for (auto _ : state)
         benchmark::DoNotOptimize(play.BuildPlayList(false));
@@ -359,7 +362,9 @@ int PlayListChild(const char* report) {
     double start = ThreadSeconds();
     const bool built = play.BuildPlayList(false);
     const double firstMs = (ThreadSeconds() - start) * 1000.0;
-    const double listBytes = double(play.PlayList.capacity()) * double(sizeof(TPlayItem));
+    double listBytes = double(play.PlayList.capacity()) * double(sizeof(TPlayItem));
+    for (const TPlayItem& item : play.PlayList)
+        listBytes += double(item.Notes.BytesApart());
     start = ThreadSeconds();
     const bool again = play.BuildPlayList(false);
     const double laterMs = (ThreadSeconds() - start) * 1000.0;

@@ -150,6 +150,48 @@ class PlayWholePathBuildTest : public ::testing::Test {
     tqtest::TempDir dir_;
 };
 
+// ---------------------------------------------------------------- chords
+
+// A step sounds every note of its chord however many it holds: the first few
+// slots of a step are kept apart from the rest, and a chord of 7, 8, 9 or 12
+// notes crosses that boundary at each of its ends. The chord, a single note
+// and the chord again play and export every key at its onset.
+TEST_F(PlayWholePathBuildTest, AChordOfManyNotesSoundsEveryNote) {
+    const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79}; // C4 up by steps
+    for (int notes : {7, 8, 9, 12}) {
+        SCOPED_TRACE(notes);
+        std::string chord = "W:3@6";
+        for (int k = 1; k < notes; ++k)
+            chord += "+1";
+        TScoreFixture fx(20, 6);
+        TypeRows(fx, std::vector<std::pair<int, std::string>>{{1, "&G " + chord + " W:3@6 " + chord + " W:3@6 |"}});
+        std::vector<TSound> want;
+        std::vector<TFileNote> wantFile;
+        for (int step = 0; step < 4; ++step)
+            for (int k = 0; k < (step % 2 == 0 ? notes : 1); ++k)
+                want.push_back({step * Q, scale[k], Q});
+        auto heard = Build(true);
+        const auto byTimeAndKey = [](const TSound& a, const TSound& b) {
+            return std::tie(a.at, a.key) < std::tie(b.at, b.key);
+        };
+        std::sort(heard.begin(), heard.end(), byTimeAndKey);
+        EXPECT_EQ(heard, want);
+
+        const std::string path = (dir_ / "chords.mid").string();
+        ASSERT_TRUE(SaveMIDIFile(path));
+        int division = 0;
+        auto file = ReadWithMido(path, &division);
+        ASSERT_GT(division, 0);
+        for (const TSound& n : want)
+            wantFile.push_back({n.at / Q * division, n.key});
+        const auto byTickAndKey = [](const TFileNote& a, const TFileNote& b) {
+            return std::tie(a.tick, a.key) < std::tie(b.tick, b.key);
+        };
+        std::sort(file.begin(), file.end(), byTickAndKey);
+        EXPECT_EQ(file, wantFile);
+    }
+}
+
 // ---------------------------------------------------------------- keys
 
 TEST_F(PlayWholePathBuildTest, AWesternScoreAfterAJianpuOneSoundsAsWritten) {
