@@ -63,7 +63,8 @@ bool LargeStep() {
 // answer may take seconds on a busy machine: the window goes on meanwhile, and
 // the document is opened (or the user told there is no viewer) when it comes.
 // When the question cannot be asked at all, or goes unanswered for two minutes,
-// the desktop is left to try.
+// the desktop is left to try; with no xdg-utils at all and a desktop that
+// cannot open the file, the user is told that no program can show it.
 void TfrmMainTQ::OpenWhenDesktopHasViewer(const std::string& path, const char* mimeType) {
     if (viewerQuery_)
         return; // asked already: its answer opens the document
@@ -84,11 +85,14 @@ void TfrmMainTQ::OpenWhenDesktopHasViewer(const std::string& path, const char* m
         else
             MessageOkById(sidNoPdfViewer, path, mkError);
     });
-    connect(query, &QProcess::errorOccurred, this, [this, openWithDesktop](QProcess::ProcessError error) {
+    connect(query, &QProcess::errorOccurred, this, [this, path, file](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return; // a crash or a kill ends in finished()
+        // No xdg-utils to ask: when the desktop cannot open the file either,
+        // nothing here can show it.
         EndViewerQuery();
-        openWithDesktop();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            MessageOkById(sidNoPdfViewer, path, mkError);
     });
     connect(patience, &QTimer::timeout, this, [this, openWithDesktop] {
         EndViewerQuery();

@@ -161,6 +161,19 @@ void TMIDIReader::ReadBody() {
         ScoreTempo = 120;
 }
 
+bool TMIDIReader::ChunkTagAt(std::size_t at) const {
+    if (at > Data.size() || Data.size() - at < 8)
+        return false;
+    for (std::size_t k = 0; k < 4; ++k)
+        if (Data[at + k] < 0x20 || Data[at + k] > 0x7E)
+            return false;
+    return true;
+}
+
+bool TMIDIReader::TrackTagAt(std::size_t at) const {
+    return ChunkTagAt(at) && std::memcmp(Data.data() + at, "MTrk", 4) == 0;
+}
+
 void TMIDIReader::ReadTracks() {
     Tracks.clear();
     MetaList.clear();
@@ -168,6 +181,7 @@ void TMIDIReader::ReadTracks() {
     CutTracks.clear();
     TrackCount = 0;
     auto cut = [this](int first, int last) {
+        Damaged = true;
         if (!CutTracks.empty() && CutTracks.back().second + 1 >= first)
             CutTracks.back().second = std::max(CutTracks.back().second, last);
         else
@@ -175,25 +189,37 @@ void TMIDIReader::ReadTracks() {
     };
     // The tracks of a format-2 file are sequences that follow one another.
     int64_t start = 0;
-    while (TrackCount < DeclaredTracks) {
+    // The last track read ran to its chunk's end without an end-of-track event.
+    bool unended = false;
+    // Track chunks the header does not count (a damaged count) are read as well.
+    while (TrackCount < DeclaredTracks || (Format != 0 && TrackCount < UINT16_MAX && TrackTagAt(Pos))) {
         Limit = Data.size();
-        if (Left() < 8) {
-            // Fewer chunks than declared (or a few stray bytes after the last).
-            Damaged = true;
-            cut(TrackCount + 1, DeclaredTracks);
-            break;
+        if (!ChunkTagAt(Pos)) {
+            // No chunk starts here: the file ends, or the chunk before says it
+            // is shorter than it is, and what follows is the rest of its track.
+            if (unended && Left() > 0)
+                cut(TrackCount, TrackCount);
+            unended = false;
+            std::size_t next = Pos + 1;
+            while (next < Data.size() && !TrackTagAt(next))
+                ++next;
+            if (next >= Data.size()) {
+                cut(TrackCount + 1, DeclaredTracks);
+                break;
+            }
+            Pos = next; // the next track chunk
+            continue;
         }
         const std::size_t tagPos = Pos;
         Pos += 4;
         const uint32_t length = ReadBigEndian(4);
         const bool isTrack = std::memcmp(Data.data() + tagPos, "MTrk", 4) == 0;
         std::size_t end = Pos + length;
-        const bool cutShort = length > Data.size() - Pos;
-        if (cutShort) {
-            Damaged = true;
+        bool cutShort = length > Data.size() - Pos;
+        if (cutShort)
             end = Data.size();
-        }
         if (!isTrack) {
+            Damaged = Damaged || cutShort;
             Pos = end; // a chunk of another kind
             continue;
         }
@@ -203,6 +229,13 @@ void TMIDIReader::ReadTracks() {
         const bool damagedBefore = Damaged;
         Damaged = false;
         const int64_t trackEnd = ReadTrack(Tracks.back(), start);
+        // The track ends before its chunk does and the next track starts right
+        // after it: the chunk's length is wrong, its track was read whole.
+        if (EndOfTrack && !Damaged && Pos < end && TrackTagAt(Pos)) {
+            end = Pos;
+            cutShort = false;
+        }
+        unended = !EndOfTrack && !Damaged && !cutShort;
         if (Damaged || cutShort)
             cut(TrackCount, TrackCount);
         Damaged = Damaged || damagedBefore;
@@ -211,6 +244,10 @@ void TMIDIReader::ReadTracks() {
         Pos = end;
     }
     Limit = Data.size();
+    // Bytes that are no chunk after a track without its end-of-track event
+    // are that track's lost end.
+    if (unended && Left() > 0 && !ChunkTagAt(Pos))
+        cut(TrackCount, TrackCount);
 }
 
 std::string TMIDIReader::CutTracksText() const {

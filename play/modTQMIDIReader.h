@@ -17,7 +17,11 @@
 // read whole (a chunk cut short, a data byte that cannot be read, fewer track
 // chunks than declared) places what was read and says which tracks were not
 // read whole (4312); when nothing could be placed it is refused with 1045 and
-// the score stays as it was. A system
+// the score stays as it was. A track chunk whose length is wrong loses no
+// other track: one that says it is longer than it is ends at its end-of-track
+// event when a track chunk follows right after; after one that says it is
+// shorter, reading goes on at the next track chunk. Track chunks after those
+// the header counts are read too (not in format 0). A system
 // message (F1..F6, the real-time F8..FE) is skipped with its data bytes and
 // told once (4310). Events kept as none (pitch bend, pressure) pass their time
 // on to the next event. The percussion of channel 10 is not placed, and the
@@ -138,7 +142,7 @@ inline constexpr int64_t kMidiMaxTicks = int64_t(1) << 40;
 class TMIDIReader : public TMIDIComm {
 public:
     int8_t MetaType = 0;
-    uint16_t TrackCount = 0;      // track chunks read (at most the count declared)
+    uint16_t TrackCount = 0;      // track chunks read (the header's count, or more after it)
     uint16_t DeclaredTracks = 0;  // the header's count
     uint8_t EndOfTrack = 0;
     std::vector<TMIDITruck> Tracks;
@@ -193,6 +197,9 @@ public:
     void ReadBody();
     // Every track chunk after the header.
     void ReadTracks();
+    // A chunk's type (four printable characters) and length stand at `at`; a track chunk's.
+    bool ChunkTagAt(std::size_t at) const;
+    bool TrackTagAt(std::size_t at) const;
     // The tracks not read whole, for the user: "2, 5-7".
     std::string CutTracksText() const;
     // Ticks of a quarter note. A file in SMPTE time counts frames a second

@@ -193,7 +193,7 @@ TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
     struct Case {
         const char* name;
         bool slow;          // answers only once the test has typed a key meanwhile
-        const char* answer; // what it prints
+        const char* answer; // what it prints; none: neither it nor xdg-open is there
         int exitCode;
         bool viewer;        // a program is named: the guide goes to the desktop
     } cases[] = {
@@ -201,13 +201,17 @@ TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
         {"no program named, after a long wait", true, "", 0, false},
         {"the query fails, after a long wait", true, "", 1, false},
         {"a program named, after a long wait", true, "qpdfview.desktop", 0, true},
+        {"no xdg-utils to ask or to open with", false, nullptr, 0, false},
     };
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(opened);
         fs::remove(release);
-        {
+        if (!c.answer) {
+            fs::remove(bin / "xdg-mime");
+            fs::remove(bin / "xdg-open");
+        } else {
             std::ofstream script(bin / "xdg-mime");
             script << "#!/bin/sh\nPATH=/usr/bin:/bin\n";
             if (c.slow) // at most a minute, so a window that never asks again does not leave it behind
@@ -216,7 +220,8 @@ TEST_F(FilesWindow, UsersGuideWithoutAPdfViewerSaysSoAndNamesTheFile) {
             script << "echo '" << c.answer << "'\nexit " << c.exitCode << "\n";
         }
         for (const char* tool : {"xdg-mime", "xdg-open"})
-            fs::permissions(bin / tool, fs::perms::owner_all);
+            if (c.answer)
+                fs::permissions(bin / tool, fs::perms::owner_all);
         Select(2, 1, 2, 1);
         At(2, 1) = TCell();
         // What the user types after the click: the window takes it while the

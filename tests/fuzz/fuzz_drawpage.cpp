@@ -12,14 +12,17 @@
 #include "render/modTQMainView.h"
 #include "tests/fuzz/TQFuzzScore.h"
 
-// Text metrics ask Qt for fallback fonts, and Qt keeps fontconfig's matched
-// patterns of them in its font cache until the process ends. Fontconfig
-// links a pattern to its elements by offsets, not pointers, so the leak check
-// at exit takes that live cache for lost memory, more or less of it as the
-// machine's fonts are. Allocations made inside fontconfig are its cache;
-// every other allocation, the program's own among them, stays checked.
+// Text metrics ask Qt for fallback fonts (QFontMetricsF::horizontalAdvance
+// from TQtCanvas::TextExtent, down to FcFontMatch), and Qt keeps fontconfig's
+// matched patterns of them in its font cache until the process ends.
+// Fontconfig links a pattern to its elements by offsets, not pointers, so the
+// leak check at exit takes that live cache for lost memory, more or less of it
+// as the machine's fonts are; the faces of those fonts that FreeType opens for
+// Qt are kept the same way. The program calls neither library itself: an
+// allocation made inside one of them is the font cache, and every other
+// allocation, the program's own among them, stays checked.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libfreetype.so\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

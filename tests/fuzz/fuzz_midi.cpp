@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const TMIDITruck& t : reader.Tracks)
         if (t.events.size() > static_cast<std::size_t>(kMidiMaxEventsPerTrack) || size < 14)
             std::abort();
-    if (reader.TrackCount > reader.DeclaredTracks)
+    // Track chunks after those the header counts are read too; each took 8
+    // bytes of the input at least.
+    if (reader.Tracks.size() != reader.TrackCount || reader.Tracks.size() * 8 > size)
         std::abort();
 
     // Placement and clean-up on a fresh page.

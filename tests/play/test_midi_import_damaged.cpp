@@ -28,6 +28,7 @@ constexpr int kPartRead = 4312;
 struct TDamage {
     std::string name;
     std::string bytes;
+    bool lossTold = false; // something of the file is surely lost: the import says so or is refused
 };
 
 class MidiDamagedImport : public ::testing::Test {
@@ -78,6 +79,10 @@ protected:
                 for (int refused : {kWrongFormat, 3721, 3722, 1044})
                     EXPECT_FALSE(Has(ids, refused)) << refused;
             }
+            if (d.lossTold) {
+                EXPECT_TRUE(Has(ids, kPartRead) || (!changed && !placed && !ids.empty()))
+                    << "a part taken without a word";
+            }
             if (Has(ids, kPartRead)) {
                 ++partly;
                 EXPECT_TRUE(changed && placed) << "a part was said to be placed";
@@ -114,7 +119,7 @@ TEST_F(MidiDamagedImport, EveryCutAndBrokenByteOfASmallSong) {
     const std::string song = SmallSong();
     std::vector<TDamage> damages;
     for (std::size_t n = 0; n < song.size(); ++n)
-        damages.push_back({"cut to " + std::to_string(n) + " bytes", song.substr(0, n)});
+        damages.push_back({"cut to " + std::to_string(n) + " bytes", song.substr(0, n), true});
     for (std::size_t at = 0; at < song.size(); ++at)
         for (const char b : {'\xFF', '\x80', '\xF4'}) {
             std::string broken = song;
@@ -159,7 +164,8 @@ TEST_F(MidiDamagedImport, RealSongsDamagedInSeveralWays) {
         const std::string name = song.filename().string();
         ASSERT_GT(bytes.size(), 200u) << name;
         for (int eighth = 1; eighth < 8; ++eighth)
-            damages.push_back({name + " cut at " + std::to_string(eighth) + "/8", bytes.substr(0, bytes.size() * eighth / 8)});
+            damages.push_back(
+                {name + " cut at " + std::to_string(eighth) + "/8", bytes.substr(0, bytes.size() * eighth / 8), true});
         std::string run = bytes;
         std::fill_n(run.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), 16, '\xFF');
         damages.push_back({name + " with 16 bytes of FF in the middle", run});
