@@ -968,6 +968,34 @@ TEST_F(MidiWholePathTest, ADoubledLineOnASharedStaffIsOneNoteAndAQuickRepeatTwo)
     ExpectExported(Export(), want);
 }
 
+// Twelve tracks on twelve channels at 480 ticks a quarter: one staff must
+// hold two of them. The second track (the fewest notes) plays C5 with the
+// first, a unison of two players, and lies nearest to it in pitch; the other
+// ten each hold a key of their own an octave and more below. A staff writes a
+// key once at an onset, so the second track shares the staff of a part it
+// plays no unison with, and the export strikes C5 twice, as the file does.
+TEST_F(MidiWholePathTest, AUnisonOfTwoPlayersKeepsBothNotesWhenStavesRunShort) {
+    std::vector<TSmfTrack> tracks(12);
+    tracks[0].Note(0, 72, 480).Note(0, 74, 480).End();
+    tracks[1].Ev(0, {0x91, 72, 90}).Ev(480, {0x81, 72, 0}).End();
+    std::vector<std::tuple<double, int, double>> want = {{0, 72, 1}, {0, 72, 1}, {1, 74, 1}};
+    for (int k = 2; k < 12; ++k) {
+        const int ch = k < 9 ? k : k + 1; // channel 10 is percussion
+        tracks[static_cast<std::size_t>(k)]
+            .Ev(0, {0x90 + ch, 40 + k, 90})
+            .Ev(480, {0x80 + ch, 40 + k, 0})
+            .End();
+        want.push_back({0, 40 + k, 1});
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_TRUE(Import(SmfFile(1, 480, tracks)));
+    int clefs = 0;
+    for (int r = 0; r < 40; ++r)
+        clefs += IsClefCell(fx_.At(0, r));
+    EXPECT_EQ(clefs, 11) << "two of the twelve parts share a staff";
+    ExpectExported(Export(), want);
+}
+
 } // namespace
 
 namespace {
