@@ -16,7 +16,8 @@
 // sounds fewer times in the file (a tie dropped, a key struck again). Notes and
 // note-ons are matched one to one by key, at their tick first, then within
 // 1/8 beat. The length is the end of the last note, in seconds under each
-// file's tempi.
+// file's tempi; a note of the file shorter than a 32nd counts as a 32nd, the
+// shortest value the import writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +55,8 @@ constexpr const char* kCompare = R"(import collections, sys, mido
 # file's notes by player (track and channel): a player striking a key twice at
 # one tick sounds it once, as long as the longer of the two, and one channel
 # struck on a key by two tracks within 1/8 beat sounds once (one instrument
-# doubled by hand). Each note: key, onset in ticks, end in seconds.
+# doubled by hand). Each note: key, onset in ticks, end in seconds (a 32nd
+# after its onset at least: no value is written shorter).
 def read(path):
     m = mido.MidiFile(path)
     tempi = []
@@ -96,7 +98,7 @@ def file_notes(path):
         if any(k == key and c == ch and t != n and on - o < m.ticks_per_beat / 8 for k, o, _, t, c in kept[-8:]):
             continue
         kept.append((key, on, off, n, ch))
-    return m.ticks_per_beat, [(key, on, seconds(off)) for key, on, off, n, ch in kept]
+    return m.ticks_per_beat, [(key, on, seconds(max(off, on + m.ticks_per_beat / 8))) for key, on, off, n, ch in kept]
 def export_notes(path):
     m, seconds = read(path)
     out = []

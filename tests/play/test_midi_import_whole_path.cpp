@@ -996,6 +996,23 @@ TEST_F(MidiWholePathTest, AUnisonOfTwoPlayersKeepsBothNotesWhenStavesRunShort) {
     ExpectExported(Export(), want);
 }
 
+// A song that ends on a chord struck for 2 ticks (89 ticks a quarter, as a
+// game song writes it): F3 C4 F4 from the start, then D4 added and all four
+// struck again 1/32 beat before the bar's last 16th, and let go 2 ticks later.
+// The last chord is a 32nd: the piece ends where its last sound does on the
+// grid, not held on to the next 16th.
+TEST_F(MidiWholePathTest, APieceEndsWhereItsLastShortChordEnds) {
+    TSmfTrack tempo, notes;
+    tempo.Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}).End();
+    notes.Ev(0, {0x90, 53, 96}).Ev(0, {0x90, 60, 96}).Ev(0, {0x90, 65, 96});
+    notes.Ev(331, {0x90, 53, 0}).Ev(0, {0x90, 60, 0}).Ev(0, {0x90, 65, 0});
+    notes.Ev(0, {0x90, 53, 96}).Ev(0, {0x90, 60, 96}).Ev(0, {0x90, 62, 96}).Ev(0, {0x90, 65, 96});
+    notes.Ev(2, {0x90, 53, 0}).Ev(0, {0x90, 60, 0}).Ev(0, {0x90, 62, 0}).Ev(0, {0x90, 65, 0}).End();
+    ASSERT_TRUE(Import(SmfFile(1, 89, {tempo, notes})));
+    ExpectExported(Export(), {{0, 53, 3.75}, {0, 60, 3.75}, {0, 65, 3.75}, {3.75, 53, 0.125}, {3.75, 60, 0.125},
+                              {3.75, 62, 0.125}, {3.75, 65, 0.125}});
+}
+
 } // namespace
 
 namespace {
