@@ -211,10 +211,11 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
         if ((cell.cellType == ctSymbol && cell.Note == 85) || cell.markType == 87)
             return true;
     }
-    // A measure closed by bar lines on both sides with sounds in it is music
-    // too, however short (the last line of a piece may hold one bar).
+    // A measure closed by bar lines on both sides with a note in it is music
+    // too, however short (the last line of a piece may hold one bar, a bar
+    // cut over a system break may go on with one note).
     return (spanningMark && sounding >= 2 && notes >= 3) || (sounding >= 4 && notes >= 3) ||
-           (bars >= 1 && sounding >= 4) || (bars >= 2 && sounding >= 2 && notes >= 1);
+           (bars >= 1 && sounding >= 4) || (bars >= 2 && sounding >= 1 && notes >= 1);
 }
 
 } // namespace

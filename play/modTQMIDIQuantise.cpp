@@ -68,11 +68,23 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
             staves_[s].triplets = TripletSpansOf(byStaff[s], barLengths);
         DropSpansOffOtherGrids(byStaff);
     }
+    // Where the last sound of the piece ends on the 32nds (a note a 32nd at
+    // least, to the next 16th when the silence before it is the note's
+    // articulation): no staff's last note is held past it.
+    int64_t soundEnd = 0;
+    for (std::size_t s = 0; s < staves_.size(); ++s) {
+        ReadableEnds(byStaff[s], staves_[s].triplets);
+        for (const TRawNote& r : byStaff[s]) {
+            const double sixteenth = kBeat / 4.0;
+            const double next = std::ceil(r.off / sixteenth) * sixteenth;
+            const int64_t end = (next - r.off) * 4 <= r.off - r.on ? static_cast<int64_t>(next) : Snap(r.off, kStep);
+            soundEnd = std::max({soundEnd, end, Snap(r.on, kStep) + kStep});
+        }
+    }
     for (std::size_t s = 0; s < staves_.size(); ++s) {
         TStaffPlan& st = staves_[s];
-        ReadableEnds(byStaff[s], st.triplets);
         const std::vector<std::vector<int64_t>> ends = ChordSegments(st, byStaff[s]);
-        FitSegmentEnds(st);
+        FitSegmentEnds(st, soundEnd);
         HoldOverlappingNotes(st, ends);
         for (const auto& seg : st.segs)
             pieceEnd_ = std::max(pieceEnd_, seg.second);
@@ -344,15 +356,17 @@ std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, con
     return ends;
 }
 
-void TMIDIReader::FitSegmentEnds(TStaffPlan& st) {
+void TMIDIReader::FitSegmentEnds(TStaffPlan& st, int64_t soundEnd) {
     for (std::size_t i = 0; i < st.segs.size(); ++i) {
         auto& seg = st.segs[i];
         const TTripletSpan* span = SpanAt(st.triplets, seg.first);
-        // After the staff's last note the next 16th stands for the next onset.
+        // After the staff's last note the next 16th stands for the next onset,
+        // unless the piece's last sound ends before it: the piece ends there.
         const int64_t sixteenth = kBeat / 4;
         const int64_t next = i + 1 < st.segs.size()
                                  ? st.segs[i + 1].first
-                                 : (seg.second + sixteenth - 1) / sixteenth * sixteenth;
+                                 : std::min((seg.second + sixteenth - 1) / sixteenth * sixteenth,
+                                            std::max(seg.second, soundEnd));
         seg.second = std::min(seg.second, next);
         const int64_t gap = next - seg.second;
         if (span) {

@@ -353,7 +353,7 @@ private:
     static std::vector<TTripletSpan> FineSpansOf(const std::vector<TRawNote>& list,
                                                  const std::vector<TTripletSpan>& triplets);
     static std::vector<std::vector<int64_t>> ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list);
-    void FitSegmentEnds(TStaffPlan& st);
+    void FitSegmentEnds(TStaffPlan& st, int64_t soundEnd);
     // Ends a note where a musician reads it ending: at the staff's next onset
     // when the file ends it a little before (a silence shorter than a 16th
     // and than a quarter of the note) or a little after (a legato overlap as

@@ -6,9 +6,11 @@
 // channel of a track; it takes a grand staff when its own range needs one,
 // and two adjacent parts set to one program, one treble and one bass, are the
 // hands of one piano on one grand staff. Parts share staves when the page
-// cannot hold one for each; every note is kept.
+// cannot hold one for each, parts that play unisons apart; every note is kept.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include "model/modTQClefRange.h"
@@ -117,10 +119,44 @@ void OneStaffAPart(std::vector<TPart>& parts, int maxStaves) {
     }
 }
 
+// The strikes of each part, as (onset in 32nds) x 128 + key, in order: a
+// staff writes a key once at an onset, so two parts that strike a key there
+// together (a unison) would sound it once on a shared staff.
+std::vector<std::vector<int64_t>> StrikesOfParts(const std::vector<TMIDIFileNote>& notes,
+                                                 const std::map<int, int>& partOfTrack, std::size_t parts, int ppq) {
+    std::vector<std::vector<int64_t>> strikes(parts);
+    for (const TMIDIFileNote& n : notes) {
+        const int64_t at = std::llround(static_cast<double>(n.on) * 8.0 / std::max(ppq, 1));
+        strikes[static_cast<std::size_t>(partOfTrack.at(PlayerOf(n)))].push_back(at * 128 + n.key);
+    }
+    for (auto& list : strikes) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    return strikes;
+}
+
+// How many strikes two sorted lists have in common.
+std::size_t Unisons(const std::vector<int64_t>& a, const std::vector<int64_t>& b) {
+    std::size_t n = 0;
+    for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++n, ++i, ++j;
+        }
+    }
+    return n;
+}
+
 // Still too many: the part with the fewest notes shares the staff of the
-// part nearest to it in pitch, until the staves fit. Every note is kept and
-// sounds at its time.
-void ShareNearestStaff(std::vector<TPart>& parts, int maxStaves) {
+// part nearest to it in pitch that it plays no unison with (each player's
+// note of a unison is a note of its own; one staff would write it once), or
+// of the one it plays the fewest with, until the staves fit. `strikes` holds
+// each part's strikes (those of the parts sharing its staff joined in).
+void ShareNearestStaff(std::vector<TPart>& parts, int maxStaves, std::vector<std::vector<int64_t>> strikes) {
     while (StaffCount(parts) > maxStaves) {
         int fewest = -1;
         for (std::size_t k = 0; k < parts.size(); ++k)
@@ -128,13 +164,16 @@ void ShareNearestStaff(std::vector<TPart>& parts, int maxStaves) {
                 (fewest < 0 || parts[k].range.count < parts[static_cast<std::size_t>(fewest)].range.count))
                 fewest = static_cast<int>(k);
         TPart& a = parts[static_cast<std::size_t>(fewest)];
+        std::vector<int64_t>& own = strikes[static_cast<std::size_t>(fewest)];
         const double pitch = static_cast<double>(a.range.sum) / a.range.count;
         int nearest = -1;
-        double best = 0;
+        std::pair<std::size_t, double> best{0, 0}; // unisons, distance in pitch
         for (std::size_t k = 0; k < parts.size(); ++k) {
             if (parts[k].mergedInto >= 0 || static_cast<int>(k) == fewest)
                 continue;
-            const double d = std::abs(static_cast<double>(parts[k].range.sum) / parts[k].range.count - pitch);
+            const std::pair<std::size_t, double> d{
+                Unisons(own, strikes[k]),
+                std::abs(static_cast<double>(parts[k].range.sum) / parts[k].range.count - pitch)};
             if (nearest < 0 || d < best) {
                 nearest = static_cast<int>(k);
                 best = d;
@@ -142,6 +181,10 @@ void ShareNearestStaff(std::vector<TPart>& parts, int maxStaves) {
         }
         a.mergedInto = nearest;
         parts[static_cast<std::size_t>(nearest)].Add(a);
+        std::vector<int64_t>& into = strikes[static_cast<std::size_t>(nearest)];
+        std::vector<int64_t> joined;
+        std::set_union(into.begin(), into.end(), own.begin(), own.end(), std::back_inserter(joined));
+        into = std::move(joined);
     }
 }
 
@@ -182,7 +225,7 @@ bool TMIDIReader::AssignStaves(const std::vector<TMIDIFileNote>& notes, int rows
         MessageId = kMsgStavesTooMany;
         return false;
     }
-    ShareNearestStaff(parts, maxStaves);
+    ShareNearestStaff(parts, maxStaves, StrikesOfParts(notes, partOfTrack, parts.size(), TicksPerQuarter()));
     const std::vector<int> order = StaffOrder(parts);
     // Staves of the parts, top to bottom.
     std::vector<int> upperStaff(parts.size(), -1);

@@ -1,12 +1,12 @@
-// Real songs from two writers (Debian's openttd-openmsx, and abc2midi's MIDI of
-// every abcmidi example) through the whole path of a user who checks a
+// Real songs from three sources (Debian's openttd-openmsx, abc2midi's MIDI of
+// every abcmidi example, and the songs of Debian's freedoom) through the whole path of a user who checks a
 // conversion: import the file onto a new score, export it, convert the whole
 // score Western -> Jianpu, export, convert it back Jianpu -> Western, export.
 // python3-mido reads the three exports; each later export must strike every
 // note-on of the first one at its tick, and no other (a unison of two staves
 // is two note-ons), under the same tempo changes.
 //
-// The rule holds for every song of both writers: the conversions add no
+// The rule holds for every song of every source: the conversions add no
 // rounding of their own, so every note keeps the tick the import gave it. The
 // import's export holds the file's own ticks where the file's notes lie on
 // 32nds (every openmsx song's notes there; abc2midi strikes its notes a tick
@@ -188,8 +188,10 @@ class ConvertSongs : public ::testing::Test {
         return true;
     }
 
-    // Every song of a list: the table, and every note-on at its tick.
-    void RunAll(const std::vector<std::filesystem::path>& songs, const char* writer) {
+    // Every song of a list (or of one of `parts` parts of it): the table, and
+    // every note-on at its tick.
+    void RunAll(const std::vector<std::filesystem::path>& songs, const char* writer, std::size_t part = 0,
+                std::size_t parts = 1) {
         if (songs.empty())
             GTEST_SKIP() << writer << " is not installed";
         std::printf("%-26s %6s %8s %7s %7s %8s %7s %7s\n", "song", "notes", "W2J", "missing", "extra", "J2W",
@@ -197,6 +199,8 @@ class ConvertSongs : public ::testing::Test {
         TKept all[2];
         long allNotes = 0;
         for (std::size_t i = 0; i < songs.size(); i += kEvery) {
+            if ((i / kEvery) % parts != part)
+                continue;
             const std::filesystem::path& song = songs[i];
             const std::string name = song.stem().string();
             SCOPED_TRACE(name);
@@ -234,6 +238,18 @@ class ConvertSongs : public ::testing::Test {
 TEST_F(ConvertSongs, OpenmsxSongsKeepTheirNotesBothWays) { RunAll(tqtest::OpenmsxSongs(), "openttd-openmsx"); }
 
 TEST_F(ConvertSongs, AbcExamplesKeepTheirNotesBothWays) { RunAll(tqtest::AbcExampleSongs(), "abcmidi"); }
+
+// The freedoom songs (the MIDI lumps of Debian's freedoom WADs, many writers)
+// in parts, each a test of a sensible time.
+constexpr std::size_t kFreedoomParts = 6;
+
+class ConvertFreedoomSongs : public ConvertSongs, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ConvertFreedoomSongs, KeepTheirNotesBothWays) {
+    RunAll(tqtest::FreedoomSongs(), "freedoom", GetParam(), kFreedoomParts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, ConvertFreedoomSongs, ::testing::Range<std::size_t>(0, kFreedoomParts));
 
 } // namespace
 
@@ -511,6 +527,31 @@ TEST_F(ConvertSongs, NotesHeldByDashesLastTheirTicksAtAnyTempo) {
         {{55, 8, 4}, {57, 12, 1}}};
     ExpectEveryOnsetBothWays([this](const std::string& m, tqtest::TMidoFile(&f)[3]) { return Run(m, f); },
                              dir_.path() / "held.mid", body, staves, {{1, 0}, {2, 1}, {3, 2}});
+}
+
+} // namespace
+
+namespace {
+
+// Two staves in 4/4 at 96 ticks a quarter (bars of a game song): above, a
+// figure of 16ths each held over the next one's onset (so the import ties
+// every 16th into the next, and the bar grows wider than a row); below,
+// eighth chords G2 D3. The bar is cut over a system break half a beat before
+// its end, where the lower staff goes on with one chord alone. As Jianpu and
+// back as Western that chord sounds at its onset, as every other note.
+TEST_F(ConvertSongs, ABarCutOverASystemBreakKeepsItsNotesBothWays) {
+    std::vector<TMusicNote> top, bass;
+    for (int b = 0; b < 8; ++b)
+        top.push_back({60 + b % 3, b * 0.5, 0.5});
+    const int figure[4] = {62, 55, 58, 55};
+    for (int i = 0; i < 64; ++i)
+        top.push_back({figure[i % 4], 4 + i * 0.25, 17.0 / 48});
+    for (int i = 0; i < 40; ++i) {
+        bass.push_back({43, i * 0.5, 23.0 / 48});
+        bass.push_back({50, i * 0.5, 23.0 / 48});
+    }
+    ExpectEveryOnsetBothWays([this](const std::string& m, tqtest::TMidoFile(&f)[3]) { return Run(m, f); },
+                             dir_.path() / "cut.mid", "", {top, bass}, {{0, 0}, {1, 1}});
 }
 
 } // namespace

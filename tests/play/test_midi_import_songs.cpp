@@ -1,6 +1,6 @@
-// Real songs of two writers (the General MIDI songs of Debian's
-// openttd-openmsx, and abc2midi's MIDI of every example of Debian's abcmidi)
-// through the whole path: each song is imported onto a new score on the main
+// Real songs of three sources (the General MIDI songs of Debian's
+// openttd-openmsx, abc2midi's MIDI of every example of Debian's abcmidi, and
+// the songs of Debian's freedoom) through the whole path: each song is imported onto a new score on the main
 // window, exported again, and both files are read by python3-mido. The notes
 // of the file and the note-ons of the export, those missing and those extra,
 // the onsets within 1/8 beat and those held to the tick, the length, the pages
@@ -16,7 +16,8 @@
 // sounds fewer times in the file (a tie dropped, a key struck again). Notes and
 // note-ons are matched one to one by key, at their tick first, then within
 // 1/8 beat. The length is the end of the last note, in seconds under each
-// file's tempi.
+// file's tempi; a note of the file shorter than a 32nd counts as a 32nd, the
+// shortest value the import writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +55,8 @@ constexpr const char* kCompare = R"(import collections, sys, mido
 # file's notes by player (track and channel): a player striking a key twice at
 # one tick sounds it once, as long as the longer of the two, and one channel
 # struck on a key by two tracks within 1/8 beat sounds once (one instrument
-# doubled by hand). Each note: key, onset in ticks, end in seconds.
+# doubled by hand). Each note: key, onset in ticks, end in seconds (a 32nd
+# after its onset at least: no value is written shorter).
 def read(path):
     m = mido.MidiFile(path)
     tempi = []
@@ -96,7 +98,7 @@ def file_notes(path):
         if any(k == key and c == ch and t != n and on - o < m.ticks_per_beat / 8 for k, o, _, t, c in kept[-8:]):
             continue
         kept.append((key, on, off, n, ch))
-    return m.ticks_per_beat, [(key, on, seconds(off)) for key, on, off, n, ch in kept]
+    return m.ticks_per_beat, [(key, on, seconds(max(off, on + m.ticks_per_beat / 8))) for key, on, off, n, ch in kept]
 def export_notes(path):
     m, seconds = read(path)
     out = []
@@ -194,24 +196,9 @@ TSongFigures Compare(const std::string& script, const std::string& in, const std
 constexpr double kOnsetsNear = 0.999;
 constexpr double kLengthSlack = 0.0025;
 
-TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
-    // TQ_SONG_DIR measures another folder of songs; TQ_SONG_OUT keeps the exports.
-    std::vector<std::filesystem::path> songs;
-    if (std::getenv("TQ_SONG_DIR")) {
-        for (const auto& e : std::filesystem::directory_iterator(std::getenv("TQ_SONG_DIR")))
-            if (e.path().extension() == ".mid")
-                songs.push_back(e.path());
-        std::sort(songs.begin(), songs.end());
-    } else {
-        // Two writers: the openmsx songs and abc2midi's MIDI of the abcmidi examples.
-        songs = tqtest::OpenmsxSongs();
-        const std::vector<std::filesystem::path> abc = tqtest::AbcExampleSongs();
-        if (songs.empty() || abc.empty())
-            GTEST_SKIP() << "openttd-openmsx or abcmidi is not installed";
-        songs.insert(songs.end(), abc.begin(), abc.end());
-    }
-    ASSERT_FALSE(songs.empty());
-
+// Every song of the list imported onto a new score and exported again: the
+// table printed, and each held to the rule above.
+void RunSongs(const std::vector<std::filesystem::path>& songs) {
     tqtest::TempDir dir;
     const std::string script = (dir / "compare.py").string();
     std::ofstream(script) << kCompare;
@@ -326,5 +313,50 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
     frmPlay = nullptr;
     SetMessageBoxes(nullptr);
 }
+
+TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
+    // TQ_SONG_DIR measures another folder of songs; TQ_SONG_OUT keeps the exports.
+    std::vector<std::filesystem::path> songs;
+    if (std::getenv("TQ_SONG_DIR")) {
+        for (const auto& e : std::filesystem::directory_iterator(std::getenv("TQ_SONG_DIR")))
+            if (e.path().extension() == ".mid")
+                songs.push_back(e.path());
+        std::sort(songs.begin(), songs.end());
+    } else {
+        // Two writers: the openmsx songs and abc2midi's MIDI of the abcmidi examples.
+        songs = tqtest::OpenmsxSongs();
+        const std::vector<std::filesystem::path> abc = tqtest::AbcExampleSongs();
+        if (songs.empty() || abc.empty())
+            GTEST_SKIP() << "openttd-openmsx or abcmidi is not installed";
+        songs.insert(songs.end(), abc.begin(), abc.end());
+    }
+    ASSERT_FALSE(songs.empty());
+    RunSongs(songs);
+}
+
+// The songs of Debian's freedoom (the MIDI lumps of its two WADs, of many
+// writers, 89 to 1,024 ticks a quarter) in parts, each a test of a sensible
+// time; the sanitizer build takes every third song.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kFreedoomEvery = 3;
+#else
+constexpr std::size_t kFreedoomEvery = 1;
+#endif
+constexpr std::size_t kFreedoomParts = 3;
+
+class MidiImportFreedoomSongs : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MidiImportFreedoomSongs, KeepTheirNotesAndTime) {
+    const std::vector<std::filesystem::path> all = tqtest::FreedoomSongs();
+    if (all.empty())
+        GTEST_SKIP() << "freedoom is not installed";
+    std::vector<std::filesystem::path> songs;
+    for (std::size_t i = 0; i < all.size(); i += kFreedoomEvery)
+        if ((i / kFreedoomEvery) % kFreedoomParts == GetParam())
+            songs.push_back(all[i]);
+    RunSongs(songs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, MidiImportFreedoomSongs, ::testing::Range<std::size_t>(0, kFreedoomParts));
 
 } // namespace

@@ -968,6 +968,51 @@ TEST_F(MidiWholePathTest, ADoubledLineOnASharedStaffIsOneNoteAndAQuickRepeatTwo)
     ExpectExported(Export(), want);
 }
 
+// Twelve tracks on twelve channels at 480 ticks a quarter: one staff must
+// hold two of them. The second track (the fewest notes) plays C5 with the
+// first, a unison of two players, and lies nearest to it in pitch; the other
+// ten each hold a key of their own an octave and more below. A staff writes a
+// key once at an onset, so the second track shares the staff of a part it
+// plays no unison with, and the export strikes C5 twice, as the file does.
+TEST_F(MidiWholePathTest, AUnisonOfTwoPlayersKeepsBothNotesWhenStavesRunShort) {
+    std::vector<TSmfTrack> tracks(12);
+    tracks[0].Note(0, 72, 480).Note(0, 74, 480).End();
+    tracks[1].Ev(0, {0x91, 72, 90}).Ev(480, {0x81, 72, 0}).End();
+    std::vector<std::tuple<double, int, double>> want = {{0, 72, 1}, {0, 72, 1}, {1, 74, 1}};
+    for (int k = 2; k < 12; ++k) {
+        const int ch = k < 9 ? k : k + 1; // channel 10 is percussion
+        tracks[static_cast<std::size_t>(k)]
+            .Ev(0, {0x90 + ch, 40 + k, 90})
+            .Ev(480, {0x80 + ch, 40 + k, 0})
+            .End();
+        want.push_back({0, 40 + k, 1});
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_TRUE(Import(SmfFile(1, 480, tracks)));
+    int clefs = 0;
+    for (int r = 0; r < 40; ++r)
+        clefs += IsClefCell(fx_.At(0, r));
+    EXPECT_EQ(clefs, 11) << "two of the twelve parts share a staff";
+    ExpectExported(Export(), want);
+}
+
+// A song that ends on a chord struck for 2 ticks (89 ticks a quarter, as a
+// game song writes it): F3 C4 F4 from the start, then D4 added and all four
+// struck again 1/32 beat before the bar's last 16th, and let go 2 ticks later.
+// The last chord is a 32nd: the piece ends where its last sound does on the
+// grid, not held on to the next 16th.
+TEST_F(MidiWholePathTest, APieceEndsWhereItsLastShortChordEnds) {
+    TSmfTrack tempo, notes;
+    tempo.Ev(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}).End();
+    notes.Ev(0, {0x90, 53, 96}).Ev(0, {0x90, 60, 96}).Ev(0, {0x90, 65, 96});
+    notes.Ev(331, {0x90, 53, 0}).Ev(0, {0x90, 60, 0}).Ev(0, {0x90, 65, 0});
+    notes.Ev(0, {0x90, 53, 96}).Ev(0, {0x90, 60, 96}).Ev(0, {0x90, 62, 96}).Ev(0, {0x90, 65, 96});
+    notes.Ev(2, {0x90, 53, 0}).Ev(0, {0x90, 60, 0}).Ev(0, {0x90, 62, 0}).Ev(0, {0x90, 65, 0}).End();
+    ASSERT_TRUE(Import(SmfFile(1, 89, {tempo, notes})));
+    ExpectExported(Export(), {{0, 53, 3.75}, {0, 60, 3.75}, {0, 65, 3.75}, {3.75, 53, 0.125}, {3.75, 60, 0.125},
+                              {3.75, 62, 0.125}, {3.75, 65, 0.125}});
+}
+
 } // namespace
 
 namespace {

@@ -1,12 +1,15 @@
 // Every page of the real songs (the General MIDI songs of Debian's
-// openttd-openmsx and abc2midi's MIDI of every abcmidi example), imported
+// openttd-openmsx, abc2midi's MIDI of every abcmidi example and the songs of
+// Debian's freedoom), imported
 // through the whole path and probed at zoom 1 and 2: no mark of one element
 // touches the ink of another (the collision check of the drawing tests:
 // joining strokes may meet; a curve may end on its notes, a stem on its beam),
 // and no part of a note touches another of its parts (a head and its sign,
 // dot or flag, two signs of a chord).
 //
-// One test per song, so that ctest runs them side by side. A song is held to
+// One test per song, so that ctest runs them side by side; under the
+// sanitizers a freedoom song has every third page probed (a count of fewer
+// pages stays within the song's line). A song is held to
 // the touches it still has (zero for most; most of the others are signs of a
 // chord a second or a third apart drawn in one column), a count that only goes
 // down as the drawing is mended. TQ_SONG_PROBE=v lists the touches of every page (and,
@@ -96,14 +99,95 @@ const TSongTouches kSongTouches[] = {
     {"drums1", -1, -1},
     {"temperament1", 0, 0},
     {"temperament2", 0, 0},
+    // freedoom
+    {"freedoom1_D_BUNNY", 0, 0},
+    {"freedoom1_D_E1M1", 0, 0},
+    {"freedoom1_D_E1M2", 0, 0},
+    {"freedoom1_D_E1M3", 0, 0},
+    {"freedoom1_D_E1M4", 0, 0},
+    {"freedoom1_D_E1M5", 4, 4},
+    {"freedoom1_D_E1M6", 2, 2},
+    {"freedoom1_D_E1M7", 43, 41},
+    {"freedoom1_D_E1M8", 0, 0},
+    {"freedoom1_D_E1M9", 0, 0},
+    {"freedoom1_D_E2M1", 0, 0},
+    {"freedoom1_D_E2M2", 0, 0},
+    {"freedoom1_D_E2M3", 2, 2},
+    {"freedoom1_D_E2M4", 2, 4},
+    {"freedoom1_D_E2M5", 4, 4},
+    {"freedoom1_D_E2M6", 4, 4},
+    {"freedoom1_D_E2M7", 0, 0},
+    {"freedoom1_D_E2M8", 0, 0},
+    {"freedoom1_D_E2M9", 12, 12},
+    {"freedoom1_D_E3M1", 0, 0},
+    {"freedoom1_D_E3M2", 3, 3},
+    {"freedoom1_D_E3M3", 0, 0},
+    {"freedoom1_D_E3M4", 1, 0},
+    {"freedoom1_D_E3M5", 12, 12},
+    {"freedoom1_D_E3M6", 0, 0},
+    {"freedoom1_D_E3M7", 0, 0},
+    {"freedoom1_D_E3M8", 2, 2},
+    {"freedoom1_D_E3M9", 0, 0},
+    {"freedoom1_D_INTER", 0, 2},
+    {"freedoom1_D_INTRO", 0, 0},
+    {"freedoom1_D_INTROA", 5, 5},
+    {"freedoom1_D_VICTOR", 0, 0},
+    {"freedoom2_D_ADRIAN", 0, 0},
+    {"freedoom2_D_AMPIE", 0, 0},
+    {"freedoom2_D_BETWEE", 0, 0},
+    {"freedoom2_D_COUNT2", 0, 0},
+    {"freedoom2_D_COUNTD", 5, 5},
+    {"freedoom2_D_DDTBL2", 1, 21},
+    {"freedoom2_D_DDTBL3", 0, 0},
+    {"freedoom2_D_DDTBLU", 0, 0},
+    {"freedoom2_D_DEAD", 0, 0},
+    {"freedoom2_D_DEAD2", 0, 0},
+    {"freedoom2_D_DM2INT", 8, 9},
+    {"freedoom2_D_DM2TTL", 0, 0},
+    {"freedoom2_D_DOOM", 0, 0},
+    {"freedoom2_D_DOOM2", 26, 29},
+    {"freedoom2_D_EVIL", 0, 0},
+    {"freedoom2_D_IN_CIT", 4, 6},
+    {"freedoom2_D_MESSAG", 0, 0},
+    {"freedoom2_D_MESSG2", 0, 0},
+    {"freedoom2_D_OPENIN", 0, 0},
+    {"freedoom2_D_READ_M", 6, 6},
+    {"freedoom2_D_ROMER2", 0, 0},
+    {"freedoom2_D_ROMERO", 0, 1},
+    {"freedoom2_D_RUNNI2", 0, 0},
+    {"freedoom2_D_RUNNIN", 0, 0},
+    {"freedoom2_D_SHAWN", 108, 108},
+    {"freedoom2_D_SHAWN2", 0, 0},
+    {"freedoom2_D_SHAWN3", 0, 0},
+    {"freedoom2_D_STALKS", 6, 12},
+    {"freedoom2_D_STLKS2", 0, 0},
+    {"freedoom2_D_STLKS3", 0, 0},
+    {"freedoom2_D_TENSE", 0, 0},
+    {"freedoom2_D_THEDA2", 0, 0},
+    {"freedoom2_D_THEDA3", 31, 31},
+    {"freedoom2_D_THE_DA", 4, 4},
+    {"freedoom2_D_ULTIMA", 37, 32},
 };
 
-// The installed songs of both writers (none when a package is missing).
+// The installed songs of the three sources (none when a package is missing).
 std::vector<std::filesystem::path> InstalledSongs() {
     std::vector<std::filesystem::path> songs = tqtest::OpenmsxSongs();
     const std::vector<std::filesystem::path> abc = tqtest::AbcExampleSongs();
     songs.insert(songs.end(), abc.begin(), abc.end());
+    const std::vector<std::filesystem::path> freedoom = tqtest::FreedoomSongs();
+    songs.insert(songs.end(), freedoom.begin(), freedoom.end());
     return songs;
+}
+
+// The pages of a song probed: every page, or under the sanitizers every third
+// page of a freedoom song (66 songs of up to 83 pages).
+std::size_t PageStep(const char* song) {
+#if defined(__SANITIZE_ADDRESS__)
+    return std::string(song).rfind("freedoom", 0) == 0 ? 3 : 1;
+#else
+    (void)song;
+    return 1;
+#endif
 }
 
 class SongPages : public ::testing::TestWithParam<TSongTouches> {};
@@ -114,7 +198,7 @@ TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
     const auto path = std::find_if(songs.begin(), songs.end(),
                                    [&](const std::filesystem::path& p) { return p.stem() == song.song; });
     if (path == songs.end())
-        GTEST_SKIP() << song.song << ": openttd-openmsx or abcmidi is not installed";
+        GTEST_SKIP() << song.song << ": openttd-openmsx, abcmidi or freedoom is not installed";
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
     TMessageRecorder boxes;
@@ -135,7 +219,7 @@ TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
     for (int zoom : {1, 2}) {
         std::size_t touches = 0;
         std::string listed;
-        for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
+        for (std::size_t p = 0; p < view.PageSets[0].size(); p += PageStep(song.song)) {
             const std::string page = std::string(song.song) + "_p" + std::to_string(p + 1);
             const std::vector<TCollision> list =
                 ProbeSongPage(view, p, zoom, verbose ? "probed_" + page + (zoom == 1 ? "" : "_z2") : std::string());
@@ -159,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongPages, ::testing::ValuesIn(kSongTouches),
 TEST(SongPagesTable, EveryInstalledSongHasItsLine) {
     const std::vector<std::filesystem::path> songs = InstalledSongs();
     if (songs.empty())
-        GTEST_SKIP() << "openttd-openmsx or abcmidi is not installed";
+        GTEST_SKIP() << "openttd-openmsx, abcmidi or freedoom is not installed";
     for (const auto& path : songs)
         EXPECT_TRUE(std::any_of(std::begin(kSongTouches), std::end(kSongTouches),
                                 [&](const TSongTouches& t) { return path.stem() == t.song; }))
