@@ -581,6 +581,46 @@ TEST_F(WindowUse, ALongImportShowsHowFarItHasComeAndTheWindowAnswersMeanwhile) {
     EXPECT_TRUE(w->tbrlTop->isEnabled());
 }
 
+// While an import rewrites the score the window never paints it half written:
+// each time it looks at its events (and paints the page afresh, as when it is
+// uncovered) it shows the old page whole and the old page box; at the end the
+// bar has reached its end and the imported score shows.
+TEST_F(WindowUse, TheScoreIsNeverSeenHalfWrittenByALongImport) {
+    const std::string midi = (dir / "long.mid").string();
+    std::vector<tqtest::TSmfTrack> tracks(4);
+    for (int t = 0; t < 4; ++t) {
+        for (int n = 0; n < 200; ++n)
+            tracks[t].Ev(0, {0x90 | t, 50 + 3 * t + n % 7, 90}).Ev(240, {0x80 | t, 50 + 3 * t + n % 7, 0});
+        tracks[t].End();
+    }
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, tracks));
+    Row(1, "\"1=C\" 1 2 3 4 | 5 6 7 1' |");
+    w->RedrawPage();
+    const QImage before = w->pbxMain->grab().toImage();
+    const int pageItems = w->cbxPageNum->count();
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
+    ASSERT_NE(bar, nullptr);
+    TWorkWatch watch(bar);
+    int looks = 0, changedLooks = 0;
+    QObject::connect(&watch.look, &QTimer::timeout, [&] {
+        if (!bar->isVisible())
+            return;
+        ++looks;
+        const QImage now = w->pbxMain->grab().toImage();
+        if (now != before || w->cbxPageNum->count() != pageItems)
+            ++changedLooks;
+    });
+    ImportMIDIFromMenu(midi);
+    watch.look.stop();
+    ASSERT_GT(looks, 0) << "the window did not look at its events during the import";
+    EXPECT_EQ(changedLooks, 0) << "of " << looks << " looks, the page or its box showed the score half written";
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_EQ(watch.seen.back().first, watch.seen.back().second) << "the bar never showed the work done";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_NE(w->pbxMain->grab().toImage(), before) << "the imported score does not show";
+    EXPECT_GE(w->cbxPageNum->count(), 2);
+}
+
 // Converting every page of a long Jianpu score to Western shows its progress
 // page by page, and the window answers meanwhile.
 TEST_F(WindowUse, ConvertingEveryPageShowsHowFarItHasCome) {
