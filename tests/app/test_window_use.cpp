@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "app/frmTQMain.h"
@@ -38,6 +40,7 @@
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
 #include "edit/frmTQBowDir.h"
+#include "output/frmTQPrint.h"
 #include "play/frmTQPlay.h"
 #include "play/modTQMIDI.h"
 #include "tests/play/TQMidiBytes.h"
@@ -619,6 +622,50 @@ TEST_F(WindowUse, TheScoreIsNeverSeenHalfWrittenByALongImport) {
     EXPECT_FALSE(bar->isVisible());
     EXPECT_NE(w->pbxMain->grab().toImage(), before) << "the imported score does not show";
     EXPECT_GE(w->cbxPageNum->count(), 2);
+}
+
+// File -> Print of every page to a PDF file shows its progress page by page,
+// the window answering meanwhile; the page on the screen stays as it was
+// although the print borrows its drawing (zoom, page, canvas) for the paper.
+TEST_F(WindowUse, PrintingEveryPageToAPdfShowsHowFarItHasCome) {
+    for (int page = 1; page < 5; ++page)
+        ASSERT_TRUE(w->AllocatePage(0, page, true, 0, 0));
+    for (int page = 0; page < 5; ++page)
+        Row(1, "\"1=C\" 1 2 3 4 | 5 6 7 1' |", page);
+    w->RedrawPage();
+    const QImage before = w->pbxMain->grab().toImage();
+    const std::string pdf = (dir / "five.pdf").string();
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
+    ASSERT_NE(bar, nullptr);
+    TWorkWatch watch(bar);
+    int changedLooks = 0;
+    QObject::connect(&watch.look, &QTimer::timeout, [&] {
+        if (bar->isVisible() && w->pbxMain->grab().toImage() != before)
+            ++changedLooks;
+    });
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->OnAskPdfFile = [&] { return pdf; };
+        d->chkPrintToPdf->setChecked(true);
+        d->rbtAllPages->setChecked(true);
+        d->btnOk->click();
+    });
+    QAction* print = w->findChild<QAction*>(QStringLiteral("mitPrint"));
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    watch.look.stop();
+    ASSERT_FALSE(watch.seen.empty()) << "the window did not look at its events while it printed";
+    for (const auto& [value, maximum] : watch.seen) {
+        EXPECT_EQ(maximum, 5);
+        EXPECT_GE(value, 1);
+    }
+    EXPECT_EQ(watch.seen.back().first, 5) << "the bar never showed the print done";
+    EXPECT_EQ(changedLooks, 0) << "the page on the screen changed while it printed";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(print->isEnabled());
+    const std::string info = tqtest::CommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+5\n)"))) << info;
 }
 
 // Converting every page of a long Jianpu score to Western shows its progress
