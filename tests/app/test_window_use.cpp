@@ -455,6 +455,59 @@ TEST_F(WindowUse, ThePageFollowsTheMusicWhileItPlays) {
     }
 }
 
+// In a window too low for the page, the music runs from the top of page 1 to
+// a staff at its foot and on to page 2: each note that sounds stands in the
+// visible part of the page that shows, and the page box names that page.
+TEST_F(WindowUse, ThePlayScrollsToEachNoteAndTurnsThePage) {
+    HookPlayer();
+    ASSERT_TRUE(w->AllocatePage(0, 1, true, 0, 0));
+    const int low = w->Rows - 3;
+    Row(1, "\"1=C\" 1 2 3 4 |", 0);
+    Row(low, "\"1=C\" 5 6 7 1' |", 0);
+    Row(1, "\"1=C\" 3 4 5 6 |", 1);
+    w->PageCount = 2;
+    w->resize(900, 420);
+    QApplication::processEvents();
+    QScrollBar* bar = w->scrMain->verticalScrollBar();
+    const int t = w->GetTopMargin(), u = w->GetCellHeight();
+    ASSERT_GT(t + (low + 1) * u, bar->value() + w->scrMain->viewport()->height()) << "the foot shows already";
+    Select(1, 1, 1, 1);
+    rec.Clear();
+    struct TSeen {
+        int page, col, row;
+        bool visible;
+        QString pageBox;
+    };
+    std::vector<TSeen> seen;
+    PlayerHooks().SleepMs = [&](double ms) {
+        now += ms;
+        tqtest::gFakeNowMs = now;
+        QApplication::processEvents(); // the player's wait, as the window lives it
+        if (!seen.empty() && seen.back().page == w->CurPage && seen.back().col == w->SelCol0 &&
+            seen.back().row == w->SelRow0)
+            return; // the same note, a later slice of its wait
+        const int top = t + w->SelRow0 * u, bottom = t + (w->SelRow0 + 1) * u;
+        const bool visible =
+            top >= bar->value() && bottom <= bar->value() + w->scrMain->viewport()->height();
+        seen.push_back({w->CurPage, w->SelCol0, w->SelRow0, visible, w->cbxPageNum->currentText()});
+    };
+    Trigger("mitPlay");
+    for (const auto& m : rec.shown)
+        ADD_FAILURE() << "message " << m.id << ": " << m.text;
+    EXPECT_EQ(Sounded(), (std::vector<int>{0, 2, 4, 5, 7, 9, 11, 0, 4, 5, 7, 9}));
+    std::vector<std::array<int, 2>> expected;
+    for (const std::array<int, 2> line : {std::array<int, 2>{0, 1}, {0, low}, {1, 1}})
+        expected.insert(expected.end(), 4, line);
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("note " + std::to_string(i + 1));
+        EXPECT_EQ(seen[i].page, expected[i][0]);
+        EXPECT_EQ(seen[i].row, expected[i][1]);
+        EXPECT_TRUE(seen[i].visible) << "the note that sounds is out of sight";
+        EXPECT_EQ(seen[i].pageBox, QString::number(expected[i][0] + 1));
+    }
+}
+
 // An imported bar of triplet eighths over a held half note, played from the
 // Tool menu: each note sounds its own third of a beat and is switched off when
 // it ends, not held until the player's closing all-notes-off.
