@@ -722,18 +722,28 @@ TEST_F(WindowUse, PrintingEveryPageToAPdfShowsHowFarItHasCome) {
 }
 
 // Converting every page of a long Jianpu score to Western shows its progress
-// page by page, and the window answers meanwhile.
+// page by page, and the window answers meanwhile, the page showing the score
+// as it was until the conversion has ended.
 TEST_F(WindowUse, ConvertingEveryPageShowsHowFarItHasCome) {
     for (int page = 1; page < 4; ++page)
         ASSERT_TRUE(w->AllocatePage(0, page, true, 0, 0));
     for (int page = 0; page < 4; ++page)
         for (int row = 1; row < 12; row += 3)
             Row(row, "\"1=C\" 1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 |", page);
+    w->RedrawPage();
+    const QImage before = w->pbxMain->grab().toImage();
     auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
     ASSERT_NE(bar, nullptr);
     TWorkWatch watch(bar);
+    int changedLooks = 0;
+    QObject::connect(&watch.look, &QTimer::timeout, [&] {
+        if (bar->isVisible() && w->pbxMain->grab().toImage() != before)
+            ++changedLooks;
+    });
     Trigger("mitChinesToWesternAllPages");
     watch.look.stop();
+    EXPECT_EQ(changedLooks, 0) << "the page showed the score half converted";
+    EXPECT_NE(w->pbxMain->grab().toImage(), before) << "the converted page does not show";
     ASSERT_FALSE(watch.seen.empty()) << "the window did not look at its events while it converted";
     for (const auto& [value, maximum] : watch.seen) {
         EXPECT_EQ(maximum, 4);
