@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegion>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -157,10 +158,15 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     if (OnPaint)
         OnPaint();
     QPainter p(this);
-    if (Picture && !Picture->isNull())
+    if (Picture && !Picture->isNull()) {
         p.drawImage(0, 0, *Picture);
-    else
+        // a box grown past its picture (the page kept while work runs) shows paper there
+        const QRegion rest = QRegion(rect()) - QRegion(Picture->rect());
+        for (const QRect& r : rest)
+            p.fillRect(r, Qt::white);
+    } else {
         p.fillRect(rect(), Qt::white);
+    }
 }
 
 // ---------------------------------------------------------------- construction
