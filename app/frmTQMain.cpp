@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegion>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -157,10 +158,15 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     if (OnPaint)
         OnPaint();
     QPainter p(this);
-    if (Picture && !Picture->isNull())
+    if (Picture && !Picture->isNull()) {
         p.drawImage(0, 0, *Picture);
-    else
+        // a box grown past its picture (the page kept while work runs) shows paper there
+        const QRegion rest = QRegion(rect()) - QRegion(Picture->rect());
+        for (const QRect& r : rest)
+            p.fillRect(r, Qt::white);
+    } else {
         p.fillRect(rect(), Qt::white);
+    }
 }
 
 // ---------------------------------------------------------------- construction
@@ -697,7 +703,8 @@ void TfrmMainTQ::SetHooks() {
         PaintBoxHeight = std::max(1, height);
         if (PagePicture.Width() != PaintBoxWidth || PagePicture.Height() != PaintBoxHeight)
             PagePicture.SetSize(PaintBoxWidth, PaintBoxHeight);
-        pbxMain->Picture = &PagePicture.Image();
+        if (working_ == 0)
+            pbxMain->Picture = &PagePicture.Image();
         pbxMain->setFixedSize(PaintBoxWidth, PaintBoxHeight);
         const int right = pbxRight->isVisible() ? pbxRight->x() + pbxRight->width() : 0;
         scrContents->resize(std::max(PaintBoxWidth, right), PaintBoxHeight);
@@ -706,13 +713,21 @@ void TfrmMainTQ::SetHooks() {
     };
     OnPageDrawn = [this] {
         pictureCurrent_ = true;
+        if (working_ > 0)
+            return; // the page as it was shows until the work has ended
         pbxMain->Picture = &PagePicture.Image();
         if (!painting_)
             pbxMain->update();
         if (SliceView == 2)
             PaintRightBox();
     };
-    OnControlsChanged = [this] { ShowControls(); };
+    OnControlsChanged = [this] {
+        if (working_ > 0) {
+            controlsAfterWork_ = true; // shown when the work has ended
+            return;
+        }
+        ShowControls();
+    };
     OnModifiedChanged = [this](bool modified) {
         Controls.btnSaveFileEnabled = modified;
         SetControlEnabled(btnSaveFile, modified);
@@ -1454,7 +1469,9 @@ void TfrmMainTQ::ShowControls() {
 }
 
 void TfrmMainTQ::PaintMainBox() {
-    if (pictureCurrent_)
+    // Work on the score (or a print borrowing the page's drawing state) is
+    // under way: the page shows as it was until the work has ended.
+    if (pictureCurrent_ || working_ > 0)
         return;
     painting_ = true;
     pbxMainPaint();
@@ -1462,7 +1479,7 @@ void TfrmMainTQ::PaintMainBox() {
 }
 
 void TfrmMainTQ::PaintRightBox() {
-    if (SliceView != 2 || !pbxRight->isVisible())
+    if (SliceView != 2 || !pbxRight->isVisible() || working_ > 0)
         return;
     // the next page, drawn the same way into the right paint box's picture
     const int pages = static_cast<int>(PageSets[static_cast<std::size_t>(CurLayer)].size());

@@ -7,6 +7,7 @@
 // parts' hooks and shows their state. edit/, convert/ and play/ reach the
 // routines through frmMainTQ / MainView() / MainSettings().
 #include <QMainWindow>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -588,6 +589,10 @@ private:
     bool closeAfterWork_ = false;
     bool topBarOnBeforeWork_ = true;
     double lastWorkEventsMs_ = 0;
+    // The page as it was when the work began: painted, with the page box and
+    // caption as they were, until the work has ended.
+    QImage workPicture_;
+    bool controlsAfterWork_ = false;
 };
 
 // The other forms of the start-up list that exist; each is null until built.

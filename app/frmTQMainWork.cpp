@@ -2,7 +2,9 @@
 // status bar shows how far it has come and the window stays live meanwhile,
 // repainting and answering the desktop. Nothing may change the score under the
 // work: the window is locked as while a piece plays, and the tool bar and the
-// play window with it; a close waits until the work has ended.
+// play window with it; a close waits until the work has ended. The score is
+// never seen half done: the page, its box and the caption show what they
+// showed when the work began until it has ended.
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -44,6 +46,9 @@ void TfrmMainTQ::WorkStarts() {
     tbrlTop->setEnabled(false); // the play and page controls too
     if (PlayWindow.SetEnabled)
         PlayWindow.SetEnabled(false);
+    workPicture_ = pbxMain->Picture ? pbxMain->Picture->copy() : QImage();
+    pbxMain->Picture = &workPicture_;
+    controlsAfterWork_ = false;
     prgWork->setRange(0, 0);
     prgWork->show();
     lastWorkEventsMs_ = -kWorkEventsMs; // the first step shows itself
@@ -55,7 +60,8 @@ void TfrmMainTQ::WorkStep(int done, int total) {
     prgWork->setRange(0, total);
     prgWork->setValue(done);
     const double now = NowMs();
-    if (now - lastWorkEventsMs_ < kWorkEventsMs)
+    // (the last step is always seen: the bar reaches its end)
+    if (now - lastWorkEventsMs_ < kWorkEventsMs && done < total)
         return;
     QCoreApplication::processEvents();
     lastWorkEventsMs_ = NowMs();
@@ -65,6 +71,15 @@ void TfrmMainTQ::WorkEnds() {
     if (working_ == 0 || --working_ > 0)
         return;
     prgWork->hide();
+    // The score as the work left it, drawn afresh.
+    pbxMain->Picture = &PagePicture.Image();
+    workPicture_ = QImage();
+    pictureCurrent_ = false;
+    pbxMain->update();
+    if (controlsAfterWork_) {
+        controlsAfterWork_ = false;
+        ShowControls();
+    }
     if (PlayWindow.SetEnabled)
         PlayWindow.SetEnabled(true);
     tbrlTop->setEnabled(topBarOnBeforeWork_);

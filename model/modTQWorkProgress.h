@@ -1,8 +1,8 @@
 #pragma once
-// Long work on the score (a MIDI import, a conversion of every page) tells how
-// far it has come, so the window can show it and stay live meanwhile. The work
-// reports only between its steps, where the score is whole: the window may
-// repaint there. Without a window the reports go nowhere.
+// Long work on the score (a MIDI import, a conversion of every page, a print or
+// export of every page) tells how far it has come, so the window can show it
+// and stay live meanwhile; the window shows the score as it was when the work
+// began until the work has ended. Without a window the reports go nowhere.
 #include <functional>
 
 struct TWorkProgressHooks {

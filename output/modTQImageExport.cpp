@@ -10,6 +10,7 @@
 #include "lang/modTQMessage.h"
 #include "lang/modTQStringIds.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQWorkProgress.h"
 #include "platform/gui/TQBitmap.h"
 #include "platform/gui/TQQtCanvas.h"
 #include "render/modTQMainView.h"
@@ -151,6 +152,8 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
     }
 
     const int errorId = IsJpegFileName(name) ? kJpegExportErrorId : kBmpExportErrorId;
+    // (the work ends after the view is put back)
+    const TWorkProgress work;
     TOutputStateGuard guard(view);
     view.ShowGrid = false;
     view.OutputInColor = options.InColor;
@@ -202,6 +205,7 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
             return {};
         }
         pages.push_back(std::move(file));
+        work.Step(static_cast<int>(i) + 1, static_cast<int>(names.size()));
     }
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (!pages[i]->Commit()) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "model/modTQRowQuery.h"
+#include "model/modTQWorkProgress.h"
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQFiles.h"
 #include "platform/gui/TQPdfText.h"
@@ -263,6 +264,8 @@ static void WriteFileNameOnPage(TMainView& view, int pageWidth) {
 
 bool PrintPagesByBitmap(TMainView& view, TPrintSink& sink, const TPrintOptions& options,
                         int bitmapWidth) {
+    // (the work ends after the view is put back)
+    const TWorkProgress work;
     TOutputStateGuard guard(view);
     int pageCount = PrintPageCount();
     const int boxW = view.PaintBoxWidth > 0 ? view.PaintBoxWidth : sink.PageWidth();
@@ -280,6 +283,8 @@ bool PrintPagesByBitmap(TMainView& view, TPrintSink& sink, const TPrintOptions& 
         return false;
     bool first = true;
     const int current = guard.Page();
+    const int copies = std::max(1, options.Copies);
+    int done = 0;
     for (int copy = 0; copy < options.Copies; ++copy) {
         const int from = options.AllPages ? 0 : current;
         const int to = options.AllPages ? pageCount : current + 1;
@@ -307,19 +312,23 @@ bool PrintPagesByBitmap(TMainView& view, TPrintSink& sink, const TPrintOptions& 
                 sink.DrawImage(image);
             else
                 sink.DrawImage(image.convertToFormat(QImage::Format_Grayscale8));
+            work.Step(++done, copies * std::max(1, std::min(to, pageCount) - from));
         }
     }
     view.OutputInColor = false;
     return sink.End();
 }
 
-void PrintAllPagesToPrinter(TMainView& view, TPrintSink& sink, int pageCount) {
+void PrintAllPagesToPrinter(TMainView& view, TPrintSink& sink, int pageCount,
+                            const std::function<void()>& pageDone) {
     for (int p = 0; p < pageCount; ++p) {
         const int held = static_cast<int>(view.PageSets[static_cast<std::size_t>(CurLayer == 1)].size());
         if (p >= held)
             return;
         view.CurPage = p;
         view.RedrawPage();
+        if (pageDone)
+            pageDone();
         if (p < pageCount - 1 && p + 1 < held)
             sink.NewPage();
     }
@@ -346,6 +355,8 @@ namespace {
 // page width. The file name goes with the footer on this road.
 bool PrintDirect(TMainView& view, TPrintSink& sink, int copies, bool allPages, int pageCount,
                  bool includeFileName) {
+    // (the work ends after the view is put back)
+    const TWorkProgress work;
     TOutputStateGuard guard(view);
     const bool fileName = view.chkIncludeFileNameChecked;
     view.OutputKind = 1;
@@ -362,14 +373,19 @@ bool PrintDirect(TMainView& view, TPrintSink& sink, int copies, bool allPages, i
     // adjustment scales text from there (at its default, not at all).
     view.PrintZoom = view.Zoom * (view.PrintZoom / TMainScore::DefaultPrintZoom);
     view.Printing = true;
+    const int held = static_cast<int>(view.PageSets[static_cast<std::size_t>(CurLayer == 1)].size());
+    const int total = copies * (allPages ? std::max(1, std::min(pageCount, held)) : 1);
+    int done = 0;
+    const auto pageDone = [&work, &done, total] { work.Step(++done, total); };
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
             sink.NewPage();
         if (allPages) {
-            PrintAllPagesToPrinter(view, sink, pageCount);
+            PrintAllPagesToPrinter(view, sink, pageCount, pageDone);
         } else {
             view.CurPage = guard.Page();
             view.RedrawPage();
+            pageDone();
         }
     }
     view.OutCanvas = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Printing pages of the current score onto a print sink: a printer (or a PDF
 // file through the printer) or, for tests, a recording sink.
 #include <QImage>
@@ -129,6 +130,8 @@ int PrintPageCount();
 // Bitmap width for a page of the sink: the largest of 1.0, 0.9 .. 0.3 times the
 // page width whose image can be allocated; 0 when none (print directly).
 int ChooseBitmapWidth(int pageWidth, int pageHeight);
+// The print runs below show their progress, a step a page, as long work on
+// the score does (the window stays live meanwhile).
 // Prints the chosen pages and copies as one document through one bitmap of
 // the given width. Zoom, page, grid, output kind and canvas of the view are
 // restored on every way out. False when the sink fails.
@@ -145,7 +148,9 @@ bool PrintPagesDirect(TMainView& view, TPrintSink& sink, const TPrintOptions& op
 // Inside an open document: pages 0 .. pageCount - 1 of the view drawn on the
 // sink's canvas, a new page between two; stops at the last page the current
 // layer holds. The view must already draw on the sink (kind 1, its canvas).
-void PrintAllPagesToPrinter(TMainView& view, TPrintSink& sink, int pageCount);
+// pageDone, when given, runs after each page.
+void PrintAllPagesToPrinter(TMainView& view, TPrintSink& sink, int pageCount,
+                            const std::function<void()>& pageDone = {});
 // The print command's run: by bitmap (the largest that can be had) when
 // byBitmap is set and a bitmap can be allocated, else directly. True when
 // printed.

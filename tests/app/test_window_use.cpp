@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "app/frmTQMain.h"
@@ -38,6 +40,7 @@
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
 #include "edit/frmTQBowDir.h"
+#include "output/frmTQPrint.h"
 #include "play/frmTQPlay.h"
 #include "play/modTQMIDI.h"
 #include "tests/play/TQMidiBytes.h"
@@ -452,6 +455,59 @@ TEST_F(WindowUse, ThePageFollowsTheMusicWhileItPlays) {
     }
 }
 
+// In a window too low for the page, the music runs from the top of page 1 to
+// a staff at its foot and on to page 2: each note that sounds stands in the
+// visible part of the page that shows, and the page box names that page.
+TEST_F(WindowUse, ThePlayScrollsToEachNoteAndTurnsThePage) {
+    HookPlayer();
+    ASSERT_TRUE(w->AllocatePage(0, 1, true, 0, 0));
+    const int low = w->Rows - 3;
+    Row(1, "\"1=C\" 1 2 3 4 |", 0);
+    Row(low, "\"1=C\" 5 6 7 1' |", 0);
+    Row(1, "\"1=C\" 3 4 5 6 |", 1);
+    w->PageCount = 2;
+    w->resize(900, 420);
+    QApplication::processEvents();
+    QScrollBar* bar = w->scrMain->verticalScrollBar();
+    const int t = w->GetTopMargin(), u = w->GetCellHeight();
+    ASSERT_GT(t + (low + 1) * u, bar->value() + w->scrMain->viewport()->height()) << "the foot shows already";
+    Select(1, 1, 1, 1);
+    rec.Clear();
+    struct TSeen {
+        int page, col, row;
+        bool visible;
+        QString pageBox;
+    };
+    std::vector<TSeen> seen;
+    PlayerHooks().SleepMs = [&](double ms) {
+        now += ms;
+        tqtest::gFakeNowMs = now;
+        QApplication::processEvents(); // the player's wait, as the window lives it
+        if (!seen.empty() && seen.back().page == w->CurPage && seen.back().col == w->SelCol0 &&
+            seen.back().row == w->SelRow0)
+            return; // the same note, a later slice of its wait
+        const int top = t + w->SelRow0 * u, bottom = t + (w->SelRow0 + 1) * u;
+        const bool visible =
+            top >= bar->value() && bottom <= bar->value() + w->scrMain->viewport()->height();
+        seen.push_back({w->CurPage, w->SelCol0, w->SelRow0, visible, w->cbxPageNum->currentText()});
+    };
+    Trigger("mitPlay");
+    for (const auto& m : rec.shown)
+        ADD_FAILURE() << "message " << m.id << ": " << m.text;
+    EXPECT_EQ(Sounded(), (std::vector<int>{0, 2, 4, 5, 7, 9, 11, 0, 4, 5, 7, 9}));
+    std::vector<std::array<int, 2>> expected;
+    for (const std::array<int, 2> line : {std::array<int, 2>{0, 1}, {0, low}, {1, 1}})
+        expected.insert(expected.end(), 4, line);
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("note " + std::to_string(i + 1));
+        EXPECT_EQ(seen[i].page, expected[i][0]);
+        EXPECT_EQ(seen[i].row, expected[i][1]);
+        EXPECT_TRUE(seen[i].visible) << "the note that sounds is out of sight";
+        EXPECT_EQ(seen[i].pageBox, QString::number(expected[i][0] + 1));
+    }
+}
+
 // An imported bar of triplet eighths over a held half note, played from the
 // Tool menu: each note sounds its own third of a beat and is switched off when
 // it ends, not held until the player's closing all-notes-off.
@@ -581,19 +637,113 @@ TEST_F(WindowUse, ALongImportShowsHowFarItHasComeAndTheWindowAnswersMeanwhile) {
     EXPECT_TRUE(w->tbrlTop->isEnabled());
 }
 
+// While an import rewrites the score the window never paints it half written:
+// each time it looks at its events (and paints the page afresh, as when it is
+// uncovered) it shows the old page whole and the old page box; at the end the
+// bar has reached its end and the imported score shows.
+TEST_F(WindowUse, TheScoreIsNeverSeenHalfWrittenByALongImport) {
+    const std::string midi = (dir / "long.mid").string();
+    std::vector<tqtest::TSmfTrack> tracks(4);
+    for (int t = 0; t < 4; ++t) {
+        for (int n = 0; n < 200; ++n)
+            tracks[t].Ev(0, {0x90 | t, 50 + 3 * t + n % 7, 90}).Ev(240, {0x80 | t, 50 + 3 * t + n % 7, 0});
+        tracks[t].End();
+    }
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, tracks));
+    Row(1, "\"1=C\" 1 2 3 4 | 5 6 7 1' |");
+    w->RedrawPage();
+    const QImage before = w->pbxMain->grab().toImage();
+    const int pageItems = w->cbxPageNum->count();
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
+    ASSERT_NE(bar, nullptr);
+    TWorkWatch watch(bar);
+    int looks = 0, changedLooks = 0;
+    QObject::connect(&watch.look, &QTimer::timeout, [&] {
+        if (!bar->isVisible())
+            return;
+        ++looks;
+        const QImage now = w->pbxMain->grab().toImage();
+        if (now != before || w->cbxPageNum->count() != pageItems)
+            ++changedLooks;
+    });
+    ImportMIDIFromMenu(midi);
+    watch.look.stop();
+    ASSERT_GT(looks, 0) << "the window did not look at its events during the import";
+    EXPECT_EQ(changedLooks, 0) << "of " << looks << " looks, the page or its box showed the score half written";
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_EQ(watch.seen.back().first, watch.seen.back().second) << "the bar never showed the work done";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_NE(w->pbxMain->grab().toImage(), before) << "the imported score does not show";
+    EXPECT_GE(w->cbxPageNum->count(), 2);
+}
+
+// File -> Print of every page to a PDF file shows its progress page by page,
+// the window answering meanwhile; the page on the screen stays as it was
+// although the print borrows its drawing (zoom, page, canvas) for the paper.
+TEST_F(WindowUse, PrintingEveryPageToAPdfShowsHowFarItHasCome) {
+    for (int page = 1; page < 5; ++page)
+        ASSERT_TRUE(w->AllocatePage(0, page, true, 0, 0));
+    for (int page = 0; page < 5; ++page)
+        Row(1, "\"1=C\" 1 2 3 4 | 5 6 7 1' |", page);
+    w->RedrawPage();
+    const QImage before = w->pbxMain->grab().toImage();
+    const std::string pdf = (dir / "five.pdf").string();
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
+    ASSERT_NE(bar, nullptr);
+    TWorkWatch watch(bar);
+    int changedLooks = 0;
+    QObject::connect(&watch.look, &QTimer::timeout, [&] {
+        if (bar->isVisible() && w->pbxMain->grab().toImage() != before)
+            ++changedLooks;
+    });
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->OnAskPdfFile = [&] { return pdf; };
+        d->chkPrintToPdf->setChecked(true);
+        d->rbtAllPages->setChecked(true);
+        d->btnOk->click();
+    });
+    QAction* print = w->findChild<QAction*>(QStringLiteral("mitPrint"));
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    watch.look.stop();
+    ASSERT_FALSE(watch.seen.empty()) << "the window did not look at its events while it printed";
+    for (const auto& [value, maximum] : watch.seen) {
+        EXPECT_EQ(maximum, 5);
+        EXPECT_GE(value, 1);
+    }
+    EXPECT_EQ(watch.seen.back().first, 5) << "the bar never showed the print done";
+    EXPECT_EQ(changedLooks, 0) << "the page on the screen changed while it printed";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(print->isEnabled());
+    const std::string info = tqtest::CommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+5\n)"))) << info;
+}
+
 // Converting every page of a long Jianpu score to Western shows its progress
-// page by page, and the window answers meanwhile.
+// page by page, and the window answers meanwhile, the page showing the score
+// as it was until the conversion has ended.
 TEST_F(WindowUse, ConvertingEveryPageShowsHowFarItHasCome) {
     for (int page = 1; page < 4; ++page)
         ASSERT_TRUE(w->AllocatePage(0, page, true, 0, 0));
     for (int page = 0; page < 4; ++page)
         for (int row = 1; row < 12; row += 3)
             Row(row, "\"1=C\" 1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 |", page);
+    w->RedrawPage();
+    const QImage before = w->pbxMain->grab().toImage();
     auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
     ASSERT_NE(bar, nullptr);
     TWorkWatch watch(bar);
+    int changedLooks = 0;
+    QObject::connect(&watch.look, &QTimer::timeout, [&] {
+        if (bar->isVisible() && w->pbxMain->grab().toImage() != before)
+            ++changedLooks;
+    });
     Trigger("mitChinesToWesternAllPages");
     watch.look.stop();
+    EXPECT_EQ(changedLooks, 0) << "the page showed the score half converted";
+    EXPECT_NE(w->pbxMain->grab().toImage(), before) << "the converted page does not show";
     ASSERT_FALSE(watch.seen.empty()) << "the window did not look at its events while it converted";
     for (const auto& [value, maximum] : watch.seen) {
         EXPECT_EQ(maximum, 4);

@@ -424,4 +424,16 @@ TEST_F(BookWindowTest, ABookOfLetterAndLegalScoresPrintsEachOnItsPaperAfterItsCo
         << words;
     EXPECT_GT(std::stod(m[2]), 792.0 - 72.0) << "the page number of the second Letter page";
     EXPECT_LE(std::stod(m[2]), 792.0);
+    // every score page's lowest words (its footer) stand within an inch of
+    // that page's own foot
+    const std::regex yMax(R"re(yMax="([0-9.]+)")re");
+    for (const auto& [page, foot] : {std::pair<int, double>{2, 792.0}, {3, 792.0}, {4, 1008.0}}) {
+        const std::string text = tqtest::CommandOutput("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                                       std::to_string(page) + " " + quoted + " -");
+        double lowest = 0;
+        for (std::sregex_iterator it(text.begin(), text.end(), yMax), end; it != end; ++it)
+            lowest = std::max(lowest, std::stod((*it)[1]));
+        EXPECT_GT(lowest, foot - 72.0) << "page " << page << "\n" << text;
+        EXPECT_LE(lowest, foot) << "page " << page;
+    }
 }
