@@ -303,7 +303,8 @@ private:
         std::vector<TChunkPlan> chunks;
         int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
         // Each staff's row below the first staff's: three apart, more where
-        // the notes of two staves reach towards each other.
+        // the notes of two staves reach towards each other, two where a page
+        // holds more systems so and nothing hangs out far (StackSystems).
         std::vector<int> staffRows;
         int Height() const { return staffRows.empty() ? 0 : staffRows.back(); }
         int StaffRow(std::size_t staff) const {
@@ -361,7 +362,7 @@ private:
     // The bars of the time signatures; false past `maxBars`.
     bool PlanBars(std::vector<TBarPlan>& bars, std::size_t maxBars);
     // The most systems that `pages` pages of the grid could hold: a system
-    // takes at least three rows a staff (StackSystems).
+    // takes at least two rows a staff and three more (StackSystems).
     std::size_t MostSystemsOn(std::size_t pages, int rows) const;
     // Bars into systems and systems onto pages; false, with nothing more
     // laid out, once the systems are more than `maxSystems`.

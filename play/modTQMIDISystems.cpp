@@ -13,9 +13,10 @@
 // whole bars while they fit its row; a bar that would leave the row more than
 // a third empty fills it and goes on in the next system. A system's staves
 // stand three rows apart, further where the notes of two staves reach towards
-// each other in one column. A page holds as many systems as fit; a first page
-// that would hold one system only holds two where two rows less above the
-// first system make room.
+// each other in one column, two rows where a page would hold one system only
+// and nothing hangs out of them far. A page holds as many systems as fit; a
+// first page that would hold one system only holds two where two rows less
+// above the first system make room.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -109,12 +110,14 @@ std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector
     return widths;
 }
 
-// The rows a gap between two staves three rows apart wants beyond them: they
-// leave eight spaces between their lines, a row being four spaces; what
-// reaches into the gap from above (`down`, by grid column) and from below
-// (`up`) in one column or its neighbours keeps a space between.
-double GapWant(const std::map<int, double>& down, const std::map<int, double>& up) {
-    constexpr double kBetween = 8.0, kClear = 1.0, kRow = 4.0;
+// The rows a gap between two staves `apart` rows apart (three unless told)
+// wants beyond them: three rows leave eight spaces between their lines, a
+// row being four spaces; what reaches into the gap from above (`down`, by
+// grid column) and from below (`up`) in one column or its neighbours keeps a
+// space between.
+double GapWant(const std::map<int, double>& down, const std::map<int, double>& up, int apart = 3) {
+    constexpr double kClear = 1.0, kRow = 4.0;
+    const double kBetween = kRow * (apart - 1);
     double reach = 0;
     for (const auto& [c, d] : down)
         for (int k = -1; k <= 1; ++k)
@@ -331,9 +334,10 @@ int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
 }
 
 std::size_t TMIDIReader::MostSystemsOn(std::size_t pages, int rows) const {
+    // Staves two rows apart at the closest (StackSystems), three empty rows between systems.
     const int top = std::min(kFirstSystemRow - 1, kLaterSystemRow);
     const std::size_t perPage =
-        static_cast<std::size_t>(std::max(0, rows - 2 - top) / (3 * std::max<int>(static_cast<int>(staves_.size()), 1))) + 1;
+        static_cast<std::size_t>(std::max(0, rows - 2 - top) / (2 * std::max<int>(static_cast<int>(staves_.size()), 1) + 1)) + 1;
     return pages > SIZE_MAX / perPage ? SIZE_MAX : pages * perPage;
 }
 
@@ -754,6 +758,72 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
 }
 
 
+namespace {
+
+// How many systems a page holds from system `next` on, with the empty rows
+// between them (three, or two where that fits one more; `gapAfter` turns a
+// gap to three where the staves reach too far) and the row of the first: on
+// the first page row 6, or row 5 where that fits one more. Systems past the
+// last count as `plain` rows high.
+struct TPageFit {
+    std::size_t count = 0;
+    int gap = 3, top = 0;
+};
+template <class Height, class GapAfter>
+TPageFit FitPage(bool first, std::size_t next, Height height, GapAfter gapAfter, int plain, int rows,
+                 std::size_t systems) {
+    TPageFit best{0, 3, first ? kFirstSystemRow : kLaterSystemRow};
+    for (int gap : {3, 2})
+        for (int top : first ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1}
+                             : std::vector<int>{kLaterSystemRow}) {
+            std::size_t fit = 0;
+            for (int row = top;; ++fit) {
+                const int h = next + fit < systems ? height(next + fit) : plain;
+                if (row + h > rows - 2)
+                    break;
+                row += h + 1 + (next + fit < systems ? gapAfter(next + fit, gap) : gap);
+            }
+            if (fit > best.count)
+                best = {fit, gap, top};
+        }
+    return best;
+}
+
+// Gives the `spare` rows of a page, one by one, to the gaps between staves of
+// its systems (`count` from `next`) that stand closer than `wanted` has
+// them, the furthest from it first; the rows left.
+template <class RowsOf>
+int GiveBackRows(RowsOf rowsOf, std::size_t next, std::size_t count, const std::vector<std::vector<int>>& wanted,
+                 int spare) {
+    // Of gaps as far short, the one of the system given fewest rows yet, so
+    // that the systems of the page look alike.
+    std::vector<int> given(count, 0);
+    for (; spare > 0; --spare) {
+        std::size_t bestK = 0, bestS = 0;
+        int most = 0;
+        for (std::size_t k = next; k < next + count; ++k) {
+            const std::vector<int>& at = rowsOf(k);
+            for (std::size_t s = 0; s + 1 < at.size(); ++s) {
+                const int shortBy = (wanted[k][s + 1] - wanted[k][s]) - (at[s + 1] - at[s]);
+                if (shortBy > most || (shortBy == most && most > 0 && given[k - next] < given[bestK - next])) {
+                    most = shortBy;
+                    bestK = k;
+                    bestS = s;
+                }
+            }
+        }
+        if (most == 0)
+            break;
+        ++given[bestK - next];
+        std::vector<int>& at = rowsOf(bestK);
+        for (std::size_t s = bestS + 1; s < at.size(); ++s)
+            ++at[s];
+    }
+    return spare;
+}
+
+} // namespace
+
 std::vector<double> TMIDIReader::StaffGapWants(const TStaffReach& reach) const {
     std::vector<double> wants;
     for (std::size_t s = 0; s + 1 < reach.below.size(); ++s)
@@ -821,27 +891,33 @@ void TMIDIReader::StackSystems(int rows) {
     // The empty rows between system k and the next as a page is filled: three
     // where their notes reach too far for two.
     auto gapAfter = [&](std::size_t k, int gap) { return gap < 3 && beyond(plainReaches, k) > 0 ? 3 : gap; };
+    // A page that holds one system only: its staves stand two rows apart
+    // where what hangs out of them, ties counted, keeps a space clear in
+    // four (`tightRows`), when that puts more systems on the page; the rows
+    // the page then leaves go back to the gaps, the most wanted first.
+    std::vector<std::vector<int>> tightRows;
+    for (std::size_t k = 0; k < systems_.size(); ++k) {
+        const std::vector<int>& rowsOf = systems_[k].staffRows;
+        tightRows.push_back({0});
+        for (std::size_t s = 0; s + 1 < rowsOf.size(); ++s) {
+            const bool close = GapWant(reaches[k].below[s], reaches[k].above[s + 1], 2) <= 0;
+            tightRows.back().push_back(tightRows.back().back() + (close ? 2 : rowsOf[s + 1] - rowsOf[s]));
+        }
+    }
     for (std::size_t next = 0, page = 0; next < systems_.size(); ++page) {
-        int bestGap = 3, bestTop = page == 0 ? kFirstSystemRow : kLaterSystemRow;
-        std::size_t count = 0;
-        for (int gap : {3, 2})
-            for (int top : page == 0 ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1}
-                                     : std::vector<int>{kLaterSystemRow}) {
-                // The systems the page holds, the ones after the last as
-                // high as plain ones.
-                std::size_t fit = 0;
-                for (int row = top;; ++fit) {
-                    const int height = next + fit < systems_.size() ? systems_[next + fit].Height() : plain;
-                    if (row + height > rows - 2)
-                        break;
-                    row += height + 1 + (next + fit < systems_.size() ? gapAfter(next + fit, gap) : gap);
-                }
-                if (fit > count) {
-                    count = fit;
-                    bestGap = gap;
-                    bestTop = top;
-                }
-            }
+        auto heightOf = [&](std::size_t k) { return systems_[k].Height(); };
+        TPageFit fit = FitPage(page == 0, next, heightOf, gapAfter, plain, rows, systems_.size());
+        const TPageFit closer =
+            FitPage(page == 0, next, [&](std::size_t k) { return tightRows[k].back(); }, gapAfter, plain, rows,
+                    systems_.size());
+        const bool tight = fit.count <= 1 && closer.count > fit.count;
+        if (tight) {
+            fit = closer;
+            for (std::size_t k = next; k < next + fit.count && k < systems_.size(); ++k)
+                systems_[k].staffRows = tightRows[k];
+        }
+        std::size_t count = fit.count;
+        const int bestGap = fit.gap, bestTop = fit.top;
         // A system taller than the page keeps the rows the page holds.
         if (count == 0) {
             grant(systems_[next], wants[next], rows - 2 - bestTop - plain);
@@ -858,6 +934,9 @@ void TMIDIReader::StackSystems(int rows) {
         int spare = rows - 2 - bestTop + 1 + bestGap;
         for (std::size_t k = next; k < next + count; ++k)
             spare -= systems_[k].Height() + 1 + gaps[k - next];
+        if (tight)
+            spare = GiveBackRows([&](std::size_t k) -> std::vector<int>& { return systems_[k].staffRows; }, next, count,
+                                 tiedRows, spare);
         for (std::size_t k = next; k < next + count; ++k) {
             const int more = tiedRows[k].back() - systems_[k].Height();
             if (more > 0 && more <= spare) {

@@ -2625,3 +2625,51 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
             });
     }
 }
+
+// A score of seven staves fills its pages as far as it can: at three rows a
+// staff two systems never fit a page, so every page, the first included,
+// held one system over 15 to 18 empty rows (60 to 72 spaces, a first page
+// 109 mm blank when printed). Where the staves' notes stay near their lines
+// they stand two rows apart (four spaces of white) and the page holds two
+// systems, the rows left over going back between the staves: two systems on
+// the first page and on the next, under two rows blank under the last, and no
+// ink of one staff running into another's, on the screen and printed.
+TEST_F(ImportedEngraving, ThePagesOfSevenStavesHoldTwoSystems) {
+    std::string script;
+    const int lowest[] = {72, 64, 60, 55, 50, 45, 38};
+    for (int k = 0; k < 7; ++k)
+        script += "at(" + std::to_string(k) + ", 0, mido.Message('program_change', channel=" + std::to_string(k) +
+                  ", program=" + std::to_string(10 * k + 1) + "))\n"
+                  "for i in range(160):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
+                  std::to_string(lowest[k]) + " + (i % 5), i, 1)\n";
+    ASSERT_TRUE(Import(script));
+    TMainView& v = fx_->view;
+    ASSERT_GE(v.PageSets[0].size(), 3u);
+    for (std::size_t p : {0u, 1u}) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        std::vector<int> clefs;
+        for (int r = 0; r < v.Rows; ++r)
+            if (IsClefCell(v.PageSets[0][p][static_cast<size_t>(r)][0]))
+                clefs.push_back(r);
+        ASSERT_EQ(clefs.size(), 14u) << "two systems of seven staves";
+        for (std::size_t k = 1; k < clefs.size(); ++k)
+            EXPECT_GE(clefs[k] - clefs[k - 1], 2) << "row " << clefs[k];
+        v.CurPage = static_cast<int>(p);
+        OnScreenAndPrinted(v, "seven_staves_page" + std::to_string(p + 1), [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const double space = v.GetCellHeight() / 4.0;
+            const double foot = (v.TopMargin + v.CellHeight * v.Rows) * v.Zoom;
+            int lowestInk = 0;
+            for (const TInkItem& it : probe.Items())
+                lowestInk = std::max(lowestInk, it.box.bottom());
+            const double blank = (foot - lowestInk) / space;
+            std::printf("page %zu, %s: %.2f spaces blank under the last system\n", p + 1, look.name, blank);
+            EXPECT_GT(blank, 0.0);
+            EXPECT_LE(blank, 8.0) << "spaces blank under the last system";
+            for (const TCollision& t :
+                 probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); }))
+                EXPECT_EQ(t.rowA, t.rowB) << TInkProbe::Describe({t});
+        });
+    }
+    v.CurPage = 0;
+}
