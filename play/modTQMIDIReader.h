@@ -375,13 +375,14 @@ private:
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
     // Each staff's ink beyond its lower and its upper line, in spaces, by
-    // grid column; with `ties`, the ties' too. `tempo`: the columns of the
+    // grid column, the ties' included; with `brackets`, the triplet brackets
+    // over rests and a beam too. `tempo`: the columns of the
     // tempo marks over the system's first staff.
     struct TStaffReach {
         std::vector<std::map<int, double>> below, above;
         std::vector<int> tempo;
     };
-    TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool ties) const;
+    TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool brackets) const;
     struct TReachWalk;
     // The rows each gap between two staves of the system wants beyond the
     // two empty rows between staves, by the notes' reach towards each other.
@@ -397,7 +398,9 @@ private:
     void WritePlannedLayout(const TWorkProgress* progress = nullptr);
     struct TPlanWriter;
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
-    void PutCurvesOnStemSides(int page, int staffRow);
+    // `above` and `under`: the rows to the system's staff above and under the
+    // staff (0: none).
+    void PutCurvesOnStemSides(int page, int staffRow, int above, int under);
     // Raises the tempo mark at column `col`, `over` rows above the staff at
     // `staffRow`, clear of what that staff's notes reach up with under it.
     void LiftTempoMark(TCell& mark, int page, int staffRow, int col, int over);
