@@ -242,7 +242,16 @@ void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPo
 // of a row dipped four spaces into the staff below).
 float TieBend(float H) { return 0.375f * H; }
 
+// A tie's and a slur's stroke at its thickest, in rows.
+constexpr float kCurvePen = 0.045f;
+
 } // namespace
+
+float WestTieReach() {
+    // A row is four spaces.
+    constexpr float kRow = 4.0f;
+    return TieBend(kRow) + 0.5f * kCurvePen * kRow;
+}
 
 bool IsSlurInsideGroup(const TCell& cell, int col) {
     return IsShrinkCell(cell) && (cell.iEnd - col) * 2 <= GetCompressNoteCount(cell);
@@ -307,7 +316,7 @@ float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, f
     }
     const float inward = 0.18f * H * static_cast<float>(std::clamp(level, 4, 9) - 4);
     const float inner = below ? stemEnd - 0.08f * H - inward : stemEnd + 0.04f * H + inward;
-    const float stroke = 0.045f * H;
+    const float stroke = kCurvePen * H;
     return (below ? inner - y : y - inner) - 0.0625f * H - stroke;
 }
 
@@ -471,7 +480,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                       std::min(x2, x1 + 0.5f * W));
     }
 
-    SetPenWidthScaled(0.045f);
+    SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawSlurCrescent(
         d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
         carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction,
@@ -525,7 +534,7 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     const float lift = 0.125f * H * g + 0.05f * H * static_cast<float>(cell.markHAdj);
     const float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
 
-    SetPenWidthScaled(0.045f);
+    SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawCrescentThrough3Points(d, x1, y1, x2, y2, xm, ym, span, 0, false);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
@@ -575,7 +584,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     const std::vector<int> pos = GetChordHeadPositions(cell);
     const int n = static_cast<int>(pos.size());
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
-    SetPenWidthScaled(0.045f);
+    SetPenWidthScaled(kCurvePen);
     for (int k = 0; k < n; ++k) {
         // Rank from the top: positions count steps down.
         int above = 0;
@@ -941,7 +950,7 @@ void DrawWestSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell) 
         x1 += 0.3f * W;
         y2 -= 0.05f * H;
     }
-    SetPenWidthScaled(0.045f);
+    SetPenWidthScaled(kCurvePen);
     DrawSlurCrescent(d, x1, y1, x2, y2, (n + 1) / 2, cell, 0, 0);
     SetPenWidthScaled(0.027f);
 }

@@ -49,6 +49,9 @@ float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& st
 // The head height of a note for a curve above or below it, clear of the marks
 // at the head.
 float WestSlurHeadY(const TCell& cell, int row, bool below);
+// How far a tie's ink lies past the outer edge of the heads it joins, in
+// staff spaces: the most it bends and half its stroke, as it is drawn.
+float WestTieReach();
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);
 // The curve lies inside the cell's own small notes.

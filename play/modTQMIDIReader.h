@@ -310,7 +310,8 @@ private:
         std::vector<TChunkPlan> chunks;
         int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
         // Each staff's row below the first staff's: three apart, more where
-        // the notes of two staves reach towards each other.
+        // the notes of two staves reach towards each other, two where a page
+        // holds more systems so and nothing hangs out far (StackSystems).
         std::vector<int> staffRows;
         int Height() const { return staffRows.empty() ? 0 : staffRows.back(); }
         int StaffRow(std::size_t staff) const {
@@ -373,7 +374,7 @@ private:
     // The bars of the time signatures; false past `maxBars`.
     bool PlanBars(std::vector<TBarPlan>& bars, std::size_t maxBars);
     // The most systems that `pages` pages of the grid could hold: a system
-    // takes at least three rows a staff (StackSystems).
+    // takes at least two rows a staff and three more (StackSystems).
     std::size_t MostSystemsOn(std::size_t pages, int rows) const;
     // Bars into systems and systems onto pages; false, with nothing more
     // laid out, once the systems are more than `maxSystems`.
@@ -386,13 +387,14 @@ private:
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
     // Each staff's ink beyond its lower and its upper line, in spaces, by
-    // grid column; with `ties`, the ties' too. `tempo`: the columns of the
+    // grid column, the ties' included; with `brackets`, the triplet brackets
+    // over rests and a beam too. `tempo`: the columns of the
     // tempo marks over the system's first staff.
     struct TStaffReach {
         std::vector<std::map<int, double>> below, above;
         std::vector<int> tempo;
     };
-    TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool ties) const;
+    TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool brackets) const;
     struct TReachWalk;
     // The rows each gap between two staves of the system wants beyond the
     // two empty rows between staves, by the notes' reach towards each other.
@@ -408,7 +410,9 @@ private:
     void WritePlannedLayout(const TWorkProgress* progress = nullptr);
     struct TPlanWriter;
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
-    void PutCurvesOnStemSides(int page, int staffRow);
+    // `above` and `under`: the rows to the system's staff above and under the
+    // staff (0: none).
+    void PutCurvesOnStemSides(int page, int staffRow, int above, int under);
     // Raises the tempo mark at column `col`, `over` rows above the staff at
     // `staffRow`, clear of what that staff's notes reach up with under it.
     void LiftTempoMark(TCell& mark, int page, int staffRow, int col, int over);

@@ -13,9 +13,10 @@
 // whole bars while they fit its row; a bar that would leave the row more than
 // a third empty fills it and goes on in the next system. A system's staves
 // stand three rows apart, further where the notes of two staves reach towards
-// each other in one column. A page holds as many systems as fit; a first page
-// that would hold one system only holds two where two rows less above the
-// first system make room.
+// each other in one column, two rows where a page would hold one system only
+// and nothing hangs out of them far. A page holds as many systems as fit; a
+// first page that would hold one system only holds two where two rows less
+// above the first system make room.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
 
 using namespace midilayout;
@@ -109,12 +111,14 @@ std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector
     return widths;
 }
 
-// The rows a gap between two staves three rows apart wants beyond them: they
-// leave eight spaces between their lines, a row being four spaces; what
-// reaches into the gap from above (`down`, by grid column) and from below
-// (`up`) in one column or its neighbours keeps a space between.
-double GapWant(const std::map<int, double>& down, const std::map<int, double>& up) {
-    constexpr double kBetween = 8.0, kClear = 1.0, kRow = 4.0;
+// The rows a gap between two staves `apart` rows apart (three unless told)
+// wants beyond them: three rows leave eight spaces between their lines, a
+// row being four spaces; what reaches into the gap from above (`down`, by
+// grid column) and from below (`up`) in one column or its neighbours keeps a
+// space between.
+double GapWant(const std::map<int, double>& down, const std::map<int, double>& up, int apart = 3) {
+    constexpr double kClear = 1.0, kRow = 4.0;
+    const double kBetween = kRow * (apart - 1);
     double reach = 0;
     for (const auto& [c, d] : down)
         for (int k = -1; k <= 1; ++k)
@@ -331,9 +335,10 @@ int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
 }
 
 std::size_t TMIDIReader::MostSystemsOn(std::size_t pages, int rows) const {
+    // Staves two rows apart at the closest (StackSystems), three empty rows between systems.
     const int top = std::min(kFirstSystemRow - 1, kLaterSystemRow);
     const std::size_t perPage =
-        static_cast<std::size_t>(std::max(0, rows - 2 - top) / (3 * std::max<int>(static_cast<int>(staves_.size()), 1))) + 1;
+        static_cast<std::size_t>(std::max(0, rows - 2 - top) / (2 * std::max<int>(static_cast<int>(staves_.size()), 1) + 1)) + 1;
     return pages > SIZE_MAX / perPage ? SIZE_MAX : pages * perPage;
 }
 
@@ -467,7 +472,9 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 // group and the tie it is in, and the accidentals its bar has written.
 struct TMIDIReader::TReachWalk {
     static constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5,
-                            kRestBeamBracket = 1.8, kRest = -0.5, kTie = 1.5;
+                            kRestBeamBracket = 1.8, kRest = -0.5;
+    // A tie's ink past the heads it joins, as the drawing bends it.
+    const double kTie = WestTieReach();
     // A note of a triplet group: its reach on either side by its heads and
     // with its stem on that side, its own stem side, whether it has a flag to
     // beam, and its lowest head (steps down from the middle line).
@@ -488,11 +495,6 @@ struct TMIDIReader::TReachWalk {
         double reach = 0;
         int from = -1;
     };
-    struct TTieSpan {
-        std::size_t staff;
-        double reach;
-        int from, to;
-    };
     // A beamed note (an eighth or shorter): its beat, column, stem side and
     // reach on that side.
     struct TBeamed {
@@ -503,19 +505,15 @@ struct TMIDIReader::TReachWalk {
     };
 
     const TMIDIReader& reader;
-    const bool ties;
+    const bool brackets;
     TStaffReach result;
     std::vector<std::vector<int8_t>> memory;
     std::vector<TGroup> group;
     std::vector<TTie> tie;
-    // The first and last columns of each staff's triplet marks above its
-    // notes, and the ties below the staves left out (without `ties`).
-    std::vector<std::vector<std::pair<int, int>>> marksAbove;
-    std::vector<TTieSpan> leftOut;
 
-    TReachWalk(const TMIDIReader& r, bool withTies)
-        : reader(r), ties(withTies), memory(r.staves_.size(), std::vector<int8_t>(128, 99)),
-          group(r.staves_.size()), tie(r.staves_.size()), marksAbove(r.staves_.size()) {
+    TReachWalk(const TMIDIReader& r, bool withBrackets)
+        : reader(r), brackets(withBrackets), memory(r.staves_.size(), std::vector<int8_t>(128, 99)),
+          group(r.staves_.size()), tie(r.staves_.size()) {
         result.below.resize(r.staves_.size());
         result.above.resize(r.staves_.size());
     }
@@ -527,10 +525,7 @@ struct TMIDIReader::TReachWalk {
 
     void EndTie(std::size_t s, int to) {
         TTie& t = tie[s];
-        if (ties)
-            Reach(t.below ? result.below[s] : result.above[s], t.from, to, t.reach);
-        else if (t.below)
-            leftOut.push_back({s, t.reach, t.from, to});
+        Reach(t.below ? result.below[s] : result.above[s], t.from, to, t.reach);
         t.from = -1;
     }
 
@@ -554,7 +549,7 @@ struct TMIDIReader::TReachWalk {
         for (const TGroupNote& note : g.notes)
             stems = std::max(stems, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
                                               : (stemUp(note) ? note.stemUp : note.headUp));
-        const bool beamOver = ties && g.rest && flagged >= 2 && g.notes.front().flagged;
+        const bool beamOver = brackets && g.rest && flagged >= 2 && g.notes.front().flagged;
         return std::max(g.rest ? kRestBracket : 0.0, stems + (beamOver ? kRestBeamBracket : 0.0)) + kMark;
     }
 
@@ -663,37 +658,20 @@ struct TMIDIReader::TReachWalk {
                 bool markBelow = false;
                 const double reach = MarkReach(g, markBelow);
                 Reach(markBelow ? result.below[s] : result.above[s], g.from, g.to, reach);
-                if (!markBelow)
-                    marksAbove[s].push_back({g.from, g.to});
             }
         }
         Beams(s, beamed);
     }
 
-    // A tie over the system's end (column x) runs to the end of the row; a
-    // tie left out counts where it hangs over the number of a triplet mark
-    // above the staff under it, or over a note, stem or beam of that staff
-    // reaching up out of it.
+    // A tie over the system's end (column x) runs to the end of the row.
     void Finish(int x) {
-        const std::size_t n = tie.size();
-        for (std::size_t s = 0; s < n; ++s)
+        for (std::size_t s = 0; s < tie.size(); ++s)
             if (tie[s].from >= 0)
                 EndTie(s, x);
-        for (const TTieSpan& t : leftOut)
-            if (t.staff + 1 < n) {
-                std::map<int, double>& below = result.below[t.staff];
-                for (const auto& [from, to] : marksAbove[t.staff + 1])
-                    for (int k : {(from + to) / 2, (from + to + 1) / 2})
-                        if (k > t.from && k < t.to)
-                            below[k] = std::max(below[k], t.reach);
-                for (const auto& [k, reach] : result.above[t.staff + 1])
-                    if (k > t.from && k < t.to && reach > 0)
-                        below[k] = std::max(below[k], t.reach);
-            }
     }
 };
 
-TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first, bool ties) const {
+TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first, bool brackets) const {
     // Each staff's ink beyond its outer lines by grid column, in spaces: a
     // head half a space past its position, its accidental one and a half; a
     // stem three and a half spaces past the furthest head from its start (to
@@ -712,20 +690,19 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // notes beamed, the bracket runs level a space beyond the beam and its
     // hooks reach in from there, so it stands nearly two spaces past the
     // furthest stem end (its number half a space further): counted only
-    // with `ties`, as rows a page has to spare (counted always, it cost
+    // with `brackets`, as rows a page has to spare (counted always, it cost
     // pages). Its notes beamed together take one stem side, as the beam sets
     // them where their own sides differ: up where the lowest note lies below
     // the middle line at least as far as the highest lies above it.
     //
-    // With `ties`, a tie stands on the other side of its note's heads from
-    // the stem, a space and a half past the head it leaves or reaches there,
-    // over every column from its first note to its last. Without them a tie
-    // below a staff counts still where it hangs over the number of a triplet
-    // mark above the staff under it, over the mark's middle column (or two)
-    // between the tie's first and last notes: the curve hangs deepest there,
-    // and a mark over rests may have no room on the other side of its notes.
+    // A tie stands on the other side of its note's heads from the stem, as
+    // far past the head it leaves or reaches there as the drawing bends it
+    // (WestTieReach), over every column from its first note to its last: it
+    // is ink between the staves as much as a note is (counted only where a
+    // page had rows to spare, a tie under ledger notes ran within 0.8 space
+    // of the staff below).
     const std::size_t n = staves_.size();
-    TReachWalk walk(*this, ties);
+    TReachWalk walk(*this, brackets);
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
@@ -754,6 +731,72 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
 }
 
 
+namespace {
+
+// How many systems a page holds from system `next` on, with the empty rows
+// between them (three, or two where that fits one more; `gapAfter` turns a
+// gap to three where the staves reach too far) and the row of the first: on
+// the first page row 6, or row 5 where that fits one more. Systems past the
+// last count as `plain` rows high.
+struct TPageFit {
+    std::size_t count = 0;
+    int gap = 3, top = 0;
+};
+template <class Height, class GapAfter>
+TPageFit FitPage(bool first, std::size_t next, Height height, GapAfter gapAfter, int plain, int rows,
+                 std::size_t systems) {
+    TPageFit best{0, 3, first ? kFirstSystemRow : kLaterSystemRow};
+    for (int gap : {3, 2})
+        for (int top : first ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1}
+                             : std::vector<int>{kLaterSystemRow}) {
+            std::size_t fit = 0;
+            for (int row = top;; ++fit) {
+                const int h = next + fit < systems ? height(next + fit) : plain;
+                if (row + h > rows - 2)
+                    break;
+                row += h + 1 + (next + fit < systems ? gapAfter(next + fit, gap) : gap);
+            }
+            if (fit > best.count)
+                best = {fit, gap, top};
+        }
+    return best;
+}
+
+// Gives the `spare` rows of a page, one by one, to the gaps between staves of
+// its systems (`count` from `next`) that stand closer than `wanted` has
+// them, the furthest from it first; the rows left.
+template <class RowsOf>
+int GiveBackRows(RowsOf rowsOf, std::size_t next, std::size_t count, const std::vector<std::vector<int>>& wanted,
+                 int spare) {
+    // Of gaps as far short, the one of the system given fewest rows yet, so
+    // that the systems of the page look alike.
+    std::vector<int> given(count, 0);
+    for (; spare > 0; --spare) {
+        std::size_t bestK = 0, bestS = 0;
+        int most = 0;
+        for (std::size_t k = next; k < next + count; ++k) {
+            const std::vector<int>& at = rowsOf(k);
+            for (std::size_t s = 0; s + 1 < at.size(); ++s) {
+                const int shortBy = (wanted[k][s + 1] - wanted[k][s]) - (at[s + 1] - at[s]);
+                if (shortBy > most || (shortBy == most && most > 0 && given[k - next] < given[bestK - next])) {
+                    most = shortBy;
+                    bestK = k;
+                    bestS = s;
+                }
+            }
+        }
+        if (most == 0)
+            break;
+        ++given[bestK - next];
+        std::vector<int>& at = rowsOf(bestK);
+        for (std::size_t s = bestS + 1; s < at.size(); ++s)
+            ++at[s];
+    }
+    return spare;
+}
+
+} // namespace
+
 std::vector<double> TMIDIReader::StaffGapWants(const TStaffReach& reach) const {
     std::vector<double> wants;
     for (std::size_t s = 0; s + 1 < reach.below.size(); ++s)
@@ -763,8 +806,8 @@ std::vector<double> TMIDIReader::StaffGapWants(const TStaffReach& reach) const {
 
 void TMIDIReader::StackSystems(int rows) {
     // A system's staves stand three rows apart, a gap between two staves a row
-    // further for each four spaces that their notes reach into it too far
-    // (StaffGapWants), as far as a page holds the system alone: the rows go one
+    // further for each four spaces that their notes and ties reach into it too
+    // far (StaffGapWants), as far as a page holds the system alone: the rows go one
     // by one to the gap that wants most. One rule for every page: as many
     // systems as the page holds, the last staff two rows above the grid's
     // foot. Between systems three empty rows, or two (as between the staves of
@@ -772,9 +815,9 @@ void TMIDIReader::StackSystems(int rows) {
     // each other too far for two, or too far for the tempo marks over the
     // lower system to stand clear of both (TempoMarkGapWant), counted as
     // three; the rows the page leaves
-    // below its last system then go to the gaps its systems' ties want
-    // between their staves, and to the gaps between systems whose staves
-    // (their ties counted) reach towards each other too far for two, the
+    // below its last system then go to the gaps its systems' brackets over
+    // rests want between their staves, and to the gaps between systems whose
+    // staves (those brackets counted) reach towards each other too far for two, the
     // furthest first. On the first page the title and the tempo sign stand
     // above the first system, at row 6, or at row 5 where that fits one more
     // (the tempo sign two rows above it, a row below the title).
@@ -794,23 +837,23 @@ void TMIDIReader::StackSystems(int rows) {
         for (int m : more)
             system.staffRows.push_back(system.staffRows.back() + 3 + m);
     };
-    // The staff rows of each system by its notes alone, ties only over a
-    // triplet's number under them (`staffRows`), and with its ties
-    // (`tiedRows`), which a page takes where they cost it no system.
+    // The staff rows of each system by its notes and ties (`staffRows`), and
+    // with the brackets over rests and their beams (`fullRows`), which a page
+    // takes where they cost it no system.
     std::vector<std::vector<double>> wants;
     std::vector<TStaffReach> plainReaches, reaches;
-    std::vector<std::vector<int>> tiedRows;
+    std::vector<std::vector<int>> fullRows;
     for (std::size_t k = 0; k < systems_.size(); ++k) {
         plainReaches.push_back(StaffReaches(systems_[k], k == 0, false));
         wants.push_back(StaffGapWants(plainReaches.back()));
         reaches.push_back(StaffReaches(systems_[k], k == 0, true));
         grant(systems_[k], StaffGapWants(reaches.back()), rows - 2 - kLaterSystemRow - plain);
-        tiedRows.push_back(systems_[k].staffRows);
+        fullRows.push_back(systems_[k].staffRows);
         grant(systems_[k], wants.back(), rows - 2 - kLaterSystemRow - plain);
     }
     // How far the staves of system k and the next reach towards each other
     // beyond what two empty rows between them hold, in rows: by their notes
-    // alone (`plainReaches`) or with their ties.
+    // and ties (`plainReaches`) or with the brackets too.
     auto beyond = [&](const std::vector<TStaffReach>& r, std::size_t k) {
         if (k + 1 >= systems_.size() || r[k].below.empty())
             return 0.0;
@@ -821,27 +864,33 @@ void TMIDIReader::StackSystems(int rows) {
     // The empty rows between system k and the next as a page is filled: three
     // where their notes reach too far for two.
     auto gapAfter = [&](std::size_t k, int gap) { return gap < 3 && beyond(plainReaches, k) > 0 ? 3 : gap; };
+    // A page that holds one system only: its staves stand two rows apart
+    // where what hangs out of them, ties counted, keeps a space clear in
+    // four (`tightRows`), when that puts more systems on the page; the rows
+    // the page then leaves go back to the gaps, the most wanted first.
+    std::vector<std::vector<int>> tightRows;
+    for (std::size_t k = 0; k < systems_.size(); ++k) {
+        const std::vector<int>& rowsOf = systems_[k].staffRows;
+        tightRows.push_back({0});
+        for (std::size_t s = 0; s + 1 < rowsOf.size(); ++s) {
+            const bool close = GapWant(reaches[k].below[s], reaches[k].above[s + 1], 2) <= 0;
+            tightRows.back().push_back(tightRows.back().back() + (close ? 2 : rowsOf[s + 1] - rowsOf[s]));
+        }
+    }
     for (std::size_t next = 0, page = 0; next < systems_.size(); ++page) {
-        int bestGap = 3, bestTop = page == 0 ? kFirstSystemRow : kLaterSystemRow;
-        std::size_t count = 0;
-        for (int gap : {3, 2})
-            for (int top : page == 0 ? std::vector<int>{kFirstSystemRow, kFirstSystemRow - 1}
-                                     : std::vector<int>{kLaterSystemRow}) {
-                // The systems the page holds, the ones after the last as
-                // high as plain ones.
-                std::size_t fit = 0;
-                for (int row = top;; ++fit) {
-                    const int height = next + fit < systems_.size() ? systems_[next + fit].Height() : plain;
-                    if (row + height > rows - 2)
-                        break;
-                    row += height + 1 + (next + fit < systems_.size() ? gapAfter(next + fit, gap) : gap);
-                }
-                if (fit > count) {
-                    count = fit;
-                    bestGap = gap;
-                    bestTop = top;
-                }
-            }
+        auto heightOf = [&](std::size_t k) { return systems_[k].Height(); };
+        TPageFit fit = FitPage(page == 0, next, heightOf, gapAfter, plain, rows, systems_.size());
+        const TPageFit closer =
+            FitPage(page == 0, next, [&](std::size_t k) { return tightRows[k].back(); }, gapAfter, plain, rows,
+                    systems_.size());
+        const bool tight = fit.count <= 1 && closer.count > fit.count;
+        if (tight) {
+            fit = closer;
+            for (std::size_t k = next; k < next + fit.count && k < systems_.size(); ++k)
+                systems_[k].staffRows = tightRows[k];
+        }
+        std::size_t count = fit.count;
+        const int bestGap = fit.gap, bestTop = fit.top;
         // A system taller than the page keeps the rows the page holds.
         if (count == 0) {
             grant(systems_[next], wants[next], rows - 2 - bestTop - plain);
@@ -849,7 +898,7 @@ void TMIDIReader::StackSystems(int rows) {
         }
         count = std::min(count, systems_.size() - next);
         // The rows the page leaves below its last system go first to the
-        // gaps its systems' ties want between their staves, one system after
+        // gaps its systems' brackets want between their staves, one system after
         // the other, then to the gaps between systems whose staves reach
         // towards each other too far for two empty rows, the furthest first.
         std::vector<int> gaps(count, bestGap);
@@ -858,10 +907,13 @@ void TMIDIReader::StackSystems(int rows) {
         int spare = rows - 2 - bestTop + 1 + bestGap;
         for (std::size_t k = next; k < next + count; ++k)
             spare -= systems_[k].Height() + 1 + gaps[k - next];
+        if (tight)
+            spare = GiveBackRows([&](std::size_t k) -> std::vector<int>& { return systems_[k].staffRows; }, next, count,
+                                 fullRows, spare);
         for (std::size_t k = next; k < next + count; ++k) {
-            const int more = tiedRows[k].back() - systems_[k].Height();
+            const int more = fullRows[k].back() - systems_[k].Height();
             if (more > 0 && more <= spare) {
-                systems_[k].staffRows = tiedRows[k];
+                systems_[k].staffRows = fullRows[k];
                 spare -= more;
             }
         }

@@ -335,6 +335,10 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
 
 // Whether a staff stands three rows from `staffRow` (-3 above, 3 below): its
 // clef in the first column.
+// Half the steps between the middle lines of a staff and the next one `apart`
+// rows away, or, with none (0), one three rows away.
+float HalfGap(int apart) { return 4.0f * static_cast<float>(apart > 0 ? apart : 3); }
+
 bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
     const int r = staffRow + by;
     const TPage& rows = pages[static_cast<std::size_t>(page)];
@@ -397,7 +401,7 @@ void TMIDIReader::LiftTempoMark(TCell& mark, int page, int staffRow, int col, in
     mark.yAdj = -static_cast<float>(TempoMarkLift(frmMainTQ->PageSets[0], page, staffRow, col, frmMainTQ->Cols, over));
 }
 
-void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
+void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int under) {
     // A group's tuplet bracket or number stands on the side of its stems, as
     // its beam does; the tie of a single note on the other side, at its heads:
     // below the notes when their stems go down, or up.
@@ -441,8 +445,10 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
         // this one first, where no tie runs, its move parts them (the other
         // mark still clears the notes left in the gap) and it has room along
         // heads whose stems all go the other way.
-        if (note && !below && cell.markType == kTupletBracket && staffRow >= 3) {
-            TCellRow& upper = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 3];
+        if (note && !below && cell.markType == kTupletBracket && above > 0) {
+            // Steps between the two staves' middle lines.
+            const float gap = 8.0f * static_cast<float>(above);
+            TCellRow& upper = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow - above)];
             const int first = static_cast<int>(col);
             for (std::size_t c = 0; c < upper.size() && static_cast<int>(c) <= cell.iEnd + 1; ++c) {
                 TCell& other = upper[c];
@@ -451,20 +457,20 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
                     continue;
                 const int from = static_cast<int>(c);
                 const float low = TupletMarkReach(upper, from, other.iEnd, true);
-                const float high = 24.0f + TupletMarkReach(row, first, cell.iEnd, false);
+                const float high = gap + TupletMarkReach(row, first, cell.iEnd, false);
                 if (low + 4.0f < high)
                     continue;
                 const float lowNotes = TupletMarkReach(upper, from, other.iEnd, true, false);
-                const float highNotes = 24.0f + TupletMarkReach(row, first, cell.iEnd, false, false);
+                const float highNotes = gap + TupletMarkReach(row, first, cell.iEnd, false, false);
                 // On its new side a mark keeps to the half of the gap by its staff.
-                const bool downFits = TupletMarkReach(row, first, cell.iEnd, true) <= 12.0f &&
+                const bool downFits = TupletMarkReach(row, first, cell.iEnd, true) <= HalfGap(under) &&
                                       StemsOneWay(row, first, cell.iEnd);
-                const bool upFits = TupletMarkReach(upper, from, other.iEnd, false) >= -12.0f &&
+                const bool upFits = TupletMarkReach(upper, from, other.iEnd, false) >= -HalfGap(0) &&
                                     StemsOneWay(upper, from, other.iEnd);
                 if (low + 3.0f < highNotes && downFits && !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
                     cell.option |= kBelowCurveBit;
                 else if (lowNotes + 3.0f < high && upFits &&
-                         !TieOverColumns(pages, page, staffRow - 3, from, other.iEnd))
+                         !TieOverColumns(pages, page, staffRow - above, from, other.iEnd))
                     other.option &= ~kBelowCurveBit;
             }
         }
@@ -477,16 +483,17 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow) {
         if (note && !(cell.option & kBelowCurveBit) && cell.markType == kTupletBracket &&
             (IsWestRestCell(cell) || (cell.iEnd < static_cast<int>(row.size()) &&
                                       IsWestRestCell(row[static_cast<std::size_t>(cell.iEnd)]))) &&
-            StaffAt(pages, page, staffRow, -3)) {
+            above > 0) {
             const int first = static_cast<int>(col);
-            const float low = NotesAndTiesReachBelow(pages, page, staffRow - 3, first, cell.iEnd);
-            const float high = 24.0f + TupletMarkReach(row, first, cell.iEnd, false);
+            const float low = NotesAndTiesReachBelow(pages, page, staffRow - above, first, cell.iEnd);
+            const float high = 8.0f * static_cast<float>(above) + TupletMarkReach(row, first, cell.iEnd, false);
             const float down = TupletMarkReach(row, first, cell.iEnd, true);
             const bool belowFree =
-                !StaffAt(pages, page, staffRow, 3) ||
-                down + 4.0f <= 24.0f + TupletMarkReach(pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) + 3],
-                                                       first, cell.iEnd, false);
-            if (low >= high && down <= 12.0f && belowFree && StemsOneWay(row, first, cell.iEnd) &&
+                under == 0 ||
+                down + 4.0f <= 8.0f * static_cast<float>(under) +
+                                   TupletMarkReach(pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow + under)],
+                                                   first, cell.iEnd, false);
+            if (low >= high && down <= HalfGap(under) && belowFree && StemsOneWay(row, first, cell.iEnd) &&
                 !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
                 cell.option |= kBelowCurveBit;
         }
@@ -699,7 +706,8 @@ void TMIDIReader::WritePlannedLayout(const TWorkProgress* progress) {
     // Stems are settled once every beam is drawn.
     for (const TSystemPlan& plan : systems_)
         for (std::size_t st = 0; st < staves_.size(); ++st)
-            PutCurvesOnStemSides(plan.page, plan.StaffRow(st));
+            PutCurvesOnStemSides(plan.page, plan.StaffRow(st), st > 0 ? plan.StaffRow(st) - plan.StaffRow(st - 1) : 0,
+                                 st + 1 < staves_.size() ? plan.StaffRow(st + 1) - plan.StaffRow(st) : 0);
     writer.LiftTempoMarks();
     if (progress)
         progress->Step(steps, steps);

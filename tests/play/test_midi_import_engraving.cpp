@@ -1475,9 +1475,11 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
 // bar, its note's stem up, in the staff under a low note tied over the bar
 // (careless_perc: the bracket above over rests stands level a space and a
 // half over the staff, and the tie of the staff above hung into its number).
-// Where the tie runs over its columns the bracket goes below its notes, a
-// space clear of the tie at least; in the last bar, no tie over it, it keeps
-// to the stems' side. On the screen and printed, nothing touches.
+// The tie counts as what hangs out of the staff above, so the staves stand
+// apart by it and the bracket keeps to its stems' side, a space clear of the
+// tie at least (with the staves three rows apart it went below its notes);
+// in the last bar, no tie over it, it keeps to the stems' side too. On the
+// screen and printed, nothing touches.
 TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
     ASSERT_TRUE(Import("for bar in range(3):\n"
                        "    b = bar * 4\n"
@@ -1533,15 +1535,13 @@ TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
             const int markTop = std::min_element(mark.begin(), mark.end(), [](const QPoint& a, const QPoint& b) {
                                     return a.y() < b.y();
                                 })->y();
+            EXPECT_LT(markTop, head.top()) << "the bracket stays on its stems' side";
             if (k < ties.size()) {
-                EXPECT_GT(markTop, head.bottom()) << "under a tie the bracket stands below its notes";
                 const std::vector<QPoint> tie = InkOf(probe, [&](const TInkItem& it) {
                     return it.row == rows[0] && it.col == ties[k] && it.kind == TInkClass::Joining;
                 });
                 ASSERT_FALSE(tie.empty());
                 EXPECT_GE(Clearance(mark, tie) / space, 1.0);
-            } else {
-                EXPECT_LT(markTop, head.top()) << "with no tie over it the bracket stays on its stems' side";
             }
         }
         ExpectNothingTouches(v, probe);
@@ -2624,4 +2624,113 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
                 EXPECT_GE(clearBar, 0.25) << look.name;
             });
     }
+}
+
+// A score of seven staves fills its pages as far as it can: at three rows a
+// staff two systems never fit a page, so every page, the first included,
+// held one system over 15 to 18 empty rows (60 to 72 spaces, a first page
+// 109 mm blank when printed). Where the staves' notes stay near their lines
+// they stand two rows apart (four spaces of white) and the page holds two
+// systems, the rows left over going back between the staves: two systems on
+// the first page and on the next, under two rows blank under the last, and no
+// ink of one staff running into another's, on the screen and printed.
+TEST_F(ImportedEngraving, ThePagesOfSevenStavesHoldTwoSystems) {
+    std::string script;
+    const int lowest[] = {72, 64, 60, 55, 50, 45, 38};
+    for (int k = 0; k < 7; ++k)
+        script += "at(" + std::to_string(k) + ", 0, mido.Message('program_change', channel=" + std::to_string(k) +
+                  ", program=" + std::to_string(10 * k + 1) + "))\n"
+                  "for i in range(160):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
+                  std::to_string(lowest[k]) + " + (i % 5), i, 1)\n";
+    ASSERT_TRUE(Import(script));
+    TMainView& v = fx_->view;
+    ASSERT_GE(v.PageSets[0].size(), 3u);
+    for (std::size_t p : {0u, 1u}) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        std::vector<int> clefs;
+        for (int r = 0; r < v.Rows; ++r)
+            if (IsClefCell(v.PageSets[0][p][static_cast<size_t>(r)][0]))
+                clefs.push_back(r);
+        ASSERT_EQ(clefs.size(), 14u) << "two systems of seven staves";
+        for (std::size_t k = 1; k < clefs.size(); ++k)
+            EXPECT_GE(clefs[k] - clefs[k - 1], 2) << "row " << clefs[k];
+        v.CurPage = static_cast<int>(p);
+        OnScreenAndPrinted(v, "seven_staves_page" + std::to_string(p + 1), [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const double space = v.GetCellHeight() / 4.0;
+            const double foot = (v.TopMargin + v.CellHeight * v.Rows) * v.Zoom;
+            int lowestInk = 0;
+            for (const TInkItem& it : probe.Items())
+                lowestInk = std::max(lowestInk, it.box.bottom());
+            const double blank = (foot - lowestInk) / space;
+            std::printf("page %zu, %s: %.2f spaces blank under the last system\n", p + 1, look.name, blank);
+            EXPECT_GT(blank, 0.0);
+            EXPECT_LE(blank, 8.0) << "spaces blank under the last system";
+            for (const TCollision& t :
+                 probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); }))
+                EXPECT_EQ(t.rowA, t.rowB) << TInkProbe::Describe({t});
+        });
+    }
+    v.CurPage = 0;
+}
+
+// The staves of a system stand apart by all that hangs out of them, the ties
+// too: under a treble staff a low F held over the bar line on two ledger
+// lines, its tie under it, over a bass staff whose E4 stands on two ledger
+// lines above it. Ties counted only where a page had rows to spare, a full
+// page (six such systems) kept the staves three rows apart: the tie hung
+// 0.93 space over the E4s (the drawing's tie reaches past its heads a little
+// further than the space and a half the layout took for it). Every system of
+// the page keeps a space between the ink of its two staves, and between the
+// treble staff's ink and the bass staff's top line, at zoom 1 and 2 and
+// printed (now 4.9 and 6.9 spaces).
+TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
+    ASSERT_TRUE(Import(
+        "for b in range(0, 192, 16):\n"
+        "    for i, k in enumerate([72, 74, 76, 77, 72, 74]):\n        note(0, 0, k, b + i, 1)\n"
+        "    note(0, 0, 53, b + 6, 4)\n"
+        "    for i, k in enumerate([74, 72, 72, 74, 76, 77]):\n        note(0, 0, k, b + 10 + i, 1)\n"
+        "    for i, k in enumerate([48, 50, 52, 53, 64, 62, 64, 62, 64, 62, 62, 64, 48, 50, 52, 53]):\n"
+        "        note(1, 1, k, b + i, 1)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 8u);
+    ASSERT_EQ(rows.size() % 2, 0u);
+    // Each system's tie: its row, first and last column.
+    std::vector<std::pair<int, std::pair<int, int>>> ties;
+    for (std::size_t k = 0; k + 1 < rows.size(); k += 2)
+        for (int col = 1; col < v.Cols; ++col) {
+            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(rows[k])][static_cast<size_t>(col)];
+            if (cell.markType == 1 && cell.iEnd > col && IsWestNoteCell(cell, 1)) {
+                ties.push_back({static_cast<int>(k), {col, cell.iEnd}});
+                break;
+            }
+        }
+    ASSERT_EQ(ties.size(), rows.size() / 2) << "the held F tied in every system";
+    OnScreenAndPrinted(v, "tie_under_ledger_notes", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        double least = 1e9, toLine = 1e9;
+        for (const auto& [k, span] : ties) {
+            // The ink of a staff's cells from column a to b.
+            auto staffInk = [&](int row, int a, int b) {
+                return InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col >= a && it.col <= b; });
+            };
+            int top = 1 << 30;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == rows[static_cast<size_t>(k) + 1] && it.kind == TInkClass::Under &&
+                    it.box.width() > 3 * v.GetCellWidth())
+                    top = std::min(top, it.box.top());
+            const std::vector<QPoint> upper = staffInk(rows[static_cast<size_t>(k)], span.first, span.second);
+            ASSERT_FALSE(upper.empty());
+            least = std::min(least, Clearance(upper, staffInk(rows[static_cast<size_t>(k) + 1], span.first - 1,
+                                                              span.second + 1)) / space);
+            for (const QPoint& p : upper)
+                toLine = std::min(toLine, (top - p.y()) / space);
+        }
+        std::printf("%s: the staves' ink %.2f spaces apart, the treble's ink %.2f over the bass staff\n", look.name,
+                    least, toLine);
+        EXPECT_GE(least, 1.0);
+        EXPECT_GE(toLine, 1.0);
+    });
 }
