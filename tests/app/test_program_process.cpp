@@ -79,6 +79,44 @@ TEST(ProgramProcess, EndSignalsEndTheProgramAsACloseDoes) {
     }
 }
 
+// The program killed outright (SIGKILL, or a crash) cannot tidy up: its
+// private folder, with an undo snapshot in it, stays until the next start of
+// the program, which removes it.
+TEST(ProgramProcess, AStartRemovesTheFolderOfAKilledRun) {
+    tqtest::TempDir tmp;
+    const fs::path home = tmp / "home", tmpdir = tmp / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmpdir);
+    std::string killedFolder;
+    {
+        tqtest::ProgramProcess killed(home.string(), tmpdir.string(), (tmp / "killed.log").string());
+        ASSERT_GT(killed.Pid(), 0);
+        ASSERT_TRUE(tqtest::WaitFor([&] { return HasFolderOf(tmpdir, killed.Pid()); }, 120))
+            << "the program did not start\n"
+            << Bytes(tmp / "killed.log");
+        for (const std::string& n : Names(tmpdir))
+            if (n.rfind("tonquill-" + std::to_string(killed.Pid()) + "-", 0) == 0)
+                killedFolder = n;
+        std::ofstream(tmpdir / killedFolder / "UDO1234.TMP", std::ios::binary) << std::string(4096, 's');
+        ASSERT_EQ(kill(killed.Pid(), SIGKILL), 0);
+        const int status = killed.WaitEnd(60);
+        ASSERT_TRUE(status != -1 && WIFSIGNALED(status));
+    }
+    ASSERT_TRUE(fs::exists(tmpdir / killedFolder / "UDO1234.TMP")) << "a kill leaves the folder";
+
+    tqtest::ProgramProcess next(home.string(), tmpdir.string(), (tmp / "next.log").string());
+    ASSERT_GT(next.Pid(), 0);
+    EXPECT_TRUE(tqtest::WaitFor([&] { return HasFolderOf(tmpdir, next.Pid()) && !fs::exists(tmpdir / killedFolder); },
+                                120))
+        << "left behind: " << killedFolder << "\n"
+        << Bytes(tmp / "next.log");
+    ASSERT_EQ(kill(next.Pid(), SIGTERM), 0);
+    const int status = next.WaitEnd(120);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const std::string& n : Names(tmpdir))
+        EXPECT_NE(n.rfind("tonquill-", 0), 0u) << "left behind: " << n;
+}
+
 namespace {
 
 // Ends the child with code, leaving nothing of its own behind.

@@ -17,8 +17,10 @@
 #include "app/frmTQMain.h"
 #include "edit/modTQGrandStaff.h"
 #include "lang/modTQPref.h"
+#include "model/modTQBinFile.h"
 #include "model/modTQUndo.h"
 #include "palettes/frmTQPalettes.h"
+#include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/app/TQWindowKeys.h"
@@ -279,13 +281,25 @@ TEST_F(UndoCommands, ColumnInsideASlurMovesTheSlurEndWithItsNote) {
 
 // Undo and Redo of a whole-score step, again and again, keep only the
 // snapshots the two lists still need: the private folder neither grows in
-// files nor in bytes, and each Undo and Redo still gives the right score.
+// files nor in bytes, and each Undo gives back the score's file byte for
+// byte, each Redo the converted score's.
 TEST_F(UndoCommands, UndoAndRedoPairsOfAWholeScoreStepKeepThePrivateFolderFlat) {
     BuildScore();
+    const tqtest::TempDir saves;
+    int saved = 0;
+    auto bytes = [&] {
+        const std::string path = (saves / ("s" + std::to_string(++saved) + ".mus")).string();
+        std::string data;
+        EXPECT_TRUE(SaveBinaryScore(path, w.get(), false) && ReadWholeFile(path, data)) << path;
+        return data;
+    };
     const TState before = Capture(*w);
+    const std::string fileBefore = bytes();
     Trigger("mitToGFAllPages");
     const TState after = Capture(*w);
+    const std::string fileAfter = bytes();
     ASSERT_FALSE(after == before);
+    ASSERT_NE(fileAfter, fileBefore);
     const std::string folder = Undo.TempFolder();
     auto files = [&] {
         std::pair<int, std::uintmax_t> n{0, 0};
@@ -301,9 +315,11 @@ TEST_F(UndoCommands, UndoAndRedoPairsOfAWholeScoreStepKeepThePrivateFolderFlat) 
         SCOPED_TRACE(pair);
         Key(Qt::Key_Z, Qt::ControlModifier);
         ASSERT_TRUE(Capture(*w) == before);
+        ASSERT_EQ(bytes(), fileBefore);
         EXPECT_EQ(files().first, 1) << "only the redo snapshot";
         Key(Qt::Key_Y, Qt::ControlModifier);
         ASSERT_TRUE(Capture(*w) == after);
+        ASSERT_EQ(bytes(), fileAfter);
         EXPECT_EQ(files(), atStart);
     }
     Undo.ClearUndoFiles();

@@ -18,6 +18,7 @@
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "lang/modTQStringIds.h"
@@ -329,36 +330,68 @@ TEST_F(KeptFiles, AnAllPagesImageExportWritesEveryPageOrNone) {
 
 namespace {
 
-// A writer killed in a process of its own, in the temporary folder given:
-// `atWrite` kills it at a write of its data (a file-size limit of a few bytes
-// with SIGXFSZ at its default), else SIGKILL comes after `after` seconds.
-// True when the kill ended it (it may have finished first).
-bool KilledWriter(const std::function<bool()>& write, const std::string& tmpdir, bool atWrite, double after,
-                  unsigned limit) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("TMPDIR", tmpdir.c_str(), 1);
-        if (atWrite) {
-            std::signal(SIGXFSZ, SIG_DFL);
-            rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            rlimit small{};
-            getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = limit;
-            setrlimit(RLIMIT_FSIZE, &small);
+// How one run of a writer is ended: SIGKILL at a moment of the command, or
+// SIGXFSZ at a write of its data that goes past a file-size limit (the
+// signal at its default, as a shell gives it).
+struct TKill {
+    bool atWrite = false;
+    double after = 0;   // seconds from the start, for SIGKILL
+    unsigned limit = 0; // bytes, for SIGXFSZ
+};
+
+// Runs of a writer, each in a process of its own in the temporary folder
+// given, a few at a time (the runs mostly wait for their kill), each ended as
+// its TKill says: write(i) is the command of run i. Returns how many the kill
+// ended (a run may finish first).
+int KilledRuns(const std::function<bool(int)>& write, const std::vector<TKill>& kills, const std::string& tmpdir) {
+    using Clock = std::chrono::steady_clock;
+    struct Run {
+        pid_t pid;
+        Clock::time_point killAt;
+    };
+    const std::size_t atOnce = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<Run> running;
+    std::size_t next = 0;
+    int killed = 0;
+    while (next < kills.size() || !running.empty()) {
+        for (; next < kills.size() && running.size() < atOnce; ++next) {
+            const TKill& k = kills[next];
+            const pid_t pid = fork();
+            if (pid == 0) {
+                setenv("TMPDIR", tmpdir.c_str(), 1);
+                if (k.atWrite) {
+                    std::signal(SIGXFSZ, SIG_DFL);
+                    rlimit noCore{0, 0};
+                    setrlimit(RLIMIT_CORE, &noCore);
+                    rlimit small{};
+                    getrlimit(RLIMIT_FSIZE, &small);
+                    small.rlim_cur = k.limit;
+                    setrlimit(RLIMIT_FSIZE, &small);
+                }
+                _exit(write(int(next)) ? 0 : 1);
+            }
+            // a run that the limit does not end is ended after a minute
+            const double after = k.atWrite ? 60.0 : k.after;
+            running.push_back({pid, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(after))});
         }
-        _exit(write() ? 0 : 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            pid_t ended = waitpid(it->pid, &status, WNOHANG);
+            if (ended == 0 && Clock::now() >= it->killAt) {
+                kill(it->pid, SIGKILL);
+                ended = waitpid(it->pid, &status, 0);
+            }
+            if (ended != it->pid) {
+                ++it;
+                continue;
+            }
+            killed += WIFSIGNALED(status) ? 1 : 0;
+            it = running.erase(it);
+        }
     }
-    int status = 0;
-    if (!atWrite) {
-        tqtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, after);
-        if (kill(pid, SIGKILL) == 0)
-            waitpid(pid, &status, 0);
-    } else if (!tqtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return WIFSIGNALED(status);
+    return killed;
 }
 
 // The names in a folder that look like a writer's temporary: ".NAME.XXXXXX".
@@ -382,8 +415,8 @@ std::vector<std::string> PrivateFolders(const fs::path& tmpdir) {
 
 // Each writer, and an image export of every page of a four-page score, is
 // killed 30 times in a process of its own, each time writing a file of its own
-// name: half of the kills come at a random moment of the command, half at a
-// write of its data. A start of the program then leaves only whole files: no
+// name: half of the kills come at a random moment of the command, half at the
+// write that passes a random place of its data. A start of the program then leaves only whole files: no
 // temporary beside them, no private folder of a killed process. What is not
 // theirs stays: a writer at work in another process keeps its temporary and
 // its folder and then renames it, and a file that only looks like a
@@ -396,7 +429,7 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
     std::vector<Writer> writers = Writers();
     writers.push_back({"image export of every page", ".jpg", "JPEG", [](KeptFiles& t, const std::string& path) {
                            TExportOptions o;
-                           o.Width = 1400;
+                           o.Width = 400;
                            return ExportImages(t.fx.view, path, o).size() == 4;
                        }});
     const fs::path tmpdir = tmp / "tmpdir", home = tmp / "home";
@@ -406,21 +439,37 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
     std::string figures;
     for (std::size_t k = 0; k < writers.size(); ++k) {
         const Writer& w = writers[k];
-        // how long one whole command takes here, for the moments of the kills
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(w.run(*this, (tmp / (std::string("timed") + w.extension)).string())) << w.name;
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        int killed = 0;
-        for (int i = 0; i < 30; ++i) {
-            const std::string target = (dir / ("w" + std::to_string(k) + "-" + std::to_string(i) + w.extension)).string();
-            const bool atWrite = i % 2 == 1;
-            const double after = std::uniform_real_distribution<double>(0, 1.2 * took)(rng);
-            const unsigned limit = unsigned(rng() % 16);
-            if (KilledWriter([&] { return w.run(*this, target); }, tmpdir.string(), atWrite, after, limit))
-                ++killed;
+        // How long one whole command takes here (once warm), and how large
+        // its largest file is, for the moments of the kills.
+        const fs::path timed = tmp / ("timed" + std::to_string(k));
+        fs::create_directories(timed);
+        double took = 0;
+        for (int run = 0; run < 2; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE(w.run(*this, (timed / (std::string("out") + w.extension)).string())) << w.name;
+            took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
+        std::uintmax_t largest = 16;
+        for (const auto& e : fs::directory_iterator(timed))
+            largest = std::max(largest, e.file_size());
+        // Half of the kills at a random moment of the command, half at a
+        // write at a random place of its data.
+        std::vector<TKill> kills(30);
+        for (std::size_t i = 0; i < kills.size(); ++i) {
+            kills[i].atWrite = i % 2 == 1;
+            kills[i].after = std::uniform_real_distribution<double>(0, 1.2 * took)(rng);
+            kills[i].limit = unsigned(rng() % largest);
+        }
+        const auto loopStart = std::chrono::steady_clock::now();
+        const int killed = KilledRuns(
+            [&](int i) {
+                return w.run(*this, (dir / ("w" + std::to_string(k) + "-" + std::to_string(i) + w.extension)).string());
+            },
+            kills, tmpdir.string());
+        const double loop = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
         figures += std::string("\n  ") + w.name + ": " + std::to_string(killed) + " of 30 killed, " +
-                   std::to_string(took * 1000).substr(0, 6) + " ms a command";
+                   std::to_string(took * 1000).substr(0, 6) + " ms a command, " +
+                   std::to_string(loop * 1000).substr(0, 6) + " ms the 30 runs";
         EXPECT_GE(killed, 15) << w.name;
     }
     std::uintmax_t leftBytes = 0;
