@@ -230,7 +230,12 @@ TfrmMainTQ::~TfrmMainTQ() {
 void TfrmMainTQ::BuildMenus() {
     mnuMain = menuBar();
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    BuildFileMenu();
+    BuildViewMenu();
+    BuildWindowAndHelpMenus();
+}
 
+void TfrmMainTQ::BuildFileMenu() {
     mitFile = mnuMain->addMenu(QStringLiteral("File"));
     mitFile->setObjectName(QStringLiteral("mitFile"));
     SetTag(mitFile, 250);
@@ -264,7 +269,9 @@ void TfrmMainTQ::BuildMenus() {
     connect(mitSave, &QAction::triggered, this, [this] { mitSaveClick(); });
     connect(mitSaveAs, &QAction::triggered, this, [this] { mitSaveAsClick(); });
     connect(mitExit, &QAction::triggered, this, [this] { close(); });
+}
 
+void TfrmMainTQ::BuildViewMenu() {
     mitView = mnuMain->addMenu(QStringLiteral("View"));
     mitView->setObjectName(QStringLiteral("mitView"));
     SetTag(mitView, 400);
@@ -345,7 +352,9 @@ void TfrmMainTQ::BuildMenus() {
     connect(mitPopupHint, &QAction::toggled, this, [this](bool on) { PopupHintChecked = on; });
     connect(mitShowHintinJianpu, &QAction::toggled, this, [this](bool on) { ShowHintinJianpuChecked = on; });
     connect(mitMiddleLineinRed, &QAction::toggled, this, [this](bool on) { MiddleLineinRedChecked = on; });
+}
 
+void TfrmMainTQ::BuildWindowAndHelpMenus() {
     mitWindow = mnuMain->addMenu(QStringLiteral("Window"));
     mitWindow->setObjectName(QStringLiteral("mitWindow"));
     SetTag(mitWindow, 450);

@@ -500,11 +500,17 @@ public:
     // What a handler still waits for ("text entry", "play window" ...); nullptr when it runs.
     const char* CommandPendingOwner(const std::string& handler) const;
     // The handlers by name; an action passes itself (its Tag, caption, check mark).
-    std::unordered_map<std::string, std::function<void(QAction*)>> CommandHandlers();
+    using TCommandHandlers = std::unordered_map<std::string, std::function<void(QAction*)>>;
+    TCommandHandlers CommandHandlers();
+    void AddEditHandlers(TCommandHandlers& h);
+    void AddTextModifyHandlers(TCommandHandlers& h);
+    void AddViewWesternHandlers(TCommandHandlers& h);
+    void AddConvertWindowHandlers(TCommandHandlers& h);
+    void AddHelpAndBarHandlers(TCommandHandlers& h);
     // The handlers of the text, sign, picture, dialog, beat-check, grand-staff,
     // key-change, bow, part, measure-number, preference, MIDI and play-window
     // commands (app/frmTQMainTools.cpp).
-    void AddToolHandlers(std::unordered_map<std::string, std::function<void(QAction*)>>& h);
+    void AddToolHandlers(TCommandHandlers& h);
     // The play window, made hidden at start-up and linked to this window.
     void BuildPlayWindow();
     // Menu places of the switches the entry code owns.
@@ -548,6 +554,9 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildFileMenu();
+    void BuildViewMenu();
+    void BuildWindowAndHelpMenus();
     void BuildToolBars();
     void BuildPanels();
     void SetHooks();
