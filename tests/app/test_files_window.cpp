@@ -383,7 +383,8 @@ TEST_F(FilesWindow, ADamagedScoreIsNamedOnALineOfItsOwn) {
 
 TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
     // Each writer of the File menu, pointed at a file that exists: one
-    // question, the same box (kind and buttons) everywhere; Cancel keeps the file.
+    // question, the same box (kind, buttons, words and the file's name on a
+    // line of its own) everywhere; Cancel keeps the file.
     Row(1, "~ 1 2 3 5");
     struct Writer {
         const char* what;
@@ -394,6 +395,7 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
     const std::string printed = (dir / "printed.pdf").string();
     const std::string imagePdf = (dir / "image.pdf").string();
     const std::string jpeg = (dir / "image.jpg").string();
+    const std::string score = (dir / "song.mus").string();
     auto saveImage = [this](std::string name, bool pdf) {
         QTimer::singleShot(0, [this, name, pdf] {
             auto* d = qobject_cast<TfrmSaveImage*>(QApplication::activeModalWidget());
@@ -443,6 +445,22 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
          }},
         {"Save as Image, PDF", imagePdf, [&] { saveImage(imagePdf, true); }},
         {"Save as Image, JPEG", jpeg, [&] { saveImage(jpeg, false); }},
+        {"Save As", score,
+         [&] {
+             QTimer::singleShot(0, [&] {
+                 auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                 ASSERT_NE(d, nullptr);
+                 d->selectFile(QString::fromStdString(score));
+                 QTimer::singleShot(0, [] {
+                     if (auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                         again->reject();
+                 });
+                 static_cast<QDialog*>(d)->accept();
+             });
+             QAction* saveAs = w->findChild<QAction*>(QStringLiteral("mitSaveAs"));
+             ASSERT_NE(saveAs, nullptr);
+             saveAs->trigger();
+         }},
     };
     std::vector<std::pair<int, int>> boxes; // kind and buttons of each question
     for (const Writer& wr : writers) {
@@ -456,6 +474,8 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
         QApplication::processEvents();
         ASSERT_EQ(Shown(), std::vector<int>{2701});
         boxes.push_back({rec.shown[0].kind, rec.shown[0].buttons});
+        // the same words, the file named on a line of its own
+        EXPECT_EQ(rec.shown[0].text, Language->GetString(2701) + "\n" + wr.file);
         EXPECT_EQ(Bytes(wr.file), "kept");
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {

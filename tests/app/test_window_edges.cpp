@@ -136,6 +136,34 @@ TEST_F(WindowEdges, ReturnInAddTextPressesOk) {
     }
 }
 
+TEST_F(WindowEdges, ShiftReturnInAddTextStartsTheNextLine) {
+    // Two lines, the second begun with Shift+Return, Return then pressing OK:
+    // the lines stand one after the other in the cursor's row.
+    Select(2, 3, 2, 3);
+    bool openAfterShiftReturn = false;
+    OnNextDialog<TfrmText>([&](TfrmText* d) {
+        auto type = [d](const QString& text) {
+            for (const QChar ch : text) {
+                QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(d->edtText, &typed);
+            }
+        };
+        type(QStringLiteral("Refrain"));
+        QKeyEvent newLine(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d->edtText, &newLine);
+        openAfterShiftReturn = QApplication::activeModalWidget() == d;
+        type(QStringLiteral("Coda"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d->edtText, &enter);
+    });
+    Trigger("mitAddText");
+    EXPECT_TRUE(openAfterShiftReturn) << "Shift+Return pressed OK";
+    EXPECT_EQ(At(2, 3).Text(), "Refrain");
+    // the next line starts 7 x 0.8 columns on, truncated
+    EXPECT_EQ(At(7, 3).cellType, ctText);
+    EXPECT_EQ(At(7, 3).Text(), "Coda");
+}
+
 TEST_F(WindowEdges, TimeSignatureDialogShowsItsTitleWhole) {
     for (const bool chinese : {true, false}) {
         UseLanguage(chinese);
