@@ -93,6 +93,34 @@ protected:
     }
 };
 
+// The program's own message box, each request kept: the box is answered by
+// a click on the button the user would press, when the box shows it; a box
+// without it is closed and the button named in `missing`.
+struct TClickedBoxes : TMessageBoxes {
+    TMessageDialogBoxes real;
+    std::vector<TMessageRequest> shown;
+    int answer = mrCancel;
+    std::string missing;
+    TMessageResult Show(const TMessageRequest& request) override {
+        shown.push_back(request);
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<TfrmMsgYNC*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "the message box is not up";
+                return;
+            }
+            QPushButton* b = answer == mrYes ? box->btnYes : answer == mrNo ? box->btnNo : box->btnCancel;
+            if (b->isVisible()) {
+                b->click();
+            } else {
+                missing += b->objectName().toStdString();
+                box->reject();
+            }
+        });
+        return real.Show(request);
+    }
+};
+
 } // namespace
 
 TEST_F(FilesWindow, SaveAsksBeforeReplacingAFileChangedOnDisk) {
@@ -132,19 +160,16 @@ TEST_F(FilesWindow, SaveAsksBeforeReplacingAFileChangedOnDisk) {
                 askedSaveAs.push_back(proposed);
                 return elsewhere;
             };
-            rec.Clear();
-            rec.Answer(a.answer);
+            // the answer is a click on the box the program shows
+            TClickedBoxes boxes;
+            boxes.answer = a.answer;
+            SetMessageBoxes(&boxes);
             w->mitSave->trigger();
-            ASSERT_FALSE(rec.shown.empty()) << "no question\n" << Listing(dir.path());
-            EXPECT_EQ(rec.shown[0].id, sidFileChangedOnDisk);
-            EXPECT_NE(rec.shown[0].text.find(path), std::string::npos) << rec.shown[0].text;
-            {
-                // the box shows each of the three answers its text offers
-                TfrmMsgYNC box(w.get());
-                box.Prepare(rec.shown[0]);
-                for (QPushButton* b : {box.btnYes, box.btnNo, box.btnCancel})
-                    EXPECT_TRUE(b->isVisibleTo(&box)) << b->objectName().toStdString() << " hidden";
-            }
+            SetMessageBoxes(&rec);
+            ASSERT_FALSE(boxes.shown.empty()) << "no question\n" << Listing(dir.path());
+            EXPECT_EQ(boxes.shown[0].id, sidFileChangedOnDisk);
+            EXPECT_NE(boxes.shown[0].text.find(path), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.missing, "") << "the box does not show the answer its text offers";
             EXPECT_EQ(NoteInFile(path), a.noteAfter) << Listing(dir.path());
             if (a.answer != mrYes) {
                 EXPECT_EQ(Bytes(path), theirs) << "the other program's file is untouched";
