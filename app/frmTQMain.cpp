@@ -236,7 +236,12 @@ TfrmMainTQ::~TfrmMainTQ() {
 void TfrmMainTQ::BuildMenus() {
     mnuMain = menuBar();
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    BuildFileMenu();
+    BuildViewMenu();
+    BuildWindowAndHelpMenus();
+}
 
+void TfrmMainTQ::BuildFileMenu() {
     mitFile = mnuMain->addMenu(QStringLiteral("File"));
     mitFile->setObjectName(QStringLiteral("mitFile"));
     SetTag(mitFile, 250);
@@ -270,7 +275,9 @@ void TfrmMainTQ::BuildMenus() {
     connect(mitSave, &QAction::triggered, this, [this] { mitSaveClick(); });
     connect(mitSaveAs, &QAction::triggered, this, [this] { mitSaveAsClick(); });
     connect(mitExit, &QAction::triggered, this, [this] { close(); });
+}
 
+void TfrmMainTQ::BuildViewMenu() {
     mitView = mnuMain->addMenu(QStringLiteral("View"));
     mitView->setObjectName(QStringLiteral("mitView"));
     SetTag(mitView, 400);
@@ -351,7 +358,9 @@ void TfrmMainTQ::BuildMenus() {
     connect(mitPopupHint, &QAction::toggled, this, [this](bool on) { PopupHintChecked = on; });
     connect(mitShowHintinJianpu, &QAction::toggled, this, [this](bool on) { ShowHintinJianpuChecked = on; });
     connect(mitMiddleLineinRed, &QAction::toggled, this, [this](bool on) { MiddleLineinRedChecked = on; });
+}
 
+void TfrmMainTQ::BuildWindowAndHelpMenus() {
     mitWindow = mnuMain->addMenu(QStringLiteral("Window"));
     mitWindow->setObjectName(QStringLiteral("mitWindow"));
     SetTag(mitWindow, 450);
@@ -474,10 +483,9 @@ private:
 } // namespace
 
 void TfrmMainTQ::SplitToolBars() {
-    // Each bar may go on from the named control in a row (column) of its
-    // own, shown and hidden with the bar; ArrangeToolBars decides.
-    auto second = [this](QToolBar* first, Qt::ToolBarArea area, const char* name, const char* from,
-                         std::vector<QAction*>& tail) {
+    // Each bar may go on in rows (columns) of its own, shown and hidden with
+    // the bar; ArrangeToolBars decides which controls stand in which.
+    auto more = [this](QToolBar* first, Qt::ToolBarArea area, const char* name) {
         auto* bar = new QToolBar(first->windowTitle(), this);
         bar->setObjectName(QString::fromLatin1(name));
         SetTag(bar, TagOf(first));
@@ -485,63 +493,95 @@ void TfrmMainTQ::SplitToolBars() {
         bar->toggleViewAction()->setVisible(false); // the window's list of bars names the first
         addToolBarBreak(area);
         addToolBar(area, bar);
-        bool moving = false;
-        for (QAction* a : first->actions()) {
-            moving = moving || a->objectName() == QLatin1String(from);
-            if (moving)
-                tail.push_back(a);
-        }
         new TFollowVisibility(first, bar);
         return bar;
     };
-    tbrlTop2 = second(tbrlTop, Qt::TopToolBarArea, "tbrlTop2", "btnSpeed", topTail_);
-    tbrLeft2 = second(tbrLeft, Qt::LeftToolBarArea, "tbrLeft2", "ToolButton7", leftTail_);
+    tbrlTop2 = more(tbrlTop, Qt::TopToolBarArea, "tbrlTop2");
+    tbrlTop3 = more(tbrlTop, Qt::TopToolBarArea, "tbrlTop3");
+    tbrLeft2 = more(tbrLeft, Qt::LeftToolBarArea, "tbrLeft2");
+    for (QAction* a : tbrlTop->actions())
+        topControls_.push_back(a);
+    for (QAction* a : tbrLeft->actions())
+        leftControls_.push_back(a);
     ArrangeToolBars();
 }
 
-void TfrmMainTQ::ArrangeToolBars() {
-    // A bar takes its second row (column) when one does not hold all its
-    // controls and two do; a window too small even for two keeps one, its
-    // last controls behind the bar's extension button, and the page its room.
-    auto length = [](QToolBar* bar, const std::vector<QAction*>& actions, bool across) {
-        int sum = 0;
-        for (QAction* a : actions)
-            if (QWidget* face = bar->widgetForAction(a); face && a->isVisible())
-                sum += (across ? face->sizeHint().width() : face->sizeHint().height()) + 2;
-        return sum;
-    };
-    auto arrange = [&](QToolBar* first, QToolBar* second, const std::vector<QAction*>& tail, int room, bool across) {
-        if (!first || !second || tail.empty() || room <= 0)
-            return;
-        const bool split = !second->actions().isEmpty();
-        std::vector<QAction*> head;
-        for (QAction* a : first->actions())
-            if (std::find(tail.begin(), tail.end(), a) == tail.end())
-                head.push_back(a);
-        const int headLength = length(first, head, across) + 24;
-        const int tailLength = length(split ? second : first, tail, across) + 24;
-        const bool wanted = headLength + tailLength > room && std::max(headLength, tailLength) <= room;
-        if (wanted == split)
-            return;
-        for (QAction* a : tail) {
-            (wanted ? first : second)->removeAction(a);
-            (wanted ? second : first)->addAction(a);
+namespace {
+
+// The length of a control along its bar (across: its width), wherever it stands.
+int ControlLength(const std::vector<QToolBar*>& bars, QAction* a, bool across) {
+    if (!a->isVisible())
+        return 0;
+    for (QToolBar* bar : bars)
+        if (QWidget* face = bar->widgetForAction(a))
+            return (across ? face->sizeHint().width() : face->sizeHint().height()) + 2;
+    return 0;
+}
+
+// Puts the controls, in their order, in as few of the bars as hold them in
+// room each; when even all the bars cannot, the first holds them all (its
+// last controls behind its extension button) and the page keeps its room.
+void ArrangeInBars(const std::vector<QToolBar*>& bars, const std::vector<QAction*>& controls, int room,
+                   bool across) {
+    if (bars.empty() || controls.empty() || room <= 0)
+        return;
+    constexpr int kBarEnds = 24; // the bar's handle and margins
+    std::vector<std::size_t> place(controls.size(), 0);
+    std::size_t row = 0;
+    int used = 0;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const int length = ControlLength(bars, controls[i], across);
+        if (used > 0 && used + length + kBarEnds > room) {
+            ++row;
+            used = 0;
         }
-        second->setVisible(wanted && !first->isHidden());
-    };
-    arrange(tbrlTop, tbrlTop2, topTail_, width(), true);
+        place[i] = row;
+        used += length;
+    }
+    if (row >= bars.size())
+        std::fill(place.begin(), place.end(), 0);
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        // the bar's controls, put in their order from the last back
+        QAction* before = nullptr;
+        for (std::size_t i = controls.size(); i-- > 0;) {
+            if (place[i] != b)
+                continue;
+            QAction* a = controls[i];
+            const QList<QAction*> held = bars[b]->actions();
+            const qsizetype at = held.indexOf(a);
+            const bool inPlace = at >= 0 && (before ? at + 1 < held.size() && held[at + 1] == before
+                                                     : at + 1 == held.size());
+            if (!inPlace) {
+                for (QToolBar* other : bars)
+                    if (other != bars[b])
+                        other->removeAction(a);
+                bars[b]->insertAction(before, a);
+            }
+            before = a;
+        }
+    }
+    for (std::size_t b = 1; b < bars.size(); ++b)
+        bars[b]->setVisible(!bars[b]->actions().isEmpty() && !bars[0]->isHidden());
+}
+
+} // namespace
+
+void TfrmMainTQ::ArrangeToolBars() {
+    if (!tbrlTop2 || !tbrlTop3 || !tbrLeft2)
+        return;
+    ArrangeInBars({tbrlTop, tbrlTop2, tbrlTop3}, topControls_, width(), true);
     // the left bars stand between the top bars and the status bar
     int room = height() - (menuWidget() ? menuWidget()->sizeHint().height() : 0);
-    for (QToolBar* top : {tbrlTop, tbrlTop2})
-        if (top && !top->isHidden() && !top->actions().isEmpty())
+    for (QToolBar* top : {tbrlTop, tbrlTop2, tbrlTop3})
+        if (!top->isHidden() && !top->actions().isEmpty())
             room -= top->sizeHint().height();
     if (const QStatusBar* status = findChild<QStatusBar*>())
         room -= status->isHidden() ? 0 : status->sizeHint().height();
-    arrange(tbrLeft, tbrLeft2, leftTail_, room, false);
+    ArrangeInBars({tbrLeft, tbrLeft2}, leftControls_, room, false);
 }
 
 QWidget* TfrmMainTQ::TopBarFace(QAction* action) const {
-    for (QToolBar* bar : {tbrlTop, tbrlTop2})
+    for (QToolBar* bar : {tbrlTop, tbrlTop2, tbrlTop3})
         if (QWidget* face = bar && action ? bar->widgetForAction(action) : nullptr)
             return face;
     return nullptr;

@@ -172,9 +172,9 @@ public:
     std::vector<QAction*> historyItems;
 
     QToolBar *tbrlTop = nullptr, *tbrLeft = nullptr;
-    // The second row of the top bar and the second column of the left bar:
+    // The further rows of the top bar and the second column of the left bar:
     // shown and hidden with their first, and listed with it.
-    QToolBar *tbrlTop2 = nullptr, *tbrLeft2 = nullptr;
+    QToolBar *tbrlTop2 = nullptr, *tbrlTop3 = nullptr, *tbrLeft2 = nullptr;
     QToolButton *btnNew = nullptr, *btnOpenFile = nullptr, *btnSaveFile = nullptr, *btnPreviousPage = nullptr,
                 *btnNextPage = nullptr, *btnHome = nullptr, *btnLayer = nullptr, *btnZoomIn = nullptr,
                 *btnZoomOut = nullptr;
@@ -501,23 +501,30 @@ public:
     // What a handler still waits for ("text entry", "play window" ...); nullptr when it runs.
     const char* CommandPendingOwner(const std::string& handler) const;
     // The handlers by name; an action passes itself (its Tag, caption, check mark).
-    std::unordered_map<std::string, std::function<void(QAction*)>> CommandHandlers();
+    using TCommandHandlers = std::unordered_map<std::string, std::function<void(QAction*)>>;
+    TCommandHandlers CommandHandlers();
+    void AddEditHandlers(TCommandHandlers& h);
+    void AddTextModifyHandlers(TCommandHandlers& h);
+    void AddViewWesternHandlers(TCommandHandlers& h);
+    void AddConvertWindowHandlers(TCommandHandlers& h);
+    void AddHelpAndBarHandlers(TCommandHandlers& h);
     // The handlers of the text, sign, picture, dialog, beat-check, grand-staff,
     // key-change, bow, part, measure-number, preference, MIDI and play-window
     // commands (app/frmTQMainTools.cpp).
-    void AddToolHandlers(std::unordered_map<std::string, std::function<void(QAction*)>>& h);
+    void AddToolHandlers(TCommandHandlers& h);
     // The play window, made hidden at start-up and linked to this window.
     void BuildPlayWindow();
     // Menu places of the switches the entry code owns.
     void PlaceEntrySwitches();
-    // Puts the later controls of each tool bar in a second row (column), so
-    // that a large screen shows every control of the bars.
+    // Makes the further rows (columns) of the tool bars, so that a large
+    // screen shows every control of the bars.
     void SplitToolBars();
-    // Puts each bar's later controls in its second row (column) when the
-    // window is too small for one and large enough for two; back otherwise.
+    // Spreads each bar's controls, in their order, over as few of its rows
+    // (columns) as show them all in the window; one row when even all of
+    // them cannot.
     void ArrangeToolBars();
-    std::vector<QAction*> topTail_, leftTail_;
-    // The button that shows a command of the top bar, in either row.
+    std::vector<QAction*> topControls_, leftControls_;
+    // The button that shows a command of the top bar, in any row.
     QWidget* TopBarFace(QAction* action) const;
     class TfrmPlay* playWindow_ = nullptr;
     // Runs before a table handler with its name; false stops the handler.
@@ -549,6 +556,9 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildFileMenu();
+    void BuildViewMenu();
+    void BuildWindowAndHelpMenus();
     void BuildToolBars();
     void BuildPanels();
     void SetHooks();

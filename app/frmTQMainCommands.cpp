@@ -341,8 +341,19 @@ const char* TfrmMainTQ::CommandPendingOwner(const std::string& handler) const {
     return nullptr;
 }
 
-std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::CommandHandlers() {
-    std::unordered_map<std::string, std::function<void(QAction*)>> h;
+TfrmMainTQ::TCommandHandlers TfrmMainTQ::CommandHandlers() {
+    TCommandHandlers h;
+    AddEditHandlers(h);
+    AddTextModifyHandlers(h);
+    AddViewWesternHandlers(h);
+    AddConvertWindowHandlers(h);
+    AddHelpAndBarHandlers(h);
+    AddToolHandlers(h);
+    return h;
+}
+
+// The Edit menu: undo, the clipboard, cells, lines, columns and pages.
+void TfrmMainTQ::AddEditHandlers(TCommandHandlers& h) {
     auto endText = [this] {
         if (OnEndTextEntry)
             OnEndTextEntry();
@@ -454,6 +465,14 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
     };
     h["mitInsertPageClick"] = [this, wholeScore](QAction*) { wholeScore([this] { Ed.InsertPage(CurPage); }); };
     h["mitDeletePageClick"] = [this](QAction*) { Ed.DeletePage(); };
+}
+
+// The Text and Modify menus, and the menus that only end text entry as they open.
+void TfrmMainTQ::AddTextModifyHandlers(TCommandHandlers& h) {
+    auto endText = [this] {
+        if (OnEndTextEntry)
+            OnEndTextEntry();
+    };
 
     // ---- menus that only end text entry as they open
     for (const char* n : {"mitTextClick", "mitModifyClick", "mitImageClick", "mitHelpClick"})
@@ -563,6 +582,11 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
         ChangeMarkWidth(0);
         update();
     };
+}
+
+// The View and Western menus.
+void TfrmMainTQ::AddViewWesternHandlers(TCommandHandlers& h) {
+    auto tag = [](QAction* a) { return a ? TagOf(a) : 0; };
 
     // ---- View
     h["mitShowOwnerCellClick"] = [this](QAction* a) {
@@ -657,6 +681,14 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
         SetModified(true);
         RedrawPage();
     };
+}
+
+// The Convert, Tool and Window menus.
+void TfrmMainTQ::AddConvertWindowHandlers(TCommandHandlers& h) {
+    auto endText = [this] {
+        if (OnEndTextEntry)
+            OnEndTextEntry();
+    };
 
     // ---- Convert
     auto j2w = [this](int mode) {
@@ -740,6 +772,11 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
         place(frmDynMark, 400);
         place(reinterpret_cast<QWidget*>(frmWestNotes), 450);
     };
+}
+
+// Help, the underline and beat-group commands and the left tool bar.
+void TfrmMainTQ::AddHelpAndBarHandlers(TCommandHandlers& h) {
+    auto tag = [](QAction* a) { return a ? TagOf(a) : 0; };
 
     // ---- Help
     h["mitAboutClick"] = [this](QAction*) { mitAboutClick(); };
@@ -795,7 +832,4 @@ std::unordered_map<std::string, std::function<void(QAction*)>> TfrmMainTQ::Comma
     h["AttrClick"] = [tag](QAction* a) { ToggleNoteAttr(static_cast<uint32_t>(tag(a))); };
     h["SpecClick"] = [tag](QAction* a) { InsertSpecialSymbol(tag(a)); };
     h["btnPrenticeClick"] = [tag](QAction* a) { AddWestNoteOrProp(tag(a), true, -1000.0f, true); };
-
-    AddToolHandlers(h);
-    return h;
 }

@@ -144,7 +144,7 @@ std::vector<QObject*> TfrmMainTQ::ControlsThatEdit() {
         return false;
     };
     std::vector<QAction*> top;
-    for (QToolBar* bar : {tbrlTop, tbrlTop2})
+    for (QToolBar* bar : {tbrlTop, tbrlTop2, tbrlTop3})
         if (bar)
             for (QAction* a : bar->actions())
                 top.push_back(a);

@@ -491,6 +491,7 @@ void TfrmMainTQ::mitUseChineseClick() {
         playWindow_->cbxSoundEffect->setCurrentIndex(0);
     }
     ShowControls();
+    ArrangeToolBars(); // the controls' words, and so their widths, changed
     RedrawPage();
 }
 

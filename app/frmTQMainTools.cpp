@@ -64,7 +64,7 @@ std::string AskMIDIFileName(QWidget* parent, bool save, const std::string& propo
 
 } // namespace
 
-void TfrmMainTQ::AddToolHandlers(std::unordered_map<std::string, std::function<void(QAction*)>>& h) {
+void TfrmMainTQ::AddToolHandlers(TCommandHandlers& h) {
     auto tag = [](QAction* a) { return a ? TagOf(a) : 0; };
 
     // ---- text entry, signs, colours, the typed bar keys

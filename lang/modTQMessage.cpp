@@ -105,5 +105,5 @@ bool TLanguage::ConfirmOverwrite(const std::string& fileName, const std::string&
     auto st = std::filesystem::status(name, ec);
     if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st))
         return true;
-    return AgreesToReplace("");
+    return AgreesToReplace("\n" + name);
 }

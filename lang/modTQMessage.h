@@ -23,7 +23,8 @@ inline constexpr int kDontShowAgainId = 2700;
 inline constexpr int kOverwriteQuestionId = 2701;
 
 // The one "file exists, replace it?" question of every writer (a warning with
-// Yes and Cancel); extra names the files when the caller gives them. True on Yes.
+// Yes and Cancel); extra names the file (or the files) on lines of their own,
+// "\n" before each. True on Yes.
 inline bool AgreesToReplace(const std::string& extra) {
     return MessageById(mbYesNoCancel, kOverwriteQuestionId, extra, mkWarning) == mrYes;
 }

@@ -54,7 +54,11 @@ bool TfrmText::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtText && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            btnOKClick();
+            // Return presses OK; Shift+Return starts the next line of text
+            if (key->modifiers() & Qt::ShiftModifier)
+                edtText->insertPlainText(QStringLiteral("\n"));
+            else
+                btnOKClick();
             return true;
         }
     }

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -156,10 +157,12 @@ protected:
     virtual void BeforeStart() {}
 };
 
-// The window test with the English interface.
+// The window test with the English interface: the language is the settings'
+// (a start without settings is Chinese).
 class TEnglishWindowTest : public TWindowTest {
 protected:
     void BeforeStart() override {
+        std::ofstream(PrefFileName()) << "[Pref]\nUseChinese=0\nnoAskMusicFont=1\n";
         Language->UseChinese = false;
         Language->LoadLanguageDll();
     }

@@ -93,6 +93,34 @@ protected:
     }
 };
 
+// The program's own message box, each request kept: the box is answered by
+// a click on the button the user would press, when the box shows it; a box
+// without it is closed and the button named in `missing`.
+struct TClickedBoxes : TMessageBoxes {
+    TMessageDialogBoxes real;
+    std::vector<TMessageRequest> shown;
+    int answer = mrCancel;
+    std::string missing;
+    TMessageResult Show(const TMessageRequest& request) override {
+        shown.push_back(request);
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<TfrmMsgYNC*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "the message box is not up";
+                return;
+            }
+            QPushButton* b = answer == mrYes ? box->btnYes : answer == mrNo ? box->btnNo : box->btnCancel;
+            if (b->isVisible()) {
+                b->click();
+            } else {
+                missing += b->objectName().toStdString();
+                box->reject();
+            }
+        });
+        return real.Show(request);
+    }
+};
+
 } // namespace
 
 TEST_F(FilesWindow, SaveAsksBeforeReplacingAFileChangedOnDisk) {
@@ -132,19 +160,16 @@ TEST_F(FilesWindow, SaveAsksBeforeReplacingAFileChangedOnDisk) {
                 askedSaveAs.push_back(proposed);
                 return elsewhere;
             };
-            rec.Clear();
-            rec.Answer(a.answer);
+            // the answer is a click on the box the program shows
+            TClickedBoxes boxes;
+            boxes.answer = a.answer;
+            SetMessageBoxes(&boxes);
             w->mitSave->trigger();
-            ASSERT_FALSE(rec.shown.empty()) << "no question\n" << Listing(dir.path());
-            EXPECT_EQ(rec.shown[0].id, sidFileChangedOnDisk);
-            EXPECT_NE(rec.shown[0].text.find(path), std::string::npos) << rec.shown[0].text;
-            {
-                // the box shows each of the three answers its text offers
-                TfrmMsgYNC box(w.get());
-                box.Prepare(rec.shown[0]);
-                for (QPushButton* b : {box.btnYes, box.btnNo, box.btnCancel})
-                    EXPECT_TRUE(b->isVisibleTo(&box)) << b->objectName().toStdString() << " hidden";
-            }
+            SetMessageBoxes(&rec);
+            ASSERT_FALSE(boxes.shown.empty()) << "no question\n" << Listing(dir.path());
+            EXPECT_EQ(boxes.shown[0].id, sidFileChangedOnDisk);
+            EXPECT_NE(boxes.shown[0].text.find(path), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.missing, "") << "the box does not show the answer its text offers";
             EXPECT_EQ(NoteInFile(path), a.noteAfter) << Listing(dir.path());
             if (a.answer != mrYes) {
                 EXPECT_EQ(Bytes(path), theirs) << "the other program's file is untouched";
@@ -388,7 +413,8 @@ TEST_F(FilesWindow, ADamagedScoreIsNamedOnALineOfItsOwn) {
 
 TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
     // Each writer of the File menu, pointed at a file that exists: one
-    // question, the same box (kind and buttons) everywhere; Cancel keeps the file.
+    // question, the same box (kind, buttons, words and the file's name on a
+    // line of its own) everywhere; Cancel keeps the file.
     Row(1, "~ 1 2 3 5");
     struct Writer {
         const char* what;
@@ -399,6 +425,7 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
     const std::string printed = (dir / "printed.pdf").string();
     const std::string imagePdf = (dir / "image.pdf").string();
     const std::string jpeg = (dir / "image.jpg").string();
+    const std::string score = (dir / "song.mus").string();
     auto saveImage = [this](std::string name, bool pdf) {
         QTimer::singleShot(0, [this, name, pdf] {
             auto* d = qobject_cast<TfrmSaveImage*>(QApplication::activeModalWidget());
@@ -448,6 +475,22 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
          }},
         {"Save as Image, PDF", imagePdf, [&] { saveImage(imagePdf, true); }},
         {"Save as Image, JPEG", jpeg, [&] { saveImage(jpeg, false); }},
+        {"Save As", score,
+         [&] {
+             QTimer::singleShot(0, [&] {
+                 auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                 ASSERT_NE(d, nullptr);
+                 d->selectFile(QString::fromStdString(score));
+                 QTimer::singleShot(0, [] {
+                     if (auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                         again->reject();
+                 });
+                 static_cast<QDialog*>(d)->accept();
+             });
+             QAction* saveAs = w->findChild<QAction*>(QStringLiteral("mitSaveAs"));
+             ASSERT_NE(saveAs, nullptr);
+             saveAs->trigger();
+         }},
     };
     std::vector<std::pair<int, int>> boxes; // kind and buttons of each question
     for (const Writer& wr : writers) {
@@ -461,6 +504,8 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
         QApplication::processEvents();
         ASSERT_EQ(Shown(), std::vector<int>{2701});
         boxes.push_back({rec.shown[0].kind, rec.shown[0].buttons});
+        // the same words, the file named on a line of its own
+        EXPECT_EQ(rec.shown[0].text, Language->GetString(2701) + "\n" + wr.file);
         EXPECT_EQ(Bytes(wr.file), "kept");
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <functional>
 #include <string>
@@ -58,13 +59,16 @@ class WindowEdges : public TWindowTest {
 protected:
     tqtest::TempDir dir;
 
-    // A window started in that interface language.
+    // A window started in that interface language: the language is the
+    // settings' (a start without settings is Chinese).
     void UseLanguage(bool chinese) {
         w.reset();
-        std::filesystem::remove(PrefFileName()); // the last window's language is not kept
+        std::filesystem::remove(PrefFileName()); // the last window's settings are not kept
+        std::ofstream(PrefFileName()) << "[Pref]\nUseChinese=" << (chinese ? 1 : 0) << "\nnoAskMusicFont=1\n";
         Language->UseChinese = chinese;
         Language->LoadLanguageDll();
         StartWindow();
+        ASSERT_EQ(Language->UseChinese, chinese);
     }
     void TearDown() override {
         TWindowTest::TearDown();
@@ -136,6 +140,34 @@ TEST_F(WindowEdges, ReturnInAddTextPressesOk) {
     }
 }
 
+TEST_F(WindowEdges, ShiftReturnInAddTextStartsTheNextLine) {
+    // Two lines, the second begun with Shift+Return, Return then pressing OK:
+    // the lines stand one after the other in the cursor's row.
+    Select(2, 3, 2, 3);
+    bool openAfterShiftReturn = false;
+    OnNextDialog<TfrmText>([&](TfrmText* d) {
+        auto type = [d](const QString& text) {
+            for (const QChar ch : text) {
+                QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(d->edtText, &typed);
+            }
+        };
+        type(QStringLiteral("Refrain"));
+        QKeyEvent newLine(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d->edtText, &newLine);
+        openAfterShiftReturn = QApplication::activeModalWidget() == d;
+        type(QStringLiteral("Coda"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d->edtText, &enter);
+    });
+    Trigger("mitAddText");
+    EXPECT_TRUE(openAfterShiftReturn) << "Shift+Return pressed OK";
+    EXPECT_EQ(At(2, 3).Text(), "Refrain");
+    // the next line starts 7 x 0.8 columns on, truncated
+    EXPECT_EQ(At(7, 3).cellType, ctText);
+    EXPECT_EQ(At(7, 3).Text(), "Coda");
+}
+
 TEST_F(WindowEdges, TimeSignatureDialogShowsItsTitleWhole) {
     for (const bool chinese : {true, false}) {
         UseLanguage(chinese);
@@ -153,16 +185,13 @@ TEST_F(WindowEdges, TimeSignatureDialogShowsItsTitleWhole) {
 }
 
 TEST_F(WindowEdges, EveryToolBarControlIsInSightOnALargeScreen) {
-    // 1600 x 1000, the size of many a laptop's screen, in both languages.
-    for (const bool chinese : {true, false}) {
-        UseLanguage(chinese);
-        w->resize(1600, 1000);
-        QApplication::processEvents();
-        ASSERT_EQ(w->width(), 1600);
+    // 1600 x 1000, the size of many a laptop's screen, in both languages, as
+    // started and after the language is switched (F7) in the window.
+    auto hiddenControls = [this] {
+        std::string hidden;
         for (QToolBar* bar : w->findChildren<QToolBar*>()) {
             if (bar->parentWidget() != w.get() || !bar->isVisible())
                 continue;
-            std::string hidden;
             int controls = 0;
             for (QAction* a : bar->actions()) {
                 if (a->isSeparator() || !a->isVisible())
@@ -170,12 +199,25 @@ TEST_F(WindowEdges, EveryToolBarControlIsInSightOnALargeScreen) {
                 ++controls;
                 QWidget* face = bar->widgetForAction(a);
                 if (!face || !face->isVisible() || !bar->rect().contains(face->geometry()))
-                    hidden += " " + (a->toolTip().isEmpty() ? a->objectName() : a->toolTip()).toStdString();
+                    hidden += " " + bar->objectName().toStdString() + ":" +
+                              (a->toolTip().isEmpty() ? a->objectName() : a->toolTip()).toStdString();
             }
-            EXPECT_GT(controls, 0) << bar->objectName().toStdString();
-            EXPECT_EQ(hidden, "") << (chinese ? "Chinese: " : "English: ") << bar->objectName().toStdString()
-                                  << " hides" << hidden;
+            EXPECT_GT(controls, 0) << bar->objectName().toStdString() << " is shown empty";
         }
+        return hidden;
+    };
+    for (const bool chinese : {true, false}) {
+        SCOPED_TRACE(chinese ? "started in Chinese" : "started in English");
+        UseLanguage(chinese);
+        w->resize(1600, 1000);
+        QApplication::processEvents();
+        ASSERT_EQ(w->width(), 1600);
+        ASSERT_EQ(w->height(), 1000);
+        EXPECT_EQ(hiddenControls(), "") << "hidden as started";
+        Trigger("mitUseChinese");
+        QApplication::processEvents();
+        ASSERT_EQ(Language->UseChinese, !chinese);
+        EXPECT_EQ(hiddenControls(), "") << "hidden after the switch";
     }
 }
 

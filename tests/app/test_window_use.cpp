@@ -270,7 +270,8 @@ TEST_F(WindowUse, ClicksWhileAPiecePlaysLeaveTheScoreAndTheControlsAsTheyWere) {
     auto topButton = [&](const char* name) -> QToolButton* {
         for (QObject* o : w->CommandAction(name)->associatedObjects())
             if (auto* b = qobject_cast<QToolButton*>(o);
-                b && (b->parentWidget() == w->tbrlTop || b->parentWidget() == w->tbrlTop2))
+                b && (b->parentWidget() == w->tbrlTop || b->parentWidget() == w->tbrlTop2 ||
+                      b->parentWidget() == w->tbrlTop3))
                 return b;
         return nullptr;
     };

@@ -159,7 +159,8 @@ TEST_F(MessageTest, OverwriteCheckAsksOnlyForAnExistingFile) {
             EXPECT_EQ(rec.shown[0].id, 2701);
             EXPECT_EQ(rec.shown[0].kind, mkWarning);
             EXPECT_EQ(rec.shown[0].buttons, mbYesNoCancel);
-            EXPECT_EQ(rec.shown[0].text, "这个文件已经存在，您希望取代它？ ");
+            // the file asked about, with the extension added, on a line of its own
+            EXPECT_EQ(rec.shown[0].text, "这个文件已经存在，您希望取代它？ \n" + base + "song.mus") << c.name;
         }
     }
     for (int answer : {int(mrCancel), int(mrNo)}) {
