@@ -578,9 +578,18 @@ struct TWorkWatch {
         });
         look.start(0);
     }
+    // From now on, counts the looks at which the window, while the bar shows,
+    // paints anything but `before`.
+    void CountChangedLooks(QWidget* page, const QImage& before) {
+        QObject::connect(&look, &QTimer::timeout, [this, page, before] {
+            if (bar->isVisible() && page->grab().toImage() != before)
+                ++changedLooks;
+        });
+    }
     QProgressBar* bar;
     QTimer look;
     std::vector<std::pair<int, int>> seen;
+    int changedLooks = 0;
 };
 
 } // namespace
@@ -692,11 +701,7 @@ TEST_F(WindowUse, PrintingEveryPageToAPdfShowsHowFarItHasCome) {
     auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
     ASSERT_NE(bar, nullptr);
     TWorkWatch watch(bar);
-    int changedLooks = 0;
-    QObject::connect(&watch.look, &QTimer::timeout, [&] {
-        if (bar->isVisible() && w->pbxMain->grab().toImage() != before)
-            ++changedLooks;
-    });
+    watch.CountChangedLooks(w->pbxMain, before);
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -715,7 +720,7 @@ TEST_F(WindowUse, PrintingEveryPageToAPdfShowsHowFarItHasCome) {
         EXPECT_GE(value, 1);
     }
     EXPECT_EQ(watch.seen.back().first, 5) << "the bar never showed the print done";
-    EXPECT_EQ(changedLooks, 0) << "the page on the screen changed while it printed";
+    EXPECT_EQ(watch.changedLooks, 0) << "the page on the screen changed while it printed";
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(print->isEnabled());
     const std::string info = tqtest::CommandOutput("pdfinfo '" + pdf + "'");
@@ -736,14 +741,10 @@ TEST_F(WindowUse, ConvertingEveryPageShowsHowFarItHasCome) {
     auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgWork"));
     ASSERT_NE(bar, nullptr);
     TWorkWatch watch(bar);
-    int changedLooks = 0;
-    QObject::connect(&watch.look, &QTimer::timeout, [&] {
-        if (bar->isVisible() && w->pbxMain->grab().toImage() != before)
-            ++changedLooks;
-    });
+    watch.CountChangedLooks(w->pbxMain, before);
     Trigger("mitChinesToWesternAllPages");
     watch.look.stop();
-    EXPECT_EQ(changedLooks, 0) << "the page showed the score half converted";
+    EXPECT_EQ(watch.changedLooks, 0) << "the page showed the score half converted";
     EXPECT_NE(w->pbxMain->grab().toImage(), before) << "the converted page does not show";
     ASSERT_FALSE(watch.seen.empty()) << "the window did not look at its events while it converted";
     for (const auto& [value, maximum] : watch.seen) {

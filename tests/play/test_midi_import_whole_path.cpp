@@ -87,6 +87,29 @@ class MidiWholePathTest : public tqtest::TMidiPathTest {
                     marks.push_back(c.FontColor);
         return marks;
     }
+    // The clefs in the first column of the first page: one a staff.
+    int FirstPageClefs() {
+        int clefs = 0;
+        for (int r = 0; r < 40; ++r)
+            clefs += IsClefCell(fx_.At(0, r));
+        return clefs;
+    }
+    // Ten more parts, one on each channel from `channel` on (the percussion
+    // channel left out), each holding a key of its own, 42 to 51, for the
+    // first beat at 480 ticks a quarter; `want` gets their notes.
+    static void AddTenOneBeatParts(std::vector<TSmfTrack>& tracks, int channel,
+                                   std::vector<std::tuple<double, int, double>>& want) {
+        for (int k = 2; k < 12; ++k, ++channel) {
+            if (channel == 9)
+                ++channel;
+            tracks[static_cast<std::size_t>(k)]
+                .Ev(0, {0x90 + channel, 40 + k, 90})
+                .Ev(480, {0x80 + channel, 40 + k, 0})
+                .End();
+            want.push_back({0, 40 + k, 1});
+        }
+        std::sort(want.begin(), want.end());
+    }
     std::vector<int> Ids() const {
         std::vector<int> ids;
         for (const auto& r : boxes_.shown)
@@ -427,10 +450,7 @@ TEST_F(MidiWholePathTest, StavesThePageCannotHold) {
         ASSERT_TRUE(Import(file(channels)));
         EXPECT_EQ(Ids(), channels == 7 ? std::vector<int>{} : std::vector<int>{3720});
         EXPECT_EQ(PlacedNotes(), 28);
-        int clefs = 0;
-        for (int r = 0; r < 40; ++r)
-            clefs += IsClefCell(fx_.At(0, r));
-        EXPECT_LE(clefs, 11);
+        EXPECT_LE(FirstPageClefs(), 11);
         const auto heard = Heard();
         ASSERT_EQ(heard.size(), 28u);
         for (std::size_t i = 0; i < heard.size(); ++i) {
@@ -951,20 +971,9 @@ TEST_F(MidiWholePathTest, ADoubledLineOnASharedStaffIsOneNoteAndAQuickRepeatTwo)
     tracks[0].Ev(265, {0x80, 76, 0}).End();
     tracks[1].Note(48, 72, 432).End();
     std::vector<std::tuple<double, int, double>> want = {{0, 72, 1}, {2, 76, 0.125}, {2.125, 76, 0.375}};
-    for (int k = 2; k < 12; ++k) {
-        const int ch = k - 1 < 9 ? k - 1 : k; // channel 10 is percussion
-        tracks[static_cast<std::size_t>(k)]
-            .Ev(0, {0x90 + ch, 40 + k, 90})
-            .Ev(480, {0x80 + ch, 40 + k, 0})
-            .End();
-        want.push_back({0, 40 + k, 1});
-    }
-    std::sort(want.begin(), want.end());
+    AddTenOneBeatParts(tracks, 1, want);
     ASSERT_TRUE(Import(SmfFile(1, 480, tracks)));
-    int clefs = 0;
-    for (int r = 0; r < 40; ++r)
-        clefs += IsClefCell(fx_.At(0, r));
-    EXPECT_EQ(clefs, 11) << "the two tracks of channel 0 share a staff";
+    EXPECT_EQ(FirstPageClefs(), 11) << "the two tracks of channel 0 share a staff";
     ExpectExported(Export(), want);
 }
 
@@ -979,20 +988,9 @@ TEST_F(MidiWholePathTest, AUnisonOfTwoPlayersKeepsBothNotesWhenStavesRunShort) {
     tracks[0].Note(0, 72, 480).Note(0, 74, 480).End();
     tracks[1].Ev(0, {0x91, 72, 90}).Ev(480, {0x81, 72, 0}).End();
     std::vector<std::tuple<double, int, double>> want = {{0, 72, 1}, {0, 72, 1}, {1, 74, 1}};
-    for (int k = 2; k < 12; ++k) {
-        const int ch = k < 9 ? k : k + 1; // channel 10 is percussion
-        tracks[static_cast<std::size_t>(k)]
-            .Ev(0, {0x90 + ch, 40 + k, 90})
-            .Ev(480, {0x80 + ch, 40 + k, 0})
-            .End();
-        want.push_back({0, 40 + k, 1});
-    }
-    std::sort(want.begin(), want.end());
+    AddTenOneBeatParts(tracks, 2, want);
     ASSERT_TRUE(Import(SmfFile(1, 480, tracks)));
-    int clefs = 0;
-    for (int r = 0; r < 40; ++r)
-        clefs += IsClefCell(fx_.At(0, r));
-    EXPECT_EQ(clefs, 11) << "two of the twelve parts share a staff";
+    EXPECT_EQ(FirstPageClefs(), 11) << "two of the twelve parts share a staff";
     ExpectExported(Export(), want);
 }
 
