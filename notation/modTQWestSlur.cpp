@@ -198,11 +198,11 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
 // Where a tie ending at height yEnd on the note e at (col, row) ends clear of
 // e's ledger lines: a quarter space before their left end where its end
 // comes within a step of one of them (the page's right edge where it comes
-// in clear of them). The lines reach 0.15 column left of the heads, and a
-// further 1.4 head halves where a second among them is set aside left of a
-// stem going down.
+// in clear of them). The lines reach 0.15 column left of the heads (0.2
+// under a whole note's wider head), and a further 1.4 head halves where a
+// second among them is set aside left of a stem going down.
 float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
-    if (!IsWestNoteCell(e, 1) || IsWhole(e) || !e.CompressNotes().empty())
+    if (!IsWestNoteCell(e, 1) || !e.CompressNotes().empty())
         return 1.0e9f;
     const int top = GetChordNotePosFromEnd(e, 0);
     const int bottom = static_cast<int>(e.yAdj);
@@ -226,7 +226,8 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
             p -= interval;
         }
     }
-    return QuarterSpaceBefore(col, e, 0.2f - 0.15f - (aside ? 0.6f * e.fontSizeR : 0.0f));
+    return QuarterSpaceBefore(
+        col, e, 0.2f - 0.15f - (IsWhole(e) ? 0.05f : 0.0f) - (aside ? 0.6f * e.fontSizeR : 0.0f));
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {

@@ -7,8 +7,8 @@
 // time to the next onset widens its space by about half, not twice: in a
 // system that holds 16ths a 16th takes a column and a quarter, each doubling
 // half as much again (SpacingShare); in a system of no shorter values than
-// eighths an eighth one column, a quarter two, a half three; a whole four. A
-// column keeps two where a sign, a dot, a head set aside or a flag would
+// eighths an eighth 1.3 columns, each doubling a little less than half as
+// much again. A column keeps two where a sign, a dot, a head set aside or a flag would
 // crowd the next. A system holds
 // whole bars while they fit its row; a bar that would leave the row more than
 // a third empty fills it and goes on in the next system. A system's staves
@@ -47,17 +47,28 @@ double KeyInkRight(int sharps) {
 // twice. Where the system holds 16ths (or shorter values) a 16th takes a
 // column and a quarter (two spaces and a half), an eighth 1.9, a quarter 2.8,
 // a half 4.2, a whole 6.3; where its shortest value is an eighth or longer,
-// the eighth takes one column, a quarter two, a half three, a whole four.
-// Between these (dotted values, triplets), by the logarithm of the time; a
-// 32nd takes one column.
+// that value takes a column more a doubling over the eighth (an eighth 1.3,
+// as the grid rounds two eighths of a beat to two and three columns; a
+// quarter 2, a half 3, a whole 4), each doubling of a longer value 1.45 times
+// that (the grid's whole columns round towards half as much again: in a
+// system of eighths a quarter 1.9, a half 2.7, a whole 4). Between these
+// (dotted values, triplets), by the logarithm of the time; a 32nd takes one
+// column.
 double SpacingShare(int64_t gap, int64_t shortest) {
     constexpr int64_t kSixteenth = kUnitsPerWhole / 16;
     constexpr double kPerDoubling = 1.5;
     const bool fine = shortest < 2 * kSixteenth;
     const int64_t first = fine ? kSixteenth : 2 * kSixteenth;
     const double doublings = std::log2(static_cast<double>(std::max<int64_t>(gap, 1)) / static_cast<double>(first));
-    if (!fine) // the eighths' systems, one column more a doubling
-        return std::max(1.0, 1.0 + std::min(doublings, 3.0));
+    if (!fine) {
+        constexpr double kEighth = 1.3, kLongerPerDoubling = 1.45;
+        const double base = std::max(
+            kEighth,
+            1.0 + std::min(std::log2(static_cast<double>(shortest) / static_cast<double>(first)), 3.0));
+        const double over =
+            std::log2(static_cast<double>(std::max<int64_t>(gap, 1)) / static_cast<double>(shortest));
+        return std::max(1.0, base * std::pow(kLongerPerDoubling, std::min(over, 4.0)));
+    }
     return std::max(1.0, 1.25 * std::pow(kPerDoubling, std::min(doublings, 4.0)));
 }
 

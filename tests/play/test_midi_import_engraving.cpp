@@ -701,6 +701,36 @@ TEST_F(ImportedEngraving, TiesBetweenChordsOfASecondClearTheirLedgerLines) {
     });
 }
 
+// A tie between whole notes over ledger lines ends clear of the next chord's
+// ledger lines, which reach further left under a whole note than under a
+// black head: chords of whole notes above and below the staff, each held
+// over the bar line, then a bar of quarters. Their ties ran into the ledger
+// lines (freedoom2's D_DDTBL2, one pixel at zoom 1).
+TEST_F(ImportedEngraving, TiesBetweenWholeNotesClearTheirLedgerLines) {
+    const char* const chords[] = {"(83, 86)", "(79, 83, 86)", "(71, 83, 86)", "(57, 60)", "(55, 59)"};
+    for (const char* chord : chords) {
+        SCOPED_TRACE(chord);
+        ASSERT_TRUE(Import(std::string("for k in ") + chord +
+                           ":\n    note(0, 0, k, 0, 8)\n"
+                           "for i in range(4):\n    note(0, 0, 72, 8 + i, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::pair<int, int> ends = FirstTie(v, {row - 1, row, row + 1});
+        const int from = ends.first, to = ends.second;
+        ASSERT_GE(from, 0) << "no tie";
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return std::abs(it.row - row) <= 1 && it.col == from && it.what == "Polygon";
+            });
+            const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == to && it.what == "FillRect";
+            });
+            ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
+            EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
+        });
+    }
+}
+
 // A spread system spaces its notes as an engraver does, each doubling of the
 // value widening its space by about half, not twice: three bars of four
 // 16ths, two eighths and two quarters spread over a row. Spread in proportion
@@ -744,6 +774,61 @@ for bar in range(3):
     EXPECT_LE(quarter / eighth, 1.75) << sixteenth << " " << eighth << " " << quarter;
 }
 
+// The mean distance in staff spaces from a head to the next head of its bar,
+// by the note value of the first, on the rows of page 0 given, as the probe
+// saw the page: the head is the cell's widest mark between 0.6 and 1.5 spaces
+// tall (not a ledger line, a stem, nor a beam), at the middle of its ink.
+std::map<int, double> HeadSpacings(TMainView& v, const TInkProbe& probe, const std::vector<int>& rows) {
+    const double space = v.GetCellHeight() / 4.0;
+    std::map<int, std::vector<double>> spaces;
+    for (const int row : rows) {
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        double lastX = -1;
+        int lastValue = 0;
+        for (int c = 1; c < v.Cols; ++c) {
+            const TCell& cell = cells[static_cast<size_t>(c)];
+            if (IsBarLineCell(cell)) {
+                lastX = -1;
+                continue;
+            }
+            if (!IsWestNoteCell(cell, 1))
+                continue;
+            const TInkItem* head = nullptr;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "Polygon" &&
+                    it.box.height() >= 0.6 * space && it.box.height() <= 1.5 * space &&
+                    (!head || it.box.width() > head->box.width()))
+                    head = &it;
+            EXPECT_NE(head, nullptr) << "column " << c;
+            if (!head)
+                continue;
+            if (lastX >= 0)
+                spaces[lastValue].push_back((head->centre.x() - lastX) / space);
+            lastX = head->centre.x();
+            lastValue = cell.Note;
+        }
+    }
+    std::map<int, double> means;
+    for (const auto& [value, ds] : spaces) {
+        double sum = 0;
+        for (double d : ds)
+            sum += d;
+        means[value] = sum / static_cast<double>(ds.size());
+    }
+    return means;
+}
+
+// "16th 2.8, eighth 4.1, ..." of the means HeadSpacings found.
+std::string SpacingFigures(const std::map<int, double>& means) {
+    static const std::map<int, const char*> names = {
+        {5, "16th"}, {4, "eighth"}, {3, "quarter"}, {2, "half"}, {1, "whole"}};
+    std::string text;
+    for (auto it = means.rbegin(); it != means.rend(); ++it)
+        text += (text.empty() ? "" : ", ") + std::string(names.count(it->first) ? names.at(it->first) : "?") +
+                " " + std::to_string(it->second);
+    return text;
+}
+
 // A full row spaces its notes as an engraver does, each doubling of the value
 // widening the space by half (a 16th two spaces and a half at least, an
 // eighth 1.4 to 1.6 times that, and so on), measured head to head on the
@@ -761,55 +846,52 @@ for rep in range(3):
             t += beats
 )"));
     TMainView& v = fx_->view;
-    const std::vector<int> rows = StaffRows(v);
+    std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 3u);
+    rows.pop_back(); // the systems that fill their row
     OnScreenAndPrinted(v, "full_row_spacing", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
-        const double space = v.GetCellHeight() / 4.0;
-        // Head to head within each bar, by the value of the first: the
-        // head is the cell's widest mark between 0.6 and 1.5 spaces tall
-        // (not a ledger line, a stem, nor a beam), at the middle of its ink.
-        std::map<int, std::vector<double>> spaces;
-        for (std::size_t s = 0; s + 1 < rows.size(); ++s) { // the systems that fill their row
-            const int row = rows[s];
-            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
-            double lastX = -1;
-            int lastValue = 0;
-            for (int c = 1; c < v.Cols; ++c) {
-                const TCell& cell = cells[static_cast<size_t>(c)];
-                if (IsBarLineCell(cell)) {
-                    lastX = -1;
-                    continue;
-                }
-                if (!IsWestNoteCell(cell, 1))
-                    continue;
-                const TInkItem* head = nullptr;
-                for (const TInkItem& it : probe.Items())
-                    if (it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "Polygon" &&
-                        it.box.height() >= 0.6 * space && it.box.height() <= 1.5 * space &&
-                        (!head || it.box.width() > head->box.width()))
-                        head = &it;
-                ASSERT_NE(head, nullptr) << "column " << c;
-                if (lastX >= 0)
-                    spaces[lastValue].push_back((head->centre.x() - lastX) / space);
-                lastX = head->centre.x();
-                lastValue = cell.Note;
-            }
-        }
-        auto mean = [&](int value) {
-            double sum = 0;
-            for (double d : spaces[value])
-                sum += d;
-            return spaces[value].empty() ? 0.0 : sum / static_cast<double>(spaces[value].size());
-        };
-        const double sixteenth = mean(5), eighth = mean(4), quarter = mean(3), half = mean(2);
-        const std::string figures = "16th " + std::to_string(sixteenth) + ", eighth " + std::to_string(eighth) +
-                                    ", quarter " + std::to_string(quarter) + ", half " + std::to_string(half);
+        std::map<int, double> means = HeadSpacings(v, probe, rows);
+        const double sixteenth = means[5], eighth = means[4], quarter = means[3], half = means[2];
+        const std::string figures = SpacingFigures(means);
         ASSERT_GT(sixteenth, 0.0) << figures;
         ASSERT_GT(half, 0.0) << figures;
         EXPECT_GE(sixteenth, 2.5) << figures;
         EXPECT_LE(sixteenth, 3.2) << figures;
         for (const auto& [shorter, longer] : {std::pair{sixteenth, eighth}, {eighth, quarter}, {quarter, half}}) {
+            EXPECT_GE(longer / shorter, 1.4) << figures;
+            EXPECT_LE(longer / shorter, 1.6) << figures;
+        }
+    });
+}
+
+// A full row whose shortest value is an eighth spaces by the same rule, each
+// doubling about half as much again: bars of eighths, quarters and halves of
+// a scale, more than a row holds, measured head to head on the drawn page at
+// zoom 1 and 2 and printed. Such a row gave an eighth one column, a quarter
+// two and a half three, twice the eighth for the first doubling.
+TEST_F(ImportedEngraving, AFullRowOfEighthsWidensEachDoublingByAboutHalf) {
+    ASSERT_TRUE(Import(R"(
+t = 0
+for rep in range(4):
+    for beats, count in [(0.5, 8), (1, 4), (2, 2), (0.5, 4), (1, 2)]:
+        for i in range(count):
+            note(0, 0, [60, 62, 64, 65, 67, 69, 71, 72][i % 8], t, beats)
+            t += beats
+)"));
+    TMainView& v = fx_->view;
+    std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    rows.pop_back(); // the systems that fill their row
+    OnScreenAndPrinted(v, "full_row_eighths", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        std::map<int, double> means = HeadSpacings(v, probe, rows);
+        const double eighth = means[4], quarter = means[3], half = means[2];
+        const std::string figures = SpacingFigures(means);
+        ASSERT_GT(eighth, 0.0) << figures;
+        ASSERT_GT(half, 0.0) << figures;
+        EXPECT_EQ(means.count(5), 0u) << figures;
+        for (const auto& [shorter, longer] : {std::pair{eighth, quarter}, {quarter, half}}) {
             EXPECT_GE(longer / shorter, 1.4) << figures;
             EXPECT_LE(longer / shorter, 1.6) << figures;
         }
