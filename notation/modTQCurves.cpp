@@ -361,46 +361,20 @@ void RotatePointsAboutFirst(TDrawEngine*, float x1, float y1, float x2, float y2
     }
 }
 
-namespace {
-
-// The half height of the ellipse a curve of half length a follows.
-float ArcBend(float a, int t, const TCell& cell, float bend) {
-    float b = 0.2f * a + (0.1f + 0.05f * static_cast<float>(cell.markHAdj) -
-                          0.02f * static_cast<float>(std::max(0, t - 4))) *
-                             RowH();
-    if (bend > 0.0f)
-        b = std::min(b, bend);
-    return b;
-}
-
-// A whole curve runs from 5 degrees of its ellipse to 175: its ends stand
-// this much of the ellipse's half height off the ellipse's axis.
-const float kArcEndRise = std::sin(5.0f * kPi / 180.0f);
-
-} // namespace
-
-float LevelTieDepth(float x1, float x2, int t, const TCell& cell, float bend) {
-    const float x2e = x2 + 0.025f * static_cast<float>(static_cast<int64_t>(ColW()) * cell.markWAdj);
-    return ArcBend(0.5f * std::fabs(x2e - x1), t, cell, bend) * (1.0f - kArcEndRise);
-}
-
-float BendForDepth(float depth) { return depth / (1.0f - kArcEndRise); }
-
-float CurveStroke(int t, bool tie) {
-    // A tie keeps to a fifth of a space or so however long it runs: thicker,
-    // the ties of a chord a space apart filled the white between them.
-    return std::min(SizeThickness(t), tie ? 1.25f : 2.0f) * (0.045f * RowH());
-}
-
 void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,
                    const TCell& cell, int mode, int direction, float bend) {
     if (n <= 0)
         return;
+    const float H = RowH();
     const float x2e = x2 + 0.025f * static_cast<float>(static_cast<int64_t>(ColW()) * cell.markWAdj);
     const float a = std::fabs(y2 - y1) < 0.8f
                         ? 0.5f * std::fabs(x2e - x1)
                         : 0.5f * static_cast<float>(Distance(x1, y1, x2e, y2));
-    const float b = ArcBend(a, t, cell, bend);
+    float b = 0.2f * a + (0.1f + 0.05f * static_cast<float>(cell.markHAdj) -
+                          0.02f * static_cast<float>(std::max(0, t - 4))) *
+                             H;
+    if (bend > 0.0f)
+        b = std::min(b, bend);
     bool down;
     if (direction == 1)
         down = false;
@@ -462,7 +436,7 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
 
     const float slope = (y2 - y1) / (x1 - x2);
     const float phi = std::atan2(y2 - y1, x1 - x2);
-    const float thickness = CurveStroke(t, bend > 0.0f) + std::fabs(slope);
+    const float thickness = SizeThickness(t) * (0.045f * H) + std::fabs(slope);
     const float ox = std::sin(phi), oy = std::cos(phi);
     const float step = 4.0f * thickness / static_cast<float>(n - 1);
     for (int k = 0; k < n; ++k) {

@@ -51,17 +51,6 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
 TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
                         int mode, int direction, float bend = 0.0f);
 
-// How far the outer edge of DrawSlurCrescent's whole curve from (x1, y) to
-// (x2, y) reaches from y, with the bend given (0: none set).
-float LevelTieDepth(float x1, float x2, int t, const TCell& cell, float bend);
-
-// The bend that makes a whole level curve reach depth from its ends.
-float BendForDepth(float depth);
-
-// The stroke of a curve spanning t columns at its thickest (a level one), in
-// pixels: a tie's (drawn with a bend) is thinner than a slur's.
-float CurveStroke(int t, bool tie);
-
 // The n samples of the outer edge of DrawSlurCrescent's curve.
 void SlurArcPoints(TDrawEngine* d, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,
                    const TCell& cell, int mode, int direction, float bend = 0.0f);
