@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,6 +33,8 @@ namespace {
 
 class ImportedEngraving : public ::testing::Test {
 protected:
+    void ExpectEachDoublingAboutHalf(const std::string& name, int shortest, std::size_t systems,
+                                     const std::function<void(const std::map<int, double>&, const std::string&)>& more);
     void SetUp() override {
         ASSERT_TRUE(fonts_.loaded());
         SetMessageBoxes(&boxes_);
@@ -829,6 +832,32 @@ std::string SpacingFigures(const std::map<int, double>& means) {
     return text;
 }
 
+// On the imported score's systems that fill their row (the score at least
+// `systems` systems), at zoom 1 and 2 and printed: each value from the
+// shortest (`shortest`: 5 a 16th, 4 an eighth) to the half stands 1.4 to 1.6
+// times the space of the value half as long; `more` checks the figures further.
+void ImportedEngraving::ExpectEachDoublingAboutHalf(
+    const std::string& name, int shortest, std::size_t systems,
+    const std::function<void(const std::map<int, double>&, const std::string&)>& more) {
+    TMainView& v = fx_->view;
+    std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), systems);
+    rows.pop_back(); // the systems that fill their row
+    OnScreenAndPrinted(v, name, [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        std::map<int, double> means = HeadSpacings(v, probe, rows);
+        const std::string figures = SpacingFigures(means);
+        for (int value = shortest; value >= 2; --value)
+            ASSERT_GT(means[value], 0.0) << figures;
+        for (int value = shortest; value > 2; --value) {
+            EXPECT_GE(means[value - 1] / means[value], 1.4) << figures;
+            EXPECT_LE(means[value - 1] / means[value], 1.6) << figures;
+        }
+        more(means, figures);
+    });
+}
+
+
 // A full row spaces its notes as an engraver does, each doubling of the value
 // widening the space by half (a 16th two spaces and a half at least, an
 // eighth 1.4 to 1.6 times that, and so on), measured head to head on the
@@ -845,23 +874,10 @@ for rep in range(3):
             note(0, 0, [60, 62, 64, 65, 67, 69, 71, 72][i % 8], t, beats)
             t += beats
 )"));
-    TMainView& v = fx_->view;
-    std::vector<int> rows = StaffRows(v);
-    ASSERT_GE(rows.size(), 3u);
-    rows.pop_back(); // the systems that fill their row
-    OnScreenAndPrinted(v, "full_row_spacing", [&](const TLook& look, const TInkProbe& probe) {
-        SCOPED_TRACE(look.name);
-        std::map<int, double> means = HeadSpacings(v, probe, rows);
-        const double sixteenth = means[5], eighth = means[4], quarter = means[3], half = means[2];
-        const std::string figures = SpacingFigures(means);
-        ASSERT_GT(sixteenth, 0.0) << figures;
-        ASSERT_GT(half, 0.0) << figures;
-        EXPECT_GE(sixteenth, 2.5) << figures;
-        EXPECT_LE(sixteenth, 3.2) << figures;
-        for (const auto& [shorter, longer] : {std::pair{sixteenth, eighth}, {eighth, quarter}, {quarter, half}}) {
-            EXPECT_GE(longer / shorter, 1.4) << figures;
-            EXPECT_LE(longer / shorter, 1.6) << figures;
-        }
+    ExpectEachDoublingAboutHalf("full_row_spacing", 5, 3, [](const std::map<int, double>& means,
+                                                             const std::string& figures) {
+        EXPECT_GE(means.at(5), 2.5) << figures;
+        EXPECT_LE(means.at(5), 3.2) << figures;
     });
 }
 
@@ -879,22 +895,9 @@ for rep in range(4):
             note(0, 0, [60, 62, 64, 65, 67, 69, 71, 72][i % 8], t, beats)
             t += beats
 )"));
-    TMainView& v = fx_->view;
-    std::vector<int> rows = StaffRows(v);
-    ASSERT_GE(rows.size(), 2u);
-    rows.pop_back(); // the systems that fill their row
-    OnScreenAndPrinted(v, "full_row_eighths", [&](const TLook& look, const TInkProbe& probe) {
-        SCOPED_TRACE(look.name);
-        std::map<int, double> means = HeadSpacings(v, probe, rows);
-        const double eighth = means[4], quarter = means[3], half = means[2];
-        const std::string figures = SpacingFigures(means);
-        ASSERT_GT(eighth, 0.0) << figures;
-        ASSERT_GT(half, 0.0) << figures;
+    ExpectEachDoublingAboutHalf("full_row_eighths", 4, 2, [](const std::map<int, double>& means,
+                                                             const std::string& figures) {
         EXPECT_EQ(means.count(5), 0u) << figures;
-        for (const auto& [shorter, longer] : {std::pair{eighth, quarter}, {quarter, half}}) {
-            EXPECT_GE(longer / shorter, 1.4) << figures;
-            EXPECT_LE(longer / shorter, 1.6) << figures;
-        }
     });
 }
 
