@@ -52,7 +52,11 @@ std::string TextToZero(std::string_view bytes) {
 }
 
 // The bytes up to the first zero byte, where they lie.
-std::string_view ViewToZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
+std::string_view ViewToZero(std::string_view bytes) {
+    if (bytes.empty() || bytes[0] == '\0') // the empty text and font name of most cells
+        return {};
+    return bytes.substr(0, bytes.find('\0'));
+}
 
 // Into a std::string or a cell's TCellText (which stays unallocated when empty).
 template <class TText>
@@ -78,27 +82,6 @@ bool ReadFixedText(TBinReader& in, std::size_t width, TText&& text) {
 
 // Adjustment fields of old files may hold -1000 and below for "none".
 int32_t ZeroBelowMinus999(int32_t v) { return v < -999 ? 0 : v; }
-
-// A 32-bit number of a cell record into a narrow cell field; false when the
-// field cannot hold it (a damaged file: no version writes such a value).
-template <class T>
-bool ReadCellInt(TBinReader& in, TCellInt<T>& field) {
-    int32_t v = 0;
-    if (!in.I32(v) || !TCellInt<T>::Holds(v))
-        return false;
-    field = v;
-    return true;
-}
-
-// A mark adjustment: stored values below -999 mean none; the value is then
-// kept within kMaxFileMarkAdjust.
-bool ReadMarkAdjust(TBinReader& in, TCellInt16& field) {
-    int32_t v = 0;
-    if (!in.I32(v))
-        return false;
-    field = std::clamp(ZeroBelowMinus999(v), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
-    return true;
-}
 
 // Paper sizes are kept to hundredths of an inch. The float read from the file
 // is first taken to the nearest hundredth when it lies within float precision
@@ -439,29 +422,6 @@ bool TBinReader::Refill(std::size_t n) {
     return have >= n;
 }
 
-bool TBinReader::U8(uint8_t& v) {
-    if (!Have(1))
-        return false;
-    v = uint8_t(data_[pos_++]);
-    return true;
-}
-
-bool TBinReader::S8(int8_t& v) {
-    uint8_t u;
-    if (!U8(u))
-        return false;
-    v = int8_t(u);
-    return true;
-}
-
-bool TBinReader::F32(float& v) {
-    uint32_t u;
-    if (!U32(u))
-        return false;
-    std::memcpy(&v, &u, 4);
-    return true;
-}
-
 bool TBinReader::Skip(std::size_t n) {
     if (Remaining() < n)
         return false;
@@ -628,70 +588,101 @@ bool ReadWestChords(TBinReader& in, TCell& cell, int version) {
     return true;
 }
 
-} // namespace
-
-bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string& scoreFolder) {
-    // 1. the fixed fields
-    if (!ReadCellInt(in, cell.cellType) || !in.I32(cell.Note))
+// The fixed fields at the head of a cell record, after its column and row.
+// They are taken from the input in one step: a record is read for every cell
+// of a score. The size factor, the offsets, dot and UL are kept within their
+// bounds (ClampCellFileValues) as they are read: the upgrades after the head
+// look at the size factor. The other narrow fields must fit, or the file is
+// damaged (no version writes such a value).
+bool ReadCellHead(TBinReader& in, TCell& cell, int version) {
+    const bool hasFontColor = version >= 405;
+    const unsigned char* p = in.Take(hasFontColor ? 60 : 56);
+    if (!p)
         return false;
-    if (version >= 405) {
-        if (!in.I32(cell.FontColor))
-            return false;
-    } else {
-        cell.FontColor = 32;
-    }
-    // dot and UL are kept within their bounds (ClampCellFileValues), the
-    // others must fit their fields.
-    int32_t dot = 0, ul = 0;
-    if (!in.I32(cell.upNote) || !in.I32(dot) || !in.I32(ul) || !ReadCellInt(in, cell.iEnd) ||
-        !ReadCellInt(in, cell.jEnd) || !in.F32(cell.fontSizeR) || !in.F32(cell.xAdj) || !in.F32(cell.yAdj) ||
-        !in.I32(cell.markType) || !ReadCellInt(in, cell.shrinkRate) || !in.U32(cell.Attr) || !in.U32(cell.option))
+    const auto word = [&p]() {
+        const int32_t w = int32_t(TBinReader::Le32(p));
+        p += 4;
+        return w;
+    };
+    const auto real = [&p]() {
+        const float f = TBinReader::LeF32(p);
+        p += 4;
+        return f;
+    };
+    const int32_t type = word();
+    cell.Note = word();
+    cell.FontColor = hasFontColor ? word() : 32;
+    cell.upNote = word();
+    const int32_t dot = word(), ul = word(), iEnd = word(), jEnd = word();
+    cell.fontSizeR = ClampFileFloat(real(), 0.0f, kMaxFileSizeFactor, 1.0f);
+    cell.xAdj = ClampFileFloat(real(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
+    cell.yAdj = ClampFileFloat(real(), -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
+    cell.markType = word();
+    const int32_t shrinkRate = word();
+    cell.Attr = uint32_t(word());
+    cell.option = uint32_t(word());
+    if (!TCellInt<int8_t>::Holds(type) || !TCellInt16::Holds(iEnd) || !TCellInt16::Holds(jEnd) ||
+        !TCellInt16::Holds(shrinkRate))
         return false;
+    cell.cellType = type;
+    cell.iEnd = iEnd;
+    cell.jEnd = jEnd;
+    cell.shrinkRate = shrinkRate;
     cell.dot = std::clamp(dot, -kMaxFileDots, kMaxFileDots);
     cell.UL = std::clamp(ul, -kMaxFileUnderlines, kMaxFileUnderlines);
-    ClampCellFileValues(cell); // the upgrades below look at the size factor
-    // 2. flags and codes of old versions
-    UpgradeDotFlags(cell, cell.Attr, cell.option, version);
-    if (version < 405)
-        cell.Attr = UpgradeAttrCode(cell, cell.Attr, cell.option, version);
-    // 3. small notes
-    if (!ReadCompressNotes(in, cell, version))
+    return true;
+}
+
+// The bytes of the fields after a cell record's small notes in a version.
+std::size_t CellMiddleBytes(int version) {
+    std::size_t n = 16; // the mark adjustments
+    if (version >= 393)
+        n += version >= 413 ? 5 : 2; // auxByte, stemAdj
+    if (version >= 395)
+        n += version >= 409 ? 4 : 1; // playDur
+    if (version >= 400)
+        n += 8; // color, AdvPlay
+    if (version >= 407)
+        n += 4; // breakPoint
+    return n;
+}
+
+// The mark adjustments and the fields the versions added after them, taken
+// in one step as the head; fields a version lacks take their reset values.
+bool ReadCellMiddle(TBinReader& in, TCell& cell, int version) {
+    const unsigned char* p = in.Take(CellMiddleBytes(version));
+    if (!p)
         return false;
-    // 4. mark adjustments
-    if (!ReadMarkAdjust(in, cell.markHAdj) || !ReadMarkAdjust(in, cell.markWAdj) ||
-        !ReadMarkAdjust(in, cell.MarkY) || !ReadMarkAdjust(in, cell.EndYAdj))
-        return false;
-    // 5. the fields added over the versions
+    const auto word = [&p]() {
+        const int32_t w = int32_t(TBinReader::Le32(p));
+        p += 4;
+        return w;
+    };
+    // Stored values below -999 mean none.
+    for (TCellInt16* mark : {&cell.markHAdj, &cell.markWAdj, &cell.MarkY, &cell.EndYAdj})
+        *mark = std::clamp(ZeroBelowMinus999(word()), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
+    cell.stemAdj = 0.0f;
     if (version >= 393) {
-        if (!in.U8(cell.auxByte))
-            return false;
+        cell.auxByte = *p++;
         if (version >= 413) {
-            if (!in.F32(cell.stemAdj))
-                return false;
+            cell.stemAdj = TBinReader::LeF32(p);
+            p += 4;
         } else {
-            int8_t s = 0;
-            if (!in.S8(s))
-                return false;
-            cell.stemAdj = float(s);
+            cell.stemAdj = float(int8_t(*p++));
         }
-    } else {
-        cell.stemAdj = 0.0f;
     }
+    cell.playDur = 0;
     if (version >= 409) {
-        if (!ReadCellInt(in, cell.playDur))
-            return false;
-    } else if (version >= 395) {
-        int8_t d = 0;
-        if (!in.S8(d))
+        const int32_t d = word();
+        if (!TCellInt16::Holds(d))
             return false;
         cell.playDur = d;
-    } else {
-        cell.playDur = 0;
+    } else if (version >= 395) {
+        cell.playDur = int8_t(*p++);
     }
     if (version >= 400) {
-        uint32_t adv = 0;
-        if (!in.I32(cell.color) || !in.U32(adv))
-            return false;
+        cell.color = word();
+        const uint32_t adv = uint32_t(word());
         cell.AdvPlay = {uint8_t(adv & 0xFF), uint8_t((adv >> 8) & 0xFF), uint8_t((adv >> 16) & 0xFF), 0};
     }
     if (version < 412)
@@ -700,20 +691,48 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
         cell.AdvPlay = {100, 100, 100, 0};
         cell.auxByte = 0;
     }
-    if (version >= 407) {
-        if (!in.I32(cell.breakPoint))
-            return false;
-    } else {
-        cell.breakPoint = 0;
-    }
+    cell.breakPoint = version >= 407 ? word() : 0;
+    return true;
+}
+
+// The font of a text tail: the name in its 50-byte field, the character set
+// and the style, taken in one step as the head.
+bool ReadTextFont(TBinReader& in, TCell& cell) {
+    const unsigned char* p = in.Take(58);
+    if (!p)
+        return false;
+    const int32_t charset = int32_t(TBinReader::Le32(p + 50)), style = int32_t(TBinReader::Le32(p + 54));
+    if (!TCellInt<uint8_t>::Holds(charset) || !TCellInt<uint8_t>::Holds(style))
+        return false;
+    cell.FontName() = ViewToZero(std::string_view(reinterpret_cast<const char*>(p), 50));
+    cell.FontCharset = charset;
+    cell.FontStyle = style;
+    return true;
+}
+
+} // namespace
+
+bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string& scoreFolder) {
+    // 1. the fixed fields
+    if (!ReadCellHead(in, cell, version))
+        return false;
+    // 2. flags and codes of old versions
+    UpgradeDotFlags(cell, cell.Attr, cell.option, version);
+    if (version < 405)
+        cell.Attr = UpgradeAttrCode(cell, cell.Attr, cell.option, version);
+    // 3. small notes
+    if (!ReadCompressNotes(in, cell, version))
+        return false;
+    // 4. mark adjustments and 5. the fields added over the versions
+    if (!ReadCellMiddle(in, cell, version))
+        return false;
     // 6. charset by code range; a text tail overrides it
     cell.FontCharset = (cell.Note >= 50 && cell.Note <= 79) ? 134 : 1;
     // 7. the tail
     const bool textTail = cell.cellType == ctText ||
                           ((cell.cellType == ctJianpu || cell.cellType == ctTextSymbol) && version >= 408);
     if (textTail) {
-        if (!ReadCountedText(in, cell.Text()) || !ReadFixedText(in, 50, cell.FontName()) ||
-            !ReadCellInt(in, cell.FontCharset) || !ReadCellInt(in, cell.FontStyle))
+        if (!ReadCountedText(in, cell.Text()) || !ReadTextFont(in, cell))
             return false;
     } else if (cell.cellType == ctImage) {
         std::string ref;

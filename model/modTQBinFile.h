@@ -15,6 +15,7 @@
 // the target only when everything was written.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,14 +134,24 @@ public:
     explicit TBinReader(std::string_view bytes) : data_(bytes), total_(bytes.size()) {}
     // The file fd (left open) of size bytes, from its current position.
     TBinReader(int fd, std::size_t size) : total_(size), fd_(fd) {}
-    bool U8(uint8_t& v);
-    bool S8(int8_t& v);
-    bool U32(uint32_t& v) {
-        if (!Have(4))
+    bool U8(uint8_t& v) {
+        if (!Have(1))
             return false;
-        const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
-        v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-        pos_ += 4;
+        v = uint8_t(data_[pos_++]);
+        return true;
+    }
+    bool S8(int8_t& v) {
+        uint8_t u;
+        if (!U8(u))
+            return false;
+        v = int8_t(u);
+        return true;
+    }
+    bool U32(uint32_t& v) {
+        const unsigned char* p = Take(4);
+        if (!p)
+            return false;
+        v = Le32(p);
         return true;
     }
     bool I32(int32_t& v) {
@@ -150,10 +161,34 @@ public:
         v = int32_t(u);
         return true;
     }
-    bool F32(float& v);
+    bool F32(float& v) {
+        uint32_t u;
+        if (!U32(u))
+            return false;
+        std::memcpy(&v, &u, 4);
+        return true;
+    }
     bool Skip(std::size_t n);
     // The next n bytes; the view lasts until the next read of a file reader.
     bool Bytes(std::size_t n, std::string_view& out);
+    // The next n bytes to decode with the functions below, null when the
+    // input has fewer; they last as the view of Bytes does.
+    const unsigned char* Take(std::size_t n) {
+        if (!Have(n))
+            return nullptr;
+        const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
+        pos_ += n;
+        return p;
+    }
+    static uint32_t Le32(const unsigned char* p) {
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    }
+    static float LeF32(const unsigned char* p) {
+        const uint32_t u = Le32(p);
+        float v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    }
     // Bytes of the input not read yet (for a file, by its size when opened).
     std::size_t Remaining() const { return total_ - Position(); }
     std::size_t Position() const { return start_ + pos_; }

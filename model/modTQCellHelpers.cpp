@@ -97,16 +97,21 @@ void ClampCellFileValues(TCell& cell) {
     cell.xAdj = ClampFileFloat(cell.xAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.yAdj = ClampFileFloat(cell.yAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
     cell.stemAdj = ClampFileFloat(cell.stemAdj, -kMaxFileCellOffset, kMaxFileCellOffset, 0.0f);
-    for (TWestChord& w : cell.westChordArray())
-        w.interval = std::clamp(w.interval, -kMaxFileStaffSteps, kMaxFileStaffSteps);
+    // Most cells have no lists: a look at the values first costs less than
+    // the lists' writable views (a reader calls this for every cell).
+    const TCell& values = cell;
+    if (!values.westChordArray().empty())
+        for (TWestChord& w : cell.westChordArray())
+            w.interval = std::clamp(w.interval, -kMaxFileStaffSteps, kMaxFileStaffSteps);
     cell.UL = std::clamp(int(cell.UL), -kMaxFileUnderlines, kMaxFileUnderlines);
     cell.dot = std::clamp(int(cell.dot), -kMaxFileDots, kMaxFileDots);
     cell.markHAdj = std::clamp(int(cell.markHAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
     cell.markWAdj = std::clamp(int(cell.markWAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
     cell.MarkY = std::clamp(int(cell.MarkY), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
     cell.EndYAdj = std::clamp(int(cell.EndYAdj), -kMaxFileMarkAdjust, kMaxFileMarkAdjust);
-    for (TCompressNote& n : cell.CompressNotes()) {
-        n.value = std::clamp(n.value, -kMaxFileStaffSteps, kMaxFileStaffSteps);
-        n.octave = std::clamp(n.octave, -kMaxFileStaffSteps, kMaxFileStaffSteps);
-    }
+    if (!values.CompressNotes().empty())
+        for (TCompressNote& n : cell.CompressNotes()) {
+            n.value = std::clamp(n.value, -kMaxFileStaffSteps, kMaxFileStaffSteps);
+            n.octave = std::clamp(n.octave, -kMaxFileStaffSteps, kMaxFileStaffSteps);
+        }
 }

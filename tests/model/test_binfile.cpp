@@ -139,6 +139,56 @@ TEST(BinScoreRoundTrip, EveryKindOfCellAndBothLayersComeBack) {
     EXPECT_EQ(CurLayer, 0);
 }
 
+// The reader takes a file from disk a megabyte at a time and each cell
+// record's fixed fields in one piece: texts of every length from 0 to 96
+// bytes put the records' pieces across the window's ends at every offset.
+TEST(BinScoreRoundTrip, ScoresLargerThanTheReadersWindowComeBackCellForCell) {
+    tqtest::TempDir dir;
+    NewScore s;
+    s.AddPages(0, 7);
+    s.AddPages(1, 8);
+    int n = 0;
+    for (TLayer& layer : s.score.PageSets)
+        for (TPage& page : layer)
+            for (int r = 0; r < 40; ++r)
+                for (int c = 0; c < 60; ++c, ++n) {
+                    TCell& cell = page[r][c];
+                    if (n % 7 == 3) {
+                        cell.cellType = ctWestern;
+                        cell.Note = 3 + n % 5;
+                        cell.westChordArray() = {{2, 0x1, uint32_t(n % 3), 0}};
+                        cell.FontCharset = 1; // cells without a text tail read back with charset 1
+                    } else {
+                        cell.cellType = ctJianpu;
+                        cell.Note = '1' + n % 7;
+                        cell.Text() = std::string(std::size_t(n % 97), char('a' + n % 26));
+                        cell.FontName() = n % 2 ? "NT" : "";
+                        cell.FontCharset = n % 3;
+                        if (n % 5 == 0) {
+                            cell.Attr = 0xA0;
+                            cell.CompressNotes() = {{'3', 1, n % 4 - 2, 0, 0, 0}};
+                        }
+                    }
+                    cell.dot = n % 9 - 4;
+                    cell.UL = n % 4;
+                    cell.iEnd = n % 61 - 1;
+                    cell.xAdj = float(n % 11) / 4;
+                    cell.stemAdj = -float(n % 13);
+                    cell.markHAdj = n % 17;
+                    cell.playDur = n % 19 - 9;
+                    cell.color = n;
+                    cell.breakPoint = n * 3;
+                }
+    const std::string path = (dir / "large.mus").string();
+    ASSERT_TRUE(SaveBinaryScore(path, &s.score, true));
+    ASSERT_GT(ReadFile(path).size(), std::size_t(3) << 20);
+
+    NewScore t;
+    ASSERT_TRUE(LoadBinaryScore(path, &t.score, false));
+    EXPECT_EQ(FirstDifference(t.score.PageSets[0], s.score.PageSets[0]), "");
+    EXPECT_EQ(FirstDifference(t.score.PageSets[1], s.score.PageSets[1]), "");
+}
+
 TEST(BinScoreRoundTrip, StoredPageIsKeptByTheHelperObject) {
     tqtest::TempDir dir;
     NewScore s;
