@@ -8,7 +8,7 @@
 // BM_OpenScoreFresh the open the user waits for: a new process of this
 // program that opens the score and exits. Its floor, Floor_ReadFileFresh, is a
 // new process that reads the same file and exits. Both are the child's own
-// CPU time.
+// CPU time, the median of five children (see MedianChildRun).
 //
 // bench_scorefile --open-child FILE OUT opens the binary score FILE in this
 // fresh process, writes its resident memory after the open, its peak and what
@@ -19,21 +19,23 @@
 // goal: BM_SaveScore <= 1.5 x Floor_WriteLikeTheSave
 // goal: BM_OpenScore <= 20 x Floor_ReadFile/binary
 // goal: BM_OpenTextScore <= 15 x Floor_ReadFile/text
-// The fresh open takes three and a half times its floor (0.3 s of CPU for
-// the 174 MB file, 1.1 s while the score's cells were laid in 4 KB pages);
-// most of what it takes beyond the floor is the system clearing the 110 MB of
-// fresh memory the score's cells fill. The user's goal is 300 ms, about three
-// times the floor. On a loaded machine the ratio reached 4.5, its runs
-// spreading by 60 %: the checked goal leaves room for that.
-// goal: BM_OpenScoreFresh/iterations:3/manual_time <= 7 x Floor_ReadFileFresh/iterations:3/manual_time
-// goal not met yet: BM_OpenScoreFresh/iterations:3/manual_time <= 3 x Floor_ReadFileFresh/iterations:3/manual_time
-// goal: BM_OpenScoreFresh/iterations:3/manual_time peak_per_held <= 1.2
+// The fresh open reads the 174 MB file as its floor does, decodes its 960,000
+// cell records (the child's user time: 0.12 s, 0.16 s before the records'
+// fields were taken a piece at a time) and fills the 100 MB of fresh memory
+// the score's cells take, which the floor does not. What that memory costs
+// depends on the machine's state (see MedianChildRun). At a load of 8 to 12
+// the ratio measured 1.5 to 4.1 over ten runs of the check, median 2.1 (2.0
+// to 3.7, median 2.7, before). The user's goal is 300 ms, about three times
+// the floor; the checked goal leaves room for the cost of the memory.
+// goal: BM_OpenScoreFresh/iterations:1/manual_time <= 7 x Floor_ReadFileFresh/iterations:1/manual_time
+// goal not met yet: BM_OpenScoreFresh/iterations:1/manual_time <= 3 x Floor_ReadFileFresh/iterations:1/manual_time
+// goal: BM_OpenScoreFresh/iterations:1/manual_time peak_per_held <= 1.2
 // A page pair's cells take just under 0.5 MB; the large pages the open lays
 // them in hold up to a few MB more for the whole score (0.50 to 0.51 a pair:
 // the last one partly filled).
-// goal: BM_OpenScoreFresh/iterations:3/manual_time mb_per_page_pair <= 0.52
+// goal: BM_OpenScoreFresh/iterations:1/manual_time mb_per_page_pair <= 0.52
 // goal: BM_OpenScore <= 150 ms
-// goal: BM_OpenScoreFresh/iterations:3/manual_time <= 300 ms
+// goal: BM_OpenScoreFresh/iterations:1/manual_time <= 300 ms
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -289,17 +291,39 @@ void BM_OpenTextScore(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTextScore)->Unit(benchmark::kMillisecond);
 
-// Opens the binary score in a new process of this program; the time is the
-// child's CPU time. Counters: its peak resident memory, what it held after the
-// open, their ratio, the memory a page pair takes, and the open alone as the
-// child timed it (wall time).
+// The CPU time of a fresh process that fills much new memory varies from run
+// to run with the state of the machine's memory: on a virtual machine the host
+// may have taken back the memory the system hands out, and the first touch of
+// each page then waits for the host. Filling 110 MB took 10 to 60 ms of system
+// time run after run, and at times 0.4 to 0.85 s after three idle seconds; the
+// open's runs spread from 0.17 to 0.55 s at a load of 15. An iteration of the
+// fresh benchmarks is the median of kChildRuns runs, so that its figure is the
+// time of a typical run, for the open and its floor alike.
+constexpr int kChildRuns = 5;
+
+TChildRun MedianChildRun(const std::vector<std::string>& args) {
+    std::vector<double> seconds;
+    for (int i = 0; i < kChildRuns; ++i) {
+        const TChildRun run = RunThisProgram(args);
+        if (!run.ok)
+            return run;
+        seconds.push_back(run.cpuSeconds);
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + kChildRuns / 2, seconds.end());
+    return {true, seconds[kChildRuns / 2]};
+}
+
+// Opens the binary score in new processes of this program; the time is the
+// children's median CPU time. Counters: the peak resident memory of the last
+// child, what it held after the open, their ratio, the memory a page pair
+// takes, and the open alone as that child timed it (wall time).
 void BM_OpenScoreFresh(benchmark::State& state) {
     const std::string& path = Files().binary;
     const std::string report = (Files().dir / "child.txt").string();
     long peakKb = 0, heldKb = 0, beforeKb = 0;
     double openMs = 0;
     for (auto _ : state) {
-        const TChildRun run = RunThisProgram({"--open-child", path, report});
+        const TChildRun run = MedianChildRun({"--open-child", path, report});
         if (!run.ok) {
             state.SkipWithError("the child did not open the score");
             break;
@@ -318,11 +342,20 @@ void BM_OpenScoreFresh(benchmark::State& state) {
     state.counters["mb_per_page_pair"] = double(heldKb - beforeKb) * 1024.0 / 1e6 / kPages;
     state.counters["open_ms"] = openMs; // the open alone, in the child (last run)
 }
-BENCHMARK(BM_OpenScoreFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OpenScoreFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// A new process of this program that reads the score's file through and exits.
-void Floor_ReadFileFresh(benchmark::State& state) { TimeThisProgram(state, {"--read-child", Files().binary}); }
-BENCHMARK(Floor_ReadFileFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// New processes of this program that read the score's file through and exit.
+void Floor_ReadFileFresh(benchmark::State& state) {
+    for (auto _ : state) {
+        const TChildRun run = MedianChildRun({"--read-child", Files().binary});
+        if (!run.ok) {
+            state.SkipWithError("the child process failed");
+            break;
+        }
+        state.SetIterationTime(run.cpuSeconds);
+    }
+}
+BENCHMARK(Floor_ReadFileFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int OpenChild(const char* path, const char* report) {
     TMainScore t;
