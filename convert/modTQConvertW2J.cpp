@@ -94,15 +94,16 @@ void JoinBarRestsToTheirBarStart(int firstRow, int lastRow, const std::vector<TC
 
 // ---------------------------------------------------------------- page driver
 
-bool TConvertW2J::StartSystem(int r, const TCellRow& row0, int& endCol) {
+bool TConvertW2J::StartSystem(int r, const TCellRow& row0, int& endCol, bool typed) {
     TMainView* view = MainView();
     const int last = std::max(r, GroupLastRow);
+    QuarterColumns = 0.0;
     if (!Quiet) {
         // The room made for the verses on the way to Western goes out first
         // (it was made last).
         GiveBackVerseRoom(r, last);
         const int lastBefore = CvtLastFilledColumn(row0, view->Cols);
-        if (!MakeRoomForLongNotes(r, last)) {
+        if (!MakeRoomForLongNotes(r, last, !typed)) {
             // A long note would lose beats: the system stays Western, its
             // rows marked for the closing report.
             for (int k = r; k <= last; ++k) {
@@ -190,7 +191,7 @@ void TConvertW2J::ConvertW2JPage(int mode) {
             }
             if (mode == 2 && !paired)
                 continue;
-            if (GroupStartRow == r && !StartSystem(r, *row0, endCol)) {
+            if (GroupStartRow == r && !StartSystem(r, *row0, endCol, room.Any())) {
                 r = std::max(r, GroupLastRow);
                 continue;
             }
@@ -245,6 +246,8 @@ namespace {
 struct TLongNoteRoom {
     int cols = 0;
     bool lone = false; // a system of one staff
+    // A lone staff's columns of a quarter (CvtQuarterColumns), 0 unknown.
+    double quarterCols = 0.0;
     std::vector<TCellRow*> rows;
     std::vector<TCellRow*> staves;
 
@@ -257,6 +260,15 @@ struct TLongNoteRoom {
     // Empty cells a cell needs after it: one per dash of a long note, the
     // further rests of a half rest (two for each beat after it).
     static int Needed(const TCell& cell) { return (cell.Note == 21 ? 2 : 1) * CvtBeatsAfter(cell); }
+    // On a lone staff whose quarter's room is known, a long note wants the
+    // room of its value: each dash as far from the cell before it as a
+    // quarter takes elsewhere on the row, and as much again to the next cell.
+    int Spread(const TCell& cell) const {
+        const int beats = CvtBeatsAfter(cell);
+        if (!lone || quarterCols <= 0.0 || beats == 0 || cell.Note == 21)
+            return Needed(cell);
+        return std::max(Needed(cell), CvtDashRoom(beats, quarterCols));
+    }
     // The cells a cell cannot do without: its dashes, or its further '0's
     // written side by side.
     static int Least(const TCell& cell) {
@@ -267,7 +279,10 @@ struct TLongNoteRoom {
     bool Gives(int s, int c) const;
     int Spare(int c) const;
     int SpareBefore(int c) const;
-    int Missing(int c, bool wanted) const;
+    // What the cells at c ask for: their room in time, one column a further
+    // cell, or what they cannot do without.
+    enum class TAsk { Spread, Wanted, Least };
+    int Missing(int c, TAsk ask) const;
     bool RoomAtEnd(int c, int deficit) const;
     // Each column the cells at c cannot do without, from the nearest column a
     // cell before or after it can spare; false when one is not found.
@@ -307,6 +322,8 @@ TLongNoteRoom::TLongNoteRoom(int firstRow, int lastRow) {
             if (clef >= 0)
                 staves.push_back(cells);
         }
+    if (lone && !staves.empty())
+        quarterCols = CvtQuarterColumns(*staves.front(), cols);
 }
 
 bool TLongNoteRoom::Unused(int c) const {
@@ -435,13 +452,14 @@ int TLongNoteRoom::SpareBefore(int c) const {
 
 // The columns missing after the cells of column c, counted by what the cells
 // want or by what they cannot do without.
-int TLongNoteRoom::Missing(int c, bool wanted) const {
+int TLongNoteRoom::Missing(int c, TAsk ask) const {
+    const bool wanted = ask != TAsk::Least;
     int deficit = 0;
     for (const TCellRow* cells : staves) {
         if (c >= static_cast<int>(cells->size()))
             continue;
         const TCell& cell = (*cells)[static_cast<std::size_t>(c)];
-        const int need = wanted ? Needed(cell) : Least(cell);
+        const int need = ask == TAsk::Spread ? Spread(cell) : wanted ? Needed(cell) : Least(cell);
         if (need == 0)
             continue;
         int run = 0;
@@ -490,7 +508,7 @@ bool TLongNoteRoom::TakeSpareColumns(int& c, int deficit) {
 
 } // namespace
 
-bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
+bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow, bool spread) {
     TLongNoteRoom room(firstRow, lastRow);
     if (CvtStaffCount(firstRow, lastRow) >= 2)
         room.ShareBeatColumns(firstRow, lastRow);
@@ -498,8 +516,18 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
     std::vector<TCellRow> saved;
     for (const TCellRow* cells : room.rows)
         saved.push_back(*cells);
+    // The long notes of a lone staff take the room of their values when the
+    // free columns at the rows' end hold it for all of them (a row whose
+    // first bars took it and whose last ones did without would read two
+    // ways); else each further cell gets a column.
+    int needs = 0;
+    for (int c = 0; spread && c < room.cols; ++c)
+        needs += room.Missing(c, TLongNoteRoom::TAsk::Spread);
+    const bool spreads = spread && room.quarterCols > 0.0 && (needs == 0 || room.RoomAtEnd(-1, needs));
+    QuarterColumns = spreads ? room.quarterCols : 0.0;
+    const auto ask = spreads ? TLongNoteRoom::TAsk::Spread : TLongNoteRoom::TAsk::Wanted;
     for (int c = 0; c < room.cols; ++c) {
-        int deficit = room.Missing(c, true);
+        int deficit = room.Missing(c, ask);
         if (deficit == 0)
             continue;
         if (room.RoomAtEnd(c, deficit)) {
@@ -508,10 +536,11 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow) {
         } else {
             // The rows end full: each column the cells cannot do without
             // comes from the nearest one a later cell can spare.
-            deficit = room.Missing(c, false);
+            deficit = room.Missing(c, TLongNoteRoom::TAsk::Least);
             if (!room.TakeSpareColumns(c, deficit)) {
                 for (std::size_t i = 0; i < room.rows.size(); ++i)
                     *room.rows[i] = saved[i];
+                QuarterColumns = 0.0;
                 return false;
             }
         }

@@ -50,7 +50,14 @@ class TConvertW2J : public TCvtRoot {
     // moving right alike into the free columns at the rows' end or, where the
     // rows end full, into empty columns a later cell can spare. False when a
     // note finds no room for all its dashes: the system stays as it is.
-    bool MakeRoomForLongNotes(int firstRow, int lastRow);
+    // Spread: a lone staff's long notes take the room of their values where
+    // the rows' free columns hold it (a system typed as Jianpu keeps its
+    // columns instead).
+    bool MakeRoomForLongNotes(int firstRow, int lastRow, bool spread = true);
+    // The columns a quarter takes on the lone staff being converted when its
+    // long notes were given the room of their values; 0 otherwise (the
+    // dashes then take the columns their note finds).
+    double QuarterColumns = 0.0;
     // After the staves of a system (GroupRows) were converted: a measure of a
     // staff that holds nothing while another staff sounds in it gets a bar
     // rest, so that the staff keeps its time and stays a music row that plays.
@@ -138,7 +145,9 @@ class TConvertW2J : public TCvtRoot {
   private:
     // The first staff r of a system: the room its long notes need (false, the
     // system kept Western, when there is none) and the times of its columns.
-    bool StartSystem(int r, const TCellRow& row0, int& endCol);
+    // Typed: the system was typed as Jianpu (its header keeps the room the
+    // way to Western made), and its long notes keep the columns typed.
+    bool StartSystem(int r, const TCellRow& row0, int& endCol, bool typed);
     // The layer-1 twin of staff row r, converted into the row above it.
     void ConvertTwinRow(int r, const TCellRow& row0);
     void StartCommand();

@@ -99,6 +99,17 @@ bool CvtIsBarStart(long time);
 // stand: one per dash (and the closing dot) of a long note, one per further
 // rest of a half rest; 0 for any other cell.
 int CvtBeatsAfter(const TCell& cell);
+// The columns a quarter takes on a Western staff row, on average over its
+// notes and rests shorter than a half: from each to the next note, rest or
+// bar line of the row (a tuplet's cells, grace notes and the long values are
+// left out). 0 when the row has fewer than a quarter's worth of such values.
+double CvtQuarterColumns(const TCellRow& staff, int cols);
+// The empty cells a note needs after it for `beats` further quarters (its
+// dashes) when a quarter takes quarterCols columns: up to where the next
+// cell stands a quarter after the last dash.
+int CvtDashRoom(int beats, double quarterCols);
+// The column of the k-th dash after a note at col.
+int CvtDashColumn(int col, int k, double quarterCols);
 // The beats of a system that a conversion to Jianpu writes a cell of its own
 // at (the dashes of a long note, the further rests of a half rest) where no
 // note or rest of any staff starts, grouped by the columns around them: after

@@ -7,6 +7,7 @@
 // column, the bar it lies in and the ticks from the start of that bar at which
 // a note or rest of any staff starts there.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "convert/modTQConvertW2J.h"
@@ -54,6 +55,42 @@ int CvtBeatsAfter(const TCell& cell) {
     default:
         return 0;
     }
+}
+
+double CvtQuarterColumns(const TCellRow& staff, int cols) {
+    const int last = std::min(cols, static_cast<int>(staff.size()));
+    long columns = 0, ticks = 0;
+    int tupletEnd = -1;
+    for (int c = 0; c < last; ++c) {
+        const TCell& cell = staff[static_cast<std::size_t>(c)];
+        if (IsTupletMarkCell(cell))
+            tupletEnd = std::max(tupletEnd, static_cast<int>(cell.iEnd));
+        const long t = WestTicks(cell);
+        if (c <= tupletEnd || t <= 0 || t >= 2 * kQuarter || cell.cellType != ctWestern || IsClefCell(cell) ||
+            !cell.CompressNotes().empty())
+            continue;
+        int d = c + 1;
+        while (d < last && IsEmptyCell(staff[static_cast<std::size_t>(d)]))
+            ++d;
+        if (d >= last)
+            break;
+        const TCell& next = staff[static_cast<std::size_t>(d)];
+        if (!IsBarLineCell(next) && !(next.cellType == ctWestern && IsWestNoteOrRest(next, 1) && !IsClefCell(next)))
+            continue;
+        columns += d - c;
+        ticks += t;
+    }
+    if (ticks < kQuarter)
+        return 0.0;
+    return static_cast<double>(columns) * static_cast<double>(kQuarter) / static_cast<double>(ticks);
+}
+
+int CvtDashRoom(int beats, double quarterCols) {
+    return static_cast<int>(std::lround((beats + 1) * quarterCols)) - 1;
+}
+
+int CvtDashColumn(int col, int k, double quarterCols) {
+    return col + static_cast<int>(std::lround(k * quarterCols));
 }
 
 bool CvtIsBarStart(long time) { return time >= 0 && time % kBarSpan == 0; }

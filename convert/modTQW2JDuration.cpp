@@ -137,14 +137,21 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
     }
     if (!IsBlank(cells, col + 1))
         MainView()->AddHighlight(col, col + 1, row, -1);
+    std::vector<int> at;
+    // A lone staff given the room of its long notes' values: each dash a
+    // quarter's columns after the cell before it, when the row holds them.
+    if (QuarterColumns > 0.0 && GroupRows.size() < 2 && !Quiet &&
+        CountEmptyRight(cells, col, row) > CvtDashRoom(n, QuarterColumns)) {
+        for (int k = 1; k <= n; ++k)
+            at.push_back(CvtDashColumn(col, k, QuarterColumns));
+    }
     // In a system of several staves the columns are shared time: a dash
     // stands in the column where its beat starts, which is where another
     // staff's note or rest starts (the import spreads empty columns between
     // notes, so a dash spaced by columns alone would come early or late).
     // Without such a column near each beat the dashes are spaced as alone.
-    std::vector<int> at;
     // The system's times known: each dash in the column of its beat.
-    if (const long start = TimeOfColumn(row, col); start >= 0 && SeveralStaves && !Quiet) {
+    if (const long start = TimeOfColumn(row, col); at.empty() && start >= 0 && SeveralStaves && !Quiet) {
         for (int k = 1; k <= n; ++k) {
             const int c = ColumnOfTime(cells, row, at.empty() ? col + 1 : at.back() + 1, start + k * QuarterTicks());
             if (c < 0 || !IsBlank(cells, c)) {
