@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "notation/modTQDrawWest.h"
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
 
@@ -33,12 +34,13 @@ using namespace midilayout;
 
 namespace {
 
-// The staff header's columns. A key signature's last sign ends, as the printer
-// spaces it (wider than the screen), this many columns from the clef cell's
-// left edge; the clef alone ends at 1.6.
+// The staff header's columns: where a key signature's last sign ends, as the
+// drawing sets it, in columns (two spaces each) from the clef cell's left
+// edge, after the treble or the bass clef, whichever reaches further; 0
+// without one.
 double KeyInkRight(int sharps) {
-    const int n = std::min(std::abs(sharps), 7);
-    return n == 0 ? 1.6 : 2.15 + 0.6 * (n - 1);
+    constexpr double kColumn = 2.0;
+    return std::max(KeySignatureReach(sharps, -1), KeySignatureReach(sharps, -2)) / kColumn;
 }
 
 // The columns an onset's share of a row asks for by the time to the next

@@ -17,6 +17,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
+#include "notation/modTQDrawWest.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
@@ -2818,4 +2819,46 @@ TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
         EXPECT_GE(least, 1.0);
         EXPECT_GE(toLine, 1.0);
     });
+}
+
+// The room an imported staff header takes is the drawing's own measure of its
+// key signature. The seven sharps of C sharp major end 4.6 columns from the
+// clef cell's left edge after the bass clef (the first sharp's glyph 3.7
+// spaces in, one every 0.8 space, the last 0.7 space wide): the time
+// signature's figures, which start a fifth of a column left of their cell,
+// stand in column 6, 0.8 space clear, and the first note of a later system in
+// column 6 too. With the sharp's box reported four times as wide (2.8 spaces,
+// as a font of wider signs would draw it) the signs end at 5.65 columns and
+// both move to column 7, and the first note of the first system, two columns
+// after the time signature, from 8 to 9. The import's own copy (a sign every
+// 0.6 column) moved with nothing the drawing did.
+TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
+    struct TCase {
+        float scale;
+        int meter, firstNote, laterFirstNote;
+    } const cases[] = {{1.0f, 6, 8, 6}, {4.0f, 7, 9, 7}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("sharp box x" + std::to_string(c.scale));
+        KeySignWidthScaleForTest() = c.scale;
+        const bool imported = Import("at(0, 0, mido.MetaMessage('key_signature', key='C#'))\n"
+                                     "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
+                                     "for i in range(64):\n"
+                                     "    note(0, 0, 73 + (i % 3), i, 1)\n");
+        KeySignWidthScaleForTest() = 1.0f;
+        ASSERT_TRUE(imported);
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        auto first = [&](int row, auto take) {
+            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+            for (int col = 1; col < v.Cols; ++col)
+                if (take(cells[static_cast<size_t>(col)]))
+                    return col;
+            return -1;
+        };
+        auto note = [](const TCell& cell) { return IsWestNoteCell(cell, 1); };
+        EXPECT_EQ(first(rows[0], [](const TCell& cell) { return cell.cellType == ctTimeSig; }), c.meter);
+        EXPECT_EQ(first(rows[0], note), c.firstNote);
+        EXPECT_EQ(first(rows[1], note), c.laterFirstNote);
+    }
 }
