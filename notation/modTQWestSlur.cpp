@@ -192,15 +192,16 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     // A tie bends about three steps out from its head; the first ledger line
     // stands six steps from the middle line.
     const bool ledger = below ? bottom >= 6 && tied + 3 >= 6 : top <= -6 && tied - 3 <= -6;
-    return QuarterSpaceBefore(col, e, 0.2f - (ledger ? 0.15f : 0.0f));
+    constexpr float kStem = 0.2f;
+    return QuarterSpaceBefore(col, e, ledger ? std::min(kStem, LedgerLineLeft(e, false)) : kStem);
 }
 
 // Where a tie ending at height yEnd on the note e at (col, row) ends clear of
 // e's ledger lines: a quarter space before their left end where its end
 // comes within a step of one of them (the page's right edge where it comes
-// in clear of them). The lines reach 0.15 column left of the heads (0.2
-// under a whole note's wider head), and a further 1.4 head halves where a
-// second among them is set aside left of a stem going down.
+// in clear of them). The lines reach as far left as the drawing draws them
+// (LedgerLineLeft), further where a second among them is set aside left of a
+// stem going down.
 float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     if (!IsWestNoteCell(e, 1) || !e.CompressNotes().empty())
         return 1.0e9f;
@@ -226,8 +227,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
             p -= interval;
         }
     }
-    return QuarterSpaceBefore(
-        col, e, 0.2f - 0.15f - (IsWhole(e) ? 0.05f : 0.0f) - (aside ? 0.6f * e.fontSizeR : 0.0f));
+    return QuarterSpaceBefore(col, e, LedgerLineLeft(e, aside));
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {

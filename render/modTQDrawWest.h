@@ -87,6 +87,14 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
 void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);
 // The tie from the note of cell, at (fromCol, row), back to the note at (col, row).
 void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell);
+// The left end of the ledger lines a Western note cell draws, in columns from
+// the cell's left edge, before the note moves right in its cell (below 0: they
+// reach into the column before); further left where a second among them is
+// set aside left of a stem going down (`asideLeft`).
+float LedgerLineLeft(const TCell& note, bool asideLeft);
+// Test hook: a factor on how far ledger lines reach either way of their
+// heads (1 normally), as a wider head would have them.
+float& LedgerReachScaleForTest();
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

@@ -23,6 +23,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
+#include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
@@ -717,6 +718,45 @@ TEST_F(ImportedEngraving, TiesBetweenWholeNotesClearTheirLedgerLines) {
         ASSERT_TRUE(Import(std::string("for k in ") + chord +
                            ":\n    note(0, 0, k, 0, 8)\n"
                            "for i in range(4):\n    note(0, 0, 72, 8 + i, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::pair<int, int> ends = FirstTie(v, {row - 1, row, row + 1});
+        const int from = ends.first, to = ends.second;
+        ASSERT_GE(from, 0) << "no tie";
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return std::abs(it.row - row) <= 1 && it.col == from && it.what == "Polygon";
+            });
+            const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == to && it.what == "FillRect";
+            });
+            ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
+            EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
+        });
+    }
+}
+
+// A tie's end keeps clear of its end chord's ledger lines where the drawing
+// draws them. With the lines drawn 1.6 times as long either way (as a wider
+// head would have them), ties between whole notes and between quarters over
+// and under the staff still end short of them, on the screen and printed: the
+// tie clearance asks the drawing where the lines start. Its own copy of their
+// reach (0.15 column left of the heads) let the ties run into the longer lines.
+TEST_F(ImportedEngraving, ATieEndsShortOfTheLedgerLinesAsDrawn) {
+    struct TLongerLedgers {
+        TLongerLedgers() { LedgerReachScaleForTest() = 1.6f; }
+        ~TLongerLedgers() { LedgerReachScaleForTest() = 1.0f; }
+    } const longer;
+    struct TCase {
+        const char* chord;
+        int beats; // the tied chord's length, held over the bar line
+        double at;
+    } const cases[] = {{"(83, 86)", 8, 0}, {"(57, 60)", 8, 0}, {"(84, 88)", 2, 3}, {"(55, 59)", 2, 3}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.chord);
+        ASSERT_TRUE(Import(std::string("for k in ") + c.chord + ":\n    note(0, 0, k, " + std::to_string(c.at) +
+                           ", " + std::to_string(c.beats) +
+                           ")\nfor i in range(4):\n    note(0, 0, 72, 11 + i, 1)\n"));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::pair<int, int> ends = FirstTie(v, {row - 1, row, row + 1});
