@@ -248,6 +248,8 @@ constexpr float kCurvePen = 0.045f;
 
 } // namespace
 
+float WestRestBracketClear() { return 1.5f; }
+
 float WestTieReach() {
     // A row is four spaces.
     constexpr float kRow = 4.0f;
@@ -831,7 +833,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
         }
         const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
-        y1 = y2 = b ? std::max(outer, staffEdge + 1.5f * space) : std::min(outer, staffEdge - 1.5f * space);
+        const float clear = WestRestBracketClear() * space;
+        y1 = y2 = b ? std::max(outer, staffEdge + clear) : std::min(outer, staffEdge - clear);
         if (restStart)
             x1 = x;
         if (restEnd)

@@ -28,6 +28,7 @@
 
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQWestSlur.h"
+#include "render/modTQDrawWest.h"
 #include "play/modTQMIDILayoutSteps.h"
 
 using namespace midilayout;
@@ -484,8 +485,11 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 // StaffReaches' walk over a system: each staff's reach so far, the triplet
 // group and the tie it is in, and the accidentals its bar has written.
 struct TMIDIReader::TReachWalk {
-    static constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5,
-                            kRestBeamBracket = 1.8, kRest = -0.5;
+    static constexpr double kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBeamBracket = 1.8, kRest = -0.5;
+    // A head's ink past its position, and a bracket over rests clear of the
+    // staff, as the drawing sets them.
+    const double kHead = WestHeadReach();
+    const double kRestBracket = WestRestBracketClear();
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
     // A note of a triplet group: its reach on either side by its heads and

@@ -93,6 +93,10 @@ TColor GetHighlightColor(const TDrawBaseObj* d) {
 
 namespace {
 
+// The music font's black and half heads: 1.18 staff spaces wide, one high
+// (at size 1).
+constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
+
 // A note cell's drawing point stands 0.2 column into the cell (the drawers'
 // point), and its chord's point 0.2 column further.
 constexpr float kCellPoint = 0.2f, kChordInset = 0.2f;
@@ -154,6 +158,8 @@ float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
 }
 
 } // namespace
+
+float WestHeadReach() { return 0.5f * kHeadHeightSpaces; }
 
 float& LedgerReachScaleForTest() { return ledgerReachScale; }
 
@@ -620,7 +626,7 @@ namespace {
 // The width of a black or half head's ink, Bravura's 1.18 staff spaces (a
 // quarter row each, the row already scaled for a reduced staff), times the
 // cell's size: the head box spans it from the head's left edge.
-float HeadWidth(float f) { return 1.18f * 0.25f * YUnit() * f; }
+float HeadWidth(float f) { return kHeadWidthSpaces * 0.25f * YUnit() * f; }
 
 // The shift of a head to the other side of the stem, in pixels (negative:
 // to the right).

@@ -87,6 +87,9 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
 void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);
 // The tie from the note of cell, at (fromCol, row), back to the note at (col, row).
 void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell);
+// How far a black or half head's ink reaches past the middle of its line or
+// space, in staff spaces (size 1): half the head's height.
+float WestHeadReach();
 // The left end of the ledger lines a Western note cell draws, in columns from
 // the cell's left edge, before the note moves right in its cell (below 0: they
 // reach into the column before); further left where a second among them is
