@@ -176,6 +176,8 @@ float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
     return x1;
 }
 
+float TieBend(float H);
+
 // Where a tie at the heads ends clear of the stem of its end note e at col
 // when that stem goes down left of the heads past the tie's end: over the
 // heads where e reaches above the head the tie starts from (position
@@ -189,9 +191,11 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     const int bottom = static_cast<int>(e.yAdj);
     if (!below && top >= tied)
         return 1.0e9f;
-    // A tie bends about three steps out from its head; the first ledger line
-    // stands six steps from the middle line.
-    const bool ledger = below ? bottom >= 6 && tied + 3 >= 6 : top <= -6 && tied - 3 <= -6;
+    // A tie bends out from its head as far as the drawing bends it (in steps,
+    // a row being eight); the first ledger line stands six steps from the
+    // middle line.
+    const int bend = static_cast<int>(std::lround(TieBend(8.0f)));
+    const bool ledger = below ? bottom >= 6 && tied + bend >= 6 : top <= -6 && tied - bend <= -6;
     constexpr float kStem = 0.2f;
     return QuarterSpaceBefore(col, e, ledger ? std::min(kStem, LedgerLineLeft(e, false)) : kStem);
 }
