@@ -418,7 +418,9 @@ float keySignWidthScale = 1.0f;
 
 } // namespace
 
-float& KeySignWidthScaleForTest() { return keySignWidthScale; }
+float& KeySignWidthScaleForTest() {
+    return keySignWidthScale;
+}
 
 float KeySignWidth(bool sharp) {
     // A glyph of drawing size f is set in a font of f draw units, a draw unit
@@ -467,7 +469,8 @@ void DrawKeySignature(TDrawEngine* d, float x, float y, TCell clef, bool cancel)
         const float ax = xK + static_cast<float>(i - 1) * w;
         if (count > 0) {
             const TKeyStep& k = kSharpSteps[i - 1][column];
-            DrawKeySharp(d, ax, yK + k.step * 0.125f * Y, OctaveMove(k.sel, r), clef, kKeySharpFactor, cancel);
+            DrawKeySharp(d, ax, yK + k.step * 0.125f * Y, OctaveMove(k.sel, r), clef, kKeySharpFactor,
+                         cancel);
             KeyAccidentals[kSharpLetters[i - 1]] = 1;
         } else {
             const TKeyStep& k = kFlatSteps[i - 1][column];

@@ -252,7 +252,9 @@ constexpr float kCurvePen = 0.045f;
 
 } // namespace
 
-float WestRestBracketClear() { return 1.5f; }
+float WestRestBracketClear() {
+    return 1.5f;
+}
 
 float WestTieReach() {
     // A row is four spaces.

@@ -110,7 +110,9 @@ float ledgerReachScale = 1.0f;
 float LedgerHalf(const TCell& cell) {
     return (IsWholeNoteValue(cell) ? 0.48f : 0.43f * cell.fontSizeR) * ledgerReachScale;
 }
-float LedgerExtra(const TCell& cell) { return IsWholeNoteValue(cell) ? 0.02f : 0.0f; }
+float LedgerExtra(const TCell& cell) {
+    return IsWholeNoteValue(cell) ? 0.02f : 0.0f;
+}
 
 // Where the heads of a note start in its cell, in columns: a black or half
 // head 0.17 column in; the wider head of a whole note, drawn about the same
@@ -159,13 +161,17 @@ float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
 
 } // namespace
 
-float WestHeadReach() { return 0.5f * kHeadHeightSpaces; }
+float WestHeadReach() {
+    return 0.5f * kHeadHeightSpaces;
+}
 
-float& LedgerReachScaleForTest() { return ledgerReachScale; }
+float& LedgerReachScaleForTest() {
+    return ledgerReachScale;
+}
 
 float LedgerLineLeft(const TCell& note, bool asideLeft) {
-    return kCellPoint + kChordInset + kLedgerStart - (asideLeft ? kLedgerAsideLeft : 1.0f) * LedgerHalf(note) -
-           LedgerExtra(note);
+    return kCellPoint + kChordInset + kLedgerStart -
+           (asideLeft ? kLedgerAsideLeft : 1.0f) * LedgerHalf(note) - LedgerExtra(note);
 }
 
 float HeadSignLeft(const TCell& note) {
@@ -626,7 +632,9 @@ namespace {
 // The width of a black or half head's ink, Bravura's 1.18 staff spaces (a
 // quarter row each, the row already scaled for a reduced staff), times the
 // cell's size: the head box spans it from the head's left edge.
-float HeadWidth(float f) { return kHeadWidthSpaces * 0.25f * YUnit() * f; }
+float HeadWidth(float f) {
+    return kHeadWidthSpaces * 0.25f * YUnit() * f;
+}
 
 // The shift of a head to the other side of the stem, in pixels (negative:
 // to the right).

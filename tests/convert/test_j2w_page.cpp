@@ -211,8 +211,8 @@ TEST_F(J2WPage, TheHeaderTakesTheRoomOfItsKeySignaturesInk) {
         const char* key;
         float scale;
         int time; // the time signature's column: the clef and key take the ones before
-    } const cases[] = {{"1=D", 1.0f, 3}, {"1=bB", 1.0f, 3}, {"1=B", 1.0f, 4}, {"1=F#", 1.0f, 5},
-                       {"1=D", 4.0f, 4}, {"1=F#", 4.0f, 6}};
+    } const cases[] = {{"1=D", 1.0f, 3},  {"1=bB", 1.0f, 3}, {"1=B", 1.0f, 4},
+                       {"1=F#", 1.0f, 5}, {"1=D", 4.0f, 4},  {"1=F#", 4.0f, 6}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.key) + ", sharp box x" + std::to_string(c.scale));
         TJ2WFixture f(24, 8);

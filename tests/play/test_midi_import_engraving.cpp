@@ -754,8 +754,8 @@ TEST_F(ImportedEngraving, ATieEndsShortOfTheLedgerLinesAsDrawn) {
     } const cases[] = {{"(83, 86)", 8, 0}, {"(57, 60)", 8, 0}, {"(84, 88)", 2, 3}, {"(55, 59)", 2, 3}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.chord);
-        ASSERT_TRUE(Import(std::string("for k in ") + c.chord + ":\n    note(0, 0, k, " + std::to_string(c.at) +
-                           ", " + std::to_string(c.beats) +
+        ASSERT_TRUE(Import(std::string("for k in ") + c.chord + ":\n    note(0, 0, k, " +
+                           std::to_string(c.at) + ", " + std::to_string(c.beats) +
                            ")\nfor i in range(4):\n    note(0, 0, 72, 11 + i, 1)\n"));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
@@ -2872,7 +2872,8 @@ TEST_F(ImportedEngraving, AKeySignaturesReachIsWhereItsInkEnds) {
     const int count[] = {1, 2, 3, 4, 5, 6, 7, -1, -2, -3, -4, -5, -6, -7};
     for (std::size_t k = 0; k < std::size(keys); ++k) {
         SCOPED_TRACE(keys[k]);
-        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + keys[k] + "'))\n" +
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + keys[k] +
+                           "'))\n" +
                            "for i in range(8):\n"
                            "    note(0, 0, 72 + (i % 3), i, 1)\n"
                            "    note(1, 1, 48 - (i % 3), i, 1)\n"));
@@ -2914,10 +2915,11 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
     for (const TCase& c : cases) {
         SCOPED_TRACE("sharp box x" + std::to_string(c.scale));
         KeySignWidthScaleForTest() = c.scale;
-        const bool imported = Import("at(0, 0, mido.MetaMessage('key_signature', key='C#'))\n"
-                                     "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
-                                     "for i in range(64):\n"
-                                     "    note(0, 0, 73 + (i % 3), i, 1)\n");
+        const bool imported =
+            Import("at(0, 0, mido.MetaMessage('key_signature', key='C#'))\n"
+                   "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
+                   "for i in range(64):\n"
+                   "    note(0, 0, 73 + (i % 3), i, 1)\n");
         KeySignWidthScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
         TMainView& v = fx_->view;
