@@ -392,8 +392,9 @@ constexpr float kSignGlyphSize = 1.5f;
 constexpr float kKeyFlatSize = 1.3f;
 
 // Where the first sign of a key signature stands right of the header's
-// point, in columns: a tenth of a column in, further after the bass clef
-// (a tenth) and the C clefs (a fifth), which reach further right.
+// point, in columns: a tenth of a column in, a tenth more after the bass
+// clef and a fifth more after the C clefs (not so the naturals of a key
+// cancellation).
 float KeyFirstSignAt(int clefNote, bool cancel) {
     float at = 0.1f;
     if (!cancel) {

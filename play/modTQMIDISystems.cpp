@@ -28,8 +28,8 @@
 
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQWestSlur.h"
-#include "render/modTQDrawWest.h"
 #include "play/modTQMIDILayoutSteps.h"
+#include "render/modTQDrawWest.h"
 
 using namespace midilayout;
 
