@@ -2,6 +2,7 @@
 // the page driver and its helpers (sound count, accidental symbols, key texts
 // repeated over the staves of a system, cells held aside).
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
 #include "model/modTQWorkProgress.h"
+#include "notation/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -277,6 +279,14 @@ void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* time
         room.timeCol = -1;
 }
 
+// The whole columns a staff header of the clef and the key signature of
+// `key` takes after the treble clef, as the drawing sets the signs (a column
+// is two spaces); none without signs.
+int HeaderColumns(int key) {
+    constexpr float kColumn = 2.0f;
+    return static_cast<int>(std::ceil(KeySignatureReachOfKey(key, -1) / kColumn));
+}
+
 } // namespace
 
 bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
@@ -295,11 +305,10 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         return true;
     THeaderRoom room;
     TCell* timeAbove = TimeSignatureAbove(firstRow, first, cols, room);
-    // Clef and key signature: three columns, four for a signature of four or
-    // more sharps or flats.
-    static constexpr int kSignatureSize[15] = {0, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 6, 7, 6, 7};
+    // Clef and key signature: three columns, more where the key signature's
+    // ink (as the drawing sets it after the treble clef) reaches past them.
     const int key = FixedKey >= 0 ? FixedKey : view->CurKey;
-    const int headerWidth = key >= 0 && key < 15 && kSignatureSize[key] >= 4 ? 4 : 3;
+    const int headerWidth = std::max(3, HeaderColumns(key));
     const int timeCol = h + headerWidth;
     const int shift = timeCol + (timeAbove ? 1 : 0) - first;
     // Every row of the system (and the layer-1 twin of each) moves alike, and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -129,6 +130,12 @@ int ClefColumn(int clef) {
 
 // ---------------------------------------------------------------- staff header
 
+namespace {
+// A staff's own header (its clef cell starts the staff) stands this many
+// columns right of the cell's point.
+constexpr float kHeaderInset = 0.2f;
+} // namespace
+
 void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col, int row) {
     const float X = XUnit();
     const float Y = YUnit();
@@ -152,7 +159,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     if (c.iEnd > col) {
         if (!keyOnly)
             DrawWestStaffLines(d, x, y, c, col, row);
-        x += 0.2f * X;
+        x += kHeaderInset * X;
     } else {
         x -= 0.2f * X;
     }
@@ -373,6 +380,74 @@ float KeySignatureRightPx(TDrawEngine* d, int col, int row) {
 
 // ---------------------------------------------------------------- key signatures
 
+namespace {
+
+// The key signature's signs stand a fifth of a row apart; the glyph of each
+// is drawn this many columns right of its sign's place, a sharp at 0.7 of
+// the size of an accidental before a head (1.5), a flat at 1.3.
+constexpr float kKeySignStep = 0.2f;
+constexpr float kKeyGlyphAt = 1.25f;
+constexpr float kKeySharpFactor = 0.7f;
+constexpr float kSignGlyphSize = 1.5f;
+constexpr float kKeyFlatSize = 1.3f;
+
+// Where the first sign of a key signature stands right of the header's
+// point, in columns: a tenth of a column in, a tenth more after the bass
+// clef and a fifth more after the C clefs (not so the naturals of a key
+// cancellation).
+float KeyFirstSignAt(int clefNote, bool cancel) {
+    float at = 0.1f;
+    if (!cancel) {
+        if (clefNote == -2)
+            at += 0.1f;
+        else if (clefNote == -3 || clefNote == -5)
+            at += 0.2f;
+    }
+    return at;
+}
+
+// The width of a music-font glyph's box in em of the size asked for, whether
+// or not the font is loaded (its second form is drawn about as wide).
+float GlyphWidthEm(const char* face, uint8_t code) {
+    for (const TLegacyGlyphEntry& entry : LegacyGlyphTable())
+        if (entry.code == code && std::string(entry.face) == face)
+            return entry.glyph.advance;
+    return 0.0f;
+}
+
+float keySignWidthScale = 1.0f;
+
+} // namespace
+
+float& KeySignWidthScaleForTest() {
+    return keySignWidthScale;
+}
+
+float KeySignWidth(bool sharp) {
+    // A glyph of drawing size f is set in a font of f draw units, a draw unit
+    // being half a row (two spaces) in points: its em is 4/3 as many pixels
+    // on a 96-dpi canvas, and the printer's zoom keeps that share of a row.
+    constexpr float kEmSpaces = 2.0f * 96.0f / 72.0f;
+    const float size = sharp ? kSignGlyphSize * kKeySharpFactor : kKeyFlatSize;
+    return GlyphWidthEm(kMusical, sharp ? 35 : 98) * size * kEmSpaces * keySignWidthScale;
+}
+
+float KeySignatureReach(int count, int clefNote) {
+    const int n = std::min(std::abs(count), 7);
+    if (n == 0 || ClefColumn(clefNote) < 0)
+        return 0.0f;
+    // The header's point stands 0.2 column into the clef cell (the cell's
+    // point), and a staff's own header moves it further; a column is two
+    // spaces, a row four.
+    constexpr float kColumn = 2.0f, kRow = 4.0f, kCellPoint = 0.2f;
+    const float first = (kCellPoint + kHeaderInset + KeyFirstSignAt(clefNote, false) + kKeyGlyphAt) * kColumn;
+    return first + static_cast<float>(n - 1) * kKeySignStep * kRow + KeySignWidth(count > 0);
+}
+
+float KeySignatureReachOfKey(int keyCode, int clefNote) {
+    return KeySignatureReach(KeyAccidentalCount(keyCode), clefNote);
+}
+
 void DrawKeySignature(TDrawEngine* d, float x, float y, TCell clef, bool cancel) {
     if (ReducedRun(d))
         return;
@@ -380,20 +455,14 @@ void DrawKeySignature(TDrawEngine* d, float x, float y, TCell clef, bool cancel)
     const float Y = YUnit();
     if (cancel && clef.yAdj != 0.0f)
         y += clef.yAdj * 0.25f * Y;
-    float xK = x + 0.1f * X;
+    float xK = x + KeyFirstSignAt(clef.Note, cancel) * X;
     if (clef.fontSizeR < 0.9f)
         xK -= 0.3f * X;
     clef.fontSizeR = 1.0f;
-    const float w = 0.2f * Y;
+    const float w = kKeySignStep * Y;
     const int column = ClefColumn(clef.Note);
     if (column < 0)
         return;
-    if (!cancel) {
-        if (clef.Note == -2)
-            xK += 0.1f * X;
-        else if (clef.Note == -3 || clef.Note == -5)
-            xK += 0.2f * X;
-    }
     const float yK = y;
     const int count = KeyAccidentalCount(static_cast<int32_t>(clef.Attr));
     const int r = RoundToInt(clef.yAdj);
@@ -401,7 +470,8 @@ void DrawKeySignature(TDrawEngine* d, float x, float y, TCell clef, bool cancel)
         const float ax = xK + static_cast<float>(i - 1) * w;
         if (count > 0) {
             const TKeyStep& k = kSharpSteps[i - 1][column];
-            DrawKeySharp(d, ax, yK + k.step * 0.125f * Y, OctaveMove(k.sel, r), clef, 0.7f, cancel);
+            DrawKeySharp(d, ax, yK + k.step * 0.125f * Y, OctaveMove(k.sel, r), clef, kKeySharpFactor,
+                         cancel);
             KeyAccidentals[kSharpLetters[i - 1]] = 1;
         } else {
             const TKeyStep& k = kFlatSteps[i - 1][column];
@@ -428,7 +498,7 @@ void DrawKeySharp(TDrawEngine* d, float x, float y, int n, const TCell& clef, fl
     if (natural) {
         DrawNaturalGlyph(d, x - 0.1f * X, y - 1.68f * Y, clef, 1.5f * f);
     } else if (MusicFont()) {
-        DrawSharpGlyph(d, x + 1.25f * X, y - 1.675f * Y, clef, 1.5f * f);
+        DrawSharpGlyph(d, x + kKeyGlyphAt * X, y - 1.675f * Y, clef, kSignGlyphSize * f);
     } else {
         const float dx = (clef.Note == -1 || clef.Note == -2) ? 1.35f : 1.3f;
         DrawSharpVector(d, x + dx * X, y - 0.7f * Y, clef, 1.5f * f, 2);
@@ -444,7 +514,7 @@ void DrawKeyFlat(TDrawEngine* d, float x, float y, int n, TCell clef, float, boo
     if (natural)
         DrawNaturalGlyph(d, x - 0.05f * Y, y - 1.23f * Y, clef, 1.1f);
     else if (MusicFont())
-        DrawFlatGlyph(d, x + 1.25f * X, y - 1.4f * Y, clef, 1.3f);
+        DrawFlatGlyph(d, x + kKeyGlyphAt * X, y - 1.4f * Y, clef, kKeyFlatSize);
     else
         DrawFlatBitmap(d, x + 1.25f * X, y - 0.615f * Y, clef, 1.3f);
 }

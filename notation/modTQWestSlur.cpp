@@ -176,6 +176,8 @@ float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
     return x1;
 }
 
+float TieBend(float H);
+
 // Where a tie at the heads ends clear of the stem of its end note e at col
 // when that stem goes down left of the heads past the tie's end: over the
 // heads where e reaches above the head the tie starts from (position
@@ -189,18 +191,21 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     const int bottom = static_cast<int>(e.yAdj);
     if (!below && top >= tied)
         return 1.0e9f;
-    // A tie bends about three steps out from its head; the first ledger line
-    // stands six steps from the middle line.
-    const bool ledger = below ? bottom >= 6 && tied + 3 >= 6 : top <= -6 && tied - 3 <= -6;
-    return QuarterSpaceBefore(col, e, 0.2f - (ledger ? 0.15f : 0.0f));
+    // A tie bends out from its head as far as the drawing bends it (in steps,
+    // a row being eight); the first ledger line stands six steps from the
+    // middle line.
+    const int bend = static_cast<int>(std::lround(TieBend(8.0f)));
+    const bool ledger = below ? bottom >= 6 && tied + bend >= 6 : top <= -6 && tied - bend <= -6;
+    constexpr float kStem = 0.2f;
+    return QuarterSpaceBefore(col, e, ledger ? std::min(kStem, LedgerLineLeft(e, false)) : kStem);
 }
 
 // Where a tie ending at height yEnd on the note e at (col, row) ends clear of
 // e's ledger lines: a quarter space before their left end where its end
 // comes within a step of one of them (the page's right edge where it comes
-// in clear of them). The lines reach 0.15 column left of the heads (0.2
-// under a whole note's wider head), and a further 1.4 head halves where a
-// second among them is set aside left of a stem going down.
+// in clear of them). The lines reach as far left as the drawing draws them
+// (LedgerLineLeft), further where a second among them is set aside left of a
+// stem going down.
 float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     if (!IsWestNoteCell(e, 1) || !e.CompressNotes().empty())
         return 1.0e9f;
@@ -226,8 +231,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
             p -= interval;
         }
     }
-    return QuarterSpaceBefore(
-        col, e, 0.2f - 0.15f - (IsWhole(e) ? 0.05f : 0.0f) - (aside ? 0.6f * e.fontSizeR : 0.0f));
+    return QuarterSpaceBefore(col, e, LedgerLineLeft(e, aside));
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
@@ -247,6 +251,10 @@ float TieBend(float H) { return 0.375f * H; }
 constexpr float kCurvePen = 0.045f;
 
 } // namespace
+
+float WestRestBracketClear() {
+    return 1.5f;
+}
 
 float WestTieReach() {
     // A row is four spaces.
@@ -831,7 +839,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
         }
         const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
-        y1 = y2 = b ? std::max(outer, staffEdge + 1.5f * space) : std::min(outer, staffEdge - 1.5f * space);
+        const float clear = WestRestBracketClear() * space;
+        y1 = y2 = b ? std::max(outer, staffEdge + clear) : std::min(outer, staffEdge - clear);
         if (restStart)
             x1 = x;
         if (restEnd)

@@ -52,6 +52,9 @@ float WestSlurHeadY(const TCell& cell, int row, bool below);
 // How far a tie's ink lies past the outer edge of the heads it joins, in
 // staff spaces: the most it bends and half its stroke, as it is drawn.
 float WestTieReach();
+// How far a tuplet bracket over rests stands clear of its staff's outer line
+// at the least, in staff spaces, as it is drawn.
+float WestRestBracketClear();
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);
 // The curve lies inside the cell's own small notes.

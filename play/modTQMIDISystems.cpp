@@ -26,19 +26,22 @@
 #include <utility>
 #include <vector>
 
+#include "notation/modTQDrawWest.h"
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
+#include "render/modTQDrawWest.h"
 
 using namespace midilayout;
 
 namespace {
 
-// The staff header's columns. A key signature's last sign ends, as the printer
-// spaces it (wider than the screen), this many columns from the clef cell's
-// left edge; the clef alone ends at 1.6.
+// The staff header's columns: where a key signature's last sign ends, as the
+// drawing sets it, in columns (two spaces each) from the clef cell's left
+// edge, after the treble or the bass clef, whichever reaches further; 0
+// without one.
 double KeyInkRight(int sharps) {
-    const int n = std::min(std::abs(sharps), 7);
-    return n == 0 ? 1.6 : 2.15 + 0.6 * (n - 1);
+    constexpr double kColumn = 2.0;
+    return std::max(KeySignatureReach(sharps, -1), KeySignatureReach(sharps, -2)) / kColumn;
 }
 
 // The columns an onset's share of a row asks for by the time to the next
@@ -482,8 +485,11 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 // StaffReaches' walk over a system: each staff's reach so far, the triplet
 // group and the tie it is in, and the accidentals its bar has written.
 struct TMIDIReader::TReachWalk {
-    static constexpr double kHead = 0.5, kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBracket = 1.5,
-                            kRestBeamBracket = 1.8, kRest = -0.5;
+    static constexpr double kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBeamBracket = 1.8, kRest = -0.5;
+    // A head's ink past its position, and a bracket over rests clear of the
+    // staff, as the drawing sets them.
+    const double kHead = WestHeadReach();
+    const double kRestBracket = WestRestBracketClear();
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
     // A note of a triplet group: its reach on either side by its heads and

@@ -19,6 +19,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQWorkProgress.h"
 #include "notation/modTQWestRest.h"
+#include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
@@ -252,7 +253,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
         const TCell& cell = row[static_cast<std::size_t>(c)];
         if (IsWestRestCell(cell)) {
             bracket = bracket || c == first || c == last;
-            reach = std::max(reach, mark ? 7.0f : 4.0f);
+            reach = std::max(reach, mark ? 4.0f + 2.0f * WestRestBracketClear() : 4.0f);
             continue;
         }
         if (!IsWestNoteCell(cell, 1))

@@ -93,6 +93,27 @@ TColor GetHighlightColor(const TDrawBaseObj* d) {
 
 namespace {
 
+// The music font's black and half heads: 1.18 staff spaces wide, one high
+// (at size 1).
+constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
+
+// A note cell's drawing point stands 0.2 column into the cell (the drawers'
+// point), and its chord's point 0.2 column further.
+constexpr float kCellPoint = 0.2f, kChordInset = 0.2f;
+
+// Ledger lines start a tenth of a column right of the chord's point and reach
+// left of there by half a head: 0.43 column for a black or half head of size
+// 1, 0.48 and a further 0.02 under a whole note's wider head; 2.4 times as far
+// where a second among them is set aside left of a stem going down.
+constexpr float kLedgerStart = 0.1f, kLedgerAsideLeft = 2.4f;
+float ledgerReachScale = 1.0f;
+float LedgerHalf(const TCell& cell) {
+    return (IsWholeNoteValue(cell) ? 0.48f : 0.43f * cell.fontSizeR) * ledgerReachScale;
+}
+float LedgerExtra(const TCell& cell) {
+    return IsWholeNoteValue(cell) ? 0.02f : 0.0f;
+}
+
 // Where the heads of a note start in its cell, in columns: a black or half
 // head 0.17 column in; the wider head of a whole note, drawn about the same
 // middle, further left (0.08 column in at size 1).
@@ -139,6 +160,19 @@ float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
 }
 
 } // namespace
+
+float WestHeadReach() {
+    return 0.5f * kHeadHeightSpaces;
+}
+
+float& LedgerReachScaleForTest() {
+    return ledgerReachScale;
+}
+
+float LedgerLineLeft(const TCell& note, bool asideLeft) {
+    return kCellPoint + kChordInset + kLedgerStart -
+           (asideLeft ? kLedgerAsideLeft : 1.0f) * LedgerHalf(note) - LedgerExtra(note);
+}
 
 float HeadSignLeft(const TCell& note) {
     if (!IsWestNoteCell(note, 1))
@@ -258,7 +292,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
     if (IsWestNoteCode(cell.Note) || IsWholeNoteValue(cell) || symbol) {
         const float X = XUnit();
         const float Y = YUnit();
-        x += 0.2f * X;
+        x += kChordInset * X;
         if (owner.CompressNotes().empty() && !IsGraceCell(owner) && !symbol) {
             x += RoomAfterStemBefore(col, row, cell);
             x += RoomAfterBarBefore(d, x, y, col, row, cell, owner);
@@ -598,7 +632,9 @@ namespace {
 // The width of a black or half head's ink, Bravura's 1.18 staff spaces (a
 // quarter row each, the row already scaled for a reduced staff), times the
 // cell's size: the head box spans it from the head's left edge.
-float HeadWidth(float f) { return 1.18f * 0.25f * YUnit() * f; }
+float HeadWidth(float f) {
+    return kHeadWidthSpaces * 0.25f * YUnit() * f;
+}
 
 // The shift of a head to the other side of the stem, in pixels (negative:
 // to the right).
@@ -795,11 +831,10 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     const int L = e / 2 + 1;
     if (L < 1)
         return;
-    const bool whole = IsWholeNoteValue(cell);
-    const float h = whole ? 0.48f * X : 0.43f * X * cell.fontSizeR;
-    const float e2 = whole ? 0.02f * X : 0.0f;
+    const float h = LedgerHalf(cell) * X;
+    const float e2 = LedgerExtra(cell) * X;
     const float g = d->GetSizeFactor();
-    const float xl = x + 0.1f * X;
+    const float xl = x + kLedgerStart * X;
     // The lines stand on the staff's own line places: the heads' middles
     // stand on them. The outermost is the head's line or the one inside it.
     const float staffTop = y - 0.7f * Y - static_cast<float>(pos) * 0.125f * Y;
@@ -822,7 +857,7 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
         const int q = 2 * L + 1 - 2 * j;
         if (second && (slot(q - 2) == 1 || slot(q - 2 - sigma) == 1)) {
             if (cell.Note == 1 || !StemUp(cell))
-                left = xl - 2.4f * h;
+                left = xl - kLedgerAsideLeft * h;
             else
                 right = xl + 2.5f * h;
         }

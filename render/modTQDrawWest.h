@@ -87,6 +87,17 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
 void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);
 // The tie from the note of cell, at (fromCol, row), back to the note at (col, row).
 void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell);
+// How far a black or half head's ink reaches past the middle of its line or
+// space, in staff spaces (size 1): half the head's height.
+float WestHeadReach();
+// The left end of the ledger lines a Western note cell draws, in columns from
+// the cell's left edge, before the note moves right in its cell (below 0: they
+// reach into the column before); further left where a second among them is
+// set aside left of a stem going down (`asideLeft`).
+float LedgerLineLeft(const TCell& note, bool asideLeft);
+// Test hook: a factor on how far ledger lines reach either way of their
+// heads (1 normally), as a wider head would have them.
+float& LedgerReachScaleForTest();
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

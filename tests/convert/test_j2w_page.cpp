@@ -7,6 +7,7 @@
 #include "lang/modTQLanguage.h"
 #include "model/modTQGroup.h"
 #include "model/modTQUndo.h"
+#include "notation/modTQDrawWest.h"
 #include "platform/core/TQMessage.h"
 #include "tests/convert/TQJ2WFixture.h"
 
@@ -194,6 +195,44 @@ TEST_F(J2WPage, TimeSignatureOverTheTuneGoesOntoTheStaves) {
     }
     for (int c = 0; c < 24; ++c)
         EXPECT_NE(f.fx.At(c, 1).cellType, 9) << "no loose time signature is left above";
+}
+
+// The staff header of a converted tune takes the room the drawing gives its
+// key signature: after the treble clef the first sign's glyph starts 3.5
+// spaces into the clef cell, one every 0.8 space, each sharp 0.7 space wide
+// (a flat 0.78). Two sharps end at 5.0 spaces and two flats at 5.1, within
+// three columns of two spaces; five sharps end at 7.4 spaces, four columns;
+// six sharps at 8.2, five columns (the old four left the last sharps under
+// the time signature's cell). With the sharp's box reported four times as
+// wide (2.8 spaces) the header grows as the drawing would need it: two sharps
+// end at 7.1 spaces, four columns; six sharps at 10.3, six columns.
+TEST_F(J2WPage, TheHeaderTakesTheRoomOfItsKeySignaturesInk) {
+    struct TCase {
+        const char* key;
+        float scale;
+        int time; // the time signature's column: the clef and key take the ones before
+    } const cases[] = {{"1=D", 1.0f, 3},  {"1=bB", 1.0f, 3}, {"1=B", 1.0f, 4},
+                       {"1=F#", 1.0f, 5}, {"1=D", 4.0f, 4},  {"1=F#", 4.0f, 6}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + ", sharp box x" + std::to_string(c.scale));
+        TJ2WFixture f(24, 8);
+        f.fx.Row(1, std::string("\"") + c.key + "\" T:2/4");
+        f.fx.Row(2, "~ 5 3 | 1 - | 2 3 | 1 - |");
+        KeySignWidthScaleForTest() = c.scale;
+        f.j2w.ConvertJ2WAllPages(0, false);
+        KeySignWidthScaleForTest() = 1.0f;
+        ASSERT_TRUE(IsClefCell(f.fx.At(0, 2)));
+        EXPECT_EQ(f.fx.At(0, 2).Note, -1) << "the treble clef";
+        int time = -1, first = -1;
+        for (int col = 0; col < 24; ++col) {
+            if (time < 0 && f.fx.At(col, 2).cellType == ctTimeSig)
+                time = col;
+            if (first < 0 && IsWestNoteOrRest(f.fx.At(col, 2), 1))
+                first = col;
+        }
+        EXPECT_EQ(time, c.time);
+        EXPECT_EQ(first, c.time + 1) << "the first note right after the time signature";
+    }
 }
 
 TEST_F(J2WPage, ModesSplitPairsFromSingleStaves) {

@@ -218,11 +218,13 @@ TEST_F(MidiImportTest, KeyOfSixFlatsSpellsBAsCFlat) {
     EXPECT_EQ(fx_.At(c0 + 4, 6).yAdj, 0.0f) << "B flat tied on";
     EXPECT_EQ(fx_.At(c0 + 6, 6).yAdj, 1.0f);
     EXPECT_EQ(fx_.At(c0 + 6, 6).Attr & 0xF, 3u) << "A natural against the key's A flat";
-    // The time signature 3/8 after the six flats, in the column before the
-    // first note's two.
-    EXPECT_EQ(fx_.At(6, 6).cellType, ctTimeSig);
-    EXPECT_EQ(fx_.At(6, 6).upNote, 3);
-    EXPECT_EQ(fx_.At(6, 6).Note, 8);
+    // The time signature 3/8 after the six flats: their ink ends past the
+    // fourth column (4.25 columns from the clef cell's left edge after the
+    // bass clef), and the figures, which start a fifth of a column left of
+    // their cell, keep a space clear of it in the sixth.
+    EXPECT_EQ(fx_.At(5, 6).cellType, ctTimeSig);
+    EXPECT_EQ(fx_.At(5, 6).upNote, 3);
+    EXPECT_EQ(fx_.At(5, 6).Note, 8);
 }
 
 TEST_F(MidiImportTest, RestMarkersForSilences) {

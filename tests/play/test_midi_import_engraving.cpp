@@ -17,11 +17,13 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
+#include "notation/modTQDrawWest.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
+#include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
@@ -716,6 +718,45 @@ TEST_F(ImportedEngraving, TiesBetweenWholeNotesClearTheirLedgerLines) {
         ASSERT_TRUE(Import(std::string("for k in ") + chord +
                            ":\n    note(0, 0, k, 0, 8)\n"
                            "for i in range(4):\n    note(0, 0, 72, 8 + i, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::pair<int, int> ends = FirstTie(v, {row - 1, row, row + 1});
+        const int from = ends.first, to = ends.second;
+        ASSERT_GE(from, 0) << "no tie";
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return std::abs(it.row - row) <= 1 && it.col == from && it.what == "Polygon";
+            });
+            const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == to && it.what == "FillRect";
+            });
+            ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
+            EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
+        });
+    }
+}
+
+// A tie's end keeps clear of its end chord's ledger lines where the drawing
+// draws them. With the lines drawn 1.6 times as long either way (as a wider
+// head would have them), ties between whole notes and between quarters over
+// and under the staff still end short of them, on the screen and printed: the
+// tie clearance asks the drawing where the lines start. Its own copy of their
+// reach (0.15 column left of the heads) let the ties run into the longer lines.
+TEST_F(ImportedEngraving, ATieEndsShortOfTheLedgerLinesAsDrawn) {
+    struct TLongerLedgers {
+        TLongerLedgers() { LedgerReachScaleForTest() = 1.6f; }
+        ~TLongerLedgers() { LedgerReachScaleForTest() = 1.0f; }
+    } const longer;
+    struct TCase {
+        const char* chord;
+        int beats; // the tied chord's length, held over the bar line
+        double at;
+    } const cases[] = {{"(83, 86)", 8, 0}, {"(57, 60)", 8, 0}, {"(84, 88)", 2, 3}, {"(55, 59)", 2, 3}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.chord);
+        ASSERT_TRUE(Import(std::string("for k in ") + c.chord + ":\n    note(0, 0, k, " +
+                           std::to_string(c.at) + ", " + std::to_string(c.beats) +
+                           ")\nfor i in range(4):\n    note(0, 0, 72, 11 + i, 1)\n"));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::pair<int, int> ends = FirstTie(v, {row - 1, row, row + 1});
@@ -2818,4 +2859,82 @@ TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
         EXPECT_GE(least, 1.0);
         EXPECT_GE(toLine, 1.0);
     });
+}
+
+// Where the drawing says a key signature's ink ends (KeySignatureReach, the
+// answer the import and the conversion reserve room by) is where the signs'
+// ink ends on the page, within 0.15 space, for every key of one to seven
+// sharps or flats after the treble and the bass clef, on the screen at zoom 1
+// and 2 and printed. The import's own copy put the seventh sign 2.4 spaces
+// further right than the drawing does.
+TEST_F(ImportedEngraving, AKeySignaturesReachIsWhereItsInkEnds) {
+    const char* const keys[] = {"G", "D", "A", "E", "B", "F#", "C#", "F", "Bb", "Eb", "Ab", "Db", "Gb", "Cb"};
+    const int count[] = {1, 2, 3, 4, 5, 6, 7, -1, -2, -3, -4, -5, -6, -7};
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+        SCOPED_TRACE(keys[k]);
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + keys[k] +
+                           "'))\n" +
+                           "for i in range(8):\n"
+                           "    note(0, 0, 72 + (i % 3), i, 1)\n"
+                           "    note(1, 1, 48 - (i % 3), i, 1)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            for (int row : rows) {
+                const int clef = v.PageSets[0][0][static_cast<size_t>(row)][0].Note;
+                int right = -1;
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == 0 && (it.what == "text \"b\"" || it.what == "text \"#\""))
+                        right = std::max(right, it.box.right() + 1);
+                ASSERT_GT(right, 0) << look.name << ": no signs";
+                const double drawn = (right - v.GetLeftMargin()) / space;
+                EXPECT_NEAR(drawn, KeySignatureReach(count[k], clef), 0.15) << look.name << ", clef " << clef;
+            }
+        });
+    }
+}
+
+// The room an imported staff header takes is the drawing's own measure of its
+// key signature. The seven sharps of C sharp major end 4.6 columns from the
+// clef cell's left edge after the bass clef (the first sharp's glyph 3.7
+// spaces in, one every 0.8 space, the last 0.7 space wide): the time
+// signature's figures, which start a fifth of a column left of their cell,
+// stand in column 6, 0.8 space clear, and the first note of a later system in
+// column 6 too. With the sharp's box reported four times as wide (2.8 spaces,
+// as a font of wider signs would draw it) the signs end at 5.65 columns and
+// both move to column 7, and the first note of the first system, two columns
+// after the time signature, from 8 to 9. The import's own copy (a sign every
+// 0.6 column) moved with nothing the drawing did.
+TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
+    struct TCase {
+        float scale;
+        int meter, firstNote, laterFirstNote;
+    } const cases[] = {{1.0f, 6, 8, 6}, {4.0f, 7, 9, 7}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("sharp box x" + std::to_string(c.scale));
+        KeySignWidthScaleForTest() = c.scale;
+        const bool imported =
+            Import("at(0, 0, mido.MetaMessage('key_signature', key='C#'))\n"
+                   "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
+                   "for i in range(64):\n"
+                   "    note(0, 0, 73 + (i % 3), i, 1)\n");
+        KeySignWidthScaleForTest() = 1.0f;
+        ASSERT_TRUE(imported);
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        auto first = [&](int row, auto take) {
+            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+            for (int col = 1; col < v.Cols; ++col)
+                if (take(cells[static_cast<size_t>(col)]))
+                    return col;
+            return -1;
+        };
+        auto note = [](const TCell& cell) { return IsWestNoteCell(cell, 1); };
+        EXPECT_EQ(first(rows[0], [](const TCell& cell) { return cell.cellType == ctTimeSig; }), c.meter);
+        EXPECT_EQ(first(rows[0], note), c.firstNote);
+        EXPECT_EQ(first(rows[1], note), c.laterFirstNote);
+    }
 }
