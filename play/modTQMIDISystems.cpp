@@ -28,6 +28,7 @@
 
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
+#include "render/modTQDrawWest.h"
 
 using namespace midilayout;
 
@@ -247,6 +248,11 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // Columns kept two wide: on one staff, a sign or a head set aside that
     // would meet what that staff writes in the neighbouring column, or a flag.
     std::vector<bool> roomy(n, false);
+    // Where the signs of each column's chord start, set in their columns by
+    // the drawing, in columns from its own (the furthest left of any staff;
+    // 1 for none), and whether they stand in more than one column.
+    std::vector<float> signsLeft(n + 1, 1.0f);
+    std::vector<bool> signColumns(n + 1, false);
     {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
             std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false),
@@ -258,6 +264,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             // and the position of its bottom head.
             std::vector<bool> second(n + 1, false), up(n + 1, false);
             std::vector<int> bottom(n + 1, 0);
+            std::vector<std::vector<TChordSign>> signs(n + 1);
+            std::vector<bool> whole(n + 1, false);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
@@ -278,7 +286,10 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
                                                             {SignatureSharps, minorKey_, &staves_[s].passage}, staves_[s].clef, memory);
                 int sum = 0;
+                whole[k] = it.value == 1;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
+                    if (heads[h].attr != 0)
+                        signs[k].push_back({heads[h].pos, static_cast<int>(heads[h].attr & 0xFu)});
                     accidental[k] = accidental[k] || heads[h].attr != 0;
                     second[k] = second[k] || (h > 0 && heads[h - 1].pos - heads[h].pos == 1);
                     sum += heads[h].pos;
@@ -320,6 +331,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             for (std::size_t k = 0; k < n; ++k) {
                 right[k] = second[k] && up[k];
                 left[k] = second[k] && !up[k];
+                signsLeft[k] = std::min(signsLeft[k], ChordSignsLeft(signs[k], whole[k], left[k] || (second[k] && whole[k])));
+                signColumns[k] = signColumns[k] || ChordSignColumnsReach(signs[k]) > 0.0f;
             }
             for (std::size_t k = 0; k < n; ++k)
                 roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
@@ -333,6 +346,17 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
         beats.push_back(static_cast<int>((chunk.columns[k] - chunk.barFrom) / std::max(chunk.beat, 1)));
         least.push_back(roomy[k] ? 2 : 1);
     }
+    // A chord whose signs stand in more than one column takes, before it,
+    // the column of the note there and the columns its signs reach into;
+    // after the bar line that starts the chunk, the chord moves right into
+    // its own empty columns (the drawing keeps it clear of the bar line), and
+    // takes as many.
+    auto into = [&](std::size_t k) { return 1 + static_cast<int>(std::ceil(-signsLeft[k] - 1e-4f)); };
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (signColumns[k + 1])
+            least[k] = std::max(least[k], into(k + 1));
+    if (n > 0 && signColumns[0])
+        least[0] = std::max(least[0], into(0));
     chunk.widths = GridWidths(shares, beats, least);
     chunk.widthsFor = shortest;
     return chunk.widths;
