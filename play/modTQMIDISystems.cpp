@@ -9,7 +9,8 @@
 // half as much again (SpacingShare); in a system of no shorter values than
 // eighths an eighth 1.3 columns, each doubling a little less than half as
 // much again. A column keeps two where a sign, a dot, a head set aside or a flag would
-// crowd the next. A system holds
+// crowd the next, and as many as the signs of the next chord reach into where
+// they stand in more than one column (the drawing says how far). A system holds
 // whole bars while they fit its row; a bar that would leave the row more than
 // a third empty fills it and goes on in the next system. A system's staves
 // stand three rows apart, further where the notes of two staves reach towards

@@ -93,6 +93,10 @@ TColor GetHighlightColor(const TDrawBaseObj* d) {
 
 namespace {
 
+// How far right the note being drawn moved in its cell to clear what stands
+// before it, in pixels: its dots, placed by its column, move with it.
+float gNoteMoved = 0.0f;
+
 // Where the heads of a note start in its cell, in columns: a black or half
 // head 0.17 column in; the wider head of a whole note, drawn about the same
 // middle, further left (0.08 column in at size 1).
@@ -384,12 +388,17 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
         const float X = XUnit();
         const float Y = YUnit();
         x += 0.2f * X;
+        float moved = 0.0f;
         if (owner.CompressNotes().empty() && !IsGraceCell(owner) && !symbol) {
-            x += RoomAfterStemBefore(col, row, cell);
-            x += RoomAfterBarBefore(d, x, y, col, row, cell, owner);
+            moved = RoomAfterStemBefore(col, row, cell);
+            moved += RoomAfterBarBefore(d, x + moved, y, col, row, cell, owner);
+            x += moved;
         }
         d->NotePlace.headY = 0;
+        const float keptMove = gNoteMoved;
+        gNoteMoved = moved;
         const TRect box = DrawWestChord(d, x, y, col, row, cell, owner);
+        gNoteMoved = keptMove;
         if (!symbol && !IsWholeNoteValue(cell) && cell.Note > 1) {
             // A free stem going up stops short of a head hanging down from the
             // staff above, by at most a space.
@@ -1003,7 +1012,7 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
         if (std::abs(m) % 2 == 0 && secondHere)
             yd += 0.25f * Y;
     }
-    xd += 0.21f * cell.xAdj * X;
+    xd += 0.21f * cell.xAdj * X + gNoteMoved;
     TCell next;
     if (GetCell(next, col + 1, row, -1, -1) && next.Note == 32)
         xd += 0.1f * X;

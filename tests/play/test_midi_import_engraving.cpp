@@ -2792,6 +2792,44 @@ TEST_F(ImportedEngraving, AChordsSignsStandInColumnsClearOfEachOther) {
     }
 }
 
+// A chord moved right in its cell, clear of the bar line before it, takes its
+// dots with it: the dots of a dotted chord of a second with two signs after a
+// bar line stood where the unmoved chord would have put them, under the head
+// set aside to the right.
+TEST_F(ImportedEngraving, AChordMovedClearOfItsBarLineTakesItsDotsAlong) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                       "for i in range(4):\n    note(0, 0, 72, i, 1)\n"
+                       "for k in (64, 66, 68):\n    note(0, 0, k, 4, 1.5)\n"
+                       "note(0, 0, 72, 5.5, 0.5)\nnote(0, 0, 72, 6, 2)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    int chord = -1;
+    for (int col = 1; col < v.Cols && chord < 0; ++col)
+        if (IsWestNoteCell(cells[static_cast<size_t>(col)], 1) && !cells[static_cast<size_t>(col)].westChordArray().empty())
+            chord = col;
+    ASSERT_GT(chord, 0);
+    ASSERT_TRUE(IsBarLineCell(cells[static_cast<size_t>(chord - 1)]));
+    OnScreenAndPrinted(v, "dotted_chord_after_bar", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        std::vector<const TInkItem*> dots;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == row && it.col == chord && it.what == "Ellipse")
+                dots.push_back(&it);
+        EXPECT_EQ(dots.size(), 3u) << look.name << ": a dot for each head, each in its own space";
+        const auto heads = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && it.kind == TInkClass::Mark && it.what != "Ellipse";
+        });
+        const auto dotInk = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && it.what == "Ellipse";
+        });
+        ASSERT_FALSE(heads.empty() || dotInk.empty());
+        const double clear = Clearance(dotInk, heads) / space;
+        std::printf("%s: dots to heads %.2f space\n", look.name, clear);
+        EXPECT_GE(clear, 0.1) << look.name;
+    });
+}
+
 // A score of seven staves fills its pages as far as it can: at three rows a
 // staff two systems never fit a page, so every page, the first included,
 // held one system over 15 to 18 empty rows (60 to 72 spaces, a first page
