@@ -254,6 +254,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // 1 for none), and whether they stand in more than one column.
     std::vector<float> signsLeft(n + 1, 1.0f);
     std::vector<bool> signColumns(n + 1, false);
+    // Whether a column's note reaches past its column: its dots, or a head
+    // set aside to the right.
+    std::vector<bool> past(n + 1, false);
     {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
             std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false),
@@ -334,6 +337,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 left[k] = second[k] && !up[k];
                 signsLeft[k] = std::min(signsLeft[k], ChordSignsLeft(signs[k], whole[k], left[k] || (second[k] && whole[k])));
                 signColumns[k] = signColumns[k] || ChordSignColumnsReach(signs[k]) > 0.0f;
+                past[k] = past[k] || dotted[k] || right[k];
             }
             for (std::size_t k = 0; k < n; ++k)
                 roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
@@ -348,16 +352,16 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
         least.push_back(roomy[k] ? 2 : 1);
     }
     // A chord whose signs stand in more than one column takes, before it,
-    // the column of the note there and the columns its signs reach into;
-    // after the bar line that starts the chunk, the chord moves right into
-    // its own empty columns (the drawing keeps it clear of the bar line), and
-    // takes as many.
-    auto into = [&](std::size_t k) { return 1 + static_cast<int>(std::ceil(-signsLeft[k] - 1e-4f)); };
+    // the columns its signs reach into besides those of the note there (two
+    // where that note reaches past its own); after the bar line that starts
+    // the chunk, the chord moves right into its own empty columns (the
+    // drawing keeps it clear of the bar line), and takes as many more.
+    auto into = [&](std::size_t k) { return static_cast<int>(std::ceil(-signsLeft[k] - 1e-4f)); };
     for (std::size_t k = 0; k + 1 < n; ++k)
         if (signColumns[k + 1])
-            least[k] = std::max(least[k], into(k + 1));
+            least[k] = std::max(least[k], (past[k] ? 2 : 1) + into(k + 1));
     if (n > 0 && signColumns[0])
-        least[0] = std::max(least[0], into(0));
+        least[0] += into(0);
     chunk.widths = GridWidths(shares, beats, least);
     chunk.widthsFor = shortest;
     return chunk.widths;
