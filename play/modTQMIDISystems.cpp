@@ -335,7 +335,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             for (std::size_t k = 0; k < n; ++k) {
                 right[k] = second[k] && up[k];
                 left[k] = second[k] && !up[k];
-                signsLeft[k] = std::min(signsLeft[k], ChordSignsLeft(signs[k], whole[k], left[k] || (second[k] && whole[k])));
+                const bool asideLeft = left[k] || (second[k] && whole[k]);
+                signsLeft[k] = std::min(signsLeft[k], ChordSignsLeft(signs[k], whole[k], asideLeft));
                 signColumns[k] = signColumns[k] || ChordSignColumnsReach(signs[k]) > 0.0f;
                 past[k] = past[k] || dotted[k] || right[k];
             }
