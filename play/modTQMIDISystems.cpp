@@ -9,7 +9,8 @@
 // half as much again (SpacingShare); in a system of no shorter values than
 // eighths an eighth 1.3 columns, each doubling a little less than half as
 // much again. A column keeps two where a sign, a dot, a head set aside or a flag would
-// crowd the next. A system holds
+// crowd the next, and as many as the signs of the next chord reach into where
+// they stand in more than one column (the drawing says how far). A system holds
 // whole bars while they fit its row; a bar that would leave the row more than
 // a third empty fills it and goes on in the next system. A system's staves
 // stand three rows apart, further where the notes of two staves reach towards
@@ -250,6 +251,14 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // Columns kept two wide: on one staff, a sign or a head set aside that
     // would meet what that staff writes in the neighbouring column, or a flag.
     std::vector<bool> roomy(n, false);
+    // Where the signs of each column's chord start, set in their columns by
+    // the drawing, in columns from its own (the furthest left of any staff;
+    // 1 for none), and whether they stand in more than one column.
+    std::vector<float> signsLeft(n + 1, 1.0f);
+    std::vector<bool> signColumns(n + 1, false);
+    // Whether a column's note reaches past its column: its dots, or a head
+    // set aside to the right.
+    std::vector<bool> past(n + 1, false);
     {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
             std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false),
@@ -261,6 +270,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             // and the position of its bottom head.
             std::vector<bool> second(n + 1, false), up(n + 1, false);
             std::vector<int> bottom(n + 1, 0);
+            std::vector<std::vector<TChordSign>> signs(n + 1);
+            std::vector<bool> whole(n + 1, false);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
@@ -281,7 +292,10 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
                                                             {SignatureSharps, minorKey_, &staves_[s].passage}, staves_[s].clef, memory);
                 int sum = 0;
+                whole[k] = it.value == 1;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
+                    if (heads[h].attr != 0)
+                        signs[k].push_back({heads[h].pos, static_cast<int>(heads[h].attr & 0xFu)});
                     accidental[k] = accidental[k] || heads[h].attr != 0;
                     second[k] = second[k] || (h > 0 && heads[h - 1].pos - heads[h].pos == 1);
                     sum += heads[h].pos;
@@ -323,6 +337,10 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             for (std::size_t k = 0; k < n; ++k) {
                 right[k] = second[k] && up[k];
                 left[k] = second[k] && !up[k];
+                const bool asideLeft = left[k] || (second[k] && whole[k]);
+                signsLeft[k] = std::min(signsLeft[k], ChordSignsLeft(signs[k], whole[k], asideLeft));
+                signColumns[k] = signColumns[k] || ChordSignColumnsReach(signs[k]) > 0.0f;
+                past[k] = past[k] || dotted[k] || right[k];
             }
             for (std::size_t k = 0; k < n; ++k)
                 roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
@@ -336,6 +354,17 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
         beats.push_back(static_cast<int>((chunk.columns[k] - chunk.barFrom) / std::max(chunk.beat, 1)));
         least.push_back(roomy[k] ? 2 : 1);
     }
+    // A chord whose signs stand in more than one column takes, before it,
+    // the columns its signs reach into besides those of the note there (two
+    // where that note reaches past its own); after the bar line that starts
+    // the chunk, the chord moves right into its own empty columns (the
+    // drawing keeps it clear of the bar line), and takes as many more.
+    auto into = [&](std::size_t k) { return static_cast<int>(std::ceil(-signsLeft[k] - 1e-4f)); };
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (signColumns[k + 1])
+            least[k] = std::max(least[k], (past[k] ? 2 : 1) + into(k + 1));
+    if (n > 0 && signColumns[0])
+        least[0] += into(0);
     chunk.widths = GridWidths(shares, beats, least);
     chunk.widthsFor = shortest;
     return chunk.widths;

@@ -113,29 +113,80 @@ float LedgerHalf(const TCell& cell) {
 float LedgerExtra(const TCell& cell) {
     return IsWholeNoteValue(cell) ? 0.02f : 0.0f;
 }
+// How far right the note being drawn moved in its cell to clear what stands
+// before it, in pixels: its dots, placed by its column, move with it.
+float gNoteMoved = 0.0f;
 
 // Where the heads of a note start in its cell, in columns: a black or half
 // head 0.17 column in; the wider head of a whole note, drawn about the same
 // middle, further left (0.08 column in at size 1).
-float HeadLeft(const TCell& note) { return IsWholeNoteValue(note) ? 0.4f + Sz(-0.32f, -0.34f, note.fontSizeR) : 0.17f; }
+float HeadLeftColumns(bool whole, float f) { return whole ? 0.4f + Sz(-0.32f, -0.34f, f) : 0.17f; }
+float HeadLeft(const TCell& note) { return HeadLeftColumns(IsWholeNoteValue(note), note.fontSizeR); }
 
 // The left edge of a head's sign (attribute and option of the head) in
 // columns from the cell's left edge, the head starting `head` columns into
 // its cell, the sign in its column left of the head; 1 where it draws none.
-float SignLeft(uint32_t attr, uint32_t option, float head) {
+// How far each sign reaches left of the head, in columns (sharp, flat,
+// natural, half sharp, double flat, double sharp, reversed flat, three
+// quarter sharp, three quarter flat), with or without the music font.
+constexpr float kSignReach[9] = {0.5f, 0.47f, 0.45f, 0.4f, 0.78f, 0.6f, 0.55f, 0.55f, 0.8f};
+// How far each sign's ink reaches above and below its note, in steps (half
+// spaces), as drawn: a sharp or natural about a space either way, a flat
+// nearly a space and a half up and under one down, a double sharp half a
+// space either way.
+constexpr float kSignAbove[9] = {2.1f, 2.9f, 2.0f, 2.1f, 2.9f, 1.0f, 2.9f, 2.1f, 2.9f};
+constexpr float kSignBelow[9] = {2.1f, 1.15f, 2.0f, 2.1f, 1.15f, 1.0f, 1.15f, 2.1f, 1.15f};
+// The white two signs of one column keep between them, in steps.
+constexpr float kSignColumnWhite = 0.4f;
+
+// The sign a head draws (its kind 1..9), 0 for none.
+int HeadSignKind(uint32_t attr, uint32_t option) {
     if (attr == kNoAttr || (option & 0x2000u))
+        return 0;
+    const int kind = static_cast<int>(attr & 0xFu);
+    return kind >= 1 && kind <= 9 ? kind : 0;
+}
+
+float SignLeft(uint32_t attr, uint32_t option, float head) {
+    const int kind = HeadSignKind(attr, option);
+    if (kind == 0)
         return 1.0f;
-    const uint32_t kind = attr & 0xFu;
-    if (kind < 1 || kind > 9)
-        return 1.0f;
-    // How far each sign reaches left of the head, in columns (sharp, flat,
-    // natural, half sharp, double flat, double sharp, reversed flat, three
-    // quarter sharp, three quarter flat), with or without the music font.
-    static const float kReach[9] = {0.5f, 0.47f, 0.45f, 0.4f, 0.78f, 0.6f, 0.55f, 0.55f, 0.8f};
     const bool colA = (option & 0x800000u) != 0;
     const bool colB = (option & 0x1000000u) != 0;
     const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
-    return head - column - kReach[kind - 1];
+    return head - column - kSignReach[kind - 1];
+}
+
+// The columns of the signs of a chord cell, for each head (the main one
+// first, then the chord's in order), in columns left of the column nearest
+// the heads. A chord whose signs the writer placed in its own columns, a
+// small, cross-staff or grace chord keeps every sign in one column.
+std::vector<float> CellSignShifts(const TCell& note) {
+    const std::vector<TWestChord>& chord = note.westChordArray();
+    std::vector<float> shifts(chord.size() + 1, 0.0f);
+    if (chord.empty() || note.fontSizeR < 0.99f || IsCrossStaff(note) || IsGraceCell(note) ||
+        (note.option & 0x10000000u))
+        return shifts;
+    constexpr uint32_t kOwnColumn = 0x800000u | 0x1000000u;
+    std::vector<TChordSign> signs;
+    std::vector<std::size_t> heads;
+    int pos = static_cast<int>(note.yAdj);
+    for (std::size_t k = 0; k <= chord.size(); ++k) {
+        const uint32_t attr = k == 0 ? note.Attr : chord[k - 1].attr;
+        const uint32_t option = k == 0 ? note.option : chord[k - 1].option;
+        if (k > 0)
+            pos -= chord[k - 1].interval;
+        if (const int kind = HeadSignKind(attr, option)) {
+            if (option & kOwnColumn)
+                return shifts;
+            signs.push_back({pos, kind});
+            heads.push_back(k);
+        }
+    }
+    const std::vector<float> placed = ChordSignShifts(signs);
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        shifts[heads[i]] = placed[i];
+    return shifts;
 }
 
 float RoomAfterStemBefore(int col, int row, const TCell& cell);
@@ -174,6 +225,77 @@ float LedgerLineLeft(const TCell& note, bool asideLeft) {
            (asideLeft ? kLedgerAsideLeft : 1.0f) * LedgerHalf(note) - LedgerExtra(note);
 }
 
+std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
+    // The order an engraver fills the columns in: the top sign, the lowest,
+    // the second from the top, the second lowest, and so on inwards.
+    std::vector<std::size_t> byHeight(signs.size());
+    for (std::size_t i = 0; i < signs.size(); ++i)
+        byHeight[i] = i;
+    std::stable_sort(byHeight.begin(), byHeight.end(),
+                     [&](std::size_t a, std::size_t b) { return signs[a].pos < signs[b].pos; });
+    std::vector<std::size_t> order;
+    for (std::size_t lo = 0, hi = signs.size(); lo < hi;) {
+        order.push_back(byHeight[lo++]);
+        if (lo < hi)
+            order.push_back(byHeight[--hi]);
+    }
+    auto valid = [](int kind) { return kind >= 1 && kind <= 9 ? kind - 1 : 0; };
+    // Two signs meet where the upper one's ink comes down to the lower one's.
+    auto meet = [&](const TChordSign& a, const TChordSign& b) {
+        const TChordSign& upper = a.pos <= b.pos ? a : b;
+        const TChordSign& lower = a.pos <= b.pos ? b : a;
+        return static_cast<float>(lower.pos - upper.pos) <
+               kSignBelow[valid(upper.kind)] + kSignAbove[valid(lower.kind)] + kSignColumnWhite;
+    };
+    std::vector<int> column(signs.size(), 0);
+    std::vector<std::vector<std::size_t>> columns;
+    for (std::size_t i : order) {
+        std::size_t c = 0;
+        while (c < columns.size() &&
+               std::any_of(columns[c].begin(), columns[c].end(), [&](std::size_t j) { return meet(signs[i], signs[j]); }))
+            ++c;
+        if (c == columns.size())
+            columns.emplace_back();
+        columns[c].push_back(i);
+        column[i] = static_cast<int>(c);
+    }
+    // Each column stands left of the one before it by the reach of the
+    // widest sign there, which keeps the white a sign keeps from its head.
+    std::vector<float> left(columns.size() + 1, 0.0f);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        float widest = 0.0f;
+        for (std::size_t j : columns[c])
+            widest = std::max(widest, kSignReach[valid(signs[j].kind)]);
+        left[c + 1] = left[c] + widest;
+    }
+    std::vector<float> shifts(signs.size(), 0.0f);
+    for (std::size_t i = 0; i < signs.size(); ++i)
+        shifts[i] = left[static_cast<std::size_t>(column[i])];
+    return shifts;
+}
+
+float ChordSignColumnsReach(const std::vector<TChordSign>& signs) {
+    const std::vector<float> shifts = ChordSignShifts(signs);
+    float one = 0.0f, set = 0.0f;
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        const float reach = signs[i].kind >= 1 && signs[i].kind <= 9 ? kSignReach[signs[i].kind - 1] : 0.0f;
+        one = std::max(one, reach);
+        set = std::max(set, shifts[i] + reach);
+    }
+    return set - one;
+}
+
+float ChordSignsLeft(const std::vector<TChordSign>& signs, bool whole, bool asideLeft) {
+    if (signs.empty())
+        return 1.0f;
+    const std::vector<float> shifts = ChordSignShifts(signs);
+    float reach = 0.0f;
+    for (std::size_t i = 0; i < signs.size(); ++i)
+        if (signs[i].kind >= 1 && signs[i].kind <= 9)
+            reach = std::max(reach, shifts[i] + kSignReach[signs[i].kind - 1]);
+    return HeadLeftColumns(whole, 1.0f) - (asideLeft ? AsideColumns(whole, 1.0f, 1.0f) : 0.0f) - reach;
+}
+
 float HeadSignLeft(const TCell& note) {
     if (!IsWestNoteCell(note, 1))
         return 1.0f;
@@ -189,10 +311,12 @@ float ChordSignReach(const TCell& note) {
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
         return 1.0f;
     const float head = HeadLeft(note);
-    float left = SignLeft(note.Attr, note.option, head);
+    const std::vector<float> shifts = CellSignShifts(note);
+    float left = SignLeft(note.Attr, note.option, head) - shifts[0];
     bool aside = (note.option & 0x4000u) != 0;
+    std::size_t k = 1;
     for (const TWestChord& item : note.westChordArray()) {
-        left = std::min(left, SignLeft(item.attr, item.option, head));
+        left = std::min(left, SignLeft(item.attr, item.option, head) - shifts[k++]);
         aside = aside || item.interval == 1 || (item.option & 0x4000u);
     }
     if (left >= 1.0f)
@@ -236,8 +360,9 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
 
 // How far right a note moves in its cell so that its heads and signs keep a
 // quarter space clear of the bar line in the column before: the chord is
-// measured as it is drawn at (x, y), within the bar line's height only (heads
-// and ledger lines above or below the staff pass the bar); at most 0.45
+// measured as it is drawn at (x, y), within the bar line's height and that
+// white above and below it (heads, signs and ledger lines further above or
+// below the staff pass the bar); at most 0.45
 // column (the cell's right part is free).
 float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
@@ -259,11 +384,14 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
         DrawWestChord(d, px + x - x0, py + y - y0, col, row, drawn, owner);
     });
     d->NotePlace = kept;
+    // The white kept from the bar line, also above and below its ends, where
+    // a sign hanging past the staff would come at it from the side.
+    const float white = std::max(1.5f, Y / 16.0f);
     const float top = RowTop(d, row) - y0;
     float left = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
         const float at = ink.top + static_cast<float>(i) * ink.step;
-        if (at + ink.step > top && at < top + Y && ink.rowLeft[i] < ink.rowRight[i])
+        if (at + ink.step > top - white && at < top + Y + white && ink.rowLeft[i] < ink.rowRight[i])
             left = std::min(left, ink.rowLeft[i]);
     }
     if (left == std::numeric_limits<float>::max())
@@ -271,7 +399,7 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     // In whole pixels: the bar's edge and the moved ink fall on pixel edges.
     // A chord whose signs stand left of a head set aside reaches further: it
     // takes the next columns too (two at most) where they are empty.
-    const float need = std::ceil(std::ceil(*bar) + std::max(1.5f, Y / 16.0f) - (x0 + left));
+    const float need = std::ceil(std::ceil(*bar) + white - (x0 + left));
     float room = 0.45f * X;
     for (int next = col + 1; next <= col + 2; ++next) {
         const TCell* after = CellAtAddress(next, row);
@@ -293,12 +421,17 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
         const float X = XUnit();
         const float Y = YUnit();
         x += kChordInset * X;
+        float moved = 0.0f;
         if (owner.CompressNotes().empty() && !IsGraceCell(owner) && !symbol) {
-            x += RoomAfterStemBefore(col, row, cell);
-            x += RoomAfterBarBefore(d, x, y, col, row, cell, owner);
+            moved = RoomAfterStemBefore(col, row, cell);
+            moved += RoomAfterBarBefore(d, x + moved, y, col, row, cell, owner);
+            x += moved;
         }
         d->NotePlace.headY = 0;
+        const float keptMove = gNoteMoved;
+        gNoteMoved = moved;
         const TRect box = DrawWestChord(d, x, y, col, row, cell, owner);
+        gNoteMoved = keptMove;
         if (!symbol && !IsWholeNoteValue(cell) && cell.Note > 1) {
             // A free stem going up stops short of a head hanging down from the
             // staff above, by at most a space.
@@ -383,8 +516,10 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
         if (shift != 0.0f)
             aside = std::max(aside, HeadAsideLeft(d, cell));
 
+    // Signs that would meet stand in columns further left.
+    const std::vector<float> columns = CellSignShifts(cell);
     const int m = static_cast<int>(cell.yAdj);
-    const TRect b0 = DrawWestHead(d, x, y, -1, col, row, cell, owner, m, m, s[0], anyShift, aside);
+    const TRect b0 = DrawWestHead(d, x, y, -1, col, row, cell, owner, m, m, s[0], anyShift, aside + columns[0] * X);
     bool haveNormal = false, haveShifted = false;
     int normalLeft = 0, shiftedLeft = 0;
     auto remember = [&](float shift) {
@@ -406,7 +541,7 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
         const int pk = m - sum;
         d->NotePlace.headY = 0;
         last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1],
-                            anyShift, aside);
+                            anyShift, aside + columns[static_cast<size_t>(k) + 1] * X);
         cell.westChordArray()[static_cast<size_t>(k)].headY = d->NotePlace.headY;
         if (TCell* grid = GridCell(col, row); grid && grid != &cell &&
                                                static_cast<int>(grid->westChordArray().size()) == n)
@@ -911,7 +1046,7 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
         if (std::abs(m) % 2 == 0 && secondHere)
             yd += 0.25f * Y;
     }
-    xd += 0.21f * cell.xAdj * X;
+    xd += 0.21f * cell.xAdj * X + gNoteMoved;
     TCell next;
     if (GetCell(next, col + 1, row, -1, -1) && next.Note == 32)
         xd += 0.1f * X;

@@ -107,6 +107,27 @@ float HeadSignLeft(const TCell& note);
 // clear of a stem before), in columns from the cell's left edge; 1 where it
 // draws none.
 float ChordSignLeft(int col, int row, const TCell& note);
+// One sign of a chord: the step its head stands on (steps below the middle
+// line) and its kind (Attr's low nibble, 1 sharp .. 9).
+struct TChordSign {
+    int pos = 0;
+    int kind = 0;
+};
+// The columns a chord's signs stand in, as an engraver sets them: the top
+// sign nearest the heads, then the lowest, then inwards from both ends by
+// turns, each in the column nearest the heads where it stays clear of the
+// signs there above and below it. For each sign, in the order given, how far
+// left of the column nearest the heads it stands, in columns.
+std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs);
+// How much further left a chord's signs reach, set in their columns, than
+// they would in one column, in columns (0 when one column holds them all).
+float ChordSignColumnsReach(const std::vector<TChordSign>& signs);
+// Where the leftmost sign of a chord of size 1 starts in its cell, in columns
+// from the cell's left edge (below 0: it reaches into the columns before),
+// its signs in their columns, left of a head set aside to the left
+// (asideLeft) where it has one; 1 where it has no sign. The import keeps
+// this room before the chord.
+float ChordSignsLeft(const std::vector<TChordSign>& signs, bool whole, bool asideLeft);
 // Fermata-like mark, staccato, accent and tenuto of a chord at (col, row), from
 // its stem point. Marks that belong on the head side go to the stem side where
 // the note of the neighbouring staff in that column fills the room between.

@@ -2752,6 +2752,125 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
     }
 }
 
+// The signs of one chord a second, a third or a fourth apart stand in columns
+// as an engraver sets them, each clear of the others, of the heads and of
+// what stands before the chord: once straight after a bar line, once in the
+// middle of a bar after a 16th. Two such signs were drawn in one column, one
+// through the other (the bulk of what the song pages still had).
+TEST_F(ImportedEngraving, AChordsSignsStandInColumnsClearOfEachOther) {
+    struct TCase {
+        const char* what;
+        const char* keys; // of the chord, in C so that every black key is written with a sign
+        std::size_t signs;
+    };
+    const TCase cases[] = {
+        {"two signs a second apart", "66, 68", 2},
+        {"two signs a third apart", "63, 66", 2},
+        {"two signs a fourth apart", "61, 66", 2},
+        {"three signs, a fourth and a third apart", "61, 66, 70", 3},
+        {"three signs a second and a third apart, a head set aside", "66, 68, 70", 3},
+        {"four signs, three columns further left", "61, 63, 66, 68", 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A bar of quarters; the chord after the bar line and three
+        // quarters; four 16ths, the chord again and a half note.
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                                       "for i in (0, 1, 2, 3, 5, 6, 7):\n    note(0, 0, 72, i, 1)\n"
+                                       "for b in (4, 9):\n    for k in (") +
+                           c.keys +
+                           "):\n        note(0, 0, k, b, 1)\n"
+                           "for i in range(4):\n    note(0, 0, 72, 8 + i / 4, 0.25)\n"
+                           "note(0, 0, 72, 10, 2)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        std::vector<int> chords;
+        for (int col = 1; col < v.Cols; ++col)
+            if (IsWestNoteCell(cells[static_cast<size_t>(col)], 1) && !cells[static_cast<size_t>(col)].westChordArray().empty())
+                chords.push_back(col);
+        ASSERT_EQ(chords.size(), 2u);
+        ASSERT_TRUE(IsBarLineCell(cells[static_cast<size_t>(chords[0] - 1)])) << "the first chord follows its bar line";
+        OnScreenAndPrinted(v, std::string("chord_sign_columns_") + std::to_string(&c - cases), [&](const TLook& look,
+                                                                                                   const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const double space = v.GetCellHeight() / 4.0;
+            auto sign = [](const TInkItem& it) {
+                return it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"";
+            };
+            for (int col : chords) {
+                std::vector<const TInkItem*> signs;
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == col && sign(it))
+                        signs.push_back(&it);
+                ASSERT_EQ(signs.size(), c.signs) << "column " << col;
+                const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.kind == TInkClass::Mark && !sign(it);
+                });
+                const auto all = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == col && sign(it); });
+                // What stands before the chord: the bar line, or the 16th with its beam.
+                int last = col - 1;
+                while (last > 0 && IsEmptyCell(cells[static_cast<size_t>(last)]))
+                    --last;
+                const auto before = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col < col && it.col >= last && it.kind != TInkClass::Under;
+                });
+                ASSERT_FALSE(heads.empty() || before.empty());
+                double between = 1e9;
+                for (std::size_t a = 0; a < signs.size(); ++a)
+                    for (std::size_t b = a + 1; b < signs.size(); ++b)
+                        between = std::min(between, Clearance(InkOf(probe, [&](const TInkItem& it) { return &it == signs[a]; }),
+                                                              InkOf(probe, [&](const TInkItem& it) { return &it == signs[b]; })));
+                const double toHeads = Clearance(all, heads) / space, toBefore = Clearance(before, all) / space;
+                std::printf("%s, %s, %s: between signs %.2f space, signs to heads %.2f, to what stands before %.2f\n",
+                            c.what, look.name, col == chords[0] ? "after the bar line" : "mid-bar", between / space,
+                            toHeads, toBefore);
+                EXPECT_GE(between / space, 0.1) << "column " << col;
+                EXPECT_GE(toHeads, 0.1) << "column " << col;
+                EXPECT_GE(toBefore, 0.25) << "column " << col;
+            }
+        });
+    }
+}
+
+// A chord moved right in its cell, clear of the bar line before it, takes its
+// dots with it: the dots of a dotted chord of a second with two signs after a
+// bar line stood where the unmoved chord would have put them, under the head
+// set aside to the right.
+TEST_F(ImportedEngraving, AChordMovedClearOfItsBarLineTakesItsDotsAlong) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                       "for i in range(4):\n    note(0, 0, 72, i, 1)\n"
+                       "for k in (64, 66, 68):\n    note(0, 0, k, 4, 1.5)\n"
+                       "note(0, 0, 72, 5.5, 0.5)\nnote(0, 0, 72, 6, 2)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    int chord = -1;
+    for (int col = 1; col < v.Cols && chord < 0; ++col)
+        if (IsWestNoteCell(cells[static_cast<size_t>(col)], 1) && !cells[static_cast<size_t>(col)].westChordArray().empty())
+            chord = col;
+    ASSERT_GT(chord, 0);
+    ASSERT_TRUE(IsBarLineCell(cells[static_cast<size_t>(chord - 1)]));
+    OnScreenAndPrinted(v, "dotted_chord_after_bar", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        std::vector<const TInkItem*> dots;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == row && it.col == chord && it.what == "Ellipse")
+                dots.push_back(&it);
+        EXPECT_EQ(dots.size(), 3u) << look.name << ": a dot for each head, each in its own space";
+        const auto heads = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && it.kind == TInkClass::Mark && it.what != "Ellipse";
+        });
+        const auto dotInk = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && it.what == "Ellipse";
+        });
+        ASSERT_FALSE(heads.empty() || dotInk.empty());
+        const double clear = Clearance(dotInk, heads) / space;
+        std::printf("%s: dots to heads %.2f space\n", look.name, clear);
+        EXPECT_GE(clear, 0.1) << look.name;
+    });
+}
+
 // A score of seven staves fills its pages as far as it can: at three rows a
 // staff two systems never fit a page, so every page, the first included,
 // held one system over 15 to 18 empty rows (60 to 72 spaces, a first page
