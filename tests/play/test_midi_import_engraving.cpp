@@ -2819,3 +2819,79 @@ TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
         EXPECT_GE(toLine, 1.0);
     });
 }
+
+// Four-note chords held over the bar line (in 4/4 from beats 2, 6 and 10):
+// each head is tied to its own in the next bar, the ties of a chord stacked a
+// space apart. The inner tie of the chord from the bottom line ran along the
+// top line, the inner one under it along the bottom line, each filling with
+// its line into one black lens. Printed and on the screen at zoom 1 and 2,
+// white stands between any two ties of a chord, and at its middle each tie
+// keeps clear of the staff lines: inside the staff it bends into a space,
+// outside it keeps a fifth of a space off the outer line.
+TEST_F(ImportedEngraving, StackedTiesOfAChordKeepWhiteBetweenThemAndOffTheLines) {
+    ASSERT_TRUE(Import("for key in (64, 67, 71, 74):\n"
+                       "    note(0, 0, key, 2, 4)\n"
+                       "for key in (60, 64, 67, 72):\n"
+                       "    note(0, 0, key, 6, 4)\n"
+                       "for key in (65, 69, 72, 76):\n"
+                       "    note(0, 0, key, 10, 4)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    std::vector<int> chords;
+    for (int col = 1; col < v.Cols; ++col) {
+        const TCell& c = cells[static_cast<size_t>(col)];
+        if (c.markType == 1 && c.iEnd > col && c.westChordArray().size() == 3 &&
+            cells[static_cast<size_t>(c.iEnd)].westChordArray().size() == 3)
+            chords.push_back(col);
+    }
+    ASSERT_EQ(chords.size(), 3u) << "each chord tied over its bar line to the same chord";
+    OnScreenAndPrinted(v, "stacked_chord_ties", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        // The staff's lines, each as the row of its middle (the staff is one
+        // system wide on this page: its lines are the long rules of the row).
+        std::vector<std::vector<QPoint>> lines;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == row && it.kind == TInkClass::Under && it.box.width() > 3 * v.GetCellWidth())
+                lines.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+        ASSERT_FALSE(lines.empty());
+        for (int from : chords) {
+            SCOPED_TRACE("the chord of column " + std::to_string(from));
+            std::vector<std::vector<QPoint>> ties;
+            std::vector<QRect> boxes;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == from && it.what == "Polygon") {
+                    ties.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+                    boxes.push_back(it.box);
+                }
+            ASSERT_EQ(ties.size(), 4u) << "a tie for each head";
+            double least = 1e9, offLine = 1e9;
+            for (size_t a = 0; a < ties.size(); ++a) {
+                for (size_t b = a + 1; b < ties.size(); ++b)
+                    least = std::min(least, Clearance(ties[a], ties[b]) / space);
+                // The tie's middle: its ink within half a space of its box's
+                // middle column, and the lines' ink over those columns.
+                const int mid = boxes[a].center().x();
+                auto middleOf = [&](const std::vector<QPoint>& ink) {
+                    std::vector<QPoint> out;
+                    for (const QPoint& p : ink)
+                        if (std::abs(p.x() - mid) <= 0.5 * space)
+                            out.push_back(p);
+                    return out;
+                };
+                const std::vector<QPoint> apex = middleOf(ties[a]);
+                ASSERT_FALSE(apex.empty());
+                for (const std::vector<QPoint>& line : lines)
+                    offLine = std::min(offLine, Clearance(apex, middleOf(line)) / space);
+            }
+            std::printf("%s, the chord of column %d: ties %.2f spaces apart at least, their middles %.2f off "
+                        "the lines\n",
+                        look.name, from, least, offLine);
+            EXPECT_GE(least, 0.4) << "stacked ties run into one";
+            // A pixel of white at zoom 1 at least.
+            EXPECT_GE(offLine, look.kind == 1 ? 0.15 : 0.1) << "a tie runs along a staff line";
+        }
+    });
+}
+
