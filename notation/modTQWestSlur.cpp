@@ -625,6 +625,14 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // column remains of the ties.
     x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + 0.5f * W));
     x1 = std::min(x1, x2 - static_cast<float>(static_cast<int>(W) / 2));
+    // A dotted chord's ties start past its dots (beside the heads, the tie
+    // of a head on a line ran through its dot, moved up into the space), as
+    // far as half a column remains of each.
+    const float pastDots =
+        cell.option & (0x8u | 0x40u)
+            ? static_cast<float>(WestDotsAcross(d, col, row, cell, WestChordHeadsAside(d, cell)).right) +
+                  0.2f * space
+            : x1;
 
     const std::vector<int> pos = GetChordHeadPositions(cell);
     const int n = static_cast<int>(pos.size());
@@ -657,12 +665,13 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         // A tie coming in among the end chord's ledger lines ends short of them.
         float ex = std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)), std::min(x2, x1 + 0.5f * W));
         float ey = y;
+        const float sx = std::max(x1, std::min(pastDots, ex - 0.5f * W));
         float& last = tie.up ? lastUp : lastDown;
         // Into a whole chord it bends as deep as it may: flatter, it came in
         // beside the wide heads and ran into them.
-        const float depth = IsWhole(e) ? LevelTieDepth(x1, ex, cell.iEnd - col, cell, TieBend(H))
-                                       : ChordTieDepth(x1, ex, y, col, row, cell, tie.up, last);
-        DrawSlurCrescent(d, x1, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1, BendForDepth(depth));
+        const float depth = IsWhole(e) ? LevelTieDepth(sx, ex, cell.iEnd - col, cell, TieBend(H))
+                                       : ChordTieDepth(sx, ex, y, col, row, cell, tie.up, last);
+        DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1, BendForDepth(depth));
     }
     SetPenWidthScaled(0.027f);
 }

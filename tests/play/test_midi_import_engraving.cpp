@@ -2895,3 +2895,74 @@ TEST_F(ImportedEngraving, StackedTiesOfAChordKeepWhiteBetweenThemAndOffTheLines)
     });
 }
 
+// Dotted notes held over the bar line, each tied to its own in the next bar:
+// chords of three and four notes high and low on the staff (stems down and
+// up, ties above and below), with a second among them or not, in 2/4, 3/8,
+// 6/8 and 12/8, and a dotted note alone. A chord's ties started beside its
+// heads, where its dots stand: the tie of its top note ran through the dot
+// moved up into the space above it. On the screen at zoom 1 and 2 and
+// printed, white stands between each tie and every dot of the note it starts
+// from.
+TEST_F(ImportedEngraving, TiesFromDottedNotesKeepClearOfTheirDots) {
+    struct TCase {
+        const char* name;
+        int num, den;
+        double start, beats; // in quarters
+        std::vector<int> keys;
+    };
+    const TCase cases[] = {
+        {"a high triad in 2/4", 2, 4, 0.5, 3.0, {72, 76, 79}},
+        {"a low triad in 2/4", 2, 4, 0.5, 3.0, {60, 64, 67}},
+        {"a high chord with a second in 2/4", 2, 4, 0.5, 3.0, {74, 77, 79}},
+        {"a high four-note chord in 3/8", 3, 8, 0.0, 3.0, {71, 74, 77, 81}},
+        {"a low chord with a second in 6/8", 6, 8, 1.5, 3.0, {57, 60, 62}},
+        {"a high chord in 6/8", 6, 8, 1.5, 3.0, {76, 79, 84}},
+        {"a middle chord in 12/8", 12, 8, 4.5, 3.0, {65, 69, 72}},
+        {"a dotted note alone in 6/8", 6, 8, 1.5, 3.0, {77}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string keys;
+        for (int k : c.keys)
+            keys += (keys.empty() ? "" : ", ") + std::to_string(k);
+        ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=" + std::to_string(c.num) +
+                           ", denominator=" + std::to_string(c.den) + "))\n"
+                           "for key in (" + keys + ",):\n"
+                           "    note(0, 0, key, " + std::to_string(c.start) + ", " + std::to_string(c.beats) +
+                           ")\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        int from = -1;
+        for (int col = 1; col < v.Cols && from < 0; ++col) {
+            const TCell& cell = cells[static_cast<size_t>(col)];
+            if (cell.markType == 1 && cell.iEnd > col && (cell.option & 0x8u) &&
+                cell.westChordArray().size() + 1 == c.keys.size())
+                from = col;
+        }
+        ASSERT_GT(from, 0) << "a dotted note tied on";
+        const std::string png = "tie_from_dots_" + std::to_string(&c - cases);
+        OnScreenAndPrinted(v, png, [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const double space = v.GetCellHeight() / 4.0;
+            std::vector<std::vector<QPoint>> dots, ties;
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != row || it.col != from)
+                    continue;
+                if (it.notePart == TNotePart::Dot)
+                    dots.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+                else if (it.what == "Polygon")
+                    ties.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+            }
+            ASSERT_EQ(dots.size(), c.keys.size()) << "a dot for each head";
+            ASSERT_EQ(ties.size(), c.keys.size()) << "a tie for each head";
+            double least = 1e9;
+            for (const auto& tie : ties)
+                for (const auto& dot : dots)
+                    least = std::min(least, Clearance(tie, dot) / space);
+            std::printf("%s, %s: the ties %.2f spaces off the dots at least\n", c.name, look.name, least);
+            // A pixel of white at zoom 1 at least.
+            EXPECT_GE(least, look.kind == 1 ? 0.15 : 0.12) << "a tie touches a dot";
+        });
+    }
+}
