@@ -92,7 +92,11 @@ void FillCrescent(TDrawEngine* d, const std::vector<TPoint>& polygon, const std:
         // The ring without its thin ends: the cut, outer samples sA..eA, the
         // cut, inner (counted from the end) kA..kB; corners at both ends of
         // each edge, beside each cut and where a taper meets the full
-        // thickness (InnerOffset).
+        // thickness (InnerOffset). A thin end left to its pixels has no cut:
+        // its pixels reach from the first sample past the cut, and the curves
+        // end there too (carried on to the cut, where the crescent is too
+        // thin for the pixel rows to hold ink in every column, they inked
+        // where the screen's gaps are).
         const int sA = mStart, eA = n - 1 - mEnd, kA = mEnd, kB = n - 1 - mStart;
         std::vector<TFPoint> ring;
         std::vector<int> corners;
@@ -112,9 +116,9 @@ void FillCrescent(TDrawEngine* d, const std::vector<TPoint>& polygon, const std:
                 ring.push_back(sample(0));
                 exact.resize(ring.size(), false);
                 exact.back() = true;
+                corners.push_back(static_cast<int>(ring.size()));
+                ring.push_back(startOut);
             }
-            corners.push_back(static_cast<int>(ring.size()));
-            ring.push_back(startOut);
         }
         corners.push_back(static_cast<int>(ring.size()));
         for (int i = sA; i <= eA; ++i)
@@ -123,23 +127,23 @@ void FillCrescent(TDrawEngine* d, const std::vector<TPoint>& polygon, const std:
         if (mEnd > 0) {
             cut(mEnd, true, endOut, endIn);
             pixelsEnd = tipLength(sample(n - 1), endOut, endIn) > kLongestSmoothTip;
-            ring.push_back(endOut);
-            corners.push_back(static_cast<int>(ring.size()) - 1);
             if (!pixelsEnd) {
+                ring.push_back(endOut);
+                corners.push_back(static_cast<int>(ring.size()) - 1);
                 ring.push_back(sample(n - 1));
                 exact.resize(ring.size(), false);
                 exact.back() = true;
                 corners.push_back(static_cast<int>(ring.size()) - 1);
+                ring.push_back(endIn);
+                corners.push_back(static_cast<int>(ring.size()) - 1);
             }
-            ring.push_back(endIn);
-            corners.push_back(static_cast<int>(ring.size()) - 1);
         }
         const int innerAt = static_cast<int>(ring.size());
         corners.push_back(innerAt);
         for (int k = kA; k <= kB; ++k)
             ring.push_back(sample(n + k));
         corners.push_back(static_cast<int>(ring.size()) - 1);
-        if (mStart > 0) {
+        if (mStart > 0 && !pixelsStart) {
             ring.push_back(startIn);
             corners.push_back(static_cast<int>(ring.size()) - 1);
         }
@@ -206,6 +210,7 @@ int CurveSampleCount(int t) { return std::min(kCurveMaxSamples, 5 * std::max(0, 
 namespace {
 
 TPointF Exact(const TFPoint& p) { return TPointF{p.x, p.y}; }
+TPointF Whole(const TPointF& p) { return TPointF{std::round(p.x), std::round(p.y)}; }
 TPointF operator+(TPointF a, TPointF b) { return {a.x + b.x, a.y + b.y}; }
 TPointF operator-(TPointF a, TPointF b) { return {a.x - b.x, a.y - b.y}; }
 TPointF operator*(TPointF a, double k) { return {a.x * k, a.y * k}; }
@@ -213,6 +218,14 @@ TPointF operator*(TPointF a, double k) { return {a.x * k, a.y * k}; }
 TPointF BezierAt(const TPointF& p0, const TPointF& c1, const TPointF& c2, const TPointF& p3, double t) {
     const double u = 1.0 - t;
     return p0 * (u * u * u) + c1 * (3.0 * u * u * t) + c2 * (3.0 * u * t * t) + p3 * (t * t * t);
+}
+
+// How far p lies from the straight step from a to b.
+double DistanceToStep(const TPointF& p, const TPointF& a, const TPointF& b) {
+    const TPointF v = b - a, w = p - a;
+    const double length = v.x * v.x + v.y * v.y;
+    const double t = length > 0.0 ? std::clamp((w.x * v.x + w.y * v.y) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(w.x - t * v.x, w.y - t * v.y);
 }
 
 } // namespace
@@ -295,6 +308,9 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
                         k0 = k1 = 1.0;
                 }
                 step = {true, p0 + d0 * k0, p3 - d3 * k1, p3};
+                // The curve as a printer draws it: its points on whole pixels.
+                const TPointF w0 = Whole(p0), c1 = Whole(step.C1), c2 = Whole(step.C2), w3 = Whole(p3);
+                auto drawn = [&](double t) { return BezierAt(w0, c1, c2, w3, t); };
                 // Each sample's nearest place on the curve (Newton's steps
                 // from the last one), and how far it is.
                 bool near = true;
@@ -303,18 +319,25 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
                     const TPointF q = at(j);
                     for (int round = 0; round < 3; ++round) {
                         const double u = 1.0 - t;
-                        const TPointF off = BezierAt(p0, step.C1, step.C2, p3, t) - q;
-                        const TPointF d1 = (step.C1 - p0) * (3.0 * u * u) + (step.C2 - step.C1) * (6.0 * u * t) +
-                                           (p3 - step.C2) * (3.0 * t * t);
-                        const TPointF d2 = (step.C2 - step.C1 * 2.0 + p0) * (6.0 * u) +
-                                           (p3 - step.C2 * 2.0 + step.C1) * (6.0 * t);
+                        const TPointF off = drawn(t) - q;
+                        const TPointF d1 =
+                            (c1 - w0) * (3.0 * u * u) + (c2 - c1) * (6.0 * u * t) + (w3 - c2) * (3.0 * t * t);
+                        const TPointF d2 =
+                            (c2 - c1 * 2.0 + w0) * (6.0 * u) + (w3 - c2 * 2.0 + c1) * (6.0 * t);
                         const double slope = d1.x * d1.x + d1.y * d1.y + off.x * d2.x + off.y * d2.y;
                         if (slope <= 0.0)
                             break;
                         t = std::clamp(t - (off.x * d1.x + off.y * d1.y) / slope, 0.0, 1.0);
                     }
-                    const TPointF off = BezierAt(p0, step.C1, step.C2, p3, t) - q;
+                    const TPointF off = drawn(t) - q;
                     near = near && std::hypot(off.x, off.y) <= tolerance;
+                }
+                // Between two samples a pixel device fills the straight
+                // step from one to the next: the curve keeps as near to it.
+                for (int j = s; j < e && near; ++j) {
+                    const double t = 0.5 * (params[static_cast<std::size_t>(j - s)] +
+                                            params[static_cast<std::size_t>(j + 1 - s)]);
+                    near = DistanceToStep(drawn(t), at(j), at(j + 1)) <= tolerance;
                 }
                 return near;
             };
@@ -361,20 +384,46 @@ void RotatePointsAboutFirst(TDrawEngine*, float x1, float y1, float x2, float y2
     }
 }
 
+namespace {
+
+// The half height of the ellipse a curve of half length a follows.
+float ArcBend(float a, int t, const TCell& cell, float bend) {
+    float b = 0.2f * a + (0.1f + 0.05f * static_cast<float>(cell.markHAdj) -
+                          0.02f * static_cast<float>(std::max(0, t - 4))) *
+                             RowH();
+    if (bend > 0.0f)
+        b = std::min(b, bend);
+    return b;
+}
+
+// A whole curve runs from 5 degrees of its ellipse to 175: its ends stand
+// this much of the ellipse's half height off the ellipse's axis.
+const float kArcEndRise = std::sin(5.0f * kPi / 180.0f);
+
+} // namespace
+
+float LevelTieDepth(float x1, float x2, int t, const TCell& cell, float bend) {
+    const float x2e = x2 + 0.025f * static_cast<float>(static_cast<int64_t>(ColW()) * cell.markWAdj);
+    return ArcBend(0.5f * std::fabs(x2e - x1), t, cell, bend) * (1.0f - kArcEndRise);
+}
+
+float BendForDepth(float depth) { return depth / (1.0f - kArcEndRise); }
+
+float CurveStroke(int t, bool tie) {
+    // A tie keeps to a fifth of a space or so however long it runs: thicker,
+    // the ties of a chord a space apart filled the white between them.
+    return std::min(SizeThickness(t), tie ? 1.25f : 2.0f) * (0.045f * RowH());
+}
+
 void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,
                    const TCell& cell, int mode, int direction, float bend) {
     if (n <= 0)
         return;
-    const float H = RowH();
     const float x2e = x2 + 0.025f * static_cast<float>(static_cast<int64_t>(ColW()) * cell.markWAdj);
     const float a = std::fabs(y2 - y1) < 0.8f
                         ? 0.5f * std::fabs(x2e - x1)
                         : 0.5f * static_cast<float>(Distance(x1, y1, x2e, y2));
-    float b = 0.2f * a + (0.1f + 0.05f * static_cast<float>(cell.markHAdj) -
-                          0.02f * static_cast<float>(std::max(0, t - 4))) *
-                             H;
-    if (bend > 0.0f)
-        b = std::min(b, bend);
+    const float b = ArcBend(a, t, cell, bend);
     bool down;
     if (direction == 1)
         down = false;
@@ -436,7 +485,7 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
 
     const float slope = (y2 - y1) / (x1 - x2);
     const float phi = std::atan2(y2 - y1, x1 - x2);
-    const float thickness = SizeThickness(t) * (0.045f * H) + std::fabs(slope);
+    const float thickness = CurveStroke(t, bend > 0.0f) + std::fabs(slope);
     const float ox = std::sin(phi), oy = std::cos(phi);
     const float step = 4.0f * thickness / static_cast<float>(n - 1);
     for (int k = 0; k < n; ++k) {

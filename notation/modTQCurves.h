@@ -32,9 +32,11 @@ constexpr double kCurveTolerance = 0.5;
 // fills a crescent: between two corners (indices into the ring) the samples
 // lie on one smooth edge at even steps of its parameter, and the edge becomes
 // the fewest cubic Bezier curves, each leaving and reaching its ends in the
-// edge's direction there, that pass within `tolerance` of every sample (a
-// stretch of one step is a straight line). No corner: one smooth closed edge
-// from sample 0. Fewer than three samples: an empty outline.
+// edge's direction there, that pass within `tolerance` of every sample and of
+// the straight step between two samples (a stretch of one step is a straight
+// line), as a printer draws them: with their points on whole pixels. No
+// corner: one smooth closed edge from sample 0. Fewer than three samples: an
+// empty outline.
 TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int> corners, double tolerance);
 
 // A slur or tie from (x1, y1) to (x2, y2) as a filled crescent.
@@ -50,6 +52,17 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
 // curve bends from the line of its ends (a tie's, however long it runs).
 TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
                         int mode, int direction, float bend = 0.0f);
+
+// How far the outer edge of DrawSlurCrescent's whole curve from (x1, y) to
+// (x2, y) reaches from y, with the bend given (0: none set).
+float LevelTieDepth(float x1, float x2, int t, const TCell& cell, float bend);
+
+// The bend that makes a whole level curve reach depth from its ends.
+float BendForDepth(float depth);
+
+// The stroke of a curve spanning t columns at its thickest (a level one), in
+// pixels: a tie's (drawn with a bend) is thinner than a slur's.
+float CurveStroke(int t, bool tie);
 
 // The n samples of the outer edge of DrawSlurCrescent's curve.
 void SlurArcPoints(TDrawEngine* d, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,

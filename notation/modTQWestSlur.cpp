@@ -553,6 +553,50 @@ void DrawWestSingleTie(TDrawEngine* d, float x, int col, int row, const TCell& c
     DrawWestSlurToCell(d, x, col, row, cell, 0.0f, 0.0f, true, 0);
 }
 
+namespace {
+
+// How deep a tie of a chord from x1 to x2, its ends at height y, bends: as
+// deep as a tie may, but where its middle would fall inside the staff, only
+// so deep that the middle of its stroke stands in the middle of a space, not
+// on a line (along the line the two ran into one), and at least three
+// quarters of a space further in than the middle of the chord's tie outside
+// it on its side (`last`, updated), so stacked ties keep white between them.
+// A short tie bends as deep as it may.
+float ChordTieDepth(float x1, float x2, float y, int col, int row, const TCell& cell, bool up, float& last) {
+    const float H = HUnit();
+    const float space = 0.25f * H;
+    const int t = cell.iEnd - col;
+    const float most = LevelTieDepth(x1, x2, t, cell, TieBend(H));
+    // A short tie (between neighbouring chords) crosses the lines steeply:
+    // flatter, it came in along its end chord's heads and into them.
+    if (most < 0.75f * space)
+        return most;
+    const float half = 0.5f * CurveStroke(t, true);
+    const float sign = up ? -1.0f : 1.0f;
+    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    // The middle of the stroke at the tie's apex for a depth, in spaces from
+    // the staff's middle line, counted outwards on the tie's side (the
+    // stroke stands over the curve's line, whichever way it bends).
+    const auto apexAt = [&](float depth) { return sign * (y + sign * depth - half - middle) / space; };
+    // The furthest out its middle may stand.
+    const bool outermost = last < -1.0e8f || last > 1.0e8f;
+    const float limit =
+        outermost ? apexAt(most) : std::min(apexAt(most), sign * (last - middle) / space - 0.75f);
+    float a = limit;
+    if (limit < 2.5f) {
+        // Inside the staff (or within half a space of it): the middle of
+        // the furthest space it reaches.
+        const float inSpace = std::floor(limit - 0.5f) + 0.5f;
+        if (inSpace >= -1.5f && inSpace >= apexAt(0.25f * space))
+            a = inSpace;
+    }
+    const float depth = std::clamp((a - apexAt(0.0f)) * space, std::min(most, 0.25f * space), most);
+    last = middle + sign * apexAt(depth) * space;
+    return depth;
+}
+
+} // namespace
+
 void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCell& cell) {
     // Each note of the chord is tied from its own head to the same head of the
     // end chord, whatever way the two chords' stems go: the ties of the upper
@@ -589,11 +633,23 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // column remains of the ties.
     x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + 0.5f * W));
     x1 = std::min(x1, x2 - static_cast<float>(static_cast<int>(W) / 2));
+    // A dotted chord's ties start past its dots (beside the heads, the tie
+    // of a head on a line ran through its dot, moved up into the space), as
+    // far as half a column remains of each.
+    const float pastDots =
+        cell.option & (0x8u | 0x40u)
+            ? static_cast<float>(WestDotsAcross(d, col, row, cell, WestChordHeadsAside(d, cell)).right) +
+                  0.2f * space
+            : x1;
 
     const std::vector<int> pos = GetChordHeadPositions(cell);
     const int n = static_cast<int>(pos.size());
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
-    SetPenWidthScaled(kCurvePen);
+    struct TTie {
+        int pos;
+        bool up;
+    };
+    std::vector<TTie> ties;
     for (int k = 0; k < n; ++k) {
         // Rank from the top: positions count steps down.
         int above = 0;
@@ -604,12 +660,26 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         const uint32_t option = k == 0 ? cell.option : cell.westChordArray()[static_cast<size_t>(k - 1)].option;
         if (option & kBelowBit)
             up = !up;
-        const float y = middle + 0.125f * H * static_cast<float>(pos[static_cast<size_t>(k)]) +
-                        (up ? -0.25f : 0.25f) * space;
+        ties.push_back({pos[static_cast<size_t>(k)], up});
+    }
+    // The outer ties first: each inner one keeps its middle further in.
+    std::sort(ties.begin(), ties.end(), [](const TTie& a, const TTie& b) {
+        return a.up != b.up ? a.up : a.up ? a.pos < b.pos : a.pos > b.pos;
+    });
+    SetPenWidthScaled(kCurvePen);
+    float lastUp = -1.0e9f, lastDown = 1.0e9f;
+    for (const TTie& tie : ties) {
+        const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
         // A tie coming in among the end chord's ledger lines ends short of them.
         float ex = std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)), std::min(x2, x1 + 0.5f * W));
         float ey = y;
-        DrawSlurCrescent(d, x1, y, ex, ey, cell.iEnd - col, cell, 0, up ? 1 : -1, TieBend(H));
+        const float sx = std::max(x1, std::min(pastDots, ex - 0.5f * W));
+        float& last = tie.up ? lastUp : lastDown;
+        // Into a whole chord it bends as deep as it may: flatter, it came in
+        // beside the wide heads and ran into them.
+        const float depth = IsWhole(e) ? LevelTieDepth(sx, ex, cell.iEnd - col, cell, TieBend(H))
+                                       : ChordTieDepth(sx, ex, y, col, row, cell, tie.up, last);
+        DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1, BendForDepth(depth));
     }
     SetPenWidthScaled(0.027f);
 }

@@ -1018,7 +1018,6 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
         return;
     if ((option & 0x2000u) && !dbl)
         return;
-    const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const int n = GetChordNoteCount(cell);
@@ -1031,34 +1030,53 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
         yd -= 0.125f * Y;
     if ((i < 0 && !StemUp(cell) && n > 0 && interval(0) == 1 && onLine) || (cell.option & 0x10000u))
         yd += 0.25f * Y;
-    const float leftMargin = static_cast<float>(d->GetLeftMarginPx());
-    const float c = static_cast<float>(col);
-    float xd;
-    if (!anyShift) {
-        xd = (c + 1.2f) * X + leftMargin;
-    } else if (!StemUp(cell)) {
-        xd = (c + 1.17f) * X + leftMargin;
+    if (anyShift && !StemUp(cell)) {
         if (interval(i) == 1 && interval(i + 1) == 1 && i >= 0 && i + 1 < n && std::abs(pos) % 2 == 1)
             yd += 0.25f * Y;
-    } else {
-        xd = (c + 1.73f) * X + leftMargin;
+    } else if (anyShift) {
         const bool secondHere = (i >= 0 && interval(i) == 1) || (i - 1 >= 0 && interval(i - 1) == 1);
         if (std::abs(m) % 2 == 0 && secondHere)
             yd += 0.25f * Y;
     }
-    xd += 0.21f * cell.xAdj * X + gNoteMoved;
-    TCell next;
-    if (GetCell(next, col + 1, row, -1, -1) && next.Note == 32)
-        xd += 0.1f * X;
     if (d->GetSizeFactor() != 1.0f)
         yd -= 0.4f * Y;
     // Round dots 0.4 staff space across, in the middle of the space; the
     // second 0.3 column after the first.
-    const float cx = xd + Sz(-0.17f, -0.7f, f) * X;
+    const TDotsAcross across = WestDotsAcross(d, col, row, cell, anyShift, gNoteMoved);
     const float cy = yd + Sz(0.03f, -0.75f, f) * Y;
-    const int size = std::max(2, RoundToInt(0.1f * Y * f));
-    DrawRoundDots(d, RoundToInt(cx - 0.5f * static_cast<float>(size)), RoundToInt(cy - 0.5f * static_cast<float>(size)),
-                  size, dbl ? 2 : 1, RoundToInt(0.3f * X));
+    DrawRoundDots(d, across.left, RoundToInt(cy - 0.5f * static_cast<float>(across.size)), across.size,
+                  dbl ? 2 : 1, across.step);
+}
+
+TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, bool anyShift, float moved) {
+    const float X = XUnit();
+    const float f = cell.fontSizeR;
+    const float c = static_cast<float>(col);
+    float xd = (c + (!anyShift ? 1.2f : !StemUp(cell) ? 1.17f : 1.73f)) * X +
+               static_cast<float>(d->GetLeftMarginPx());
+    xd += 0.21f * cell.xAdj * X + moved;
+    TCell next;
+    if (GetCell(next, col + 1, row, -1, -1) && next.Note == 32)
+        xd += 0.1f * X;
+    const float cx = xd + Sz(-0.17f, -0.7f, f) * X;
+    TDotsAcross across;
+    across.size = std::max(2, RoundToInt(0.1f * YUnit() * f));
+    across.left = RoundToInt(cx - 0.5f * static_cast<float>(across.size));
+    across.step = RoundToInt(0.3f * X);
+    const bool dbl = (cell.option & 0x40u) != 0;
+    across.right = across.left + (dbl ? across.step : 0) + across.size;
+    return across;
+}
+
+bool WestChordHeadsAside(TDrawEngine* d, const TCell& cell) {
+    if (cell.option & 0x4000u)
+        return true;
+    const auto& chord = cell.westChordArray();
+    for (std::size_t k = 0; k < chord.size(); ++k)
+        if ((chord[k].option & 0x4000u) ||
+            (chord[k].interval == 1 && CanShiftChordSecond(d, cell, static_cast<int>(k))))
+            return true;
+    return false;
 }
 
 const TBitmap* WestFlagImage(TDrawEngine* d, const std::string& name) {

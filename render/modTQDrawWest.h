@@ -63,6 +63,18 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
 bool MarkLedgerSeconds(const TCell& cell, int pos, std::vector<int>& slots);
 void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float right, float y, int m, int pos,
                   uint32_t option, bool anyShift, const TCell& cell);
+// Where the augmentation dots of the note in (col, row) stand across, in
+// page pixels: its first dot's left, its last dot's right, a dot's size and
+// the step from one dot to the next. Its heads are drawn with some set aside
+// or not (anyShift, as WestChordHeadsAside says); a note drawn moved right
+// clear of what stands before it takes its dots along (moved, in pixels).
+struct TDotsAcross {
+    int left = 0, right = 0, size = 0, step = 0;
+};
+TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, bool anyShift, float moved = 0.0f);
+// True when a head of the chord is drawn on the other side of its stem (a
+// second set aside, or a head the user turned over).
+bool WestChordHeadsAside(TDrawEngine* d, const TCell& cell);
 // The flags of an unbeamed note from its stem point.
 void DrawNoteFlags(TDrawEngine* d, const TFPoint4& stem, const TCell& cell);
 // The flag picture of a name ("UpTail", "DnTail2" ...) in the current colour.

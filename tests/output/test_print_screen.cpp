@@ -32,6 +32,7 @@
 #include "output/frmTQPrint.h"
 #include "output/modTQImageExport.h"
 #include "model/modTQKeys.h"
+#include "notation/modTQCurves.h"
 #include "output/modTQPrint.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
@@ -382,13 +383,77 @@ std::vector<std::string> PdfPageContents(const std::string& pdf, const tqtest::T
     return pages;
 }
 
+// A recorded curve call's shape alone, moved near the corner of a sheet just
+// its size, filled as the screen fills it and printed into a PDF file read
+// back at kCurveDpi: d counts the pixels where the two differ by more than a
+// pixel. The pictures go where the test pages are wanted, under `name`.
+void PrintedAgainstScreen(const TCanvasCall& call, const std::string& name, const tqtest::TempDir& dir,
+                          TDifference& d) {
+    constexpr int kDpi = kCurveDpi, kEdge = 24;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (const TPoint& p : call.Points) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    std::vector<TPoint> shape;
+    for (const TPoint& p : call.Points)
+        shape.push_back({p.x - x0 + kEdge, p.y - y0 + kEdge});
+    // The curves a PDF page is given in place of the pixels, moved alike.
+    TOutline outline = call.Outline;
+    auto move = [&](TPointF& p) {
+        p.x += kEdge - x0;
+        p.y += kEdge - y0;
+    };
+    move(outline.From);
+    for (TOutlineStep& step : outline.Steps) {
+        move(step.C1);
+        move(step.C2);
+        move(step.To);
+    }
+    for (std::vector<TPoint>& part : outline.Pixels)
+        for (TPoint& p : part)
+            p = {p.x - x0 + kEdge, p.y - y0 + kEdge};
+    auto fill = [&](TCanvas& c) {
+        c.Pen = call.Pen;
+        c.Brush = call.Brush;
+        c.FillShape(shape, outline);
+    };
+    const QSizeF inches((x1 - x0 + 2 * kEdge) / double(kDpi), (y1 - y0 + 2 * kEdge) / double(kDpi));
+    const std::string pdf = (dir / (name + ".pdf")).string();
+    {
+        TQPrinterCanvas printer(kDpi);
+        printer.SetPdfFile(pdf);
+        printer.Printer().setFullPage(true);
+        printer.Printer().setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch, QString(),
+                                                              QPageSize::ExactMatch),
+                                                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        ASSERT_TRUE(printer.BeginDoc());
+        fill(printer);
+        ASSERT_TRUE(printer.EndDoc());
+    }
+    const std::string png = (dir / name).string();
+    ASSERT_EQ(std::system(("pdftoppm -r 1200 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    const QImage printed = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(printed.isNull());
+    QImage screen(printed.size(), QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        TQtCanvas canvas(&screen);
+        fill(canvas);
+        canvas.End();
+    }
+    tqtest::SavePngIfWanted(printed, name);
+    QImage picture;
+    d = Compare(screen, printed, &picture, 250);
+    tqtest::SavePngIfWanted(picture, name + "_difference");
+}
+
 } // namespace
 
 TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
     if (std::system("pdftoppm -v >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
     TMusicFonts fonts(true, true);
-    constexpr int kDpi = kCurveDpi, kEdge = 24;
     TViewFixture fx(kCurveCols, kCurveRows);
     const bool drawn = DrawFirstSystemOfImportedSong(fx);
     ForgetImportedKey();
@@ -399,68 +464,65 @@ TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
     for (const TCanvasCall& call : fx.canvas.Calls()) {
         if (!IsCurveCall(call))
             continue;
-        // The shape alone, moved near the corner of a sheet just its size.
         const std::string name = "printed_curve_" + std::to_string(++curves);
         SCOPED_TRACE(name);
-        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-        for (const TPoint& p : call.Points) {
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
-        std::vector<TPoint> shape;
-        for (const TPoint& p : call.Points)
-            shape.push_back({p.x - x0 + kEdge, p.y - y0 + kEdge});
-        // The curves a PDF page is given in place of the pixels, moved alike.
-        TOutline outline = call.Outline;
-        auto move = [&](TPointF& p) {
-            p.x += kEdge - x0;
-            p.y += kEdge - y0;
-        };
-        move(outline.From);
-        for (TOutlineStep& step : outline.Steps) {
-            move(step.C1);
-            move(step.C2);
-            move(step.To);
-        }
-        for (std::vector<TPoint>& part : outline.Pixels)
-            for (TPoint& p : part)
-                p = {p.x - x0 + kEdge, p.y - y0 + kEdge};
-        auto fill = [&](TCanvas& c) {
-            c.Pen = call.Pen;
-            c.Brush = call.Brush;
-            c.FillShape(shape, outline);
-        };
-        const QSizeF inches((x1 - x0 + 2 * kEdge) / double(kDpi), (y1 - y0 + 2 * kEdge) / double(kDpi));
-        const std::string pdf = (dir / (name + ".pdf")).string();
-        {
-            TQPrinterCanvas printer(kDpi);
-            printer.SetPdfFile(pdf);
-            printer.Printer().setFullPage(true);
-            printer.Printer().setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch, QString(),
-                                                                  QPageSize::ExactMatch),
-                                                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-            ASSERT_TRUE(printer.BeginDoc());
-            fill(printer);
-            ASSERT_TRUE(printer.EndDoc());
-        }
-        const std::string png = (dir / name).string();
-        ASSERT_EQ(std::system(("pdftoppm -r 1200 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
-        const QImage printed = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(printed.isNull());
-        QImage screen(printed.size(), QImage::Format_RGB32);
-        screen.fill(Qt::white);
-        {
-            TQtCanvas canvas(&screen);
-            fill(canvas);
-            canvas.End();
-        }
-        tqtest::SavePngIfWanted(printed, name);
-        QImage picture;
-        const TDifference d = Compare(screen, printed, &picture, 250);
-        tqtest::SavePngIfWanted(picture, name + "_difference");
+        TDifference d;
+        PrintedAgainstScreen(call, name, dir, d);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(d.count, 0) << "printed, the curve differs from the screen's by more than 1 px: " << d.Where();
     }
     EXPECT_GE(curves, 8) << "the first page's ties and slurs";
+}
+
+// The ties of chords, a fifth of a space thick however long they run and
+// bent only as deep as the staff lets them: short and long, shallow and deep,
+// up and down, from whole pixels and from between them. Printed, each is
+// inked where the screen inks it, its thin ends too. The curves through a
+// thin tie's samples passed 0.76 px outside the screen's edge once the
+// printer put their points on whole pixels, and at a thin end they ran on
+// into the columns where the screen's pixel rows of the tip hold no ink.
+TEST(PrintedShapes, ThinTiesAreInkedWhereTheScreenInksThem) {
+    if (std::system("pdftoppm -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
+    TMusicFonts fonts(true, true);
+    TViewFixture fx(kCurveCols, kCurveRows);
+    TMainView& v = fx.view;
+    FitPaintBox(v, kCurveCols, kCurveRows, kCurveDpi / 72.0);
+    fx.canvas.SetSize({v.PaintBoxWidth, v.PaintBoxHeight});
+    const float W = static_cast<float>(v.GetCellWidth()), space = 0.25f * static_cast<float>(v.GetCellHeight());
+    struct TTie {
+        int cols;    // the columns it spans
+        float depth; // in spaces
+        int direction; // 1 up, -1 down
+        float from;  // the start's fraction of a pixel
+    };
+    const TTie ties[] = {
+        {2, 0.5f, 1, 0.0f},    {5, 1.0f, -1, 0.75f},  {9, 0.75f, 1, 0.5f},   {14, 1.5f, -1, 0.25f},
+        {20, 0.75f, 1, 0.25f}, {20, 1.25f, -1, 0.5f}, {30, 1.0f, 1, 0.0f},   {30, 0.5f, -1, 0.75f},
+        {40, 1.5f, 1, 0.5f},   {40, 0.75f, -1, 0.25f}, {55, 1.25f, 1, 0.75f}, {55, 1.0f, -1, 0.0f},
+    };
+    float y = 3.0f * space;
+    for (const TTie& tie : ties) {
+        float x2 = 2.0f * W + static_cast<float>(tie.cols) * W, y2 = y + tie.from;
+        DrawSlurCrescent(&v.DrawEngine, 2.0f * W + tie.from, y + tie.from, x2, y2, tie.cols, TCell{}, 0,
+                         tie.direction, BendForDepth(tie.depth * space));
+        y += 3.0f * space;
+    }
+    tqtest::TempDir dir;
+    int curves = 0;
+    for (const TCanvasCall& call : fx.canvas.Calls()) {
+        if (!IsCurveCall(call))
+            continue;
+        const std::string name = "printed_thin_tie_" + std::to_string(++curves);
+        SCOPED_TRACE(name);
+        TDifference d;
+        PrintedAgainstScreen(call, name, dir, d);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(d.count, 0) << "printed, the tie differs from the screen's by more than 1 px: " << d.Where();
+    }
+    EXPECT_EQ(curves, static_cast<int>(std::size(ties)));
 }
 
 // Ties and slurs go into a PDF file as curves, not as the outlines of their

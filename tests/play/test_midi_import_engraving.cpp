@@ -3057,3 +3057,150 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
         EXPECT_EQ(first(rows[1], note), c.laterFirstNote);
     }
 }
+
+// Four-note chords held over the bar line (in 4/4 from beats 2, 6 and 10):
+// each head is tied to its own in the next bar, the ties of a chord stacked a
+// space apart. The inner tie of the chord from the bottom line ran along the
+// top line, the inner one under it along the bottom line, each filling with
+// its line into one black lens. Printed and on the screen at zoom 1 and 2,
+// white stands between any two ties of a chord, and at its middle each tie
+// keeps clear of the staff lines: inside the staff it bends into a space,
+// outside it keeps a fifth of a space off the outer line.
+TEST_F(ImportedEngraving, StackedTiesOfAChordKeepWhiteBetweenThemAndOffTheLines) {
+    ASSERT_TRUE(Import("for key in (64, 67, 71, 74):\n"
+                       "    note(0, 0, key, 2, 4)\n"
+                       "for key in (60, 64, 67, 72):\n"
+                       "    note(0, 0, key, 6, 4)\n"
+                       "for key in (65, 69, 72, 76):\n"
+                       "    note(0, 0, key, 10, 4)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    std::vector<int> chords;
+    for (int col = 1; col < v.Cols; ++col) {
+        const TCell& c = cells[static_cast<size_t>(col)];
+        if (c.markType == 1 && c.iEnd > col && c.westChordArray().size() == 3 &&
+            cells[static_cast<size_t>(c.iEnd)].westChordArray().size() == 3)
+            chords.push_back(col);
+    }
+    ASSERT_EQ(chords.size(), 3u) << "each chord tied over its bar line to the same chord";
+    OnScreenAndPrinted(v, "stacked_chord_ties", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        // The staff's lines, each as the row of its middle (the staff is one
+        // system wide on this page: its lines are the long rules of the row).
+        std::vector<std::vector<QPoint>> lines;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == row && it.kind == TInkClass::Under && it.box.width() > 3 * v.GetCellWidth())
+                lines.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+        ASSERT_FALSE(lines.empty());
+        for (int from : chords) {
+            SCOPED_TRACE("the chord of column " + std::to_string(from));
+            std::vector<std::vector<QPoint>> ties;
+            std::vector<QRect> boxes;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == from && it.what == "Polygon") {
+                    ties.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+                    boxes.push_back(it.box);
+                }
+            ASSERT_EQ(ties.size(), 4u) << "a tie for each head";
+            double least = 1e9, offLine = 1e9;
+            for (size_t a = 0; a < ties.size(); ++a) {
+                for (size_t b = a + 1; b < ties.size(); ++b)
+                    least = std::min(least, Clearance(ties[a], ties[b]) / space);
+                // The tie's middle: its ink within half a space of its box's
+                // middle column, and the lines' ink over those columns.
+                const int mid = boxes[a].center().x();
+                auto middleOf = [&](const std::vector<QPoint>& ink) {
+                    std::vector<QPoint> out;
+                    for (const QPoint& p : ink)
+                        if (std::abs(p.x() - mid) <= 0.5 * space)
+                            out.push_back(p);
+                    return out;
+                };
+                const std::vector<QPoint> apex = middleOf(ties[a]);
+                ASSERT_FALSE(apex.empty());
+                for (const std::vector<QPoint>& line : lines)
+                    offLine = std::min(offLine, Clearance(apex, middleOf(line)) / space);
+            }
+            std::printf("%s, the chord of column %d: ties %.2f spaces apart at least, their middles %.2f off "
+                        "the lines\n",
+                        look.name, from, least, offLine);
+            EXPECT_GE(least, 0.4) << "stacked ties run into one";
+            // A pixel of white at zoom 1 at least.
+            EXPECT_GE(offLine, look.kind == 1 ? 0.15 : 0.1) << "a tie runs along a staff line";
+        }
+    });
+}
+
+// Dotted notes held over the bar line, each tied to its own in the next bar:
+// chords of three and four notes high and low on the staff (stems down and
+// up, ties above and below), with a second among them or not, in 2/4, 3/8,
+// 6/8 and 12/8, and a dotted note alone. A chord's ties started beside its
+// heads, where its dots stand: the tie of its top note ran through the dot
+// moved up into the space above it. On the screen at zoom 1 and 2 and
+// printed, white stands between each tie and every dot of the note it starts
+// from.
+TEST_F(ImportedEngraving, TiesFromDottedNotesKeepClearOfTheirDots) {
+    struct TCase {
+        const char* name;
+        int num, den;
+        double start, beats; // in quarters
+        std::vector<int> keys;
+    };
+    const TCase cases[] = {
+        {"a high triad in 2/4", 2, 4, 0.5, 3.0, {72, 76, 79}},
+        {"a low triad in 2/4", 2, 4, 0.5, 3.0, {60, 64, 67}},
+        {"a high chord with a second in 2/4", 2, 4, 0.5, 3.0, {74, 77, 79}},
+        {"a high four-note chord in 3/8", 3, 8, 0.0, 3.0, {71, 74, 77, 81}},
+        {"a low chord with a second in 6/8", 6, 8, 1.5, 3.0, {57, 60, 62}},
+        {"a high chord in 6/8", 6, 8, 1.5, 3.0, {76, 79, 84}},
+        {"a middle chord in 12/8", 12, 8, 4.5, 3.0, {65, 69, 72}},
+        {"a dotted note alone in 6/8", 6, 8, 1.5, 3.0, {77}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string keys;
+        for (int k : c.keys)
+            keys += (keys.empty() ? "" : ", ") + std::to_string(k);
+        ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=" + std::to_string(c.num) +
+                           ", denominator=" + std::to_string(c.den) + "))\n"
+                           "for key in (" + keys + ",):\n"
+                           "    note(0, 0, key, " + std::to_string(c.start) + ", " + std::to_string(c.beats) +
+                           ")\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        int from = -1;
+        for (int col = 1; col < v.Cols && from < 0; ++col) {
+            const TCell& cell = cells[static_cast<size_t>(col)];
+            if (cell.markType == 1 && cell.iEnd > col && (cell.option & 0x8u) &&
+                cell.westChordArray().size() + 1 == c.keys.size())
+                from = col;
+        }
+        ASSERT_GT(from, 0) << "a dotted note tied on";
+        const std::string png = "tie_from_dots_" + std::to_string(&c - cases);
+        OnScreenAndPrinted(v, png, [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const double space = v.GetCellHeight() / 4.0;
+            std::vector<std::vector<QPoint>> dots, ties;
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != row || it.col != from)
+                    continue;
+                if (it.notePart == TNotePart::Dot)
+                    dots.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+                else if (it.what == "Polygon")
+                    ties.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
+            }
+            ASSERT_EQ(dots.size(), c.keys.size()) << "a dot for each head";
+            ASSERT_EQ(ties.size(), c.keys.size()) << "a tie for each head";
+            double least = 1e9;
+            for (const auto& tie : ties)
+                for (const auto& dot : dots)
+                    least = std::min(least, Clearance(tie, dot) / space);
+            std::printf("%s, %s: the ties %.2f spaces off the dots at least\n", c.name, look.name, least);
+            // A pixel of white at zoom 1 at least.
+            EXPECT_GE(least, look.kind == 1 ? 0.15 : 0.12) << "a tie touches a dot";
+        });
+    }
+}
