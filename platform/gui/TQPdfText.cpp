@@ -1,11 +1,14 @@
 #include "platform/gui/TQPdfText.h"
 
+#include "platform/gui/TQGlyphMap.h"
+
 #include <QFont>
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,14 +43,22 @@ const TRadicalTable& Radicals() {
         QString radicals;
         for (char16_t r = kRadicalsFirst; r <= kRadicalsLast; ++r)
             radicals.append(QChar(r));
+        // The families the canvas draws them in (a face name goes through
+        // its substitute), each looked at once: a font seen before gives
+        // nothing new.
+        std::vector<std::string> families;
         std::vector<std::pair<QString, QString>> looked; // family and style of the fonts looked at
-        for (const char* family : {"SimSun", "\xE9\xBB\x91\xE4\xBD\x93", "Noto Serif CJK SC", "Noto Sans CJK SC"}) {
-            const QRawFont font = QRawFont::fromFont(QFont(QString::fromUtf8(family)));
+        for (const char* face : {"SimSun", "\xE9\xBB\x91\xE4\xBD\x93", "Noto Serif CJK SC", "Noto Sans CJK SC"}) {
+            const std::string family = SubstituteFontFamily(face);
+            if (std::find(families.begin(), families.end(), family) != families.end())
+                continue;
+            families.push_back(family);
+            const QRawFont font = QRawFont::fromFont(QFont(QString::fromStdString(family)));
             if (!font.isValid())
                 continue;
             const std::pair<QString, QString> name{font.familyName(), font.styleName()};
             if (std::find(looked.begin(), looked.end(), name) != looked.end())
-                continue; // the same font under another name: it gives nothing new
+                continue;
             looked.push_back(name);
             const QList<quint32> radicalGlyphs = font.glyphIndexesForString(radicals);
             if (radicalGlyphs.size() != radicals.size())
