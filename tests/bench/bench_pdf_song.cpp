@@ -21,11 +21,13 @@
 // from the heap, each page mapped 32 MB afresh, the floor's too: the floor was
 // three times what it is, and the export 2.4 to 2.8 times that.)
 // A short song pays more a page than a long one: the fonts of the document
-// (six faces on these songs: the music font, four text faces and the Chinese
-// face of the page numbers) are written once a document, and Qt's writer
-// looks every one of the 65,536 characters up in each face to map its glyphs
-// back to text, about 3 ms a face. On a song of two pages that is some 17 ms
-// of about 40 ms.
+// (five faces on the piano: the music font, three text faces and the Chinese
+// face of the page numbers, which draws their digits too) are written once a
+// document, and Qt's writer looks every one of the 65,536 characters up in
+// each face to map its glyphs back to text, about 2 to 3 ms a face: half the
+// instructions of a two-page song's export. The export writes straight into
+// the file, with no printer set up (a QPrinter costs 38 ms on a process's
+// first export, 1.5 to 4 ms on each later one).
 // goal: ExportPdfImportedSong/piano kb_per_page <= 16.5
 // goal: ExportPdfImportedSong/band kb_per_page <= 18.3
 // goal: ExportPdfImportedSong/piano cpu_time <= 7 x Floor_PdfPaintCells/piano
