@@ -46,7 +46,10 @@ void TfrmMainTQ::WorkStarts() {
     tbrlTop->setEnabled(false); // the play and page controls too
     if (PlayWindow.SetEnabled)
         PlayWindow.SetEnabled(false);
-    workPicture_ = pbxMain->Picture ? pbxMain->Picture->copy() : QImage();
+    // The page as it is, shared: it is copied only if the work paints the
+    // page's picture (a painter that begins on it takes a copy of its own),
+    // which a print or an export never does.
+    workPicture_ = pbxMain->Picture ? *pbxMain->Picture : QImage();
     pbxMain->Picture = &workPicture_;
     controlsAfterWork_ = false;
     prgWork->setRange(0, 0);

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
 #include <memory>
 
 #include "lang/modTQMessage.h"
@@ -107,19 +106,14 @@ std::vector<std::string> ExportPdf(TMainView& view, const std::string& name, con
             *declined = true;
         return {};
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(name));
-    // The PDF page is the score's paper, edge to edge.
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(
+    // The PDF page is the score's paper, edge to edge. Points on the page
+    // are counted at 1200 per inch: the PDF holds vectors and text, so the
+    // resolution only sets how finely they are placed. No printer is set up
+    // for a file.
+    const QPageLayout paper(
         QPageSize(QSizeF(view.PaperWidth, view.PaperHeight), QPageSize::Inch, QString(), QPageSize::FuzzyMatch),
-        view.PaperOri == 0 ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-    // Points on the page are counted at 1200 per inch: the PDF holds vectors
-    // and text, so the resolution only sets how finely they are placed.
-    printer.setResolution(1200);
-    TQPrinterSink sink(printer);
-    sink.SetPdfFile(name);
+        view.PaperOri == 0 ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
+    TPdfFileSink sink(name, paper, 1200);
     TPrintOptions print;
     print.AllPages = options.Range == erAllPages;
     print.InColor = options.InColor;

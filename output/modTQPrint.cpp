@@ -45,22 +45,91 @@ bool TRecordingPrintSink::End() {
 
 namespace {
 constexpr int kScreenPixelsPerInch = 96;
-} // namespace
 
-struct TQPrinterSink::TImpl {
-    QPrinter& printer;
-    std::unique_ptr<TQtCanvas> canvas;
-    // A PDF target: the document goes page by page into a temporary file
-    // beside the target (the safe replacement of files), renamed over the
-    // target when the print ends, so that a failed write leaves the old file
-    // as it was and nothing outside the target's folder is touched.
-    std::string pdfTarget; // the name as the user chose it, byte for byte
-    std::string target;    // "" for a real printer
+// A PDF document written page by page into a temporary file beside its
+// target (the safe replacement of files), renamed over the target when it
+// ends, so that a failed write leaves the old file as it was and nothing
+// outside the target's folder is touched.
+struct TPdfOut {
     std::unique_ptr<TAtomicFileWriter> file;
     std::unique_ptr<QFile> device;
     // Chinese text in the file reads as typed (TQPdfText.h).
     std::unique_ptr<TQPdfTextDevice> text;
     std::unique_ptr<QPdfWriter> writer;
+
+    // The writer of a new document at target (the name as the user chose it,
+    // byte for byte); null when the file cannot be begun.
+    QPdfWriter* Open(const std::string& target, const QString& title, int resolution, const QPageLayout& layout) {
+        Drop();
+        if (target.empty())
+            return nullptr;
+        file = std::make_unique<TAtomicFileWriter>(target);
+        device = std::make_unique<QFile>();
+        if (!file->Open() ||
+            !device->open(file->Stream(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            Drop();
+            return nullptr;
+        }
+        text = std::make_unique<TQPdfTextDevice>(device.get());
+        writer = std::make_unique<QPdfWriter>(text.get());
+        writer->setCreator(QStringLiteral("Tonquill"));
+        writer->setTitle(title);
+        writer->setResolution(resolution);
+        writer->setPageLayout(layout);
+        return writer.get();
+    }
+
+    // Ends the document (its painter already ended) and puts the file in
+    // place; false when any of it failed (the old file is then kept).
+    bool Close(bool ok) {
+        if (!writer)
+            return false;
+        writer.reset(); // the document's last objects go out here
+        ok = ok && text->Finish() && device->flush() && device->error() == QFileDevice::NoError && device->size() > 0;
+        device->close();
+        ok = ok && file->Commit();
+        Drop();
+        return ok;
+    }
+
+    void Drop() {
+        writer.reset();
+        text.reset();
+        device.reset();
+        file.reset();
+    }
+};
+
+// The image as large as the page allows, in its own proportions, from the
+// page's top left.
+void DrawImageOnPage(TQtCanvas* canvas, const QImage& image, int pageWidth, int pageHeight) {
+    QPainter* p = canvas ? canvas->Painter() : nullptr;
+    if (!p || image.isNull())
+        return;
+    const double scale = std::min(static_cast<double>(pageWidth) / image.width(),
+                                  static_cast<double>(pageHeight) / image.height());
+    p->drawImage(QRectF(0.0, 0.0, image.width() * scale, image.height() * scale), image);
+}
+
+// Ends the painter of a canvas; false when there was none or it failed.
+bool EndCanvas(std::unique_ptr<TQtCanvas>& canvas) {
+    bool ok = canvas != nullptr;
+    if (canvas) {
+        QPainter* p = canvas->Painter();
+        ok = p != nullptr && p->end();
+        canvas.reset();
+    }
+    return ok;
+}
+
+} // namespace
+
+struct TQPrinterSink::TImpl {
+    QPrinter& printer;
+    std::unique_ptr<TQtCanvas> canvas;
+    // A PDF target: the name as the user chose it, byte for byte.
+    std::string pdfTarget;
+    TPdfOut pdf;
     // The paper asked for the next page, put on the printer (and the PDF
     // writer) when that page begins.
     std::optional<QPageLayout> nextPaper;
@@ -72,53 +141,31 @@ struct TQPrinterSink::TImpl {
         if (!printersOwn)
             printersOwn = printer.pageLayout();
         printer.setPageLayout(*nextPaper);
-        if (writer)
-            writer->setPageLayout(*nextPaper);
+        if (pdf.writer)
+            pdf.writer->setPageLayout(*nextPaper);
         nextPaper.reset();
-    }
-
-    void DropPdf() {
-        writer.reset();
-        text.reset();
-        device.reset();
-        file.reset();
     }
 };
 
-TQPrinterSink::TQPrinterSink(QPrinter& printer) : impl_(new TImpl{printer, {}, {}, {}, {}, {}, {}, {}, {}, {}}) {}
+TQPrinterSink::TQPrinterSink(QPrinter& printer) : impl_(new TImpl{printer, {}, {}, {}, {}, {}}) {}
 TQPrinterSink::~TQPrinterSink() {
     if (impl_->canvas)
         impl_->canvas->End();
-    impl_->DropPdf();
+    impl_->pdf.Drop();
 }
 
 bool TQPrinterSink::Begin() {
-    impl_->target.clear();
-    impl_->DropPdf();
+    impl_->pdf.Drop();
     impl_->TakeNextPaper();
     QPaintDevice* device = &impl_->printer;
     if (impl_->printer.outputFormat() == QPrinter::PdfFormat) {
         // The name as chosen: a QString cannot carry bytes that are not UTF-8.
-        impl_->target = !impl_->pdfTarget.empty() ? impl_->pdfTarget : impl_->printer.outputFileName().toStdString();
-        if (impl_->target.empty())
+        const std::string target =
+            !impl_->pdfTarget.empty() ? impl_->pdfTarget : impl_->printer.outputFileName().toStdString();
+        device = impl_->pdf.Open(target, impl_->printer.docName(), impl_->printer.resolution(),
+                                 impl_->printer.pageLayout());
+        if (!device)
             return false;
-        impl_->file = std::make_unique<TAtomicFileWriter>(impl_->target);
-        if (!impl_->file->Open()) {
-            impl_->DropPdf();
-            return false;
-        }
-        impl_->device = std::make_unique<QFile>();
-        if (!impl_->device->open(impl_->file->Stream(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            impl_->DropPdf();
-            return false;
-        }
-        impl_->text = std::make_unique<TQPdfTextDevice>(impl_->device.get());
-        impl_->writer = std::make_unique<QPdfWriter>(impl_->text.get());
-        impl_->writer->setCreator(QStringLiteral("Tonquill"));
-        impl_->writer->setTitle(impl_->printer.docName());
-        impl_->writer->setResolution(impl_->printer.resolution());
-        impl_->writer->setPageLayout(impl_->printer.pageLayout());
-        device = impl_->writer.get();
     }
     // Points count as on the screen (96 pixels per inch): a page drawn at the
     // zoom that fills the printer's page is the screen's page at that zoom,
@@ -164,43 +211,62 @@ void TQPrinterSink::SetNextPaper(double widthInches, double heightInches, bool l
 }
 void TQPrinterSink::NewPage() {
     impl_->TakeNextPaper();
-    if (impl_->writer)
-        impl_->writer->newPage();
+    if (impl_->pdf.writer)
+        impl_->pdf.writer->newPage();
     else
         impl_->printer.newPage();
 }
 void TQPrinterSink::DrawImage(const QImage& image) {
-    QPainter* p = impl_->canvas ? impl_->canvas->Painter() : nullptr;
-    if (!p || image.isNull())
-        return;
-    // As large as the page allows, in the image's own proportions, from the
-    // page's top left.
-    const double scale = std::min(static_cast<double>(PageWidth()) / image.width(),
-                                  static_cast<double>(PageHeight()) / image.height());
-    p->drawImage(QRectF(0.0, 0.0, image.width() * scale, image.height() * scale), image);
+    DrawImageOnPage(impl_->canvas.get(), image, PageWidth(), PageHeight());
 }
 TCanvas* TQPrinterSink::PageCanvas() { return impl_->canvas.get(); }
 bool TQPrinterSink::End() {
-    bool ok = impl_->canvas != nullptr;
-    if (impl_->canvas) {
-        QPainter* p = impl_->canvas->Painter();
-        ok = p != nullptr && p->end();
-        impl_->canvas.reset();
-    }
+    const bool ok = EndCanvas(impl_->canvas);
     impl_->nextPaper.reset();
     if (impl_->printersOwn) {
         impl_->printer.setPageLayout(*impl_->printersOwn);
         impl_->printersOwn.reset();
     }
-    if (!impl_->writer)
+    if (!impl_->pdf.writer)
         return ok;
-    impl_->writer.reset(); // the document's last objects go out here
-    ok = ok && impl_->text->Finish() && impl_->device->flush() && impl_->device->error() == QFileDevice::NoError &&
-         impl_->device->size() > 0;
-    impl_->device->close();
-    ok = ok && impl_->file->Commit();
-    impl_->DropPdf();
-    return ok;
+    return impl_->pdf.Close(ok);
+}
+
+struct TPdfFileSink::TImpl {
+    std::string target;
+    QPageLayout layout;
+    int resolution;
+    std::unique_ptr<TQtCanvas> canvas;
+    TPdfOut pdf;
+};
+
+TPdfFileSink::TPdfFileSink(const std::string& path, const QPageLayout& layout, int resolution)
+    : impl_(new TImpl{path, layout, resolution, {}, {}}) {}
+TPdfFileSink::~TPdfFileSink() {
+    if (impl_->canvas)
+        impl_->canvas->End();
+    impl_->pdf.Drop();
+}
+bool TPdfFileSink::Begin() {
+    QPdfWriter* writer = impl_->pdf.Open(impl_->target, QString(), impl_->resolution, impl_->layout);
+    if (!writer)
+        return false;
+    impl_->canvas = std::make_unique<TQtCanvas>(writer, kScreenPixelsPerInch);
+    return impl_->canvas->Painter() != nullptr;
+}
+int TPdfFileSink::PageWidth() const { return impl_->layout.paintRectPixels(impl_->resolution).width(); }
+int TPdfFileSink::PageHeight() const { return impl_->layout.paintRectPixels(impl_->resolution).height(); }
+void TPdfFileSink::NewPage() {
+    if (impl_->pdf.writer)
+        impl_->pdf.writer->newPage();
+}
+void TPdfFileSink::DrawImage(const QImage& image) {
+    DrawImageOnPage(impl_->canvas.get(), image, PageWidth(), PageHeight());
+}
+TCanvas* TPdfFileSink::PageCanvas() { return impl_->canvas.get(); }
+bool TPdfFileSink::End() {
+    const bool ok = EndCanvas(impl_->canvas);
+    return impl_->pdf.writer ? impl_->pdf.Close(ok) : false;
 }
 
 int PrintPageCount() {

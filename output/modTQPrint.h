@@ -10,6 +10,7 @@
 class TCanvas;
 class TMainView;
 class QPrinter;
+class QPageLayout;
 class TRecordingCanvas;
 
 // One print run is one document: Begin, pages separated by NewPage, End.
@@ -83,6 +84,27 @@ public:
     // name as the user chose it, byte for byte (a name that is not UTF-8
     // included), in place of the printer's output file name.
     void SetPdfFile(const std::string& path);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+// Writes the pages into a PDF file, with no printer behind it (a printer's
+// set-up is not needed for a file): like a PDF printer, page by page into a
+// temporary file beside the target, renamed over it at End. Pages are drawn
+// at `resolution` pixels an inch on paper of `layout`.
+class TPdfFileSink : public TPrintSink {
+public:
+    TPdfFileSink(const std::string& path, const QPageLayout& layout, int resolution);
+    ~TPdfFileSink() override;
+    bool Begin() override;
+    int PageWidth() const override;
+    int PageHeight() const override;
+    void NewPage() override;
+    void DrawImage(const QImage& image) override;
+    TCanvas* PageCanvas() override;
+    bool End() override;
 
 private:
     struct TImpl;

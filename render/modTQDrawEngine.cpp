@@ -247,9 +247,19 @@ void TDrawEngine::DrawPageFooter(const TRect& grid) {
             SetFontSize(size);
         }
     }
-    if (mv->PageNumberBase > 0)
+    if (mv->PageNumberBase > 0) {
+        // The Chinese page label, words and digits, in the score's Chinese
+        // face (in the style of the text before it): one face for the whole
+        // label, whatever face the page drew last (a Latin face would draw
+        // only its digits, and a PDF file would carry that face for them alone).
+        const TFont kept = mv->OutCanvas->Font;
+        if (UseChineseStrings())
+            SetCanvasFont(DecodeForDisplay(mv->ChineseFontName, mv->ChineseFontCharset).value_or(mv->ChineseFontName),
+                          mv->ChineseFontCharset, -1);
         CanvasTextOut(static_cast<float>((grid.Left + grid.Right) / 2) - xu, static_cast<float>(grid.Bottom) + xu,
                       PageLabel(mv->CurPage + mv->PageNumberBase, " "));
+        mv->OutCanvas->Font = kept;
+    }
     if (mv->OutputKind == 1 && mv->chkIncludeFileNameChecked)
         CanvasTextOutRight(static_cast<float>(mv->OutCanvas->Size().cx) - 2.0f * xu, yu / 2.0f,
                            ShownFileName(mv->FileName));

@@ -1,11 +1,16 @@
 #include "platform/gui/TQPdfText.h"
 
+#include "platform/gui/TQGlyphMap.h"
+
 #include <QFont>
 #include <QRawFont>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <mutex>
-#include <unordered_map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,7 +30,9 @@ struct TRadicalTable {
 // Which ideograph each radical's glyph draws, in the fonts the program
 // writes Chinese with (the text fonts "SimSun" and "黑体" stand for), by
 // the glyphs themselves; the Kangxi radicals that no font shares fall back
-// on their compatibility form.
+// on their compatibility form. Made on a process's first PDF file with
+// Chinese in it: each font is looked at once, and only the few glyphs of the
+// radicals are sought among the ideographs' glyphs.
 const TRadicalTable& Radicals() {
     static TRadicalTable table;
     static std::once_flag made;
@@ -36,23 +43,48 @@ const TRadicalTable& Radicals() {
         QString radicals;
         for (char16_t r = kRadicalsFirst; r <= kRadicalsLast; ++r)
             radicals.append(QChar(r));
-        for (const char* family : {"SimSun", "\xE9\xBB\x91\xE4\xBD\x93", "Noto Serif CJK SC", "Noto Sans CJK SC"}) {
-            const QRawFont font = QRawFont::fromFont(QFont(QString::fromUtf8(family)));
+        // The families the canvas draws them in (a face name goes through
+        // its substitute), each looked at once: a font seen before gives
+        // nothing new.
+        std::vector<std::string> families;
+        std::vector<std::pair<QString, QString>> looked; // family and style of the fonts looked at
+        for (const char* face : {"SimSun", "\xE9\xBB\x91\xE4\xBD\x93", "Noto Serif CJK SC", "Noto Sans CJK SC"}) {
+            const std::string family = SubstituteFontFamily(face);
+            if (std::find(families.begin(), families.end(), family) != families.end())
+                continue;
+            families.push_back(family);
+            const QRawFont font = QRawFont::fromFont(QFont(QString::fromStdString(family)));
             if (!font.isValid())
                 continue;
-            const QList<quint32> ideographGlyphs = font.glyphIndexesForString(ideographs);
-            const QList<quint32> radicalGlyphs = font.glyphIndexesForString(radicals);
-            if (ideographGlyphs.size() != ideographs.size() || radicalGlyphs.size() != radicals.size())
+            const std::pair<QString, QString> name{font.familyName(), font.styleName()};
+            if (std::find(looked.begin(), looked.end(), name) != looked.end())
                 continue;
-            std::unordered_map<quint32, char16_t> byGlyph;
-            for (qsizetype i = 0; i < ideographGlyphs.size(); ++i)
-                if (ideographGlyphs[i] != 0)
-                    byGlyph.emplace(ideographGlyphs[i], static_cast<char16_t>(0x4E00 + i));
-            for (qsizetype i = 0; i < radicalGlyphs.size(); ++i) {
-                char16_t& slot = table.ideograph[static_cast<std::size_t>(i)];
-                const auto it = byGlyph.find(radicalGlyphs[i]);
-                if (slot == 0 && radicalGlyphs[i] != 0 && it != byGlyph.end())
-                    slot = it->second;
+            looked.push_back(name);
+            const QList<quint32> radicalGlyphs = font.glyphIndexesForString(radicals);
+            if (radicalGlyphs.size() != radicals.size())
+                continue;
+            // The radicals still open, by their glyph.
+            std::vector<std::pair<quint32, std::size_t>> open;
+            for (qsizetype i = 0; i < radicalGlyphs.size(); ++i)
+                if (table.ideograph[static_cast<std::size_t>(i)] == 0 && radicalGlyphs[i] != 0)
+                    open.emplace_back(radicalGlyphs[i], static_cast<std::size_t>(i));
+            if (open.empty())
+                continue;
+            std::sort(open.begin(), open.end());
+            const QList<quint32> ideographGlyphs = font.glyphIndexesForString(ideographs);
+            if (ideographGlyphs.size() != ideographs.size())
+                continue;
+            // The first ideograph of each radical's glyph.
+            for (qsizetype i = 0; i < ideographGlyphs.size(); ++i) {
+                const quint32 glyph = ideographGlyphs[i];
+                if (glyph == 0)
+                    continue;
+                for (auto it = std::lower_bound(open.begin(), open.end(), std::make_pair(glyph, std::size_t{0}));
+                     it != open.end() && it->first == glyph; ++it) {
+                    char16_t& slot = table.ideograph[it->second];
+                    if (slot == 0)
+                        slot = static_cast<char16_t>(0x4E00 + i);
+                }
             }
         }
         for (char16_t r = kRadicalsFirst; r <= kRadicalsLast; ++r) {

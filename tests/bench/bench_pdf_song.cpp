@@ -5,8 +5,10 @@
 // the same pages.
 //
 // bench_pdf_song --export IN.mid OUT.pdf RUNS imports IN.mid, exports it RUNS
-// times to OUT.pdf and prints "pages P bytes B ms M", M the fastest export
-// whole; tests/bench/compare_pdf_peer.py sets these figures beside a peer's.
+// times to OUT.pdf and prints "pages P bytes B ms M cpu C first F", M the
+// fastest export whole, C the least CPU time of one (all threads), F the
+// first export of the process (the one a user who exports once waits for);
+// tests/bench/compare_pdf_peer.py sets these figures beside a peer's.
 //
 // Goals: at most 1.5 times the bytes a page of MuseScore 3's PDF of the same
 // file (11.0 KB a page for the piano, 12.2 for the band, as the script measured),
@@ -19,11 +21,13 @@
 // from the heap, each page mapped 32 MB afresh, the floor's too: the floor was
 // three times what it is, and the export 2.4 to 2.8 times that.)
 // A short song pays more a page than a long one: the fonts of the document
-// (six faces on these songs: the music font, four text faces and the Chinese
-// face of the page numbers) are written once a document, and Qt's writer
-// looks every one of the 65,536 characters up in each face to map its glyphs
-// back to text, about 3 ms a face. On a song of two pages that is some 17 ms
-// of about 40 ms.
+// (five faces on the piano: the music font, three text faces and the Chinese
+// face of the page numbers, which draws their digits too) are written once a
+// document, and Qt's writer looks every one of the 65,536 characters up in
+// each face to map its glyphs back to text, about 2 to 3 ms a face: half the
+// instructions of a two-page song's export. The export writes straight into
+// the file, with no printer set up (a QPrinter costs 38 ms on a process's
+// first export, 1.5 to 4 ms on each later one).
 // goal: ExportPdfImportedSong/piano kb_per_page <= 16.5
 // goal: ExportPdfImportedSong/band kb_per_page <= 18.3
 // goal: ExportPdfImportedSong/piano cpu_time <= 7 x Floor_PdfPaintCells/piano
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -162,15 +167,20 @@ int ExportCommand(const char* midi, const char* pdf, int runs) {
     auto w = WindowWithSong(midi);
     if (!w)
         return 1;
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30, first = 0.0;
     for (int i = 0; i < std::max(runs, 1); ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t startCpu = std::clock();
         if (!ExportAllPages(*w, pdf))
             return 1;
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (i == 0)
+            first = ms;
+        best = std::min(best, ms);
+        bestCpu = std::min(bestCpu, 1000.0 * static_cast<double>(std::clock() - startCpu) / CLOCKS_PER_SEC);
     }
-    std::printf("pages %d bytes %lld ms %.3f\n", PageCount(*w), static_cast<long long>(std::filesystem::file_size(pdf)),
-                best);
+    std::printf("pages %d bytes %lld ms %.3f cpu %.3f first %.3f\n", PageCount(*w),
+                static_cast<long long>(std::filesystem::file_size(pdf)), best, bestCpu, first);
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Sets Tonquill's PDF pages beside MuseScore 3's for the same MIDI files.
 
-Each song (a few openmsx songs and abc2midi's MIDI of a few abcmidi examples)
-is imported into Tonquill and every page exported as one PDF through the
+Each song (a few openmsx songs, abc2midi's MIDI of a few abcmidi examples and
+a few songs of Freedoom's WADs) is imported into Tonquill and every page exported as one PDF through the
 program's own export (bench_pdf_song --export: the import on the main window,
 then Save as Image with a .pdf name), and printed by mscore3 from the same
 MIDI file. For each: the pages (pdfinfo), the bytes a page, and the time of
@@ -31,6 +31,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -41,6 +42,8 @@ OPENMSX = "/usr/share/games/openttd/baseset/openmsx"
 ABC_EXAMPLES = "/usr/share/doc/abcmidi/examples"
 SONGS = ["5432gone_redfarn.mid", "the_fast_route.mid", "harp_harmony.mid", "wood_whistles.mid"]
 ABC_SONGS = ["coleraine.abc", "araber.abc", "dergasn.abc"]
+FREEDOOM = "/usr/share/games/doom"
+FREEDOOM_SONGS = [("freedoom1.wad", "D_VICTOR"), ("freedoom1.wad", "D_E1M8"), ("freedoom1.wad", "D_E1M1")]
 EXTRA = 5
 SIZE_GOAL = 1.5
 TIME_GOAL = 1.0
@@ -74,6 +77,32 @@ def abc_midis(work):
         made = sorted(glob.glob(os.path.join(folder, name[:-4] + "*.mid")))
         if made:
             found.append(made[0])
+    return found
+
+
+def freedoom_midis(work):
+    """The chosen MIDI lumps of Freedoom's WADs, each written to a file."""
+    folder = os.path.join(work, "freedoom")
+    os.makedirs(folder, exist_ok=True)
+    found = []
+    for wad, lump in FREEDOOM_SONGS:
+        path = os.path.join(FREEDOOM, wad)
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        # A 12-byte header (kind, lump count, directory offset), then the
+        # directory: 16 bytes a lump (offset, size, name padded with NULs).
+        count, directory = struct.unpack_from("<II", data, 4)
+        for i in range(count):
+            offset, size = struct.unpack_from("<II", data, directory + 16 * i)
+            name = data[directory + 16 * i + 8:directory + 16 * i + 16].split(b"\0")[0].decode("latin-1")
+            if name == lump and data[offset:offset + 4] == b"MThd":
+                out = os.path.join(folder, f"{wad[:-4]}_{lump}.mid")
+                with open(out, "wb") as f:
+                    f.write(data[offset:offset + size])
+                found.append(out)
+                break
     return found
 
 
@@ -125,8 +154,9 @@ def main():
     os.makedirs(keep, exist_ok=True)
     songs = [os.path.join(OPENMSX, s) for s in SONGS if os.path.exists(os.path.join(OPENMSX, s))]
     songs += abc_midis(work)
+    songs += freedoom_midis(work)
     if not songs:
-        raise SystemExit("no songs: install openttd-openmsx and abcmidi (scripts/setup.sh)")
+        raise SystemExit("no songs: install openttd-openmsx, abcmidi and freedoom (scripts/setup.sh)")
 
     was = args.before is not None
     wide = f" {'was':>8}" if was else ""

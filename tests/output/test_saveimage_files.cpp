@@ -24,6 +24,7 @@
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQIniFile.h"
 #include "platform/core/TQMessage.h"
+#include "platform/core/TQStrings.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/render/TQWestPage.h"
 #include "tests/support/TQTestSupport.h"
@@ -280,6 +281,35 @@ TEST(SavedPdf, ShapesAreFilledAsPathsNotAsPixelRows) {
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
     EXPECT_EQ(tqtest::CommandOutput("pdfimages -list '" + pdf + "' | tail -n +3"), "");
     EXPECT_LT(fs::file_size(pdf), 40u * 1024u);
+}
+
+TEST(SavedPdf, TheChinesePageNumberIsInOneFace) {
+    if (std::system("pdffonts -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // "第 2 页" under an empty page: its words and its digit in one face, the
+    // score's Chinese one, embedded, and read back as written. (A Latin face
+    // for the digit alone would be a second font in the file.)
+    SetUseChineseStrings(true);
+    SetStringLookup([](int id) { return id == 1003 ? std::string("第") : id == 1005 ? std::string("页") : ""; });
+    TViewFixture fx(16, 6);
+    tqtest::TempDir dir;
+    const std::string pdf = (dir / "numbered.pdf").string();
+    TExportOptions o;
+    o.Range = erCurrentPage;
+    o.PageNumberBase = 2;
+    const std::vector<std::string> written = ExportImages(fx.view, pdf, o);
+    SetStringLookup(nullptr);
+    SetUseChineseStrings(false);
+    ASSERT_EQ(written.size(), 1u);
+    // (poppler reads the label without its blanks)
+    const std::string text = std::regex_replace(tqtest::CommandOutput("pdftotext '" + pdf + "' -"), std::regex(R"(\s+)"), "");
+    EXPECT_EQ(text, "第2页");
+    // pdffonts: two lines of header, then a face a line (name ... emb sub uni ...)
+    const std::string fonts = tqtest::CommandOutput("pdffonts '" + pdf + "' | tail -n +3");
+    const std::regex face(R"(\S+\s+CID TrueType\s+Identity-H\s+yes\s+\S+\s+yes\s+\d+\s+\d+\n)");
+    const auto faces = std::distance(std::sregex_iterator(fonts.begin(), fonts.end(), face), std::sregex_iterator());
+    EXPECT_EQ(faces, 1) << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 1) << fonts;
 }
 
 TEST_F(SavedFiles, AFailedWriteKeepsTheOldFileAndSaysSo) {
