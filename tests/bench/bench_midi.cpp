@@ -50,6 +50,7 @@
 #include <memory>
 #include <string>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -348,9 +349,18 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The pages this thread has touched for the first time so far (each a fault
+// the system serves by clearing a page for it).
+long ThreadPageFaults() {
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return use.ru_minflt;
+}
+
 // In a new process: the 200-page score, its play list built twice. Writes the
 // CPU time of each build (ms), the bytes the list holds and the bytes the
-// score took (what the process held more after making it) to `report`.
+// score took (what the process held more after making it), the items, the
+// floor's time (ms) and the page faults of the first build to `report`.
 int PlayListChild(const char* report) {
     const long beforeKb = tqtest::StatusKb("VmRSS:");
     TScoreFixture fx(48, 26, 200);
@@ -359,9 +369,11 @@ int PlayListChild(const char* report) {
     TPlayState play;
     frmPlay = &play;
     play.PlayWest = true;
+    const long faultsBefore = ThreadPageFaults();
     double start = ThreadSeconds();
     const bool built = play.BuildPlayList(false);
     const double firstMs = (ThreadSeconds() - start) * 1000.0;
+    const long firstFaults = ThreadPageFaults() - faultsBefore;
     double listBytes = double(play.PlayList.capacity()) * double(sizeof(TPlayItem));
     for (const TPlayItem& item : play.PlayList)
         listBytes += double(item.Notes.BytesApart());
@@ -372,13 +384,12 @@ int PlayListChild(const char* report) {
     // from the system, advised and filled the way the build fills its list.
     start = ThreadSeconds();
     std::vector<TPlayItem> fresh;
-    fresh.reserve(play.PlayList.capacity());
-    PreferLargePages(fresh.data(), fresh.capacity() * sizeof(TPlayItem));
+    ReserveInLargePages(fresh, play.PlayList.capacity());
     fresh.resize(play.PlayList.size());
     benchmark::DoNotOptimize(fresh.data());
     const double freshMs = (ThreadSeconds() - start) * 1000.0;
     std::ofstream(report) << firstMs << " " << laterMs << " " << listBytes << " " << double(scoreKb) * 1024.0 << " "
-                          << play.PlayList.size() << " " << freshMs << std::endl;
+                          << play.PlayList.size() << " " << freshMs << " " << firstFaults << std::endl;
     // The score goes back with the process.
     std::_Exit(built && again && !play.PlayList.empty() ? 0 : 1);
 }
@@ -393,15 +404,16 @@ double Median(std::vector<double> v) {
 void BM_FirstPlayListInProcess(benchmark::State& state) {
     const std::string report = TempPath("_list.txt");
     double listBytes = 0, scoreBytes = 0, items = 0;
-    std::vector<double> later, fresh, overLater, overLaterAndFresh;
+    std::vector<double> later, fresh, overLater, overLaterAndFresh, faults;
     for (auto _ : state) {
         if (!RunThisProgram({"--list-child", report}).ok) {
             state.SkipWithError("the child did not build the play list");
             break;
         }
         std::ifstream in(report);
-        double firstMs = 0, laterMs = 0, freshMs = 0;
-        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items >> freshMs;
+        double firstMs = 0, laterMs = 0, freshMs = 0, firstFaults = 0;
+        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items >> freshMs >> firstFaults;
+        faults.push_back(firstFaults);
         state.SetIterationTime(firstMs / 1000.0);
         later.push_back(laterMs);
         fresh.push_back(freshMs);
@@ -414,6 +426,7 @@ void BM_FirstPlayListInProcess(benchmark::State& state) {
     state.counters["fresh_ms"] = Median(fresh);
     state.counters["first_over_later"] = Median(overLater);
     state.counters["first_over_later_and_fresh"] = Median(overLaterAndFresh);
+    state.counters["first_faults"] = Median(faults);
     state.counters["list_mb"] = listBytes / 1e6;
     state.counters["score_mb"] = scoreBytes / 1e6;
     state.counters["list_over_score"] = scoreBytes > 0 ? listBytes / scoreBytes : 0.0;
