@@ -32,18 +32,32 @@ void ShowSavedPage(int page) {
         frmMainTQ->CurPage = page;
 }
 
+std::size_t CellsHoldingAnything(const TPage& page) {
+    std::size_t cells = 0;
+    for (const TCellRow& row : page)
+        for (const TCell& cell : row)
+            cells += IsEmptyCell(cell) ? 0 : 1;
+    return cells;
+}
+
 // About the items a build of the score makes: one a cell that holds
 // anything, in every page of either layer. A list grown item by item from
 // nothing copies itself again and again as it doubles, into memory fresh
-// each time; this is its first size instead.
+// each time; this is its first size instead. The cells are counted on at
+// most 16 pages of a layer, spread evenly through it: reading every cell of
+// a long score takes about a tenth of a whole build.
 std::size_t EstimatedPlayItems(const TMainScore& s) {
-    std::size_t cells = 0;
-    for (const TLayer& layer : s.PageSets)
-        for (const TPage& page : layer)
-            for (const TCellRow& row : page)
-                for (const TCell& cell : row)
-                    cells += IsEmptyCell(cell) ? 0 : 1;
-    return cells + 64;
+    constexpr std::size_t kCountedPages = 16;
+    std::size_t items = 64;
+    for (const TLayer& layer : s.PageSets) {
+        const std::size_t step = (layer.size() + kCountedPages - 1) / kCountedPages;
+        std::size_t cells = 0, counted = 0;
+        for (std::size_t p = 0; p < layer.size(); p += step, ++counted)
+            cells += CellsHoldingAnything(layer[p]);
+        if (counted > 0)
+            items += cells * layer.size() / counted;
+    }
+    return items;
 }
 
 } // namespace
@@ -259,14 +273,10 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     // 5. Fresh build state. A list that has held a build keeps its memory for
     // the next one.
     PlayList.clear();
-    if (PlayList.capacity() == 0) {
-        // Fresh memory in large pages, whether the heap grows for it or it is
-        // mapped on its own.
-        TLargePageHeap heap;
-        PlayList.reserve(LargePageItems(EstimatedPlayItems(s), sizeof(TPlayItem)));
-        heap.Follow();
-        PreferLargePages(PlayList.data(), PlayList.capacity() * sizeof(TPlayItem));
-    }
+    // Fresh memory in whole large pages, whether the heap grows for it or it
+    // is mapped on its own.
+    if (PlayList.capacity() == 0)
+        ReserveInLargePages(PlayList, EstimatedPlayItems(s));
     KeyRecs.clear();
     NextKeyIndex = 0;
     // The key of an earlier build (a Jianpu score played or exported before)

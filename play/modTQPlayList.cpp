@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 int NoteCount(const TPlayItem& item) {
     int n = 0;
@@ -105,17 +106,17 @@ void AppendNote(TPlayItem& item, const TPNote& note) {
         return;
     item.Notes[n] = note;
     if (n + 1 < kPlayNoteSlots)
-        item.Notes[n + 1].Pitch = -1;
+        item.Notes.MarkFree(n + 1);
 }
 
 void MergeNotes(TPlayItem& dest, const TPlayItem& src) {
     int f = 0;
-    while (f < kPlayNoteSlots - 1 && dest.Notes[f].Pitch != -1)
+    while (f < kPlayNoteSlots - 1 && std::as_const(dest.Notes)[f].Pitch != -1)
         ++f;
     if (f == kPlayNoteSlots - 1)
         return; // no free slot among 0..30
     for (int j = 0; f + j < kPlayNoteSlots && j < kPlayNoteSlots; ++j) {
-        dest.Notes[f + j] = src.Notes[j];
+        dest.Notes.Set(f + j, src.Notes[j]);
         if (src.Notes[j].Pitch == -1)
             break;
     }

@@ -48,9 +48,14 @@ inline constexpr int kPlayNoteSlots = 32;
 // memory 32 slots an item would, and the first list of a process, which the
 // system must hand fresh memory for, is built in little more time than a
 // later one. Copies are deep; equality compares all 32 slots.
+//
+// Four slots are held: of the steps of 120 real songs (MIDI files of three
+// sources, imported), 69 % sound at most one note, 92 % at most four and
+// 98.4 % at most eight. So their lists take 117 bytes a step, against 141
+// with eight slots held (88 bytes an item and more blocks, against 136).
 class TNoteSlots {
 public:
-    static constexpr int kHeld = 8; // slots held in the item itself
+    static constexpr int kHeld = 4; // slots held in the item itself
     TNoteSlots() = default;
     TNoteSlots(const TNoteSlots& o) : held_(o.held_), more_(o.more_ ? Copy(*o.more_) : nullptr) {}
     TNoteSlots(TNoteSlots&&) noexcept = default;
@@ -73,6 +78,18 @@ public:
         if (i < kHeld)
             return held_[static_cast<std::size_t>(i)];
         return more_ ? (*more_)[Index(i)] : kFreeSlot;
+    }
+    // Writes slot i. A free slot past the held ones reads so while their
+    // block is not made: writing one makes no block.
+    void Set(int i, const TPNote& note) {
+        if (i >= kHeld && !more_ && note == kFreeSlot)
+            return;
+        (*this)[i] = note;
+    }
+    // Slot i reads as free (Pitch -1), its other fields kept.
+    void MarkFree(int i) {
+        if (i < kHeld || more_)
+            (*this)[i].Pitch = -1;
     }
     // The bytes held outside the item (the block of the later slots).
     std::size_t BytesApart() const { return more_ ? sizeof(TMore) : 0; }
@@ -135,7 +152,7 @@ struct TPlayItem {
     uint32_t Micros = 0;
     bool operator==(const TPlayItem&) const = default;
 };
-static_assert(sizeof(void*) != 8 || sizeof(TPlayItem) == 136, "a play item is 136 bytes: keep it small");
+static_assert(sizeof(void*) != 8 || sizeof(TPlayItem) == 88, "a play item is 88 bytes: keep it small");
 
 // Notes before the first Pitch -1 (at most 32).
 int NoteCount(const TPlayItem& item);

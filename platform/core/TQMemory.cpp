@@ -1,6 +1,8 @@
 #include "platform/core/TQMemory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -82,3 +84,50 @@ void TLargePageHeap::Follow() {
     advised_ = end;
 #endif
 }
+
+namespace {
+// A block from the heap starts this far past the start of its free memory;
+// one of n bytes takes n and kBlockOverhead of it, rounded up to 16 bytes.
+constexpr std::uintptr_t kBlockHeader = 2 * sizeof(std::size_t);
+constexpr std::uintptr_t kBlockOverhead = sizeof(std::size_t);
+} // namespace
+
+TLargePageBlock::TLargePageBlock(std::size_t bytes) {
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    if (bytes < kLargePageBytes)
+        return;
+    // The heap's free memory at its end: a block from it starts at `first`.
+    // The heap has written the start of that memory; a block made there
+    // writes just past its own end where the free memory then starts.
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const std::uintptr_t top = ::mallinfo2().keepcost;
+    if (end == static_cast<std::uintptr_t>(-1) || top < kBlockHeader || top > end)
+        return;
+    const std::uintptr_t first = end - top + kBlockHeader;
+    std::uintptr_t written = first;
+    if (top < bytes + 2 * kLargePage + kPage) {
+        // Too little: the heap grows now, for a block a page larger than its
+        // free memory, which it marks just past its old end, before the
+        // advice (a page touched there is laid 4 KB at a time). The old end
+        // mostly lies in the large page the heap has written already.
+        void* grow = std::malloc(top + kPage);
+        const auto at = reinterpret_cast<std::uintptr_t>(grow);
+        const bool grew = at == first && reinterpret_cast<std::uintptr_t>(::sbrk(0)) > end;
+        std::free(grow);
+        if (!grew)
+            return; // the block comes from memory the heap holds elsewhere
+        written = first + top + kPage + kBlockHeader;
+    }
+    heap_.Follow();
+    // The block starts on the first boundary past every page written; the
+    // room before it is set aside until the block is made, and free for
+    // other blocks then.
+    const std::uintptr_t start = (std::max(first + kPage, written) + kLargePage - 1) & ~(kLargePage - 1);
+    ::madvise(reinterpret_cast<void*>(start), (bytes + kLargePage - 1) & ~(kLargePage - 1), MADV_HUGEPAGE);
+    spacer_ = std::malloc(start - first - kBlockOverhead);
+#else
+    (void)bytes;
+#endif
+}
+
+TLargePageBlock::~TLargePageBlock() { std::free(spacer_); }

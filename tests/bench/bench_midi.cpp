@@ -12,19 +12,22 @@
 // BM_FirstPlayListInProcess builds the play list of the 200-page score for
 // the first time in a new process of this program (bench_midi --list-child
 // OUT), as the user's first Play or export does, then again; its time is the
-// first build's CPU time, and its counters the first build over the later one
-// and the list's memory over the score's. What the first build pays once is
-// its list's memory, fresh from the system (6.3 MB of large pages, which the
-// system clears before it hands them over; 17 MB while every item held its
-// 32 note slots): the child then times taking and filling a block of that
-// size the same way, its floor. On this machine a fresh block costs from 0.5
-// to 7 ms a MB of CPU, the more the busier the machine, against 12 ms for a
-// whole later build; beside the later build and the floor together the first
-// build stands at about 1 time.
+// first build's CPU time, and its counters the first build over the later one,
+// the pages the first build touched fresh (first_faults) and the list's memory
+// over the score's. What the first build pays once is its list's memory,
+// fresh from the system (4.2 MB: two large pages, which the system clears
+// before it hands them over; 6.3 MB while an item held 8 note slots, 17 MB
+// while it held all 32): the child then times taking and filling a block of
+// that size the same way, its floor. The list lies in whole large pages from
+// a large page's boundary: while it shared its first and last large page with
+// other memory, it filled them 4 KB at a time, some 200 to 450 faults a first
+// build, 4 to 5 ms on this machine, and the first build took 1.8 to 2.3 times
+// a later one. A fresh large page costs from 0.1 to several ms here, the more
+// the busier the machine, against 11 ms for a whole later build.
 //
 // goal: BM_FirstImportInProcess/iterations:1 <= 100 ms
 // goal: BM_RefuseSilenceOfHours <= 1 x BM_ImportSixThousandNotes
-// The first build fills the list's memory fresh: 6.3 MB for the 36,000 items
+// The first build fills the list's memory fresh: 4.2 MB for the 36,000 items
 // of the 200-page score, which the later builds find ready.
 // The export builds the play list and encodes it before it writes; on a quiet
 // disk the write alone takes under a millisecond, so the export stands at about
@@ -32,12 +35,14 @@
 // goal: BM_SaveMIDIFileTwoHundredPages <= 80 x Floor_WriteLikeTheExport
 // goal not met yet: BM_SaveMIDIFileTwoHundredPages <= 6 x Floor_WriteLikeTheExport
 // goal: BM_SaveMIDIFileTwoHundredPages <= 20 ms
-// goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 5
+// The first build stands at 1.05 to 1.25 times a later one (medians of three
+// children at a load of 5 to 13), and all but a dozen of its pages are large.
+// goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 1.5
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later_and_fresh <= 1.5
-// goal not met yet: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 1.5
-// The list of the 200-page score takes about a quarter of the score's memory
-// (0.27; 0.71 while every item held its 32 note slots).
-// goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 0.4
+// goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_faults <= 64
+// The list of the 200-page score takes under a fifth of the score's memory
+// (0.18; 0.27 while an item held 8 note slots, 0.71 while it held all 32).
+// goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 0.25
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +55,7 @@
 #include <memory>
 #include <string>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -276,7 +282,7 @@ void BM_BuildTwoHundredPageList(benchmark::State& state) {
     frmPlay = &play;
     play.PlayWest = true;
     // The first build of a play state lays its list in fresh memory (36,000
-    // items of 136 bytes); the figure is a build after it.
+    // items of 88 bytes); the figure is a build after it.
     play.BuildPlayList(false);
     for (auto _ : state)
         benchmark::DoNotOptimize(play.BuildPlayList(false));
@@ -348,9 +354,18 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The pages this thread has touched for the first time so far (each a fault
+// the system serves by clearing a page for it).
+long ThreadPageFaults() {
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return use.ru_minflt;
+}
+
 // In a new process: the 200-page score, its play list built twice. Writes the
 // CPU time of each build (ms), the bytes the list holds and the bytes the
-// score took (what the process held more after making it) to `report`.
+// score took (what the process held more after making it), the items, the
+// floor's time (ms) and the page faults of the first build to `report`.
 int PlayListChild(const char* report) {
     const long beforeKb = tqtest::StatusKb("VmRSS:");
     TScoreFixture fx(48, 26, 200);
@@ -359,9 +374,11 @@ int PlayListChild(const char* report) {
     TPlayState play;
     frmPlay = &play;
     play.PlayWest = true;
+    const long faultsBefore = ThreadPageFaults();
     double start = ThreadSeconds();
     const bool built = play.BuildPlayList(false);
     const double firstMs = (ThreadSeconds() - start) * 1000.0;
+    const long firstFaults = ThreadPageFaults() - faultsBefore;
     double listBytes = double(play.PlayList.capacity()) * double(sizeof(TPlayItem));
     for (const TPlayItem& item : play.PlayList)
         listBytes += double(item.Notes.BytesApart());
@@ -372,13 +389,12 @@ int PlayListChild(const char* report) {
     // from the system, advised and filled the way the build fills its list.
     start = ThreadSeconds();
     std::vector<TPlayItem> fresh;
-    fresh.reserve(play.PlayList.capacity());
-    PreferLargePages(fresh.data(), fresh.capacity() * sizeof(TPlayItem));
+    ReserveInLargePages(fresh, play.PlayList.capacity());
     fresh.resize(play.PlayList.size());
     benchmark::DoNotOptimize(fresh.data());
     const double freshMs = (ThreadSeconds() - start) * 1000.0;
     std::ofstream(report) << firstMs << " " << laterMs << " " << listBytes << " " << double(scoreKb) * 1024.0 << " "
-                          << play.PlayList.size() << " " << freshMs << std::endl;
+                          << play.PlayList.size() << " " << freshMs << " " << firstFaults << std::endl;
     // The score goes back with the process.
     std::_Exit(built && again && !play.PlayList.empty() ? 0 : 1);
 }
@@ -393,15 +409,16 @@ double Median(std::vector<double> v) {
 void BM_FirstPlayListInProcess(benchmark::State& state) {
     const std::string report = TempPath("_list.txt");
     double listBytes = 0, scoreBytes = 0, items = 0;
-    std::vector<double> later, fresh, overLater, overLaterAndFresh;
+    std::vector<double> later, fresh, overLater, overLaterAndFresh, faults;
     for (auto _ : state) {
         if (!RunThisProgram({"--list-child", report}).ok) {
             state.SkipWithError("the child did not build the play list");
             break;
         }
         std::ifstream in(report);
-        double firstMs = 0, laterMs = 0, freshMs = 0;
-        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items >> freshMs;
+        double firstMs = 0, laterMs = 0, freshMs = 0, firstFaults = 0;
+        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items >> freshMs >> firstFaults;
+        faults.push_back(firstFaults);
         state.SetIterationTime(firstMs / 1000.0);
         later.push_back(laterMs);
         fresh.push_back(freshMs);
@@ -414,6 +431,7 @@ void BM_FirstPlayListInProcess(benchmark::State& state) {
     state.counters["fresh_ms"] = Median(fresh);
     state.counters["first_over_later"] = Median(overLater);
     state.counters["first_over_later_and_fresh"] = Median(overLaterAndFresh);
+    state.counters["first_faults"] = Median(faults);
     state.counters["list_mb"] = listBytes / 1e6;
     state.counters["score_mb"] = scoreBytes / 1e6;
     state.counters["list_over_score"] = scoreBytes > 0 ? listBytes / scoreBytes : 0.0;

@@ -153,12 +153,13 @@ class PlayWholePathBuildTest : public ::testing::Test {
 // ---------------------------------------------------------------- chords
 
 // A step sounds every note of its chord however many it holds: the first few
-// slots of a step are kept apart from the rest, and a chord of 7, 8, 9 or 12
-// notes crosses that boundary at each of its ends. The chord, a single note
-// and the chord again play and export every key at its onset.
+// slots of a step are kept apart from the rest, and chords of 3, 4 and 5 notes
+// (and of 7, 8 and 9, where more slots were kept once) lie on either side of
+// that boundary; 12 notes go well past it. The chord, a single note and the
+// chord again play and export every key at its onset.
 TEST_F(PlayWholePathBuildTest, AChordOfManyNotesSoundsEveryNote) {
     const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79}; // C4 up by steps
-    for (int notes : {7, 8, 9, 12}) {
+    for (int notes : {3, 4, 5, 7, 8, 9, 12}) {
         SCOPED_TRACE(notes);
         std::string chord = "W:3@6";
         for (int k = 1; k < notes; ++k)
@@ -188,6 +189,55 @@ TEST_F(PlayWholePathBuildTest, AChordOfManyNotesSoundsEveryNote) {
             return std::tie(a.tick, a.key) < std::tie(b.tick, b.key);
         };
         std::sort(file.begin(), file.end(), byTickAndKey);
+        EXPECT_EQ(file, wantFile);
+    }
+}
+
+// The staves of a system sound as one step: the bass's chord joins the
+// treble's in the step's slots, before, at and past the slots a step keeps
+// apart from the rest. Every key of both chords plays and is exported at its
+// onset, a quarter long, and so do the single notes after them.
+TEST_F(PlayWholePathBuildTest, ChordsOfTheStavesOfASystemSoundInOneStep) {
+    const int treble[] = {60, 62, 64, 65, 67}; // C4 up by steps
+    const int bass[] = {48, 50, 52, 53, 55};   // C3 up by steps
+    const struct {
+        int up, down; // notes of the treble's chord and of the bass's
+    } cases[] = {{2, 2}, {4, 1}, {1, 4}, {3, 3}, {5, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.up) + " over " + std::to_string(c.down));
+        const auto chord = [](const char* head, int notes) {
+            std::string text = head;
+            for (int k = 1; k < notes; ++k)
+                text += "+1";
+            return text;
+        };
+        TScoreFixture fx(20, 6);
+        TypeRows(fx, std::vector<std::pair<int, std::string>>{
+                         {1, "&G{mark=54191118,jEnd=3} T:2/4 " + chord("W:3@6", c.up) + " W:3@6 |"},
+                         {3, "&F T:2/4 " + chord("W:3@1", c.down) + " W:3@1 |"}});
+        std::vector<TSound> want;
+        for (int k = 0; k < c.down; ++k)
+            want.push_back({0, bass[k], Q});
+        for (int k = 0; k < c.up; ++k)
+            want.push_back({0, treble[k], Q});
+        want.push_back({Q, bass[0], Q});
+        want.push_back({Q, treble[0], Q});
+        auto heard = Build(true);
+        std::sort(heard.begin(), heard.end(),
+                  [](const TSound& a, const TSound& b) { return std::tie(a.at, a.key) < std::tie(b.at, b.key); });
+        EXPECT_EQ(heard, want);
+
+        const std::string path = (dir_ / "system.mid").string();
+        ASSERT_TRUE(SaveMIDIFile(path));
+        int division = 0;
+        auto file = ReadWithMido(path, &division);
+        ASSERT_GT(division, 0);
+        std::sort(file.begin(), file.end(), [](const TFileNote& a, const TFileNote& b) {
+            return std::tie(a.tick, a.key) < std::tie(b.tick, b.key);
+        });
+        std::vector<TFileNote> wantFile;
+        for (const TSound& n : want)
+            wantFile.push_back({n.at / Q * division, n.key});
         EXPECT_EQ(file, wantFile);
     }
 }
