@@ -115,6 +115,21 @@ TfrmPref::TfrmPref(TPrefParts& parts, QWidget* parent) : QDialog(parent), parts_
     pagPref = new QTabWidget(this);
     outer->addWidget(pagPref);
 
+    BuildAppearanceTab();
+    BuildFontImageTab();
+    BuildPrintingTab();
+    BuildColourTab();
+    BuildButtons(outer);
+
+    // FormCreate: preset 0, applied
+    cbxPaperSize->setCurrentIndex(0);
+    rbtPortrait->setChecked(true);
+    rbtInches->setChecked(true);
+    cbxPaperSizeChange();
+}
+
+// The Appearance tab: cell size, margins and paper.
+void TfrmPref::BuildAppearanceTab() {
     // Appearance
     auto* appearance = new QWidget;
     SetTag(appearance, 2001);
@@ -186,7 +201,10 @@ TfrmPref::TfrmPref(TPrefParts& parts, QWidget* parent) : QDialog(parent), parts_
     connect(rbtLandscape, &QRadioButton::clicked, this, [this] { rgbPaperOriClick(); });
     connect(rbtInches, &QRadioButton::clicked, this, [this] { rgbUnitClick(); });
     connect(rbtMillimetres, &QRadioButton::clicked, this, [this] { rgbUnitClick(); });
+}
 
+// The Font/Image tab: the three fonts, the language and copied images.
+void TfrmPref::BuildFontImageTab() {
     // Font/Image
     auto* fonts = new QWidget;
     SetTag(fonts, 2009);
@@ -226,7 +244,10 @@ TfrmPref::TfrmPref(TPrefParts& parts, QWidget* parent) : QDialog(parent), parts_
     connect(btnNoteFont, &QPushButton::clicked, this, [this] { btnNoteFontClick(); });
     connect(btnEnglishFont, &QPushButton::clicked, this, [this] { btnEnglishFontClick(); });
     connect(btnChineseFont, &QPushButton::clicked, this, [this] { btnChineseFontClick(); });
+}
 
+// The Printing tab: print size, footer, folders and recent files.
+void TfrmPref::BuildPrintingTab() {
     // Printing
     auto* printing = new QWidget;
     SetTag(printing, 2002);
@@ -257,7 +278,10 @@ TfrmPref::TfrmPref(TPrefParts& parts, QWidget* parent) : QDialog(parent), parts_
     pl->addWidget(chkLoadPreFile, 6, 0, 1, 2);
     connect(btnFileDir, &QPushButton::clicked, this, [this] { btnFileDirClick(); });
     connect(btnImageDir, &QPushButton::clicked, this, [this] { btnImageDirClick(); });
+}
 
+// The Color tab: grid, swatches and their reset.
+void TfrmPref::BuildColourTab() {
     // Color
     auto* colours = new QWidget;
     SetTag(colours, 2050);
@@ -294,7 +318,10 @@ TfrmPref::TfrmPref(TPrefParts& parts, QWidget* parent) : QDialog(parent), parts_
     SetTag(btnResetColor, 2058);
     col->addWidget(btnResetColor, 8, 1);
     connect(btnResetColor, &QPushButton::clicked, this, [this] { btnResetColorClick(); });
+}
 
+// Reset, OK and Cancel under the tabs.
+void TfrmPref::BuildButtons(QVBoxLayout* outer) {
     auto* bottom = new QHBoxLayout;
     btnReset = new QPushButton(QStringLiteral("Reset"), this);
     SetTag(btnReset, 2024);
@@ -313,12 +340,6 @@ TfrmPref::TfrmPref(TPrefParts& parts, QWidget* parent) : QDialog(parent), parts_
             accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    // FormCreate: preset 0, applied
-    cbxPaperSize->setCurrentIndex(0);
-    rbtPortrait->setChecked(true);
-    rbtInches->setChecked(true);
-    cbxPaperSizeChange();
 }
 
 int TfrmPref::CurrentUnit() const { return rbtMillimetres->isChecked() ? 1 : 0; }

@@ -18,6 +18,7 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 
 // A paper size typed in the unit shown, as inches: millimetres are rounded up
 // to hundredths of an inch (210 mm gives 8.27).
@@ -91,6 +92,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The dialog's tabs and buttons, built once by the constructor.
+    void BuildAppearanceTab();
+    void BuildFontImageTab();
+    void BuildPrintingTab();
+    void BuildColourTab();
+    void BuildButtons(QVBoxLayout* outer);
     void SetFontButton(QPushButton* button, const std::string& name, int charset, int style);
     void PickFont(QPushButton* button, int mode, int& style, int& charset, int fixedCharset);
     void ShowSwatch(int swatch);

@@ -74,31 +74,35 @@ bool IsCurveShownBySlurMode(int col, int row, const TCell& cell) {
     return true;
 }
 
-void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elliptic, int halfMode) {
-    TMainView* mv = MainView();
-    const float rowY = y; // the cell's origin
-    TCell start;
-    if (!GridCell(start, col, row) || IsShrinkCell(start))
-        return;
-    const int iEnd = start.iEnd;
-    if (iEnd <= col)
-        return;
-    if (!IsCurveShownBySlurMode(col, row, start))
-        return;
+namespace {
 
+// A curve of a connecting slur: its cell, its kind and where its points stand.
+struct TSlurCurve {
+    TDrawEngine* d;
+    const TCell& start;
+    float W;
+    float H;
+    bool threePoint;
+    int halfMode;
+    int size;
+    float x;
+    float y;
+    float xe;
+    float ye;
+    float xm;
+    float throughY;
+};
+
+// Moves the slur's start (x, y) and end xe to stand over (or under) the notes
+// it joins, clear of their octave dots and underlines; endDrop is how much
+// lower its end stands.
+void PlaceSlurOverNotes(const TCell& start, const TCell& end, bool endInGrid, int col, int row, bool threePoint,
+                        float& x, float& y, float& xe, float& endDrop) {
+    TMainView* mv = MainView();
     const float W = static_cast<float>(mv->GetCellWidth());
     const float H = static_cast<float>(mv->GetCellHeight());
-    const bool threePoint = elliptic == 0;
-    const int size = iEnd - col;
-
-    TCell end;
-    const bool endInGrid = GridCell(end, iEnd, row);
-
-    // 1, 2: the end, and the start by the kind of note.
-    float xe = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(iEnd + 1) * W +
-               0.1f * W * static_cast<float>(start.markWAdj) + 0.1f * H * start.xAdj;
+    const int iEnd = start.iEnd;
     int depth = 0;
-    float endDrop = 0.0f;
     if (!IsWestNoteCell(start)) {
         y += 0.1f * H;
     } else {
@@ -163,6 +167,132 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
         if (GridCell(upper, iEnd, upperRow) && HasUpNoteKind1(upper))
             xe += (f - 1.0f) * 1.2f * W;
     }
+}
+
+// The curve's ink as drawn from its start (x, y): its shape depends only
+// on where its points stand from its start (to half a pixel) and on the
+// start cell's curve fields.
+TInkBox SlurCurveInk(const TSlurCurve& c) {
+    TDrawEngine* d = c.d;
+    const TCell& start = c.start;
+    const float W = c.W;
+    const float H = c.H;
+    const float x = c.x, y = c.y, xe = c.xe, ye = c.ye, xm = c.xm, throughY = c.throughY;
+    const bool threePoint = c.threePoint;
+    const int halfMode = c.halfMode;
+    const int size = c.size;
+    const int reach = static_cast<int>(std::max(4.0f * H, std::fabs(xe - x) + 4.0f * W));
+    const float sx = x, sy = y, sxe = xe, sye = ye, sxm = xm, sthrough = throughY;
+    auto half = [](float v) { return std::to_string(static_cast<int>(std::lround(2.0f * v))); };
+    const std::string key = "slur|" + std::to_string(threePoint) + "|" + std::to_string(halfMode) + "|" +
+                            std::to_string(size) + "|" + half(xe - x) + "," + half(ye - y) + "|" +
+                            half(xm - x) + "," + half(throughY - y) + "|" + std::to_string(start.markType) +
+                            "|" + std::to_string(start.markHAdj) + "|" + std::to_string(start.markWAdj) + "|" +
+                            std::to_string(start.option & 0x80000u) + "|" + std::to_string(start.fontSizeR) + "|" +
+                            std::to_string(W) + "x" + std::to_string(H);
+    return MeasureInk(key, reach, [&](float px, float py) {
+        const float dx = px - sx, dy = py - sy;
+        float cex = sxe + dx, cey = sye + dy;
+        if (threePoint)
+            DrawCrescentThrough3Points(d, sx + dx, sy + dy, cex, cey, sxm + dx, sthrough + dy, size, 0, false);
+        else
+            DrawSlurCrescent(d, sx + dx, sy + dy, cex, cey, size, start, halfMode, 0);
+    });
+}
+
+// A curve over notes with octave dots above them keeps clear of every dot
+// under it, not only those of its ends: measured as drawn, it is raised
+// until its lowest ink stands a gap above each dot.
+void LiftSlurOverUpperDots(TSlurCurve& c, int col, int iEnd, int row, float rowY) {
+    const std::vector<TInkBox> dots = UpperDotsUnder(c.d, col, iEnd, row, rowY);
+    if (dots.empty())
+        return;
+    const float sx = c.x, sy = c.y;
+    const TInkBox curve = SlurCurveInk(c);
+    const float gap = std::max(2.0f, 0.05f * c.H);
+    float lift = 0.0f;
+    for (const TInkBox& dot : dots)
+        for (int i = 0; i < static_cast<int>(curve.colBottom.size()); ++i) {
+            const float cxp = sx + curve.left + static_cast<float>(i);
+            if (cxp < dot.left - 1.0f || cxp > dot.right + 1.0f || curve.colTop[i] > curve.colBottom[i])
+                continue;
+            lift = std::max(lift, sy + curve.colBottom[i] + gap - dot.top);
+        }
+    c.y -= lift;
+    c.ye -= lift;
+    c.throughY -= lift;
+}
+
+// The number of a tuplet curve, between its ends (x and ex), over the curve
+// where one is drawn.
+void DrawSlurTupletNumber(const TSlurCurve& c, int col, int row, float ex, bool below, bool drawCurve) {
+    TDrawEngine* d = c.d;
+    const float W = c.W;
+    const float H = c.H;
+    const float x = c.x;
+    const float y = c.y;
+    const int iEnd = c.start.iEnd;
+    const int n = CountNotesForCurve(col, row, iEnd, CurLayer);
+    if (n <= 0)
+        return;
+    const float nx = (x + ex) / 2.0f - 0.17f * W;
+    float ny = below ? y - 0.6f * H : y - (0.2f + 0.04f * static_cast<float>(iEnd - col - 2)) * H;
+    bool clearOfCurve = false;
+    if (drawCurve && !MeasuringInk()) {
+        // Over the curve, not on it: its ink a gap above the curve's
+        // top where it stands.
+        const TInkBox curve = SlurCurveInk(c);
+        const int reach = static_cast<int>(4.0f * H);
+        const TInkBox number = MeasureInk("tupletnumber|" + std::to_string(n) + "|" + std::to_string(W) + "x" +
+                                              std::to_string(H),
+                                          reach, [&](float px, float py) { DrawTupletNumber(d, px, py, n, false); });
+        if (!curve.empty && !number.empty) {
+            float top = 1.0e9f;
+            for (int i = 0; i < static_cast<int>(curve.colTop.size()); ++i) {
+                const float cx = x + curve.left + static_cast<float>(i);
+                if (cx >= nx + number.left - 1.0f && cx <= nx + number.right + 1.0f &&
+                    curve.colTop[i] <= curve.colBottom[i])
+                    top = std::min(top, y + curve.colTop[i]);
+            }
+            if (top < 1.0e9f) {
+                ny = std::min(ny, top - std::max(2.0f, 0.05f * H) - number.bottom);
+                clearOfCurve = true;
+            }
+        }
+    }
+    DrawTupletNumber(d, nx, ny, n, !clearOfCurve);
+}
+
+} // namespace
+
+void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elliptic, int halfMode) {
+    TMainView* mv = MainView();
+    const float rowY = y; // the cell's origin
+    TCell start;
+    if (!GridCell(start, col, row) || IsShrinkCell(start))
+        return;
+    const int iEnd = start.iEnd;
+    if (iEnd <= col)
+        return;
+    if (!IsCurveShownBySlurMode(col, row, start))
+        return;
+
+    const float W = static_cast<float>(mv->GetCellWidth());
+    const float H = static_cast<float>(mv->GetCellHeight());
+    const bool threePoint = elliptic == 0;
+    const int size = iEnd - col;
+
+    TCell end;
+    const bool endInGrid = GridCell(end, iEnd, row);
+
+    // 1, 2: the end, and the start by the kind of note.
+    float xe = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(iEnd + 1) * W +
+               0.1f * W * static_cast<float>(start.markWAdj) + 0.1f * H * start.xAdj;
+    float endDrop = 0.0f;
+    PlaceSlurOverNotes(start, end, endInGrid, col, row, threePoint, x, y, xe, endDrop);
+    const bool below = (start.option & 0x80000u) != 0;
+    const bool jianpu = IsJianpuSound(start);
+    const bool vertical = IsVerticalCell(start);
 
     // 5: shape.
     const float q = W > 0.0f ? std::min(3.0f, 0.25f * (xe - x) / W) : 0.0f;
@@ -211,51 +341,13 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
         drawCurve = false; // a tuplet below the notes shows only its number
     }
 
-    // The curve's ink as drawn from its start (x, y): its shape depends only
-    // on where its points stand from its start (to half a pixel) and on the
-    // start cell's curve fields.
-    auto curveInk = [&]() {
-        const int reach = static_cast<int>(std::max(4.0f * H, std::fabs(xe - x) + 4.0f * W));
-        const float sx = x, sy = y, sxe = xe, sye = ye, sxm = xm, sthrough = throughY;
-        auto half = [](float v) { return std::to_string(static_cast<int>(std::lround(2.0f * v))); };
-        const std::string key = "slur|" + std::to_string(threePoint) + "|" + std::to_string(halfMode) + "|" +
-                                std::to_string(size) + "|" + half(xe - x) + "," + half(ye - y) + "|" +
-                                half(xm - x) + "," + half(throughY - y) + "|" + std::to_string(start.markType) +
-                                "|" + std::to_string(start.markHAdj) + "|" + std::to_string(start.markWAdj) + "|" +
-                                std::to_string(start.option & 0x80000u) + "|" + std::to_string(start.fontSizeR) + "|" +
-                                std::to_string(W) + "x" + std::to_string(H);
-        return MeasureInk(key, reach, [&](float px, float py) {
-            const float dx = px - sx, dy = py - sy;
-            float cex = sxe + dx, cey = sye + dy;
-            if (threePoint)
-                DrawCrescentThrough3Points(d, sx + dx, sy + dy, cex, cey, sxm + dx, sthrough + dy, size, 0, false);
-            else
-                DrawSlurCrescent(d, sx + dx, sy + dy, cex, cey, size, start, halfMode, 0);
-        });
-    };
-
-    // A curve over notes with octave dots above them keeps clear of every dot
-    // under it, not only those of its ends: measured as drawn, it is raised
-    // until its lowest ink stands a gap above each dot.
-    if (drawCurve && !below && jianpu && !vertical && !MeasuringInk()) {
-        const std::vector<TInkBox> dots = UpperDotsUnder(d, col, iEnd, row, rowY);
-        if (!dots.empty()) {
-            const float sx = x, sy = y;
-            const TInkBox curve = curveInk();
-            const float gap = std::max(2.0f, 0.05f * H);
-            float lift = 0.0f;
-            for (const TInkBox& dot : dots)
-                for (int i = 0; i < static_cast<int>(curve.colBottom.size()); ++i) {
-                    const float cxp = sx + curve.left + static_cast<float>(i);
-                    if (cxp < dot.left - 1.0f || cxp > dot.right + 1.0f || curve.colTop[i] > curve.colBottom[i])
-                        continue;
-                    lift = std::max(lift, sy + curve.colBottom[i] + gap - dot.top);
-                }
-            y -= lift;
-            ye -= lift;
-            throughY -= lift;
-        }
-    }
+    TSlurCurve c{d, start, W, H, threePoint, halfMode, size, x, y, xe, ye, xm, throughY};
+    if (drawCurve && !below && jianpu && !vertical && !MeasuringInk())
+        LiftSlurOverUpperDots(c, col, iEnd, row, rowY);
+    x = c.x;
+    y = c.y;
+    ye = c.ye;
+    throughY = c.throughY;
 
     // 10, 11.
     float ex = xe, ey = ye;
@@ -272,35 +364,6 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
     SetPenWidthScaled(0.027f);
 
     // 12.
-    if (tuplet) {
-        const int n = CountNotesForCurve(col, row, iEnd, CurLayer);
-        if (n > 0) {
-            const float nx = (x + ex) / 2.0f - 0.17f * W;
-            float ny = below ? y - 0.6f * H : y - (0.2f + 0.04f * static_cast<float>(iEnd - col - 2)) * H;
-            bool clearOfCurve = false;
-            if (drawCurve && !MeasuringInk()) {
-                // Over the curve, not on it: its ink a gap above the curve's
-                // top where it stands.
-                const TInkBox curve = curveInk();
-                const int reach = static_cast<int>(4.0f * H);
-                const TInkBox number = MeasureInk("tupletnumber|" + std::to_string(n) + "|" + std::to_string(W) + "x" +
-                                                      std::to_string(H),
-                                                  reach, [&](float px, float py) { DrawTupletNumber(d, px, py, n, false); });
-                if (!curve.empty && !number.empty) {
-                    float top = 1.0e9f;
-                    for (int i = 0; i < static_cast<int>(curve.colTop.size()); ++i) {
-                        const float cx = x + curve.left + static_cast<float>(i);
-                        if (cx >= nx + number.left - 1.0f && cx <= nx + number.right + 1.0f &&
-                            curve.colTop[i] <= curve.colBottom[i])
-                            top = std::min(top, y + curve.colTop[i]);
-                    }
-                    if (top < 1.0e9f) {
-                        ny = std::min(ny, top - std::max(2.0f, 0.05f * H) - number.bottom);
-                        clearOfCurve = true;
-                    }
-                }
-            }
-            DrawTupletNumber(d, nx, ny, n, !clearOfCurve);
-        }
-    }
+    if (tuplet)
+        DrawSlurTupletNumber(c, col, row, ex, below, drawCurve);
 }

@@ -246,6 +246,23 @@ TfrmBook::TfrmBook(QWidget* parent) : QWidget(parent, Qt::Window) {
     all->addWidget(grdBookMain, 1);
     all->addLayout(entries);
 
+    ConnectControls();
+
+    // The file choosers; tests replace them.
+    SetDefaultChoosers();
+
+    const TMainSettings* s = MainSettings();
+    History = std::make_unique<THistory>(s ? s->HistoryFileNo : 6, "TQBookHistory");
+    History->OnChanged = [this] { ShowHistory(); };
+    ShowHistory();
+    SetBookModified(false);
+    ResetDialogFolders();
+    FillGrid(0, 1);
+    btnSaveBookAs->setEnabled(false);
+}
+
+// The buttons', title's and grid's handlers.
+void TfrmBook::ConnectControls() {
     connect(btnNewBook, &QPushButton::clicked, this, [this] { btnNewBookClick(); });
     connect(btnOpenBook, &QToolButton::clicked, this, [this] { btnOpenBookClick(); });
     connect(btnSaveBook, &QPushButton::clicked, this, [this] { btnSaveBookClick(); });
@@ -261,8 +278,10 @@ TfrmBook::TfrmBook(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(btnAddTitlePage, &QPushButton::clicked, this, [this] { btnAddTitlePageClick(); });
     connect(edtBookTitle, &QLineEdit::textEdited, this, [this] { SetBookModified(true); });
     connect(grdBookMain, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { grdBookMainDblClick(r + 1, c); });
+}
 
-    // The file choosers; tests replace them.
+// The file and title choosers and the printer the window asks by default.
+void TfrmBook::SetDefaultChoosers() {
     const auto openOne = [this](int tag, bool save) {
         return [this, tag, save](const std::string& start) {
             QFileDialog d(this, Q(Text(tag)), Q(start));
@@ -305,15 +324,6 @@ TfrmBook::TfrmBook(QWidget* parent) : QWidget(parent, Qt::Window) {
         return text;
     };
     MakePrintSink = []() -> std::unique_ptr<TPrintSink> { return std::make_unique<TQPrinterSink>(MainPrinter()); };
-
-    const TMainSettings* s = MainSettings();
-    History = std::make_unique<THistory>(s ? s->HistoryFileNo : 6, "TQBookHistory");
-    History->OnChanged = [this] { ShowHistory(); };
-    ShowHistory();
-    SetBookModified(false);
-    ResetDialogFolders();
-    FillGrid(0, 1);
-    btnSaveBookAs->setEnabled(false);
 }
 
 TfrmBook::~TfrmBook() = default;

@@ -131,6 +131,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps: the handlers, and the default choosers.
+    void ConnectControls();
+    void SetDefaultChoosers();
     void ShowHistory();
     TfrmPrintBook* printBook_ = nullptr;
     QPoint pressPos_;

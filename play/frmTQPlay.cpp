@@ -97,6 +97,23 @@ TfrmPlay::TfrmPlay(QWidget* parent) : QWidget(parent, Qt::Tool) {
     outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(pagPlay);
 
+    BuildBasicTab();
+    BuildAdvancedTab();
+    ConnectControls();
+
+    // FormCreate
+    Playing = 0;
+    PlayList.clear();
+    KeyRecs.clear();
+    cbxPlayRule->setCurrentIndex(prAllStaffs);
+    rbtJianpu->setChecked(true);
+    cbxSoundEffect->setCurrentIndex(0);
+    cbxSoundEffectChange();
+    ReadControls();
+}
+
+// The Basic tab: the play buttons, notation, rule, instrument, speed and switches.
+void TfrmPlay::BuildBasicTab() {
     // --- Basic ---
     auto* g = new QGridLayout(shtMain);
     btnPlay = Named(new QPushButton(QStringLiteral("Play"), shtMain), "btnPlay", 3208);
@@ -150,7 +167,10 @@ TfrmPlay::TfrmPlay(QWidget* parent) : QWidget(parent, Qt::Tool) {
     for (QCheckBox* c : {chkIgnoreSpeed, chkIgnorePad, chkIgnoreDyn, chkShowPlay})
         g->addWidget(c, row++, 0, 1, 3);
     g->addWidget(chkEchoOn, row, 0, 1, 3);
+}
 
+// The Advanced tab: rate and volume adjustments and the play duration.
+void TfrmPlay::BuildAdvancedTab() {
     // --- Advanced ---
     auto* a = new QGridLayout(shtAdj);
     auto applyButton = [this](const char* name) {
@@ -186,7 +206,10 @@ TfrmPlay::TfrmPlay(QWidget* parent) : QWidget(parent, Qt::Tool) {
     a->addWidget(btnPlayDur, 4, 2);
     cbxShowRed = Named(new QCheckBox(QStringLiteral("Show Change in Red"), shtAdj), "cbxShowRed", 3260);
     a->addWidget(cbxShowRed, 5, 0, 1, 3);
+}
 
+// The controls' handlers; each control keeps its own member of the play state.
+void TfrmPlay::ConnectControls() {
     // --- handlers ---
     connect(btnPlay, &QPushButton::clicked, this, [this] { btnPlayClick(); });
     connect(btnPlayList, &QPushButton::clicked, this, [this] { btnPlayListClick(); });
@@ -221,16 +244,6 @@ TfrmPlay::TfrmPlay(QWidget* parent) : QWidget(parent, Qt::Tool) {
     connect(spnCredAdj, &QSpinBox::valueChanged, this, [this](int v) { CredAdj = v; });
     connect(cbxPlayDur, &QComboBox::currentIndexChanged, this, [this](int i) { PlayDurIndex = i; });
     connect(spnPlayDot, &QSpinBox::valueChanged, this, [this](int v) { PlayDot = v; });
-
-    // FormCreate
-    Playing = 0;
-    PlayList.clear();
-    KeyRecs.clear();
-    cbxPlayRule->setCurrentIndex(prAllStaffs);
-    rbtJianpu->setChecked(true);
-    cbxSoundEffect->setCurrentIndex(0);
-    cbxSoundEffectChange();
-    ReadControls();
 }
 
 TfrmPlay::~TfrmPlay() = default;

@@ -94,6 +94,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The window's two tabs and their handlers, built once by the constructor.
+    void BuildBasicTab();
+    void BuildAdvancedTab();
+    void ConnectControls();
     void SetPlayingControls(bool playing);
     bool loading_ = false;
 };

@@ -75,6 +75,88 @@ void Call(const std::function<void()>& f) {
         f();
 }
 
+// The tempo of items that carry none, as the export keeps it: that of the
+// last item with one, from the first on.
+TPlayItem FirstTimingItem(const std::vector<TPlayItem>& list) {
+    TPlayItem timing;
+    for (const TPlayItem& item : list)
+        if (item.Tempo > 0 && item.Duration > 0 && item.Kind != pkHighlight && item.Kind != pkInstrument &&
+            item.Kind != pkTimeSig && item.Kind != pkKeyboard) {
+            timing = item;
+            break;
+        }
+    return timing;
+}
+
+// An instrument item: its program on its staff's channel, or on every
+// channel; programs keeps program + 1 sent last on each channel.
+void ChangeProgram(TfrmMIDI& midi, const TPlayItem& item, int (&programs)[16]) {
+    const int p = item.Duration & 0xFF;
+    const int staff = item.Notes[0].Channel;
+    const int c = MidiChannelOf(staff);
+    if (staff < 0 || staff > 15) {
+        for (int k = 0; k < 16; ++k) {
+            midi.Ext_ChangeIns(p, k);
+            programs[k] = p + 1;
+        }
+    } else {
+        midi.Ext_ChangeIns(p, c);
+        programs[c] = p + 1;
+    }
+}
+
+// Sounds the notes of an item (a note of an item without a step is released).
+void SoundItemNotes(TfrmMIDI& midi, const TPlayItem& item, bool showKeys, bool ignoreDyn) {
+    TPlayerHooks& h = PlayerHooks();
+    for (int s = 0; s < kPlayNoteSlots && item.Notes[s].Pitch != -1; ++s) {
+        const TPNote& n = item.Notes[s];
+        const int ch = ChannelOf(n);
+        if (n.Pitch >= 12)
+            continue;
+        if (Playable(n.Octave, n.Pitch) && item.Duration <= 0) {
+            midi.Ext_NoteOff(n.Octave, n.Pitch, ch);
+            if (showKeys && h.HighlightKey)
+                h.HighlightKey(n.Pitch, n.Octave, kKeyReleased);
+            continue;
+        }
+        // A silenced note (volume 0) stays silent whatever velocity it was read with.
+        int velocity = showKeys             ? RoundToInt(n.Volume * 0.01 * (h.MainVolume ? h.MainVolume() : 0))
+                       : n.Velocity > 0 && n.Volume > 0 ? n.Velocity
+                                                        : RoundToInt(n.Volume * 1.27);
+        if (velocity > 0 && ignoreDyn)
+            velocity = 127;
+        velocity = std::min(velocity, 127);
+        if (Playable(n.Octave, n.Pitch) && velocity > 0 && n.Length > 0) {
+            midi.Ext_NoteOn(n.Octave, n.Pitch, velocity, ch);
+            if (showKeys && h.HighlightKey)
+                h.HighlightKey(n.Pitch, n.Octave, kKeyPlaying);
+            midi.MaxChannel = std::max(midi.MaxChannel, ch);
+        }
+    }
+}
+
+// Releases the notes that end with the item's step (a note of a held item
+// on a ringing program keeps sounding).
+void ReleaseItemNotes(TfrmMIDI& midi, const TPlayItem& item, const int (&programs)[16], bool showKeys) {
+    TPlayerHooks& h = PlayerHooks();
+    const bool staffToKeys = Ask(h.KeyboardExists) && Ask(h.KeyboardVisible) && Ask(h.StaffToKeyboard);
+    for (int s = 0; s < kPlayNoteSlots && item.Notes[s].Pitch != -1; ++s) {
+        const TPNote& n = item.Notes[s];
+        const int ch = ChannelOf(n);
+        const int program = programs[ch] == 0 ? 0 : programs[ch] - 1;
+        const bool rings = item.Hold != 0 && SoundPedalFlag(program) == 1;
+        if (EndsWithStep(item, n) && !rings) {
+            if (Playable(n.Octave, n.Pitch)) {
+                midi.Ext_NoteOff(n.Octave, n.Pitch, ch);
+                if (showKeys && h.HighlightKey)
+                    h.HighlightKey(n.Pitch, n.Octave, kKeyReleased);
+            }
+        } else if (staffToKeys && h.HighlightKey) {
+            h.HighlightKey(n.Pitch, n.Octave, kKeyReleased);
+        }
+    }
+}
+
 } // namespace
 
 TPlayerHooks& PlayerHooks() {
@@ -248,15 +330,8 @@ void TfrmMIDI::MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, 
         }
     }
 
-    // The tempo of items that carry none, as the export keeps it: that of the
-    // last item with one, from the first on.
-    TPlayItem timing;
-    for (const TPlayItem& item : list)
-        if (item.Tempo > 0 && item.Duration > 0 && item.Kind != pkHighlight && item.Kind != pkInstrument &&
-            item.Kind != pkTimeSig && item.Kind != pkKeyboard) {
-            timing = item;
-            break;
-        }
+    // The tempo of items that carry none, as the export keeps it.
+    TPlayItem timing = FirstTimingItem(list);
 
     const double startMs = h.NowMs();
     playStartMs_ = startMs;
@@ -274,18 +349,7 @@ void TfrmMIDI::MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, 
         case pkInstrument: {
             if (ignoreEffects)
                 continue;
-            const int p = item.Duration & 0xFF;
-            const int staff = item.Notes[0].Channel;
-            const int c = MidiChannelOf(staff);
-            if (staff < 0 || staff > 15) {
-                for (int k = 0; k < 16; ++k) {
-                    Ext_ChangeIns(p, k);
-                    programs[k] = p + 1;
-                }
-            } else {
-                Ext_ChangeIns(p, c);
-                programs[c] = p + 1;
-            }
+            ChangeProgram(*this, item, programs);
             continue;
         }
         default:
@@ -298,31 +362,7 @@ void TfrmMIDI::MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, 
         StampPlayTime(elapsedMs);
         if (item.Kind != pkRest) {
             Call(h.RepaintKeyboard);
-            for (int s = 0; s < kPlayNoteSlots && item.Notes[s].Pitch != -1; ++s) {
-                const TPNote& n = item.Notes[s];
-                const int ch = ChannelOf(n);
-                if (n.Pitch >= 12)
-                    continue;
-                if (Playable(n.Octave, n.Pitch) && item.Duration <= 0) {
-                    Ext_NoteOff(n.Octave, n.Pitch, ch);
-                    if (showKeys && h.HighlightKey)
-                        h.HighlightKey(n.Pitch, n.Octave, kKeyReleased);
-                    continue;
-                }
-                // A silenced note (volume 0) stays silent whatever velocity it was read with.
-                int velocity = showKeys             ? RoundToInt(n.Volume * 0.01 * (h.MainVolume ? h.MainVolume() : 0))
-                               : n.Velocity > 0 && n.Volume > 0 ? n.Velocity
-                                                                : RoundToInt(n.Volume * 1.27);
-                if (velocity > 0 && play.IgnoreDyn)
-                    velocity = 127;
-                velocity = std::min(velocity, 127);
-                if (Playable(n.Octave, n.Pitch) && velocity > 0 && n.Length > 0) {
-                    Ext_NoteOn(n.Octave, n.Pitch, velocity, ch);
-                    if (showKeys && h.HighlightKey)
-                        h.HighlightKey(n.Pitch, n.Octave, kKeyPlaying);
-                    MaxChannel = std::max(MaxChannel, ch);
-                }
-            }
+            SoundItemNotes(*this, item, showKeys, play.IgnoreDyn);
         }
 
         // Follow the music.
@@ -344,22 +384,7 @@ void TfrmMIDI::MidiPlayList(const std::vector<TPlayItem>& list, int startIndex, 
             WaitUntil(startMs + elapsedMs);
             StampPlayTime(elapsedMs);
 
-            const bool staffToKeys = Ask(h.KeyboardExists) && Ask(h.KeyboardVisible) && Ask(h.StaffToKeyboard);
-            for (int s = 0; s < kPlayNoteSlots && item.Notes[s].Pitch != -1; ++s) {
-                const TPNote& n = item.Notes[s];
-                const int ch = ChannelOf(n);
-                const int program = programs[ch] == 0 ? 0 : programs[ch] - 1;
-                const bool rings = item.Hold != 0 && SoundPedalFlag(program) == 1;
-                if (EndsWithStep(item, n) && !rings) {
-                    if (Playable(n.Octave, n.Pitch)) {
-                        Ext_NoteOff(n.Octave, n.Pitch, ch);
-                        if (showKeys && h.HighlightKey)
-                            h.HighlightKey(n.Pitch, n.Octave, kKeyReleased);
-                    }
-                } else if (staffToKeys && h.HighlightKey) {
-                    h.HighlightKey(n.Pitch, n.Octave, kKeyReleased);
-                }
-            }
+            ReleaseItemNotes(*this, item, programs, showKeys);
         }
 
         Call(h.ProcessEvents);

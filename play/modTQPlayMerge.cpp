@@ -215,40 +215,202 @@ void TPlayState::SummarizeBand() {
     bandLayer_ = CurLayer;
 }
 
+namespace {
+
+// Clears what one staff group's build keeps from the group before.
+void ResetGroupState(TPlayState& play) {
+    for (TTupletRec& t : play.ActiveTuplet)
+        t = TTupletRec();
+    for (TShrinkRec& r : play.ShrinkRecs) {
+        r.Col = -1;
+        r.Items.clear();
+    }
+    play.Triplet = TTripletUneven(); // a passage never runs from one group into the next
+    play.ClearBarAccidentals();
+    play.SummarizeBand();
+    play.PrepareGroupDynamics();
+    play.CollectOctaveMarks();
+    play.ScanPedalMarks();
+    for (size_t g = 0; g < GroupRows.size(); ++g)
+        play.CheckTieStillOpen(GroupRows[g].row, static_cast<int>(g));
+    play.TupletScanState = 0;
+}
+
+// Starts the bar counter where it aligns several staves.
+void StartBarCounter(TPlayState& play, bool westGroup) {
+    const TMainScore& s = *frmMainTQ;
+    play.BitCountOn = false;
+    // A Jianpu system is aligned the same way (on a page without its twin,
+    // whose rows the counter does not read).
+    if (play.PlayStaffIndex == -1 &&
+        ((westGroup && (GroupRows.size() > 1 || s.HasJianpuPage())) || (!westGroup && GroupRows.size() > 1 && !s.HasJianpuPage()))) {
+        play.BitCount.Clear();
+        play.BitCount.BarLength = TBitCount::BarLengthOf(play.TimeSigNum, play.TimeSigDen, play.BitCount.BarLength);
+        play.BitCount.Count(0);
+        play.BitCountOn = true;
+    }
+}
+
+// What a column starts with before its staves: instruments, pedal, time
+// signature, a staff mark (c moves to its end), repeats, a bar line, the tempo
+// and written accidentals. False when the column holds no notes to merge.
+bool StartColumn(TPlayState& play, int& c, int row0, bool westGroup) {
+    // b.
+    play.AddInstrumentCells(c);
+    play.ApplyPedalAtColumn(c);
+    play.FindTimeSignatureAbove(c, row0);
+    // c.
+    const TCell* first = CellAtAddress(c, row0);
+    if (first && first->Note == kStaffMarkCode && first->cellType == ctJianpu) {
+        if (first->iEnd > c)
+            c = first->iEnd - 1;
+        return false;
+    }
+    if (!play.HandleRepeatColumn(c, row0))
+        return false;
+    if (first && IsBarLineCell(*first)) {
+        if (play.BitCountOn)
+            play.BitCount.ApplySteps();
+        play.AddRefreshItem(c, row0);
+        if (IsBarLineCellNotRowEnd(*first))
+            play.FlushHeldNotes();
+        if (play.BitCountOn) {
+            play.BitCount.Clear();
+            play.BitCount.Count(c + 1);
+        }
+        play.ClearBarAccidentals();
+        return false;
+    }
+    if (c < static_cast<int>(play.ColumnTempo.size()) && play.ColumnTempo[static_cast<size_t>(c)] > 0) {
+        play.PlayTempo = play.ColumnTempo[static_cast<size_t>(c)];
+        play.PlayMicros =
+            static_cast<size_t>(c) < play.ColumnMicros.size() ? play.ColumnMicros[static_cast<size_t>(c)] : 0;
+    }
+    if (westGroup)
+        ApplyKeyAccidentalSymbols(c);
+    return true;
+}
+
+// Lays the items of every staff of the rule at column c, top to bottom, over
+// those of the staves above; lastMerged is the last staff merged. False when
+// the selection ends there.
+bool MergeColumnStaves(TPlayState& play, int c, int& lastMerged) {
+    const TMainScore& s = *frmMainTQ;
+    const int mergeStart = static_cast<int>(play.PlayList.size());
+    std::vector<TPlayItem>& items = play.staffItems_;
+    for (size_t st = 0; st < GroupRows.size() && st < kPlayStaves; ++st) {
+        const int row = GroupRows[st].row;
+        const bool onlyFirst = play.PlayRule == prCurrentStaff || play.PlayRule == prSelectedNotes;
+        if (!play.StaffSoundsByRule(st)) {
+            if (onlyFirst) {
+                // A staff that does not sound still keeps its clef and key,
+                // and its time signatures hold for every staff.
+                std::vector<TPlayItem> none;
+                TCell cell;
+                if (GetCell(cell, c, row) && IsClefCell(cell))
+                    play.StaffCellItems(c, row, none, static_cast<int>(st));
+                else if (IsTimeSignatureCell(cell))
+                    play.AddTimeSignatureItem(cell, c, row);
+            }
+            continue;
+        }
+        if (play.PlayRule == prSelectedNotes && s.CurPage == play.SavedPage && row >= play.SelEndRow && c > play.SelEndCol)
+            return false;
+        items.clear();
+        if (!play.StaffCellItems(c, row, items, static_cast<int>(st)))
+            continue;
+        lastMerged = static_cast<int>(st);
+        const size_t have = play.PlayList.size() - static_cast<size_t>(mergeStart);
+        const int firstIndex = have == 0 ? static_cast<int>(play.PlayList.size()) : mergeStart;
+        if (have == 0) {
+            for (const TPlayItem& it : items)
+                play.AddPlayItem(it, true);
+            play.BeginTie(firstIndex, c, row, static_cast<int>(st));
+            continue;
+        }
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (k < have) {
+                TPlayItem& dest = play.PlayList[static_cast<size_t>(mergeStart) + k];
+                MergeNotes(dest, items[k]);
+                if (items[k].Kind != pkRest) {
+                    dest.Kind = items[k].Kind;
+                    dest.Volume = items[k].Volume;
+                }
+                dest.Duration = std::min(dest.Duration, items[k].Duration);
+            } else {
+                play.AddPlayItem(items[k], true);
+            }
+        }
+        play.BeginTie(firstIndex, c, row, static_cast<int>(st));
+    }
+    return true;
+}
+
+// Completes column c, whose items start at colStart: syncopation, ornaments,
+// pending notes, arpeggios, tuplets, the bar counter's steps and held notes.
+void CompleteColumn(TPlayState& play, int c, int colStart, int row0) {
+    const int added = static_cast<int>(play.PlayList.size()) - colStart;
+    if (added == 1 && (play.PlayRule == prGroupStaff || play.PlayRule == prAllStaffs))
+        play.AdjustSyncopatedSteps(c);
+    if (added == 0 && play.Ornaments[4].Kind == 0)
+        return;
+    for (size_t i = static_cast<size_t>(colStart); i < play.PlayList.size(); ++i)
+        ClampStepToShortestNote(play.PlayList[i]);
+    if (play.Ornaments[0].Kind != 0 && added == 1) {
+        if (play.Ornaments[0].Kind == 1)
+            play.ExpandTrill(play.Ornaments[0], play.PlayList);
+        else
+            play.ExpandOrnament(play.Ornaments[0], play.PlayList);
+        play.Ornaments[0].Kind = 0;
+    } else if (!play.PendingNotes.empty()) {
+        play.EmitPendingNotes(c, row0, play.PlayList, 0, false);
+    }
+    play.Ornaments[0].Kind = 0;
+    if (play.Ornaments[1].Kind != 0)
+        play.FlushRepeatedNotes(colStart);
+    if (play.Ornaments[3].Kind == 9)
+        play.FlushStaccatoRecord(colStart, c);
+    play.FlushArpeggios(colStart);
+    if (GroupRows.size() > 1 && play.TupletScanState == 0)
+        play.ScanTupletAcrossGroup(c);
+    if (play.Triplet.EndCol >= 0 && c >= play.Triplet.StartCol && c <= play.Triplet.EndCol) {
+        play.TimePairColumn(c, colStart);
+        if (c == play.Triplet.EndCol) {
+            play.Triplet.EndCol = -1;
+            play.Triplet.StartCol = -1; // timed here: nothing left to spread after the build
+        }
+    }
+    // The bar counter's steps are final before the held notes are
+    // reckoned: a step it shortens afterwards would leave a note that
+    // ended with the step neither released by it nor by a release item.
+    if (play.BitCountOn)
+        play.BitCount.ShortenSteps(static_cast<size_t>(colStart));
+    // Held notes, each column item with its releases right behind it.
+    if (static_cast<size_t>(colStart) + 1 == play.PlayList.size()) {
+        play.ProcessHeldNotes(play.PlayList.back());
+    } else if (static_cast<size_t>(colStart) < play.PlayList.size()) {
+        std::vector<TPlayItem> column(play.PlayList.begin() + colStart, play.PlayList.end());
+        play.PlayList.resize(static_cast<size_t>(colStart));
+        for (const TPlayItem& it : column) {
+            play.PlayList.push_back(it);
+            play.ProcessHeldNotes(play.PlayList.back());
+        }
+    }
+}
+
+} // namespace
+
 bool TPlayState::MergeStaffItems() {
     if (!frmMainTQ || GroupRows.empty())
         return true;
     TMainScore& s = *frmMainTQ;
     // 1. Group state.
-    for (TTupletRec& t : ActiveTuplet)
-        t = TTupletRec();
-    for (TShrinkRec& r : ShrinkRecs) {
-        r.Col = -1;
-        r.Items.clear();
-    }
-    Triplet = TTripletUneven(); // a passage never runs from one group into the next
-    ClearBarAccidentals();
-    SummarizeBand();
-    PrepareGroupDynamics();
-    CollectOctaveMarks();
-    ScanPedalMarks();
-    for (size_t g = 0; g < GroupRows.size(); ++g)
-        CheckTieStillOpen(GroupRows[g].row, static_cast<int>(g));
-    TupletScanState = 0;
+    ResetGroupState(*this);
     const int row0 = GroupRows.front().row;
     const int rowN = GroupRows.back().row;
     const bool westGroup = GroupRows.front().isWest;
     // 2. The bar counter aligns several staves.
-    BitCountOn = false;
-    // A Jianpu system is aligned the same way (on a page without its twin,
-    // whose rows the counter does not read).
-    if (PlayStaffIndex == -1 &&
-        ((westGroup && (GroupRows.size() > 1 || s.HasJianpuPage())) || (!westGroup && GroupRows.size() > 1 && !s.HasJianpuPage()))) {
-        BitCount.Clear();
-        BitCount.BarLength = TBitCount::BarLengthOf(TimeSigNum, TimeSigDen, BitCount.BarLength);
-        BitCount.Count(0);
-        BitCountOn = true;
-    }
+    StartBarCounter(*this, westGroup);
     // 3.
     AddRefreshItem(0, row0);
     // 4.
@@ -270,95 +432,14 @@ bool TPlayState::MergeStaffItems() {
             if (StartIndex == -1 && s.CurPage >= SavedPage &&
                 (s.CurPage > SavedPage || row0 > StartCellRow || (StartCellRow <= rowN && c >= StartCellCol)))
                 StartIndex = static_cast<int>(PlayList.size());
-            if (!secondWalk) {
-                // b.
-                AddInstrumentCells(c);
-                ApplyPedalAtColumn(c);
-                FindTimeSignatureAbove(c, row0);
-                // c.
-                const TCell* first = CellAtAddress(c, row0);
-                if (first && first->Note == kStaffMarkCode && first->cellType == ctJianpu) {
-                    if (first->iEnd > c)
-                        c = first->iEnd - 1;
-                    break;
-                }
-                if (!HandleRepeatColumn(c, row0))
-                    break;
-                if (first && IsBarLineCell(*first)) {
-                    if (BitCountOn)
-                        BitCount.ApplySteps();
-                    AddRefreshItem(c, row0);
-                    if (IsBarLineCellNotRowEnd(*first))
-                        FlushHeldNotes();
-                    if (BitCountOn) {
-                        BitCount.Clear();
-                        BitCount.Count(c + 1);
-                    }
-                    ClearBarAccidentals();
-                    break;
-                }
-                if (c < static_cast<int>(ColumnTempo.size()) && ColumnTempo[static_cast<size_t>(c)] > 0) {
-                    PlayTempo = ColumnTempo[static_cast<size_t>(c)];
-                    PlayMicros = static_cast<size_t>(c) < ColumnMicros.size()
-                                     ? ColumnMicros[static_cast<size_t>(c)]
-                                     : 0;
-                }
-                if (westGroup)
-                    ApplyKeyAccidentalSymbols(c);
-            }
-            // d. Every staff of the rule, top to bottom.
-            const int mergeStart = static_cast<int>(PlayList.size());
-            int lastMerged = -1;
-            std::vector<TPlayItem>& items = staffItems_;
-            for (size_t st = 0; st < GroupRows.size() && st < kPlayStaves; ++st) {
-                const int row = GroupRows[st].row;
-                const bool onlyFirst = PlayRule == prCurrentStaff || PlayRule == prSelectedNotes;
-                if (!StaffSoundsByRule(st)) {
-                    if (onlyFirst) {
-                        // A staff that does not sound still keeps its clef and key,
-                        // and its time signatures hold for every staff.
-                        std::vector<TPlayItem> none;
-                        TCell cell;
-                        if (GetCell(cell, c, row) && IsClefCell(cell))
-                            StaffCellItems(c, row, none, static_cast<int>(st));
-                        else if (IsTimeSignatureCell(cell))
-                            AddTimeSignatureItem(cell, c, row);
-                    }
-                    continue;
-                }
-                if (PlayRule == prSelectedNotes && s.CurPage == SavedPage && row >= SelEndRow && c > SelEndCol) {
-                    result = false;
-                    break;
-                }
-                items.clear();
-                if (!StaffCellItems(c, row, items, static_cast<int>(st)))
-                    continue;
-                lastMerged = static_cast<int>(st);
-                const size_t have = PlayList.size() - static_cast<size_t>(mergeStart);
-                const int firstIndex = have == 0 ? static_cast<int>(PlayList.size()) : mergeStart;
-                if (have == 0) {
-                    for (const TPlayItem& it : items)
-                        AddPlayItem(it, true);
-                    BeginTie(firstIndex, c, row, static_cast<int>(st));
-                    continue;
-                }
-                for (size_t k = 0; k < items.size(); ++k) {
-                    if (k < have) {
-                        TPlayItem& dest = PlayList[static_cast<size_t>(mergeStart) + k];
-                        MergeNotes(dest, items[k]);
-                        if (items[k].Kind != pkRest) {
-                            dest.Kind = items[k].Kind;
-                            dest.Volume = items[k].Volume;
-                        }
-                        dest.Duration = std::min(dest.Duration, items[k].Duration);
-                    } else {
-                        AddPlayItem(items[k], true);
-                    }
-                }
-                BeginTie(firstIndex, c, row, static_cast<int>(st));
-            }
-            if (!result)
+            if (!secondWalk && !StartColumn(*this, c, row0, westGroup))
                 break;
+            // d. Every staff of the rule, top to bottom.
+            int lastMerged = -1;
+            if (!MergeColumnStaves(*this, c, lastMerged)) {
+                result = false;
+                break;
+            }
             // e.
             if (GroupRows.size() == 2 && lastMerged >= 0) {
                 const int rowS = GroupRows[static_cast<size_t>(lastMerged)].row;
@@ -372,53 +453,7 @@ bool TPlayState::MergeStaffItems() {
                 continue;
             }
             // f. Completing the column.
-            const int added = static_cast<int>(PlayList.size()) - colStart;
-            if (added == 1 && (PlayRule == prGroupStaff || PlayRule == prAllStaffs))
-                AdjustSyncopatedSteps(c);
-            if (added == 0 && Ornaments[4].Kind == 0)
-                break;
-            for (size_t i = static_cast<size_t>(colStart); i < PlayList.size(); ++i)
-                ClampStepToShortestNote(PlayList[i]);
-            if (Ornaments[0].Kind != 0 && added == 1) {
-                if (Ornaments[0].Kind == 1)
-                    ExpandTrill(Ornaments[0], PlayList);
-                else
-                    ExpandOrnament(Ornaments[0], PlayList);
-                Ornaments[0].Kind = 0;
-            } else if (!PendingNotes.empty()) {
-                EmitPendingNotes(c, row0, PlayList, 0, false);
-            }
-            Ornaments[0].Kind = 0;
-            if (Ornaments[1].Kind != 0)
-                FlushRepeatedNotes(colStart);
-            if (Ornaments[3].Kind == 9)
-                FlushStaccatoRecord(colStart, c);
-            FlushArpeggios(colStart);
-            if (GroupRows.size() > 1 && TupletScanState == 0)
-                ScanTupletAcrossGroup(c);
-            if (Triplet.EndCol >= 0 && c >= Triplet.StartCol && c <= Triplet.EndCol) {
-                TimePairColumn(c, colStart);
-                if (c == Triplet.EndCol) {
-                    Triplet.EndCol = -1;
-                    Triplet.StartCol = -1; // timed here: nothing left to spread after the build
-                }
-            }
-            // The bar counter's steps are final before the held notes are
-            // reckoned: a step it shortens afterwards would leave a note that
-            // ended with the step neither released by it nor by a release item.
-            if (BitCountOn)
-                BitCount.ShortenSteps(static_cast<size_t>(colStart));
-            // Held notes, each column item with its releases right behind it.
-            if (static_cast<size_t>(colStart) + 1 == PlayList.size()) {
-                ProcessHeldNotes(PlayList.back());
-            } else if (static_cast<size_t>(colStart) < PlayList.size()) {
-                std::vector<TPlayItem> column(PlayList.begin() + colStart, PlayList.end());
-                PlayList.resize(static_cast<size_t>(colStart));
-                for (const TPlayItem& it : column) {
-                    PlayList.push_back(it);
-                    ProcessHeldNotes(PlayList.back());
-                }
-            }
+            CompleteColumn(*this, c, colStart, row0);
             break;
         }
     }

@@ -49,6 +49,111 @@ const TAccidPlace kFallbackPlace[9] = {
 
 int CodeOf(const TCompressNote& note) { return note.code & 0xFF; }
 
+// The mark of a grace note's attribute and its accidental sign, the digit at
+// xb (xl and xr its edges, extent its size).
+void DrawGraceAttrMarkAndSign(TDrawEngine* d, const TCell& cell, const TCompressNote& note, float xb, float xl, float xr,
+                              float y, const TSize& extent, bool musicFont) {
+    const TMainView* mv = MainView();
+    const float X = static_cast<float>(mv->GetCellWidth());
+    const float Y = static_cast<float>(mv->GetCellHeight());
+    const float s = cell.fontSizeR;
+    const float dd = s - 1.0f;
+    const float my = y + Y * (-1.1f - 0.6f * dd);
+    switch (note.attr & 0xF0u) {
+    case 0x10:
+        DrawTextCircle(d, xb + X * (-0.75f + 0.25f * dd), y + Y * (-1.07f - 0.16f * dd), cell,
+                       TSize{extent.cx, static_cast<int>(0.65f * static_cast<float>(extent.cy))}, 0.75f);
+        break;
+    case 0x20: DrawAttrMark2(d, xl + X * (-0.25f - 0.1f * dd), my, cell, 0.5f); break;
+    case 0x30: DrawAttrMark3(d, xl + X * (-0.35f - 0.15f * dd), my, cell, 0.5f); break;
+    case 0x40: DrawAttrMark4(d, xr + X * (0.3f + 0.2f * dd), my, cell, 0.5f); break;
+    case 0x50: DrawAttrMark5(d, xr + X * (0.15f + 0.2f * dd), my, cell, 0.5f); break;
+    case 0x60: DrawCurvedArrowA(d, xl - 0.5f * X, y + Y * (-0.6f + 0.12f * dd), cell, 0, 0.65f); break;
+    case 0x70:
+        DrawCurvedArrowB(d, xr + X * (0.05f + 0.5f * dd), y + Y * (-0.6f + 0.12f * dd), cell, 1, 0.65f);
+        break;
+    case 0x80: {
+        const float by = y + Y * (-0.27f - 0.38f * dd);
+        d->DrawArialText(xb + X * (-0.15f - 0.1f * dd), by, "(", cell, 0.5f);
+        d->DrawArialText(xb + X * (0.37f + 0.25f * dd), by, ")", cell, 0.5f);
+        break;
+    }
+    default:
+        break;
+    }
+    const bool a = (note.option & 0x800000u) != 0, b = (note.option & 0x1000000u) != 0;
+    // The sign-position bits move the sign from where it stands clear of
+    // the note, so they are measured from the digit too.
+    const float shift = (a && b ? 0.15f : b ? 0.1f : a ? 0.05f : 0.0f) * X;
+    const int kind = static_cast<int>(note.attr & 0x0Fu);
+    if (kind >= 1 && kind <= 9) {
+        // In the room left for it before its digit, its top a little
+        // over the digit's.
+        const bool signFont = kind == 9 || musicFont;
+        const TAccidPlace& p = signFont ? kFontPlace[kind - 1] : kFallbackPlace[kind - 1];
+        DrawSign(d, kind, signFont, ClearOfDigit(d, kind, signFont, cell, p.f, xb, xb) - shift,
+                 y + Y * (p.c + p.e * dd + kSignDrop * s), cell, p.f);
+    }
+}
+
+// The bar, pause mark and accent over the grace note whose digit stands at xb.
+void DrawGraceNoteMarks(TDrawEngine* d, const TCell& cell, const TCompressNote& note, int code, float xb, float y,
+                        bool musicFont) {
+    const TMainView* mv = MainView();
+    const float X = static_cast<float>(mv->GetCellWidth());
+    const float Y = static_cast<float>(mv->GetCellHeight());
+    const float s = cell.fontSizeR;
+    const float dd = s - 1.0f;
+    const float k = 0.005f * static_cast<float>(cell.shrinkRate);
+    float h = note.octave > 0 ? 0.1f * static_cast<float>(note.octave) : 0.0f;
+    // The marks over the note stand over its digit's top (0.221 Y over y
+    // at the usual size), as far above it as the font is large.
+    const float digitTop = y + Y * (-0.221f - 0.301f * dd);
+    if (code != kBlank && code != '0') {
+        if (note.option & 0x4000000u) {
+            DrawMarkBar(d, xb + X * (0.6f * k + 0.05f), digitTop - Y * (0.079f * s + h), cell, 0.4f, 0.07f);
+            h += 0.05f;
+        }
+        if (note.option & (0x10u | 0x400000u)) {
+            DrawGlyph174Mark(d, xb + X * (0.6f * k + 0.13f), digitTop - Y * (1.979f * s + h), cell, true, 0.8f);
+            h += 0.25f;
+        }
+        if (note.option & 0x20u) {
+            // The accent of a grace note has no second form.
+            if (musicFont)
+                DrawAccentGlyphJianpu(d, xb + X * (0.6f * k + 0.1f), digitTop - Y * (0.729f * s + h), cell, 0.6f);
+            h += 0.1f;
+        }
+    }
+}
+
+// The curve that ties the group (from x to xb) to its main note, under the
+// digits and the lowest of their underlines and dots.
+void DrawGraceTieCurve(const TCell& cell, float x, float xb, float y, float lowest) {
+    const TMainView* mv = MainView();
+    const float X = static_cast<float>(mv->GetCellWidth());
+    const float Y = static_cast<float>(mv->GetCellHeight());
+    const float s = cell.fontSizeR;
+    const float dd = s - 1.0f;
+    const float H = 1.1f * X * s;
+    // Under the digits' ink (0.77 of the font's height below the text's top)
+    // and under their underlines and dots.
+    lowest = std::max(lowest, y + Y * (-0.32f - 0.4f * dd) + 0.77f * H + 0.08f * Y);
+    const float xc = static_cast<float>(RoundToInt(0.5f * (x + xb + 0.1f * X)));
+    const float r = 0.4f * X;
+    SetPenWidthScaled(0.038f);
+    if (AttrHasNibble(cell.Attr, 0xC0)) {
+        SetPenWidthScaled(0.04f * s);
+        DrawArcPolyline(xc + r, lowest, r, 90, 180);
+        if (xc + r < xb)
+            DrawLine(xc + r, lowest + r, xb, lowest + r);
+    } else {
+        DrawArcPolyline(xc - r, lowest, r, 0, 90);
+        if (xc - r > x)
+            DrawLine(xc - r, lowest + r, x, lowest + r);
+    }
+}
+
 } // namespace
 
 float DrawGraceUnderlines(TDrawEngine*, float x, float y, int count, const TCell& cell, float narrow) {
@@ -195,64 +300,10 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
         }
 
         if (static_cast<int32_t>(note.attr) > 0 && code != '0') {
-            const float my = y + Y * (-1.1f - 0.6f * dd);
-            switch (note.attr & 0xF0u) {
-            case 0x10:
-                DrawTextCircle(d, xb + X * (-0.75f + 0.25f * dd), y + Y * (-1.07f - 0.16f * dd), cell,
-                               TSize{extent.cx, static_cast<int>(0.65f * static_cast<float>(extent.cy))}, 0.75f);
-                break;
-            case 0x20: DrawAttrMark2(d, xl + X * (-0.25f - 0.1f * dd), my, cell, 0.5f); break;
-            case 0x30: DrawAttrMark3(d, xl + X * (-0.35f - 0.15f * dd), my, cell, 0.5f); break;
-            case 0x40: DrawAttrMark4(d, xr + X * (0.3f + 0.2f * dd), my, cell, 0.5f); break;
-            case 0x50: DrawAttrMark5(d, xr + X * (0.15f + 0.2f * dd), my, cell, 0.5f); break;
-            case 0x60: DrawCurvedArrowA(d, xl - 0.5f * X, y + Y * (-0.6f + 0.12f * dd), cell, 0, 0.65f); break;
-            case 0x70:
-                DrawCurvedArrowB(d, xr + X * (0.05f + 0.5f * dd), y + Y * (-0.6f + 0.12f * dd), cell, 1, 0.65f);
-                break;
-            case 0x80: {
-                const float by = y + Y * (-0.27f - 0.38f * dd);
-                d->DrawArialText(xb + X * (-0.15f - 0.1f * dd), by, "(", cell, 0.5f);
-                d->DrawArialText(xb + X * (0.37f + 0.25f * dd), by, ")", cell, 0.5f);
-                break;
-            }
-            default:
-                break;
-            }
-            const bool a = (note.option & 0x800000u) != 0, b = (note.option & 0x1000000u) != 0;
-            // The sign-position bits move the sign from where it stands clear of
-            // the note, so they are measured from the digit too.
-            const float shift = (a && b ? 0.15f : b ? 0.1f : a ? 0.05f : 0.0f) * X;
-            const int kind = static_cast<int>(note.attr & 0x0Fu);
-            if (kind >= 1 && kind <= 9) {
-                // In the room left for it before its digit, its top a little
-                // over the digit's.
-                const bool signFont = kind == 9 || musicFont;
-                const TAccidPlace& p = signFont ? kFontPlace[kind - 1] : kFallbackPlace[kind - 1];
-                DrawSign(d, kind, signFont, ClearOfDigit(d, kind, signFont, cell, p.f, xb, xb) - shift,
-                         y + Y * (p.c + p.e * dd + kSignDrop * s), cell, p.f);
-            }
+            DrawGraceAttrMarkAndSign(d, cell, note, xb, xl, xr, y, extent, musicFont);
         }
 
-        float h = note.octave > 0 ? 0.1f * static_cast<float>(note.octave) : 0.0f;
-        // The marks over the note stand over its digit's top (0.221 Y over y
-        // at the usual size), as far above it as the font is large.
-        const float digitTop = y + Y * (-0.221f - 0.301f * dd);
-        if (code != kBlank && code != '0') {
-            if (note.option & 0x4000000u) {
-                DrawMarkBar(d, xb + X * (0.6f * k + 0.05f), digitTop - Y * (0.079f * s + h), cell, 0.4f, 0.07f);
-                h += 0.05f;
-            }
-            if (note.option & (0x10u | 0x400000u)) {
-                DrawGlyph174Mark(d, xb + X * (0.6f * k + 0.13f), digitTop - Y * (1.979f * s + h), cell, true, 0.8f);
-                h += 0.25f;
-            }
-            if (note.option & 0x20u) {
-                // The accent of a grace note has no second form.
-                if (musicFont)
-                    DrawAccentGlyphJianpu(d, xb + X * (0.6f * k + 0.1f), digitTop - Y * (0.729f * s + h), cell, 0.6f);
-                h += 0.1f;
-            }
-        }
+        DrawGraceNoteMarks(d, cell, note, code, xb, y, musicFont);
         SetPenWidthScaled(0.038f);
         if (note.value != 0)
             lowest = std::max(lowest, DrawGraceUnderlines(d, xb, y, note.value, cell, step / usual));
@@ -264,22 +315,7 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
 
     // The curve that ties the group to its main note.
     OwnSmallNote(col, row, 0);
-    // Under the digits' ink (0.77 of the font's height below the text's top)
-    // and under their underlines and dots.
-    lowest = std::max(lowest, y + Y * (-0.32f - 0.4f * dd) + 0.77f * H + 0.08f * Y);
-    const float xc = static_cast<float>(RoundToInt(0.5f * (x + xb + 0.1f * X)));
-    const float r = 0.4f * X;
-    SetPenWidthScaled(0.038f);
-    if (AttrHasNibble(cell.Attr, 0xC0)) {
-        SetPenWidthScaled(0.04f * s);
-        DrawArcPolyline(xc + r, lowest, r, 90, 180);
-        if (xc + r < xb)
-            DrawLine(xc + r, lowest + r, xb, lowest + r);
-    } else {
-        DrawArcPolyline(xc - r, lowest, r, 0, 90);
-        if (xc - r > x)
-            DrawLine(xc - r, lowest + r, x, lowest + r);
-    }
+    DrawGraceTieCurve(cell, x, xb, y, lowest);
     SetPenWidthScaled(0.027f);
     SetFontColor(d->CurColor);
 

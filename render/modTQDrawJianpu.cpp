@@ -405,6 +405,142 @@ float LiftClearOf(const TInkBox& mark, float mx, float my, const TInkBox& digit,
     return limit;
 }
 
+// Selects the note font of the score, or the cell's own; returns its charset.
+int SelectJianpuNoteFont(const TCell& cell) {
+    TMainView* mv = MainView();
+    // The note font of the score, or the cell's own.
+    std::string ownFace;
+    const std::string* face = &ownFace;
+    int charset = 0;
+    int style = 0;
+    if (cell.FontName() == "NT" || cell.FontName().empty()) {
+        face = &NoteFontFace(mv);
+        charset = 0;
+        style = (cell.upNote & 1) ? cell.FontStyle : mv->NoteFontStyle;
+    } else {
+        ownFace = DecodeForDisplay(cell.FontName(), cell.FontCharset).value_or(cell.FontName());
+        charset = cell.FontCharset;
+        style = cell.FontStyle;
+    }
+    SetCanvasFont(*face, charset, style);
+    return charset;
+}
+
+// The ring of style 1 about the note drawn at (tx, ty), extent its text's
+// size.
+void DrawJianpuStyleRing(TDrawEngine* d, float x, float y, const TCell& cell, float tx, float ty, const TSize& extent) {
+    const int note = cell.Note;
+    const float xu = XUnit(), yu = YUnit();
+    const float s = cell.fontSizeR, dd = s - 1.0f;
+    float cx = x + (-0.5f + 0.02f * dd) * xu;
+    float cy = y + (-0.5f - 0.01f * dd) * yu;
+    TSize ring = extent;
+    if (note == 'x' || note == 'X') {
+        // Centred on the glyph: the circle's centre lies one unit
+        // right of and below the point it is given.
+        cx = tx + static_cast<float>(extent.cx) / 2.0f - xu;
+        cy = ty + static_cast<float>(extent.cy) / 2.0f - yu;
+    } else {
+        // A ring about the digit, narrow enough to leave the
+        // next cell's ring alone and short enough to leave the
+        // octave dots and the rows above and below (the text's
+        // line height made a tall oval through all of them).
+        // (the circle's half axes are 0.83 of the size given).
+        ring.cx = RoundToInt(0.48f * xu * s / 0.83f);
+        cx += 0.04f * xu * s; // on the digit's ink
+        float half = 0.42f * yu * s;
+        if (cell.UL > 0) {
+            // Duration lines go under the ring: its bottom runs
+            // along the first one instead of crossing it, its top
+            // where it was.
+            const float top = cy + yu - half;
+            const float lines = y + (0.83f + 0.3f * dd) * yu;
+            const float bottom = lines + 0.5f * static_cast<float>(static_cast<int>(0.12f * xu * s));
+            if (bottom < top + 2.0f * half) {
+                half = 0.5f * (bottom - top);
+                cy = top + half - yu;
+            }
+        }
+        ring.cy = RoundToInt(half / 0.83f);
+    }
+    DrawTextCircle(d, cx, cy, cell, ring, 1.0f);
+}
+
+// The style mark (cell.Attr's high nibble) of the note whose text is drawn at
+// (tx, ty); left is the cell before it.
+void DrawJianpuStyleMark(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row, const TCell* left,
+                         const std::string& text, float tx, float ty, const TSize& extent, uint32_t styleNibble) {
+    TMainView* mv = MainView();
+    const int note = cell.Note;
+    const float xu = XUnit(), yu = YUnit();
+    const float s = cell.fontSizeR, dd = s - 1.0f;
+    // Style mark.
+    const float xL = left && left->Note == 32 ? x - 0.05f * xu : x;
+    // The arcs of marks 2 to 5 stand beside or over the digit, a gap
+    // from its ink: raised where they would run into it.
+    const bool arcMark = styleNibble >= 0x20 && styleNibble <= 0x50 && note != '*';
+    TInkBox digitInk;
+    if (arcMark && !MeasuringInk())
+        digitInk = TextInk(text);
+    auto clearOfDigit = [&](const std::string& key, const std::function<void(float, float)>& draw) {
+        return [&, key, draw](float mx, float my) {
+            float lift = 0.0f;
+            if (!MeasuringInk() && !digitInk.empty) {
+                const TInkBox ink = MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8), draw);
+                lift = LiftClearOf(ink, mx, my, digitInk, tx, ty, std::max(1.0f, 0.05f * xu), 0.5f * yu);
+            }
+            draw(mx, my - lift);
+        };
+    };
+    switch (styleNibble) {
+    case 0x10: {
+        DrawJianpuStyleRing(d, x, y, cell, tx, ty, extent);
+        break;
+    }
+    case 0x20:
+        clearOfDigit("mark2|" + MarkKey(cell), [&](float mx, float my) {
+            DrawAttrMark2(d, mx, my, cell, 1.0f);
+        })(xL + (-0.45f - 0.89f * dd) * xu, y + (-0.7f - 0.65f * dd) * yu);
+        break;
+    case 0x30:
+        clearOfDigit("mark3|" + MarkKey(cell), [&](float mx, float my) {
+            DrawAttrMark3(d, mx, my, cell, 1.0f);
+        })(xL + (-0.5f - 0.97f * dd) * xu, y + (-0.8f - 0.75f * dd) * yu);
+        break;
+    case 0x40:
+    case 0x50: {
+        // Marks at the note's right: clear of what follows it.
+        const bool four = styleNibble == 0x40;
+        const std::string key = std::string(four ? "mark4|" : "mark5|") + MarkKey(cell);
+        const std::function<void(float, float)> mark = [&](float mx, float my) {
+            if (four)
+                DrawAttrMark4(d, mx, my, cell, 1.0f);
+            else
+                DrawAttrMark5(d, mx, my, cell, 1.0f);
+        };
+        DrawMarkLeftOf(key, x + (four ? (0.7f + 0.3f * dd) : 0.42f) * xu,
+                       y + (four ? (-0.7f - 0.65f * dd) : (-0.75f - 0.7f * dd)) * yu,
+                       RoomBeforeRightCell(d, x, col, row), clearOfDigit(key, mark));
+        break;
+    }
+    case 0x60:
+        DrawCurvedArrowA(d, xL + (-0.5f - 0.5f * dd) * xu, y + (-0.2f + 0.1f * dd) * yu, cell, 0, 1.0f);
+        break;
+    case 0x70:
+        DrawCurvedArrowB(d, x + (0.45f + 0.45f * dd) * xu, y + (-0.2f + 0.1f * dd) * yu, cell, 1, 1.0f);
+        break;
+    case 0x80: {
+        const float by = y + (0.15f - 0.34f * dd) * yu;
+        d->DrawArialText(x + (-0.2f - 0.65f * dd) * xu, by, "(", cell, 0.8f);
+        d->DrawArialText(x + (0.8f + 0.3f * dd) * xu, by, ")", cell, 0.8f);
+        RestoreNoteFont();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row) {
@@ -422,21 +558,7 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
     } else if (IsDashNote(note)) {
         DrawJianpuDash(d, x, y + 0.5f * yu, cell, col, row);
     } else {
-        // The note font of the score, or the cell's own.
-        std::string ownFace;
-        const std::string* face = &ownFace;
-        int charset = 0;
-        int style = 0;
-        if (cell.FontName() == "NT" || cell.FontName().empty()) {
-            face = &NoteFontFace(mv);
-            charset = 0;
-            style = (cell.upNote & 1) ? cell.FontStyle : mv->NoteFontStyle;
-        } else {
-            ownFace = DecodeForDisplay(cell.FontName(), cell.FontCharset).value_or(cell.FontName());
-            charset = cell.FontCharset;
-            style = cell.FontStyle;
-        }
-        SetCanvasFont(*face, charset, style);
+        const int charset = SelectJianpuNoteFont(cell);
         GetCellColor(d, cell);
         SetFontSize(mv->GetDrawScale() * s * ScreenTextScale);
         SetBrushStyle(bsClear);
@@ -468,103 +590,8 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
             DrawThickBarLine(d, x, y, col, yu, cell);
 
         if (IsJianpuSound(cell)) {
-            // Style mark.
             const TCell* left = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
-            const float xL = left && left->Note == 32 ? x - 0.05f * xu : x;
-            // The arcs of marks 2 to 5 stand beside or over the digit, a gap
-            // from its ink: raised where they would run into it.
-            const bool arcMark = styleNibble >= 0x20 && styleNibble <= 0x50 && note != '*';
-            TInkBox digitInk;
-            if (arcMark && !MeasuringInk())
-                digitInk = TextInk(text);
-            auto clearOfDigit = [&](const std::string& key, const std::function<void(float, float)>& draw) {
-                return [&, key, draw](float mx, float my) {
-                    float lift = 0.0f;
-                    if (!MeasuringInk() && !digitInk.empty) {
-                        const TInkBox ink = MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8), draw);
-                        lift = LiftClearOf(ink, mx, my, digitInk, tx, ty, std::max(1.0f, 0.05f * xu), 0.5f * yu);
-                    }
-                    draw(mx, my - lift);
-                };
-            };
-            switch (styleNibble) {
-            case 0x10: {
-                float cx = x + (-0.5f + 0.02f * dd) * xu;
-                float cy = y + (-0.5f - 0.01f * dd) * yu;
-                TSize ring = extent;
-                if (note == 'x' || note == 'X') {
-                    // Centred on the glyph: the circle's centre lies one unit
-                    // right of and below the point it is given.
-                    cx = tx + static_cast<float>(extent.cx) / 2.0f - xu;
-                    cy = ty + static_cast<float>(extent.cy) / 2.0f - yu;
-                } else {
-                    // A ring about the digit, narrow enough to leave the
-                    // next cell's ring alone and short enough to leave the
-                    // octave dots and the rows above and below (the text's
-                    // line height made a tall oval through all of them).
-                    // (the circle's half axes are 0.83 of the size given).
-                    ring.cx = RoundToInt(0.48f * xu * s / 0.83f);
-                    cx += 0.04f * xu * s; // on the digit's ink
-                    float half = 0.42f * yu * s;
-                    if (cell.UL > 0) {
-                        // Duration lines go under the ring: its bottom runs
-                        // along the first one instead of crossing it, its top
-                        // where it was.
-                        const float top = cy + yu - half;
-                        const float lines = y + (0.83f + 0.3f * dd) * yu;
-                        const float bottom = lines + 0.5f * static_cast<float>(static_cast<int>(0.12f * xu * s));
-                        if (bottom < top + 2.0f * half) {
-                            half = 0.5f * (bottom - top);
-                            cy = top + half - yu;
-                        }
-                    }
-                    ring.cy = RoundToInt(half / 0.83f);
-                }
-                DrawTextCircle(d, cx, cy, cell, ring, 1.0f);
-                break;
-            }
-            case 0x20:
-                clearOfDigit("mark2|" + MarkKey(cell), [&](float mx, float my) {
-                    DrawAttrMark2(d, mx, my, cell, 1.0f);
-                })(xL + (-0.45f - 0.89f * dd) * xu, y + (-0.7f - 0.65f * dd) * yu);
-                break;
-            case 0x30:
-                clearOfDigit("mark3|" + MarkKey(cell), [&](float mx, float my) {
-                    DrawAttrMark3(d, mx, my, cell, 1.0f);
-                })(xL + (-0.5f - 0.97f * dd) * xu, y + (-0.8f - 0.75f * dd) * yu);
-                break;
-            case 0x40:
-            case 0x50: {
-                // Marks at the note's right: clear of what follows it.
-                const bool four = styleNibble == 0x40;
-                const std::string key = std::string(four ? "mark4|" : "mark5|") + MarkKey(cell);
-                const std::function<void(float, float)> mark = [&](float mx, float my) {
-                    if (four)
-                        DrawAttrMark4(d, mx, my, cell, 1.0f);
-                    else
-                        DrawAttrMark5(d, mx, my, cell, 1.0f);
-                };
-                DrawMarkLeftOf(key, x + (four ? (0.7f + 0.3f * dd) : 0.42f) * xu,
-                               y + (four ? (-0.7f - 0.65f * dd) : (-0.75f - 0.7f * dd)) * yu,
-                               RoomBeforeRightCell(d, x, col, row), clearOfDigit(key, mark));
-                break;
-            }
-            case 0x60:
-                DrawCurvedArrowA(d, xL + (-0.5f - 0.5f * dd) * xu, y + (-0.2f + 0.1f * dd) * yu, cell, 0, 1.0f);
-                break;
-            case 0x70:
-                DrawCurvedArrowB(d, x + (0.45f + 0.45f * dd) * xu, y + (-0.2f + 0.1f * dd) * yu, cell, 1, 1.0f);
-                break;
-            case 0x80: {
-                const float by = y + (0.15f - 0.34f * dd) * yu;
-                d->DrawArialText(x + (-0.2f - 0.65f * dd) * xu, by, "(", cell, 0.8f);
-                d->DrawArialText(x + (0.8f + 0.3f * dd) * xu, by, ")", cell, 0.8f);
-                RestoreNoteFont();
-                break;
-            }
-            default:
-                break;
-            }
+            DrawJianpuStyleMark(d, x, y, cell, col, row, left, text, tx, ty, extent, styleNibble);
 
             // Accidental: clear of the digit, then moved by the sign-position bits.
             float xA = left && !IsJianpuSound(*left) ? x - 0.05f * xu : x + 0.1f * xu;

@@ -243,31 +243,48 @@ float PlainDigitRightBefore(int col, int row, float x) {
 
 } // namespace
 
-void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
-    TCell cell;
-    GetCell(cell, col, row, -1, -1);
-    const auto& notes = cell.CompressNotes();
-    if (notes.empty())
-        return;
-    TMainView* mv = MainView();
-    TCanvas* canvas = TargetCanvas(nullptr);
-    GetCellColor(d, cell);
-    const TColor noteColour = canvas->Font.Color;
-    SetBrushStyle(bsClear);
+namespace {
 
-    const float X = static_cast<float>(mv->GetCellWidth());
-    const float Y = static_cast<float>(mv->GetCellHeight());
-    const float s = cell.fontSizeR;
-    const float dd = s - 1.0f;
-    const float k = 0.005f * static_cast<float>(cell.shrinkRate);
-    const float yb = y + 0.02f * Y;
-    const float x0 = x + 0.05f * X;
-    const float W = 2.0f * X * s;
+// What every step of a small-note cell shares: its cell, its units, and the
+// small font the notes are drawn with.
+struct TShrinkGeom {
+    TDrawEngine* d;
+    const TCell& cell;
+    const std::vector<TCompressNote>& notes;
+    TMainView* mv;
+    TCanvas* canvas;
+    int col;
+    int row;
+    float x;
+    float X;
+    float Y;
+    float s;
+    float dd;
+    float k;
+    float yb;
+    bool musicFont;
+    float fontHeight = 0.0f;
+    float fontWidth = 0.0f;
+    float sink = 0.0f;
+    std::shared_ptr<TLogFont> font;
+};
 
-    // An augmentation dot takes a room of its own right of its digit: the
-    // digits narrow so that the notes with their dots fill the width they
-    // would fill without them.
-    const float dotRoom = 0.3f * X * s;
+// The advance of a digit in a small font of that width and height.
+float SmallDigitAdvance(const TShrinkGeom& g, float width, float height) {
+    auto previous = g.canvas->SelectLogFont(SmallNoteFont(g.cell, RoundToInt(height), RoundToInt(width), true));
+    // A little air between two digits: a narrowed digit's ink reaches
+    // its advance.
+    const float adv = static_cast<float>(CanvasTextExtent("3").cx) + kDigitAir * g.X;
+    g.canvas->SelectLogFont(previous);
+    return adv;
+}
+
+// Chooses the small font (g.fontHeight, g.fontWidth, g.font, g.sink) and
+// returns the advance of one of its digits.
+float FitSmallFont(TShrinkGeom& g, float dotRoom) {
+    const auto& notes = g.notes;
+    const float X = g.X;
+    const float W = 2.0f * X * g.s;
     int dotCount = 0;
     for (const TCompressNote& note : notes)
         if (IsJianpuNoteChar(note.code) && (note.option & (0x8u | 0x40u)))
@@ -278,24 +295,16 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
     const float fullHeight = 0.78f * W;
     constexpr float legible = 0.29f; // width over height
     float fontHeight = fullHeight;
-    float fontWidth = std::max(0.5f * W * (0.4f + k), legible * fontHeight);
-    auto advance = [&](float width, float height) {
-        auto previous = canvas->SelectLogFont(SmallNoteFont(cell, RoundToInt(height), RoundToInt(width), true));
-        // A little air between two digits: a narrowed digit's ink reaches
-        // its advance.
-        const float adv = static_cast<float>(CanvasTextExtent("3").cx) + kDigitAir * X;
-        canvas->SelectLogFont(previous);
-        return adv;
-    };
+    float fontWidth = std::max(0.5f * W * (0.4f + g.k), legible * fontHeight);
     // The advance is that of the small font from the first note on, whatever
     // the first notes are.
-    float a = advance(fontWidth, fontHeight);
+    float a = SmallDigitAdvance(g, fontWidth, fontHeight);
     // The notes and their dots keep to the cell and the empty cells after it
     // (up to two): too many notes for the room make the font smaller,
     // keeping its proportions.
     int spare = 0;
-    for (int c = col + 1; c < mv->Cols && spare < 2; ++c) {
-        const TCell* next = CellAtAddress(c, row);
+    for (int c = g.col + 1; c < g.mv->Cols && spare < 2; ++c) {
+        const TCell* next = CellAtAddress(c, g.row);
         if (!next || !IsEmptyCell(*next))
             break;
         ++spare;
@@ -309,20 +318,220 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
         const float scale = target / (digits - kDigitAir * X * static_cast<float>(notes.size()));
         fontWidth *= scale;
         fontHeight = std::max(0.35f * fullHeight, std::min(fontHeight, fontWidth / legible));
-        a = advance(fontWidth, fontHeight);
+        a = SmallDigitAdvance(g, fontWidth, fontHeight);
     }
-    const auto font = SmallNoteFont(cell, RoundToInt(fontHeight), RoundToInt(fontWidth), true);
+    g.fontHeight = fontHeight;
+    g.fontWidth = fontWidth;
+    g.font = SmallNoteFont(g.cell, RoundToInt(fontHeight), RoundToInt(fontWidth), true);
     // a smaller font stands on the same baseline
-    const float sink = 0.79f * (fullHeight - fontHeight);
+    g.sink = 0.79f * (fullHeight - fontHeight);
+    return a;
+}
 
+// The mark of a small note's attribute (circle, attribute marks, arrows,
+// brackets).
+void DrawShrinkAttrMark(const TShrinkGeom& g, const TCompressNote& note, float xi, float xm, float ym,
+                        const TSize& extent) {
+    TDrawEngine* d = g.d;
+    const TCell& cell = g.cell;
+    const float X = g.X;
+    const float Y = g.Y;
+    const float dd = g.dd;
+    switch (note.attr & 0xF0u) {
+    case 0x10:
+        DrawTextCircle(d, xi + X * (-0.77f + 0.25f * dd), ym + Y * (-0.51f - 0.17f * dd), cell,
+                       TSize{static_cast<int>(static_cast<float>(extent.cx) * (0.8f - 0.00001f * dd * X)),
+                             static_cast<int>(static_cast<float>(extent.cy) * (0.45f - 0.00003f * dd * Y))},
+                       1.0f);
+        break;
+    case 0x20:
+        DrawAttrMark2(d, xm + X * (-0.4f - 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
+        break;
+    case 0x30:
+        DrawAttrMark3(d, xm + X * (-0.4f - 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
+        break;
+    case 0x40:
+        DrawAttrMark4(d, xi + X * (0.3f + 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
+        break;
+    case 0x50:
+        DrawAttrMark5(d, xi + X * (0.1f + 0.1f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
+        break;
+    case 0x60:
+        DrawCurvedArrowA(d, xm + X * (-0.6f - 0.2f * dd), ym + Y * (-0.24f - 0.15f * dd), cell, 0, 1.0f);
+        break;
+    case 0x70:
+        DrawCurvedArrowB(d, xi + 0.55f * dd * X, ym + Y * (-0.25f - 0.1f * dd), cell, 1, 1.0f);
+        break;
+    case 0x80: {
+        const float by = g.yb + Y * (0.13f - 0.5f * dd);
+        d->DrawArialText(xi + X * (-0.17f - 0.1f * dd), by, "(", cell, 0.8f);
+        d->DrawArialText(xi + X * (0.3f + 0.3f * dd), by, ")", cell, 0.8f);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// How much higher a sign must stand so that its foot clears the top of
+// its own digit, where it would otherwise stand over the digit before.
+float SignLiftOverOwnDigit(const TShrinkGeom& g, const TCompressNote& note, int kind, bool signFont, float f,
+                           float py, float lift) {
+    const TCell& cell = g.cell;
+    TMainView* mv = g.mv;
+    const int reach = 4 * std::max(mv->GetCellHeight(), 8);
+    const std::string size = std::to_string(RoundToInt(g.fontHeight)) + "x" + std::to_string(RoundToInt(g.fontWidth)) +
+                             "|" + std::to_string(g.s) + "|" + std::to_string(g.X) + "x" + std::to_string(g.Y) + "|" +
+                             std::to_string(mv->GetDrawScale()) + "|" + std::to_string(g.musicFont) +
+                             std::to_string(MusicFontInstalled("Toccata")) + "|" + mv->NoteFontName + "|" +
+                             cell.FontName() + "|" + std::to_string(cell.FontStyle) + std::to_string(cell.upNote & 1);
+    const TInkBox signInk =
+        MeasureInk("smallsign|" + std::to_string(kind) + "|" + std::to_string(signFont) + "|" + std::to_string(f) + "|" +
+                       size,
+                   reach, [&](float qx, float qy) { DrawSign(g.d, kind, signFont, qx, qy, cell, f); });
+    auto previous = g.canvas->SelectLogFont(g.font);
+    const std::string text = SmallNoteText(note.code);
+    const TInkBox digitInk =
+        MeasureInk("smalldigit|" + text + "|" + size, reach, [&](float qx, float qy) { CanvasTextOut(qx, qy, text); });
+    g.canvas->SelectLogFont(previous);
+    if (!signInk.empty && !digitInk.empty) {
+        const float digitTop = g.yb + g.Y * (0.1f - 0.6f * g.dd) + g.sink + digitInk.top;
+        const float gapAbove = std::max(1.0f, 0.05f * g.X);
+        lift = std::max(lift, py + signInk.bottom - (digitTop - gapAbove));
+    }
+    return lift;
+}
+
+// The accidental sign (kinds 1..9) of small note i, over it and clear of the
+// notes before.
+void DrawShrinkSign(const TShrinkGeom& g, int i, int kind, bool withFont, float xi, float ym, float a,
+                    const std::vector<float>& positions) {
+    TDrawEngine* d = g.d;
+    const TCell& cell = g.cell;
+    const auto& notes = g.notes;
+    const TCompressNote& note = notes[static_cast<size_t>(i)];
+    const float X = g.X;
+    const float Y = g.Y;
+    const float s = g.s;
+    const float yb = g.yb;
+    // No gap between two small digits: the sign stands at the upper
+    // left of its digit, just clear of it, and
+    // its foot above the digit before (and its octave dots).
+    const bool signFont = kind == 9 || withFont;
+    const TAccidPlace& p = signFont ? kFontPlace[kind - 1] : kFallbackPlace[kind - 1];
+    // Images and drawn signs are drawn smaller than beside a
+    // full-size digit: they would stand taller than the small digits.
+    // (The three-quarter flat is the music font's glyph pair when
+    // that font is there.)
+    const bool glyph = signFont && (kind != 9 || MusicFontInstalled("MusicalSymbols"));
+    const bool image = !glyph && kind != 1 && kind != 4 && kind != 8;
+    float f = glyph ? p.f : kDrawnSignSize * p.f;
+    float py = (p.alt ? yb : ym) + Y * (p.c + p.e * g.dd);
+    // An image hangs from its top: its foot stays where it was
+    // (the images are about 0.55 of their factor's row high).
+    if (image)
+        py += (1.0f - kDrawnSignSize) * 0.55f * Y * s * p.f;
+    TSignSpan span = AccidentalSpan(d, kind, signFont, cell, f);
+    // A sign wider than a note's slot would reach the sign of the
+    // note before: smaller, down to half its size.
+    const float width = span.right - span.left;
+    if (width > a && a > 0.0f) {
+        const float shrink = std::max(0.5f, a / width);
+        f *= shrink;
+        span = AccidentalSpan(d, kind, signFont, cell, f);
+        // A glyph's ink hangs below its text origin, closer to it
+        // as the glyph shrinks.
+        if (glyph)
+            py += (1.0f - shrink) * 0.85f * Y * s;
+    }
+    const float px = ClearOfDigit(d, kind, signFont, cell, f, xi, xi);
+    int above = 0; // octave dots over the notes the sign reaches
+    bool signBefore = false;
+    for (int j = i - 1; j >= 0 && positions[static_cast<size_t>(j)] + a > px + span.left; --j) {
+        const TCompressNote& before = notes[static_cast<size_t>(j)];
+        if ((before.code & 0xFF) == kBlank)
+            continue;
+        above = std::max(above, OctaveDotCount(std::max(0, before.octave)));
+        const int beforeKind = static_cast<int>(before.attr & 0x0Fu);
+        if (static_cast<int32_t>(before.attr) > 0 && beforeKind >= 1 && beforeKind <= 9 &&
+            (j < i - 1 || span.right - span.left > a))
+            signBefore = true;
+    }
+    // (An image's foot stands lower: a taller lift over dots.)
+    float lift = (kSignLift * s + (image ? 1.4f : 1.0f) * kDotLift * static_cast<float>(above) +
+                  (signBefore ? kSignOverSign : 0.0f)) * Y;
+    float sx = px;
+    // A sign that would stand over the digit before it stands over
+    // its own digit instead (its middle right of the digit before),
+    // its foot a gap above its own digit's top.
+    const int beforeCode = i > 0 ? notes[static_cast<size_t>(i - 1)].code & 0xFF : kBlank;
+    float beforeRight = -1.0e9f;
+    if (beforeCode != kBlank && beforeCode != kDotCode && IsJianpuNoteChar(beforeCode))
+        beforeRight = positions[static_cast<size_t>(i - 1)] + a - kDigitAir * X;
+    else if (i == 0 && !MeasuringInk())
+        beforeRight = PlainDigitRightBefore(g.col, g.row, g.x);
+    if (!MeasuringInk() && beforeRight > -1.0e8f) {
+        const float middle = px + 0.5f * (span.left + span.right);
+        if (middle < beforeRight + 1.0f) {
+            sx = px + beforeRight + 1.0f - middle;
+            lift = SignLiftOverOwnDigit(g, note, kind, signFont, f, py, lift);
+        }
+    }
+    DrawSign(d, kind, signFont, sx, py - lift, cell, f);
+}
+
+// The strokes, accent, bar and pause mark over small note xi.
+void DrawShrinkNoteMarks(const TShrinkGeom& g, const TCompressNote& note, float xi) {
+    TDrawEngine* d = g.d;
+    const TCell& cell = g.cell;
+    const float X = g.X;
+    const float Y = g.Y;
+    const float k = g.k;
+    const float yb = g.yb;
+    float h = 0.18f * static_cast<float>(std::max(0, note.octave));
+    if (note.option & (0x400u | 0x800u)) {
+        const int strokes = (note.option & 0x400u) && (note.option & 0x800u) ? 3 : (note.option & 0x800u) ? 2 : 1;
+        DrawSlashMarks(d, xi + 0.1f * X, yb - 0.05f * Y, cell, strokes);
+    }
+    if (IsJianpuNoteChar(note.code) && (note.option & 0x20u)) {
+        if (g.musicFont)
+            DrawAccentGlyphJianpu(d, xi + X * (0.6f * k + 0.1f), yb + Y * (-0.4f - h), cell, 0.6f);
+        else
+            DrawAccentVectorJianpu(d, xi - 0.25f * X, yb + Y * (-0.75f - h), cell, 0.7f);
+        h += 0.15f;
+    }
+    if (note.option & 0x4000000u) {
+        DrawMarkBar(d, xi + X * (0.6f * k + 0.08f), yb + Y * (0.12f - h), cell, 0.38f, 0.07f);
+        h += 0.13f;
+    }
+    if (note.option & (0x10u | 0x400000u)) {
+        if (g.musicFont)
+            DrawGlyph174Mark(d, xi + X * (0.6f * k + 0.1f), yb + Y * (-1.42f - h), cell, true, 0.7f);
+        else
+            DrawTriangleDown(d, xi + X * (0.6f * k - 0.3f), yb + Y * (-0.67f - h), cell, true, 1.3f);
+        h += 0.1f;
+    }
+}
+
+// Draws the small notes one after another from x0, each with its dots, lines
+// and marks; returns where each note stands.
+std::vector<float> DrawShrinkNotes(const TShrinkGeom& g, float x0, float a, float dotRoom, TColor noteColour) {
+    TDrawEngine* d = g.d;
+    const TCell& cell = g.cell;
+    const auto& notes = g.notes;
+    TCanvas* canvas = g.canvas;
+    const float X = g.X;
+    const float Y = g.Y;
+    const float s = g.s;
+    const float dd = g.dd;
+    const float yb = g.yb;
     const int n = static_cast<int>(notes.size());
     std::vector<float> positions(static_cast<size_t>(n), 0.0f);
     TSize extent;
-    const bool musicFont = MusicFontInstalled("MusicalSymbols");
     float shift = 0.0f; // the rooms of the augmentation dots so far
     for (int i = 0; i < n; ++i) {
         const TCompressNote& note = notes[static_cast<size_t>(i)];
-        OwnSmallNote(col, row, i + 1);
+        OwnSmallNote(g.col, g.row, i + 1);
         const int code = note.code & 0xFF;
         const float gap = i == n - 1 ? 0.05f * X : 0.0f;
         const float dx = code == kDotCode ? 0.22f * X : 0.0f;
@@ -338,9 +547,9 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
         } else {
             const std::string text = SmallNoteText(note.code);
             SetFontColor(noteColour);
-            auto previous = canvas->SelectLogFont(font);
+            auto previous = canvas->SelectLogFont(g.font);
             a = static_cast<float>(CanvasTextExtent("3").cx) + kDigitAir * X;
-            CanvasTextOut(xi, yb + Y * (0.1f - 0.6f * dd) + sink, text);
+            CanvasTextOut(xi, yb + Y * (0.1f - 0.6f * dd) + g.sink, text);
             extent = CanvasTextExtent(text);
             canvas->SelectLogFont(previous);
         }
@@ -351,7 +560,7 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
         if (dots > 0) {
             // The "." glyph's ink is centred 0.125 em right of and 0.825 em
             // below its origin: each dot's centre halfway up the digit.
-            const float points = static_cast<float>(RoundToInt(mv->GetDrawScale() * s * 1.2f));
+            const float points = static_cast<float>(RoundToInt(g.mv->GetDrawScale() * s * 1.2f));
             const float em = points * static_cast<float>(canvas->PixelsPerInch()) / 72.0f;
             for (int j = 0; j < dots; ++j)
                 DrawDotGlyph(d, xi + a + (static_cast<float>(j) + 0.5f) * dotRoom - 0.125f * em,
@@ -365,157 +574,49 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
         float ym = yb;
         if ((static_cast<int32_t>(note.attr) > 0 || static_cast<int32_t>(note.option) > 0) && code != '0' &&
             code != kBlank && code != kDotCode) {
-            switch (note.attr & 0xF0u) {
-            case 0x10:
-                DrawTextCircle(d, xi + X * (-0.77f + 0.25f * dd), ym + Y * (-0.51f - 0.17f * dd), cell,
-                               TSize{static_cast<int>(static_cast<float>(extent.cx) * (0.8f - 0.00001f * dd * X)),
-                                     static_cast<int>(static_cast<float>(extent.cy) * (0.45f - 0.00003f * dd * Y))},
-                               1.0f);
-                break;
-            case 0x20:
-                DrawAttrMark2(d, xm + X * (-0.4f - 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
-                break;
-            case 0x30:
-                DrawAttrMark3(d, xm + X * (-0.4f - 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
-                break;
-            case 0x40:
-                DrawAttrMark4(d, xi + X * (0.3f + 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
-                break;
-            case 0x50:
-                DrawAttrMark5(d, xi + X * (0.1f + 0.1f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
-                break;
-            case 0x60:
-                DrawCurvedArrowA(d, xm + X * (-0.6f - 0.2f * dd), ym + Y * (-0.24f - 0.15f * dd), cell, 0, 1.0f);
-                break;
-            case 0x70:
-                DrawCurvedArrowB(d, xi + 0.55f * dd * X, ym + Y * (-0.25f - 0.1f * dd), cell, 1, 1.0f);
-                break;
-            case 0x80: {
-                const float by = yb + Y * (0.13f - 0.5f * dd);
-                d->DrawArialText(xi + X * (-0.17f - 0.1f * dd), by, "(", cell, 0.8f);
-                d->DrawArialText(xi + X * (0.3f + 0.3f * dd), by, ")", cell, 0.8f);
-                break;
-            }
-            default:
-                break;
-            }
+            DrawShrinkAttrMark(g, note, xi, xm, ym, extent);
             ym = yb + 0.1f * Y;
             const int kind = static_cast<int>(note.attr & 0x0Fu);
-            const bool withFont = kind == 4 ? MusicFontInstalled("Toccata") : musicFont;
-            if (kind >= 1 && kind <= 9) {
-                // No gap between two small digits: the sign stands at the upper
-                // left of its digit, just clear of it, and
-                // its foot above the digit before (and its octave dots).
-                const bool signFont = kind == 9 || withFont;
-                const TAccidPlace& p = signFont ? kFontPlace[kind - 1] : kFallbackPlace[kind - 1];
-                // Images and drawn signs are drawn smaller than beside a
-                // full-size digit: they would stand taller than the small digits.
-                // (The three-quarter flat is the music font's glyph pair when
-                // that font is there.)
-                const bool glyph = signFont && (kind != 9 || MusicFontInstalled("MusicalSymbols"));
-                const bool image = !glyph && kind != 1 && kind != 4 && kind != 8;
-                float f = glyph ? p.f : kDrawnSignSize * p.f;
-                float py = (p.alt ? yb : ym) + Y * (p.c + p.e * dd);
-                // An image hangs from its top: its foot stays where it was
-                // (the images are about 0.55 of their factor's row high).
-                if (image)
-                    py += (1.0f - kDrawnSignSize) * 0.55f * Y * s * p.f;
-                TSignSpan span = AccidentalSpan(d, kind, signFont, cell, f);
-                // A sign wider than a note's slot would reach the sign of the
-                // note before: smaller, down to half its size.
-                const float width = span.right - span.left;
-                if (width > a && a > 0.0f) {
-                    const float shrink = std::max(0.5f, a / width);
-                    f *= shrink;
-                    span = AccidentalSpan(d, kind, signFont, cell, f);
-                    // A glyph's ink hangs below its text origin, closer to it
-                    // as the glyph shrinks.
-                    if (glyph)
-                        py += (1.0f - shrink) * 0.85f * Y * s;
-                }
-                const float px = ClearOfDigit(d, kind, signFont, cell, f, xi, xi);
-                int above = 0; // octave dots over the notes the sign reaches
-                bool signBefore = false;
-                for (int j = i - 1; j >= 0 && positions[static_cast<size_t>(j)] + a > px + span.left; --j) {
-                    const TCompressNote& before = notes[static_cast<size_t>(j)];
-                    if ((before.code & 0xFF) == kBlank)
-                        continue;
-                    above = std::max(above, OctaveDotCount(std::max(0, before.octave)));
-                    const int beforeKind = static_cast<int>(before.attr & 0x0Fu);
-                    if (static_cast<int32_t>(before.attr) > 0 && beforeKind >= 1 && beforeKind <= 9 &&
-                        (j < i - 1 || span.right - span.left > a))
-                        signBefore = true;
-                }
-                // (An image's foot stands lower: a taller lift over dots.)
-                float lift = (kSignLift * s + (image ? 1.4f : 1.0f) * kDotLift * static_cast<float>(above) +
-                              (signBefore ? kSignOverSign : 0.0f)) * Y;
-                float sx = px;
-                // A sign that would stand over the digit before it stands over
-                // its own digit instead (its middle right of the digit before),
-                // its foot a gap above its own digit's top.
-                const int beforeCode = i > 0 ? notes[static_cast<size_t>(i - 1)].code & 0xFF : kBlank;
-                float beforeRight = -1.0e9f;
-                if (beforeCode != kBlank && beforeCode != kDotCode && IsJianpuNoteChar(beforeCode))
-                    beforeRight = positions[static_cast<size_t>(i - 1)] + a - kDigitAir * X;
-                else if (i == 0 && !MeasuringInk())
-                    beforeRight = PlainDigitRightBefore(col, row, x);
-                if (!MeasuringInk() && beforeRight > -1.0e8f) {
-                    const float middle = px + 0.5f * (span.left + span.right);
-                    if (middle < beforeRight + 1.0f) {
-                        sx = px + beforeRight + 1.0f - middle;
-                        const int reach = 4 * std::max(mv->GetCellHeight(), 8);
-                        const std::string size = std::to_string(RoundToInt(fontHeight)) + "x" +
-                                                 std::to_string(RoundToInt(fontWidth)) + "|" + std::to_string(s) + "|" +
-                                                 std::to_string(X) + "x" + std::to_string(Y) + "|" +
-                                                 std::to_string(mv->GetDrawScale()) + "|" + std::to_string(musicFont) +
-                                                 std::to_string(MusicFontInstalled("Toccata")) + "|" + mv->NoteFontName + "|" + cell.FontName() +
-                                                 "|" + std::to_string(cell.FontStyle) + std::to_string(cell.upNote & 1);
-                        const TInkBox signInk =
-                            MeasureInk("smallsign|" + std::to_string(kind) + "|" + std::to_string(signFont) + "|" +
-                                           std::to_string(f) + "|" + size,
-                                       reach, [&](float qx, float qy) { DrawSign(d, kind, signFont, qx, qy, cell, f); });
-                        auto previous = canvas->SelectLogFont(font);
-                        const std::string text = SmallNoteText(note.code);
-                        const TInkBox digitInk = MeasureInk("smalldigit|" + text + "|" + size, reach,
-                                                            [&](float qx, float qy) { CanvasTextOut(qx, qy, text); });
-                        canvas->SelectLogFont(previous);
-                        if (!signInk.empty && !digitInk.empty) {
-                            const float digitTop = yb + Y * (0.1f - 0.6f * dd) + sink + digitInk.top;
-                            const float gapAbove = std::max(1.0f, 0.05f * X);
-                            lift = std::max(lift, py + signInk.bottom - (digitTop - gapAbove));
-                        }
-                    }
-                }
-                DrawSign(d, kind, signFont, sx, py - lift, cell, f);
-            }
+            const bool withFont = kind == 4 ? MusicFontInstalled("Toccata") : g.musicFont;
+            if (kind >= 1 && kind <= 9)
+                DrawShrinkSign(g, i, kind, withFont, xi, ym, a, positions);
         }
 
-        if (code != kBlank && code != '0') {
-            float h = 0.18f * static_cast<float>(std::max(0, note.octave));
-            if (note.option & (0x400u | 0x800u)) {
-                const int strokes = (note.option & 0x400u) && (note.option & 0x800u) ? 3 : (note.option & 0x800u) ? 2 : 1;
-                DrawSlashMarks(d, xi + 0.1f * X, yb - 0.05f * Y, cell, strokes);
-            }
-            if (IsJianpuNoteChar(note.code) && (note.option & 0x20u)) {
-                if (musicFont)
-                    DrawAccentGlyphJianpu(d, xi + X * (0.6f * k + 0.1f), yb + Y * (-0.4f - h), cell, 0.6f);
-                else
-                    DrawAccentVectorJianpu(d, xi - 0.25f * X, yb + Y * (-0.75f - h), cell, 0.7f);
-                h += 0.15f;
-            }
-            if (note.option & 0x4000000u) {
-                DrawMarkBar(d, xi + X * (0.6f * k + 0.08f), yb + Y * (0.12f - h), cell, 0.38f, 0.07f);
-                h += 0.13f;
-            }
-            if (note.option & (0x10u | 0x400000u)) {
-                if (musicFont)
-                    DrawGlyph174Mark(d, xi + X * (0.6f * k + 0.1f), yb + Y * (-1.42f - h), cell, true, 0.7f);
-                else
-                    DrawTriangleDown(d, xi + X * (0.6f * k - 0.3f), yb + Y * (-0.67f - h), cell, true, 1.3f);
-                h += 0.1f;
-            }
-        }
+        if (code != kBlank && code != '0')
+            DrawShrinkNoteMarks(g, note, xi);
     }
+    return positions;
+}
+
+} // namespace
+
+void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
+    TCell cell;
+    GetCell(cell, col, row, -1, -1);
+    const auto& notes = cell.CompressNotes();
+    if (notes.empty())
+        return;
+    TMainView* mv = MainView();
+    TCanvas* canvas = TargetCanvas(nullptr);
+    GetCellColor(d, cell);
+    const TColor noteColour = canvas->Font.Color;
+    SetBrushStyle(bsClear);
+
+    const float X = static_cast<float>(mv->GetCellWidth());
+    const float Y = static_cast<float>(mv->GetCellHeight());
+    const float s = cell.fontSizeR;
+    TShrinkGeom g{d,  cell, notes, mv, canvas, col, row, x, X, Y, s, s - 1.0f, 0.005f * static_cast<float>(cell.shrinkRate),
+                  y + 0.02f * Y, false, 0.0f, 0.0f, 0.0f, nullptr};
+    const float x0 = x + 0.05f * X;
+
+    // An augmentation dot takes a room of its own right of its digit: the
+    // digits narrow so that the notes with their dots fill the width they
+    // would fill without them.
+    const float dotRoom = 0.3f * X * s;
+    const float a = FitSmallFont(g, dotRoom);
+    g.musicFont = MusicFontInstalled("MusicalSymbols");
+    const std::vector<float> positions = DrawShrinkNotes(g, x0, a, dotRoom, noteColour);
+    const int n = static_cast<int>(notes.size());
 
     OwnSmallNote(col, row, 0);
     if (!DrawShrinkSlurs(d, x, y, cell, positions) && IsSlurOrTupletMarkCell(cell))
@@ -526,7 +627,7 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
             return (nt.code & 0xFF) == kBlank;
         }));
         // Over the curve, which rises over signs and octave dots.
-        DrawTupletNumber(d, x - 0.05f * X, yb - (0.05f + ShrinkSlurClear(cell, 0, -1)) * Y, n - blanks, true);
+        DrawTupletNumber(d, x - 0.05f * X, g.yb - (0.05f + ShrinkSlurClear(cell, 0, -1)) * Y, n - blanks, true);
     }
     SetFontColor(d->CurColor);
 }

@@ -54,6 +54,111 @@ std::shared_ptr<TLogFont> ChordFont(const TCell& cell, float xu, float s, float 
 
 float VerticalChordMarkLift(int innerDots) { return 0.15f * static_cast<float>(std::max(0, innerDots)); }
 
+namespace {
+
+// The octave dots of stacked note i (its digit at x0, yC), over or under it;
+// inner counts those that stand between two stacked notes.
+void DrawChordOctaveDots(TDrawEngine* d, const TCell& c, const TCell& cell, const TCompressNote& item, int i, int n,
+                         bool grace, float x0, float yC, float cy, float r, int& inner) {
+    const TMainView* mv = MainView();
+    const float xu = static_cast<float>(mv->GetCellWidth());
+    const float yu = static_cast<float>(mv->GetCellHeight());
+    const float dd = c.fontSizeR - 1.0f;
+    const float D = (0.15f + 0.1f * dd) * yu;
+    const int count = OctaveDotCount(item.octave);
+    float dx, dy, step;
+    if (item.octave < 0 && i == 0) {
+        const float base = grace ? -0.8f : -0.62f;
+        const float rate = grace ? 0.15f : 0.2f;
+        dx = (0.23f + 0.3f * dd) * xu;
+        dy = cy + (0.12f * static_cast<float>(cell.UL) + base - rate * (r - 1.0f) - 0.9f * dd) * yu;
+        step = D;
+    } else if (item.octave < 0) {
+        dx = (0.23f + 0.3f * dd) * xu;
+        dy = cy + (-0.7f - 0.2f * (r - 1.0f) - 0.8f * dd) * yu;
+        step = D;
+        inner += count;
+    } else {
+        dx = (0.25f + 0.3f * dd) * xu;
+        dy = (-0.8f + 0.1f * (r - 1.0f) - 0.8f * dd) * yu;
+        step = -D;
+        if (i < n - 1)
+            inner += count;
+    }
+    DrawOctaveDotColumn(d, x0 + dx, yC + dy, c, 1.3f, count, step);
+}
+
+// The mark of a stacked note's attribute, at its height yk (xA where the marks
+// before the chord stand).
+void DrawChordAttrMark(TDrawEngine* d, const TCell& c, const TCompressNote& item, float x, float xA, float yk,
+                       const TSize& two) {
+    const TMainView* mv = MainView();
+    const float xu = static_cast<float>(mv->GetCellWidth());
+    const float yu = static_cast<float>(mv->GetCellHeight());
+    const float dd = c.fontSizeR - 1.0f;
+    const float my = yk + (-1.2f - 0.5f * dd) * yu;
+    switch (item.attr & 0xF0u) {
+    case 0x10:
+        DrawTextCircle(d, xA - 0.45f * xu, yk - 1.07f * yu, c,
+                       TSize{static_cast<int>(0.7f * static_cast<float>(two.cx)),
+                             static_cast<int>(0.6f * static_cast<float>(two.cy))},
+                       1.0f);
+        break;
+    case 0x20: DrawAttrMark2(d, xA + (-0.3f - 0.8f * dd) * xu, my, c, 0.7f); break;
+    case 0x30: DrawAttrMark3(d, xA + (-0.4f - 0.9f * dd) * xu, my, c, 0.7f); break;
+    case 0x40: DrawAttrMark4(d, x + (0.7f + 0.1f * dd) * xu, my, c, 0.7f); break;
+    case 0x50: DrawAttrMark5(d, x + (0.7f + 0.4f * dd) * xu, my, c, 0.7f); break;
+    case 0x60: DrawCurvedArrowA(d, x + (-0.47f - 0.5f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 0, 0.6f); break;
+    case 0x70: DrawCurvedArrowB(d, x + (0.5f + 0.45f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 1, 0.6f); break;
+    case 0x80: {
+        const float by = yk + (-0.37f - 0.22f * dd) * yu;
+        d->DrawArialText(x + (-0.1f - 0.57f * dd) * xu, by, "(", c, 0.5f);
+        d->DrawArialText(x + (0.85f + 0.3f * dd) * xu, by, ")", c, 0.5f);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The strokes, accent, bar and pause mark of the whole chord, over the stack
+// whose top is yC.
+void DrawChordMarks(TDrawEngine* d, const TCell& cell, const TCell& c, float x, float y, float yC, int inner,
+                    bool musicFont) {
+    const TMainView* mv = MainView();
+    const float xu = static_cast<float>(mv->GetCellWidth());
+    const float yu = static_cast<float>(mv->GetCellHeight());
+    // Marks of the whole chord, above the stack: each octave dot between two
+    // stacked notes lifts them a little further (the stack itself already made
+    // room for the dots).
+    const float T = yC + 0.1f * yu;
+    float m = VerticalChordMarkLift(inner);
+    if (cell.option & (0x400u | 0x800u)) {
+        const int strokes = (cell.option & 0x400u) && (cell.option & 0x800u) ? 3 : (cell.option & 0x800u) ? 2 : 1;
+        DrawSlashMarks(d, x + 0.6f * xu, y, c, strokes);
+    }
+    if (cell.option & 0x20u) {
+        if (musicFont)
+            DrawAccentGlyphJianpu(d, x + 0.35f * xu, T + (-0.4f - m) * yu, c, 0.7f);
+        else
+            DrawAccentVectorJianpu(d, x + 0.05f * xu, T + (-0.75f - m) * yu, c, 0.7f);
+        m += 0.26f; // the accent and a gap over the next mark
+    }
+    if (cell.option & 0x4000000u) {
+        DrawMarkBar(d, x + 0.25f * xu, T + (0.2f - m) * yu, c, 0.6f, 0.07f);
+        m += 0.25f; // the bar and a gap under the next mark
+    }
+    if (cell.option & (0x10u | 0x400000u)) {
+        if (musicFont)
+            DrawGlyph174Mark(d, x + 0.35f * xu, T + (-2.1f - m) * yu, c, true, 1.0f);
+        else
+            DrawTriangleDown(d, x + 0.05f * xu, T + (-0.5f - m) * yu, c, true, 1.45f);
+        m += 0.1f;
+    }
+}
+
+} // namespace
+
 void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell) {
     TMainView* mv = MainView();
     TCanvas* canvas = TargetCanvas(nullptr);
@@ -88,7 +193,6 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
     const float yB = y + 0.6f * yu - 0.5f * cy;
     float yC = yB - 0.1f * (r - 1.0f) * yu;
     const float S1 = (-0.4f - 0.1f * r - 0.5f * (r - 1.15f) - 0.5f * dd) * yu;
-    const float D = (0.15f + 0.1f * dd) * yu;
     int inner = 0; // octave dots between two stacked notes
 
     const auto& items = cell.CompressNotes();
@@ -116,27 +220,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
         }
 
         if (item.octave != 0 && code != ' ' && code != '0' && code != kDotCode) {
-            const int count = OctaveDotCount(item.octave);
-            float dx, dy, step;
-            if (item.octave < 0 && i == 0) {
-                const float base = grace ? -0.8f : -0.62f;
-                const float rate = grace ? 0.15f : 0.2f;
-                dx = (0.23f + 0.3f * dd) * xu;
-                dy = cy + (0.12f * static_cast<float>(cell.UL) + base - rate * (r - 1.0f) - 0.9f * dd) * yu;
-                step = D;
-            } else if (item.octave < 0) {
-                dx = (0.23f + 0.3f * dd) * xu;
-                dy = cy + (-0.7f - 0.2f * (r - 1.0f) - 0.8f * dd) * yu;
-                step = D;
-                inner += count;
-            } else {
-                dx = (0.25f + 0.3f * dd) * xu;
-                dy = (-0.8f + 0.1f * (r - 1.0f) - 0.8f * dd) * yu;
-                step = -D;
-                if (i < n - 1)
-                    inner += count;
-            }
-            DrawOctaveDotColumn(d, x0 + dx, yC + dy, c, 1.3f, count, step);
+            DrawChordOctaveDots(d, c, cell, item, i, n, grace, x0, yC, cy, r, inner);
         }
 
         yC += S1;
@@ -174,29 +258,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
         }
         if (grace)
             xA += 0.1f * xu;
-        const float my = yk + (-1.2f - 0.5f * dd) * yu;
-        switch (item.attr & 0xF0u) {
-        case 0x10:
-            DrawTextCircle(d, xA - 0.45f * xu, yk - 1.07f * yu, c,
-                           TSize{static_cast<int>(0.7f * static_cast<float>(two.cx)),
-                                 static_cast<int>(0.6f * static_cast<float>(two.cy))},
-                           1.0f);
-            break;
-        case 0x20: DrawAttrMark2(d, xA + (-0.3f - 0.8f * dd) * xu, my, c, 0.7f); break;
-        case 0x30: DrawAttrMark3(d, xA + (-0.4f - 0.9f * dd) * xu, my, c, 0.7f); break;
-        case 0x40: DrawAttrMark4(d, x + (0.7f + 0.1f * dd) * xu, my, c, 0.7f); break;
-        case 0x50: DrawAttrMark5(d, x + (0.7f + 0.4f * dd) * xu, my, c, 0.7f); break;
-        case 0x60: DrawCurvedArrowA(d, x + (-0.47f - 0.5f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 0, 0.6f); break;
-        case 0x70: DrawCurvedArrowB(d, x + (0.5f + 0.45f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 1, 0.6f); break;
-        case 0x80: {
-            const float by = yk + (-0.37f - 0.22f * dd) * yu;
-            d->DrawArialText(x + (-0.1f - 0.57f * dd) * xu, by, "(", c, 0.5f);
-            d->DrawArialText(x + (0.85f + 0.3f * dd) * xu, by, ")", c, 0.5f);
-            break;
-        }
-        default:
-            break;
-        }
+        DrawChordAttrMark(d, c, item, x, xA, yk, two);
         if (grace)
             yk -= 0.16f * yu;
         const bool a = (item.option & 0x800000u) != 0, b = (item.option & 0x1000000u) != 0;
@@ -209,32 +271,6 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
     }
 
     OwnSmallNote(col, row, 0);
-    // Marks of the whole chord, above the stack: each octave dot between two
-    // stacked notes lifts them a little further (the stack itself already made
-    // room for the dots).
-    const float T = yC + 0.1f * yu;
-    float m = VerticalChordMarkLift(inner);
-    if (cell.option & (0x400u | 0x800u)) {
-        const int strokes = (cell.option & 0x400u) && (cell.option & 0x800u) ? 3 : (cell.option & 0x800u) ? 2 : 1;
-        DrawSlashMarks(d, x + 0.6f * xu, y, c, strokes);
-    }
-    if (cell.option & 0x20u) {
-        if (musicFont)
-            DrawAccentGlyphJianpu(d, x + 0.35f * xu, T + (-0.4f - m) * yu, c, 0.7f);
-        else
-            DrawAccentVectorJianpu(d, x + 0.05f * xu, T + (-0.75f - m) * yu, c, 0.7f);
-        m += 0.26f; // the accent and a gap over the next mark
-    }
-    if (cell.option & 0x4000000u) {
-        DrawMarkBar(d, x + 0.25f * xu, T + (0.2f - m) * yu, c, 0.6f, 0.07f);
-        m += 0.25f; // the bar and a gap under the next mark
-    }
-    if (cell.option & (0x10u | 0x400000u)) {
-        if (musicFont)
-            DrawGlyph174Mark(d, x + 0.35f * xu, T + (-2.1f - m) * yu, c, true, 1.0f);
-        else
-            DrawTriangleDown(d, x + 0.05f * xu, T + (-0.5f - m) * yu, c, true, 1.45f);
-        m += 0.1f;
-    }
+    DrawChordMarks(d, cell, c, x, y, yC, inner, musicFont);
     SetFontColor(d->CurColor);
 }

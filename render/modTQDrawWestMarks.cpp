@@ -344,6 +344,235 @@ struct TOffset {
     float xa, xb, ya, yb;
 };
 
+// Where the ornaments of a chord stand: its side, its lowest or highest head
+// and the limits of its staff and beam.
+struct TOrnamentPlace {
+    TDrawEngine* d;
+    const TCell& cell;
+    float x;
+    TMarkPlace place;
+    int p;
+    int q;
+    float R1;
+    float X;
+    float Y;
+    float f;
+    float g;
+    bool font;
+    float sNeg;
+    float sAbs;
+    float topLimit;
+    float bottomLimit;
+};
+
+// The point an ornament's offset gives from the base y.
+TFPoint OrnamentAt(const TOrnamentPlace& c, const TOffset& off, float base) {
+    return TFPoint{c.x + Sz(off.xa, off.xb, c.f) * c.X, base + Sz(off.ya, off.yb, c.f) * c.Y};
+}
+
+// The fermata-like mark, a from the notes.
+void DrawFermataOrnament(const TOrnamentPlace& c, float a) {
+    TDrawEngine* d = c.d;
+    const TCell& cell = c.cell;
+    const TMarkPlace place = c.place;
+    const int p = c.p;
+    const int q = c.q;
+    const float R1 = c.R1;
+    const float Y = c.Y;
+    const float g = c.g;
+    const bool font = c.font;
+    const float sNeg = c.sNeg;
+    const float topLimit = c.topLimit;
+    const float bottomLimit = c.bottomLimit;
+    float base = 0.0f;
+    switch (place) {
+    case mpDownHead: {
+        const int qq = p < -3 ? -1 : q;
+        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
+        if (p < -1)
+            base += 0.07f * Y;
+        else if (p == -1 || p == 0)
+            base -= 0.1f * Y;
+        break;
+    }
+    case mpDownStem:
+        base = bottomLimit + a - 0.2f * sNeg * Y;
+        break;
+    case mpUpHead: {
+        const int qq = p > 2 ? 0 : q;
+        base = R1 + 0.125f * static_cast<float>(qq) * Y - a;
+        if (p > 1)
+            base += 0.05f * Y;
+        break;
+    }
+    case mpUpStem:
+        base = topLimit + a;
+        break;
+    }
+    if (font) {
+        static const TOffset off[4] = {
+            {-0.03f, -0.05f, -1.97f, -1.8f}, {-0.15f, -0.1f, -1.45f, -0.87f},
+            {-0.15f, -0.1f, -1.35f, -0.9f}, {-0.03f, -0.05f, -2.1f, -1.75f}};
+        const TFPoint at = OrnamentAt(c, off[place], base);
+        if (place == mpDownHead)
+            DrawGlyph174Mark(d, at.x, at.y, cell, true, 0.7f * g);
+        else if (place == mpUpStem)
+            DrawGlyph174Mark(d, at.x, at.y, cell, true, 0.8f * g);
+        else
+            DrawGlyph209Mark(d, at.x, at.y, cell, true, 0.8f * g);
+    } else {
+        static const TOffset off[4] = {
+            {-0.42f, 0.1f, -0.98f, -0.05f}, {-0.42f, 0.0f, -0.59f, 0.08f},
+            {-0.42f, 0.05f, -0.43f, 0.04f}, {-0.42f, 0.1f, -1.0f, -0.1f}};
+        const TFPoint at = OrnamentAt(c, off[place], base);
+        switch (place) {
+        case mpDownHead:
+            DrawTriangleDown(d, at.x, at.y, cell, true, 1.3f * g);
+            break;
+        case mpUpStem:
+            DrawTriangleDown(d, at.x, at.y, cell, true, 1.2f * g);
+            break;
+        default:
+            DrawTriangleUp(d, at.x, at.y, cell, true, 0.6f * g);
+            break;
+        }
+    }
+}
+
+// The staccato dot, a from the notes.
+void DrawStaccatoOrnament(const TOrnamentPlace& c, float a) {
+    TDrawEngine* d = c.d;
+    const TCell& cell = c.cell;
+    const TMarkPlace place = c.place;
+    const int p = c.p;
+    const int q = c.q;
+    const float R1 = c.R1;
+    const float Y = c.Y;
+    const float g = c.g;
+    const float sNeg = c.sNeg;
+    const float topLimit = c.topLimit;
+    const float bottomLimit = c.bottomLimit;
+    float base = 0.0f;
+    switch (place) {
+    case mpDownHead: {
+        const int qq = p < -2 ? 0 : q;
+        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
+        if (p < -1)
+            base -= 0.07f * Y;
+        break;
+    }
+    case mpDownStem:
+        base = bottomLimit + a - 0.25f * sNeg * Y;
+        break;
+    case mpUpHead: {
+        const int qq = p > 2 ? 0 : q;
+        base = R1 + 0.125f * static_cast<float>(qq) * Y - a;
+        if (p > 1)
+            base += 0.05f * Y;
+        break;
+    }
+    case mpUpStem:
+        base = topLimit + a + 0.2f * sNeg * Y;
+        break;
+    }
+    static const TOffset off[4] = {{-0.15f, -0.2f, -1.0f, -0.8f}, {-0.4f, -0.2f, -0.65f, -0.75f},
+                                   {-0.15f, -0.2f, -0.51f, -0.8f}, {-0.15f, -0.2f, -1.0f, -0.83f}};
+    const TFPoint at = OrnamentAt(c, off[place], base);
+    DrawDotGlyph(d, at.x, at.y, cell, 1.4f * g, -1);
+}
+
+// The accent, a from the notes (beyond a fermata or staccato).
+void DrawAccentOrnament(const TOrnamentPlace& c, float a) {
+    TDrawEngine* d = c.d;
+    const TCell& cell = c.cell;
+    const TMarkPlace place = c.place;
+    const int p = c.p;
+    const int q = c.q;
+    const float R1 = c.R1;
+    const float Y = c.Y;
+    const float g = c.g;
+    const bool font = c.font;
+    const float sNeg = c.sNeg;
+    const float sAbs = c.sAbs;
+    const float topLimit = c.topLimit;
+    const float bottomLimit = c.bottomLimit;
+    float base = 0.0f;
+    switch (place) {
+    case mpDownHead: {
+        const int qq = p < 0 ? 1 : q;
+        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
+        if (p < -2)
+            base += 0.2f * Y;
+        else if (p == -2)
+            base += 0.1f * Y;
+        break;
+    }
+    case mpDownStem:
+        base = bottomLimit + a + 0.2f * sAbs * Y;
+        break;
+    case mpUpHead: {
+        const int qq = p > 2 ? 0 : q;
+        base = R1 + 0.125f * static_cast<float>(qq) * Y + a;
+        if (p > 1)
+            base += 0.07f * Y;
+        break;
+    }
+    case mpUpStem:
+        base = topLimit - a + (0.4f * sNeg - 0.1f) * Y;
+        break;
+    }
+    if (font) {
+        static const TOffset off[4] = {{-0.14f, -0.1f, -1.3f, -0.85f}, {-0.14f, -0.1f, -0.68f, -0.8f},
+                                       {-0.14f, -0.1f, -0.56f, -0.8f}, {-0.14f, -0.1f, -0.99f, -0.95f}};
+        const TFPoint at = OrnamentAt(c, off[place], base);
+        DrawAccentGlyph(d, at.x, at.y, cell, g);
+    } else {
+        static const TOffset off[4] = {{-0.45f, -0.2f, -1.01f, -0.02f}, {-0.45f, -0.2f, -0.68f, 0.05f},
+                                       {-0.45f, -0.2f, -0.52f, -0.02f}, {-0.45f, -0.2f, -0.94f, -0.1f}};
+        const TFPoint at = OrnamentAt(c, off[place], base);
+        DrawAccentVector(d, at.x, at.y, cell, g);
+    }
+}
+
+// The tenuto bar, a from the notes (beyond the other marks).
+void DrawTenutoOrnament(const TOrnamentPlace& c, float a) {
+    TDrawEngine* d = c.d;
+    const TCell& cell = c.cell;
+    const TMarkPlace place = c.place;
+    const int p = c.p;
+    const int q = c.q;
+    const float R1 = c.R1;
+    const float Y = c.Y;
+    const float sNeg = c.sNeg;
+    const float topLimit = c.topLimit;
+    const float bottomLimit = c.bottomLimit;
+    float base = 0.0f;
+    switch (place) {
+    case mpDownHead: {
+        const int qq = p < -3 ? 0 : q;
+        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
+        if (p != -4)
+            base -= 0.03125f * Y;
+        break;
+    }
+    case mpDownStem:
+        base = bottomLimit + a - 0.2f * sNeg * Y;
+        break;
+    case mpUpHead: {
+        const int qq = p > 3 ? 0 : q;
+        base = R1 + 0.125f * static_cast<float>(qq) * Y + a;
+        break;
+    }
+    case mpUpStem:
+        base = topLimit - a + (0.2f * sNeg - 0.1f) * Y;
+        break;
+    }
+    static const TOffset off[4] = {{-0.18f, -0.2f, -0.3f, -0.03f}, {-0.18f, -0.2f, 0.15f, 1.05f},
+                                   {-0.18f, -0.2f, 0.27f, -0.1f}, {-0.18f, -0.2f, -0.13f, -0.18f}};
+    const TFPoint at = OrnamentAt(c, off[place], base);
+    DrawMarkBar(d, at.x, at.y, cell, 0.6f, 0.07f);
+}
+
 } // namespace
 
 void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint4& R, const TCell& cell) {
@@ -374,165 +603,19 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
     const float r3 = std::trunc(R.y2);
     const float topLimit = std::min(r3, rowTop);
     const float bottomLimit = std::max(r3, rowTop + static_cast<float>(d->GetBaseYUnit()));
-    const float R1 = R.y1;
     float a = up ? 0.0f : 0.05f * Y;
-    auto pos = [&](const TOffset& off, float base, float& px, float& py) {
-        px = x + Sz(off.xa, off.xb, f) * X;
-        py = base + Sz(off.ya, off.yb, f) * Y;
-    };
-    float px = 0.0f, py = 0.0f;
-
-    if (o & 0x400000u) { // the fermata-like mark
-        float base = 0.0f;
-        switch (place) {
-        case mpDownHead: {
-            const int qq = p < -3 ? -1 : q;
-            base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-            if (p < -1)
-                base += 0.07f * Y;
-            else if (p == -1 || p == 0)
-                base -= 0.1f * Y;
-            break;
-        }
-        case mpDownStem:
-            base = bottomLimit + a - 0.2f * sNeg * Y;
-            break;
-        case mpUpHead: {
-            const int qq = p > 2 ? 0 : q;
-            base = R1 + 0.125f * static_cast<float>(qq) * Y - a;
-            if (p > 1)
-                base += 0.05f * Y;
-            break;
-        }
-        case mpUpStem:
-            base = topLimit + a;
-            break;
-        }
-        if (font) {
-            static const TOffset off[4] = {
-                {-0.03f, -0.05f, -1.97f, -1.8f}, {-0.15f, -0.1f, -1.45f, -0.87f},
-                {-0.15f, -0.1f, -1.35f, -0.9f}, {-0.03f, -0.05f, -2.1f, -1.75f}};
-            pos(off[place], base, px, py);
-            if (place == mpDownHead)
-                DrawGlyph174Mark(d, px, py, cell, true, 0.7f * g);
-            else if (place == mpUpStem)
-                DrawGlyph174Mark(d, px, py, cell, true, 0.8f * g);
-            else
-                DrawGlyph209Mark(d, px, py, cell, true, 0.8f * g);
-        } else {
-            static const TOffset off[4] = {
-                {-0.42f, 0.1f, -0.98f, -0.05f}, {-0.42f, 0.0f, -0.59f, 0.08f},
-                {-0.42f, 0.05f, -0.43f, 0.04f}, {-0.42f, 0.1f, -1.0f, -0.1f}};
-            pos(off[place], base, px, py);
-            switch (place) {
-            case mpDownHead:
-                DrawTriangleDown(d, px, py, cell, true, 1.3f * g);
-                break;
-            case mpUpStem:
-                DrawTriangleDown(d, px, py, cell, true, 1.2f * g);
-                break;
-            default:
-                DrawTriangleUp(d, px, py, cell, true, 0.6f * g);
-                break;
-            }
-        }
+    const TOrnamentPlace c{d, cell, x, place, p, q, R.y1, X, Y, f, g, font, sNeg, sAbs, topLimit, bottomLimit};
+    if (o & 0x400000u) {
+        DrawFermataOrnament(c, a);
         a += 0.4f * Y;
-    } else if (o & 0x10u) { // staccato
-        float base = 0.0f;
-        switch (place) {
-        case mpDownHead: {
-            const int qq = p < -2 ? 0 : q;
-            base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-            if (p < -1)
-                base -= 0.07f * Y;
-            break;
-        }
-        case mpDownStem:
-            base = bottomLimit + a - 0.25f * sNeg * Y;
-            break;
-        case mpUpHead: {
-            const int qq = p > 2 ? 0 : q;
-            base = R1 + 0.125f * static_cast<float>(qq) * Y - a;
-            if (p > 1)
-                base += 0.05f * Y;
-            break;
-        }
-        case mpUpStem:
-            base = topLimit + a + 0.2f * sNeg * Y;
-            break;
-        }
-        static const TOffset off[4] = {{-0.15f, -0.2f, -1.0f, -0.8f}, {-0.4f, -0.2f, -0.65f, -0.75f},
-                                       {-0.15f, -0.2f, -0.51f, -0.8f}, {-0.15f, -0.2f, -1.0f, -0.83f}};
-        pos(off[place], base, px, py);
-        DrawDotGlyph(d, px, py, cell, 1.4f * g, -1);
+    } else if (o & 0x10u) {
+        DrawStaccatoOrnament(c, a);
         a += 0.25f * Y;
     }
-
-    if (o & 0x20u) { // accent
-        float base = 0.0f;
-        switch (place) {
-        case mpDownHead: {
-            const int qq = p < 0 ? 1 : q;
-            base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-            if (p < -2)
-                base += 0.2f * Y;
-            else if (p == -2)
-                base += 0.1f * Y;
-            break;
-        }
-        case mpDownStem:
-            base = bottomLimit + a + 0.2f * sAbs * Y;
-            break;
-        case mpUpHead: {
-            const int qq = p > 2 ? 0 : q;
-            base = R1 + 0.125f * static_cast<float>(qq) * Y + a;
-            if (p > 1)
-                base += 0.07f * Y;
-            break;
-        }
-        case mpUpStem:
-            base = topLimit - a + (0.4f * sNeg - 0.1f) * Y;
-            break;
-        }
-        if (font) {
-            static const TOffset off[4] = {{-0.14f, -0.1f, -1.3f, -0.85f}, {-0.14f, -0.1f, -0.68f, -0.8f},
-                                           {-0.14f, -0.1f, -0.56f, -0.8f}, {-0.14f, -0.1f, -0.99f, -0.95f}};
-            pos(off[place], base, px, py);
-            DrawAccentGlyph(d, px, py, cell, g);
-        } else {
-            static const TOffset off[4] = {{-0.45f, -0.2f, -1.01f, -0.02f}, {-0.45f, -0.2f, -0.68f, 0.05f},
-                                           {-0.45f, -0.2f, -0.52f, -0.02f}, {-0.45f, -0.2f, -0.94f, -0.1f}};
-            pos(off[place], base, px, py);
-            DrawAccentVector(d, px, py, cell, g);
-        }
+    if (o & 0x20u) {
+        DrawAccentOrnament(c, a);
         a += 0.25f * Y;
     }
-
-    if (o & 0x4000000u) { // tenuto
-        float base = 0.0f;
-        switch (place) {
-        case mpDownHead: {
-            const int qq = p < -3 ? 0 : q;
-            base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-            if (p != -4)
-                base -= 0.03125f * Y;
-            break;
-        }
-        case mpDownStem:
-            base = bottomLimit + a - 0.2f * sNeg * Y;
-            break;
-        case mpUpHead: {
-            const int qq = p > 3 ? 0 : q;
-            base = R1 + 0.125f * static_cast<float>(qq) * Y + a;
-            break;
-        }
-        case mpUpStem:
-            base = topLimit - a + (0.2f * sNeg - 0.1f) * Y;
-            break;
-        }
-        static const TOffset off[4] = {{-0.18f, -0.2f, -0.3f, -0.03f}, {-0.18f, -0.2f, 0.15f, 1.05f},
-                                       {-0.18f, -0.2f, 0.27f, -0.1f}, {-0.18f, -0.2f, -0.13f, -0.18f}};
-        pos(off[place], base, px, py);
-        DrawMarkBar(d, px, py, cell, 0.6f, 0.07f);
-    }
+    if (o & 0x4000000u)
+        DrawTenutoOrnament(c, a);
 }
