@@ -372,68 +372,56 @@ TFPoint OrnamentAt(const TOrnamentPlace& c, const TOffset& off, float base) {
 
 // The fermata-like mark, a from the notes.
 void DrawFermataOrnament(const TOrnamentPlace& c, float a) {
-    TDrawEngine* d = c.d;
-    const TCell& cell = c.cell;
-    const TMarkPlace place = c.place;
-    const int p = c.p;
-    const int q = c.q;
-    const float R1 = c.R1;
-    const float Y = c.Y;
-    const float g = c.g;
-    const bool font = c.font;
-    const float sNeg = c.sNeg;
-    const float topLimit = c.topLimit;
-    const float bottomLimit = c.bottomLimit;
     float base = 0.0f;
-    switch (place) {
+    switch (c.place) {
     case mpDownHead: {
-        const int qq = p < -3 ? -1 : q;
-        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-        if (p < -1)
-            base += 0.07f * Y;
-        else if (p == -1 || p == 0)
-            base -= 0.1f * Y;
+        const int qq = c.p < -3 ? -1 : c.q;
+        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        if (c.p < -1)
+            base += 0.07f * c.Y;
+        else if (c.p == -1 || c.p == 0)
+            base -= 0.1f * c.Y;
         break;
     }
     case mpDownStem:
-        base = bottomLimit + a - 0.2f * sNeg * Y;
+        base = c.bottomLimit + a - 0.2f * c.sNeg * c.Y;
         break;
     case mpUpHead: {
-        const int qq = p > 2 ? 0 : q;
-        base = R1 + 0.125f * static_cast<float>(qq) * Y - a;
-        if (p > 1)
-            base += 0.05f * Y;
+        const int qq = c.p > 2 ? 0 : c.q;
+        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y - a;
+        if (c.p > 1)
+            base += 0.05f * c.Y;
         break;
     }
     case mpUpStem:
-        base = topLimit + a;
+        base = c.topLimit + a;
         break;
     }
-    if (font) {
+    if (c.font) {
         static const TOffset off[4] = {
             {-0.03f, -0.05f, -1.97f, -1.8f}, {-0.15f, -0.1f, -1.45f, -0.87f},
             {-0.15f, -0.1f, -1.35f, -0.9f}, {-0.03f, -0.05f, -2.1f, -1.75f}};
-        const TFPoint at = OrnamentAt(c, off[place], base);
-        if (place == mpDownHead)
-            DrawGlyph174Mark(d, at.x, at.y, cell, true, 0.7f * g);
-        else if (place == mpUpStem)
-            DrawGlyph174Mark(d, at.x, at.y, cell, true, 0.8f * g);
+        const TFPoint at = OrnamentAt(c, off[c.place], base);
+        if (c.place == mpDownHead)
+            DrawGlyph174Mark(c.d, at.x, at.y, c.cell, true, 0.7f * c.g);
+        else if (c.place == mpUpStem)
+            DrawGlyph174Mark(c.d, at.x, at.y, c.cell, true, 0.8f * c.g);
         else
-            DrawGlyph209Mark(d, at.x, at.y, cell, true, 0.8f * g);
+            DrawGlyph209Mark(c.d, at.x, at.y, c.cell, true, 0.8f * c.g);
     } else {
         static const TOffset off[4] = {
             {-0.42f, 0.1f, -0.98f, -0.05f}, {-0.42f, 0.0f, -0.59f, 0.08f},
             {-0.42f, 0.05f, -0.43f, 0.04f}, {-0.42f, 0.1f, -1.0f, -0.1f}};
-        const TFPoint at = OrnamentAt(c, off[place], base);
-        switch (place) {
+        const TFPoint at = OrnamentAt(c, off[c.place], base);
+        switch (c.place) {
         case mpDownHead:
-            DrawTriangleDown(d, at.x, at.y, cell, true, 1.3f * g);
+            DrawTriangleDown(c.d, at.x, at.y, c.cell, true, 1.3f * c.g);
             break;
         case mpUpStem:
-            DrawTriangleDown(d, at.x, at.y, cell, true, 1.2f * g);
+            DrawTriangleDown(c.d, at.x, at.y, c.cell, true, 1.2f * c.g);
             break;
         default:
-            DrawTriangleUp(d, at.x, at.y, cell, true, 0.6f * g);
+            DrawTriangleUp(c.d, at.x, at.y, c.cell, true, 0.6f * c.g);
             break;
         }
     }
@@ -441,136 +429,102 @@ void DrawFermataOrnament(const TOrnamentPlace& c, float a) {
 
 // The staccato dot, a from the notes.
 void DrawStaccatoOrnament(const TOrnamentPlace& c, float a) {
-    TDrawEngine* d = c.d;
-    const TCell& cell = c.cell;
-    const TMarkPlace place = c.place;
-    const int p = c.p;
-    const int q = c.q;
-    const float R1 = c.R1;
-    const float Y = c.Y;
-    const float g = c.g;
-    const float sNeg = c.sNeg;
-    const float topLimit = c.topLimit;
-    const float bottomLimit = c.bottomLimit;
     float base = 0.0f;
-    switch (place) {
+    switch (c.place) {
     case mpDownHead: {
-        const int qq = p < -2 ? 0 : q;
-        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-        if (p < -1)
-            base -= 0.07f * Y;
+        const int qq = c.p < -2 ? 0 : c.q;
+        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        if (c.p < -1)
+            base -= 0.07f * c.Y;
         break;
     }
     case mpDownStem:
-        base = bottomLimit + a - 0.25f * sNeg * Y;
+        base = c.bottomLimit + a - 0.25f * c.sNeg * c.Y;
         break;
     case mpUpHead: {
-        const int qq = p > 2 ? 0 : q;
-        base = R1 + 0.125f * static_cast<float>(qq) * Y - a;
-        if (p > 1)
-            base += 0.05f * Y;
+        const int qq = c.p > 2 ? 0 : c.q;
+        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y - a;
+        if (c.p > 1)
+            base += 0.05f * c.Y;
         break;
     }
     case mpUpStem:
-        base = topLimit + a + 0.2f * sNeg * Y;
+        base = c.topLimit + a + 0.2f * c.sNeg * c.Y;
         break;
     }
     static const TOffset off[4] = {{-0.15f, -0.2f, -1.0f, -0.8f}, {-0.4f, -0.2f, -0.65f, -0.75f},
                                    {-0.15f, -0.2f, -0.51f, -0.8f}, {-0.15f, -0.2f, -1.0f, -0.83f}};
-    const TFPoint at = OrnamentAt(c, off[place], base);
-    DrawDotGlyph(d, at.x, at.y, cell, 1.4f * g, -1);
+    const TFPoint at = OrnamentAt(c, off[c.place], base);
+    DrawDotGlyph(c.d, at.x, at.y, c.cell, 1.4f * c.g, -1);
 }
 
 // The accent, a from the notes (beyond a fermata or staccato).
 void DrawAccentOrnament(const TOrnamentPlace& c, float a) {
-    TDrawEngine* d = c.d;
-    const TCell& cell = c.cell;
-    const TMarkPlace place = c.place;
-    const int p = c.p;
-    const int q = c.q;
-    const float R1 = c.R1;
-    const float Y = c.Y;
-    const float g = c.g;
-    const bool font = c.font;
-    const float sNeg = c.sNeg;
-    const float sAbs = c.sAbs;
-    const float topLimit = c.topLimit;
-    const float bottomLimit = c.bottomLimit;
     float base = 0.0f;
-    switch (place) {
+    switch (c.place) {
     case mpDownHead: {
-        const int qq = p < 0 ? 1 : q;
-        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-        if (p < -2)
-            base += 0.2f * Y;
-        else if (p == -2)
-            base += 0.1f * Y;
+        const int qq = c.p < 0 ? 1 : c.q;
+        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        if (c.p < -2)
+            base += 0.2f * c.Y;
+        else if (c.p == -2)
+            base += 0.1f * c.Y;
         break;
     }
     case mpDownStem:
-        base = bottomLimit + a + 0.2f * sAbs * Y;
+        base = c.bottomLimit + a + 0.2f * c.sAbs * c.Y;
         break;
     case mpUpHead: {
-        const int qq = p > 2 ? 0 : q;
-        base = R1 + 0.125f * static_cast<float>(qq) * Y + a;
-        if (p > 1)
-            base += 0.07f * Y;
+        const int qq = c.p > 2 ? 0 : c.q;
+        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y + a;
+        if (c.p > 1)
+            base += 0.07f * c.Y;
         break;
     }
     case mpUpStem:
-        base = topLimit - a + (0.4f * sNeg - 0.1f) * Y;
+        base = c.topLimit - a + (0.4f * c.sNeg - 0.1f) * c.Y;
         break;
     }
-    if (font) {
+    if (c.font) {
         static const TOffset off[4] = {{-0.14f, -0.1f, -1.3f, -0.85f}, {-0.14f, -0.1f, -0.68f, -0.8f},
                                        {-0.14f, -0.1f, -0.56f, -0.8f}, {-0.14f, -0.1f, -0.99f, -0.95f}};
-        const TFPoint at = OrnamentAt(c, off[place], base);
-        DrawAccentGlyph(d, at.x, at.y, cell, g);
+        const TFPoint at = OrnamentAt(c, off[c.place], base);
+        DrawAccentGlyph(c.d, at.x, at.y, c.cell, c.g);
     } else {
         static const TOffset off[4] = {{-0.45f, -0.2f, -1.01f, -0.02f}, {-0.45f, -0.2f, -0.68f, 0.05f},
                                        {-0.45f, -0.2f, -0.52f, -0.02f}, {-0.45f, -0.2f, -0.94f, -0.1f}};
-        const TFPoint at = OrnamentAt(c, off[place], base);
-        DrawAccentVector(d, at.x, at.y, cell, g);
+        const TFPoint at = OrnamentAt(c, off[c.place], base);
+        DrawAccentVector(c.d, at.x, at.y, c.cell, c.g);
     }
 }
 
 // The tenuto bar, a from the notes (beyond the other marks).
 void DrawTenutoOrnament(const TOrnamentPlace& c, float a) {
-    TDrawEngine* d = c.d;
-    const TCell& cell = c.cell;
-    const TMarkPlace place = c.place;
-    const int p = c.p;
-    const int q = c.q;
-    const float R1 = c.R1;
-    const float Y = c.Y;
-    const float sNeg = c.sNeg;
-    const float topLimit = c.topLimit;
-    const float bottomLimit = c.bottomLimit;
     float base = 0.0f;
-    switch (place) {
+    switch (c.place) {
     case mpDownHead: {
-        const int qq = p < -3 ? 0 : q;
-        base = R1 - 0.125f * static_cast<float>(qq) * Y - a;
-        if (p != -4)
-            base -= 0.03125f * Y;
+        const int qq = c.p < -3 ? 0 : c.q;
+        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        if (c.p != -4)
+            base -= 0.03125f * c.Y;
         break;
     }
     case mpDownStem:
-        base = bottomLimit + a - 0.2f * sNeg * Y;
+        base = c.bottomLimit + a - 0.2f * c.sNeg * c.Y;
         break;
     case mpUpHead: {
-        const int qq = p > 3 ? 0 : q;
-        base = R1 + 0.125f * static_cast<float>(qq) * Y + a;
+        const int qq = c.p > 3 ? 0 : c.q;
+        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y + a;
         break;
     }
     case mpUpStem:
-        base = topLimit - a + (0.2f * sNeg - 0.1f) * Y;
+        base = c.topLimit - a + (0.2f * c.sNeg - 0.1f) * c.Y;
         break;
     }
     static const TOffset off[4] = {{-0.18f, -0.2f, -0.3f, -0.03f}, {-0.18f, -0.2f, 0.15f, 1.05f},
                                    {-0.18f, -0.2f, 0.27f, -0.1f}, {-0.18f, -0.2f, -0.13f, -0.18f}};
-    const TFPoint at = OrnamentAt(c, off[place], base);
-    DrawMarkBar(d, at.x, at.y, cell, 0.6f, 0.07f);
+    const TFPoint at = OrnamentAt(c, off[c.place], base);
+    DrawMarkBar(c.d, at.x, at.y, c.cell, 0.6f, 0.07f);
 }
 
 } // namespace
