@@ -291,6 +291,96 @@ void TDrawEngine::DrawLayers(int colFrom, int rowFrom, int colTo, int rowTo) {
         DrawCurrentSelection(this);
 }
 
+namespace {
+
+// Draws a cell by its type (a staff's clef cell aside): x, y is its cell's
+// corner, dx, dy its offset, b the step a western cell is offset by.
+void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y, float dx, float dy, float b) {
+    TMainView* mv = MainView();
+    const float px = x + dx, py = y + dy;
+    switch (cell.cellType) {
+    case ctJianpu:
+        DrawJianpuCell(d, px, py, cell, c, r);
+        break;
+    case ctSymbol:
+        if (IsPercussionSyllableCell(cell)) {
+            DrawSpecialSymbol(d, px, py - 0.05f * YUnit(), cell.Note, c, r);
+            DrawJianpuNoteMarks(d, x, y + 0.1f * YUnit(), cell.option, 0, c, r);
+        } else {
+            const float sy = IsWestAccidentalAt(c, r) ? y + b * cell.yAdj : py;
+            if (AttrHasNibble(cell.Attr, 0xA0))
+                DrawCellSymbolList(d, px, sy, cell, c, r);
+            else
+                DrawStackedSymbols(d, px, sy, cell, c, r);
+        }
+        break;
+    case ctText:
+        DrawTextCell(d, px, py, cell, c, r);
+        break;
+    case ctTempo:
+        DrawTempoMark(d, px, py, c, r);
+        break;
+    case ctImage:
+        if (!IsBackgroundImageCell(c, r, CurLayer, mv->CurPage))
+            DrawInsertedImage(d, px, py, cell);
+        break;
+    case ctWestern:
+        if (cell.Note == 63)
+            DrawThickBarLine(d, px, y, c, YUnit(), cell);
+        else if (IsBarLineCell(cell))
+            DrawRepeatBar(d, px, y, cell, c, r);
+        DrawWestCellDispatch(d, x + 0.2f * XUnit(), y + 0.7f * YUnit() + (IsClefCell(cell) ? 0.0f : dy),
+                             c, r, cell);
+        break;
+    case ctTimeSig:
+        DrawTimeSignature(d, px, py, cell, IsWestRow(r, c, mv->CurPage), c, r);
+        break;
+    case ctGongche:
+        DrawGongcheCell(d, px, py, cell);
+        break;
+    case ctTextSymbol:
+        DrawTextSymbol(d, px, py + DynamicDropUnderStaff(d, c, r, px, py, cell), cell);
+        break;
+    case ctSoundEffect:
+        DrawInstrumentMark(d, px, py, cell);
+        break;
+    default:
+        break;
+    }
+}
+
+// The spanning marks of row r (at height y), over all of its cells from
+// colFrom to rowEnd. A cell without a mark draws nothing here; the others are
+// drawn from a copy. a and b are the units a cell's offsets count in.
+void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float y, float a, float b, bool westRow,
+                          TColor entryColour) {
+    TMainView* mv = MainView();
+    const int left = d->GetLeftMarginPx();
+    for (int c = colFrom; c < rowEnd; ++c) {
+        const TCell* found = PeekCell(c, r);
+        if (!found || found->markType == 0)
+            continue;
+        TCell cell = *found;
+        const float x = static_cast<float>(left + c * mv->GetCellWidth());
+        mv->OutCanvas->SetOwner(c, r);
+        const float dx = a * cell.xAdj;
+        if (IsOwnColourCellType(cell) && (cell.upNote & 2))
+            d->CurColor = cell.FontColor;
+        float dy;
+        if (!westRow)
+            dy = a * cell.yAdj;
+        else if ((cell.markType == 4 || cell.markType == 5 || cell.markType == 6) && (cell.option & 0x80000))
+            dy = 0.0f;
+        else
+            dy = b * cell.yAdj;
+        if (cell.markType != 0)
+            DrawLongSymbol(d, x + dx, y + dy, cell, c, r);
+        d->CurColor = entryColour;
+    }
+}
+
+} // namespace
+
 void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
     TMainView* mv = MainView();
     // Every row asks for its staff group; the groups are walked once, and each
@@ -385,55 +475,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                     DrawWestStaffHeader(this, x + 0.2f * XUnit(), y + 0.7f * YUnit(), cell, c, r);
             } else {
                 const float px = x + dx, py = y + dy;
-                switch (cell.cellType) {
-                case ctJianpu:
-                    DrawJianpuCell(this, px, py, cell, c, r);
-                    break;
-                case ctSymbol:
-                    if (IsPercussionSyllableCell(cell)) {
-                        DrawSpecialSymbol(this, px, py - 0.05f * YUnit(), cell.Note, c, r);
-                        DrawJianpuNoteMarks(this, x, y + 0.1f * YUnit(), cell.option, 0, c, r);
-                    } else {
-                        const float sy = IsWestAccidentalAt(c, r) ? y + b * cell.yAdj : py;
-                        if (AttrHasNibble(cell.Attr, 0xA0))
-                            DrawCellSymbolList(this, px, sy, cell, c, r);
-                        else
-                            DrawStackedSymbols(this, px, sy, cell, c, r);
-                    }
-                    break;
-                case ctText:
-                    DrawTextCell(this, px, py, cell, c, r);
-                    break;
-                case ctTempo:
-                    DrawTempoMark(this, px, py, c, r);
-                    break;
-                case ctImage:
-                    if (!IsBackgroundImageCell(c, r, CurLayer, mv->CurPage))
-                        DrawInsertedImage(this, px, py, cell);
-                    break;
-                case ctWestern:
-                    if (cell.Note == 63)
-                        DrawThickBarLine(this, px, y, c, YUnit(), cell);
-                    else if (IsBarLineCell(cell))
-                        DrawRepeatBar(this, px, y, cell, c, r);
-                    DrawWestCellDispatch(this, x + 0.2f * XUnit(), y + 0.7f * YUnit() + (IsClefCell(cell) ? 0.0f : dy),
-                                         c, r, cell);
-                    break;
-                case ctTimeSig:
-                    DrawTimeSignature(this, px, py, cell, IsWestRow(r, c, mv->CurPage), c, r);
-                    break;
-                case ctGongche:
-                    DrawGongcheCell(this, px, py, cell);
-                    break;
-                case ctTextSymbol:
-                    DrawTextSymbol(this, px, py + DynamicDropUnderStaff(this, c, r, px, py, cell), cell);
-                    break;
-                case ctSoundEffect:
-                    DrawInstrumentMark(this, px, py, cell);
-                    break;
-                default:
-                    break;
-                }
+                DrawCellOfType(this, cell, c, r, x, y, dx, dy, b);
                 if (!westRow && cell.UL != 0)
                     DrawJianpuUnderlines(this, px, py, cell, c, r);
                 if (mv->mitShowOwnerCellChecked && mv->OutputKind == 0 && cell.cellType != ctWestern &&
@@ -444,29 +486,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
             CurColor = entryColour;
         }
 
-        // Spanning marks of the row, over all of its cells. A cell without a
-        // mark draws nothing here; the others are drawn from a copy.
-        for (int c = colFrom; c < rowEnd; ++c) {
-            const TCell* found = PeekCell(c, r);
-            if (!found || found->markType == 0)
-                continue;
-            TCell cell = *found;
-            const float x = static_cast<float>(left + c * mv->GetCellWidth());
-            mv->OutCanvas->SetOwner(c, r);
-            const float dx = a * cell.xAdj;
-            if (IsOwnColourCellType(cell) && (cell.upNote & 2))
-                CurColor = cell.FontColor;
-            float dy;
-            if (!westRow)
-                dy = a * cell.yAdj;
-            else if ((cell.markType == 4 || cell.markType == 5 || cell.markType == 6) && (cell.option & 0x80000))
-                dy = 0.0f;
-            else
-                dy = b * cell.yAdj;
-            if (cell.markType != 0)
-                DrawLongSymbol(this, x + dx, y + dy, cell, c, r);
-            CurColor = entryColour;
-        }
+        DrawRowSpanningMarks(this, r, colFrom, rowEnd, y, a, b, westRow, entryColour);
     }
 
     mv->OutCanvas->SetOwner(-1, -1);
