@@ -228,6 +228,64 @@ bool TPlayState::IsJianpuRowOfBuild(int row) {
 
 // --- the build ---
 
+namespace {
+
+// Fresh build state. A list that has held a build keeps its memory for the
+// next one.
+void StartFreshBuild(TPlayState& p, const TMainScore& s) {
+    p.PlayList.clear();
+    // Fresh memory in whole large pages, whether the heap grows for it or it
+    // is mapped on its own.
+    if (p.PlayList.capacity() == 0)
+        ReserveInLargePages(p.PlayList, EstimatedPlayItems(s));
+    p.KeyRecs.clear();
+    p.NextKeyIndex = 0;
+    // The key of an earlier build (a Jianpu score played or exported before)
+    // must not shift this one: every build starts from the score alone.
+    p.KeyTonic = 0;
+    p.KeyOctave = 0;
+    p.FixedKey = 0;
+    p.FixedKeyNote = 0;
+    for (auto& v : p.StaffVolume)
+        v.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
+    p.ColumnTempo.assign(static_cast<size_t>(std::max(s.Cols, 1)), 100);
+    p.ColumnMicros.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
+    p.PlayMicros = 0;
+    // Nor may a ramp, a tempo to return to or the "similar" sign of an earlier
+    // build (one that ran to the end of a line, say) reach this one.
+    p.RampStartCol = -1;
+    p.LastTempoCol = -1;
+    p.RampRate = 0;
+    p.RampKind = 0;
+    p.TempoBeforeRamp = 0;
+    p.MicrosBeforeRamp = 0;
+    p.TempoHistory.clear();
+    p.TitleSymbol43 = 0;
+    p.PedalFlags.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
+    p.PedalNotes.clear();
+    if (TMainView* v = View())
+        v->Highlights.clear();
+    p.StartIndex = -1;
+    p.HighlightAbove = p.HighlightBelow = 2;
+    p.PlayTime = 0;
+    p.SoundingNotes.clear();
+    p.PendingNotes.clear();
+    for (TTrillRec& r : p.Ornaments)
+        r.Kind = 0;
+    p.Triplet = TTripletUneven();
+    p.PairFirst = 0;
+    p.ClearTies();
+    for (TJumpRecord& j : p.JumpRecord)
+        j = TJumpRecord();
+    std::fill(std::begin(p.ChannelProgram), std::end(p.ChannelProgram), 0);
+    p.GraceDots = p.GraceDashes = 0;
+    p.BorrowedTime = 0;
+    p.BitCount.Clear();
+    p.BitCount.BarLength = TBitCount::BarLengthOf(p.TimeSigNum, p.TimeSigDen, 1024);
+}
+
+} // namespace
+
 bool TPlayState::BuildPlayList(bool showMessages) {
     if (!frmMainTQ)
         return false;
@@ -270,57 +328,8 @@ bool TPlayState::BuildPlayList(bool showMessages) {
             v->btnLayerClick();
         CurLayer = 0;
     }
-    // 5. Fresh build state. A list that has held a build keeps its memory for
-    // the next one.
-    PlayList.clear();
-    // Fresh memory in whole large pages, whether the heap grows for it or it
-    // is mapped on its own.
-    if (PlayList.capacity() == 0)
-        ReserveInLargePages(PlayList, EstimatedPlayItems(s));
-    KeyRecs.clear();
-    NextKeyIndex = 0;
-    // The key of an earlier build (a Jianpu score played or exported before)
-    // must not shift this one: every build starts from the score alone.
-    KeyTonic = 0;
-    KeyOctave = 0;
-    FixedKey = 0;
-    FixedKeyNote = 0;
-    for (auto& v : StaffVolume)
-        v.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
-    ColumnTempo.assign(static_cast<size_t>(std::max(s.Cols, 1)), 100);
-    ColumnMicros.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
-    PlayMicros = 0;
-    // Nor may a ramp, a tempo to return to or the "similar" sign of an earlier
-    // build (one that ran to the end of a line, say) reach this one.
-    RampStartCol = -1;
-    LastTempoCol = -1;
-    RampRate = 0;
-    RampKind = 0;
-    TempoBeforeRamp = 0;
-    MicrosBeforeRamp = 0;
-    TempoHistory.clear();
-    TitleSymbol43 = 0;
-    PedalFlags.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
-    PedalNotes.clear();
-    if (TMainView* v = View())
-        v->Highlights.clear();
-    StartIndex = -1;
-    HighlightAbove = HighlightBelow = 2;
-    PlayTime = 0;
-    SoundingNotes.clear();
-    PendingNotes.clear();
-    for (TTrillRec& r : Ornaments)
-        r.Kind = 0;
-    Triplet = TTripletUneven();
-    PairFirst = 0;
-    ClearTies();
-    for (TJumpRecord& j : JumpRecord)
-        j = TJumpRecord();
-    std::fill(std::begin(ChannelProgram), std::end(ChannelProgram), 0);
-    GraceDots = GraceDashes = 0;
-    BorrowedTime = 0;
-    BitCount.Clear();
-    BitCount.BarLength = TBitCount::BarLengthOf(TimeSigNum, TimeSigDen, 1024);
+    // 5. Fresh build state.
+    StartFreshBuild(*this, s);
     // 6. The chosen sound effect on every channel.
     AddInstrumentItem(SoundEffect, -1);
     // 7.
