@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
@@ -331,6 +332,27 @@ float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, f
 
 } // namespace
 
+namespace {
+
+// How far out a curve stands from its start and from its end (in rows), by
+// the way it bends and the stems at its ends.
+std::pair<float, float> CurveEndsLift(const TSlurFlags& f) {
+    if (f.b) {
+        if (f.fs && f.fe)
+            return {0.05f, 0.05f};
+        if (f.fs)
+            return {0.02f, 0.15f};
+        if (f.fe)
+            return {0.15f, 0.05f};
+        return {0.1f, 0.15f};
+    }
+    if (f.fe && !f.fs)
+        return {0.15f, 0.25f};
+    return {0.15f, 0.15f};
+}
+
+} // namespace
+
 float WestSlurHeadY(const TCell& cell, int row, bool below) {
     const float H = HUnit();
     const float u = 0.125f * H;
@@ -413,24 +435,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
 
     y1 += 0.05f * H * static_cast<float>(cell.MarkY);
     y2 += 0.05f * H * static_cast<float>(cell.MarkY + cell.EndYAdj);
-    float a1 = 0.15f, a2 = 0.15f;
-    if (f.b) {
-        if (f.fs && f.fe) {
-            a1 = 0.05f;
-            a2 = 0.05f;
-        } else if (f.fs) {
-            a1 = 0.02f;
-            a2 = 0.15f;
-        } else if (f.fe) {
-            a1 = 0.15f;
-            a2 = 0.05f;
-        } else {
-            a1 = 0.1f;
-            a2 = 0.15f;
-        }
-    } else if (f.fe && !f.fs) {
-        a2 = 0.25f;
-    }
+    auto [a1, a2] = CurveEndsLift(f);
     if (stemSideTie) {
         // As far out from its heads as a tie on the other side of them.
         a1 = headTieY / H;
