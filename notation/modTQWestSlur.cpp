@@ -793,6 +793,130 @@ bool RestReachesLevel(float y, int first, int last, int row, bool below) {
     return reaches;
 }
 
+// A tuplet group: its mark's cell (the cell at its end), its first and last
+// notes (c carrying the mark's fields) and the columns they stand in, whether
+// it begins or ends with a rest, and the bracket's side.
+struct TTupletGroup {
+    int col;
+    int row;
+    const TCell& mark;
+    const TCell& endCell;
+    const TCell& c;
+    const TCell& e;
+    int firstCol;
+    int cCol;
+    int eCol;
+    bool restStart;
+    bool restEnd;
+    bool b; // below the notes
+    bool v; // on their stem side
+};
+
+// Over rests the bracket runs level at its notes' outer height, clear of the
+// staff, where the rests are: it starts before a rest at the start and ends
+// after one at the end. Sets numberOnly where the rests would cross its line.
+void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1, float& x2, float& y2,
+                           bool& numberOnly) {
+    const float W = WUnit();
+    const float H = HUnit();
+    const int row = g.row;
+    const bool b = g.b;
+    const float space = 0.25f * H;
+    // Beamed notes on the bracket's side: their beam is thicker than a
+    // stem's end, and the bracket's hooks keep a space from it.
+    const int beamFrom = g.v ? CombineTailStartCol(g.firstCol, row) : -1;
+    const float beam = beamFrom >= 0 ? space : 0.0f;
+    float outer = b ? std::max(y1, y2) + beam : std::min(y1, y2) - beam;
+    // A slanted beam reaches further out toward one of its ends than at
+    // the group's notes: where a hook stands over it (at a rest), the
+    // bracket moves out by what the beam gains there.
+    const int beamTo = beamFrom >= 0 ? CombineTailEndCol(g.firstCol, row) : -1;
+    TCell first, last;
+    if (beamTo > beamFrom && GridCell(first, beamFrom, row) && GridCell(last, beamTo, row) &&
+        IsWestNoteCell(first, 1) && IsWestNoteCell(last, 1)) {
+        const float stemAt = b ? 0.2f : 0.75f;
+        const float fx = Left() + (static_cast<float>(beamFrom) + stemAt) * W + 0.2f * W * first.xAdj;
+        const float lx = Left() + (static_cast<float>(beamTo) + stemAt) * W + 0.2f * W * last.xAdj;
+        const float fy = static_cast<float>(WestPlaceOf(beamFrom, row).stemEndY),
+                    ly = static_cast<float>(WestPlaceOf(beamTo, row).stemEndY);
+        auto beamY = [&](float at) {
+            return lx > fx ? fy + (ly - fy) * (std::clamp(at, fx, lx) - fx) / (lx - fx) : fy;
+        };
+        const float cx = Left() + (static_cast<float>(g.cCol) + stemAt) * W + 0.2f * W * g.c.xAdj;
+        const float ex = Left() + (static_cast<float>(g.eCol) + stemAt) * W + 0.2f * W * g.e.xAdj;
+        const float hookX1 = g.restStart ? x : x1;
+        const float hookX2 = g.restEnd ? Left() + (static_cast<float>(g.mark.iEnd) + 0.8f) * W : x2;
+        const float atNotes = b ? std::max(beamY(cx), beamY(ex)) : std::min(beamY(cx), beamY(ex));
+        const float atHooks = b ? std::max(beamY(hookX1), beamY(hookX2)) : std::min(beamY(hookX1), beamY(hookX2));
+        outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
+    }
+    const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
+    const float clear = WestRestBracketClear() * space;
+    y1 = y2 = b ? std::max(outer, staffEdge + clear) : std::min(outer, staffEdge - clear);
+    if (g.restStart)
+        x1 = x;
+    if (g.restEnd)
+        x2 = Left() + (static_cast<float>(g.mark.iEnd) + 0.8f + 0.05f * static_cast<float>(g.c.markWAdj)) * W +
+             0.2f * W * g.endCell.xAdj;
+    // Under one beam with its notes, a rest set off the beam toward the
+    // bracket would stand across its line: the group shows its number
+    // alone, past the rests, as notes beamed together do.
+    if (!numberOnly && CombineTailStartCol(g.col, row) >= 0 && CombineTailEndCol(g.col + 1, row) >= g.mark.iEnd &&
+        RestReachesLevel(y1, g.col, g.mark.iEnd, row, b))
+        numberOnly = true;
+}
+
+// How far a bracket on its notes' stem side, from (x1, y1) to (x2, y2), moves
+// out to keep half a space from the stem ends (and flags) of the notes
+// between its ends, its number (at nx, number across), standing across the
+// line, a quarter space: drawn from the first note's stem end to the last
+// one's, it ran into a middle stem reaching further out.
+float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, float y2, float nx,
+                          const TSize& number) {
+    const float W = WUnit();
+    const float H = HUnit();
+    const bool b = g.b;
+    float out = 0.0f;
+    for (int k = g.firstCol + 1; k < g.c.iEnd; ++k) {
+        TCell inner;
+        if (!GridCell(inner, k, g.row) || !IsWestNoteCell(inner, 1) || !HasStem(inner) || IsWhole(inner) ||
+            Flipped(inner) == b)
+            continue;
+        const float stemX = Left() + (static_cast<float>(k) + (b ? 0.2f : 0.75f)) * W + 0.2f * W * inner.xAdj;
+        const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
+        const bool underNumber = stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
+        const float keep = underNumber ? 0.0625f * H + 0.5f * static_cast<float>(number.cy) : 0.125f * H;
+        const float tip = static_cast<float>(WestPlaceOf(k, g.row).stemEndY);
+        out = std::max(out, b ? tip + keep - line : line - (tip - keep));
+    }
+    return out;
+}
+
+// The bracket from (x1, y1) to (x2, y2), moved out by o, its line leaving
+// room for its number (at nx, numberWidth across; none where negative), its
+// hooks turned toward the notes.
+void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, float nx, float numberWidth, bool b,
+                       float markY) {
+    const float W = WUnit();
+    const float H = HUnit();
+    const float gapL = nx - 0.1f * W, gapR = nx + numberWidth + 0.1f * W;
+    if (numberWidth >= 0.0f && x1 < gapL && gapR < x2) {
+        auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };
+        DrawLine(x1, y1 + o, gapL, lineY(gapL));
+        DrawLine(gapR, lineY(gapR), x2, y2 + o);
+    } else {
+        DrawLine(x1, y1 + o, x2, y2 + o);
+    }
+    const float my = 0.05f * markY;
+    if (!b) {
+        DrawLine(x1, y1 + o, x1, y1 + (0.25f + my) * H);
+        DrawLine(x2, y2 + o, x2, y2 + (0.25f + my) * H);
+    } else {
+        DrawLine(x1, y1 + o, x1, y1 - (0.25f - my) * H);
+        DrawLine(x2, y2 + o, x2, y2 - (0.25f - my) * H);
+    }
+}
+
 } // namespace
 
 void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOnly) {
@@ -879,80 +1003,16 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         y1 += 0.05f * H;
     else if (y1 < y2 - 0.1f * H)
         y2 += 0.05f * H;
-    if (restStart || restEnd) {
-        // Over rests the bracket runs level at its notes' outer height, clear
-        // of the staff, where the rests are: it starts before a rest at the
-        // start and ends after one at the end.
-        const float space = 0.25f * H;
-        // Beamed notes on the bracket's side: their beam is thicker than a
-        // stem's end, and the bracket's hooks keep a space from it.
-        const int beamFrom = v ? CombineTailStartCol(firstCol, row) : -1;
-        const float beam = beamFrom >= 0 ? space : 0.0f;
-        float outer = b ? std::max(y1, y2) + beam : std::min(y1, y2) - beam;
-        // A slanted beam reaches further out toward one of its ends than at
-        // the group's notes: where a hook stands over it (at a rest), the
-        // bracket moves out by what the beam gains there.
-        const int beamTo = beamFrom >= 0 ? CombineTailEndCol(firstCol, row) : -1;
-        TCell first, last;
-        if (beamTo > beamFrom && GridCell(first, beamFrom, row) && GridCell(last, beamTo, row) &&
-            IsWestNoteCell(first, 1) && IsWestNoteCell(last, 1)) {
-            const float stemAt = b ? 0.2f : 0.75f;
-            const float fx = Left() + (static_cast<float>(beamFrom) + stemAt) * W + 0.2f * W * first.xAdj;
-            const float lx = Left() + (static_cast<float>(beamTo) + stemAt) * W + 0.2f * W * last.xAdj;
-            const float fy = static_cast<float>(WestPlaceOf(beamFrom, row).stemEndY),
-                        ly = static_cast<float>(WestPlaceOf(beamTo, row).stemEndY);
-            auto beamY = [&](float at) {
-                return lx > fx ? fy + (ly - fy) * (std::clamp(at, fx, lx) - fx) / (lx - fx) : fy;
-            };
-            const float cx = Left() + (static_cast<float>(cCol) + stemAt) * W + 0.2f * W * c.xAdj;
-            const float ex = Left() + (static_cast<float>(eCol) + stemAt) * W + 0.2f * W * e.xAdj;
-            const float hookX1 = restStart ? x : x1;
-            const float hookX2 = restEnd ? Left() + (static_cast<float>(mark.iEnd) + 0.8f) * W : x2;
-            const float atNotes = b ? std::max(beamY(cx), beamY(ex)) : std::min(beamY(cx), beamY(ex));
-            const float atHooks =
-                b ? std::max(beamY(hookX1), beamY(hookX2)) : std::min(beamY(hookX1), beamY(hookX2));
-            outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
-        }
-        const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
-        const float clear = WestRestBracketClear() * space;
-        y1 = y2 = b ? std::max(outer, staffEdge + clear) : std::min(outer, staffEdge - clear);
-        if (restStart)
-            x1 = x;
-        if (restEnd)
-            x2 = Left() +
-                 (static_cast<float>(mark.iEnd) + 0.8f + 0.05f * static_cast<float>(c.markWAdj)) * W +
-                 0.2f * W * endCell.xAdj;
-        // Under one beam with its notes, a rest set off the beam toward the
-        // bracket would stand across its line: the group shows its number
-        // alone, past the rests, as notes beamed together do.
-        if (!numberOnly && CombineTailStartCol(col, row) >= 0 && CombineTailEndCol(col + 1, row) >= mark.iEnd &&
-            RestReachesLevel(y1, col, mark.iEnd, row, b))
-            numberOnly = true;
-    }
+    const TTupletGroup g{col, row, mark, endCell, c, e, firstCol, cCol, eCol, restStart, restEnd, b, v};
+    if (restStart || restEnd)
+        PlaceBracketOverRests(g, x, x1, y1, x2, y2, numberOnly);
 
     const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
     const float nx = (x1 + x2) / 2.0f - 0.15f * W;
     const TSize number = n > 0 ? TupletNumberExtent(n) : TSize{0, 0};
-    // A bracket on its notes' stem side keeps half a space from the stem
-    // ends (and flags) of the notes between its ends, its number, standing
-    // across the line, a quarter space: drawn from the first note's stem end to the last one's, it
-    // ran into a middle stem reaching further out.
+    // A bracket on its notes' stem side keeps clear of the stems between its ends.
     if (v && c.Note > 1 && !beamed && x2 > x1) {
-        float out = 0.0f;
-        for (int k = firstCol + 1; k < c.iEnd; ++k) {
-            TCell inner;
-            if (!GridCell(inner, k, row) || !IsWestNoteCell(inner, 1) || !HasStem(inner) || IsWhole(inner) ||
-                Flipped(inner) == b)
-                continue;
-            const float stemX =
-                Left() + (static_cast<float>(k) + (b ? 0.2f : 0.75f)) * W + 0.2f * W * inner.xAdj;
-            const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
-            const bool underNumber =
-                stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
-            const float keep = underNumber ? 0.0625f * H + 0.5f * static_cast<float>(number.cy) : 0.125f * H;
-            const float tip = static_cast<float>(WestPlaceOf(k, row).stemEndY);
-            out = std::max(out, b ? tip + keep - line : line - (tip - keep));
-        }
+        const float out = BracketClearOfStems(g, x1, y1, x2, y2, nx, number);
         y1 += b ? out : -out;
         y2 += b ? out : -out;
     }
@@ -965,24 +1025,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
 
     if (!numberOnly) {
         o += hA;
-        // The bracket's line leaves room for its number.
-        const float w = static_cast<float>(number.cx);
-        const float gapL = nx - 0.1f * W, gapR = nx + w + 0.1f * W;
-        if (n > 0 && x1 < gapL && gapR < x2) {
-            auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };
-            DrawLine(x1, y1 + o, gapL, lineY(gapL));
-            DrawLine(gapR, lineY(gapR), x2, y2 + o);
-        } else {
-            DrawLine(x1, y1 + o, x2, y2 + o);
-        }
-        const float my = 0.05f * static_cast<float>(c.MarkY);
-        if (!b) {
-            DrawLine(x1, y1 + o, x1, y1 + (0.25f + my) * H);
-            DrawLine(x2, y2 + o, x2, y2 + (0.25f + my) * H);
-        } else {
-            DrawLine(x1, y1 + o, x1, y1 - (0.25f - my) * H);
-            DrawLine(x2, y2 + o, x2, y2 - (0.25f - my) * H);
-        }
+        DrawTupletBracket(x1, y1, x2, y2, o, nx, n > 0 ? static_cast<float>(number.cx) : -1.0f, b,
+                          static_cast<float>(c.MarkY));
     } else {
         // The number alone stands a little further out, clear of the staff
         // line its bracket would have run along; under a beam below the
