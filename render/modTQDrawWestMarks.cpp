@@ -363,6 +363,17 @@ struct TOrnamentPlace {
     float sAbs;
     float topLimit;
     float bottomLimit;
+
+    // n steps of the staff (eighths of a row).
+    float Steps(int n) const { return 0.125f * static_cast<float>(n) * Y; }
+    // The base of a fermata or a staccato dot at the heads of a chord whose
+    // stem goes up, a from the notes.
+    float UpHeadBase(float a) const {
+        float base = R1 + Steps(p > 2 ? 0 : q) - a;
+        if (p > 1)
+            base += 0.05f * Y;
+        return base;
+    }
 };
 
 // The point an ornament's offset gives from the base y.
@@ -376,7 +387,7 @@ void DrawFermataOrnament(const TOrnamentPlace& c, float a) {
     switch (c.place) {
     case mpDownHead: {
         const int qq = c.p < -3 ? -1 : c.q;
-        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        base = c.R1 - c.Steps(qq) - a;
         if (c.p < -1)
             base += 0.07f * c.Y;
         else if (c.p == -1 || c.p == 0)
@@ -386,13 +397,9 @@ void DrawFermataOrnament(const TOrnamentPlace& c, float a) {
     case mpDownStem:
         base = c.bottomLimit + a - 0.2f * c.sNeg * c.Y;
         break;
-    case mpUpHead: {
-        const int qq = c.p > 2 ? 0 : c.q;
-        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y - a;
-        if (c.p > 1)
-            base += 0.05f * c.Y;
+    case mpUpHead:
+        base = c.UpHeadBase(a);
         break;
-    }
     case mpUpStem:
         base = c.topLimit + a;
         break;
@@ -433,7 +440,7 @@ void DrawStaccatoOrnament(const TOrnamentPlace& c, float a) {
     switch (c.place) {
     case mpDownHead: {
         const int qq = c.p < -2 ? 0 : c.q;
-        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        base = c.R1 - c.Steps(qq) - a;
         if (c.p < -1)
             base -= 0.07f * c.Y;
         break;
@@ -441,13 +448,9 @@ void DrawStaccatoOrnament(const TOrnamentPlace& c, float a) {
     case mpDownStem:
         base = c.bottomLimit + a - 0.25f * c.sNeg * c.Y;
         break;
-    case mpUpHead: {
-        const int qq = c.p > 2 ? 0 : c.q;
-        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y - a;
-        if (c.p > 1)
-            base += 0.05f * c.Y;
+    case mpUpHead:
+        base = c.UpHeadBase(a);
         break;
-    }
     case mpUpStem:
         base = c.topLimit + a + 0.2f * c.sNeg * c.Y;
         break;
@@ -464,7 +467,7 @@ void DrawAccentOrnament(const TOrnamentPlace& c, float a) {
     switch (c.place) {
     case mpDownHead: {
         const int qq = c.p < 0 ? 1 : c.q;
-        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        base = c.R1 - c.Steps(qq) - a;
         if (c.p < -2)
             base += 0.2f * c.Y;
         else if (c.p == -2)
@@ -476,7 +479,7 @@ void DrawAccentOrnament(const TOrnamentPlace& c, float a) {
         break;
     case mpUpHead: {
         const int qq = c.p > 2 ? 0 : c.q;
-        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y + a;
+        base = c.R1 + c.Steps(qq) + a;
         if (c.p > 1)
             base += 0.07f * c.Y;
         break;
@@ -504,7 +507,7 @@ void DrawTenutoOrnament(const TOrnamentPlace& c, float a) {
     switch (c.place) {
     case mpDownHead: {
         const int qq = c.p < -3 ? 0 : c.q;
-        base = c.R1 - 0.125f * static_cast<float>(qq) * c.Y - a;
+        base = c.R1 - c.Steps(qq) - a;
         if (c.p != -4)
             base -= 0.03125f * c.Y;
         break;
@@ -514,7 +517,7 @@ void DrawTenutoOrnament(const TOrnamentPlace& c, float a) {
         break;
     case mpUpHead: {
         const int qq = c.p > 3 ? 0 : c.q;
-        base = c.R1 + 0.125f * static_cast<float>(qq) * c.Y + a;
+        base = c.R1 + c.Steps(qq) + a;
         break;
     }
     case mpUpStem:
