@@ -181,6 +181,25 @@ std::pair<int, int> FirstTie(TMainView& v, std::initializer_list<int> rows) {
     return {-1, -1};
 }
 
+// The first tie on a staff's row of page 0 (with `near` 1, on the rows either
+// side of it too) ends clear of the ledger lines of the chord it ends on, on
+// the screen at zoom 1 and 2 and printed.
+void ExpectFirstTieClearOfItsEndLedgerLines(TMainView& v, int row, int near) {
+    const std::pair<int, int> ends = near ? FirstTie(v, {row - 1, row, row + 1}) : FirstTie(v, {row});
+    const int from = ends.first, to = ends.second;
+    ASSERT_GE(from, 0) << "no tie";
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const auto ties = InkOf(probe, [&](const TInkItem& it) {
+            return std::abs(it.row - row) <= near && it.col == from && it.what == "Polygon";
+        });
+        const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == to && it.what == "FillRect";
+        });
+        ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
+        EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
+    });
+}
+
 } // namespace
 
 // On the first system the clef, the key signature and the time signature
@@ -689,21 +708,7 @@ TEST_F(ImportedEngraving, TiesBetweenChordsOfASecondClearTheirLedgerLines) {
                        "    note(0, 0, k, 2.5 + i * 0.25, 0.25)\n"
                        "for k in (76, 86, 88):\n"
                        "    note(0, 0, k, 1.5, 1)\n"));
-    TMainView& v = fx_->view;
-    const int row = StaffRows(v)[0];
-    const std::pair<int, int> ends = FirstTie(v, {row});
-    const int from = ends.first, to = ends.second;
-    ASSERT_GE(from, 0) << "no tie";
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-        const auto ties = InkOf(probe, [&](const TInkItem& it) {
-            return it.row == row && it.col == from && it.what == "Polygon";
-        });
-        const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
-            return it.row == row && it.col == to && it.what == "FillRect";
-        });
-        ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
-        EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
-    });
+    ExpectFirstTieClearOfItsEndLedgerLines(fx_->view, StaffRows(fx_->view)[0], 0);
 }
 
 // A tie between whole notes over ledger lines ends clear of the next chord's
@@ -718,21 +723,7 @@ TEST_F(ImportedEngraving, TiesBetweenWholeNotesClearTheirLedgerLines) {
         ASSERT_TRUE(Import(std::string("for k in ") + chord +
                            ":\n    note(0, 0, k, 0, 8)\n"
                            "for i in range(4):\n    note(0, 0, 72, 8 + i, 1)\n"));
-        TMainView& v = fx_->view;
-        const int row = StaffRows(v)[0];
-        const std::pair<int, int> ends = FirstTie(v, {row - 1, row, row + 1});
-        const int from = ends.first, to = ends.second;
-        ASSERT_GE(from, 0) << "no tie";
-        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-            const auto ties = InkOf(probe, [&](const TInkItem& it) {
-                return std::abs(it.row - row) <= 1 && it.col == from && it.what == "Polygon";
-            });
-            const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == to && it.what == "FillRect";
-            });
-            ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
-            EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
-        });
+        ExpectFirstTieClearOfItsEndLedgerLines(fx_->view, StaffRows(fx_->view)[0], 1);
     }
 }
 
@@ -757,21 +748,7 @@ TEST_F(ImportedEngraving, ATieEndsShortOfTheLedgerLinesAsDrawn) {
         ASSERT_TRUE(Import(std::string("for k in ") + c.chord + ":\n    note(0, 0, k, " +
                            std::to_string(c.at) + ", " + std::to_string(c.beats) +
                            ")\nfor i in range(4):\n    note(0, 0, 72, 11 + i, 1)\n"));
-        TMainView& v = fx_->view;
-        const int row = StaffRows(v)[0];
-        const std::pair<int, int> ends = FirstTie(v, {row - 1, row, row + 1});
-        const int from = ends.first, to = ends.second;
-        ASSERT_GE(from, 0) << "no tie";
-        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-            const auto ties = InkOf(probe, [&](const TInkItem& it) {
-                return std::abs(it.row - row) <= 1 && it.col == from && it.what == "Polygon";
-            });
-            const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == to && it.what == "FillRect";
-            });
-            ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
-            EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
-        });
+        ExpectFirstTieClearOfItsEndLedgerLines(fx_->view, StaffRows(fx_->view)[0], 1);
     }
 }
 
