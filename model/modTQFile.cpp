@@ -500,6 +500,30 @@ private:
     std::size_t taken_ = 0; // bytes of the file before buffer_[0]
 };
 
+// Before version 340 a Jianpu cell held a second note above its own: both
+// become the notes of a vertical chord, ahead of its small notes.
+void TwoNotesToVerticalChord(TCell& cell) {
+    std::vector<TCompressNote> notes;
+    TCompressNote main;
+    main.code = cell.Note;
+    main.octave = cell.dot;
+    notes.push_back(main);
+    TCompressNote upper;
+    upper.code = cell.upNote;
+    upper.octave = int32_t(cell.option);
+    notes.push_back(upper);
+    for (const TCompressNote& n : cell.CompressNotes()) {
+        TCompressNote e;
+        e.code = n.code;
+        e.octave = n.octave;
+        notes.push_back(e);
+    }
+    cell.CompressNotes() = std::move(notes);
+    SetAttrNibble(cell.Attr, 0xB0);
+    cell.Note = 32;
+    cell.upNote = 32;
+}
+
 class TTextScoreReader {
 public:
     TTextScoreReader(FILE* f, long fileSize, const std::string& folder) : in_(f), size_(fileSize), folder_(folder) {}
@@ -562,6 +586,7 @@ private:
     bool PageCells(TPage& page, int cols, int rows, int version);
     bool Cell(TCell& cell, int version);
     bool CellFields(TCell& cell, int version, TNumbers<kCellHead>& head);
+    bool WestChords(TCell& cell, int version);
     bool CompressNotes(TCell& cell, int version, int count);
     // A count of items checked against what remains of the file, each item
     // taking at least itemBytes: false when they cannot all be there.
@@ -757,53 +782,12 @@ bool TTextScoreReader::CellFields(TCell& cell, int version, TNumbers<kCellHead>&
         const int second = Int();
         if (version >= 21 && !CompressNotes(cell, version, second))
             return false;
-    } else if (storedType == ctWestern) {
-        RenumberClefKeyCode(cell);
-        int count = Int();
-        if (!CountFits(count, 4 * kMinNumberBytes))
-            return false;
-        cell.westChordArray().clear();
-        cell.westChordArray().reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i) {
-            TWestChord w;
-            w.interval = Int();
-            w.attr = uint32_t(Int());
-            Int();
-            Int();
-            w.option = 0;
-            if (version < 360)
-                w.attr = UpgradeChordAttr(version, w.attr);
-            else if (version < 405)
-                w.attr = UpgradeAttrCode(cell, w.attr, w.option, version);
-            cell.westChordArray().push_back(w);
-        }
-        if (version < 409 && (cell.option & 1u))
-            ReverseWestChordOrder(cell);
-        if (IsWholeNoteValue(cell))
-            cell.option &= ~1u;
+    } else if (storedType == ctWestern && !WestChords(cell, version)) {
+        return false;
     }
     // 6. the old two-note form becomes a vertical chord
-    if (version < 340 && cell.cellType == ctJianpu && HasUpNote(cell)) {
-        std::vector<TCompressNote> notes;
-        TCompressNote main;
-        main.code = cell.Note;
-        main.octave = cell.dot;
-        notes.push_back(main);
-        TCompressNote upper;
-        upper.code = cell.upNote;
-        upper.octave = int32_t(cell.option);
-        notes.push_back(upper);
-        for (const TCompressNote& n : cell.CompressNotes()) {
-            TCompressNote e;
-            e.code = n.code;
-            e.octave = n.octave;
-            notes.push_back(e);
-        }
-        cell.CompressNotes() = std::move(notes);
-        SetAttrNibble(cell.Attr, 0xB0);
-        cell.Note = 32;
-        cell.upNote = 32;
-    }
+    if (version < 340 && cell.cellType == ctJianpu && HasUpNote(cell))
+        TwoNotesToVerticalChord(cell);
     // 7. fields this format does not carry
     cell.auxByte = 0;
     cell.stemAdj = 0.0f;
@@ -826,6 +810,34 @@ bool TTextScoreReader::CellFields(TCell& cell, int version, TNumbers<kCellHead>&
     if (version <= 405)
         UpgradeCellCodes(cell);
     ClampCellFileValues(cell);
+    return true;
+}
+
+// The chord notes of a Western cell, after its clef and key codes are renumbered.
+bool TTextScoreReader::WestChords(TCell& cell, int version) {
+    RenumberClefKeyCode(cell);
+    int count = Int();
+    if (!CountFits(count, 4 * kMinNumberBytes))
+        return false;
+    cell.westChordArray().clear();
+    cell.westChordArray().reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        TWestChord w;
+        w.interval = Int();
+        w.attr = uint32_t(Int());
+        Int();
+        Int();
+        w.option = 0;
+        if (version < 360)
+            w.attr = UpgradeChordAttr(version, w.attr);
+        else if (version < 405)
+            w.attr = UpgradeAttrCode(cell, w.attr, w.option, version);
+        cell.westChordArray().push_back(w);
+    }
+    if (version < 409 && (cell.option & 1u))
+        ReverseWestChordOrder(cell);
+    if (IsWholeNoteValue(cell))
+        cell.option &= ~1u;
     return true;
 }
 

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr float kPi = 3.1415925f;
-constexpr float kHalfPi = 1.5707963f;
 
 int ColW() { return MainView()->GetCellWidth(); }
 float RowH() { return static_cast<float>(MainView()->GetCellHeight()); }

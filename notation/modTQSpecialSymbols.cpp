@@ -36,6 +36,14 @@ public:
     void Draw(int id);
 
 private:
+    // The ids of each part of the table (141 draws as 88, in the third); false
+    // for an id the part does not draw.
+    bool DrawIds1To42(int id);
+    bool DrawIds43To72(int id);
+    bool DrawIds73To113(int id);
+    bool DrawIds114To147(int id);
+    bool DrawIds148To177(int id);
+
     // The point placed at (a + c (f - 1)) W, (b + e (f - 1)) H from the symbol point.
     float PX(float a, float c = 0.0f) const { return x_ + (a + c * (f_ - 1.0f)) * W_; }
     float PY(float b, float e = 0.0f) const { return y_ + (b + e * (f_ - 1.0f)) * H_; }
@@ -90,7 +98,13 @@ private:
     float f_, W_, H_;
 };
 
+// Each part draws the ids of its switch and says whether id was one of them;
+// 0, 32, 37, 89, 112, 129, 138, 146 and ids above 177 draw nothing.
 void TSymbolPainter::Draw(int id) {
+    (void)(DrawIds1To42(id) || DrawIds43To72(id) || DrawIds73To113(id) || DrawIds114To147(id) || DrawIds148To177(id));
+}
+
+bool TSymbolPainter::DrawIds1To42(int id) {
     TDrawEngine* d = d_;
     const float x = x_, y = y_;
     const TCell& cell = cell_;
@@ -223,6 +237,17 @@ void TSymbolPainter::Draw(int id) {
     case 42:
         DrawThreeBarsStem(d, x, y);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool TSymbolPainter::DrawIds43To72(int id) {
+    TDrawEngine* d = d_;
+    const float x = x_, y = y_;
+    const TCell& cell = cell_;
+    switch (id) {
     case 43:
         DrawThreeBarsRightStem(d, x, y);
         break;
@@ -316,6 +341,17 @@ void TSymbolPainter::Draw(int id) {
     case 72:
         DrawBracketWithArc(d, x, y, -1, false, true);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool TSymbolPainter::DrawIds73To113(int id) {
+    TDrawEngine* d = d_;
+    const float x = x_, y = y_;
+    const TCell& cell = cell_;
+    switch (id) {
     case 73:
         DrawBracketWithArc(d, x, y, 1, true, true);
         break;
@@ -435,6 +471,17 @@ void TSymbolPainter::Draw(int id) {
     case 113:
         DrawHorizontalArrow(d, x, y, cell, true);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool TSymbolPainter::DrawIds114To147(int id) {
+    TDrawEngine* d = d_;
+    const float x = x_, y = y_;
+    const TCell& cell = cell_;
+    switch (id) {
     case 114:
         DrawHorizontalArrow(d, x, y, cell, false);
         break;
@@ -548,6 +595,17 @@ void TSymbolPainter::Draw(int id) {
         else
             DrawReversedFlatBitmap(d, PX(0.3f, -0.12f), PY(0.45f, -0.5f), cell, 0.38f);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool TSymbolPainter::DrawIds148To177(int id) {
+    TDrawEngine* d = d_;
+    const float x = x_, y = y_;
+    const TCell& cell = cell_;
+    switch (id) {
     case 148:
         if (MusicalInstalled())
             DrawHalfSharp(d, PX(0.4f, -0.1f), PY(0.08f, -0.75f), cell, 1.0f);
@@ -647,9 +705,9 @@ void TSymbolPainter::Draw(int id) {
         DrawRepeatSlashDots(d, x, y, cell, true);
         break;
     default:
-        // 0, 32, 37, 89, 112, 129, 138, 146 and ids above 177: nothing.
-        break;
+        return false;
     }
+    return true;
 }
 
 // One symbol of a cell whose properties are those of cell.

@@ -37,9 +37,14 @@
 // goal: BM_SaveMIDIFileTwoHundredPages <= 20 ms
 // The first build stands at 1.05 to 1.25 times a later one (medians of three
 // children at a load of 5 to 13), and all but a dozen of its pages are large.
-// goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later <= 1.5
+// Whether the system grants large pages at all is its own affair: where it
+// does not, the list's 1,000 small pages are cleared one fault at a time for
+// the first build and for the floor alike. So the first build is judged
+// against a later one plus the floor, and its faults against the floor's
+// (faults_past_fresh: 0 to 10 here, 200 to 450 while the list shared its
+// large pages).
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later_and_fresh <= 1.5
-// goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_faults <= 64
+// goal: BM_FirstPlayListInProcess/iterations:3/manual_time faults_past_fresh <= 64
 // The list of the 200-page score takes under a fifth of the score's memory
 // (0.18; 0.27 while an item held 8 note slots, 0.71 while it held all 32).
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 0.25
@@ -365,7 +370,8 @@ long ThreadPageFaults() {
 // In a new process: the 200-page score, its play list built twice. Writes the
 // CPU time of each build (ms), the bytes the list holds and the bytes the
 // score took (what the process held more after making it), the items, the
-// floor's time (ms) and the page faults of the first build to `report`.
+// floor's time (ms) and the page faults of the first build and of the floor
+// to `report`.
 int PlayListChild(const char* report) {
     const long beforeKb = tqtest::StatusKb("VmRSS:");
     TScoreFixture fx(48, 26, 200);
@@ -387,14 +393,17 @@ int PlayListChild(const char* report) {
     const double laterMs = (ThreadSeconds() - start) * 1000.0;
     // What the first build cannot do without: memory of the list's size, fresh
     // from the system, advised and filled the way the build fills its list.
+    const long freshFaultsBefore = ThreadPageFaults();
     start = ThreadSeconds();
     std::vector<TPlayItem> fresh;
     ReserveInLargePages(fresh, play.PlayList.capacity());
     fresh.resize(play.PlayList.size());
     benchmark::DoNotOptimize(fresh.data());
     const double freshMs = (ThreadSeconds() - start) * 1000.0;
+    const long freshFaults = ThreadPageFaults() - freshFaultsBefore;
     std::ofstream(report) << firstMs << " " << laterMs << " " << listBytes << " " << double(scoreKb) * 1024.0 << " "
-                          << play.PlayList.size() << " " << freshMs << " " << firstFaults << std::endl;
+                          << play.PlayList.size() << " " << freshMs << " " << firstFaults << " " << freshFaults
+                          << std::endl;
     // The score goes back with the process.
     std::_Exit(built && again && !play.PlayList.empty() ? 0 : 1);
 }
@@ -409,16 +418,17 @@ double Median(std::vector<double> v) {
 void BM_FirstPlayListInProcess(benchmark::State& state) {
     const std::string report = TempPath("_list.txt");
     double listBytes = 0, scoreBytes = 0, items = 0;
-    std::vector<double> later, fresh, overLater, overLaterAndFresh, faults;
+    std::vector<double> later, fresh, overLater, overLaterAndFresh, faults, pastFresh;
     for (auto _ : state) {
         if (!RunThisProgram({"--list-child", report}).ok) {
             state.SkipWithError("the child did not build the play list");
             break;
         }
         std::ifstream in(report);
-        double firstMs = 0, laterMs = 0, freshMs = 0, firstFaults = 0;
-        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items >> freshMs >> firstFaults;
+        double firstMs = 0, laterMs = 0, freshMs = 0, firstFaults = 0, freshFaults = 0;
+        in >> firstMs >> laterMs >> listBytes >> scoreBytes >> items >> freshMs >> firstFaults >> freshFaults;
         faults.push_back(firstFaults);
+        pastFresh.push_back(firstFaults - freshFaults);
         state.SetIterationTime(firstMs / 1000.0);
         later.push_back(laterMs);
         fresh.push_back(freshMs);
@@ -432,6 +442,7 @@ void BM_FirstPlayListInProcess(benchmark::State& state) {
     state.counters["first_over_later"] = Median(overLater);
     state.counters["first_over_later_and_fresh"] = Median(overLaterAndFresh);
     state.counters["first_faults"] = Median(faults);
+    state.counters["faults_past_fresh"] = Median(pastFresh);
     state.counters["list_mb"] = listBytes / 1e6;
     state.counters["score_mb"] = scoreBytes / 1e6;
     state.counters["list_over_score"] = scoreBytes > 0 ? listBytes / scoreBytes : 0.0;
