@@ -264,6 +264,10 @@ float ChordTieStartColumns(bool asideRight, bool stemUp) {
 
 } // namespace
 
+float WestTieLeastLength() {
+    return kLeastTie;
+}
+
 float WestTieLeastEnd(bool asideRight, bool stemUp) {
     return ChordTieStartColumns(asideRight, stemUp) + kLeastTie;
 }

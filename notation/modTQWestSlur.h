@@ -58,6 +58,9 @@ float WestTieReach();
 // going up, and half a column on. A single note's tie starts no further
 // right. The import keeps this room before the signs of the tie's end.
 float WestTieLeastEnd(bool asideRight, bool stemUp);
+// The least a tie runs, in columns: a tie carried over a system break runs
+// from the left edge of its mark's column, the column before its note.
+float WestTieLeastLength();
 // How far a tuplet bracket over rests stands clear of its staff's outer line
 // at the least, in staff spaces, as it is drawn.
 float WestRestBracketClear();

@@ -281,6 +281,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     if (chunk.widthsFor == shortest)
         return chunk.widths;
     const std::size_t n = chunk.columns.size();
+    chunk.firstSignsLeft.assign(chunk.items.size(), 1.0f);
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
         gaps.push_back((k + 1 < n ? chunk.columns[k + 1] : chunk.to) - chunk.columns[k]);
@@ -363,7 +364,10 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 right[k] = second[k] && up[k];
                 left[k] = second[k] && !up[k];
                 const bool asideLeft = left[k] || (second[k] && whole[k]);
-                signsLeft[k] = std::min(signsLeft[k], ChordSignsLeft(signs[k], whole[k], asideLeft));
+                const float own = ChordSignsLeft(signs[k], whole[k], asideLeft);
+                signsLeft[k] = std::min(signsLeft[k], own);
+                if (k == 0)
+                    chunk.firstSignsLeft[s] = own;
                 signColumns[k] = signColumns[k] || ChordSignColumnsReach(signs[k]) > 0.0f;
                 past[k] = past[k] || dotted[k] || right[k];
             }
@@ -407,6 +411,23 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     chunk.widths = GridWidths(shares, beats, least);
     chunk.widthsFor = shortest;
     return chunk.widths;
+}
+
+int TMIDIReader::CarriedTieLead(const TChunkPlan& before, const TChunkPlan& first) const {
+    // A tie carried over the system break runs on from the left edge of the
+    // column before the first notes, as far as the drawing draws one at the
+    // least, and keeps a quarter space from the signs of the note it ends on
+    // (over a time signature there it has room enough).
+    if (first.meterNum > 0)
+        return 0;
+    ColumnWidths(first);
+    int lead = 0;
+    for (std::size_t s = 0; s < before.items.size() && s < first.firstSignsLeft.size(); ++s) {
+        const std::vector<TMIDIStaffItem>& items = before.items[s];
+        if (!items.empty() && items.back().seg >= 0 && items.back().tieOn)
+            lead = std::max(lead, ColumnsClearOfSigns(WestTieLeastLength(), 1, first.firstSignsLeft[s]) - 1);
+    }
+    return lead;
 }
 
 int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
@@ -461,6 +482,12 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         }
         BuildChunk(chunk);
         for (;;) {
+            // The first bar of a later system: its first notes stand clear of
+            // a tie carried in.
+            if (systems_.size() > 1 && systems_.back().chunks.empty()) {
+                systems_.back().lead = CarriedTieLead(systems_[systems_.size() - 2].chunks.back(), chunk);
+                col = start = firstColumn(false) + systems_.back().lead;
+            }
             // A bar of shorter values than the system held so far spaces the
             // bars before it anew.
             const int64_t own = ShortestGap(chunk.columns, chunk.to);
@@ -791,7 +818,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
-    int x = FirstNoteColumnOf(SignatureSharps, first);
+    int x = FirstNoteColumnOf(SignatureSharps, first) + system.lead;
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
             x += 2;

@@ -748,6 +748,44 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
     }
 }
 
+// A tie carried over a system break into a chord of a second with a sign
+// keeps clear of the sign, on the screen and on the printed page: every bar
+// ends on an A4 held into the next, where B flat joins it, the stem down
+// setting the B aside to the left and its flat further left. The tie runs
+// on from the column before the system's first notes, half a column at the
+// least, and ran into the flat (tttheme2, IN_CIT: 0.13 space into it at
+// zoom 1); the first notes of such a system stand a column further right,
+// and the tie ends where it ends before any sign. (It ends a quarter space
+// before the flat as the drawing places its signs; the flat's ink reaches
+// a little further left, and 0.16 space is left printed.)
+TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakClearsTheSigns) {
+    ASSERT_TRUE(Import("for b in range(12):\n    t = 4 * b\n    for i in range(8):\n"
+                       "        note(0, 0, 72, t + 1 + i / 4, 0.25)\n"
+                       "    note(0, 0, 69, t + 3, 2)\n    note(0, 0, 70, t + 4, 1)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    OnScreenAndPrinted(v, "carried_tie_sign", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        // Every later system starts with the carried tie and the chord.
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const int row = rows[k];
+            const int first = NoteColumns(v, row).front();
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col < first && it.what == "Polygon";
+            });
+            const auto signs = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == first &&
+                       (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
+            });
+            ASSERT_FALSE(tie.empty() || signs.empty()) << "system " << k;
+            const double clear = Clearance(tie, signs) / space;
+            std::printf("system %zu, %s: carried tie to the sign %.2f space\n", k, look.name, clear);
+            EXPECT_GE(clear, 0.125) << look.name << ", system " << k;
+        }
+    });
+}
+
 // A chord of a second over ledger lines, its stem down (its head set aside
 // to the left), tied to itself on the middle of the bar in a bar of 16ths
 // (boogi_marabi's E5 D6 E6): its ties started where a head set aside to the

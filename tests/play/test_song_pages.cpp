@@ -71,7 +71,7 @@ const TSongTouches kSongTouches[] = {
     {"train_filled_with_cash", 0, 0},
     {"ttsong_iii_imuh3", 0, 0},
     {"ttsong_iv_imuh3", 0, 0},
-    {"tttheme2", 1, 1},
+    {"tttheme2", 0, 0},
     {"ultimate_run", 0, 0},
     {"wood_whistles", 0, 0},
     // abcmidi examples
@@ -146,7 +146,7 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_DOOM", 0, 0},
     {"freedoom2_D_DOOM2", 0, 0},
     {"freedoom2_D_EVIL", 0, 0},
-    {"freedoom2_D_IN_CIT", 3, 5},
+    {"freedoom2_D_IN_CIT", 0, 2},
     {"freedoom2_D_MESSAG", 0, 0},
     {"freedoom2_D_MESSG2", 0, 0},
     {"freedoom2_D_OPENIN", 0, 0},
