@@ -251,7 +251,26 @@ float TieBend(float H) { return 0.375f * H; }
 // A tie's and a slur's stroke at its thickest, in rows.
 constexpr float kCurvePen = 0.045f;
 
+// The heads of a chord stand from 0.2 to 0.75 column of their cell, a stem
+// up at their right, a stem down at their left; a second puts one head a
+// head's width (0.56 column) aside. A chord's ties start right of its heads
+// (0.8 column in), past a head set aside to the right and a stem going up,
+// and run half a column at least.
+constexpr float kTieAsideHead = 0.56f, kLeastTie = 0.5f;
+float ChordTieStartColumns(bool asideRight, bool stemUp) {
+    constexpr float kHeadsRight = 0.8f, kStemUp = 0.05f;
+    return kHeadsRight + (asideRight ? kTieAsideHead : 0.0f) + (stemUp ? kStemUp : 0.0f);
+}
+
 } // namespace
+
+float WestTieLeastLength() {
+    return kLeastTie;
+}
+
+float WestTieLeastEnd(bool asideRight, bool stemUp) {
+    return ChordTieStartColumns(asideRight, stemUp) + kLeastTie;
+}
 
 float WestRestBracketClear() {
     return 1.5f;
@@ -491,7 +510,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         x2 = std::max(std::min({x2, SignClearX(cell.iEnd, row, e),
                                 NextTieStartX(cell.iEnd, row, e, f.b, outer) - 0.15f * W, stemClear,
                                 LedgerClearX(cell.iEnd, row, e, y2)}),
-                      std::min(x2, x1 + 0.5f * W));
+                      std::min(x2, x1 + kLeastTie * W));
     }
 
     SetPenWidthScaled(kCurvePen);
@@ -619,16 +638,14 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
                 return true;
         return false;
     };
-    // The heads stand from 0.2 W to 0.75 W of their cell, a stem up at their
-    // right, a stem down at their left; a second puts one head a head's width
-    // aside. A curve spans half a column at least: between chords in
-    // neighbouring columns it starts over the right of the first chord's heads.
-    const float head = 0.56f * W;
-    float x1 = Left() + (static_cast<float>(col) + 0.8f) * W + 0.2f * W * cell.xAdj;
-    if (hasSecond(cell) && !(HasStem(cell) && !Flipped(cell)))
-        x1 += head; // set aside to the right (a stem down sets it aside to the left)
-    if (HasStem(cell) && Flipped(cell))
-        x1 += 0.05f * W;
+    // A curve spans half a column at least: between chords in neighbouring
+    // columns it starts over the right of the first chord's heads.
+    const float head = kTieAsideHead * W;
+    // A second is set aside to the right where the stem goes up (a stem down
+    // sets it aside to the left).
+    const float x1Start = ChordTieStartColumns(hasSecond(cell) && !(HasStem(cell) && !Flipped(cell)),
+                                               HasStem(cell) && Flipped(cell));
+    float x1 = Left() + (static_cast<float>(col) + x1Start) * W + 0.2f * W * cell.xAdj;
     float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.15f) * W + 0.2f * W * e.xAdj;
     if (hasSecond(e))
         x2 -= head;
@@ -636,7 +653,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         x2 -= 0.05f * W;
     // Short of the signs before the end chord's heads, as far as half a
     // column remains of the ties.
-    x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + 0.5f * W));
+    x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + kLeastTie * W));
     x1 = std::min(x1, x2 - static_cast<float>(static_cast<int>(W) / 2));
     // A dotted chord's ties start past its dots (beside the heads, the tie
     // of a head on a line ran through its dot, moved up into the space), as
@@ -676,7 +693,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     for (const TTie& tie : ties) {
         const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
         // A tie coming in among the end chord's ledger lines ends short of them.
-        float ex = std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)), std::min(x2, x1 + 0.5f * W));
+        float ex =
+            std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)), std::min(x2, x1 + kLeastTie * W));
         float ey = y;
         const float sx = std::max(x1, std::min(pastDots, ex - 0.5f * W));
         float& last = tie.up ? lastUp : lastDown;

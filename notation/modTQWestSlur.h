@@ -52,6 +52,15 @@ float WestSlurHeadY(const TCell& cell, int row, bool below);
 // How far a tie's ink lies past the outer edge of the heads it joins, in
 // staff spaces: the most it bends and half its stroke, as it is drawn.
 float WestTieReach();
+// The nearest to its start a tie from a chord of size 1 ends, in columns
+// from the chord's cell's left edge (the chord unmoved in its cell): right of
+// the heads, past a head set aside to the right (`asideRight`) and a stem
+// going up, and half a column on. A single note's tie starts no further
+// right. The import keeps this room before the signs of the tie's end.
+float WestTieLeastEnd(bool asideRight, bool stemUp);
+// The least a tie runs, in columns: a tie carried over a system break runs
+// from the left edge of its mark's column, the column before its note.
+float WestTieLeastLength();
 // How far a tuplet bracket over rests stands clear of its staff's outer line
 // at the least, in staff spaces, as it is drawn.
 float WestRestBracketClear();

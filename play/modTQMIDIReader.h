@@ -304,10 +304,17 @@ private:
         // of, forgets it.
         mutable std::vector<int> widths;
         mutable int64_t widthsFor = -1;
+        // By staff, where the signs of the note in its first column start,
+        // in columns from that column's left edge (1: none), as ColumnWidths
+        // last found.
+        mutable std::vector<float> firstSignsLeft;
     };
     struct TSystemPlan {
         int page = 0, row = 0;
         std::vector<TChunkPlan> chunks;
+        // The columns its first notes stand further right than the staff
+        // header leaves them, for a tie carried in over the system break.
+        int lead = 0;
         int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
         // Each staff's row below the first staff's: three apart, more where
         // the notes of two staves reach towards each other, two where a page
@@ -386,6 +393,7 @@ private:
     void BuildChunk(TChunkPlan& chunk) const;
     std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
     int ChunkWidth(const TChunkPlan& chunk) const;
+    int CarriedTieLead(const TChunkPlan& before, const TChunkPlan& first) const;
     // Each staff's ink beyond its lower and its upper line, in spaces, by
     // grid column, the ties' included; with `brackets`, the triplet brackets
     // over rests and a beam too. `tempo`: the columns of the

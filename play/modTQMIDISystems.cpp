@@ -191,6 +191,42 @@ void TurnBeatStems(const std::vector<int64_t>& beat, const std::vector<int>& bot
     }
 }
 
+// The column of `columns` (their onsets, in order) that starts at `t`.
+std::size_t ColumnAt(const std::vector<int64_t>& columns, int64_t t) {
+    return static_cast<std::size_t>(std::lower_bound(columns.begin(), columns.end(), t) - columns.begin());
+}
+
+// TurnBeatStems over a staff's items placed in columns (`columnOf` each
+// note's column, `beatOf` its beat): `up`, each column's stem side by its
+// bottom head, turned in place.
+template <class ColumnOf, class BeatOf>
+void TurnColumnStems(const std::vector<TMIDIStaffItem>& items, ColumnOf columnOf, BeatOf beatOf,
+                     const std::vector<int>& bottom, std::vector<bool>& up) {
+    std::vector<int64_t> beats;
+    std::vector<int> bottoms;
+    std::vector<bool> ups;
+    std::vector<std::size_t> cols;
+    for (const TMIDIStaffItem& it : items)
+        if (it.seg >= 0) {
+            cols.push_back(columnOf(it));
+            beats.push_back(beatOf(it));
+            bottoms.push_back(bottom[cols.back()]);
+            ups.push_back(up[cols.back()]);
+        }
+    TurnBeatStems(beats, bottoms, ups);
+    for (std::size_t m = 0; m < cols.size(); ++m)
+        up[cols[m]] = ups[m];
+}
+
+// The columns a note takes so that what it draws right of its heads,
+// reaching `reach` columns into its cell, keeps a quarter space from the
+// signs of the next note `gap` columns on, which start `from` columns into
+// that note's cell; the columns between take one each at the least.
+int ColumnsClearOfSigns(float reach, std::size_t gap, float from) {
+    constexpr float kSignWhite = 0.125f;
+    return static_cast<int>(std::ceil(reach + kSignWhite - from - 1e-4f)) - static_cast<int>(gap - 1);
+}
+
 } // namespace
 
 namespace midilayout {
@@ -245,6 +281,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     if (chunk.widthsFor == shortest)
         return chunk.widths;
     const std::size_t n = chunk.columns.size();
+    chunk.firstSignsLeft.assign(chunk.items.size(), 1.0f);
     std::vector<int64_t> gaps;
     for (std::size_t k = 0; k < n; ++k)
         gaps.push_back((k + 1 < n ? chunk.columns[k + 1] : chunk.to) - chunk.columns[k]);
@@ -259,6 +296,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // Whether a column's note reaches past its column: its dots, or a head
     // set aside to the right.
     std::vector<bool> past(n + 1, false);
+    // The columns each column takes so that its dots and its tie keep clear
+    // of the signs of the next column on their staff.
+    std::vector<int> clear(n + 1, 0);
     {
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
             std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false),
@@ -266,6 +306,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             // The top head of each column's note (steps below the middle line; none: far below).
             std::vector<int> top(n + 1, 1000);
             std::vector<bool> dotted(n + 1, false), rest(n + 1, false), hooks(n + 1, false), tied(n + 1, false);
+            // The dots of each column's note.
+            std::vector<int> dots(n + 1, 0);
             // Each column's chord: whether it has a second, its stem goes up,
             // and the position of its bottom head.
             std::vector<bool> second(n + 1, false), up(n + 1, false);
@@ -277,16 +319,17 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
             auto flagged = [&](const TMIDIStaffItem& it) { return it.seg >= 0 && it.value >= 4; };
             auto beatOf = [&](const TMIDIStaffItem& it) { return (it.start - chunk.barFrom) / std::max(chunk.beat, 1); };
+            auto columnOf = [&](const TMIDIStaffItem& it) { return ColumnAt(chunk.columns, it.start); };
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const TMIDIStaffItem& it = items[i];
-                const std::size_t k = static_cast<std::size_t>(
-                    std::lower_bound(chunk.columns.begin(), chunk.columns.end(), it.start) - chunk.columns.begin());
+                const std::size_t k = columnOf(it);
                 starts[k] = true;
                 dotted[k] = dotted[k] || it.dots > 0;
                 if (it.seg < 0) {
                     rest[k] = true;
                     continue;
                 }
+                dots[k] = std::max(dots[k], it.dots);
                 tied[k] = tied[k] || it.tieOn;
                 const std::size_t seg = static_cast<std::size_t>(it.seg);
                 const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
@@ -312,25 +355,8 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 }
             }
             // The notes of a beat whose stems go both ways all turn one way,
-            // as the cells are written (TurnBeatStems).
-            {
-                std::vector<int64_t> beats;
-                std::vector<int> bottoms;
-                std::vector<bool> ups;
-                std::vector<std::size_t> cols;
-                for (const TMIDIStaffItem& it : items)
-                    if (it.seg >= 0) {
-                        cols.push_back(static_cast<std::size_t>(
-                            std::lower_bound(chunk.columns.begin(), chunk.columns.end(), it.start) -
-                            chunk.columns.begin()));
-                        beats.push_back(beatOf(it));
-                        bottoms.push_back(bottom[cols.back()]);
-                        ups.push_back(up[cols.back()]);
-                    }
-                TurnBeatStems(beats, bottoms, ups);
-                for (std::size_t m = 0; m < cols.size(); ++m)
-                    up[cols[m]] = ups[m];
-            }
+            // as the cells are written.
+            TurnColumnStems(items, columnOf, beatOf, bottom, up);
             // A stem up sets the head of a second aside to the right, towards
             // the next column; a stem down to the left, towards the column
             // before.
@@ -338,9 +364,26 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 right[k] = second[k] && up[k];
                 left[k] = second[k] && !up[k];
                 const bool asideLeft = left[k] || (second[k] && whole[k]);
-                signsLeft[k] = std::min(signsLeft[k], ChordSignsLeft(signs[k], whole[k], asideLeft));
+                const float own = ChordSignsLeft(signs[k], whole[k], asideLeft);
+                signsLeft[k] = std::min(signsLeft[k], own);
+                if (k == 0)
+                    chunk.firstSignsLeft[s] = own;
                 signColumns[k] = signColumns[k] || ChordSignColumnsReach(signs[k]) > 0.0f;
                 past[k] = past[k] || dotted[k] || right[k];
+            }
+            // The dots of a note, and its tie as short as the drawing draws
+            // one, keep clear of the signs of the staff's next note (at j).
+            for (std::size_t k = 0; k + 1 < n; ++k) {
+                const float reach = std::max(
+                    tied[k] ? WestTieLeastEnd(second[k] && (up[k] || whole[k]), up[k] && !whole[k]) : 0.0f,
+                    dots[k] > 0 ? WestDotsRight(second[k], up[k], dots[k] > 1) : 0.0f);
+                std::size_t j = k + 1;
+                while (j < n && !starts[j])
+                    ++j;
+                if (reach > 0.0f && j < n && !signs[j].empty()) {
+                    const float from = ChordSignsLeft(signs[j], whole[j], left[j] || (second[j] && whole[j]));
+                    clear[k] = std::max(clear[k], ColumnsClearOfSigns(reach, j - k, from));
+                }
             }
             for (std::size_t k = 0; k < n; ++k)
                 roomy[k] = roomy[k] || (starts[k] && (accidental[k + 1] || left[k + 1])) || (right[k] && starts[k + 1]) ||
@@ -352,7 +395,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     for (std::size_t k = 0; k < n; ++k) {
         shares.push_back(SpacingShare(gaps[k], shortest));
         beats.push_back(static_cast<int>((chunk.columns[k] - chunk.barFrom) / std::max(chunk.beat, 1)));
-        least.push_back(roomy[k] ? 2 : 1);
+        least.push_back(std::max(roomy[k] ? 2 : 1, clear[k]));
     }
     // A chord whose signs stand in more than one column takes, before it,
     // the columns its signs reach into besides those of the note there (two
@@ -368,6 +411,23 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     chunk.widths = GridWidths(shares, beats, least);
     chunk.widthsFor = shortest;
     return chunk.widths;
+}
+
+int TMIDIReader::CarriedTieLead(const TChunkPlan& before, const TChunkPlan& first) const {
+    // A tie carried over the system break runs on from the left edge of the
+    // column before the first notes, as far as the drawing draws one at the
+    // least, and keeps a quarter space from the signs of the note it ends on
+    // (over a time signature there it has room enough).
+    if (first.meterNum > 0)
+        return 0;
+    ColumnWidths(first);
+    int lead = 0;
+    for (std::size_t s = 0; s < before.items.size() && s < first.firstSignsLeft.size(); ++s) {
+        const std::vector<TMIDIStaffItem>& items = before.items[s];
+        if (!items.empty() && items.back().seg >= 0 && items.back().tieOn)
+            lead = std::max(lead, ColumnsClearOfSigns(WestTieLeastLength(), 1, first.firstSignsLeft[s]) - 1);
+    }
+    return lead;
 }
 
 int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
@@ -422,6 +482,12 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
         }
         BuildChunk(chunk);
         for (;;) {
+            // The first bar of a later system: its first notes stand clear of
+            // a tie carried in.
+            if (systems_.size() > 1 && systems_.back().chunks.empty()) {
+                systems_.back().lead = CarriedTieLead(systems_[systems_.size() - 2].chunks.back(), chunk);
+                col = start = firstColumn(false) + systems_.back().lead;
+            }
             // A bar of shorter values than the system held so far spaces the
             // bars before it anew.
             const int64_t own = ShortestGap(chunk.columns, chunk.to);
@@ -752,7 +818,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
-    int x = FirstNoteColumnOf(SignatureSharps, first);
+    int x = FirstNoteColumnOf(SignatureSharps, first) + system.lead;
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
             x += 2;

@@ -554,8 +554,10 @@ struct TMIDIReader::TPlanWriter {
                 c->jEnd = plan.StaffRow(n - 1);
             }
         }
-        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0);
-        const int firstX = x;
+        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0) + plan.lead;
+        // A tie carried in runs on from the column before the header leaves
+        // the first notes, the lead its room.
+        const int firstX = x - plan.lead;
         ForgetAccidentals();
         std::fill(tripletHead.begin(), tripletHead.end(), nullptr);
         for (const TChunkPlan& chunk : plan.chunks) {

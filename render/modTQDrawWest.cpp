@@ -1048,21 +1048,41 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
                   dbl ? 2 : 1, across.step);
 }
 
+namespace {
+
+// Where the first dot of a note of size 1 stands in its cell, in columns
+// from the cell's left edge: right of its heads, further right past a head
+// set aside to the right of a stem going up (`aside`: some head set aside),
+// a tenth of a column further where the next cell is empty (`nextEmpty`).
+float DotsMiddleColumns(bool aside, bool stemUp, bool nextEmpty) {
+    return (!aside ? 1.2f : !stemUp ? 1.17f : 1.73f) + (nextEmpty ? 0.1f : 0.0f);
+}
+// Dots are a tenth of a row across, the second 0.3 column after the first.
+constexpr float kDotRows = 0.1f, kDotStepColumns = 0.3f;
+// A row of the page is two columns high.
+constexpr float kRowColumns = 2.0f;
+
+} // namespace
+
+float WestDotsRight(bool aside, bool stemUp, bool twoDots) {
+    return DotsMiddleColumns(aside, stemUp, true) + Sz(-0.17f, -0.7f, 1.0f) + 0.5f * kDotRows * kRowColumns +
+           (twoDots ? kDotStepColumns : 0.0f);
+}
+
 TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, bool anyShift, float moved) {
     const float X = XUnit();
     const float f = cell.fontSizeR;
     const float c = static_cast<float>(col);
-    float xd = (c + (!anyShift ? 1.2f : !StemUp(cell) ? 1.17f : 1.73f)) * X +
+    TCell next;
+    const bool nextEmpty = GetCell(next, col + 1, row, -1, -1) && next.Note == 32;
+    float xd = (c + DotsMiddleColumns(anyShift, StemUp(cell), nextEmpty)) * X +
                static_cast<float>(d->GetLeftMarginPx());
     xd += 0.21f * cell.xAdj * X + moved;
-    TCell next;
-    if (GetCell(next, col + 1, row, -1, -1) && next.Note == 32)
-        xd += 0.1f * X;
     const float cx = xd + Sz(-0.17f, -0.7f, f) * X;
     TDotsAcross across;
-    across.size = std::max(2, RoundToInt(0.1f * YUnit() * f));
+    across.size = std::max(2, RoundToInt(kDotRows * YUnit() * f));
     across.left = RoundToInt(cx - 0.5f * static_cast<float>(across.size));
-    across.step = RoundToInt(0.3f * X);
+    across.step = RoundToInt(kDotStepColumns * X);
     const bool dbl = (cell.option & 0x40u) != 0;
     across.right = across.left + (dbl ? across.step : 0) + across.size;
     return across;

@@ -75,6 +75,11 @@ TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, 
 // True when a head of the chord is drawn on the other side of its stem (a
 // second set aside, or a head the user turned over).
 bool WestChordHeadsAside(TDrawEngine* d, const TCell& cell);
+// The right edge of a note's dots (one, or two: twoDots) in columns from its
+// cell's left edge, the note of size 1 unmoved in its cell and the cell after
+// it empty: right of its heads, further right where a head is set aside
+// (`aside`) right of a stem going up. The import keeps this room after it.
+float WestDotsRight(bool aside, bool stemUp, bool twoDots);
 // The flags of an unbeamed note from its stem point.
 void DrawNoteFlags(TDrawEngine* d, const TFPoint4& stem, const TCell& cell);
 // The flag picture of a name ("UpTail", "DnTail2" ...) in the current colour.

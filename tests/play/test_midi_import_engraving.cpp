@@ -697,6 +697,95 @@ TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
     }
 }
 
+// The tie and the dots of a chord of a second keep a quarter space from
+// the signs of the next chord, on the screen and on the printed page: a
+// chord whose stem goes up sets its upper head aside to the right, and its
+// ties start right of that head and its dots stand right of it. With the two
+// columns kept for a tied or dotted chord the tie from G4, as long as the
+// drawing draws one, ran over the natural of the F in the next chord
+// (READ_M, IN_CIT: 0.2 space from it at zoom 2), and the dot ran into it
+// (THEDA3: 0.07 space into it at zoom 2).
+TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
+    struct TCase {
+        const char* what;
+        const char* script;
+    };
+    const TCase cases[] = {
+        {"tied", "note(0, 0, 67, 0, 2)\nnote(0, 0, 66, 0, 1)\nnote(0, 0, 65, 1, 1)\nnote(0, 0, 72, 2, 2)\n"},
+        {"dotted and tied, among 32nds",
+         "note(0, 0, 67, 0, 0.5)\nnote(0, 0, 66, 0, 0.375)\nnote(0, 0, 65, 0.375, 0.125)\n"
+         "for i in range(4):\n    note(0, 0, 72, 0.5 + i / 8, 0.125)\nnote(0, 0, 72, 1, 3)\n"},
+        {"dotted, among 32nds",
+         "for k in (66, 67):\n    note(0, 0, k, 0, 0.375)\nfor k in (65, 67):\n"
+         "    note(0, 0, k, 0.375, 0.125)\nfor i in range(4):\n    note(0, 0, 72, 0.5 + i / 8, 0.125)\n"
+         "note(0, 0, 72, 1, 3)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::vector<int> cols = NoteColumns(v, row);
+        ASSERT_GE(cols.size(), 2u);
+        OnScreenAndPrinted(
+            v, std::string("second_signs_") + std::to_string(&c - cases),
+            [&](const TLook& look, const TInkProbe& probe) {
+                const double space = v.GetCellHeight() / 4.0;
+                // The first chord's tie (in its row or the row above) and dots.
+                const auto before = InkOf(probe, [&](const TInkItem& it) {
+                    return (it.row == row || it.row == row - 1) && it.col == cols[0] &&
+                           (it.what == "Polygon" || it.what == "Ellipse");
+                });
+                const auto signs = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == cols[1] &&
+                           (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
+                });
+                ASSERT_FALSE(before.empty() || signs.empty()) << "columns " << cols[0] << " and " << cols[1];
+                const double clear = Clearance(before, signs) / space;
+                std::printf("%s, %s: tie and dots to the sign %.2f space\n", c.what, look.name, clear);
+                EXPECT_GE(clear, 0.25) << look.name;
+            });
+    }
+}
+
+// A tie carried over a system break into a chord of a second with a sign
+// keeps clear of the sign, on the screen and on the printed page: every bar
+// ends on an A4 held into the next, where B flat joins it, the stem down
+// setting the B aside to the left and its flat further left. The tie runs
+// on from the column before the system's first notes, half a column at the
+// least, and ran into the flat (tttheme2, IN_CIT: 0.13 space into it at
+// zoom 1); the first notes of such a system stand a column further right,
+// and the tie ends where it ends before any sign. (It ends a quarter space
+// before the flat as the drawing places its signs; the flat's ink reaches
+// a little further left, and 0.16 space is left printed.)
+TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakClearsTheSigns) {
+    ASSERT_TRUE(Import("for b in range(12):\n    t = 4 * b\n    for i in range(8):\n"
+                       "        note(0, 0, 72, t + 1 + i / 4, 0.25)\n"
+                       "    note(0, 0, 69, t + 3, 2)\n    note(0, 0, 70, t + 4, 1)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    OnScreenAndPrinted(v, "carried_tie_sign", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        // Every later system starts with the carried tie and the chord.
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const int row = rows[k];
+            const int first = NoteColumns(v, row).front();
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col < first && it.what == "Polygon";
+            });
+            const auto signs = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == first &&
+                       (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
+            });
+            ASSERT_FALSE(tie.empty() || signs.empty()) << "system " << k;
+            const double clear = Clearance(tie, signs) / space;
+            std::printf("system %zu, %s: carried tie to the sign %.2f space\n", k, look.name, clear);
+            EXPECT_GE(clear, 0.125) << look.name << ", system " << k;
+        }
+    });
+}
+
 // A chord of a second over ledger lines, its stem down (its head set aside
 // to the left), tied to itself on the middle of the bar in a bar of 16ths
 // (boogi_marabi's E5 D6 E6): its ties started where a head set aside to the
