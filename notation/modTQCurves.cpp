@@ -285,7 +285,9 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
             params.resize(static_cast<std::size_t>(e - s + 1));
             for (int j = s; j <= e; ++j)
                 params[static_cast<std::size_t>(j - s)] = static_cast<double>(j - s) / (e - s);
-            auto fits = [&]() {
+            // A second try (last) keeps no places for another: it stops at the
+            // first sample the curve misses.
+            auto fits = [&](bool last) {
                 double c00 = 0.0, c01 = 0.0, c11 = 0.0, x0 = 0.0, x1 = 0.0;
                 for (int j = s + 1; j < e; ++j) {
                     const double t = params[static_cast<std::size_t>(j - s)], u = 1.0 - t;
@@ -311,7 +313,12 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
                 const TPointF w0 = Whole(p0), c1 = Whole(step.C1), c2 = Whole(step.C2), w3 = Whole(p3);
                 auto drawn = [&](double t) { return BezierAt(w0, c1, c2, w3, t); };
                 // Each sample's nearest place on the curve (Newton's steps
-                // from the last one), and how far it is.
+                // from the last one), and how far it is. A first try that
+                // misses a sample still finds the places of the rest: the
+                // second starts from them.
+                const TPointF e1 = c1 - w0, e2 = c2 - c1, e3 = w3 - c2;
+                const TPointF f1 = c2 - c1 * 2.0 + w0, f2 = w3 - c2 * 2.0 + c1;
+                const double reach = tolerance * tolerance;
                 bool near = true;
                 for (int j = s + 1; j < e; ++j) {
                     double& t = params[static_cast<std::size_t>(j - s)];
@@ -319,17 +326,19 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
                     for (int round = 0; round < 3; ++round) {
                         const double u = 1.0 - t;
                         const TPointF off = drawn(t) - q;
-                        const TPointF d1 =
-                            (c1 - w0) * (3.0 * u * u) + (c2 - c1) * (6.0 * u * t) + (w3 - c2) * (3.0 * t * t);
-                        const TPointF d2 =
-                            (c2 - c1 * 2.0 + w0) * (6.0 * u) + (w3 - c2 * 2.0 + c1) * (6.0 * t);
+                        const TPointF d1 = e1 * (3.0 * u * u) + e2 * (6.0 * u * t) + e3 * (3.0 * t * t);
+                        const TPointF d2 = f1 * (6.0 * u) + f2 * (6.0 * t);
                         const double slope = d1.x * d1.x + d1.y * d1.y + off.x * d2.x + off.y * d2.y;
                         if (slope <= 0.0)
                             break;
                         t = std::clamp(t - (off.x * d1.x + off.y * d1.y) / slope, 0.0, 1.0);
                     }
-                    const TPointF off = drawn(t) - q;
-                    near = near && std::hypot(off.x, off.y) <= tolerance;
+                    if (near) {
+                        const TPointF off = drawn(t) - q;
+                        near = off.x * off.x + off.y * off.y <= reach;
+                    }
+                    if (!near && last)
+                        return false;
                 }
                 // Between two samples a pixel device fills the straight
                 // step from one to the next: the curve keeps as near to it.
@@ -340,7 +349,7 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
                 }
                 return near;
             };
-            return fits() || fits();
+            return fits(false) || fits(true);
         };
         if (b - a < 2) {
             add({false, {}, {}, at(b)});

@@ -2,6 +2,7 @@
 // numbers, including the shapes a curve takes when its points leave no room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -345,5 +346,98 @@ TEST(TupletNumber, BoldItalicOnAClearedBoxWhenAsked) {
             EXPECT_EQ(fill, nullptr);
         }
         EXPECT_EQ(fx.canvas.Font.Name, "Arial"); // the note font again
+    }
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The outline as a printer fills it (the points of a curve on whole pixels),
+// as points at most a hundredth of a pixel apart along a curve.
+std::vector<TPointF> DrawnOutline(const TOutline& outline) {
+    auto whole = [](TPointF p) { return TPointF{std::round(p.x), std::round(p.y)}; };
+    std::vector<TPointF> points{whole(outline.From)};
+    TPointF from = outline.From;
+    for (const TOutlineStep& s : outline.Steps) {
+        if (!s.Curve) {
+            for (int i = 1; i <= 100; ++i) {
+                const double t = i / 100.0;
+                points.push_back({from.x + (s.To.x - from.x) * t, from.y + (s.To.y - from.y) * t});
+            }
+        } else {
+            const TPointF p0 = whole(from), c1 = whole(s.C1), c2 = whole(s.C2), p3 = whole(s.To);
+            for (int i = 1; i <= 4000; ++i) {
+                const double t = i / 4000.0, u = 1.0 - t;
+                const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                points.push_back(
+                    {a * p0.x + b * c1.x + c * c2.x + d * p3.x, a * p0.y + b * c1.y + c * c2.y + d * p3.y});
+            }
+        }
+        from = s.To;
+    }
+    return points;
+}
+
+} // namespace
+
+// A PDF page's outline of a ring of samples passes within the tolerance of
+// every sample, as a printer draws it, and a smooth edge takes far fewer
+// steps than it has samples: a tie's crescent (two edges meeting at its tips),
+// a wide circle and a small one with no corner.
+TEST(OutlineThroughSamples, PassesEverySampleInFewSteps) {
+    struct TCase {
+        const char* name;
+        std::vector<TFPoint> ring;
+        std::vector<int> corners;
+    };
+    std::vector<TCase> cases;
+    {
+        // A tie of the most samples an edge takes, the inner edge 0.8 as deep.
+        const int n = kCurveMaxSamples;
+        TCase tie{"tie", {}, {0, n - 1}};
+        for (int i = 0; i < n; ++i) { // outer edge, left to right
+            const double a = kPi * (0.03 + 0.94 * i / (n - 1));
+            tie.ring.push_back({static_cast<float>(700.4 - 300 * std::cos(a)),
+                                static_cast<float>(500.2 - 45 * std::sin(a))});
+        }
+        for (int i = n - 2; i >= 1; --i) { // inner edge, back
+            const double a = kPi * (0.03 + 0.94 * i / (n - 1));
+            tie.ring.push_back({static_cast<float>(700.4 - 300 * std::cos(a)),
+                                static_cast<float>(500.2 - 36 * std::sin(a))});
+        }
+        cases.push_back(tie);
+    }
+    for (const double radius : {300.0, 12.0}) {
+        TCase circle{radius > 100 ? "wide circle" : "small circle", {}, {}};
+        for (int i = 0; i < 150; ++i) {
+            const double a = 2 * kPi * i / 150.0;
+            circle.ring.push_back({static_cast<float>(400.3 + radius * std::cos(a)),
+                                   static_cast<float>(200.7 + radius * std::sin(a))});
+        }
+        cases.push_back(circle);
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TOutline outline = OutlineThroughSamples(c.ring, c.corners, kCurveTolerance);
+        ASSERT_FALSE(outline.empty());
+        EXPECT_LE(outline.Steps.size() * 4, c.ring.size()) << outline.Steps.size();
+        const std::vector<TPointF> drawn = DrawnOutline(outline);
+        // (the ends of the steps are samples that the printer puts on whole pixels)
+        auto isEnd = [&](const TFPoint& s) {
+            auto same = [&](const TPointF& p) { return p.x == s.x && p.y == s.y; };
+            return same(outline.From) || std::any_of(outline.Steps.begin(), outline.Steps.end(),
+                                                     [&](const TOutlineStep& step) { return same(step.To); });
+        };
+        double worst = 0.0;
+        for (const TFPoint& s : c.ring) {
+            if (isEnd(s))
+                continue;
+            double nearest = 1e9;
+            for (const TPointF& p : drawn)
+                nearest = std::min(nearest, std::hypot(p.x - s.x, p.y - s.y));
+            worst = std::max(worst, nearest);
+        }
+        EXPECT_LE(worst, kCurveTolerance + 0.01);
     }
 }
