@@ -580,7 +580,7 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 // StaffReaches' walk over a system: each staff's reach so far, the triplet
 // group and the tie it is in, and the accidentals its bar has written.
 struct TMIDIReader::TReachWalk {
-    static constexpr double kSign = 1.5, kBeam = 0.5, kMark = 0.5, kRestBeamBracket = 1.8, kRest = -0.5;
+    static constexpr double kBeam = 0.5, kMark = 0.5, kRestBeamBracket = 1.8, kRest = -0.5;
     // A head's ink past its position, and a bracket over rests clear of the
     // staff, as the drawing sets them.
     const double kHead = WestHeadReach();
@@ -696,9 +696,10 @@ struct TMIDIReader::TReachWalk {
               int64_t beat, bool inGroup, std::vector<TBeamed>& beamed) {
         double down = 0, up = 0;
         for (const THead& h : heads) {
-            const double mark = h.attr != 0 ? kSign : kHead;
-            down = std::max(down, (h.pos - 4) / 2.0 + mark);
-            up = std::max(up, (-4 - h.pos) / 2.0 + mark);
+            const int sign = static_cast<int>(h.attr);
+            down =
+                std::max(down, (h.pos - 4) / 2.0 + std::max(kHead, sign ? WestSignReach(sign, false) : 0.0));
+            up = std::max(up, (-4 - h.pos) / 2.0 + std::max(kHead, sign ? WestSignReach(sign, true) : 0.0));
         }
         const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
         const double stemUp = std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
@@ -785,9 +786,10 @@ struct TMIDIReader::TReachWalk {
 
 TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first, bool brackets) const {
     // Each staff's ink beyond its outer lines by grid column, in spaces: a
-    // head half a space past its position, its accidental one and a half; a
-    // stem three and a half spaces past the furthest head from its start (to
-    // the middle line at least, longer for a 32nd), and a beam on it. The
+    // head half a space past its position, its accidental as far as the
+    // drawing's sign reaches up and down (WestSignReach); a stem three and a
+    // half spaces past the furthest head from its start (to the middle line
+    // at least, longer for a 32nd), and a beam on it. The
     // stem goes up where the chord's centre lies below the middle line. A
     // rest stands about the middle line, half a space inside the outer lines
     // at most (a note hanging far out of the staff next to it ran into it).

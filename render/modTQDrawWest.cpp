@@ -136,6 +136,12 @@ constexpr float kSignReach[9] = {0.5f, 0.47f, 0.45f, 0.4f, 0.78f, 0.6f, 0.55f, 0
 // space either way.
 constexpr float kSignAbove[9] = {2.1f, 2.9f, 2.0f, 2.1f, 2.9f, 1.0f, 2.9f, 2.1f, 2.9f};
 constexpr float kSignBelow[9] = {2.1f, 1.15f, 2.0f, 2.1f, 1.15f, 1.0f, 1.15f, 2.1f, 1.15f};
+float signInkScale = 1.0f;
+// How far a sign of kind 1..9 reaches above or below its note, in steps.
+float SignInkSteps(int kind, bool above) {
+    const std::size_t k = static_cast<std::size_t>(kind >= 1 && kind <= 9 ? kind - 1 : 0);
+    return (above ? kSignAbove[k] : kSignBelow[k]) * signInkScale;
+}
 // The white two signs of one column keep between them, in steps.
 constexpr float kSignColumnWhite = 0.4f;
 
@@ -216,6 +222,14 @@ float WestHeadReach() {
     return 0.5f * kHeadHeightSpaces;
 }
 
+float WestSignReach(int kind, bool above) {
+    return 0.5f * SignInkSteps(kind, above);
+}
+
+float& SignInkScaleForTest() {
+    return signInkScale;
+}
+
 float& LedgerReachScaleForTest() {
     return ledgerReachScale;
 }
@@ -245,7 +259,7 @@ std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
         const TChordSign& upper = a.pos <= b.pos ? a : b;
         const TChordSign& lower = a.pos <= b.pos ? b : a;
         return static_cast<float>(lower.pos - upper.pos) <
-               kSignBelow[valid(upper.kind)] + kSignAbove[valid(lower.kind)] + kSignColumnWhite;
+               SignInkSteps(upper.kind, false) + SignInkSteps(lower.kind, true) + kSignColumnWhite;
     };
     std::vector<int> column(signs.size(), 0);
     std::vector<std::vector<std::size_t>> columns;

@@ -107,6 +107,13 @@ void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& 
 // How far a black or half head's ink reaches past the middle of its line or
 // space, in staff spaces (size 1): half the head's height.
 float WestHeadReach();
+// How far the ink of an accidental of kind 1..9 (sharp .. three quarter flat)
+// reaches above (`above`) or below the middle of its head's line or space, in
+// staff spaces (size 1), as it is drawn.
+float WestSignReach(int kind, bool above);
+// Test hook: a factor on how far the accidentals' ink reaches up and down (1
+// normally), as taller signs would have it.
+float& SignInkScaleForTest();
 // The left end of the ledger lines a Western note cell draws, in columns from
 // the cell's left edge, before the note moves right in its cell (below 0: they
 // reach into the column before); further left where a second among them is

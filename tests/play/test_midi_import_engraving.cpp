@@ -3124,6 +3124,93 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
     }
 }
 
+// An accidental's ink reaches up and down from the middle of its head as far
+// as the drawing says (WestSignReach, the answer the import keeps the staves
+// apart by), within 0.15 space, for the sharp, the flat and the natural, on
+// the screen at zoom 1 and 2 and printed: in D major A flat falling to F
+// natural, in F major G sharp rising to B natural, on the staff and on ledger
+// lines above and below it. The import's own copy had every sign reach a space and a half
+// either way: a flat's ink ends little more than half a space below its head,
+// a sharp's and a natural's about a space either way.
+TEST_F(ImportedEngraving, AnAccidentalsReachIsWhereItsInkEnds) {
+    struct TCase {
+        const char* key;
+        const char* notes;
+        int sharps, flats, naturals;
+    } const cases[] = {{"D", "[80, 77, 92, 89, 56, 53]", 0, 3, 3},
+                       {"F", "[68, 71, 80, 83, 56, 59]", 3, 0, 3}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " major");
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + c.key + "'))\n" +
+                           "for i, k in enumerate(" + c.notes + "):\n    note(0, 0, k, i, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const std::map<std::string, int> kinds = {
+                {"text \"#\"", 1}, {"text \"b\"", 2}, {"text \"n\"", 3}};
+            std::map<int, int> seen;
+            for (const TInkItem& sign : probe.Items()) {
+                const auto kind = kinds.find(sign.what);
+                if (sign.row != row || sign.col == 0 || kind == kinds.end())
+                    continue;
+                // The head: the widest mark of the cell no taller than a space.
+                const TInkItem* head = nullptr;
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == sign.col && it.kind == TInkClass::Mark &&
+                        !kinds.count(it.what) && it.box.height() <= 1.2 * space &&
+                        (!head || it.box.width() > head->box.width()))
+                        head = &it;
+                ASSERT_NE(head, nullptr) << "column " << sign.col;
+                const double middle = head->box.top() + 0.5 * head->box.height();
+                const double above = (middle - sign.box.top()) / space;
+                const double below = (sign.box.bottom() + 1 - middle) / space;
+                std::printf("%s: %s in column %d reaches %.2f up and %.2f down\n", look.name,
+                            sign.what.c_str(), sign.col, above, below);
+                EXPECT_NEAR(above, WestSignReach(kind->second, true), 0.15)
+                    << look.name << ", column " << sign.col;
+                EXPECT_NEAR(below, WestSignReach(kind->second, false), 0.15)
+                    << look.name << ", column " << sign.col;
+                ++seen[kind->second];
+            }
+            EXPECT_EQ(seen[1], c.sharps) << look.name;
+            EXPECT_EQ(seen[2], c.flats) << look.name;
+            EXPECT_EQ(seen[3], c.naturals) << look.name;
+        });
+    }
+}
+
+// The rows between the staves of a system follow the drawing's measure of
+// an accidental's ink. In E flat major a treble staff's A natural on two
+// ledger lines below it (its natural reaching a space below the head, 3
+// spaces under the staff) stands over a bass staff's E flat on two ledger
+// lines above it (its head half a space over them, 2.5 spaces over the
+// staff): 5.5 of the 8 spaces between the staves three rows apart, clear of
+// the space they keep. With the signs reported four times as tall (the
+// natural 4 spaces below its head) the two reach 8.5 spaces, and the staves
+// stand four rows apart. The import's own copy (a space and a half for every
+// sign) moved with nothing the drawing did.
+TEST_F(ImportedEngraving, TheStaffGapFollowsTheAccidentalsInk) {
+    struct TCase {
+        float scale;
+        int apart;
+    } const cases[] = {{1.0f, 3}, {4.0f, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("signs x" + std::to_string(c.scale));
+        SignInkScaleForTest() = c.scale;
+        const bool imported = Import("at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
+                                     "for i in range(8):\n"
+                                     "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
+                                     "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n");
+        SignInkScaleForTest() = 1.0f;
+        ASSERT_TRUE(imported);
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
+    }
+}
+
 // Four-note chords held over the bar line (in 4/4 from beats 2, 6 and 10):
 // each head is tied to its own in the next bar, the ties of a chord stacked a
 // space apart. The inner tie of the chord from the bottom line ran along the
