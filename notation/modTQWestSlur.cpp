@@ -619,13 +619,36 @@ float ChordTieDepth(float x1, float x2, float y, int col, int row, const TCell& 
     return depth;
 }
 
+// Whether the head of a chord on step `pos` (k: 0 the main head, then the
+// chord's in order) holds on into the end chord e: e has a head on the same
+// step that sounds the same pitch, one without a sign of its own or with the
+// same sign as this head. A head whose end head is another pitch (F sharp
+// before F natural) is struck again, not tied.
+bool HeadHeldInto(const TCell& cell, int k, int pos, const TCell& e) {
+    const auto sign = [](const TCell& c, int i) {
+        if (i == 0)
+            return HeadSignKind(c.Attr, c.option);
+        const TWestChord& head = c.westChordArray()[static_cast<size_t>(i - 1)];
+        return HeadSignKind(head.attr, head.option);
+    };
+    const std::vector<int> ends = GetChordHeadPositions(e);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i] != pos)
+            continue;
+        const int endSign = sign(e, static_cast<int>(i));
+        if (endSign == 0 || endSign == sign(cell, k))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCell& cell) {
-    // Each note of the chord is tied from its own head to the same head of the
-    // end chord, whatever way the two chords' stems go: the ties of the upper
-    // half bend up, those of the lower half down, a middle one away from the
-    // stem. A tie runs beside its heads, from right of the chord's heads (and
+    // Each note of the chord held on into the end chord is tied from its own
+    // head to the same head there, whatever way the two chords' stems go:
+    // the ties of the upper half bend up, those of the lower half down, a
+    // middle one away from the stem. A tie runs beside its heads, from right of the chord's heads (and
     // of a stem up there) to left of the end chord's (and of a stem down), a
     // little off its head's middle toward its bend, so no two ties meet.
     const float W = WUnit();
@@ -673,6 +696,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     };
     std::vector<TTie> ties;
     for (int k = 0; k < n; ++k) {
+        if (!HeadHeldInto(cell, k, pos[static_cast<size_t>(k)], e))
+            continue;
         // Rank from the top: positions count steps down.
         int above = 0;
         for (int j = 0; j < n; ++j)

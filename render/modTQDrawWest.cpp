@@ -145,13 +145,16 @@ float SignInkSteps(int kind, bool above) {
 // The white two signs of one column keep between them, in steps.
 constexpr float kSignColumnWhite = 0.4f;
 
-// The sign a head draws (its kind 1..9), 0 for none.
+} // namespace
+
 int HeadSignKind(uint32_t attr, uint32_t option) {
     if (attr == kNoAttr || (option & 0x2000u))
         return 0;
     const int kind = static_cast<int>(attr & 0xFu);
     return kind >= 1 && kind <= 9 ? kind : 0;
 }
+
+namespace {
 
 float SignLeft(uint32_t attr, uint32_t option, float head) {
     const int kind = HeadSignKind(attr, option);

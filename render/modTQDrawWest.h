@@ -95,6 +95,9 @@ std::vector<int> GetChordHeadPositions(const TCell& cell);
 void DrawCrossStaffChord(TDrawEngine* d, int col, int row, float x, const TCell& cell);
 
 // --- signs of a head ---
+// The sign a head with this Attr and option word draws (its kind 1..9), 0
+// for none.
+int HeadSignKind(uint32_t attr, uint32_t option);
 // The accidental (Attr low nibble 1..9) of a head, at its anchor left of the head.
 // tucked: a flat under the last head of a group of grace notes before it,
 // an eighth of a space below its place.

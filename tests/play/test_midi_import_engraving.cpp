@@ -748,6 +748,50 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
     }
 }
 
+// A chord is tied on only the notes it holds on: F sharp 4 and G4 before F4
+// and G4, the G held, draw one tie, the G's above the chord, and none from
+// the F sharp to the F natural (a musician held the F sharp; the drawing tied
+// every head to the same step of the next chord). A chord held whole across
+// the bar line keeps a tie on each note. On the screen at zoom 1 and 2 and
+// printed.
+TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
+    struct TCase {
+        const char* what;
+        const char* script;
+        std::size_t ties;
+    };
+    const TCase cases[] = {
+        {"G held, F sharp to F natural",
+         "note(0, 0, 67, 0, 2)\nnote(0, 0, 66, 0, 1)\nnote(0, 0, 65, 1, 1)\nnote(0, 0, 72, 2, 2)\n", 1},
+        {"both held over the bar line", "note(0, 0, 67, 3, 2)\nnote(0, 0, 66, 3, 2)\nnote(0, 0, 72, 5, 2)\n", 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const auto tied = FirstTie(v, {row});
+        ASSERT_GE(tied.first, 0) << "no tie";
+        const int col = tied.first;
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            std::vector<const TInkItem*> ties;
+            double topHead = 1e9;
+            for (const TInkItem& it : probe.Items()) {
+                if ((it.row == row || it.row == row - 1) && it.col == col && it.what == "Polygon")
+                    ties.push_back(&it);
+                if (it.row == row && it.col == col && it.notePart == TNotePart::Head)
+                    topHead = std::min(topHead, it.centre.y());
+            }
+            ASSERT_EQ(ties.size(), c.ties) << look.name;
+            // The upper note's tie bends up, above its head.
+            double topTie = 1e9;
+            for (const TInkItem* it : ties)
+                topTie = std::min(topTie, it->centre.y());
+            EXPECT_LT(topTie, topHead) << look.name;
+        });
+    }
+}
+
 // A tie carried over a system break into a chord of a second with a sign
 // keeps clear of the sign, on the screen and on the printed page: every bar
 // ends on an A4 held into the next, where B flat joins it, the stem down
