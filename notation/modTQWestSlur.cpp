@@ -621,9 +621,10 @@ float ChordTieDepth(float x1, float x2, float y, int col, int row, const TCell& 
 
 // Whether the head of a chord on step `pos` (k: 0 the main head, then the
 // chord's in order) holds on into the end chord e: e has a head on the same
-// step that sounds the same pitch, one without a sign of its own or with the
-// same sign as this head. A head whose end head is another pitch (F sharp
-// before F natural) is struck again, not tied.
+// step, and the two do not carry signs of their own that differ. A head whose
+// end head is written another pitch (F sharp before F natural) is struck
+// again, not tied. A head without a sign of its own keeps its tie: what it
+// sounds depends on the signs before it in its bar.
 bool HeadHeldInto(const TCell& cell, int k, int pos, const TCell& e) {
     const auto sign = [](const TCell& c, int i) {
         if (i == 0)
@@ -636,7 +637,8 @@ bool HeadHeldInto(const TCell& cell, int k, int pos, const TCell& e) {
         if (ends[i] != pos)
             continue;
         const int endSign = sign(e, static_cast<int>(i));
-        if (endSign == 0 || endSign == sign(cell, k))
+        const int ownSign = sign(cell, k);
+        if (endSign == 0 || ownSign == 0 || endSign == ownSign)
             return true;
     }
     return false;
