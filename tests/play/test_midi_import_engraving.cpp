@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,6 +199,28 @@ void ExpectFirstTieClearOfItsEndLedgerLines(TMainView& v, int row, int near) {
         ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
         EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
     });
+}
+
+// The ink of the accidental signs drawn in a row's column.
+std::vector<QPoint> SignInk(const TInkProbe& probe, int row, int col) {
+    return InkOf(probe, [&](const TInkItem& it) {
+        return it.row == row && it.col == col &&
+               (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
+    });
+}
+
+// The white between the ties column `from` draws in a staff's row or the
+// row above (with `dots`, and its dots) and the signs of column `to`, in
+// staff spaces; nothing where either has no ink.
+std::optional<double> TieClearOfSigns(TMainView& v, const TInkProbe& probe, int row, int from, int to, bool dots) {
+    const auto before = InkOf(probe, [&](const TInkItem& it) {
+        return (it.row == row || it.row == row - 1) && it.col == from &&
+               (it.what == "Polygon" || (dots && it.what == "Ellipse"));
+    });
+    const auto signs = SignInk(probe, row, to);
+    if (before.empty() || signs.empty())
+        return std::nullopt;
+    return Clearance(before, signs) / (v.GetCellHeight() / 4.0);
 }
 
 } // namespace
@@ -681,18 +704,10 @@ TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
         const int from = ends.first, to = ends.second;
         ASSERT_GE(from, 0) << "no tie";
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-            const double space = v.GetCellHeight() / 4.0;
-            const auto tie = InkOf(probe, [&](const TInkItem& it) {
-                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
-            });
-            const auto signs = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == to &&
-                       (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
-            });
-            ASSERT_FALSE(tie.empty() || signs.empty()) << "tie from " << from << " to " << to;
-            const double clear = Clearance(tie, signs) / space;
-            std::printf("%s, %s: tie to the sign %.2f space\n", c.what, look.name, clear);
-            EXPECT_GE(clear, 0.25) << look.name;
+            const std::optional<double> clear = TieClearOfSigns(v, probe, row, from, to, false);
+            ASSERT_TRUE(clear) << "tie from " << from << " to " << to;
+            std::printf("%s, %s: tie to the sign %.2f space\n", c.what, look.name, *clear);
+            EXPECT_GE(*clear, 0.25) << look.name;
         });
     }
 }
@@ -730,20 +745,11 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
         OnScreenAndPrinted(
             v, std::string("second_signs_") + std::to_string(&c - cases),
             [&](const TLook& look, const TInkProbe& probe) {
-                const double space = v.GetCellHeight() / 4.0;
                 // The first chord's tie (in its row or the row above) and dots.
-                const auto before = InkOf(probe, [&](const TInkItem& it) {
-                    return (it.row == row || it.row == row - 1) && it.col == cols[0] &&
-                           (it.what == "Polygon" || it.what == "Ellipse");
-                });
-                const auto signs = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == cols[1] &&
-                           (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
-                });
-                ASSERT_FALSE(before.empty() || signs.empty()) << "columns " << cols[0] << " and " << cols[1];
-                const double clear = Clearance(before, signs) / space;
-                std::printf("%s, %s: tie and dots to the sign %.2f space\n", c.what, look.name, clear);
-                EXPECT_GE(clear, 0.25) << look.name;
+                const std::optional<double> clear = TieClearOfSigns(v, probe, row, cols[0], cols[1], true);
+                ASSERT_TRUE(clear) << "columns " << cols[0] << " and " << cols[1];
+                std::printf("%s, %s: tie and dots to the sign %.2f space\n", c.what, look.name, *clear);
+                EXPECT_GE(*clear, 0.25) << look.name;
             });
     }
 }
@@ -818,10 +824,7 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakClearsTheSigns) {
             const auto tie = InkOf(probe, [&](const TInkItem& it) {
                 return (it.row == row || it.row == row - 1) && it.col < first && it.what == "Polygon";
             });
-            const auto signs = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == first &&
-                       (it.what == "text \"#\"" || it.what == "text \"b\"" || it.what == "text \"n\"");
-            });
+            const auto signs = SignInk(probe, row, first);
             ASSERT_FALSE(tie.empty() || signs.empty()) << "system " << k;
             const double clear = Clearance(tie, signs) / space;
             std::printf("system %zu, %s: carried tie to the sign %.2f space\n", k, look.name, clear);
