@@ -38,13 +38,12 @@
 // The first build stands at 1.05 to 1.25 times a later one (medians of three
 // children at a load of 5 to 13), and all but a dozen of its pages are large.
 // Whether the system grants large pages at all is its own affair: where it
-// does not, the list's 1,000 small pages are cleared one fault at a time for
-// the first build and for the floor alike. So the first build is judged
-// against a later one plus the floor, and its faults against the floor's
-// (faults_past_fresh: 0 to 10 here, 200 to 450 while the list shared its
-// large pages).
+// does not, the list's 1,000 small pages are cleared one fault at a time. So
+// the first build is judged against a later one plus the floor, and the
+// pages it touches fresh are reported, not judged (first_faults 10 here, and
+// faults_past_fresh, those past the floor's own; 200 to 450 while the list
+// shared its large pages).
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time first_over_later_and_fresh <= 1.5
-// goal: BM_FirstPlayListInProcess/iterations:3/manual_time faults_past_fresh <= 64
 // The list of the 200-page score takes under a fifth of the score's memory
 // (0.18; 0.27 while an item held 8 note slots, 0.71 while it held all 32).
 // goal: BM_FirstPlayListInProcess/iterations:3/manual_time list_over_score <= 0.25

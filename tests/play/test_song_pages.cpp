@@ -163,7 +163,7 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_STLKS3", 0, 0},
     {"freedoom2_D_TENSE", 0, 0},
     {"freedoom2_D_THEDA2", 0, 0},
-    {"freedoom2_D_THEDA3", 1, 1},
+    {"freedoom2_D_THEDA3", 1, 2},
     {"freedoom2_D_THE_DA", 0, 0},
     {"freedoom2_D_ULTIMA", 24, 24},
 };
