@@ -619,13 +619,26 @@ float ChordTieDepth(float x1, float x2, float y, int col, int row, const TCell& 
     return depth;
 }
 
+// Whether the tie of the cell at (col, row) ends in the same bar: on its row,
+// with no bar line before its end.
+bool TieEndsInItsBar(int col, int row, const TCell& cell) {
+    if (!EndUsable(col, cell))
+        return false;
+    TCell between;
+    for (int c = col + 1; c < cell.iEnd; ++c)
+        if (GridCell(between, c, row) && IsBarLineCell(between))
+            return false;
+    return true;
+}
+
 // Whether the head of a chord on step `pos` (k: 0 the main head, then the
 // chord's in order) holds on into the end chord e: e has a head on the same
-// step, and the two do not carry signs of their own that differ. A head whose
-// end head is written another pitch (F sharp before F natural) is struck
-// again, not tied. A head without a sign of its own keeps its tie: what it
-// sounds depends on the signs before it in its bar.
-bool HeadHeldInto(const TCell& cell, int k, int pos, const TCell& e) {
+// step written the same pitch. Two heads whose own signs differ (F sharp
+// before F natural) are struck again, not tied; so is a head without a sign
+// before one with a sign in the same bar (`sameBar`), where the sign changes
+// the step's pitch. Over a bar line a held note may carry its sign again, and
+// a head without a sign of its own keeps its tie there.
+bool HeadHeldInto(const TCell& cell, int k, int pos, const TCell& e, bool sameBar) {
     const auto sign = [](const TCell& c, int i) {
         if (i == 0)
             return HeadSignKind(c.Attr, c.option);
@@ -638,7 +651,7 @@ bool HeadHeldInto(const TCell& cell, int k, int pos, const TCell& e) {
             continue;
         const int endSign = sign(e, static_cast<int>(i));
         const int ownSign = sign(cell, k);
-        if (endSign == 0 || ownSign == 0 || endSign == ownSign)
+        if (endSign == 0 || endSign == ownSign || (ownSign == 0 && !sameBar))
             return true;
     }
     return false;
@@ -697,8 +710,9 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         bool up;
     };
     std::vector<TTie> ties;
+    const bool sameBar = TieEndsInItsBar(col, row, cell);
     for (int k = 0; k < n; ++k) {
-        if (!HeadHeldInto(cell, k, pos[static_cast<size_t>(k)], e))
+        if (!HeadHeldInto(cell, k, pos[static_cast<size_t>(k)], e, sameBar))
             continue;
         // Rank from the top: positions count steps down.
         int above = 0;

@@ -757,8 +757,10 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
 // A chord is tied on only the notes it holds on: F sharp 4 and G4 before F4
 // and G4, the G held, draw one tie, the G's above the chord, and none from
 // the F sharp to the F natural (a musician held the F sharp; the drawing tied
-// every head to the same step of the next chord). A chord held whole across
-// the bar line keeps a tie on each note. On the screen at zoom 1 and 2 and
+// every head to the same step of the next chord), also where the sharp was
+// written on a note before in the bar (THEDA3's E before E flat). A chord
+// held whole across the bar line keeps a tie on each note, also where its
+// sharp was written earlier in the bar. On the screen at zoom 1 and 2 and
 // printed.
 TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
     struct TCase {
@@ -770,6 +772,15 @@ TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
         {"G held, F sharp to F natural",
          "note(0, 0, 67, 0, 2)\nnote(0, 0, 66, 0, 1)\nnote(0, 0, 65, 1, 1)\nnote(0, 0, 72, 2, 2)\n", 1},
         {"both held over the bar line", "note(0, 0, 67, 3, 2)\nnote(0, 0, 66, 3, 2)\nnote(0, 0, 72, 5, 2)\n", 2},
+        // The F sharp's sign stands on the note before: the chord's own F has
+        // none, and the F natural after it has one.
+        {"G held, a sharp earlier in the bar, to F natural",
+         "note(0, 0, 66, 0, 1)\nnote(0, 0, 67, 1, 2)\nnote(0, 0, 66, 1, 1)\nnote(0, 0, 65, 2, 1)\n"
+         "note(0, 0, 72, 3, 1)\n",
+         1},
+        // Over the bar line the held F sharp is written with its sharp again.
+        {"both held over the bar line, the sharp earlier in the bar",
+         "note(0, 0, 66, 0, 1)\nnote(0, 0, 67, 3, 2)\nnote(0, 0, 66, 3, 2)\nnote(0, 0, 72, 5, 2)\n", 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
