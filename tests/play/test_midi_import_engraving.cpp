@@ -758,10 +758,9 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
 // and G4, the G held, draw one tie, the G's above the chord, and none from
 // the F sharp to the F natural (a musician held the F sharp; the drawing tied
 // every head to the same step of the next chord), also where the sharp was
-// written on a note before in the bar (THEDA3's E before E flat). A chord
-// held whole across the bar line keeps a tie on each note, also where its
-// sharp was written earlier in the bar. On the screen at zoom 1 and 2 and
-// printed.
+// written on a note before in the bar. A chord held whole across the bar
+// line keeps a tie on each note, also where its sharp was written earlier in
+// the bar. On the screen at zoom 1 and 2 and printed.
 TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
     struct TCase {
         const char* what;
