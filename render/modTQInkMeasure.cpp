@@ -19,6 +19,9 @@ bool measuring = false;
 constexpr int kMaxReach = 1024;
 // The largest scratch image kept between measures, in pixels a side (1 MB).
 constexpr int kKeptSide = 512;
+// The most measures kept by their keys (a thread) before they are forgotten
+// all at once: a page names a few hundred.
+constexpr size_t kMostKept = 4096;
 // The ink of the image (dark pixels), in output pixels relative to the point
 // (origin, origin) of the output canvas's pixels: each scratch pixel is `step`
 // of them.
@@ -133,5 +136,11 @@ TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::fu
         }
         scratch.End();
     }
-    return InkOf(image, static_cast<float>(reach), 1.0f / scale);
+    TInkBox box = InkOf(image, static_cast<float>(reach), 1.0f / scale);
+    if (keep) {
+        if (known.size() > kMostKept)
+            known.clear();
+        known.emplace(full, box);
+    }
+    return box;
 }

@@ -2,9 +2,9 @@
 // zoom 1 and 2, on an image and on the recording canvas, beside two floors:
 // filling an image of the page's size, and painting a digit and a line in
 // every cell straight with Qt; and the Western sample page (grand staves,
-// beams, chords, small notes) on an image. Each draws once before it is
-// timed: the first draw on a fresh image touches its memory and fills the
-// glyph caches, which is not drawing.
+// beams, chords, small notes) and the Jianpu folk song page of two verses on
+// an image. Each draws once before it is timed: the first draw on a fresh
+// image touches its memory and fills the glyph caches, which is not drawing.
 //
 // Goals (tests/bench/check_benchmarks.py reads these lines). The ratios are
 // of CPU time (drawing waits on nothing: a busy machine would swell the wall
@@ -13,6 +13,12 @@
 // zoom 1 in 0.86 ms.
 // goal: DrawOnImage/1 cpu_time <= 2.55 x Floor_PaintDigits/1
 // goal: DrawOnImage/2 cpu_time <= 4 x Floor_PaintDigits/2
+// The folk song's page of two verses redraws in about the time Qt paints
+// the dense page's digits (0.4 to 1.0 times it at zoom 1, 0.3 to 0.5 at zoom
+// 2). While the measures of its syllables' ink were taken again at every draw
+// it took 27 and 40 times that.
+// goal: DrawFolkSongPageOnImage/1 cpu_time <= 3 x Floor_PaintDigits/1
+// goal: DrawFolkSongPageOnImage/2 cpu_time <= 3 x Floor_PaintDigits/2
 // goal: DrawOnImage/1 <= 2.2 ms
 // goal: DrawOnImage/2 <= 8 ms
 #include <benchmark/benchmark.h>
@@ -30,6 +36,7 @@
 
 #include "platform/gui/TQQtCanvas.h"
 #include "tests/render/TQDensePage.h"
+#include "tests/render/TQFolkSongPage.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "tests/support/TQTestSupport.h"
 #include "tests/render/TQWestPage.h"
@@ -128,18 +135,15 @@ void DrawOnRecordingCanvas(benchmark::State& state) {
     state.counters["calls"] = static_cast<double>(calls);
 }
 
-void DrawWesternPageOnImage(benchmark::State& state) {
-    const double zoom = static_cast<double>(state.range(0));
-    LoadProgramFonts(tqtest::ProgramFolder().string() + "/");
-    TViewFixture fx(kWestCols, kWestRows);
-    BuildWestPage(fx);
-    SetWestZoom(fx, zoom);
+// A page drawn again and again on an image at a zoom, as the window redraws
+// it: the first draw touches the image's memory and fills the glyph caches
+// and the measures of ink kept by their keys, which is not drawing, and is
+// not timed.
+void RedrawOnImage(benchmark::State& state, TViewFixture& fx) {
     QImage image(fx.view.PaintBoxWidth, fx.view.PaintBoxHeight, QImage::Format_RGB32);
     TQtCanvas canvas(&image);
     fx.view.PaintBoxCanvas = &canvas;
     fx.view.OutCanvas = &canvas;
-    // The first draw touches the image's memory and fills the glyph caches:
-    // not drawing, and not timed.
     fx.view.RedrawPage();
     canvas.End();
     for (auto _ : state) {
@@ -150,11 +154,29 @@ void DrawWesternPageOnImage(benchmark::State& state) {
     fx.view.PaintBoxCanvas = nullptr;
 }
 
+void DrawWesternPageOnImage(benchmark::State& state) {
+    LoadProgramFonts(tqtest::ProgramFolder().string() + "/");
+    TViewFixture fx(kWestCols, kWestRows);
+    BuildWestPage(fx);
+    SetWestZoom(fx, static_cast<double>(state.range(0)));
+    RedrawOnImage(state, fx);
+}
+
+// The Jianpu folk song with its two verses: each syllable is placed by its
+// measured ink, between the staff above and the verse below.
+void DrawFolkSongPageOnImage(benchmark::State& state) {
+    TViewFixture fx(kFolkSongCols, kFolkSongRows);
+    BuildFolkSongPage(fx);
+    FitPaintBox(fx.view, kFolkSongCols, kFolkSongRows, static_cast<double>(state.range(0)));
+    RedrawOnImage(state, fx);
+}
+
 } // namespace
 
 BENCHMARK(Floor_FillImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor_PaintDigits)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawWesternPageOnImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawFolkSongPageOnImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawOnImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawOnRecordingCanvas)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

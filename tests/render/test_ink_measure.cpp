@@ -73,3 +73,36 @@ TEST(InkMeasure, ACoarseMeasureHoldsAllTheInkWithinTwoCoarsePixels) {
     }
     fx.view.OutCanvas = &fx.canvas;
 }
+
+// A measure named by a key is drawn once and kept: a page redrawn at every
+// keystroke measures each syllable of its verses again and again. The same
+// drawing on a canvas of another resolution, or under another key, is drawn
+// again; one with no key is drawn every time.
+TEST(InkMeasure, AMeasureNamedByItsKeyIsDrawnOnce) {
+    TViewFixture fx;
+    QImage screen(100, 100, QImage::Format_RGB32), printer(100, 100, QImage::Format_RGB32);
+    TQtCanvas onScreen(&screen, 96), onPrinter(&printer, 600);
+    int draws = 0;
+    const auto bar = [&draws](float x, float y) {
+        ++draws;
+        FillBar(x, y - 10.0f, 4, 20, 0);
+    };
+    const struct {
+        TCanvas* canvas;
+        std::string key;
+        int drawsAfter;
+    } steps[] = {
+        {&onScreen, "test|bar", 1}, {&onScreen, "test|bar", 1}, {&onPrinter, "test|bar", 2},
+        {&onPrinter, "test|bar", 2}, {&onScreen, "test|other", 3}, {&onScreen, "", 4},
+        {&onScreen, "", 5},          {&onScreen, "test|bar", 5},
+    };
+    for (const auto& step : steps) {
+        fx.view.OutCanvas = step.canvas;
+        const TInkBox ink = MeasureInk(step.key, 40, bar);
+        EXPECT_EQ(draws, step.drawsAfter) << "after \"" << step.key << "\"";
+        ASSERT_FALSE(ink.empty);
+        EXPECT_FLOAT_EQ(ink.Width(), 4.0f);
+        EXPECT_FLOAT_EQ(ink.Height(), 20.0f);
+    }
+    fx.view.OutCanvas = &fx.canvas;
+}
