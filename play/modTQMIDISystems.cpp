@@ -130,15 +130,21 @@ std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector
 // wants beyond them: three rows leave eight spaces between their lines, a
 // row being four spaces; what reaches into the gap from above (`down`, by
 // grid column) and from below (`up`) in one column or its neighbours keeps a
-// space between.
+// space between; so does what reaches over the whole gap where the other
+// staff holds nothing out of its lines there (high notes of a lower staff
+// under a rest of the staff above).
 double GapWant(const std::map<int, double>& down, const std::map<int, double>& up, int apart = 3) {
     constexpr double kClear = 1.0, kRow = 4.0;
     const double kBetween = kRow * (apart - 1);
     double reach = 0;
-    for (const auto& [c, d] : down)
+    for (const auto& [c, d] : down) {
+        reach = std::max(reach, d);
         for (int k = -1; k <= 1; ++k)
             if (const auto at = up.find(c + k); at != up.end())
                 reach = std::max(reach, d + at->second);
+    }
+    for (const auto& [c, u] : up)
+        reach = std::max(reach, u);
     return std::max(0.0, (reach + kClear - kBetween) / kRow);
 }
 

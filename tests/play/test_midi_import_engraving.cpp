@@ -3103,6 +3103,68 @@ TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
     });
 }
 
+// A lower staff's high passage under a rest of the staff above: a bass staff
+// of C3 quarters over a treble staff of E5 quarters; in every third bar,
+// where the bass rests, the treble's second and last beats are eighths on G7,
+// eight spaces over its top line on seven ledger lines. A page full of such
+// systems: the gap counted only what reached into it from both staves in one
+// column or its neighbours; with nothing of the bass staff's there (its rest
+// stands in the bar's first column) the staves stood three rows (eight
+// spaces) apart and the G7s' heads and ledger lines ran into the bass staff
+// (E2M4 of freedoom1 has such passages). Now they keep a space of white under the bass staff's lines, at
+// zoom 1 and 2 and printed.
+TEST_F(ImportedEngraving, AHighPassageOfTheLowerStaffUnderARestKeepsClearOfTheStaffAbove) {
+    ASSERT_TRUE(Import("for bar in range(48):\n"
+                       "    if bar % 3 == 2:\n"
+                       "        for b in (1, 1.5, 3, 3.5):\n            note(1, 1, 103, 4 * bar + b, 0.5)\n"
+                       "        for b in (0, 2):\n            note(1, 1, 76, 4 * bar + b, 1)\n"
+                       "        continue\n"
+                       "    for b in range(4):\n"
+                       "        note(0, 0, 48, 4 * bar + b, 1)\n"
+                       "        note(1, 1, 76, 4 * bar + b, 1)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 4u) << "a page of systems";
+    ASSERT_EQ(rows.size() % 2, 0u);
+    // Each system's G7s: its treble staff's highest heads (their cells lift
+    // the most), from the first to the last.
+    std::vector<std::pair<int, int>> highs;
+    for (std::size_t k = 0; k + 1 < rows.size(); k += 2) {
+        const TCellRow& treble = v.PageSets[0][0][static_cast<size_t>(rows[k + 1])];
+        int lift = 0;
+        std::vector<int> high;
+        for (int col = 1; col < v.Cols; ++col)
+            if (IsWestNoteCell(treble[static_cast<size_t>(col)], 1))
+                lift = std::min(lift, static_cast<int>(treble[static_cast<size_t>(col)].yAdj));
+        for (int col = 1; col < v.Cols; ++col)
+            if (IsWestNoteCell(treble[static_cast<size_t>(col)], 1) && treble[static_cast<size_t>(col)].yAdj == lift)
+                high.push_back(col);
+        ASSERT_GE(high.size(), 2u) << "G7s in the system of row " << rows[k];
+        highs.push_back({high.front(), high.back()});
+    }
+    OnScreenAndPrinted(v, "high_passage_under_a_rest", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        double least = 1e9;
+        for (std::size_t k = 0; k + 1 < rows.size(); k += 2) {
+            int linesBottom = -1;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == rows[k] && it.kind == TInkClass::Under && it.box.width() > 3 * v.GetCellWidth())
+                    linesBottom = std::max(linesBottom, it.box.bottom());
+            ASSERT_GE(linesBottom, 0) << "the bass staff's lines";
+            const auto [from, to] = highs[k / 2];
+            int top = 1 << 30;
+            for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                     return it.row == rows[k + 1] && it.col >= from && it.col <= to;
+                 }))
+                top = std::min(top, p.y());
+            least = std::min(least, (top - linesBottom - 1) / space);
+        }
+        std::printf("%s: the G7s' ink at least %.2f spaces under the bass staff's lines\n", look.name, least);
+        EXPECT_GE(least, 0.85);
+    });
+}
+
 // Where the drawing says a key signature's ink ends (KeySignatureReach, the
 // answer the import and the conversion reserve room by) is where the signs'
 // ink ends on the page, within 0.15 space, for every key of one to seven

@@ -112,7 +112,7 @@ const TSongTouches kSongTouches[] = {
     {"freedoom1_D_E2M1", 0, 0},
     {"freedoom1_D_E2M2", 0, 0},
     {"freedoom1_D_E2M3", 0, 0},
-    {"freedoom1_D_E2M4", 2, 4},
+    {"freedoom1_D_E2M4", 0, 0},
     {"freedoom1_D_E2M5", 0, 0},
     {"freedoom1_D_E2M6", 0, 0},
     {"freedoom1_D_E2M7", 0, 0},
