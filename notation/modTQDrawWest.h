@@ -79,6 +79,19 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
 // row's edge. A stem that would keep less than a space and a quarter is left
 // as it is.
 float KeepStemInRow(const TDrawEngine* d, int col, int row, bool up, float start, float end, float beamReach);
+// How far the stem of a note of `value` (3 a quarter .. 8), size 1, reaches
+// past the middle of its head furthest out on the stem's side (`outerPos`
+// steps below the middle line), in staff spaces, as it is drawn: its length
+// past the head's box, longer for a 32nd and shorter notes, and to about the
+// middle line from a head far out of the staff.
+float WestStemReach(int value, int outerPos, bool up);
+// How far a beam's ink reaches past the stem ends it joins, in staff spaces:
+// above them for stems going up (`up`), below them for stems going down.
+float WestBeamReach(bool up);
+// Test hooks: factors on a stem's length past its heads and on a beam's
+// thickness (1 normally), as longer stems and heavier beams would have them.
+float& StemInkScaleForTest();
+float& BeamInkScaleForTest();
 // One to three slashes across a stem (option 0x400 / 0x800); only the sign of f
 // (the slant) counts.
 void DrawWestStemSlashes(TDrawEngine* d, float x, float y, float x2, float y2, const TCell& cell, float f);

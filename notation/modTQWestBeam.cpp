@@ -31,6 +31,30 @@ float SlashOffset = 0.0f;
 // How far each beam below a group's first stands from the one before, in rows.
 constexpr float kBeamPitch = 0.18f;
 
+// A stem (size 1) reaches 0.8 row past its head box, and 0.13 row further for
+// each flag past the second.
+constexpr float kStemPastHeads = 0.8f, kStemPerFlag = 0.13f;
+float stemInkScale = 1.0f;
+
+// A beam bar stands from 0.08 row above the line through its stem ends to
+// 0.04 row below it (size 1).
+constexpr float kBeamAbove = 0.08f, kBeamBelow = 0.04f;
+float beamInkScale = 1.0f;
+float BeamAbove() {
+    return kBeamAbove * beamInkScale;
+}
+float BeamBelow() {
+    return kBeamBelow * beamInkScale;
+}
+
+// How many steps further a stem reaches toward the middle line than its own
+// length, from its head furthest out on its side (`outerPos` steps below the
+// middle line): as many as that head stands past the fourth step out of the
+// staff.
+float StemToMiddleSteps(float outerPos, bool up) {
+    return up ? std::max(outerPos - 8.0f, 0.0f) : std::max(-outerPos - 8.0f, 0.0f);
+}
+
 // A copy of the grid cell at the column a beam point stores (current page and layer).
 TCell PointCell(const TFPoint4& point, int row) {
     TCell cell;
@@ -78,15 +102,13 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     const int value = cell.Note < 1 ? 3 : cell.Note;
     const float fl = static_cast<float>(left), ft = static_cast<float>(top), fr = static_cast<float>(right),
                 fb = static_cast<float>(bottom);
-    float L = 0.8f * Y * s + (fb - ft);
+    float L = kStemPastHeads * stemInkScale * Y * s + (fb - ft);
     if (value > 5)
-        L += static_cast<float>(value - 5) * 0.13f * Y * s;
+        L += static_cast<float>(value - 5) * kStemPerFlag * stemInkScale * Y * s;
     if (!IsCrossStaff(cell)) {
-        if (!up && cell.yAdj < -8.0f)
-            L += (-cell.yAdj - 8.0f) * 0.125f * Y;
-        const int highest = GetChordNotePos(cell, GetChordNoteCount(cell) - 1);
-        if (up && highest > 8)
-            L += static_cast<float>(highest - 8) * 0.125f * Y;
+        const float outer =
+            up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
+        L += StemToMiddleSteps(outer, up) * 0.125f * Y;
     }
     if (cell.stemAdj != 0.0f)
         L += (up ? 0.1f : -0.1f) * cell.stemAdj * Y;
@@ -133,6 +155,27 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
         f = up ? -0.7f : 0.7f;
     }
     DrawWestStemSlashes(d, stemX, slashY, stemX, endY, cell, f);
+}
+
+float WestStemReach(int value, int outerPos, bool up) {
+    // A row is four spaces.
+    constexpr float kRow = 4.0f;
+    const float flags = value > 5 ? static_cast<float>(value - 5) * kStemPerFlag : 0.0f;
+    return (kStemPastHeads + flags) * stemInkScale * kRow + WestHeadBoxReach(up) +
+           0.5f * StemToMiddleSteps(static_cast<float>(outerPos), up);
+}
+
+float WestBeamReach(bool up) {
+    constexpr float kRow = 4.0f;
+    return (up ? BeamAbove() : BeamBelow()) * kRow;
+}
+
+float& StemInkScaleForTest() {
+    return stemInkScale;
+}
+
+float& BeamInkScaleForTest() {
+    return beamInkScale;
 }
 
 void DrawWestStemSlashes(TDrawEngine* d, float x, float y, float, float y2, const TCell& cell, float f) {
@@ -194,12 +237,12 @@ void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last
     const float Y = YUnit();
     float xa = first.x1;
     float xb = last.x1;
-    float ya = first.y2 - 0.08f * Y;
-    float yb = last.y2 - 0.08f * Y;
+    float ya = first.y2 - BeamAbove() * Y;
+    float yb = last.y2 - BeamAbove() * Y;
     float size = firstCell.fontSizeR;
     if (IsGraceCell(firstCell) || size < 0.9f)
         size = 0.9f;
-    float t = std::floor(0.12f * Y * size);
+    float t = std::floor((BeamAbove() + BeamBelow()) * Y * size);
     const bool up = IsStemFlipped(firstCell);
     if (!up) {
         xb += static_cast<float>(GetStemWidth(d, lastCell));
@@ -309,11 +352,10 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
     const TFPoint4& a = p.front();
     const TFPoint4& b = p.back();
     const int c0 = static_cast<int>(a.x2), c1 = static_cast<int>(b.x2);
-    // The beam's edge toward the other staff at x (the bar reaches 0.08 row
-    // above its line and 0.04 below).
+    // The beam's edge toward the other staff at x.
     auto edge = [&](float x) {
         const float line = static_cast<float>(InterpolateFloat(a.x1, a.y2, b.x1, b.y2, std::clamp(x, a.x1, b.x1)));
-        return up ? line - 0.08f * Y : line + 0.04f * Y;
+        return up ? line - BeamAbove() * Y : line + BeamBelow() * Y;
     };
     float need = 0.0f;
     for (int c = c0; c <= c1; ++c) {
@@ -397,10 +439,10 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         for (TFPoint4& q : p)
             q.y2 += dir * Y * (0.3f - r);
     if (!IsCrossStaff(first)) {
-        // The beam (0.08 row above its stem ends, 0.04 below) stays in its row.
+        // The beam stays in its row.
         for (TFPoint4* end : {&p.front(), &p.back()})
-            end->y2 =
-                KeepStemInRow(d, static_cast<int>(end->x2), row, up, end->y1, end->y2, (up ? 0.08f : 0.04f) * Y);
+            end->y2 = KeepStemInRow(d, static_cast<int>(end->x2), row, up, end->y1, end->y2,
+                                    (up ? BeamAbove() : BeamBelow()) * Y);
         for (size_t i = 1; i + 1 < n; ++i)
             p[i].y2 = static_cast<float>(
                 InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
@@ -562,7 +604,7 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
     const bool refUp = IsStemFlipped(ref);
     if (!refUp && a == 0 && (grace || IsShrinkCell(first)))
         xa -= 0.05f * X;
-    float t = std::floor(Y * 0.12f * size);
+    float t = std::floor((BeamAbove() + BeamBelow()) * Y * size);
     if (grace)
         t *= 0.8f;
     const float xe = a == 0 ? xa + X * len : xa - X * len;

@@ -586,10 +586,12 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 // StaffReaches' walk over a system: each staff's reach so far, the triplet
 // group and the tie it is in, and the accidentals its bar has written.
 struct TMIDIReader::TReachWalk {
-    static constexpr double kBeam = 0.5, kMark = 0.5, kRestBeamBracket = 1.8, kRest = -0.5;
+    static constexpr double kMark = 0.5, kRestBeamBracket = 1.8, kRest = -0.5;
     // A head's ink past its position, and a bracket over rests clear of the
     // staff, as the drawing sets them.
     const double kHead = WestHeadReach();
+    // A beam's ink past the stem ends it joins, above and below, as drawn.
+    const double kBeamUp = WestBeamReach(true), kBeamDown = WestBeamReach(false);
     const double kRestBracket = WestRestBracketClear();
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
@@ -707,9 +709,10 @@ struct TMIDIReader::TReachWalk {
                 std::max(down, (h.pos - 4) / 2.0 + std::max(kHead, sign ? WestSignReach(sign, false) : 0.0));
             up = std::max(up, (-4 - h.pos) / 2.0 + std::max(kHead, sign ? WestSignReach(sign, true) : 0.0));
         }
-        const double longer = it.value > 5 ? (it.value - 5) * 0.52 : 0.0;
-        const double stemUp = std::max(up, (-4 - std::min(heads.back().pos - 7, 0)) / 2.0 + longer + kBeam);
-        const double stemDown = std::max(down, (std::max(heads.front().pos + 7, 0) - 4) / 2.0 + longer + kBeam);
+        const int top = heads.back().pos, bottom = heads.front().pos;
+        const double stemUp = std::max(up, (-4 - top) / 2.0 + WestStemReach(it.value, top, true) + kBeamUp);
+        const double stemDown =
+            std::max(down, (bottom - 4) / 2.0 + WestStemReach(it.value, bottom, false) + kBeamDown);
         if (inGroup)
             group[s].notes.push_back({down, up, stemDown, stemUp, upward, it.value >= 4, heads.front().pos});
         if (tie[s].from >= 0) {
@@ -793,9 +796,10 @@ struct TMIDIReader::TReachWalk {
 TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first, bool brackets) const {
     // Each staff's ink beyond its outer lines by grid column, in spaces: a
     // head half a space past its position, its accidental as far as the
-    // drawing's sign reaches up and down (WestSignReach); a stem three and a
-    // half spaces past the furthest head from its start (to the middle line
-    // at least, longer for a 32nd), and a beam on it. The
+    // drawing's sign reaches up and down (WestSignReach); a stem as far past
+    // the furthest head from its start as the drawing makes it (WestStemReach:
+    // toward the middle line from far out, longer for a 32nd), and a beam on
+    // it, as thick as drawn (WestBeamReach). The
     // stem goes up where the chord's centre lies below the middle line. A
     // rest stands about the middle line, half a space inside the outer lines
     // at most (a note hanging far out of the staff next to it ran into it).

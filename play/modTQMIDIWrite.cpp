@@ -18,6 +18,7 @@
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQWorkProgress.h"
+#include "notation/modTQDrawWest.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
@@ -94,12 +95,22 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
 
 namespace {
 
+// Where the stem of a note cell going up or down ends, in steps down from the
+// middle line, from its head furthest out that way (`outer`), as the drawing
+// sets it (WestStemReach).
+float StemEndSteps(const TCell& cell, int outer, bool up) {
+    const float reach = 2.0f * WestStemReach(cell.Note, outer, up);
+    return up ? static_cast<float>(outer) - reach : static_cast<float>(outer) + reach;
+}
+
 // Moves the rests inside the beamed group of columns first..last clear of
 // its beams, the short way up or down. The beam is where the drawing puts it,
 // in steps down from the middle line: from the stem ends of the first and
-// last notes (three and a half spaces from the head nearest the beam, to the
-// middle line at least, longer for a 32nd and shorter notes), slanted by at
-// most a space, and far enough from every inner note's head for its beams.
+// last notes (three and a half spaces and a little more from the head nearest
+// the beam, to the middle line at least, longer for a 32nd and shorter notes:
+// where they stood as far as the drawn stems (StemEndSteps), rests under a
+// tuplet's bracket moved into it), slanted by at most a space, and far enough
+// from every inner note's head for its beams.
 void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
     auto at = [&](int c) -> TCell& { return cells[static_cast<std::size_t>(c)]; };
     const bool up = IsStemFlipped(at(first));
@@ -148,21 +159,22 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         const float free = dir * (line(s.col) - s.nearest) - 0.8f * static_cast<float>(s.code - 4);
         move = std::max(move, 2.4f - free);
     }
-    // The beams: the bar 0.64 steps above its line and 0.32 below, the
-    // further levels 1.44 steps apart toward the heads; a step to spare on
+    // The beams: the bar above its line and below as drawn (WestBeamReach),
+    // the further levels 1.44 steps apart toward the heads; a step to spare on
     // the heads' side, where the heads and stems close in on a rest, half a
     // step on the far side (with the place rounded out to a half unit, a
     // whole step set a rest there a space from the beam, and one under a
     // beam low in the staff hung below the staff).
     const float stack = 1.44f * static_cast<float>(levels - 1);
+    const float above = 2.0f * WestBeamReach(true), below = 2.0f * WestBeamReach(false);
     for (int c = first + 1; c < last; ++c) {
         TCell& rest = at(c);
         float top = 0.0f, bottom = 0.0f;
         if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
             continue;
         const float y = line(c) + dir * move;
-        const float beamTop = (up ? y - 0.64f - 0.5f : y - 0.64f - stack - 1.0f);
-        const float beamBottom = (up ? y + 0.32f + stack + 1.0f : y + 0.32f + 0.5f);
+        const float beamTop = (up ? y - above - 0.5f : y - above - stack - 1.0f);
+        const float beamBottom = (up ? y + below + stack + 1.0f : y + below + 0.5f);
         const float shift = rest.yAdj * kWestRestStepsPerUnit;
         if (bottom + shift <= beamTop || top + shift >= beamBottom)
             continue;
@@ -241,10 +253,9 @@ namespace {
 
 // How far a tuplet mark over columns first..last of a staff reaches out from
 // its notes, in steps (half spaces) down from the middle line, below the notes
-// or above: the stem ends on its side (three and a half spaces from a head,
-// longer for a 32nd and shorter notes), the heads on the other, a bracket over
-// rests a space and a half clear of the staff, and the number past them
-// (without `mark`, the notes' own reach on that side).
+// or above: the stem ends on its side (StemEndSteps), the heads on the
+// other, a bracket over rests a space and a half clear of the staff, and the
+// number past them (without `mark`, the notes' own reach on that side).
 float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool mark = true) {
     const float dir = below ? 1.0f : -1.0f;
     float reach = 4.0f; // the staff's edge
@@ -267,8 +278,9 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
         }
         const float head = dir * static_cast<float>(below ? low : high);
         const bool stemSide = IsStemFlipped(cell) != below;
-        const float extra = cell.Note > 5 ? static_cast<float>(cell.Note - 5) * 1.04f : 0.0f;
-        reach = std::max(reach, stemSide && cell.Note > 1 ? head + 7.3f + extra : head + 1.0f);
+        reach =
+            std::max(reach, stemSide && cell.Note > 1 ? dir * StemEndSteps(cell, below ? low : high, !below)
+                                                      : head + 1.0f);
     }
     return dir * (mark ? reach + (bracket ? 3.0f : 4.5f) : reach);
 }

@@ -96,6 +96,12 @@ namespace {
 // The music font's black and half heads: 1.18 staff spaces wide, one high
 // (at size 1).
 constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
+// A black or half head (size 1) has the middle of its ink 0.2 row above its
+// origin, and its box, which its stem and beams take, from 0.32 to 0.09 row
+// above the origin.
+constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 0.09f;
+// An engraved staff line is about 0.13 of a staff space thick.
+constexpr float kStaffLineSpaces = 0.13f;
 
 // A note cell's drawing point stands 0.2 column into the cell (the drawers'
 // point), and its chord's point 0.2 column further.
@@ -223,6 +229,15 @@ float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
 
 float WestHeadReach() {
     return 0.5f * kHeadHeightSpaces;
+}
+
+float WestHeadBoxReach(bool above) {
+    // A row is four spaces. The head's ink moves down with the staff lines,
+    // by half a line's thickness, and leaves its box where it was.
+    constexpr float kRow = 4.0f;
+    const float drop = 0.5f * kStaffLineSpaces;
+    return above ? (kHeadBoxTop - kHeadOriginMiddle) * kRow + drop
+                 : (kHeadOriginMiddle - kHeadBoxBottom) * kRow - drop;
 }
 
 float WestSignReach(int kind, bool above) {
@@ -623,8 +638,7 @@ std::vector<int> GetChordHeadPositions(const TCell& cell) {
 int StaffLineTop(float y, int k) { return RoundToInt(y) + RoundToInt(static_cast<float>(k) * 0.25f * YUnit()); }
 
 int StaffLineThickness() {
-    // An engraved staff line is about 0.13 of a staff space thick.
-    return std::max(1, static_cast<int>(std::lround(0.13f * 0.25f * YUnit())));
+    return std::max(1, static_cast<int>(std::lround(kStaffLineSpaces * 0.25f * YUnit())));
 }
 
 float StaffStepMiddle(float y, int step) {
@@ -644,7 +658,7 @@ float HeadMiddle(float y, int pos) {
     const float Y = YUnit();
     const float top = y - 0.7f * Y - static_cast<float>(pos) * 0.125f * Y;
     if (std::abs(top - std::round(top)) > 0.05f)
-        return y - 0.2f * Y + 0.5f * static_cast<float>(StaffLineThickness());
+        return y - kHeadOriginMiddle * Y + 0.5f * static_cast<float>(StaffLineThickness());
     return StaffStepMiddle(top, pos + 4);
 }
 
@@ -710,7 +724,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     // staff line is drawn below its place by its thickness, and on whole
     // pixels), and so do its sign and dots; its box, which the stem, ties and
     // beams take, stays where the origin puts it.
-    const float drop = middle - (y - 0.2f * Y);
+    const float drop = middle - (y - kHeadOriginMiddle * Y);
     y += drop;
     TRect box;
     if (IsWholeNoteValue(cell))
@@ -899,7 +913,8 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
         DrawFilledHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
     const float left = x + Sz(-0.2f, -0.2f, f) * X;
-    return BoxOf(left, y + Sz(-0.32f, -0.12f, f) * Y, left + HeadWidth(f), y + Sz(-0.09f, 0.15f, f) * Y);
+    return BoxOf(left, y + Sz(-kHeadBoxTop, -0.12f, f) * Y, left + HeadWidth(f),
+                 y + Sz(-kHeadBoxBottom, 0.15f, f) * Y);
 }
 
 TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift,
@@ -918,7 +933,8 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
         DrawHalfHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
     const float left = x + Sz(-0.2f, -0.2f, f) * X;
-    return BoxOf(left, y + Sz(-0.32f, -0.17f, f) * Y, left + HeadWidth(f), y + Sz(-0.09f, 0.1f, f) * Y);
+    return BoxOf(left, y + Sz(-kHeadBoxTop, -0.17f, f) * Y, left + HeadWidth(f),
+                 y + Sz(-kHeadBoxBottom, 0.1f, f) * Y);
 }
 
 TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift,

@@ -110,6 +110,10 @@ void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& 
 // How far a black or half head's ink reaches past the middle of its line or
 // space, in staff spaces (size 1): half the head's height.
 float WestHeadReach();
+// How far the box of a black or half head (size 1), which its stem and beams
+// take, reaches past the middle of the head's ink, in staff spaces: above it
+// (`above`) or below, as the head is drawn on a staff.
+float WestHeadBoxReach(bool above);
 // How far the ink of an accidental of kind 1..9 (sharp .. three quarter flat)
 // reaches above (`above`) or below the middle of its head's line or space, in
 // staff spaces (size 1), as it is drawn.

@@ -3299,6 +3299,111 @@ TEST_F(ImportedEngraving, AnAccidentalsReachIsWhereItsInkEnds) {
     }
 }
 
+// A stem's ink reaches past the middle of its head as far as the drawing
+// says (WestStemReach, the answer the import keeps the staves apart by), and
+// a beam's past its stems' ends (WestBeamReach), within 0.15 space, on the
+// screen at zoom 1 and 2 and printed: quarters with their stems up and down,
+// on the staff and far out of it (where the stem reaches toward the middle
+// line), single 32nds with their longer stems, and level beams of
+// 16ths over stems up and under stems down. The import's own copy had every
+// stem three and a half spaces long and a beam half a space past it: a stem
+// going up ends about 3.75 spaces past its head, one going down about 3.55,
+// and a beam stands a third of a space past stems going up, a sixth past
+// stems going down.
+TEST_F(ImportedEngraving, AStemsAndABeamsReachIsWhereTheirInkEnds) {
+    ASSERT_TRUE(Import("for i, k in enumerate([67, 74, 60, 84, 53, 88]):\n"
+                       "    note(0, 0, k, i, 1)\n"
+                       "for i, k in enumerate([67, 74, 67, 74]):\n"
+                       "    note(0, 0, k, 6 + i, 1 / 8)\n"
+                       "for i, k in enumerate([64] * 4 + [76] * 4):\n"
+                       "    note(0, 0, k, 10 + i / 4, 1 / 4)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    std::map<int, int> seen; // stems by note value
+    int beams = 0;
+    OnScreenAndPrinted(v, "stems_and_beams", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        for (int col = 1; col < v.Cols; ++col) {
+            const TCell& cell = cells[static_cast<size_t>(col)];
+            if (!IsWestNoteCell(cell, 1) || cell.Note < 2)
+                continue;
+            // The head: the widest mark of the cell no taller than a space
+            // and a half, not a beam; the stem: its bar taller than two spaces.
+            const TInkItem* head = nullptr;
+            const TInkItem* stem = nullptr;
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != row || it.col != col)
+                    continue;
+                if (it.what == "FillRect" && it.box.height() > 2 * space)
+                    stem = &it;
+                else if (it.kind == TInkClass::Mark && it.what != "Polygon" &&
+                         it.box.height() <= 1.5 * space && (!head || it.box.width() > head->box.width()))
+                    head = &it;
+            }
+            ASSERT_TRUE(head && stem) << "column " << col;
+            const bool up = stem->box.top() < head->box.top();
+            const double middle = head->box.top() + 0.5 * head->box.height();
+            const double reach =
+                up ? (middle - stem->box.top()) / space : (stem->box.bottom() + 1 - middle) / space;
+            const int pos = static_cast<int>(cell.yAdj);
+            std::printf("%s: column %d, value %d at step %d: stem %s %.2f\n", look.name, col, cell.Note, pos,
+                        up ? "up" : "down", reach);
+            EXPECT_NEAR(reach, WestStemReach(cell.Note, pos, up), 0.15) << "column " << col;
+            ++seen[cell.Note];
+            // The level beams across the stem: the edge of the outer one.
+            std::optional<double> past;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.what == "Polygon" && it.box.left() <= stem->box.left() &&
+                    it.box.right() >= stem->box.right() && it.box.height() < space)
+                    past = std::max(past.value_or(-1e9), up ? (stem->box.top() - it.box.top()) / space
+                                                            : (it.box.bottom() - stem->box.bottom()) / space);
+            if (past) {
+                std::printf("%s: column %d, beam past the stem %.2f\n", look.name, col, *past);
+                EXPECT_NEAR(*past, WestBeamReach(up), 0.15) << "column " << col;
+                ++beams;
+            }
+        }
+    });
+    EXPECT_EQ(seen[3], 3 * 6) << "the quarters, in every look";
+    EXPECT_EQ(seen[6], 3 * 4) << "the 32nds, in every look";
+    EXPECT_EQ(seen[5], 3 * 8) << "the 16ths, in every look";
+    EXPECT_EQ(beams, 3 * 8) << "a beam over every 16th, in every look";
+}
+
+// The rows between the staves of a system follow the drawing's stems and
+// beams. A treble staff's D5s, their stems down, over a bass staff's G2s,
+// their stems up, all in beamed 16ths: the stems reach 0.6 space below the
+// upper staff and end inside the lower one, and the staves stand three rows
+// apart. With the stems drawn half as long again past their heads, or the
+// beams many times as thick, the ink between the staves outgrows that, and
+// the staves stand further apart. The import's own copies (three and a half
+// spaces a stem, half a space a beam) moved with nothing the drawing did.
+TEST_F(ImportedEngraving, TheStaffGapFollowsTheStemsAndBeamsInk) {
+    struct TCase {
+        const char* name;
+        float stems, beams;
+        int apart;
+    } const cases[] = {
+        {"as drawn", 1.0f, 1.0f, 3}, {"longer stems", 2.5f, 1.0f, 4}, {"heavier beams", 1.0f, 16.0f, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StemInkScaleForTest() = c.stems;
+        BeamInkScaleForTest() = c.beams;
+        const bool imported = Import("for i in range(16):\n"
+                                     "    note(0, 0, 74, i / 4, 1 / 4)\n"
+                                     "    note(1, 1, 43, i / 4, 1 / 4)\n");
+        StemInkScaleForTest() = 1.0f;
+        BeamInkScaleForTest() = 1.0f;
+        ASSERT_TRUE(imported);
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
+    }
+}
+
 // The rows between the staves of a system follow the drawing's measure of
 // an accidental's ink. In E flat major a treble staff's A natural on two
 // ledger lines below it (its natural reaching a space below the head, 3
