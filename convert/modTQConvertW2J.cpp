@@ -102,6 +102,10 @@ bool TConvertW2J::StartSystem(int r, const TCellRow& row0, int& endCol, bool typ
         // The room made for the verses on the way to Western goes out first
         // (it was made last).
         GiveBackVerseRoom(r, last);
+        // A lone staff whose long notes cannot take the room of their values
+        // passes the bars its row cannot hold on to the next system.
+        if (!typed && last == r)
+            PassBarsOn(r);
         const int lastBefore = CvtLastFilledColumn(row0, view->Cols);
         if (!MakeRoomForLongNotes(r, last, !typed)) {
             // A long note would lose beats: the system stays Western, its
@@ -111,6 +115,24 @@ bool TConvertW2J::StartSystem(int r, const TCellRow& row0, int& endCol, bool typ
                 KeptWestern.push_back(k);
             }
             return false;
+        }
+        // A system that passed bars on fills its row again, one that took
+        // bars gives them the room a quarter takes on the page: the music
+        // laid out by time.
+        if (QuarterColumns > 0.0 && last == r) {
+            int target = -1;
+            for (const auto& [row, end] : JustifyTargets)
+                target = row == r ? end : target;
+            const bool took = std::find(TookBars.begin(), TookBars.end(), r) != TookBars.end();
+            if (target >= 0 || took) {
+                // (A row whose own values take more room keeps it.)
+                const double page = std::max(PageQuarterColumns, QuarterColumns);
+                if (const double q = LayOutByTime(r, target, target >= 0 ? 0.0 : page); q > 0.0) {
+                    QuarterColumns = q;
+                    PageQuarterColumns = q;
+                    endCol = std::max(endCol, target);
+                }
+            }
         }
         // Dashes that took more room carried the row's end (its last bar
         // line) past the staff's end column: the end goes along, so that no
@@ -163,6 +185,9 @@ void TConvertW2J::ConvertW2JPage(int mode) {
     const int lastRow = std::min(view->SelRow1, view->Rows - 1);
     OnsetTimes.clear();
     KeptWestern.clear();
+    JustifyTargets.clear();
+    TookBars.clear();
+    PageQuarterColumns = 0.0;
 
     for (int r = std::max(view->SelRow0, 0); r <= lastRow; ++r) {
         DoPos = -1;
@@ -251,7 +276,8 @@ struct TLongNoteRoom {
     std::vector<TCellRow*> rows;
     std::vector<TCellRow*> staves;
 
-    TLongNoteRoom(int firstRow, int lastRow);
+    // fallback: the quarter's room for a lone staff whose row gives none.
+    TLongNoteRoom(int firstRow, int lastRow, double fallback = 0.0);
     bool Unused(int c) const;
     // In a system of several staves the columns are shared time: every beat
     // where a dash or a further rest is written and no note or rest starts
@@ -289,7 +315,7 @@ struct TLongNoteRoom {
     bool TakeSpareColumns(int& c, int deficit);
 };
 
-TLongNoteRoom::TLongNoteRoom(int firstRow, int lastRow) {
+TLongNoteRoom::TLongNoteRoom(int firstRow, int lastRow, double fallback) {
     TMainView* view = MainView();
     cols = view->Cols;
     lone = firstRow == lastRow;
@@ -324,6 +350,8 @@ TLongNoteRoom::TLongNoteRoom(int firstRow, int lastRow) {
         }
     if (lone && !staves.empty())
         quarterCols = CvtQuarterColumns(*staves.front(), cols);
+    if (lone && quarterCols <= 0.0)
+        quarterCols = fallback;
 }
 
 bool TLongNoteRoom::Unused(int c) const {
@@ -506,10 +534,183 @@ bool TLongNoteRoom::TakeSpareColumns(int& c, int deficit) {
     return true;
 }
 
+// The columns the long notes of a lone staff lack for the room of their
+// values, and whether the free columns at the rows' end hold them all.
+bool SpreadFits(const TLongNoteRoom& room, int& needs) {
+    needs = 0;
+    for (int c = 0; c < room.cols; ++c)
+        needs += room.Missing(c, TLongNoteRoom::TAsk::Spread);
+    return needs == 0 || room.RoomAtEnd(-1, needs);
+}
+
 } // namespace
 
+bool TConvertW2J::LongNotesFitTheirValues(int row) const {
+    const TLongNoteRoom room(row, row, PageQuarterColumns);
+    int needs = 0;
+    return room.quarterCols <= 0.0 || SpreadFits(room, needs);
+}
+
+namespace {
+
+// The columns of a lone staff's music laid out by time: each bar as wide as
+// its time takes at quarterCols columns a quarter (or, with a target column,
+// the bars share the columns up to it by their time), each note or rest where
+// its onset falls in its bar, each bar line a column of its own after it.
+// Empty when the staff holds a cell that has no time of its own here (a
+// tuplet, a chord of small notes, a grace note, a symbol), a bar has no bar
+// line, or two cells would share a column.
+struct TTimeLayout {
+    std::vector<int> from, to; // old and new columns of the staff's cells
+    double quarterCols = 0.0;
+};
+
+struct TTimedBar {
+    std::vector<std::pair<int, long>> onsets; // column, ticks into the bar
+    std::vector<bool> sign;                   // the note carries a written sign
+    int barLine = -1;
+    long ticks = 0;
+};
+
+std::vector<TTimedBar> TimedBars(const TCellRow& staff, int first, int last) {
+    std::vector<TTimedBar> bars(1);
+    for (int c = first; c <= last; ++c) {
+        const TCell& x = staff[static_cast<std::size_t>(c)];
+        if (IsEmptyCell(x))
+            continue;
+        if (IsBarLineCell(x)) {
+            bars.back().barLine = c;
+            bars.emplace_back();
+            continue;
+        }
+        const long ticks = x.cellType == ctWestern && !IsClefCell(x) && !IsGraceNoteCell(x) &&
+                                   !IsTupletMarkCell(x) && x.CompressNotes().empty()
+                               ? CvtWestTicks(x)
+                               : 0;
+        if (ticks <= 0)
+            return {};
+        bars.back().onsets.emplace_back(c, bars.back().ticks);
+        bars.back().sign.push_back((x.Attr & 0xFu) != 0 && x.Note <= 9);
+        bars.back().ticks += ticks;
+    }
+    bars.pop_back(); // after the last bar line
+    for (const TTimedBar& bar : bars)
+        if (bar.onsets.empty())
+            return {};
+    return bars;
+}
+
+TTimeLayout LayOutStaffByTime(const TCellRow& staff, int first, int last, int target, double quarterCols) {
+    const std::vector<TTimedBar> bars = TimedBars(staff, first, last);
+    if (bars.empty())
+        return {};
+    const double quarter = static_cast<double>(CvtQuarterTicks());
+    long total = 0;
+    for (const TTimedBar& bar : bars)
+        total += bar.ticks;
+    const int n = static_cast<int>(bars.size());
+    // The bars' widths (bar line left out); with a target they add up to it.
+    if (target >= 0)
+        quarterCols = (target - first - n + 1) * quarter / static_cast<double>(total);
+    std::vector<int> widths;
+    int sum = 0;
+    for (const TTimedBar& bar : bars) {
+        widths.push_back(static_cast<int>(std::lround(bar.ticks * quarterCols / quarter)));
+        sum += widths.back();
+    }
+    for (int k = 0; target >= 0 && sum != target - first - n + 1 && k < n; ++k) {
+        const int step = sum < target - first - n + 1 ? 1 : -1;
+        widths[static_cast<std::size_t>(k)] += step;
+        sum += step;
+    }
+    TTimeLayout out;
+    out.quarterCols = quarterCols;
+    // A note with a sign keeps a column for it after the cell before.
+    auto put = [&](int col, int to, bool sign = false) {
+        if (sign && !out.to.empty())
+            to = std::max(to, out.to.back() + 2);
+        out.from.push_back(col);
+        out.to.push_back(to);
+    };
+    int start = first;
+    for (int k = 0; k < n; ++k) {
+        const TTimedBar& bar = bars[static_cast<std::size_t>(k)];
+        const int width = widths[static_cast<std::size_t>(k)];
+        for (std::size_t i = 0; i < bar.onsets.size(); ++i) {
+            const auto& [col, at] = bar.onsets[i];
+            put(col, start + static_cast<int>(std::lround(static_cast<double>(at) * width / bar.ticks)),
+                bar.sign[i]);
+        }
+        put(bar.barLine, start + width);
+        start = out.to.back() + 1;
+    }
+    for (std::size_t k = 1; k < out.to.size(); ++k)
+        if (out.to[k] <= out.to[k - 1])
+            return {};
+    return out;
+}
+
+} // namespace
+
+double TConvertW2J::LayOutByTime(int row, int target, double quarterCols) const {
+    const TLongNoteRoom room(row, row);
+    const TCellRow* staff = CvtGridRow(0, row);
+    if (!staff || room.staves.size() != 1)
+        return 0.0;
+    const int last = CvtLastUsedColumn(*staff, room.cols);
+    int first = 0;
+    while (first < last && !IsWestNoteOrRest((*staff)[static_cast<std::size_t>(first)], 1))
+        ++first;
+    if (last <= first || !IsBarLineCell((*staff)[static_cast<std::size_t>(last)]))
+        return 0.0;
+    // Justified: the bars share the columns up to the target by their time
+    // (a column or two fewer where the columns kept for signs take them).
+    const int end = target > last ? std::min(target, room.cols - 1) : -1;
+    TTimeLayout layout;
+    for (int fewer = 0;
+         fewer < 4 && (fewer == 0 || (end >= 0 && !layout.to.empty() && layout.to.back() > end)); ++fewer)
+        layout = LayOutStaffByTime(*staff, first, last, end < 0 ? -1 : end - fewer, quarterCols);
+    if (layout.to.empty() || layout.to.back() >= room.cols || (end >= 0 && layout.to.back() > end) ||
+        layout.quarterCols <= 0.0)
+        return 0.0;
+    if (end >= 0)
+        layout.to.back() = end; // the last bar line ends the row
+    // A cell of the other rows goes with the staff's cell at or before it; it
+    // must not reach the next one.
+    auto place = [&](int c) {
+        if (c < first)
+            return c;
+        std::size_t k = 0;
+        while (k + 1 < layout.from.size() && layout.from[k + 1] <= c)
+            ++k;
+        return layout.to[k] + c - layout.from[k];
+    };
+    std::vector<TCellRow> moved;
+    for (const TCellRow* cells : room.rows) {
+        TCellRow next = *cells;
+        for (int c = first; c < static_cast<int>(next.size()); ++c)
+            ResetCell(next[static_cast<std::size_t>(c)]);
+        for (int c = first; c < std::min(room.cols, static_cast<int>(cells->size())); ++c) {
+            const TCell& x = (*cells)[static_cast<std::size_t>(c)];
+            if (IsEmptyCell(x))
+                continue;
+            const int to = place(c);
+            if (to >= room.cols || !IsEmptyCell(next[static_cast<std::size_t>(to)]))
+                return 0.0;
+            TCell& y = next[static_cast<std::size_t>(to)];
+            y = x;
+            if (y.markType != 0 && !IsClefCell(y) && y.iEnd >= first)
+                y.iEnd = static_cast<decltype(y.iEnd)>(place(y.iEnd));
+        }
+        moved.push_back(std::move(next));
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        *room.rows[i] = std::move(moved[i]);
+    return layout.quarterCols;
+}
+
 bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow, bool spread) {
-    TLongNoteRoom room(firstRow, lastRow);
+    TLongNoteRoom room(firstRow, lastRow, PageQuarterColumns);
     if (CvtStaffCount(firstRow, lastRow) >= 2)
         room.ShareBeatColumns(firstRow, lastRow);
     // What the rows held: a system that cannot make room stays as it was.
@@ -521,10 +722,10 @@ bool TConvertW2J::MakeRoomForLongNotes(int firstRow, int lastRow, bool spread) {
     // first bars took it and whose last ones did without would read two
     // ways); else each further cell gets a column.
     int needs = 0;
-    for (int c = 0; spread && c < room.cols; ++c)
-        needs += room.Missing(c, TLongNoteRoom::TAsk::Spread);
-    const bool spreads = spread && room.quarterCols > 0.0 && (needs == 0 || room.RoomAtEnd(-1, needs));
+    const bool spreads = spread && room.quarterCols > 0.0 && SpreadFits(room, needs);
     QuarterColumns = spreads ? room.quarterCols : 0.0;
+    if (spreads)
+        PageQuarterColumns = QuarterColumns;
     const auto ask = spreads ? TLongNoteRoom::TAsk::Spread : TLongNoteRoom::TAsk::Wanted;
     for (int c = 0; c < room.cols; ++c) {
         int deficit = room.Missing(c, ask);

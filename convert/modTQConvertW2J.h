@@ -10,9 +10,11 @@
 // Units: modTQConvertW2J.cpp (page driver, row pass, clefs and key texts),
 // modTQW2JPitch.cpp (degrees, octaves, accidentals), modTQW2JDuration.cpp
 // (dashes, rests, underlines), modTQW2JPage.cpp (page finish, rest alignment, the
-// one-cell conversion of the note-name hint); modTQCvtTime.cpp (when the
-// columns of a staff system sound, for both converters).
+// one-cell conversion of the note-name hint), modTQW2JSystemBreak.cpp (bars a
+// lone staff's row cannot hold go on to the next system); modTQCvtTime.cpp
+// (when the columns of a staff system sound, for both converters).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/modTQCvtRoot.h"
@@ -58,6 +60,34 @@ class TConvertW2J : public TCvtRoot {
     // long notes were given the room of their values; 0 otherwise (the
     // dashes then take the columns their note finds).
     double QuarterColumns = 0.0;
+    // The last such room on the page: a lone staff whose row holds no value
+    // short enough to measure its own (a last system of long notes) takes it.
+    double PageQuarterColumns = 0.0;
+    // The long notes of the lone staff at row can all take the room of their
+    // values in the free columns at the end of its system's rows (true too
+    // when its row gives no quarter's room to go by).
+    bool LongNotesFitTheirValues(int row) const;
+    // The music of the lone staff at row laid out by time, with the text rows
+    // that move with it: every note or rest where its onset falls, each bar
+    // line a column of its own. With a target column the last bar line comes
+    // to it (a system that passed bars on fills its row again), else a quarter
+    // takes quarterCols columns. Returns the columns of a quarter, 0 when the
+    // staff holds what cannot be laid out so (tuplets, chords of small notes,
+    // grace notes, symbols) or it would not fit: the row is then unchanged.
+    double LayOutByTime(int row, int target, double quarterCols) const;
+    // Before the lone staff at row is converted: while its long notes cannot
+    // take the room of their values, its last bar goes to the front of the
+    // next system of the page (a lone staff of the same clef and key below
+    // it, only text rows between), with the text rows that move with it;
+    // that system passes its own last bars on when it has no room for them.
+    // The page is left as it was when the bars cannot go (a mark reaching
+    // over the break, no next system, no room). True when bars moved.
+    bool PassBarsOn(int row);
+    // Per staff row that passed bars on, the column its last bar line stood
+    // in before: where its justified system ends.
+    std::vector<std::pair<int, int>> JustifyTargets;
+    // Staff rows that took bars from the system above.
+    std::vector<int> TookBars;
     // After the staves of a system (GroupRows) were converted: a measure of a
     // staff that holds nothing while another staff sounds in it gets a bar
     // rest, so that the staff keeps its time and stays a music row that plays.
@@ -154,6 +184,10 @@ class TConvertW2J : public TCvtRoot {
     void TakeFirstTimeSignature();
     void ConvertNote(TCell& cell, int clef, bool hint);
     bool EndsRun(int col, int row) const;
+    // The last bar of the lone staff at row moves to the front of the staff
+    // of the next system at next (see PassBarsOn); depth bounds the systems
+    // that pass bars on in turn to make room. False when it cannot.
+    bool MoveLastBarDown(int row, int next, int depth);
 };
 
 // The program-wide converter, made at start-up.

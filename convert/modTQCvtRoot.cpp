@@ -86,6 +86,13 @@ int CvtLastFilledColumn(const TCellRow& cells, int cols) {
     return -1;
 }
 
+int CvtLastUsedColumn(const TCellRow& cells, int cols) {
+    for (int c = std::min(cols, static_cast<int>(cells.size())) - 1; c >= 0; --c)
+        if (!IsEmptyCell(cells[static_cast<std::size_t>(c)]))
+            return c;
+    return -1;
+}
+
 void CvtShiftCells(TCellRow& cells, int from, int last, int shift) {
     if (shift <= 0 || last < from || from < 0 || last + shift >= static_cast<int>(cells.size()))
         return;

@@ -93,6 +93,10 @@ std::vector<TCellRow*> CvtSystemRows(int firstRow, int lastRow, bool twin);
 // bar (5760 a quarter); -1 where none starts or the time is not followed (a
 // tuplet other than a triplet, a bar rest), -2 where the staves disagree.
 std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer);
+// Ticks of a Western note or rest code with its dots (CvtQuarterTicks a
+// quarter); 0 when it has no time of its own (a whole-bar rest, the long note).
+long CvtWestTicks(const TCell& cell);
+long CvtQuarterTicks();
 // A time of CvtColumnTimes that starts its bar.
 bool CvtIsBarStart(long time);
 // Quarters after its start at which a Western cell's further Jianpu cells
@@ -137,6 +141,9 @@ int CvtTruncPos(double y);
 int CvtLastFreeColumn(const TCellRow& cells, int cols);
 // The last filled column before that, or -1.
 int CvtLastFilledColumn(const TCellRow& cells, int cols);
+// The last filled column of a row's first cols columns, the row-end cell
+// included; -1 when none is filled.
+int CvtLastUsedColumn(const TCellRow& cells, int cols);
 // Moves the cells from..last of a row shift columns to the right (the caller
 // has checked that last + shift is free). Marks that reach over the moved
 // cells keep reaching to the same cells.

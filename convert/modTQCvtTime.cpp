@@ -39,6 +39,14 @@ long WestTicks(const TCell& cell) {
 
 } // namespace
 
+long CvtWestTicks(const TCell& cell) {
+    return WestTicks(cell);
+}
+
+long CvtQuarterTicks() {
+    return kQuarter;
+}
+
 int CvtBeatsAfter(const TCell& cell) {
     if (cell.cellType != ctWestern || !cell.CompressNotes().empty() || IsClefCell(cell))
         return 0;

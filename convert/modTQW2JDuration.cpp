@@ -140,10 +140,15 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
     std::vector<int> at;
     // A lone staff given the room of its long notes' values: each dash a
     // quarter's columns after the cell before it, when the row holds them.
-    if (QuarterColumns > 0.0 && GroupRows.size() < 2 && !Quiet &&
-        CountEmptyRight(cells, col, row) > CvtDashRoom(n, QuarterColumns)) {
+    // Where the next cell stands about the note's value away (a system
+    // spread to its row's end moved it a column nearer or further), the
+    // dashes share the span up to it evenly.
+    if (const int span = CountEmptyRight(cells, col, row), value = CvtDashRoom(n, QuarterColumns) + 1;
+        QuarterColumns > 0.0 && GroupRows.size() < 2 && !Quiet && span >= value - 1) {
         for (int k = 1; k <= n; ++k)
-            at.push_back(CvtDashColumn(col, k, QuarterColumns));
+            at.push_back(span <= value + 1
+                             ? col + static_cast<int>(std::lround(static_cast<double>(k * span) / (n + 1)))
+                             : CvtDashColumn(col, k, QuarterColumns));
     }
     // In a system of several staves the columns are shared time: a dash
     // stands in the column where its beat starts, which is where another

@@ -117,17 +117,6 @@ class ConvertedDashes : public TEnglishWindowTest {
     tqtest::TempDir dir;
 };
 
-// The middle of a cell's ink on a row, in page pixels: the digit of a note
-// (its underlines left out), the bar of a dash, the stroke of a bar line.
-double InkMiddle(const TInkProbe& probe, const TCell& cell, int col, int row) {
-    const bool digit = IsJianpuSound(cell);
-    QRect box;
-    for (const TInkItem& it : probe.Items())
-        if (it.col == col && it.row == row && (!digit || it.what.rfind("text", 0) == 0))
-            box = box.isNull() ? it.box : box.united(it.box);
-    return box.isNull() ? -1.0 : (box.left() + box.right()) / 2.0;
-}
-
 } // namespace
 
 // The dashes of "1 - -" were written into the next columns whatever room a

@@ -431,6 +431,17 @@ QRect InkBox(const TInkProbe& probe, Take take) {
     return box;
 }
 
+// The middle of a cell's ink on a row, in page pixels (-1 without ink): the
+// digit of a Jianpu note (its underlines left out), the bar of a dash, the
+// stroke of a bar line.
+inline double InkMiddle(const TInkProbe& probe, const TCell& cell, int col, int row) {
+    const bool digit = IsJianpuSound(cell);
+    const QRect box = InkBox(probe, [&](const TInkItem& it) {
+        return it.col == col && it.row == row && (!digit || it.what.rfind("text", 0) == 0);
+    });
+    return box.isNull() ? -1.0 : (box.left() + box.right()) / 2.0;
+}
+
 // The inked pixels of the items `take` accepts, in page pixels.
 template <class Take>
 std::vector<QPoint> InkOf(const TInkProbe& probe, Take take) {
