@@ -754,6 +754,67 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
     }
 }
 
+// A chord held over the bar line into a bar that writes its signs again
+// (no_work_song: F sharp 3 and B natural 3 in E flat major, under a treble
+// staff) keeps its ties a quarter space clear of those signs, on the screen
+// at zoom 1 and 2 and printed. The sharp stands in a second column left of
+// the natural, further left than the bar line, below the staff where no bar
+// line is: the chord stayed where it was, and its ties ended short of the
+// bar line, or, as short as the drawing draws them, ran into the sharp (0.07
+// space into it at zoom 2). Now the chord stands clear of the bar line with
+// all its signs where a tie comes in over it, and the ties follow it: they
+// run on past the bar line to a quarter space before the sharp.
+TEST_F(ImportedEngraving, TiesOverTheBarLineClearTheSignsWrittenAgain) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
+                       "for b in range(4):\n"
+                       "    t = 4 * b\n"
+                       "    for k in (55, 60):\n"
+                       "        note(0, 0, k, t + 0.5, 0.5)\n"
+                       "    note(0, 0, 72, t + 1, 1)\n"
+                       "    note(0, 0, 75, t + 2, 1)\n"
+                       "    note(0, 0, 77, t + 3, 0.5)\n"
+                       "    for k in (54, 59):\n"
+                       "        note(0, 0, k, t + 3.5, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    // The chords tied over a bar line into the same chord, each with its
+    // bar line's column.
+    std::vector<std::pair<int, int>> held;
+    for (int col = 1; col < v.Cols; ++col) {
+        const TCell& c = cells[static_cast<size_t>(col)];
+        if (c.markType != 1 || c.iEnd <= col || c.westChordArray().empty())
+            continue;
+        for (int b = col + 1; b < c.iEnd; ++b)
+            if (IsBarLineCell(cells[static_cast<size_t>(b)]))
+                held.push_back({col, b});
+    }
+    ASSERT_GE(held.size(), 2u) << "the chords held over the bar lines";
+    OnScreenAndPrinted(v, "ties_over_bar_signs", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        for (const auto& [from, bar] : held) {
+            const int to = cells[static_cast<size_t>(from)].iEnd;
+            ASSERT_FALSE(SignInk(probe, row, to).empty()) << "the end chord at " << to << " writes its signs";
+            const std::optional<double> clear = TieClearOfSigns(v, probe, row, from, to, false);
+            ASSERT_TRUE(clear) << "ties from " << from << " to " << to;
+            // How far the ties run past the bar line's ink.
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.what == "Polygon";
+            });
+            const auto line = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
+            ASSERT_FALSE(ties.empty() || line.empty());
+            const auto right = [](const std::vector<QPoint>& ink) {
+                return std::max_element(ink.begin(), ink.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); })->x();
+            };
+            const double past = (right(ties) - right(line)) / space;
+            std::printf("%s, ties from column %d: %.2f space to the signs, %.2f past the bar line\n", look.name, from,
+                        *clear, past);
+            EXPECT_GE(*clear, 0.25) << look.name << ", ties from " << from;
+            EXPECT_GT(past, 0.0) << look.name << ", ties from " << from;
+        }
+    });
+}
+
 // A chord is tied on only the notes it holds on: F sharp 4 and G4 before F4
 // and G4, the G held, draw one tie, the G's above the chord, and none from
 // the F sharp to the F natural (a musician held the F sharp; the drawing tied
