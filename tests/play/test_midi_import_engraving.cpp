@@ -904,6 +904,49 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakClearsTheSigns) {
     });
 }
 
+// A tie carried over a system break into a bar that changes the time
+// signature starts after the signature, as a tie carried in starts after the
+// clef and key: bars of 3/4 and 4/4 take turns, each ending on a B4 held into
+// the next, so that every later system starts with a new signature and a tie
+// carried in on the middle line. The tie ran from the column before the
+// signature through both of its figures (ULTIMA: the "6" of a 6/4 crossed by
+// a tie on D3 of a bass staff). On the screen at zoom 1 and 2 and printed,
+// a quarter space at least stands between the two.
+TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakStartsAfterTheTimeSignature) {
+    ASSERT_TRUE(Import("t = 0\n"
+                       "for b in range(24):\n"
+                       "    beats = 3 if b % 2 == 0 else 4\n"
+                       "    at(0, t, mido.MetaMessage('time_signature', numerator=beats, denominator=4))\n"
+                       "    note(0, 0, 72, t + 1, beats - 2)\n"
+                       "    note(0, 0, 71, t + beats - 1, 2)\n"
+                       "    t += beats\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    const TCellRow* page = nullptr;
+    OnScreenAndPrinted(v, "carried_tie_time", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const int row = rows[k];
+            page = &v.PageSets[0][0][static_cast<size_t>(row)];
+            const int first = NoteColumns(v, row).front();
+            int time = -1;
+            for (int col = 1; col < first; ++col)
+                if ((*page)[static_cast<size_t>(col)].cellType == ctTimeSig)
+                    time = col;
+            ASSERT_GE(time, 0) << "system " << k << " starts with a time signature";
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col < first && it.what == "Polygon";
+            });
+            const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == time; });
+            ASSERT_FALSE(tie.empty() || figures.empty()) << "system " << k;
+            const double clear = Clearance(tie, figures) / space;
+            std::printf("system %zu, %s: carried tie to the time signature %.2f space\n", k, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name << ", system " << k;
+        }
+    });
+}
+
 // A chord of a second over ledger lines, its stem down (its head set aside
 // to the left), tied to itself on the middle of the bar in a bar of 16ths
 // (boogi_marabi's E5 D6 E6): its ties started where a head set aside to the

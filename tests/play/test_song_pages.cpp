@@ -165,7 +165,7 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_THEDA2", 0, 0},
     {"freedoom2_D_THEDA3", 1, 2},
     {"freedoom2_D_THE_DA", 0, 0},
-    {"freedoom2_D_ULTIMA", 24, 24},
+    {"freedoom2_D_ULTIMA", 18, 18},
 };
 
 // The installed songs of the three sources (none when a package is missing).
