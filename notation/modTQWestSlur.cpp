@@ -147,7 +147,9 @@ float SignClearX(int col, int row, const TCell& e) {
     const float left = ChordSignLeft(col, row, e);
     if (left >= 1.0f)
         return 1.0e9f;
-    return QuarterSpaceBefore(col, e, left);
+    // The signs stand where the drawing moved the note in its cell (clear of
+    // a stem or a bar line before it).
+    return QuarterSpaceBefore(col, e, left) + WestPlaceOf(col, row).moved;
 }
 
 // Where the tie that the note e at (col, row) starts itself begins, when it

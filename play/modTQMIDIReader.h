@@ -313,7 +313,8 @@ private:
         int page = 0, row = 0;
         std::vector<TChunkPlan> chunks;
         // The columns its first notes stand further right than the staff
-        // header leaves them, for a tie carried in over the system break.
+        // header (and a time signature after it) leaves them, for a tie
+        // carried in over the system break.
         int lead = 0;
         int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
         // Each staff's row below the first staff's: three apart, more where

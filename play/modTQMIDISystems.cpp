@@ -421,11 +421,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
 
 int TMIDIReader::CarriedTieLead(const TChunkPlan& before, const TChunkPlan& first) const {
     // A tie carried over the system break runs on from the left edge of the
-    // column before the first notes, as far as the drawing draws one at the
-    // least, and keeps a quarter space from the signs of the note it ends on
-    // (over a time signature there it has room enough).
-    if (first.meterNum > 0)
-        return 0;
+    // column before the first notes (after a time signature there), as far
+    // as the drawing draws one at the least, and keeps a quarter space from
+    // the signs of the note it ends on.
     ColumnWidths(first);
     int lead = 0;
     for (std::size_t s = 0; s < before.items.size() && s < first.firstSignsLeft.size(); ++s) {
@@ -830,10 +828,12 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
-    int x = FirstNoteColumnOf(SignatureSharps, first) + system.lead;
+    int x = FirstNoteColumnOf(SignatureSharps, first);
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
             x += 2;
+        if (&chunk == &system.chunks.front())
+            x += system.lead;
         int width = 0;
         const std::map<int64_t, int> colOf = ChunkColumnsAt(chunk, x, width);
         for (const std::pair<int64_t, uint32_t>& t : tempi)

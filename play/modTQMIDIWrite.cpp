@@ -566,10 +566,10 @@ struct TMIDIReader::TPlanWriter {
                 c->jEnd = plan.StaffRow(n - 1);
             }
         }
-        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0) + plan.lead;
-        // A tie carried in runs on from the column before the header leaves
-        // the first notes, the lead its room.
-        const int firstX = x - plan.lead;
+        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0);
+        // A tie carried in runs on from the column before the header, and a
+        // time signature after it, leave the first notes, the lead its room.
+        int firstX = x;
         ForgetAccidentals();
         std::fill(tripletHead.begin(), tripletHead.end(), nullptr);
         for (const TChunkPlan& chunk : plan.chunks) {
@@ -583,6 +583,10 @@ struct TMIDIReader::TPlanWriter {
                         t->yAdj = 0.8f;
                     }
                 x += 2;
+            }
+            if (&chunk == &plan.chunks.front()) {
+                firstX = x;
+                x += plan.lead;
             }
             int chunkWidth = 0;
             const std::map<int64_t, int> colOf = reader.ChunkColumnsAt(chunk, x, chunkWidth);

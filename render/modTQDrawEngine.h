@@ -12,12 +12,14 @@
 #include "render/modTQDrawBase.h"
 
 // Where a Western note was drawn, in page pixels: the centre x of its head,
-// the middle y of a head and the y its stem ends at. Known to the drawing
-// only, never part of the score.
+// the middle y of a head and the y its stem ends at, and how far right the
+// drawing moved the note in its cell (clear of a stem or a bar line in the
+// column before). Known to the drawing only, never part of the score.
 struct TWestPlace {
     int32_t x = 0;
     int32_t headY = 0;
     int32_t stemEndY = 0;
+    float moved = 0.0f;
 };
 
 class TDrawEngine : public TDrawBaseObj {

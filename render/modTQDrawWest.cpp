@@ -390,16 +390,35 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     return need > 0.0f ? std::min(need, 0.3f) * XUnit() : 0.0f;
 }
 
+// Whether a tie comes in to the note at (col, row) over the bar line in the
+// column before: from the last note before that bar line, or from the row
+// above it, where the tie of a note that starts a triplet stands.
+bool TieInOverBarLine(int col, int row) {
+    for (int k = col - 2; k >= 0; --k) {
+        const TCell* note = CellAtAddress(k, row);
+        if (!note || !IsWestNoteCell(*note, 1))
+            continue;
+        const TCell* over = row > 0 ? CellAtAddress(k, row - 1) : nullptr;
+        const auto tiedHere = [col](const TCell* c) { return c && c->markType == 1 && c->iEnd == col; };
+        return tiedHere(note) || (tiedHere(over) && !IsWestNoteCell(*over, 1));
+    }
+    return false;
+}
+
 // How far right a note moves in its cell so that its heads and signs keep a
 // quarter space clear of the bar line in the column before: the chord is
 // measured as it is drawn at (x, y), within the bar line's height and that
 // white above and below it (heads, signs and ledger lines further above or
-// below the staff pass the bar); at most 0.45
-// column (the cell's right part is free).
+// below the staff pass the bar, but the signs of a chord that a tie comes
+// in to over the bar line: the tie runs along the heads, and a sign left of
+// the bar line below the staff took its room; with an empty column after
+// the chord they keep three quarters of a space from it); at most 0.45
+// column (the cell's right part is free) and the empty columns after it.
 float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
     if (!before || !IsBarLineCell(*before) || MeasuringInk())
         return 0.0f;
+    const bool tieIn = ChordSignLeft(col, row, cell) < 1.0f && TieInOverBarLine(col, row);
     const float X = XUnit();
     const float Y = YUnit();
     const float beforeLeft = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col - 1) * X;
@@ -423,15 +442,13 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     float left = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
         const float at = ink.top + static_cast<float>(i) * ink.step;
-        if (at + ink.step > top - white && at < top + Y + white && ink.rowLeft[i] < ink.rowRight[i])
+        if ((tieIn || (at + ink.step > top - white && at < top + Y + white)) && ink.rowLeft[i] < ink.rowRight[i])
             left = std::min(left, ink.rowLeft[i]);
     }
     if (left == std::numeric_limits<float>::max())
         return 0.0f;
-    // In whole pixels: the bar's edge and the moved ink fall on pixel edges.
     // A chord whose signs stand left of a head set aside reaches further: it
     // takes the next columns too (two at most) where they are empty.
-    const float need = std::ceil(std::ceil(*bar) + white - (x0 + left));
     float room = 0.45f * X;
     for (int next = col + 1; next <= col + 2; ++next) {
         const TCell* after = CellAtAddress(next, row);
@@ -439,6 +456,11 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
             break;
         room += X;
     }
+    // A tie coming in runs half a space past the bar line and ends a quarter
+    // space before the signs, where an empty column leaves the room. In whole
+    // pixels: the bar's edge and the moved ink fall on pixel edges.
+    const float gap = tieIn && room > X ? 3.0f * white : white;
+    const float need = std::ceil(std::ceil(*bar) + gap - (x0 + left));
     return need > 0.0f ? std::min(need, std::floor(room)) : 0.0f;
 }
 
@@ -459,6 +481,9 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             moved += RoomAfterBarBefore(d, x + moved, y, col, row, cell, owner);
             x += moved;
         }
+        // A tie ending at the note ends before its signs where they moved.
+        if (TWestPlace* place = d->WestPlaceAt(col, row))
+            place->moved = moved;
         d->NotePlace.headY = 0;
         const float keptMove = gNoteMoved;
         gNoteMoved = moved;

@@ -754,6 +754,67 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
     }
 }
 
+// A chord held over the bar line into a bar that writes its signs again
+// (no_work_song: F sharp 3 and B natural 3 in E flat major, under a treble
+// staff) keeps its ties a quarter space clear of those signs, on the screen
+// at zoom 1 and 2 and printed. The sharp stands in a second column left of
+// the natural, further left than the bar line, below the staff where no bar
+// line is: the chord stayed where it was, and its ties ended short of the
+// bar line, or, as short as the drawing draws them, ran into the sharp (0.07
+// space into it at zoom 2). Now the chord stands clear of the bar line with
+// all its signs where a tie comes in over it, and the ties follow it: they
+// run on past the bar line to a quarter space before the sharp.
+TEST_F(ImportedEngraving, TiesOverTheBarLineClearTheSignsWrittenAgain) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
+                       "for b in range(4):\n"
+                       "    t = 4 * b\n"
+                       "    for k in (55, 60):\n"
+                       "        note(0, 0, k, t + 0.5, 0.5)\n"
+                       "    note(0, 0, 72, t + 1, 1)\n"
+                       "    note(0, 0, 75, t + 2, 1)\n"
+                       "    note(0, 0, 77, t + 3, 0.5)\n"
+                       "    for k in (54, 59):\n"
+                       "        note(0, 0, k, t + 3.5, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    // The chords tied over a bar line into the same chord, each with its
+    // bar line's column.
+    std::vector<std::pair<int, int>> held;
+    for (int col = 1; col < v.Cols; ++col) {
+        const TCell& c = cells[static_cast<size_t>(col)];
+        if (c.markType != 1 || c.iEnd <= col || c.westChordArray().empty())
+            continue;
+        for (int b = col + 1; b < c.iEnd; ++b)
+            if (IsBarLineCell(cells[static_cast<size_t>(b)]))
+                held.push_back({col, b});
+    }
+    ASSERT_GE(held.size(), 2u) << "the chords held over the bar lines";
+    OnScreenAndPrinted(v, "ties_over_bar_signs", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        for (const auto& [from, bar] : held) {
+            const int to = cells[static_cast<size_t>(from)].iEnd;
+            ASSERT_FALSE(SignInk(probe, row, to).empty()) << "the end chord at " << to << " writes its signs";
+            const std::optional<double> clear = TieClearOfSigns(v, probe, row, from, to, false);
+            ASSERT_TRUE(clear) << "ties from " << from << " to " << to;
+            // How far the ties run past the bar line's ink.
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.what == "Polygon";
+            });
+            const auto line = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == bar; });
+            ASSERT_FALSE(ties.empty() || line.empty());
+            const auto right = [](const std::vector<QPoint>& ink) {
+                return std::max_element(ink.begin(), ink.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); })->x();
+            };
+            const double past = (right(ties) - right(line)) / space;
+            std::printf("%s, ties from column %d: %.2f space to the signs, %.2f past the bar line\n", look.name, from,
+                        *clear, past);
+            EXPECT_GE(*clear, 0.25) << look.name << ", ties from " << from;
+            EXPECT_GT(past, 0.0) << look.name << ", ties from " << from;
+        }
+    });
+}
+
 // A chord is tied on only the notes it holds on: F sharp 4 and G4 before F4
 // and G4, the G held, draw one tie, the G's above the chord, and none from
 // the F sharp to the F natural (a musician held the F sharp; the drawing tied
@@ -839,6 +900,49 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakClearsTheSigns) {
             const double clear = Clearance(tie, signs) / space;
             std::printf("system %zu, %s: carried tie to the sign %.2f space\n", k, look.name, clear);
             EXPECT_GE(clear, 0.125) << look.name << ", system " << k;
+        }
+    });
+}
+
+// A tie carried over a system break into a bar that changes the time
+// signature starts after the signature, as a tie carried in starts after the
+// clef and key: bars of 3/4 and 4/4 take turns, each ending on a B4 held into
+// the next, so that every later system starts with a new signature and a tie
+// carried in on the middle line. The tie ran from the column before the
+// signature through both of its figures (ULTIMA: the "6" of a 6/4 crossed by
+// a tie on D3 of a bass staff). On the screen at zoom 1 and 2 and printed,
+// a quarter space at least stands between the two.
+TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakStartsAfterTheTimeSignature) {
+    ASSERT_TRUE(Import("t = 0\n"
+                       "for b in range(24):\n"
+                       "    beats = 3 if b % 2 == 0 else 4\n"
+                       "    at(0, t, mido.MetaMessage('time_signature', numerator=beats, denominator=4))\n"
+                       "    note(0, 0, 72, t + 1, beats - 2)\n"
+                       "    note(0, 0, 71, t + beats - 1, 2)\n"
+                       "    t += beats\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    const TCellRow* page = nullptr;
+    OnScreenAndPrinted(v, "carried_tie_time", [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const int row = rows[k];
+            page = &v.PageSets[0][0][static_cast<size_t>(row)];
+            const int first = NoteColumns(v, row).front();
+            int time = -1;
+            for (int col = 1; col < first; ++col)
+                if ((*page)[static_cast<size_t>(col)].cellType == ctTimeSig)
+                    time = col;
+            ASSERT_GE(time, 0) << "system " << k << " starts with a time signature";
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col < first && it.what == "Polygon";
+            });
+            const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == time; });
+            ASSERT_FALSE(tie.empty() || figures.empty()) << "system " << k;
+            const double clear = Clearance(tie, figures) / space;
+            std::printf("system %zu, %s: carried tie to the time signature %.2f space\n", k, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name << ", system " << k;
         }
     });
 }

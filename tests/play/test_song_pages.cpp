@@ -61,7 +61,7 @@ const TSongTouches kSongTouches[] = {
     {"modern_motion", 0, 0},
     {"moo_redfarn", 0, 0},
     {"mosey_along_redfarn", 0, 0},
-    {"no_work_song_redfarn", 0, 2},
+    {"no_work_song_redfarn", 0, 0},
     {"relax_song", 0, 0},
     {"run_for_your_life", 0, 0},
     {"say_what_redfarn", 0, 0},
@@ -165,7 +165,7 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_THEDA2", 0, 0},
     {"freedoom2_D_THEDA3", 1, 2},
     {"freedoom2_D_THE_DA", 0, 0},
-    {"freedoom2_D_ULTIMA", 24, 24},
+    {"freedoom2_D_ULTIMA", 18, 18},
 };
 
 // The installed songs of the three sources (none when a package is missing).
