@@ -265,7 +265,8 @@ TEST(Collisions, ANotesOwnPiecesThatMeetAreCounted) {
                 FitPaintBox(fx.view, cols, rows, zoom);
                 std::vector<TCanvasCall> calls = TInkProbe::Record(fx.view);
                 auto collisions = [&](const TInkProbe& probe) {
-                    return probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+                    return probe.Collisions(
+                        [&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
                 };
                 const TInkProbe drawn(fx.view, calls);
                 int heads = 0, stems = 0;
