@@ -139,10 +139,13 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     if ((d->BeamMode != 0 && !(cell.option & 0x10000000u)) || (cell.option & 0x1000u))
         return;
 
-    if (up)
-        FillBar(stemX, endY, w, static_cast<int>(startY - endY), -1);
-    else
-        FillBar(stemX, startY, w, static_cast<int>(endY - startY), -1);
+    {
+        const TNotePieceScope stem(TNotePiece::Stem);
+        if (up)
+            FillBar(stemX, endY, w, static_cast<int>(startY - endY), -1);
+        else
+            FillBar(stemX, startY, w, static_cast<int>(endY - startY), -1);
+    }
     d->NotePlace.stemEndY = static_cast<int32_t>(endY);
 
     float slashY;

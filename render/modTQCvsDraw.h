@@ -25,6 +25,23 @@ FloatPoint MakeFloatPoint(float x, float y);
 // Drawing with neither is a programming error: std::logic_error.
 TCanvas* TargetCanvas(TCanvas* canvas);
 
+// The piece of a Western note that is drawn on the output canvas while it
+// lives (head, sign, dot, stem, flag) and the head of its chord it goes with
+// (0 the note's own, 1 on the chord's), told to the canvas; none again
+// afterwards, also when an exception passes.
+class TNotePieceScope {
+public:
+    explicit TNotePieceScope(TNotePiece piece, int head = 0) : canvas_(TargetCanvas(nullptr)) {
+        canvas_->SetNotePiece(piece, head);
+    }
+    ~TNotePieceScope() { canvas_->SetNotePiece(TNotePiece::None); }
+    TNotePieceScope(const TNotePieceScope&) = delete;
+    TNotePieceScope& operator=(const TNotePieceScope&) = delete;
+
+private:
+    TCanvas* canvas_;
+};
+
 // Solid one-pixel pen and solid brush of one colour on a canvas while it
 // lives, for filled dots; the pen and brush it found are back afterwards,
 // also when an exception passes.

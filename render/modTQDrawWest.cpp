@@ -503,8 +503,10 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             }
             DrawWestStem(R, d, box.Left, box.Top, box.Right, box.Bottom, stemCell, col, row);
             const bool graceChord = HasWestChordNotes(cell) && (cell.option & 0x10000000u);
-            if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || graceChord))
+            if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || graceChord)) {
+                const TNotePieceScope flag(TNotePiece::Flag);
                 DrawNoteFlags(d, R, cell);
+            }
         }
         if (IsWholeNoteValue(cell)) {
             const float sx = static_cast<float>(box.Right) + 0.3f * X;
@@ -752,12 +754,15 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     const float drop = middle - (y - kHeadOriginMiddle * Y);
     y += drop;
     TRect box;
-    if (IsWholeNoteValue(cell))
-        box = DrawWholeHead(d, x, y, cell, option, shift, middle);
-    else if (cell.Note == 2)
-        box = DrawHalfHead(d, x, y, cell, option, shift, middle);
-    else
-        box = DrawFilledHead(d, x, y, cell, owner, option, shift, middle);
+    {
+        const TNotePieceScope head(TNotePiece::Head, i + 1);
+        if (IsWholeNoteValue(cell))
+            box = DrawWholeHead(d, x, y, cell, option, shift, middle);
+        else if (cell.Note == 2)
+            box = DrawHalfHead(d, x, y, cell, option, shift, middle);
+        else
+            box = DrawFilledHead(d, x, y, cell, owner, option, shift, middle);
+    }
     box.Top -= RoundToInt(drop);
     box.Bottom -= RoundToInt(drop);
 
@@ -772,7 +777,10 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     d->CurColor = saved;
     SetFontColor(saved);
 
-    DrawWestDots(d, col, row, parity, i, static_cast<float>(box.Right), y, m, pos, option, anyShift, cell);
+    {
+        const TNotePieceScope dots(TNotePiece::Dot, i + 1);
+        DrawWestDots(d, col, row, parity, i, static_cast<float>(box.Right), y, m, pos, option, anyShift, cell);
+    }
 
     // The accidental stands left of the head, in one of three columns.
     float ax = static_cast<float>(box.Left);
@@ -811,6 +819,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
         // notes, whose last head hangs over it, tucked lower.
         const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
         const bool underGrace = before && IsGraceNoteCell(*before) && before->CompressNotes().size() >= 2;
+        const TNotePieceScope sign(TNotePiece::Sign, i + 1);
         DrawHeadAccidental(d, ax, y, cell, static_cast<int>(attr & 0xF), underGrace);
     }
     return box;

@@ -82,6 +82,11 @@ enum TBrushStyle { bsSolid = 0, bsClear = 1 };
 // Font style bits, as the score stores them.
 enum : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
+// Which piece of a Western note the calls that follow draw (SetNotePiece):
+// its head, the sign before it, its dot, its stem or its flag; None for
+// everything else.
+enum class TNotePiece { None, Head, Sign, Dot, Stem, Flag };
+
 struct TPen {
     TColor Color = clBlack;
     int Width = 1;
@@ -182,4 +187,9 @@ public:
     // cell of several small notes, its note part (1 on); (-1, -1) when no cell.
     // Devices that only paint ignore it; a recording device keeps it.
     virtual void SetOwner(int /*col*/, int /*row*/, int /*part*/ = 0) {}
+    // Which piece of its note the calls that follow draw, inside the element
+    // SetOwner names, and of which head of a chord (0 the note's own, 1 on
+    // the chord's). Devices that only paint ignore it; a recording device
+    // keeps it.
+    virtual void SetNotePiece(TNotePiece /*piece*/, int /*head*/ = 0) {}
 };

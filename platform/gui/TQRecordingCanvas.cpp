@@ -171,6 +171,8 @@ TCanvasCall& TRecordingCanvas::Record(TCanvasOp op, std::vector<int> args) {
     c.OwnerCol = ownerCol_;
     c.OwnerRow = ownerRow_;
     c.OwnerPart = ownerPart_;
+    c.Piece = piece_;
+    c.PieceHead = pieceHead_;
     return c;
 }
 

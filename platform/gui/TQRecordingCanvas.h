@@ -70,6 +70,10 @@ struct TCanvasCall {
     TColor TransparentColor = -1;
     // The owner set when the call was made (SetOwner).
     int OwnerCol = -1, OwnerRow = -1, OwnerPart = 0;
+    // The piece of its note and its head set when the call was made
+    // (SetNotePiece).
+    TNotePiece Piece = TNotePiece::None;
+    int PieceHead = 0;
 
     // Argument i, or 0 when there is none.
     int Arg(size_t i) const { return i < Args.size() ? Args[i] : 0; }
@@ -121,6 +125,10 @@ class TRecordingCanvas : public TCanvas {
         ownerRow_ = row;
         ownerPart_ = part;
     }
+    void SetNotePiece(TNotePiece piece, int head = 0) override {
+        piece_ = piece;
+        pieceHead_ = head;
+    }
 
     // The record.
     const std::vector<TCanvasCall>& Calls() const { return calls_; }
@@ -152,6 +160,8 @@ class TRecordingCanvas : public TCanvas {
     std::shared_ptr<TLogFont> logFont_;
     std::vector<TCanvasCall> calls_;
     int ownerCol_ = -1, ownerRow_ = -1, ownerPart_ = 0;
+    TNotePiece piece_ = TNotePiece::None;
+    int pieceHead_ = 0;
     struct MetricsHolder;
     std::unique_ptr<MetricsHolder> metrics_;
 };

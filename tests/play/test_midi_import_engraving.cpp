@@ -856,7 +856,7 @@ TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
             for (const TInkItem& it : probe.Items()) {
                 if ((it.row == row || it.row == row - 1) && it.col == col && it.what == "Polygon")
                     ties.push_back(&it);
-                if (it.row == row && it.col == col && it.notePart == TNotePart::Head)
+                if (it.row == row && it.col == col && it.piece == TNotePiece::Head)
                     topHead = std::min(topHead, it.centre.y());
             }
             ASSERT_EQ(ties.size(), c.ties) << look.name;
@@ -3668,7 +3668,7 @@ TEST_F(ImportedEngraving, TiesFromDottedNotesKeepClearOfTheirDots) {
             for (const TInkItem& it : probe.Items()) {
                 if (it.row != row || it.col != from)
                     continue;
-                if (it.notePart == TNotePart::Dot)
+                if (it.piece == TNotePiece::Dot)
                     dots.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));
                 else if (it.what == "Polygon")
                     ties.push_back(InkOf(probe, [&](const TInkItem& o) { return &o == &it; }));

@@ -4,8 +4,9 @@
 // through the whole path and probed at zoom 1 and 2: no mark of one element
 // touches the ink of another (the collision check of the drawing tests:
 // joining strokes may meet; a curve may end on its notes, a stem on its beam),
-// and no part of a note touches another of its parts (a head and its sign,
-// dot or flag, two signs of a chord).
+// and no piece of a note touches another of its pieces, as the drawing names
+// them (a head and its sign, dot or flag, a sign or dot and the stem, the
+// signs of two heads of a chord).
 //
 // One test per song, so that ctest runs them side by side; under the
 // sanitizers a freedoom song has every third page probed (a count of fewer

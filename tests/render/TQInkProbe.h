@@ -14,7 +14,9 @@
 // other inks with anything but lines under everything. Joining strokes of two
 // elements may meet each other, but for the tuplet brackets of two rows;
 // other touches notation intends are named by the caller (Collisions'
-// allowed).
+// allowed). The pieces of one Western note, as its drawing names them (head,
+// sign, dot, stem, flag), are compared as elements too, but for those joined
+// by design.
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -36,14 +38,11 @@
 
 enum class TInkClass { Under, Joining, Mark };
 
-// What a mark is to the note that draws it: its parts are compared with each
-// other too (a sign must not run into its own head).
-enum class TNotePart { None, Head, Sign, Dot, Flag };
-
 struct TInkItem {
     int col = 0, row = 0, part = 0; // the element: a cell, or a small note of it
     TInkClass kind = TInkClass::Mark;
-    TNotePart notePart = TNotePart::None;
+    TNotePiece piece = TNotePiece::None; // what it is of its note, as the drawing says,
+    int pieceHead = 0;                   // and of which head of a chord
     QRect box;    // ink box, page pixels
     QImage mask;  // box-sized, 0 = no ink
     QPointF centre; // the middle of its ink weighted by darkness, faint edges included (page pixels)
@@ -60,18 +59,15 @@ struct TCollision {
 
 class TInkProbe {
 public:
-    explicit TInkProbe(TMainView& v, int layer = 0) : v_(v), page_(Paper(v.PaintBoxWidth, v.PaintBoxHeight)) {
-        const int saved = CurLayer;
-        CurLayer = layer;
-        TCanvas* kept = v.OutCanvas;
-        TRecordingCanvas rec(TSize{v.PaintBoxWidth, v.PaintBoxHeight});
-        v.OutCanvas = &rec;
-        v.DrawEngine.DrawCells(0, 0, v.Cols, v.Rows);
-        v.OutCanvas = kept;
-        CurLayer = saved;
+    explicit TInkProbe(TMainView& v, int layer = 0) : TInkProbe(v, Record(v, layer)) {}
+
+    // The probe of calls recorded from the page of `v` (Record), which a test
+    // may have changed to show what the probe makes of a fault.
+    TInkProbe(TMainView& v, const std::vector<TCanvasCall>& calls)
+        : v_(v), page_(Paper(v.PaintBoxWidth, v.PaintBoxHeight)) {
         const int cellW = v.GetCellWidth();
-        for (size_t k = 0; k < rec.size(); ++k)
-            Add(rec[k], cellW);
+        for (const TCanvasCall& call : calls)
+            Add(call, cellW);
         // Ink left on the paper was painted outside its call's reach: it would
         // be counted as the next calls' ink.
         const std::vector<QRgb> white(static_cast<size_t>(page_.width()), 0xFFFFFFFFu);
@@ -81,6 +77,20 @@ public:
                 throw std::logic_error("ink probe: a call painted outside its reach");
             }
         }
+    }
+
+    // The calls that draw the cells of page 0 of a layer of `v`, each with
+    // the element and the piece of its note it draws.
+    static std::vector<TCanvasCall> Record(TMainView& v, int layer = 0) {
+        const int saved = CurLayer;
+        CurLayer = layer;
+        TCanvas* kept = v.OutCanvas;
+        TRecordingCanvas rec(TSize{v.PaintBoxWidth, v.PaintBoxHeight});
+        v.OutCanvas = &rec;
+        v.DrawEngine.DrawCells(0, 0, v.Cols, v.Rows);
+        v.OutCanvas = kept;
+        CurLayer = saved;
+        return rec.Calls();
     }
 
     const std::vector<TInkItem>& Items() const { return items_; }
@@ -139,56 +149,20 @@ private:
         return a.row != b.row && bracket(a) && bracket(b);
     }
 
-    // Whether two calls of one Western note are two of its parts that must
-    // stand apart: a head and its sign, dot or flag, a sign and a dot or flag,
-    // a dot and a flag, or two signs of a chord (heads of a second, dots of a
-    // chord's heads and the parts of one flag may meet).
-    bool PartsOfOneNote(const TInkItem& a, const TInkItem& b) const {
-        if (a.notePart == TNotePart::None || b.notePart == TNotePart::None ||
-            (a.notePart == b.notePart && a.notePart != TNotePart::Sign))
+    // Whether two calls of one Western note are two of its pieces that must
+    // stand apart, as the drawing names them: a head and a sign, dot or flag,
+    // a sign and a dot, flag or stem, a dot and a flag or stem, the signs of
+    // two heads of a chord. Joined by design: a stem and its heads and flag,
+    // the heads of a second, the dots of a chord's heads, the strokes of one
+    // sign, the parts of one flag.
+    static bool PartsOfOneNote(const TInkItem& a, const TInkItem& b) {
+        using P = TNotePiece;
+        if (a.piece == P::None || b.piece == P::None)
             return false;
-        if (a.row < 0 || a.col < 0 || a.row >= v_.Rows || a.col >= v_.Cols)
-            return false;
-        return IsWestNoteCell(v_.PageSets[0][0][static_cast<size_t>(a.row)][static_cast<size_t>(a.col)], 1);
-    }
-
-    // What a call draws of a note: a head (the music font's heads, or a head's
-    // picture), a sign (sharp, flat, natural), a dot, or a flag (the music
-    // font's flags, or a flag's picture).
-    static TNotePart NotePartOf(const TCanvasCall& call) {
-        switch (call.Op) {
-        case TCanvasOp::StretchDraw:
-            return TNotePart::Head;
-        case TCanvasOp::Draw:
-            return TNotePart::Flag;
-        case TCanvasOp::Ellipse:
-            return TNotePart::Dot;
-        case TCanvasOp::TextOut:
-            if (call.Text.size() != 1)
-                return TNotePart::None;
-            switch (static_cast<unsigned char>(call.Text[0])) {
-            case 0xF6:
-            case 0xFA:
-            case 0xC0:
-            case 'w':
-            case 'W':
-                return TNotePart::Head;
-            case '#':
-            case 'b':
-            case 'n':
-                return TNotePart::Sign;
-            case 0xFB:
-            case 'j':
-            case 'k':
-            case 'J':
-            case 'K':
-                return TNotePart::Flag;
-            default:
-                return TNotePart::None;
-            }
-        default:
-            return TNotePart::None;
-        }
+        if (a.piece == b.piece)
+            return a.piece == P::Sign && a.pieceHead != b.pieceHead;
+        auto pair = [&](P x, P y) { return (a.piece == x && b.piece == y) || (a.piece == y && b.piece == x); };
+        return !pair(P::Head, P::Stem) && !pair(P::Stem, P::Flag);
     }
 
     // Whether one of two calls of a rest's cell is a line of the tuplet
@@ -301,7 +275,8 @@ private:
         item.box = box;
         item.kind = Classify(call, box, cellW);
         item.what = Name(call);
-        item.notePart = NotePartOf(call);
+        item.piece = call.Piece;
+        item.pieceHead = call.PieceHead;
         items_.push_back(std::move(item));
     }
 

@@ -4,6 +4,7 @@
 // elements both ink is a collision.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,107 @@ TEST(Collisions, ARestInItsOwnTupletBracketIsCounted) {
             for (const TCollision& c : list)
                 own += c.colA == 4 && c.colB == 4 && c.rowA == 2 && c.rowB == 2;
             EXPECT_EQ(own > 0, t.meet) << TInkProbe::Describe(list);
+        }
+    }
+}
+
+namespace {
+
+// A recorded call moved by (dx, dy) pixels.
+void MoveCall(TCanvasCall& call, int dx, int dy) {
+    for (TPoint& p : call.Points) {
+        p.x += dx;
+        p.y += dy;
+    }
+    for (size_t i = 0; i < call.Args.size() && i < 8; ++i)
+        if (call.Op != TCanvasOp::SetPixel || i < 2)
+            call.Args[i] += i % 2 == 0 ? dx : dy;
+    call.AtX += dx;
+    call.AtY += dy;
+}
+
+// The touches of a cell's ink with its own ink.
+int OwnTouches(const std::vector<TCollision>& list, int col, int row) {
+    int n = 0;
+    for (const TCollision& c : list)
+        n += c.colA == col && c.colB == col && c.rowA == row && c.rowB == row;
+    return n;
+}
+
+} // namespace
+
+// The pieces of one note are elements of their own to the probe, as the
+// drawing names them: a sign moved onto its own head, a dot moved back onto
+// it or a flag moved down onto it is a touch, while a chord's heads, signs,
+// dots and stem as drawn touch nothing. Each piece is moved by the distance
+// between the middles of its ink and its head's, at zoom 1 and 2, with the
+// music fonts and without.
+// The probe took its pieces from the glyphs' codes: a double sharp, and every
+// sign drawn without the music font, were no sign to it, and a flag's picture
+// was a head.
+TEST(Collisions, ANotesOwnPiecesThatMeetAreCounted) {
+    struct TCase {
+        const char* name;
+        const char* note;  // the note in column 4 of a treble staff
+        TNotePiece moved;  // the piece moved onto the head (None: as drawn)
+    };
+    const TCase cases[] = {
+        {"a dotted note with a sharp", "W:3@2.{attr=1}", TNotePiece::None},
+        {"its sharp on its head", "W:3@2.{attr=1}", TNotePiece::Sign},
+        {"its dot on its head", "W:3@2.{attr=1}", TNotePiece::Dot},
+        {"a double sharp on its head", "W:4@1{attr=6}", TNotePiece::Sign},
+        {"a flat on a half note's head", "W:2@-2{attr=2}", TNotePiece::Sign},
+        {"an eighth's flag on its head", "W:4@1", TNotePiece::Flag},
+        {"a dotted chord with a sign on every head", "W:4@4.+2+2{attr=1}", TNotePiece::None},
+    };
+    constexpr int cols = 10, rows = 4, col = 4, row = 2;
+    for (bool musicFont : {true, false}) {
+        TMusicFonts fonts(musicFont, musicFont);
+        ASSERT_TRUE(!musicFont || fonts.loaded());
+        for (const TCase& t : cases) {
+            TViewFixture fx(cols, rows);
+            fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ ~ ~ " + t.note + " ~ W:3@2 ~ W:63");
+            TCell& note = fx.At(col, row);
+            for (size_t k = 0; k < note.westChordArray().size(); ++k)
+                note.westChordArray()[k].attr = static_cast<uint32_t>(2 + k); // a flat, a natural
+            for (int zoom : {1, 2}) {
+                SCOPED_TRACE(std::string(t.name) + (musicFont ? "" : ", no music font") + ", zoom " +
+                             std::to_string(zoom));
+                FitPaintBox(fx.view, cols, rows, zoom);
+                std::vector<TCanvasCall> calls = TInkProbe::Record(fx.view);
+                auto collisions = [&](const TInkProbe& probe) {
+                    return probe.Collisions(
+                        [&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+                };
+                const TInkProbe drawn(fx.view, calls);
+                int heads = 0, stems = 0;
+                QPointF head, piece;
+                for (const TInkItem& it : drawn.Items()) {
+                    if (it.col != col || it.row != row)
+                        continue;
+                    if (it.piece == TNotePiece::Head && heads++ == 0)
+                        head = it.centre;
+                    stems += it.piece == TNotePiece::Stem;
+                    if (it.piece == t.moved && t.moved != TNotePiece::None && piece.isNull())
+                        piece = it.centre;
+                }
+                ASSERT_EQ(heads, 1 + static_cast<int>(note.westChordArray().size())) << "a head for each note";
+                EXPECT_EQ(stems, 1);
+                const std::vector<TCollision> asDrawn = collisions(drawn);
+                if (t.moved == TNotePiece::None) {
+                    EXPECT_TRUE(asDrawn.empty()) << TInkProbe::Describe(asDrawn);
+                    continue;
+                }
+                ASSERT_FALSE(piece.isNull()) << "the piece is drawn";
+                EXPECT_EQ(OwnTouches(asDrawn, col, row), 0) << TInkProbe::Describe(asDrawn);
+                for (TCanvasCall& call : calls)
+                    if (call.OwnerCol == col && call.OwnerRow == row && call.Piece == t.moved)
+                        MoveCall(call, static_cast<int>(std::lround(head.x() - piece.x())),
+                                 static_cast<int>(std::lround(head.y() - piece.y())));
+                const std::vector<TCollision> moved = collisions(TInkProbe(fx.view, calls));
+                EXPECT_GT(OwnTouches(moved, col, row), 0) << TInkProbe::Describe(moved);
+                EXPECT_EQ(OwnTouches(moved, col, row), static_cast<int>(moved.size())) << TInkProbe::Describe(moved);
+            }
         }
     }
 }
