@@ -1503,68 +1503,223 @@ bool SongCollisions(TMainView& view, const std::string& name, Keep keep, std::ve
 
 } // namespace
 
-// A 16th alone on its beat, its stem up, then a rest, in a system of 16ths
-// (city_blues has six on its pages): the flag reached into the rest in the
-// next column. On every page of the song no rest touches anything, at zoom 1
-// and 2.
+// A 16th or shorter alone on its beat, its stem up, then a rest, in a system
+// of 16ths (city_blues): kept one column wide, the note ran its flag into the
+// rest in the next column (a 16th on E4 0.13 space into it at zoom 1, a 32nd's
+// hooks on it). Such a note keeps two columns before a rest: a quarter space
+// at least stands between its ink and the rest's, on the screen at zoom 1 and
+// 2 and printed, its head low or higher under the flag, with one hook or two.
 TEST_F(ImportedEngraving, AFlagClearsTheRestAfterIt) {
-    std::vector<std::string> found;
-    if (!SongCollisions(fx_->view, "city_blues_redfarn",
-                        [](const TCollision&, const TCell& a, const TCell& b) { return IsWestRestCell(a) || IsWestRestCell(b); },
-                        found))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    struct TCase {
+        const char* what;
+        int key;
+        const char* length; // in beats
+    };
+    const TCase cases[] = {
+        {"a 16th on E4", 64, "0.25"}, {"a 16th on A4", 69, "0.25"}, {"a 32nd on E4", 64, "0.125"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A beat of 16ths, the note alone on the next beat and rests to its
+        // end, a beat of 16ths and a quarter.
+        ASSERT_TRUE(Import("for b in (0, 2):\n    for i in range(4):\n"
+                           "        note(0, 0, 72, b + i / 4, 0.25)\nnote(0, 0, " +
+                           std::to_string(c.key) + ", 1, " + c.length + ")\nnote(0, 0, 72, 3, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        const std::vector<int> cols = NoteColumns(v, row);
+        ASSERT_EQ(cols.size(), 10u);
+        const int alone = cols[4];
+        ASSERT_TRUE(IsStemFlipped(cells[static_cast<size_t>(alone)])) << "its stem goes up";
+        int rest = alone + 1;
+        while (rest < cols[5] && !IsWestRestCell(cells[static_cast<size_t>(rest)]))
+            ++rest;
+        ASSERT_LT(rest, cols[5]) << "a rest after the note";
+        OnScreenAndPrinted(v, "flag_before_rest_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const auto note = InkOf(probe, alone, alone, row);
+            const auto restInk = InkOf(probe, rest, rest, row);
+            ASSERT_FALSE(note.empty() || restInk.empty()) << look.name;
+            const double clear = Clearance(note, restInk) / space;
+            std::printf("%s, %s: flag to the rest %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
+    }
 }
 
-// Chords tied to the chord in the next column (be_sharp_bw ties 16ths over
-// the beat, in triplets too): with one column between them a tie started
-// left of the first chord's stem and ran through it, or into the heads of
-// the second. A tied note keeps two columns before the next onset: on every
-// page of the song no tie touches a head or a rest, at zoom 1 and 2.
+// Chords of 16ths tied to the chord in the next column, over the bar's middle
+// or within a triplet (be_sharp_bw): kept one column apart, the chords left
+// the ties so little room that the tie over the heads started left of the
+// first chord's stem going up and ran through it (0.13 space into it at zoom
+// 1). A tied note keeps two columns before the next onset: white stands
+// between the ties and their own chord's stem and between the ties and the
+// end chord's heads and stem, on the screen at zoom 1 and 2 and printed.
 TEST_F(ImportedEngraving, TiesBetweenNeighbouringChordsClearTheHeads) {
-    std::vector<std::string> found;
-    if (!SongCollisions(fx_->view, "be_sharp_bw_redfarn",
-                        [](const TCollision& c, const TCell& a, const TCell& b) {
-                            const bool tieA = c.whatA == "Polygon" && a.markType == 1;
-                            const bool tieB = c.whatB == "Polygon" && b.markType == 1;
-                            auto mark = [](const std::string& what) { return what == "StretchDraw"; };
-                            return (tieA && mark(c.whatB)) || (tieB && mark(c.whatA));
-                        },
-                        found))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    struct TCase {
+        const char* what;
+        std::string script;
+    };
+    // A quarter, then 16ths to the chord held over the bar's middle (there it
+    // is tied), and 16ths on; or a chord held over two 16ths of a triplet.
+    const std::string quarter = "note(0, 0, 72, 0, 1)\n";
+    const std::string held = "for i in (0, 1, 2, 5, 6, 7):\n    note(0, 0, 72, 1 + i / 4, 0.25)\nfor k in ";
+    const TCase cases[] = {
+        {"16ths, stems up", quarter + held + "(64, 67):\n    note(0, 0, k, 1.75, 0.5)\n"},
+        {"triplets of 16ths", "for i in (0, 1, 4, 5):\n    note(0, 0, 72, i / 6, 1 / 6)\n"
+                              "for k in (64, 67):\n    note(0, 0, k, 2 / 6, 2 / 6)\nnote(0, 0, 72, 1, 3)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::pair<int, int> ends = FirstTie(v, {row - 1, row});
+        const int from = ends.first, to = ends.second;
+        ASSERT_GE(from, 0) << "no tie";
+        ASSERT_TRUE(HasWestChordNotes(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(to)]))
+            << "the tie ends on a chord";
+        OnScreenAndPrinted(v, "neighbouring_tied_chords_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            auto of = [&](int col, auto take) {
+                return InkOf(probe,
+                             [&](const TInkItem& it) { return it.row == row && it.col == col && take(it); });
+            };
+            const QRect heads = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.piece == TNotePiece::Head;
+            });
+            // The ties start at the heads; the beam drawn from the same
+            // column runs in from the group's first stem, further left.
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon" &&
+                       it.box.left() >= heads.left() - space;
+            });
+            // The end chord's heads and stem; the stem of the tie's own chord.
+            const auto endChord = of(to, [](const TInkItem& it) {
+                return it.kind != TInkClass::Under && it.what != "Polygon";
+            });
+            const auto ownStem = of(from, [](const TInkItem& it) { return it.what == "FillRect"; });
+            ASSERT_FALSE(ties.empty() || endChord.empty() || ownStem.empty()) << look.name;
+            const double toEnd = Clearance(ties, endChord) / space;
+            const double toStem = Clearance(ties, ownStem) / space;
+            std::printf("%s, %s: ties to the end chord %.2f space, to their own stem %.2f\n", c.what,
+                        look.name, toEnd, toStem);
+            EXPECT_GT(toEnd, 0.0) << look.name;
+            EXPECT_GT(toStem, 0.0) << look.name;
+        });
+    }
 }
 
 // A tie carried over a system break goes on from a mark before the first note
 // of the next system: drawn from no note, it came down from the middle line
-// through the heads it ends on (careless_perc's last page). On every page of
-// the song no tie touches a head, at zoom 1 and 2.
+// through the heads it ends on (careless_perc), or ran level on the middle
+// line far from them. Every bar ends on a chord or note held into the next,
+// high over the staff or low under it: on every later system the carried tie
+// comes in level with its head (its ink no taller than its bend and stroke, a
+// space; it was near four spaces tall) and stops short of the heads, a
+// quarter space from them at least and a space and a half at most (it stood
+// 0.13 space from them, and 3.5 spaces from the low note), on the screen at
+// zoom 1 and 2 and printed.
 TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
-    std::vector<std::string> found;
-    if (!SongCollisions(fx_->view, "careless_perc_redfarn",
-                        [](const TCollision& c, const TCell& a, const TCell& b) {
-                            return (c.whatA == "Polygon" && a.markType == 1 && c.whatB == "StretchDraw") ||
-                                   (c.whatB == "Polygon" && b.markType == 1 && c.whatA == "StretchDraw");
-                        },
-                        found))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    struct TCase {
+        const char* what;
+        const char* keys;
+    };
+    const TCase cases[] = {{"a chord over the staff", "(79, 84)"}, {"a note under the staff", "(60,)"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string("for b in range(12):\n    t = 4 * b\n    for i in range(8):\n"
+                                       "        note(0, 0, 72, t + 1 + i / 4, 0.25)\n    for k in ") +
+                           c.keys + ":\n        note(0, 0, k, t + 3, 2)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        OnScreenAndPrinted(v, "carried_tie_level_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            for (std::size_t k = 1; k < rows.size(); ++k) {
+                const int row = rows[k];
+                const int first = NoteColumns(v, row).front();
+                std::vector<const TInkItem*> ties;
+                for (const TInkItem& it : probe.Items())
+                    if (std::abs(it.row - row) <= 1 && it.col < first && it.what == "Polygon")
+                        ties.push_back(&it);
+                const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == first && it.piece == TNotePiece::Head;
+                });
+                ASSERT_FALSE(ties.empty() || heads.empty()) << look.name << ", system " << k;
+                for (const TInkItem* tie : ties) {
+                    const double tall = tie->box.height() / space;
+                    const auto ink = InkOf(probe, [&](const TInkItem& it) { return &it == tie; });
+                    const double clear = Clearance(ink, heads) / space;
+                    std::printf("%s, system %zu, %s: carried tie %.2f space tall, %.2f space to the heads\n",
+                                c.what, k, look.name, tall, clear);
+                    EXPECT_LE(tall, 1.0) << look.name << ", system " << k;
+                    EXPECT_GE(clear, 0.25) << look.name << ", system " << k;
+                    EXPECT_LE(clear, 1.5) << look.name << ", system " << k;
+                }
+            }
+        });
+    }
 }
 
-// Ties on the stem side of beamed 16ths (modern_motion's bass ties C over the
-// beat, stems up, the tie above): the tie ended at the stem end, which is the
-// beam's edge, and ran into the beam of its end note. On every page of the
-// song no tie touches a beam, at zoom 1 and 2.
+// A tie on the stem side of beamed 16ths, stems up (modern_motion's bass ties
+// C over the beat so): a chord's top head held into a chord with a higher
+// head, over the bar's middle or within a triplet, takes its tie above, and
+// not bending at the heads under the beam (its end chord's top head is
+// another) it starts and ends at the stem ends, which are the beam's edge.
+// There it ran into the beam (within a triplet 0.05 space into it printed,
+// 0.13 space from it on the screen); it stands a further 0.4 space out. The
+// tie keeps a quarter space from every beam, on the screen at zoom 1 and 2
+// and printed.
 TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
-    std::vector<std::string> found;
-    if (!SongCollisions(fx_->view, "modern_motion",
-                        [](const TCollision& c, const TCell& a, const TCell& b) {
-                            return c.whatA == "Polygon" && c.whatB == "Polygon" &&
-                                   (a.markType == 1 || b.markType == 1);
-                        },
-                        found))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    struct TCase {
+        const char* what;
+        const char* script;
+    };
+    // A quarter, then a beat of 16ths whose last chord holds its top head
+    // over the bar's middle (there it is tied) into a chord with D5 over it;
+    // or a triplet of 16ths whose middle chord holds its top head so.
+    const TCase cases[] = {
+        {"16ths, the top head held under a higher one",
+         "note(0, 0, 72, 0, 1)\nfor i in range(3):\n    note(0, 0, 60, 1 + i / 4, 0.25)\n"
+         "note(0, 0, 62, 1.75, 0.25)\nnote(0, 0, 69, 1.75, 0.5)\nnote(0, 0, 74, 2, 0.25)\n"
+         "for i in range(3):\n    note(0, 0, 60, 2.25 + i / 4, 0.25)\n"},
+        {"triplet 16ths, the top head held under a higher one",
+         "for i in (0, 3, 4, 5):\n    note(0, 0, 60, i / 6, 1 / 6)\n"
+         "note(0, 0, 62, 1 / 6, 1 / 6)\nnote(0, 0, 69, 1 / 6, 2 / 6)\nnote(0, 0, 74, 2 / 6, 1 / 6)\n"
+         "note(0, 0, 72, 1, 3)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const int from = FirstTie(v, {row - 1, row}).first;
+        ASSERT_GE(from, 0) << "no tie";
+        OnScreenAndPrinted(v, "tie_over_beams_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.piece == TNotePiece::Head;
+            });
+            // The tie starts at its note; the beam drawn from the same
+            // column runs in from the group's first stem, further left.
+            auto isTie = [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon" &&
+                       it.box.left() >= head.left() - space;
+            };
+            const auto tie = InkOf(probe, isTie);
+            const auto beams = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.what == "Polygon" && !isTie(it);
+            });
+            ASSERT_FALSE(tie.empty() || beams.empty()) << look.name;
+            const double clear = Clearance(tie, beams) / space;
+            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
+    }
 }
 
 // A tie carried over a system break into a whole note with a flat
