@@ -16,16 +16,25 @@ TMIDIComm::~TMIDIComm() {
     }
 }
 
-int TMIDIComm::WriteVarLen(uint32_t value) {
+namespace {
+
+// The variable-length quantity of value (at most 0x0FFFFFFF) into out, most
+// significant group first; the bytes it took (1..4).
+int PutVarLen(uint8_t* out, uint32_t value) {
     value = std::min<uint32_t>(value, 0x0FFFFFFFu);
-    uint8_t bytes[4];
-    int n = 0;
-    bytes[n++] = static_cast<uint8_t>(value & 0x7F);
-    while ((value >>= 7) != 0)
-        bytes[n++] = static_cast<uint8_t>((value & 0x7F) | 0x80);
+    int n = 1;
+    for (uint32_t rest = value >> 7; rest != 0; rest >>= 7)
+        ++n;
+    for (int i = n - 1; i >= 0; --i, value >>= 7)
+        out[i] = static_cast<uint8_t>((value & 0x7F) | (i == n - 1 ? 0 : 0x80));
+    return n;
+}
+
+} // namespace
+
+int TMIDIComm::WriteVarLen(uint32_t value) {
     uint8_t out[4];
-    for (int i = 0; i < n; ++i)
-        out[i] = bytes[n - 1 - i];
+    const int n = PutVarLen(out, value);
     WriteBytes(out, static_cast<std::size_t>(n));
     return n;
 }
@@ -41,16 +50,40 @@ void TMIDIComm::WriteBigEndian(uint32_t value, int n) {
 void TMIDIComm::WriteBytes(const void* data, std::size_t n) {
     if (!Handle || n == 0)
         return;
+    if (Pending.size() < kPendingRoom)
+        Pending.resize(kPendingRoom);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    Pending.insert(Pending.end(), bytes, bytes + n);
-    if (Pending.size() >= kPendingLimit)
+    while (n > 0) {
+        const std::size_t take = std::min(n, kPendingLimit - PendingBytes);
+        std::memcpy(Pending.data() + PendingBytes, bytes, take);
+        PendingBytes += take;
+        bytes += take;
+        n -= take;
+        if (PendingBytes == kPendingLimit)
+            FlushPending();
+    }
+}
+
+void TMIDIComm::WriteEvent(uint32_t delta, const uint8_t* event, std::size_t n) {
+    if (!Handle)
+        return;
+    if (Pending.size() < kPendingRoom)
+        Pending.resize(kPendingRoom);
+    // Less than kPendingLimit bytes wait: the event fits in the room past them.
+    uint8_t* to = Pending.data() + PendingBytes;
+    const std::size_t k = static_cast<std::size_t>(PutVarLen(to, delta));
+    n = std::min(n, kShortEvent);
+    for (std::size_t i = 0; i < n; ++i)
+        to[k + i] = event[i];
+    PendingBytes += k + n;
+    if (PendingBytes >= kPendingLimit)
         FlushPending();
 }
 
 void TMIDIComm::FlushPending() {
-    if (Handle && !Pending.empty() && std::fwrite(Pending.data(), 1, Pending.size(), Handle) != Pending.size())
+    if (Handle && PendingBytes > 0 && std::fwrite(Pending.data(), 1, PendingBytes, Handle) != PendingBytes)
         WriteFailed = true;
-    Pending.clear();
+    PendingBytes = 0;
 }
 
 uint8_t TMIDIComm::ReadByte() {
@@ -164,35 +197,38 @@ void TWriteMIDIFile::WriteTrackName(const std::string& text, uint32_t delta) { W
 void TWriteMIDIFile::WriteNotice(const std::string& text, uint32_t delta) { WriteText(0x02, text, delta); }
 void TWriteMIDIFile::WriteInstrumentName(const std::string& text, uint32_t delta) { WriteText(0x04, text, delta); }
 
+namespace {
+
+// FF 51 03 and the three low bytes of micros.
+void PutTempo(TWriteMIDIFile& out, uint32_t micros, uint32_t delta) {
+    const uint8_t ev[6] = {0xFF, 0x51, 0x03, static_cast<uint8_t>(micros >> 16), static_cast<uint8_t>(micros >> 8),
+                           static_cast<uint8_t>(micros)};
+    out.WriteEvent(delta, ev, sizeof ev);
+}
+
+} // namespace
+
 void TWriteMIDIFile::WriteTempo(int bpm, uint32_t delta) {
-    WriteVarLen(delta);
-    const uint8_t head[3] = {0xFF, 0x51, 0x03};
-    WriteBytes(head, 3);
-    WriteBigEndian(static_cast<uint32_t>(60000000 / std::max(bpm, 1)), 3);
+    PutTempo(*this, static_cast<uint32_t>(60000000 / std::max(bpm, 1)), delta);
 }
 
 void TWriteMIDIFile::WriteTempoMicros(uint32_t micros, uint32_t delta) {
-    WriteVarLen(delta);
-    const uint8_t head[3] = {0xFF, 0x51, 0x03};
-    WriteBytes(head, 3);
-    WriteBigEndian(std::clamp<uint32_t>(micros, 1, 0xFFFFFF), 3);
+    PutTempo(*this, std::clamp<uint32_t>(micros, 1, 0xFFFFFF), delta);
 }
 
 void TWriteMIDIFile::WriteKeySignature(int sharps, bool minor, uint32_t delta) {
-    WriteVarLen(delta);
     const uint8_t ev[5] = {0xFF, 0x59, 0x02, static_cast<uint8_t>(static_cast<int8_t>(std::clamp(sharps, -7, 7))),
                            static_cast<uint8_t>(minor ? 1 : 0)};
-    WriteBytes(ev, sizeof ev);
+    WriteEvent(delta, ev, sizeof ev);
 }
 
 void TWriteMIDIFile::WriteTimeSignature(int numerator, int denominator, uint32_t delta) {
     int power = 0;
     while ((1 << power) < denominator && power < 6)
         ++power;
-    WriteVarLen(delta);
     const uint8_t ev[7] = {0xFF, 0x58, 0x04, static_cast<uint8_t>(numerator & 0x7F), static_cast<uint8_t>(power),
                            24, 8};
-    WriteBytes(ev, sizeof ev);
+    WriteEvent(delta, ev, sizeof ev);
 }
 
 int TWriteMIDIFile::Channel(int channel) {
@@ -202,16 +238,14 @@ int TWriteMIDIFile::Channel(int channel) {
 }
 
 void TWriteMIDIFile::NoteOn(uint32_t delta, int key, int velocity, int channel) {
-    WriteVarLen(delta);
     const uint8_t ev[3] = {static_cast<uint8_t>(0x90 + Channel(channel)), static_cast<uint8_t>(key & 0x7F),
                            static_cast<uint8_t>(std::clamp(velocity, 0, 127))};
-    WriteBytes(ev, 3);
+    WriteEvent(delta, ev, 3);
 }
 
 void TWriteMIDIFile::NoteOff(uint32_t delta, int key, int channel) {
-    WriteVarLen(delta);
     const uint8_t ev[3] = {static_cast<uint8_t>(0x80 + Channel(channel)), static_cast<uint8_t>(key & 0x7F), 0};
-    WriteBytes(ev, 3);
+    WriteEvent(delta, ev, 3);
 }
 
 // ---- the track ----
@@ -244,6 +278,31 @@ bool IsTimedItem(const TPlayItem& item) {
            item.Duration >= 1 && item.Duration < 1000000;
 }
 
+// The first item that takes time in the file and knows the tempo of its
+// length; null when none does.
+const TPlayItem* FirstItemWithTempo(const std::vector<TPlayItem>& list) {
+    for (const TPlayItem& item : list)
+        if (IsTimedItem(item) && item.Tempo > 0)
+            return &item;
+    return nullptr;
+}
+
+// ItemQuarterMicros, with the answer for the last tempo asked kept: a list
+// runs step after step at one tempo.
+struct TQuarterMicros {
+    int tempo = -1;
+    uint32_t micros = 0;
+    uint32_t operator()(const TPlayItem& item) {
+        if (item.Micros > 0)
+            return item.Micros;
+        if (item.Tempo != tempo) {
+            tempo = item.Tempo;
+            micros = MicrosOfPlayTempo(item.Tempo);
+        }
+        return micros;
+    }
+};
+
 } // namespace
 
 uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list, const std::string& title,
@@ -252,14 +311,10 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
     // exact ticks under tempo events of the score's tempi, on the time line the
     // player keeps; a list without (made by hand) keeps the fixed tempo of 60
     // and its length in the spacing.
-    const TPlayItem* first = nullptr;
-    for (const TPlayItem& item : list)
-        if (IsTimedItem(item) && item.Tempo > 0) {
-            first = &item;
-            break;
-        }
+    const TPlayItem* first = FirstItemWithTempo(list);
     out.WriteTrackName(title.empty() ? std::string(kUntitledTrackName) : title, 0);
-    uint32_t micros = first ? ItemQuarterMicros(*first) : 0;
+    TQuarterMicros quarterMicros;
+    uint32_t micros = first ? quarterMicros(*first) : 0;
     if (first)
         out.WriteTempoMicros(micros, 0);
     else
@@ -334,19 +389,25 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
         const bool exact = first && IsTimedItem(item);
         if (exact && item.Tempo > 0) {
             tempo = item.Tempo;
-            if (ItemQuarterMicros(item) != micros) {
-                micros = ItemQuarterMicros(item);
+            if (quarterMicros(item) != micros) {
+                micros = quarterMicros(item);
                 out.WriteTempoMicros(micros, delta);
                 delta = 0;
             }
         }
         if (item.Kind != pkRest) {
+            // Each slot's key and channel, worked out once for the step.
+            int slotKeys[kPlayNoteSlots], slotChannels[kPlayNoteSlots];
+            for (int i = 0; i < count; ++i) {
+                slotKeys[i] = NoteKey(item.Notes[i]);
+                slotChannels[i] = MidiChannelOf(item.Notes[i]);
+            }
             for (int i = 0; i < count; ++i) {
                 const TPNote& n = item.Notes[i];
-                const int key = NoteKey(n);
+                const int key = slotKeys[i];
                 if (key < 0)
                     continue;
-                const int channel = MidiChannelOf(n);
+                const int channel = slotChannels[i];
                 if (d <= 0) {
                     noteOff(channel, key);
                     continue;
@@ -356,8 +417,7 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
                 // The loudest of the step's notes on this key of the staff strikes it.
                 int velocity = 0;
                 for (int j = 0; j < count; ++j)
-                    if (NoteKey(item.Notes[j]) == key && MidiChannelOf(item.Notes[j]) == channel &&
-                        item.Notes[j].Length > 0)
+                    if (slotKeys[j] == key && slotChannels[j] == channel && item.Notes[j].Length > 0)
                         velocity = std::max(velocity, SlotVelocity(item, item.Notes[j]));
                 noteOn(channel, key, velocity, n.Length);
             }

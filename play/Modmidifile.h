@@ -31,10 +31,16 @@ public:
     // Collected in Pending and handed to the file 64 KiB at a time: a track is
     // written a few bytes per call, tens of thousands of calls.
     void WriteBytes(const void* data, std::size_t n);
+    // A delta time and the bytes of one short event after it (at most
+    // kShortEvent), in one call.
+    void WriteEvent(uint32_t delta, const uint8_t* event, std::size_t n);
     // Hands Pending to the file (before a seek, a position query or the close).
     void FlushPending();
-    std::vector<uint8_t> Pending;
+    std::vector<uint8_t> Pending;   // kPendingRoom bytes once anything was written
+    std::size_t PendingBytes = 0;   // of them, those waiting for the file (fewer than kPendingLimit)
     static constexpr std::size_t kPendingLimit = 1 << 16;
+    static constexpr std::size_t kShortEvent = 8;
+    static constexpr std::size_t kPendingRoom = kPendingLimit + 4 + kShortEvent;
     // A write failed since the file was opened.
     bool WriteFailed = false;
 

@@ -88,6 +88,22 @@ bool MayBeDynamic(const TCell* c) {
     return c && (c->cellType == ctTextSymbol || c->cellType == ctText || (c->markType >= 7 && c->markType <= 10));
 }
 
+// Whether no cell among the first `cols` of the row (none: no row) touches
+// the volume of its column in BuildStaffVolumes: every one a Jianpu cell
+// without a mark (no dynamic, no hairpin, no accent, under a cell or over
+// one) at the plain note volume. Most rows of a band are such rows, blank.
+bool RowLeavesVolumeAlone(const TCellRow* row, size_t cols) {
+    if (!row)
+        return true;
+    for (size_t c = 0; c < cols && c < row->size(); ++c) {
+        const TCell& cell = (*row)[c];
+        // (the plain volume, 100, is no adjustment: asked first, it spares the call)
+        if (cell.cellType != ctJianpu || cell.markType != 0 || (cell.AdvPlay[1] != 100 && HasNotesVolAdj(cell)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TPlayState::FillStaffVolume(int first, int velocity, std::vector<int8_t>& table) const {
@@ -262,13 +278,24 @@ void TPlayState::BuildStaffVolumes() {
         // accent marks, looked up once for every column.
         bandRows_[0].clear();
         bandRows_[1].clear();
-        for (int r = top - 1; r <= bottom; ++r)
-            for (int layer = 0; layer < 2; ++layer)
+        bandVolumeRows_.clear();
+        bool aloneAbove = true;
+        for (int r = top - 1; r <= bottom; ++r) {
+            bool alone = true;
+            for (int layer = 0; layer < 2; ++layer) {
                 bandRows_[layer].push_back(r >= 0 ? RowAtAddress(r, -1, layer) : nullptr);
+                // Layer 1 counts where the score has a Jianpu page (below).
+                alone = alone && ((layer == 1 && !both) || RowLeavesVolumeAlone(bandRows_[layer].back(), cols));
+            }
+            // A row whose cells and those over them leave the volume alone is passed over.
+            if (r >= top && !(alone && aloneAbove))
+                bandVolumeRows_.push_back(r);
+            aloneAbove = alone;
+        }
         auto at = [&](int layer, int c, int r) { return CellOfRow(bandRows_[layer][static_cast<size_t>(r - top + 1)], c); };
         for (int c = 0; c < static_cast<int>(cols); ++c) {
             CurLayer = 0;
-            for (int r = top; r <= bottom; ++r) {
+            for (const int r : bandVolumeRows_) {
                 const TCell* cell = at(0, c, r);
                 int d = MayBeDynamic(cell) ? CellDynamicOf(cell) : 0;
                 if (d == 0 && both)

@@ -477,6 +477,9 @@ public:
     std::vector<TPlayItem> staffItems_;
     // The rows of a band in each layer while staff volumes or the tempo map are built.
     std::vector<const TCellRow*> bandRows_[2];
+    // The rows of the band whose cells (both layers), or those over them, may
+    // change the staff volume, while the volumes are built.
+    std::vector<int> bandVolumeRows_;
     // A kind-6 item when the signature differs from the last one added; the bar counter takes its length.
     void AddTimeSignatureItem(const TCell& cell, int column, int row);
     // A kind-4 item: program on the channel (-1 every channel).

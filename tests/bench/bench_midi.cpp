@@ -31,7 +31,14 @@
 // of the 200-page score, which the later builds find ready.
 // The export builds the play list and encodes it before it writes; on a quiet
 // disk the write alone takes under a millisecond, so the export stands at about
-// 45 times it (30 ms against 0.64 ms), and nearer 4 times where the disk is busy.
+// 45 times it (30 ms against 0.64 ms), and nearer 4 times where the disk is busy
+// (4.1 to 11.6 times in four checks at a load of 17, the floor 3.4 to 6.9 ms).
+// Nine tenths of the export's work is the list build: 163 of 181 million
+// instructions an export (192 million while the encoder wrote each event in
+// pieces and the staff volumes were read from every row of a band, blank or
+// not), the encoding 17 million (21). The 6 x goal waits for a build that
+// reads less of the score than each group's band, cell by cell, once for each
+// of its passes.
 // goal: BM_SaveMIDIFileTwoHundredPages <= 80 x Floor_WriteLikeTheExport
 // goal not met yet: BM_SaveMIDIFileTwoHundredPages <= 6 x Floor_WriteLikeTheExport
 // goal: BM_SaveMIDIFileTwoHundredPages <= 20 ms

@@ -262,6 +262,42 @@ TEST_F(MidiExportTest, FullDiskAndPlantedLinksLeaveEveryFileAsItWas) {
     EXPECT_EQ(entries, 5) << "victim, out.mid and the three links: no temporary left";
 }
 
+// A track far longer than the writer keeps before it hands its bytes to the
+// file (64 KiB): a track name longer than that, then note events of every
+// length of delta (one to four bytes), so that events end at every place
+// around each hand-over; the file holds the very bytes of the events in order
+// and the track length counts them all.
+TEST_F(MidiExportTest, ATrackLongerThanTheWritersBufferIsWrittenWhole) {
+    const std::string name(70000, 'n');
+    const uint32_t deltas[] = {0, 5, 200, 20000, 3000000};
+    tqtest::TSmfTrack expected;
+    expected.Text(0, 0x03, name);
+    const std::string path = (dir_ / "long.mid").string();
+    ASSERT_TRUE(WriteMIDIFileSafely(path, [&](TWriteMIDIFile& out) {
+        out.WriteHeader(0x00, 0x90);
+        out.StartTrack();
+        out.WriteTrackName(name, 0);
+        for (int i = 0; i < 40000; ++i) {
+            const uint32_t delta = deltas[i % 5];
+            const int key = 36 + i % 50;
+            if (i % 2 == 0) {
+                out.NoteOn(delta, key, 100, 3);
+                expected.Ev(delta, {0x93, key, 100});
+            } else {
+                out.NoteOff(delta, key, -1);
+                expected.Ev(delta, {0x83, key, 0});
+            }
+        }
+        out.EndTrack(7);
+    }));
+    expected.End(7);
+    const std::string file = tqtest::ReadBytesFile(path);
+    const std::string want = tqtest::SmfFile(0, 144, {expected});
+    ASSERT_EQ(file.size(), want.size());
+    EXPECT_TRUE(file == want) << "first difference at byte "
+                              << std::mismatch(file.begin(), file.end(), want.begin()).first - file.begin();
+}
+
 // Each staff of a group on its own channel, as the player sounds it: a unison
 // of two staves is two notes; the tenth staff and those after it leave channel
 // 10 to percussion; one staff striking a key twice in a step sounds it once.

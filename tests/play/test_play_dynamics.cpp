@@ -103,6 +103,19 @@ TEST_F(PlayDynamicsTest, Accents) {
     EXPECT_EQ(play_.StaffVolume[0][3], 60) << "only that column";
 }
 
+// Every row of a staff's band counts with the row over it, blank or not: an
+// accent two rows over the staff, over a blank row, accents its column as one
+// right over the staff does.
+TEST_F(PlayDynamicsTest, AccentOverABlankRowOfTheBand) {
+    fx_.Row(0, "~ S:9");
+    fx_.Row(2, "1 1 1 1");
+    play_.StaffVolume[0].assign(20, 80);
+    play_.BuildStaffVolumes();
+    EXPECT_EQ(play_.StaffVolume[0][0], 80);
+    EXPECT_EQ(play_.StaffVolume[0][1], 120);
+    EXPECT_EQ(play_.StaffVolume[0][2], 80);
+}
+
 TEST_F(PlayDynamicsTest, CrescendoHairpinWithoutClosingDynamic) {
     std::string notes;
     for (int c = 0; c < 20; ++c)
