@@ -214,7 +214,8 @@ TPointF operator+(TPointF a, TPointF b) { return {a.x + b.x, a.y + b.y}; }
 TPointF operator-(TPointF a, TPointF b) { return {a.x - b.x, a.y - b.y}; }
 TPointF operator*(TPointF a, double k) { return {a.x * k, a.y * k}; }
 
-TPointF BezierAt(const TPointF& p0, const TPointF& c1, const TPointF& c2, const TPointF& p3, double t) {
+[[gnu::always_inline]] inline TPointF BezierAt(const TPointF& p0, const TPointF& c1, const TPointF& c2,
+                                                const TPointF& p3, double t) {
     const double u = 1.0 - t;
     return p0 * (u * u * u) + c1 * (3.0 * u * u * t) + c2 * (3.0 * u * t * t) + p3 * (t * t * t);
 }
@@ -240,8 +241,12 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
         corners.push_back(0);
     std::sort(corners.begin(), corners.end());
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    // Sample j of the ring, j counted on past its end.
-    auto at = [&](int j) { return Exact(ring[static_cast<size_t>(j % count)]); };
+    // Sample j of the ring, j counted on past its end (an edge ends at most
+    // one round on), read again and again by the fitting: taken once.
+    std::vector<TPointF> samples(2 * static_cast<size_t>(count));
+    for (size_t j = 0; j < samples.size(); ++j)
+        samples[j] = Exact(ring[j % static_cast<size_t>(count)]);
+    auto at = [&](int j) { return samples[static_cast<size_t>(j)]; };
     auto add = [&](const TOutlineStep& step) {
         const TPointF& from = outline.Steps.empty() ? outline.From : outline.Steps.back().To;
         if (!step.Curve && step.To == from)
