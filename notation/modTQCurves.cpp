@@ -228,6 +228,15 @@ double DistanceToStep(const TPointF& p, const TPointF& a, const TPointF& b) {
     return std::hypot(w.x - t * v.x, w.y - t * v.y);
 }
 
+// The ring's samples twice round, as the fitting reads them again and again
+// (an edge ends at most one round on).
+std::vector<TPointF> TwiceRound(const std::vector<TFPoint>& ring) {
+    std::vector<TPointF> samples(2 * ring.size());
+    for (size_t j = 0; j < samples.size(); ++j)
+        samples[j] = Exact(ring[j % ring.size()]);
+    return samples;
+}
+
 } // namespace
 
 TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int> corners, double tolerance) {
@@ -241,11 +250,8 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
         corners.push_back(0);
     std::sort(corners.begin(), corners.end());
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    // Sample j of the ring, j counted on past its end (an edge ends at most
-    // one round on), read again and again by the fitting: taken once.
-    std::vector<TPointF> samples(2 * static_cast<size_t>(count));
-    for (size_t j = 0; j < samples.size(); ++j)
-        samples[j] = Exact(ring[j % static_cast<size_t>(count)]);
+    // Sample j of the ring, j counted on past its end.
+    const std::vector<TPointF> samples = TwiceRound(ring);
     auto at = [&](int j) { return samples[static_cast<size_t>(j)]; };
     auto add = [&](const TOutlineStep& step) {
         const TPointF& from = outline.Steps.empty() ? outline.From : outline.Steps.back().To;
