@@ -214,7 +214,8 @@ TPointF operator+(TPointF a, TPointF b) { return {a.x + b.x, a.y + b.y}; }
 TPointF operator-(TPointF a, TPointF b) { return {a.x - b.x, a.y - b.y}; }
 TPointF operator*(TPointF a, double k) { return {a.x * k, a.y * k}; }
 
-TPointF BezierAt(const TPointF& p0, const TPointF& c1, const TPointF& c2, const TPointF& p3, double t) {
+[[gnu::always_inline]] inline TPointF BezierAt(const TPointF& p0, const TPointF& c1, const TPointF& c2,
+                                                const TPointF& p3, double t) {
     const double u = 1.0 - t;
     return p0 * (u * u * u) + c1 * (3.0 * u * u * t) + c2 * (3.0 * u * t * t) + p3 * (t * t * t);
 }
@@ -225,6 +226,15 @@ double DistanceToStep(const TPointF& p, const TPointF& a, const TPointF& b) {
     const double length = v.x * v.x + v.y * v.y;
     const double t = length > 0.0 ? std::clamp((w.x * v.x + w.y * v.y) / length, 0.0, 1.0) : 0.0;
     return std::hypot(w.x - t * v.x, w.y - t * v.y);
+}
+
+// The ring's samples twice round, as the fitting reads them again and again
+// (an edge ends at most one round on).
+std::vector<TPointF> TwiceRound(const std::vector<TFPoint>& ring) {
+    std::vector<TPointF> samples(2 * ring.size());
+    for (size_t j = 0; j < samples.size(); ++j)
+        samples[j] = Exact(ring[j % ring.size()]);
+    return samples;
 }
 
 } // namespace
@@ -241,7 +251,8 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
     std::sort(corners.begin(), corners.end());
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
     // Sample j of the ring, j counted on past its end.
-    auto at = [&](int j) { return Exact(ring[static_cast<size_t>(j % count)]); };
+    const std::vector<TPointF> samples = TwiceRound(ring);
+    auto at = [&](int j) { return samples[static_cast<size_t>(j)]; };
     auto add = [&](const TOutlineStep& step) {
         const TPointF& from = outline.Steps.empty() ? outline.From : outline.Steps.back().To;
         if (!step.Curve && step.To == from)

@@ -5,6 +5,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -22,6 +23,10 @@ constexpr int kKeptSide = 512;
 // The most measures kept by their keys (a thread) before they are forgotten
 // all at once: a page names a few hundred.
 constexpr size_t kMostKept = 4096;
+// Whether a pixel holds ink: darker than the near-white a smoothed edge
+// leaves around it.
+bool Inked(QRgb pixel) { return pixel != 0xFFFFFFFFu && qGray(pixel) < 250; }
+
 // The ink of the image (dark pixels), in output pixels relative to the point
 // (origin, origin) of the output canvas's pixels: each scratch pixel is `step`
 // of them.
@@ -30,22 +35,34 @@ TInkBox InkOf(const QImage& image, float origin, float step) {
     int l = side, t = side, r = -1, b = -1;
     std::vector<int> rowL(static_cast<size_t>(side), side), rowR(static_cast<size_t>(side), -1);
     std::vector<int> colT(static_cast<size_t>(side), side), colB(static_cast<size_t>(side), -1);
+    const std::vector<QRgb> white(static_cast<size_t>(side), 0xFFFFFFFFu);
+    const size_t rowBytes = static_cast<size_t>(side) * sizeof(QRgb);
     for (int y = 0; y < side; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < side; ++x) {
-            if (line[x] == 0xFFFFFFFFu || qGray(line[x]) >= 250)
+        // A row of pure white (most of them: a measure's drawing is small
+        // beside its reach) is passed at the speed of a comparison of memory;
+        // in the others the pixels from the first inked to the last are read.
+        if (std::memcmp(line, white.data(), rowBytes) == 0)
+            continue;
+        int first = 0, end = side - 1;
+        while (first < side && !Inked(line[first]))
+            ++first;
+        if (first == side)
+            continue;
+        while (!Inked(line[end]))
+            --end;
+        for (int x = first; x <= end; ++x) {
+            if (!Inked(line[x]))
                 continue;
-            rowL[static_cast<size_t>(y)] = std::min(rowL[static_cast<size_t>(y)], x);
-            rowR[static_cast<size_t>(y)] = x;
             colT[static_cast<size_t>(x)] = std::min(colT[static_cast<size_t>(x)], y);
             colB[static_cast<size_t>(x)] = y;
         }
-        if (rowR[static_cast<size_t>(y)] >= 0) {
-            l = std::min(l, rowL[static_cast<size_t>(y)]);
-            r = std::max(r, rowR[static_cast<size_t>(y)]);
-            t = std::min(t, y);
-            b = y;
-        }
+        rowL[static_cast<size_t>(y)] = first;
+        rowR[static_cast<size_t>(y)] = end;
+        l = std::min(l, first);
+        r = std::max(r, end);
+        t = std::min(t, y);
+        b = y;
     }
     TInkBox box;
     box.step = step;

@@ -16,15 +16,18 @@
 // its floor, Floor_PdfPaintCells, the same pages painted straight with Qt, about
 // 1 ms a page. MuseScore 3 writes a page of these songs in 5.6 and 10 ms (the
 // script, side by side), 5.5 to 10 times that floor; the export stands at 4.9
-// to 6.7 times it (medians of three runs, interleaved with the floor's, on a
-// loaded machine), and aims at 3.5. The checked goal, 7, leaves room for the
+// to 6.3 times it (medians of three runs, interleaved with the floor's, load
+// 13 to 15), and aims at 3.5. The checked goal, 7, leaves room for the
 // runs' spread on a loaded machine. Where an export's instructions go (the
-// piano, 477 million an export, counted by callgrind): a fifth in Qt's writer
+// piano, 457 million an export, counted by callgrind): a fifth in Qt's writer
 // mapping the faces' glyphs back to text (below), a sixth compressing the
-// pages' contents, a quarter drawing the ties (fitting their curves 65
-// million, filling them 40) and a tenth laying out and writing text. A curve's
+// pages' contents, a fifth drawing the ties (fitting their curves 57
+// million, filling them 36) and a tenth laying out and writing text. A curve's
 // second try stops at the first sample it misses: the fitting took 80
-// million. (Until the PDF writer's page buffers came from the heap, each page
+// million. A chord after a bar line is measured on a scratch image before it
+// is placed; the measure passes the image's rows of white by comparing their
+// memory: freedoom1's E1M8, a song of many such chords, took 367 million an
+// export and takes 303 (its time a page is within the runs' spread). (Until the PDF writer's page buffers came from the heap, each page
 // mapped 32 MB afresh, the floor's too: the floor was three times what it is,
 // and the export 2.4 to 2.8 times that.)
 // A short song pays more a page than a long one: the fonts of the document

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/gui/TQQtCanvas.h"
 #include "render/modTQCvsDraw.h"
@@ -104,5 +105,68 @@ TEST(InkMeasure, AMeasureNamedByItsKeyIsDrawnOnce) {
         EXPECT_FLOAT_EQ(ink.Width(), 4.0f);
         EXPECT_FLOAT_EQ(ink.Height(), 20.0f);
     }
+    fx.view.OutCanvas = &fx.canvas;
+}
+
+// The scan of the scratch image finds ink anywhere in it: at both edges of a
+// row, two specks far apart on one row with white between, a light grey
+// pixel next to an edge's near-white (which is no ink), rows of white above,
+// between and below.
+TEST(InkMeasure, InkIsFoundAtTheEdgesAndBetweenWhite) {
+    TViewFixture fx;
+    QImage page(100, 100, QImage::Format_RGB32);
+    TQtCanvas canvas(&page, 96);
+    fx.view.OutCanvas = &canvas;
+    constexpr int kReach = 20; // the image is 41 pixels a side, the point in its middle
+    constexpr TColor kInk = 0x000000, kLightGrey = 0xF9F9F9, kNearWhite = 0xFCFCFC;
+    struct TSpeck {
+        int x, y; // from the point
+        TColor colour;
+    };
+    const struct {
+        const char* what;
+        std::vector<TSpeck> specks;
+        float left, top, right, bottom;
+        // Row `row` from the top of the ink, its ends; column `col` from the left, its ends.
+        int row;
+        float rowLeft, rowRight;
+        int col;
+        float colTop, colBottom;
+    } cases[] = {
+        {"both edges of one row",
+         {{-kReach, 3, kInk}, {kReach, 3, kInk}},
+         -20.0f, 3.0f, 21.0f, 4.0f, 0, -20.0f, 21.0f, 0, 3.0f, 4.0f},
+        {"two specks far apart, white between and above",
+         {{-7, -12, kInk}, {15, -12, kInk}, {4, 9, kInk}},
+         -7.0f, -12.0f, 16.0f, 10.0f, 0, -7.0f, 16.0f, 11, 9.0f, 10.0f},
+        {"light grey beside near-white",
+         {{-kReach, 0, kNearWhite}, {-kReach + 1, 0, kLightGrey}, {kReach, 0, kNearWhite}},
+         -19.0f, 0.0f, -18.0f, 1.0f, 0, -19.0f, -18.0f, 0, 0.0f, 1.0f},
+        {"the last pixel of the image",
+         {{kReach, kReach, kInk}},
+         20.0f, 20.0f, 21.0f, 21.0f, 0, 20.0f, 21.0f, 0, 20.0f, 21.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TInkBox ink = MeasureInk("", kReach, [&](float x, float y) {
+            for (const TSpeck& s : c.specks)
+                fx.view.OutCanvas->SetPixel(static_cast<int>(x) + s.x, static_cast<int>(y) + s.y, s.colour);
+        });
+        ASSERT_FALSE(ink.empty);
+        EXPECT_FLOAT_EQ(ink.left, c.left);
+        EXPECT_FLOAT_EQ(ink.top, c.top);
+        EXPECT_FLOAT_EQ(ink.right, c.right);
+        EXPECT_FLOAT_EQ(ink.bottom, c.bottom);
+        ASSERT_LT(static_cast<std::size_t>(c.row), ink.rowLeft.size());
+        EXPECT_FLOAT_EQ(ink.rowLeft[static_cast<std::size_t>(c.row)], c.rowLeft);
+        EXPECT_FLOAT_EQ(ink.rowRight[static_cast<std::size_t>(c.row)], c.rowRight);
+        ASSERT_LT(static_cast<std::size_t>(c.col), ink.colTop.size());
+        EXPECT_FLOAT_EQ(ink.colTop[static_cast<std::size_t>(c.col)], c.colTop);
+        EXPECT_FLOAT_EQ(ink.colBottom[static_cast<std::size_t>(c.col)], c.colBottom);
+    }
+    // Nothing but near-white: no ink.
+    EXPECT_TRUE(MeasureInk("", kReach, [&](float x, float y) {
+                    fx.view.OutCanvas->SetPixel(static_cast<int>(x), static_cast<int>(y), kNearWhite);
+                }).empty);
     fx.view.OutCanvas = &fx.canvas;
 }
