@@ -659,6 +659,49 @@ bool HeadHeldInto(const TCell& cell, int k, int pos, const TCell& e, bool sameBa
     return false;
 }
 
+// Whether the tie of the chord at (col, row) runs to the row's end, held
+// over the system break: no note stands from it to the last column.
+bool ChordTiedToRowEnd(int col, int row, const TCell& cell) {
+    TCell atEnd;
+    return GetChordNoteCount(cell) != 0 && cell.iEnd >= MainView()->Cols - 1 &&
+           !(GridCell(atEnd, cell.iEnd, row) && IsWestNoteCell(atEnd, 1)) &&
+           !HasNoteOrRestBetween(col, cell.iEnd, row);
+}
+
+// The ties of the heads of a chord held on into the end chord e, the outer
+// ones first on each side (each inner one keeps its middle further in): each
+// at its head's step, the ties of the upper half bending up, those of the
+// lower half down, a middle one away from the stem, a head marked to take its
+// tie the other way taking it so.
+struct THeldTie {
+    int pos;
+    bool up;
+};
+std::vector<THeldTie> HeldTies(const TCell& cell, const TCell& e, bool sameBar) {
+    const std::vector<int> pos = GetChordHeadPositions(cell);
+    const int n = static_cast<int>(pos.size());
+    std::vector<THeldTie> ties;
+    for (int k = 0; k < n; ++k) {
+        if (!HeadHeldInto(cell, k, pos[static_cast<size_t>(k)], e, sameBar))
+            continue;
+        // Rank from the top: positions count steps down.
+        int above = 0;
+        for (int j = 0; j < n; ++j)
+            above += pos[static_cast<size_t>(j)] < pos[static_cast<size_t>(k)] ||
+                     (pos[static_cast<size_t>(j)] == pos[static_cast<size_t>(k)] && j < k);
+        bool up = 2 * above + 1 < n || (2 * above + 1 == n && !Flipped(cell));
+        const uint32_t option =
+            k == 0 ? cell.option : cell.westChordArray()[static_cast<size_t>(k - 1)].option;
+        if (option & kBelowBit)
+            up = !up;
+        ties.push_back({pos[static_cast<size_t>(k)], up});
+    }
+    std::sort(ties.begin(), ties.end(), [](const THeldTie& a, const THeldTie& b) {
+        return a.up != b.up ? a.up : a.up ? a.pos < b.pos : a.pos > b.pos;
+    });
+    return ties;
+}
+
 } // namespace
 
 void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCell& cell) {
@@ -687,13 +730,19 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
                                                HasStem(cell) && Flipped(cell));
     float x1 = Left() + (static_cast<float>(col) + x1Start) * W + 0.2f * W * cell.xAdj;
     float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.15f) * W + 0.2f * W * e.xAdj;
-    if (hasSecond(e))
+    // Held over the system break, the ties run on to the row's end, as the
+    // single tie does (no end chord there to stop short of).
+    const bool toRowEnd = ChordTiedToRowEnd(col, row, cell);
+    if (toRowEnd)
+        x2 = EndXBase(cell, cell) + 0.15f * W;
+    if (hasSecond(e) && !toRowEnd)
         x2 -= head;
-    if (HasStem(e) && !Flipped(e) && !IsWhole(e))
+    if (HasStem(e) && !Flipped(e) && !IsWhole(e) && !toRowEnd)
         x2 -= 0.05f * W;
     // Short of the signs before the end chord's heads, as far as half a
     // column remains of the ties.
-    x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + kLeastTie * W));
+    if (!toRowEnd)
+        x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + kLeastTie * W));
     x1 = std::min(x1, x2 - static_cast<float>(static_cast<int>(W) / 2));
     // A dotted chord's ties start past its dots (beside the heads, the tie
     // of a head on a line ran through its dot, moved up into the space), as
@@ -704,40 +753,16 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
                   0.2f * space
             : x1;
 
-    const std::vector<int> pos = GetChordHeadPositions(cell);
-    const int n = static_cast<int>(pos.size());
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
-    struct TTie {
-        int pos;
-        bool up;
-    };
-    std::vector<TTie> ties;
-    const bool sameBar = TieEndsInItsBar(col, row, cell);
-    for (int k = 0; k < n; ++k) {
-        if (!HeadHeldInto(cell, k, pos[static_cast<size_t>(k)], e, sameBar))
-            continue;
-        // Rank from the top: positions count steps down.
-        int above = 0;
-        for (int j = 0; j < n; ++j)
-            above += pos[static_cast<size_t>(j)] < pos[static_cast<size_t>(k)] ||
-                     (pos[static_cast<size_t>(j)] == pos[static_cast<size_t>(k)] && j < k);
-        bool up = 2 * above + 1 < n || (2 * above + 1 == n && !Flipped(cell));
-        const uint32_t option = k == 0 ? cell.option : cell.westChordArray()[static_cast<size_t>(k - 1)].option;
-        if (option & kBelowBit)
-            up = !up;
-        ties.push_back({pos[static_cast<size_t>(k)], up});
-    }
-    // The outer ties first: each inner one keeps its middle further in.
-    std::sort(ties.begin(), ties.end(), [](const TTie& a, const TTie& b) {
-        return a.up != b.up ? a.up : a.up ? a.pos < b.pos : a.pos > b.pos;
-    });
+    const std::vector<THeldTie> ties = HeldTies(cell, e, TieEndsInItsBar(col, row, cell));
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;
-    for (const TTie& tie : ties) {
+    for (const THeldTie& tie : ties) {
         const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
         // A tie coming in among the end chord's ledger lines ends short of them.
-        float ex =
-            std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)), std::min(x2, x1 + kLeastTie * W));
+        float ex = toRowEnd ? x2
+                            : std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)),
+                                       std::min(x2, x1 + kLeastTie * W));
         float ey = y;
         const float sx = std::max(x1, std::min(pastDots, ex - 0.5f * W));
         float& last = tie.up ? lastUp : lastDown;
@@ -750,13 +775,95 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     SetPenWidthScaled(0.027f);
 }
 
+namespace {
+
+// The chord whose tie the carried tie mark on `row` goes on with: the
+// last note of the same staff of the system before on the page, where its
+// tie runs to the row's end. A system of several staves is braced or
+// bracketed from its first staff's clef to its last staff's row (jEnd); the
+// same staff of the system before stands as many staves up. False where
+// there is none on the page.
+bool CarriedTieStart(int row, TCell& start) {
+    constexpr int kSystemBracket = 30, kGrandStaffBrace = 54191118;
+    TCell clef;
+    std::vector<int> staves; // the staff rows above `row`, nearest first
+    int perSystem = 1;
+    bool inSystem = true;
+    for (int r = row; r >= 0; --r) {
+        if (!GridCell(clef, 0, r) || !IsClefCell(clef))
+            continue;
+        if (r < row)
+            staves.push_back(r);
+        if (inSystem && (clef.markType == kSystemBracket || clef.markType == kGrandStaffBrace) &&
+            clef.jEnd >= row) {
+            const int lastStaff = clef.jEnd;
+            TCell staff;
+            for (int k = r + 1; k <= lastStaff; ++k)
+                perSystem += GridCell(staff, 0, k) && IsClefCell(staff);
+            inSystem = false;
+        }
+    }
+    if (static_cast<int>(staves.size()) < perSystem)
+        return false;
+    const int from = staves[static_cast<size_t>(perSystem - 1)];
+    const int last = LastNoteBack(0, MainView()->Cols - 1, from, -1, start);
+    return last > 0 && start.markType == 1 && start.iEnd >= MainView()->Cols - 1 &&
+           GetChordNoteCount(start) != 0;
+}
+
+// A chord's ties carried over from the system before (their mark stands at
+// no note, before the chord e they end on): each head of the chord the tie
+// leaves that is held on into e is tied as a chord's ties within a system
+// are, on the side it takes there, level with its head a little off its
+// middle toward its bend, stacked ties keeping white between them. They run
+// from the mark's column to short of e's heads, signs, stem and ledger lines.
+void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cell, const TCell& start,
+                              const TCell& e) {
+    const float W = WUnit();
+    const float H = HUnit();
+    const float space = 0.25f * H;
+    const float x1 = Left() + static_cast<float>(col) * W;
+    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj;
+    // A second set aside left of a stem going down stands a head further left.
+    for (const TWestChord& item : e.westChordArray())
+        if (item.interval == 1 && !(HasStem(e) && Flipped(e))) {
+            x2 -= kTieAsideHead * W;
+            break;
+        }
+    x2 = std::min(x2, SignClearX(cell.iEnd, row, e));
+    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    SetPenWidthScaled(kCurvePen);
+    float lastUp = -1.0e9f, lastDown = 1.0e9f;
+    for (const THeldTie& tie : HeldTies(start, e, false)) {
+        const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
+        float ex = std::max(
+            std::min({x2, StemClearX(cell.iEnd, e, !tie.up, tie.pos), LedgerClearX(cell.iEnd, row, e, y)}),
+            std::min(x2, x1 + kLeastTie * W));
+        float ey = y;
+        float& last = tie.up ? lastUp : lastDown;
+        const float depth = IsWhole(e) ? LevelTieDepth(x1, ex, cell.iEnd - col, cell, TieBend(H))
+                                       : ChordTieDepth(x1, ex, y, col, row, cell, tie.up, last);
+        DrawSlurCrescent(d, x1, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1, BendForDepth(depth));
+    }
+    SetPenWidthScaled(0.027f);
+}
+
+} // namespace
+
 void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
     if (IsSlurInsideGroup(cell, col))
         return;
     TCell e;
     GridCell(e, cell.iEnd, row);
-    if (GetChordNoteCount(e) == 0 || !IsSameWestNotes(cell, e, false) ||
-        HasNoteOrRestBetween(col, cell.iEnd, row))
+    TCell start;
+    if (GetChordNoteCount(e) != 0 && !IsWestNoteCell(cell, 1) && IsWestNoteCell(e, 1) &&
+        !HasNoteOrRestBetween(col, cell.iEnd, row) && CarriedTieStart(row, start) &&
+        !HeldTies(start, e, false).empty())
+        DrawWestCarriedChordTies(d, col, row, cell, start, e);
+    else if (IsWestNoteCell(cell, 1) && ChordTiedToRowEnd(col, row, cell))
+        DrawWestChordTies(d, x, col, row, cell);
+    else if (GetChordNoteCount(e) == 0 || !IsSameWestNotes(cell, e, false) ||
+             HasNoteOrRestBetween(col, cell.iEnd, row))
         DrawWestSingleTie(d, x, col, row, cell);
     else
         DrawWestChordTies(d, x, col, row, cell);

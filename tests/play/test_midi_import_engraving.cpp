@@ -1664,6 +1664,105 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
     }
 }
 
+// A chord held over the system break keeps a tie on each of its held notes
+// on both sides of the break, each shaped as the chord's ties within a
+// system: the upper note's above its head, the lower note's below. Bars of
+// 16ths on C5, each ending on a held chord of two notes (over the staff, stems
+// down; in the staff, stems up; on a grand staff, with a held chord in the
+// bass staff too, whose ties keep to their own staff). Only the upper note's
+// tie was drawn, out of the system and into the next, and a player read the
+// lower note as struck again. The chord sounds once for each bar it is
+// written in, held over the break. On the screen at zoom 1 and 2 and printed, two ties leave each
+// system's last chord and two come in before each later system's first
+// chord: each of these a quarter space or more from the heads and the other
+// tie, the upper one's ink over the upper head's middle, the lower one's
+// under the lower head's middle.
+TEST_F(ImportedEngraving, EachHeldNoteOfAChordKeepsItsTieOverTheSystemBreak) {
+    struct TCase {
+        const char* what;
+        std::vector<int> keys; // held pairs, low and high: one staff's, or a treble and a bass staff's
+    };
+    const TCase cases[] = {{"G5 and C6, stems down", {79, 84}},
+                           {"E4 and A4, stems up", {64, 69}},
+                           {"G5 and C6 over C3 and G3 on a grand staff", {79, 84, 48, 55}}};
+    constexpr int kBars = 6;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t staves = c.keys.size() / 2;
+        std::string script = "for b in range(" + std::to_string(kBars) + "):\n    t = 4 * b\n"
+                             "    for i in range(8):\n        note(0, 0, 72, t + 1 + i / 4, 0.25)\n";
+        for (std::size_t s = 0; s < staves; ++s)
+            for (std::size_t k = 2 * s; k < 2 * s + 2; ++k)
+                script += "    note(" + std::to_string(s) + ", " + std::to_string(s) + ", " +
+                          std::to_string(c.keys[k]) + ", t + 3, 2)\n";
+        ASSERT_TRUE(Import(script));
+        const std::vector<int> keys = PlayedKeys();
+        for (int key : c.keys)
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), key), kBars) << "key " << key;
+        TMainView& v = fx_->view;
+        const std::vector<int> staffRows = StaffRows(v);
+        ASSERT_GE(staffRows.size(), 2 * staves);
+        OnScreenAndPrinted(v, "chord_tie_carried_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            for (std::size_t s = 0; s < staves; ++s) {
+                // The staff's rows, a system after another.
+                std::vector<int> rows;
+                for (std::size_t k = s; k < staffRows.size(); k += staves)
+                    rows.push_back(staffRows[k]);
+                for (std::size_t k = 1; k < rows.size(); ++k) {
+                    SCOPED_TRACE(std::string(look.name) + ", staff " + std::to_string(s) + ", system " +
+                                 std::to_string(k));
+                    const int row = rows[k];
+                    const int first = NoteColumns(v, row).front();
+                    std::vector<const TInkItem*> ties, heads;
+                    for (const TInkItem& it : probe.Items()) {
+                        if (std::abs(it.row - row) <= 1 && it.col < first && it.what == "Polygon")
+                            ties.push_back(&it);
+                        if (it.row == row && it.col == first && it.piece == TNotePiece::Head)
+                            heads.push_back(&it);
+                    }
+                    // The chord ending the system before leaves it with a tie on each note too.
+                    const int row0 = rows[k - 1];
+                    const int last = NoteColumns(v, row0).back();
+                    const auto leaving =
+                        std::count_if(probe.Items().begin(), probe.Items().end(), [&](const TInkItem& it) {
+                            return std::abs(it.row - row0) <= 1 && it.col == last && it.what == "Polygon";
+                        });
+                    EXPECT_EQ(leaving, 2);
+                    ASSERT_EQ(ties.size(), 2u);
+                    ASSERT_EQ(heads.size(), 2u);
+                    const auto byTop = [](const TInkItem* a, const TInkItem* b) {
+                        return a->box.top() < b->box.top();
+                    };
+                    std::sort(ties.begin(), ties.end(), byTop);
+                    std::sort(heads.begin(), heads.end(), byTop);
+                    const auto ink = [&](const TInkItem* one) {
+                        return InkOf(probe, [&](const TInkItem& it) { return &it == one; });
+                    };
+                    const auto allHeads = InkOf(probe, [&](const TInkItem& it) {
+                        return &it == heads[0] || &it == heads[1];
+                    });
+                    const double apart = Clearance(ink(ties[0]), ink(ties[1])) / space;
+                    const double over = (heads[0]->box.center().y() - ties[0]->box.bottom()) / space;
+                    const double under = (ties[1]->box.top() - heads[1]->box.center().y()) / space;
+                    std::printf("%s, staff %zu, system %zu, %s: ties %.2f space apart, %.2f and %.2f space to "
+                                "the heads, upper %.2f space over its head's middle, lower %.2f under its\n",
+                                c.what, s, k, look.name, apart, Clearance(ink(ties[0]), allHeads) / space,
+                                Clearance(ink(ties[1]), allHeads) / space, over, under);
+                    EXPECT_GE(apart, 0.25);
+                    EXPECT_GT(over, 0.0);
+                    EXPECT_GT(under, 0.0);
+                    for (const TInkItem* tie : ties) {
+                        EXPECT_LE(tie->box.height() / space, 1.0);
+                        EXPECT_GE(Clearance(ink(tie), allHeads) / space, 0.25);
+                    }
+                }
+            }
+        });
+    }
+}
+
 // A tie on the stem side of beamed 16ths, stems up (modern_motion's bass ties
 // C over the beat so): a chord's top head held into a chord with a higher
 // head, over the bar's middle or within a triplet, takes its tie above, and
