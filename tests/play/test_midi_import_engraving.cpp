@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQDrawWest.h"
@@ -1821,41 +1822,115 @@ TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
     }
 }
 
-// A tie carried over a system break into a whole note with a flat
-// (chemistry_lab's page 5): the sign was placed as if the whole note's wider
-// head started where a black one does, 0.09 column right of where it starts,
-// and the tie, ending short of that place, ran into the flat. On every page
-// of the song no tie touches a sign, at zoom 1 and 2.
+// A tie into a whole note with a sign ends short of the sign where it is
+// drawn: a B flat held from the last beat of a bar into a whole note of the
+// next writes its flat again in the new bar, bar after bar over a bass of
+// eighths, three bars to a system, so that some ties run within a system and
+// some are carried over a system break (chemistry_lab's page 5). The sign was
+// placed as if the whole note's wider head started where a black one does,
+// 0.09 column right of where it starts, and the tie, ending short of that
+// place, ran into the flat (the carried one; the others kept 0.13 space at
+// zoom 1). On the screen at zoom 1 and 2 and printed, a quarter space stands
+// between a tie and the flat; a tie carried in ends where it ends before any
+// sign, and keeps an eighth of a space from the flat's ink at least.
 TEST_F(ImportedEngraving, ATieEndsShortOfAWholeNotesSign) {
-    std::vector<std::string> found;
-    if (!SongCollisions(fx_->view, "chemistry_lab",
-                        [](const TCollision& c, const TCell& a, const TCell& b) {
-                            auto sign = [](const std::string& what) {
-                                return what == "text \"#\"" || what == "text \"b\"" || what == "text \"n\"";
-                            };
-                            return (c.whatA == "Polygon" && a.markType == 1 && sign(c.whatB)) ||
-                                   (c.whatB == "Polygon" && b.markType == 1 && sign(c.whatA));
-                        },
-                        found))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                       "for b in range(0, 24, 2):\n"
+                       "    note(0, 0, 72, 4 * b, 3)\n"
+                       "    note(0, 0, 70, 4 * b + 3, 5)\n"
+                       "    for i in range(16):\n"
+                       "        note(1, 1, 48, 4 * b + i / 2, 0.5)\n"));
+    TMainView& v = fx_->view;
+    // The ties into a whole note with a sign: the staff's row, the tie's
+    // column (before the first note where it is carried in) and its end.
+    struct TTie {
+        int row, from, to;
+        bool carried;
+    };
+    std::vector<TTie> ties;
+    for (int row : StaffRows(v)) {
+        const std::vector<int> notes = NoteColumns(v, row);
+        for (int r : {row - 1, row})
+            for (int col = 1; col < v.Cols; ++col) {
+                const TCell& c = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(col)];
+                if (c.markType != 1 || c.iEnd <= col || c.iEnd >= v.Cols)
+                    continue;
+                const TCell& end = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c.iEnd)];
+                if (IsWestNoteCell(end, 1) && IsWholeNoteValue(end) && HeadSignLeft(end) < 1.0f)
+                    ties.push_back({row, col, c.iEnd, !notes.empty() && col < notes.front()});
+            }
+    }
+    const auto carried = std::count_if(ties.begin(), ties.end(), [](const TTie& t) { return t.carried; });
+    ASSERT_GE(carried, 1) << "a tie carried over a system break";
+    ASSERT_GE(ties.size() - static_cast<std::size_t>(carried), 1u) << "a tie within a system";
+    OnScreenAndPrinted(v, "tie_whole_sign", [&](const TLook& look, const TInkProbe& probe) {
+        for (const TTie& t : ties) {
+            const std::optional<double> clear = TieClearOfSigns(v, probe, t.row, t.from, t.to, false);
+            ASSERT_TRUE(clear) << "tie from " << t.from << " to " << t.to;
+            std::printf("%s, %s tie to column %d: tie to the flat %.2f space\n", look.name,
+                        t.carried ? "carried" : "held", t.to, *clear);
+            EXPECT_GE(*clear, t.carried ? 0.125 : 0.25) << look.name << ", tie to column " << t.to;
+        }
+    });
 }
 
-// A note tied on and on (moo_redfarn's bass holds G from a long note into a
-// triplet eighth tied on again, the ties below; the triplet's note keeps its
-// tie in the row above): the tie coming in ended under the head where the
-// next tie starts, and the two met. On every page of the song no tie touches
-// another curve of its row, at zoom 1 and 2.
+// A note tied on and on, its ties under the heads (its stem up): the tie
+// coming in ended under the head where the tie going on starts, and the two
+// met (moo_redfarn's bass holds G from a long note into a triplet eighth
+// tied on again; the triplet's note keeps its tie in the row above, its own
+// row holding the triplet's mark). A G held from a quarter over the bar line,
+// and a half note tied into a triplet eighth tied on: wherever a note is tied
+// in and tied on, a quarter space of white at least parts the tie coming in
+// from the one going on, on the screen at zoom 1 and 2 and printed (they
+// touched, or stood 0.13 space into each other at zoom 1).
 TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
-    std::vector<std::string> found;
-    if (!SongCollisions(fx_->view, "moo_redfarn",
-                        [](const TCollision& c, const TCell& a, const TCell& b) {
-                            return c.whatA == "Polygon" && c.whatB == "Polygon" && c.rowA == c.rowB &&
-                                   (a.markType == 1 || b.markType == 1);
-                        },
-                        found))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    struct TCase {
+        const char* what;
+        const char* script;
+    };
+    const TCase cases[] = {
+        {"a note held over the bar line", "note(0, 0, 67, 1, 6)\nnote(0, 0, 72, 7, 1)\n"},
+        {"a long note into a triplet",
+         "note(0, 0, 67, 0, 2 + 2 / 3)\nnote(0, 0, 72, 2 + 2 / 3, 1 / 3)\nnote(0, 0, 67, 3, 1)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        // The ties of the staff (a triplet's note keeps its tie in the row
+        // above): the column each starts on and the one it ends on.
+        std::map<int, int> ties;
+        for (int r : {row - 1, row})
+            for (int col = 1; col < v.Cols; ++col) {
+                const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(col)];
+                if (cell.markType == 1 && cell.iEnd > col)
+                    ties[col] = cell.iEnd;
+            }
+        int chains = 0;
+        OnScreenAndPrinted(v, std::string("tied_on_and_on_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            // The tie a column starts, drawn with its note.
+            auto tie = [&](int col) {
+                return InkOf(probe, [&](const TInkItem& it) {
+                    return (it.row == row || it.row == row - 1) && it.col == col && it.what == "Polygon";
+                });
+            };
+            for (const auto& [col, to] : ties) {
+                if (!ties.count(to))
+                    continue;
+                ++chains;
+                const auto in = tie(col), out = tie(to);
+                ASSERT_FALSE(in.empty() || out.empty()) << "ties from " << col << " and " << to;
+                const double clear = Clearance(in, out) / space;
+                std::printf("%s, %s: tie into column %d to the tie going on %.2f space\n", c.what, look.name, to,
+                            clear);
+                EXPECT_GE(clear, 0.25) << look.name << ", ties from " << col << " and " << to;
+            }
+        });
+        EXPECT_GE(chains, 3) << "a note tied in and tied on, in every look";
+    }
 }
 
 // A note tied into the lower head of a chord whose stem goes down (the_fast_route
