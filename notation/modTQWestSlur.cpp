@@ -297,12 +297,20 @@ bool HasNoteOrRestBetween(int col1, int col2, int row) {
     return false;
 }
 
+namespace {
+
+// A curve on the stem side starts above a stem's end, in rows: past the end
+// of one going up, inside the end of one going down.
+constexpr float kCurveOverStemUp = 0.2f, kCurveOverStemDown = 0.1f;
+
+} // namespace
+
 float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& start) {
     const float H = HUnit();
     if (IsWestRestCell(cell) && Below(start))
         return Top() + (static_cast<float>(row) + 0.6f) * H;
     const float y = IsWestNoteCell(cell, 1) ? static_cast<float>(stemEndY) : Top() + static_cast<float>(row) * H;
-    return y - (Flipped(cell) ? 0.2f : 0.1f) * H;
+    return y - (Flipped(cell) ? kCurveOverStemUp : kCurveOverStemDown) * H;
 }
 
 namespace {
@@ -929,21 +937,42 @@ void ForEachRestInk(int first, int last, int row, F f) {
     }
 }
 
+// A tuplet mark on its notes' stem side, in rows: its bracket's line from
+// where a curve there starts (WestSlurStemEndY), further out over stems
+// going up, further down under stems going down; the number alone a little
+// nearer the notes than the line; the number's height above the line, lower
+// under stems going down; its ink about that height (the figure's box in the
+// tuplet number's font, sized with the row); the line over rests a space past
+// the beam of its notes.
+constexpr float kTupletOverStemUp = 0.2f, kTupletUnderStemDown = 0.3f, kNumberAloneIn = 0.1f;
+constexpr float kNumberOverLine = 0.05f, kNumberUnderStemsDown = 0.2f;
+constexpr float kNumberInkAbove = 0.17f, kNumberInkBelow = 0.1f;
+constexpr float kBracketPastBeam = 0.25f;
+// The pen of a tuplet bracket, in rows.
+constexpr float kBracketPen = 0.038f;
+float numberInkScale = 1.0f;
+
+// How far a tuplet number's ink reaches above its height, or below it, in rows.
+float NumberInk(bool below) {
+    return (below ? kNumberInkBelow : kNumberInkAbove) * numberInkScale;
+}
+
 // The height of a tuplet number drawn at ny, moved out past the rests of
 // columns first..last (ends included) on its side (the import sets a rest off a beam there)
 // whose ink it would touch: half a space clear of the furthest one. Its ink
-// reaches from 0.17 of a row above ny to 0.1 below, nx..nx+w across.
+// reaches NumberInk above and below ny, nx..nx+w across.
 float NumberClearOfRests(float ny, float nx, float w, int first, int last, int row, bool below) {
     const float W = WUnit();
     const float H = HUnit();
     const float u = 0.125f * H; // a step: half a space
+    const float above = NumberInk(false) * H, under = NumberInk(true) * H;
     ForEachRestInk(first, last, row, [&](int c, const TCell& rest, float inkTop, float inkBottom) {
         const float left = Left() + (static_cast<float>(c) + 0.1f + 0.2f * rest.xAdj) * W;
         if (left > nx + w || left + 0.8f * W < nx)
             return true;
-        if (inkBottom + u <= ny - 0.17f * H || inkTop - u >= ny + 0.1f * H)
+        if (inkBottom + u <= ny - above || inkTop - u >= ny + under)
             return true;
-        ny = below ? std::max(ny, inkBottom + u + 0.17f * H) : std::min(ny, inkTop - u - 0.1f * H);
+        ny = below ? std::max(ny, inkBottom + u + above) : std::min(ny, inkTop - u - under);
         return true;
     });
     return ny;
@@ -993,7 +1022,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     // Beamed notes on the bracket's side: their beam is thicker than a
     // stem's end, and the bracket's hooks keep a space from it.
     const int beamFrom = g.v ? CombineTailStartCol(g.firstCol, row) : -1;
-    const float beam = beamFrom >= 0 ? space : 0.0f;
+    const float beam = beamFrom >= 0 ? kBracketPastBeam * H : 0.0f;
     float outer = b ? std::max(y1, y2) + beam : std::min(y1, y2) - beam;
     // A slanted beam reaches further out toward one of its ends than at
     // the group's notes: where a hook stands over it (at a rest), the
@@ -1087,6 +1116,20 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, float nx
 
 } // namespace
 
+TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam) {
+    // A row is four spaces; out from the stems is up above them, down below.
+    constexpr float kRow = 4.0f;
+    const float line = (below ? kTupletUnderStemDown - kCurveOverStemDown : kTupletOverStemUp + kCurveOverStemUp) +
+                       (overBeam ? kBracketPastBeam : 0.0f);
+    const float number = (below ? kNumberUnderStemsDown - kNumberOverLine : kNumberOverLine) + NumberInk(below);
+    const float alone = line - (overBeam ? kBracketPastBeam : 0.0f) - kNumberAloneIn + number;
+    return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow};
+}
+
+float& TupletNumberInkScaleForTest() {
+    return numberInkScale;
+}
+
 void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOnly) {
     TCell mark;
     if (!GridCell(mark, col, row) || IsShrinkCell(mark) || !EndUsable(col, mark))
@@ -1127,7 +1170,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         numberOnly = true;
     const float W = WUnit();
     const float H = HUnit();
-    SetPenWidthScaled(0.038f);
+    SetPenWidthScaled(kBracketPen);
 
     const bool b = Below(c);
     const bool f = Flipped(c) && HasStem(c);
@@ -1153,13 +1196,13 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     if (v && f) {
         x1 += 0.7f * W;
         x2 += 0.2f * W;
-        y1 -= 0.2f * H;
-        y2 -= 0.2f * H;
+        y1 -= kTupletOverStemUp * H;
+        y2 -= kTupletOverStemUp * H;
     } else if (v) {
         x1 += 0.15f * W;
         x2 -= 0.3f * W;
-        y1 += 0.3f * H;
-        y2 += 0.3f * H;
+        y1 += kTupletUnderStemDown * H;
+        y2 += kTupletUnderStemDown * H;
     } else {
         x1 += 0.4f * W;
         if (f) {
@@ -1200,14 +1243,14 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         // line its bracket would have run along; under a beam below the
         // notes, just clear of the beam.
         if (b && !f)
-            o = o - 0.1f * H + hA;
+            o = o - kNumberAloneIn * H + hA;
         else
-            o = f ? o + 0.1f * H + hA : o - (0.22f * H + hA);
+            o = f ? o + kNumberAloneIn * H + hA : o - (0.22f * H + hA);
     }
 
-    float ny = (y1 + y2) / 2.0f + o - 0.05f * H;
+    float ny = (y1 + y2) / 2.0f + o - kNumberOverLine * H;
     if (v && c.Note > 1 && !f)
-        ny += 0.2f * H;
+        ny += kNumberUnderStemsDown * H;
     if (numberOnly && n > 0)
         ny = NumberClearOfRests(ny, nx, static_cast<float>(TupletNumberExtent(n).cx), col, mark.iEnd, row, b);
     DrawTupletNumber(d, nx, ny, n, !numberOnly);

@@ -64,6 +64,19 @@ float WestTieLeastLength();
 // How far a tuplet bracket over rests stands clear of its staff's outer line
 // at the least, in staff spaces, as it is drawn.
 float WestRestBracketClear();
+// Where a tuplet mark on its notes' stem side lies past the ends of their
+// stems (below them where `below`, else above), in staff spaces, as the
+// drawing places it: the middle of its bracket's line (a space further out
+// where it runs over rests past the beam of its notes, `overBeam`) and the
+// line's outer edge, its number's ink past the middle of that line, and the
+// number alone, as notes beamed together show it.
+struct TTupletMarkInk {
+    float line, lineInk, number, numberAlone;
+};
+TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam);
+// Test hook: a factor on the tuplet number's ink box (1 normally), as a
+// taller figure would have it.
+float& TupletNumberInkScaleForTest();
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);
 // The curve lies inside the cell's own small notes.

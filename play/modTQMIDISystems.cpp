@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -584,7 +585,7 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 // StaffReaches' walk over a system: each staff's reach so far, the triplet
 // group and the tie it is in, and the accidentals its bar has written.
 struct TMIDIReader::TReachWalk {
-    static constexpr double kMark = 0.5, kRestBeamBracket = 1.8, kRest = -0.5;
+    static constexpr double kRest = -0.5;
     // A head's ink past its position, and a bracket over rests clear of the
     // staff, as the drawing sets them.
     const double kHead = WestHeadReach();
@@ -594,8 +595,8 @@ struct TMIDIReader::TReachWalk {
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
     // A note of a triplet group: its reach on either side by its heads and
-    // with its stem on that side, its own stem side, whether it has a flag to
-    // beam, and its lowest head (steps down from the middle line).
+    // to the end of its stem on that side, its own stem side, whether it has
+    // a flag to beam, and its lowest head (steps down from the middle line).
     struct TGroupNote {
         double headDown, headUp, stemDown, stemUp;
         bool up, flagged;
@@ -647,8 +648,9 @@ struct TMIDIReader::TReachWalk {
         t.from = -1;
     }
 
-    // How far a triplet group's bracket or number stands out, and on which side.
-    double MarkReach(const TGroup& g, bool& markBelow) const {
+    // How far a triplet group's number stands out, and on which side, and
+    // its bracket's line (none where the number stands alone).
+    double MarkReach(const TGroup& g, bool& markBelow, std::optional<double>& line) const {
         int flagged = 0, lo = 1000, hi = -1000;
         bool ups = false, downs = false;
         for (const TGroupNote& note : g.notes)
@@ -668,7 +670,12 @@ struct TMIDIReader::TReachWalk {
             stems = std::max(stems, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
                                               : (stemUp(note) ? note.stemUp : note.headUp));
         const bool beamOver = brackets && g.rest && flagged >= 2 && g.notes.front().flagged;
-        return std::max(g.rest ? kRestBracket : 0.0, stems + (beamOver ? kRestBeamBracket : 0.0)) + kMark;
+        const TTupletMarkInk ink = WestTupletMarkInk(markBelow, beamOver);
+        if (!g.rest && flagged >= 2 && flagged == static_cast<int>(g.notes.size()))
+            return stems + ink.numberAlone;
+        const double middle = std::max(g.rest ? kRestBracket : 0.0, stems + ink.line);
+        line = middle + ink.lineInk - ink.line;
+        return middle + ink.number;
     }
 
     // Each note's heads, and its stem side as its beat turns it (`ups` and
@@ -708,11 +715,12 @@ struct TMIDIReader::TReachWalk {
             up = std::max(up, (-4 - h.pos) / 2.0 + std::max(kHead, sign ? WestSignReach(sign, true) : 0.0));
         }
         const int top = heads.back().pos, bottom = heads.front().pos;
-        const double stemUp = std::max(up, (-4 - top) / 2.0 + WestStemReach(it.value, top, true) + kBeamUp);
-        const double stemDown =
-            std::max(down, (bottom - 4) / 2.0 + WestStemReach(it.value, bottom, false) + kBeamDown);
+        const double endUp = (-4 - top) / 2.0 + WestStemReach(it.value, top, true);
+        const double endDown = (bottom - 4) / 2.0 + WestStemReach(it.value, bottom, false);
+        const double stemUp = std::max(up, endUp + kBeamUp), stemDown = std::max(down, endDown + kBeamDown);
         if (inGroup)
-            group[s].notes.push_back({down, up, stemDown, stemUp, upward, it.value >= 4, heads.front().pos});
+            group[s].notes.push_back(
+                {down, up, std::max(down, endDown), std::max(up, endUp), upward, it.value >= 4, heads.front().pos});
         if (tie[s].from >= 0) {
             tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
             EndTie(s, c);
@@ -775,9 +783,15 @@ struct TMIDIReader::TReachWalk {
             }
             if (inGroup && it.tupletEnd) {
                 g.open = false;
+                // The line runs over every column of the group, the number
+                // stands over its middle.
                 bool markBelow = false;
-                const double reach = MarkReach(g, markBelow);
-                Reach(markBelow ? result.below[s] : result.above[s], g.from, g.to, reach);
+                std::optional<double> line;
+                const double reach = MarkReach(g, markBelow, line);
+                std::map<int, double>& side = markBelow ? result.below[s] : result.above[s];
+                if (line)
+                    Reach(side, g.from, g.to, *line);
+                Reach(side, (g.from + g.to) / 2, (g.from + g.to + 1) / 2, reach);
             }
         }
         Beams(s, beamed);
@@ -805,17 +819,18 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // (TurnBeatStems), and a beam stands over every column between its first
     // and last notes, slanted by a space at most.
     //
-    // A triplet group's bracket, or its number over a beam, stands on the
-    // side its first note's stem takes, over every column of the group, half
-    // a space past the furthest stem end or head on that side, and over a rest
+    // A triplet group's bracket, or its number alone over notes beamed
+    // together, stands on the side its first note's stem takes, its line
+    // over every column of the group and its number over the middle one,
+    // past the furthest stem end or head on that side as far as the drawing
+    // places them (WestTupletMarkInk), and over a rest
     // a space and a half clear of the staff at least; over a rest with its
     // notes beamed, the bracket runs level a space beyond the beam and its
-    // hooks reach in from there, so it stands nearly two spaces past the
-    // furthest stem end (its number half a space further): counted only
-    // with `brackets`, as rows a page has to spare (counted always, it cost
-    // pages). Its notes beamed together take one stem side, as the beam sets
-    // them where their own sides differ: up where the lowest note lies below
-    // the middle line at least as far as the highest lies above it.
+    // hooks reach in from there: counted only with `brackets`, as rows a page
+    // has to spare (counted always, it cost pages). Its notes beamed together
+    // take one stem side, as the beam sets them where their own sides differ:
+    // up where the lowest note lies below the middle line at least as far as
+    // the highest lies above it.
     //
     // A tie stands on the other side of its note's heads from the stem, as
     // far past the head it leaves or reaches there as the drawing bends it

@@ -20,6 +20,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQDrawWest.h"
+#include "notation/modTQWestSlur.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
@@ -4012,5 +4013,102 @@ TEST_F(ImportedEngraving, TiesFromDottedNotesKeepClearOfTheirDots) {
             // A pixel of white at zoom 1 at least.
             EXPECT_GE(least, look.kind == 1 ? 0.15 : 0.12) << "a tie touches a dot";
         });
+    }
+}
+
+// A tuplet mark's ink lies past its notes' stem ends as far as the drawing
+// says (WestTupletMarkInk, the answer the import keeps the staves apart by),
+// within 0.15 space, on the screen at zoom 1 and 2 and printed: the number
+// alone over eighth triplets beamed with their stems up and under ones with
+// their stems down, and the bracket with its number over a rest and two
+// beamed eighths, its line a space past their beam above them, a space and a
+// half clear of the staff below them. The import's own copy had every mark
+// half a space past the stems' beam (a bracket over a beam 2.3): the number
+// alone stands 2 spaces past stems going up and 1.4 past stems going down,
+// the bracket's number over the beam above 3.4, the one below 2.9.
+TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
+    ASSERT_TRUE(Import("for i in range(3):\n"
+                       "    note(0, 0, 67, i / 3, 1 / 3)\n"
+                       "    note(0, 0, 77, 1 + i / 3, 1 / 3)\n"
+                       "for i in (1, 2):\n"
+                       "    note(0, 0, 67, 2 + i / 3, 1 / 3)\n"
+                       "    note(0, 0, 77, 3 + i / 3, 1 / 3)\n"
+                       "note(0, 0, 67, 4, 4)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    int marks = 0;
+    OnScreenAndPrinted(v, "tuplet_marks", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        for (int col = 1; col < v.Cols; ++col) {
+            const TCell& cell = cells[static_cast<size_t>(col)];
+            if (cell.markType != 86)
+                continue;
+            const bool rest = IsWestRestCell(cell), below = (cell.option & 0x80000u) != 0;
+            // The outer edge of the mark's figure, the middle of its line,
+            // and the end of the stems furthest out on its side.
+            std::optional<double> figure, line, stems;
+            auto further = [&](std::optional<double>& at, double y) {
+                at = at ? (below ? std::max(*at, y) : std::min(*at, y)) : y;
+            };
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != row || it.col < col || it.col > cell.iEnd)
+                    continue;
+                const double outer = below ? it.box.bottom() + 1 : it.box.top();
+                if (it.col == col && it.what == "text \"3\"")
+                    further(figure, outer);
+                else if (it.col == col && it.what == "LineTo" && it.box.height() < 0.2 * space)
+                    further(line, it.box.top() + 0.5 * (it.box.height()));
+                else if (it.what == "FillRect" && it.box.height() > 2 * space)
+                    further(stems, outer);
+            }
+            ASSERT_TRUE(figure && stems) << "column " << col;
+            ASSERT_EQ(line.has_value(), rest) << "column " << col;
+            auto past = [&](double y) { return (below ? y - *stems : *stems - y) / space; };
+            // Over rests the line keeps clear of the staff as far as the drawing says.
+            const double edge = v.GetTopMargin() + (row + (below ? 1 : 0)) * v.GetCellHeight();
+            TTupletMarkInk ink = WestTupletMarkInk(below, rest);
+            if (rest)
+                ink.line = std::max(static_cast<double>(ink.line), past(edge) + WestRestBracketClear());
+            const double reach = past(*figure);
+            std::printf("%s: column %d, %s %s: reach %.2f%s\n", look.name, col, rest ? "bracket" : "number",
+                        below ? "below" : "above", reach,
+                        line ? (", line " + std::to_string(past(*line))).c_str() : "");
+            EXPECT_NEAR(reach, rest ? ink.line + ink.number : ink.numberAlone, 0.15) << "column " << col;
+            if (line) {
+                EXPECT_NEAR(past(*line), ink.line, 0.15) << "column " << col;
+            }
+            ++marks;
+        }
+    });
+    EXPECT_EQ(marks, 3 * 4) << "four marks in every look";
+}
+
+// The rows between the staves of a system follow the drawing's measure of a
+// tuplet number's ink. Eighth triplets of D5, beamed with their stems down,
+// over eighth triplets of G2, beamed with their stems up: the numbers alone
+// stand under the upper staff's beams and over the lower staff's, and the
+// staves stand three rows apart. With the figure's box reported ten times as
+// tall, the numbers' ink outgrows that, and the staves stand further apart.
+// The import's own copy (half a space past the stems) moved with nothing the
+// drawing did.
+TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
+    struct TCase {
+        float scale;
+        int apart;
+    } const cases[] = {{1.0f, 3}, {4.0f, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("number box x" + std::to_string(c.scale));
+        TupletNumberInkScaleForTest() = c.scale;
+        const bool imported = Import("for i in range(24):\n"
+                                     "    note(0, 0, 74, i / 3, 1 / 3)\n"
+                                     "    note(1, 1, 43, i / 3, 1 / 3)\n");
+        TupletNumberInkScaleForTest() = 1.0f;
+        ASSERT_TRUE(imported);
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
     }
 }
