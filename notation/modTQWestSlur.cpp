@@ -671,7 +671,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     const float W = WUnit();
     const float H = HUnit();
     const float space = 0.25f * H;
-    const TCell e = FindEndNote(col, row, cell);
+    TWestPlace endPlace;
+    const TCell e = FindEndNote(col, row, cell, &endPlace);
     auto hasSecond = [](const TCell& c) {
         for (const TWestChord& item : c.westChordArray())
             if (item.interval == 1)
@@ -691,6 +692,10 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         x2 -= head;
     if (HasStem(e) && !Flipped(e) && !IsWhole(e))
         x2 -= 0.05f * W;
+    // A quarter space short of a head the end chord sets aside to the left,
+    // as wide as the drawing sets it (a whole head further than a black one).
+    if (WestHeadAsideLeft(e) > 0.0f)
+        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + WestPlaceOf(cell.iEnd, row).moved);
     // Short of the signs before the end chord's heads, as far as half a
     // column remains of the ties.
     x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + kLeastTie * W));
@@ -743,23 +748,46 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         float& last = tie.up ? lastUp : lastDown;
         // Into a whole chord it bends as deep as it may: flatter, it came in
         // beside the wide heads and ran into them.
-        const float depth = IsWhole(e) ? LevelTieDepth(sx, ex, cell.iEnd - col, cell, TieBend(H))
-                                       : ChordTieDepth(sx, ex, y, col, row, cell, tie.up, last);
+        float depth = IsWhole(e) ? LevelTieDepth(sx, ex, cell.iEnd - col, cell, TieBend(H))
+                                 : ChordTieDepth(sx, ex, y, col, row, cell, tie.up, last);
+        // On the stem side of beamed chords it bends no further than the room
+        // left before the beam (a held lower head's tie ran into the beam).
+        if (HasStem(cell) && tie.up == Flipped(cell))
+            depth = std::min(depth, std::max(0.0f, BeamRoom(col, row, cell, e, endPlace.stemEndY, y, !tie.up)));
         DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1, BendForDepth(depth));
     }
     SetPenWidthScaled(0.027f);
 }
+
+namespace {
+
+// Whether some head of the chord at (col, row) holds on into the chord its
+// tie ends on.
+bool ChordHoldsAHead(int col, int row, const TCell& cell, const TCell& e) {
+    const bool sameBar = TieEndsInItsBar(col, row, cell);
+    const std::vector<int> pos = GetChordHeadPositions(cell);
+    for (std::size_t k = 0; k < pos.size(); ++k)
+        if (HeadHeldInto(cell, static_cast<int>(k), pos[k], e, sameBar))
+            return true;
+    return false;
+}
+
+} // namespace
 
 void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
     if (IsSlurInsideGroup(cell, col))
         return;
     TCell e;
     GridCell(e, cell.iEnd, row);
-    if (GetChordNoteCount(e) == 0 || !IsSameWestNotes(cell, e, false) ||
-        HasNoteOrRestBetween(col, cell.iEnd, row))
-        DrawWestSingleTie(d, x, col, row, cell);
-    else
+    // Between two chords the heads held on are tied, each at its own head,
+    // though the others change (a tie over the chords ran level from the
+    // top head into a higher top head of the end chord).
+    const bool chords = GetChordNoteCount(e) != 0 && GetChordNoteCount(cell) != 0 &&
+                        !HasNoteOrRestBetween(col, cell.iEnd, row);
+    if (chords && (IsSameWestNotes(cell, e, false) || ChordHoldsAHead(col, row, cell, e)))
         DrawWestChordTies(d, x, col, row, cell);
+    else
+        DrawWestSingleTie(d, x, col, row, cell);
 }
 
 void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
