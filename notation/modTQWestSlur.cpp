@@ -13,6 +13,7 @@
 #include "notation/modTQWestRest.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
@@ -262,6 +263,43 @@ constexpr float kTieAsideHead = 0.56f, kLeastTie = 0.5f;
 float ChordTieStartColumns(bool asideRight, bool stemUp) {
     constexpr float kHeadsRight = 0.8f, kStemUp = 0.05f;
     return kHeadsRight + (asideRight ? kTieAsideHead : 0.0f) + (stemUp ? kStemUp : 0.0f);
+}
+
+// The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2 at
+// height y (bending down where `down`) from column col to column end of the
+// row, that passes the time signatures standing between them a quarter space
+// clear of their figures, which fill the staff's spaces: a tie coming in
+// among the figures arches over (or under) them, further than it bends
+// elsewhere where it must (an exact bend); one coming in clear of them
+// bends no further than the room left before them; `bend` where it passes
+// none or clears them so.
+float BendOverTimeSignatures(TDrawEngine* d, int col, int end, int row, float x1, float x2, float y, bool down,
+                             const TCell& cell, float bend) {
+    // A quarter space, and the pixels its outline and the figures' edges
+    // may move to whole pixels.
+    const float clear = 0.0625f * HUnit() + 2.0f;
+    const int t = end - col;
+    const float stroke = CurveStroke(t, true);
+    float need = 0.0f, most = 1.0e9f;
+    for (int c = col + 1; c < end; ++c) {
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, least = 0.0f, rise = 0.0f;
+        if (!StaffTimeSignatureInkAt(d, c, row, left, top, right, bottom) ||
+            !CurveRiseAcross(x1, x2, left, right, least, rise))
+            continue;
+        // The room before the figures on the way out, and past them.
+        const float before = down ? top - clear - y : y - (bottom + clear);
+        const float past = down ? bottom + clear - y : y - (top - clear);
+        if (before > 0.0f)
+            most = std::min(most, std::max(0.0f, before - stroke) / rise);
+        else
+            need = std::max(need, (past + stroke) / least);
+    }
+    const float own = BendForDepth(LevelTieDepth(x1, x2, t, cell, bend));
+    if (need > own)
+        return -need;
+    if (need <= 0.0f && most < own)
+        return std::max(most, 0.01f);
+    return bend;
 }
 
 } // namespace
@@ -515,11 +553,15 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                       std::min(x2, x1 + kLeastTie * W));
     }
 
+    float bend = tie ? std::min(TieBend(H), stemSideTie ? beamRoom : 1.0e9f) : 0.0f;
+    // A tie over a time signature arches over (or under) its figures.
+    if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
+        bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
+                                      cell, bend);
     SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawSlurCrescent(
         d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
-        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction,
-        tie ? std::min(TieBend(H), stemSideTie ? beamRoom : 1.0e9f) : 0.0f);
+        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction, bend);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
@@ -754,7 +796,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         // left before the beam (a held lower head's tie ran into the beam).
         if (HasStem(cell) && tie.up == Flipped(cell))
             depth = std::min(depth, std::max(0.0f, BeamRoom(col, row, cell, e, endPlace.stemEndY, y, !tie.up)));
-        DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1, BendForDepth(depth));
+        DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1,
+                         BendOverTimeSignatures(d, col, cell.iEnd, row, sx, ex, y, !tie.up, cell, BendForDepth(depth)));
     }
     SetPenWidthScaled(0.027f);
 }

@@ -1011,6 +1011,55 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakStartsAfterTheTimeSignatu
     });
 }
 
+// A tie over the bar line into a bar that changes the time signature passes
+// the signature's figures, which fill the staff's four spaces, clear of
+// them, on the screen at zoom 1 and 2 and printed: it arches over (or under)
+// them, further than a tie bends elsewhere where it must, aiming at a
+// quarter space (an eighth at the least where pixels round it). Quarter
+// chords held into 3/4, each tied over and under: D4 and C5, its stem up
+// (the tie over it on its stem side ran into the 3: ULTIMA, 18 touches at
+// zoom 1 and 2), and F4 and D5, its stem down (the tie under it came within
+// a pixel of the 4 at zoom 1).
+TEST_F(ImportedEngraving, ATieOverATimeSignatureChangeClearsItsFigures) {
+    struct TCase {
+        const char* what;
+        const char* held;
+    };
+    const TCase cases[] = {
+        {"D4 and C5", "note(0, 0, 62, 3, 2)\nnote(0, 0, 72, 3, 2)\n"},
+        {"F4 and D5", "note(0, 0, 65, 3, 2)\nnote(0, 0, 74, 3, 2)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
+                                       "at(0, 4, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
+                                       "for t in range(3):\n    note(0, 0, 67, t, 1)\n"
+                                       "note(0, 0, 67, 5, 2)\n") +
+                           c.held));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const auto tied = FirstTie(v, {row - 1, row});
+        ASSERT_GE(tied.first, 0) << "no tie";
+        int time = -1;
+        for (int col = tied.first + 1; col < tied.second; ++col)
+            if (v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)].cellType == ctTimeSig)
+                time = col;
+        ASSERT_GE(time, 0) << "the tie passes no time signature";
+        const double space = v.GetCellHeight() / 4.0;
+        OnScreenAndPrinted(v, std::string("tie_over_time_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == tied.first && it.what == "Polygon";
+            });
+            const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == time; });
+            ASSERT_FALSE(ties.empty() || figures.empty()) << look.name;
+            const double clear = Clearance(ties, figures) / space;
+            std::printf("%s, %s: ties to the time signature %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.125) << look.name;
+        });
+    }
+}
+
 // A chord of a second over ledger lines, its stem down (its head set aside
 // to the left), tied to itself on the middle of the bar in a bar of 16ths
 // (boogi_marabi's E5 D6 E6): its ties started where a head set aside to the

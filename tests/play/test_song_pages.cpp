@@ -164,9 +164,9 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_STLKS3", 0, 0},
     {"freedoom2_D_TENSE", 0, 0},
     {"freedoom2_D_THEDA2", 0, 0},
-    {"freedoom2_D_THEDA3", 1, 2},
+    {"freedoom2_D_THEDA3", 0, 1},
     {"freedoom2_D_THE_DA", 0, 0},
-    {"freedoom2_D_ULTIMA", 18, 18},
+    {"freedoom2_D_ULTIMA", 0, 0},
 };
 
 // The installed songs of the three sources (none when a package is missing).
