@@ -275,9 +275,8 @@ float ChordTieStartColumns(bool asideRight, bool stemUp) {
 // none or clears them so.
 float BendOverTimeSignatures(TDrawEngine* d, int col, int end, int row, float x1, float x2, float y, bool down,
                              const TCell& cell, float bend) {
-    // A quarter space, and the pixels its outline and the figures' edges
-    // may move to whole pixels.
-    const float clear = 0.0625f * HUnit() + 2.0f;
+    // A quarter space, and the pixel its outline may move to whole pixels.
+    const float clear = 0.0625f * HUnit() + 1.0f;
     const int t = end - col;
     const float stroke = CurveStroke(t, true);
     float need = 0.0f, most = 1.0e9f;
