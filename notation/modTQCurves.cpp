@@ -412,6 +412,8 @@ float ArcBend(float a, int t, const TCell& cell, float bend) {
                              RowH();
     if (bend > 0.0f)
         b = std::min(b, bend);
+    else if (bend < 0.0f)
+        b = -bend;
     return b;
 }
 
@@ -427,6 +429,29 @@ float LevelTieDepth(float x1, float x2, int t, const TCell& cell, float bend) {
 }
 
 float BendForDepth(float depth) { return depth / (1.0f - kArcEndRise); }
+
+bool CurveRiseAcross(float x1, float x2, float xa, float xb, float& least, float& most) {
+    // A whole curve at angle theta of its ellipse stands b (sin theta - sin
+    // 5 degrees) off its ends' line: between xa and xb least at one of them,
+    // most at the middle where it lies between them.
+    const float a = 0.5f * (x2 - x1);
+    if (a <= 0.0f)
+        return false;
+    const float c0 = std::cos(5.0f * kPi / 180.0f);
+    least = 1.0e9f;
+    most = 0.0f;
+    for (const float x : {xa, xb}) {
+        const float c = c0 - (x - x1) / a;
+        if (!(std::fabs(c) < c0))
+            return false;
+        const float rise = std::sqrt(1.0f - c * c) - kArcEndRise;
+        least = std::min(least, rise);
+        most = std::max(most, rise);
+    }
+    if (xa <= x1 + a && x1 + a <= xb)
+        most = 1.0f - kArcEndRise;
+    return true;
+}
 
 float CurveStroke(int t, bool tie) {
     // A tie keeps to a fifth of a space or so however long it runs: thicker,

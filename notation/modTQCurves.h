@@ -49,7 +49,8 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
 // apex, where the number goes. For markType 94 the two are taken at the start.
 // A curve with no horizontal extent at all (a zero column width) is a straight
 // line, or nothing when its ends coincide. A bend above 0 is the most the
-// curve bends from the line of its ends (a tie's, however long it runs).
+// curve bends from the line of its ends (a tie's, however long it runs); a
+// bend below 0 is exactly how far it bends (-bend), beyond its shape's own.
 TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
                         int mode, int direction, float bend = 0.0f);
 
@@ -59,6 +60,11 @@ float LevelTieDepth(float x1, float x2, int t, const TCell& cell, float bend);
 
 // The bend that makes a whole level curve reach depth from its ends.
 float BendForDepth(float depth);
+
+// How far a whole level curve from x1 to x2 stands off its ends' line for
+// each pixel of its bend, at the least and at the most, everywhere from xa
+// to xb; false where xa or xb lies outside its ends.
+bool CurveRiseAcross(float x1, float x2, float xa, float xb, float& least, float& most);
 
 // The stroke of a curve spanning t columns at its thickest (a level one), in
 // pixels: a tie's (drawn with a bend) is thinner than a slur's.

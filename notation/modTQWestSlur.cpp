@@ -13,6 +13,7 @@
 #include "notation/modTQWestRest.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
@@ -262,6 +263,42 @@ constexpr float kTieAsideHead = 0.56f, kLeastTie = 0.5f;
 float ChordTieStartColumns(bool asideRight, bool stemUp) {
     constexpr float kHeadsRight = 0.8f, kStemUp = 0.05f;
     return kHeadsRight + (asideRight ? kTieAsideHead : 0.0f) + (stemUp ? kStemUp : 0.0f);
+}
+
+// The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2 at
+// height y (bending down where `down`) from column col to column end of the
+// row, that passes the time signatures standing between them a quarter space
+// clear of their figures, which fill the staff's spaces: a tie coming in
+// among the figures arches over (or under) them, further than it bends
+// elsewhere where it must (an exact bend); one coming in clear of them
+// bends no further than the room left before them; `bend` where it passes
+// none or clears them so.
+float BendOverTimeSignatures(TDrawEngine* d, int col, int end, int row, float x1, float x2, float y, bool down,
+                             const TCell& cell, float bend) {
+    // A quarter space, and the pixel its outline may move to whole pixels.
+    const float clear = 0.0625f * HUnit() + 1.0f;
+    const int t = end - col;
+    const float stroke = CurveStroke(t, true);
+    float need = 0.0f, most = 1.0e9f;
+    for (int c = col + 1; c < end; ++c) {
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, least = 0.0f, rise = 0.0f;
+        if (!StaffTimeSignatureInkAt(d, c, row, left, top, right, bottom) ||
+            !CurveRiseAcross(x1, x2, left, right, least, rise))
+            continue;
+        // The room before the figures on the way out, and past them.
+        const float before = down ? top - clear - y : y - (bottom + clear);
+        const float past = down ? bottom + clear - y : y - (top - clear);
+        if (before > 0.0f)
+            most = std::min(most, std::max(0.0f, before - stroke) / rise);
+        else
+            need = std::max(need, (past + stroke) / least);
+    }
+    const float own = BendForDepth(LevelTieDepth(x1, x2, t, cell, bend));
+    if (need > own)
+        return -need;
+    if (need <= 0.0f && most < own)
+        return std::max(most, 0.01f);
+    return bend;
 }
 
 } // namespace
@@ -523,11 +560,15 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                       std::min(x2, x1 + kLeastTie * W));
     }
 
+    float bend = tie ? std::min(TieBend(H), stemSideTie ? beamRoom : 1.0e9f) : 0.0f;
+    // A tie over a time signature arches over (or under) its figures.
+    if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
+        bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
+                                      cell, bend);
     SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawSlurCrescent(
         d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
-        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction,
-        tie ? std::min(TieBend(H), stemSideTie ? beamRoom : 1.0e9f) : 0.0f);
+        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction, bend);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
@@ -722,7 +763,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     const float W = WUnit();
     const float H = HUnit();
     const float space = 0.25f * H;
-    const TCell e = FindEndNote(col, row, cell);
+    TWestPlace endPlace;
+    const TCell e = FindEndNote(col, row, cell, &endPlace);
     auto hasSecond = [](const TCell& c) {
         for (const TWestChord& item : c.westChordArray())
             if (item.interval == 1)
@@ -747,6 +789,10 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         x2 -= head;
     if (HasStem(e) && !Flipped(e) && !IsWhole(e) && !toRowEnd)
         x2 -= 0.05f * W;
+    // A quarter space short of a head the end chord sets aside to the left,
+    // as wide as the drawing sets it (a whole head further than a black one).
+    if (WestHeadAsideLeft(e) > 0.0f)
+        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + WestPlaceOf(cell.iEnd, row).moved);
     // Short of the signs before the end chord's heads, as far as half a
     // column remains of the ties.
     if (!toRowEnd)
@@ -776,9 +822,14 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         float& last = tie.up ? lastUp : lastDown;
         // Into a whole chord it bends as deep as it may: flatter, it came in
         // beside the wide heads and ran into them.
-        const float depth = IsWhole(e) ? LevelTieDepth(sx, ex, cell.iEnd - col, cell, TieBend(H))
-                                       : ChordTieDepth(sx, ex, y, col, row, cell, tie.up, last);
-        DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1, BendForDepth(depth));
+        float depth = IsWhole(e) ? LevelTieDepth(sx, ex, cell.iEnd - col, cell, TieBend(H))
+                                 : ChordTieDepth(sx, ex, y, col, row, cell, tie.up, last);
+        // On the stem side of beamed chords it bends no further than the room
+        // left before the beam (a held lower head's tie ran into the beam).
+        if (HasStem(cell) && tie.up == Flipped(cell))
+            depth = std::min(depth, std::max(0.0f, BeamRoom(col, row, cell, e, endPlace.stemEndY, y, !tie.up)));
+        DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1,
+                         BendOverTimeSignatures(d, col, cell.iEnd, row, sx, ex, y, !tie.up, cell, BendForDepth(depth)));
     }
     SetPenWidthScaled(0.027f);
 }
@@ -838,6 +889,10 @@ void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cel
             x2 -= kTieAsideHead * W;
             break;
         }
+    // A quarter space short of a head set aside to the left, as wide as the
+    // drawing sets it (a whole head further than a black one).
+    if (WestHeadAsideLeft(e) > 0.0f)
+        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + WestPlaceOf(cell.iEnd, row).moved);
     x2 = std::min(x2, SignClearX(cell.iEnd, row, e));
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
     SetPenWidthScaled(kCurvePen);
@@ -856,6 +911,17 @@ void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cel
     SetPenWidthScaled(0.027f);
 }
 
+// Whether some head of the chord at (col, row) holds on into the chord its
+// tie ends on.
+bool ChordHoldsAHead(int col, int row, const TCell& cell, const TCell& e) {
+    const bool sameBar = TieEndsInItsBar(col, row, cell);
+    const std::vector<int> pos = GetChordHeadPositions(cell);
+    for (std::size_t k = 0; k < pos.size(); ++k)
+        if (HeadHeldInto(cell, static_cast<int>(k), pos[k], e, sameBar))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
@@ -864,17 +930,20 @@ void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cel
     TCell e;
     GridCell(e, cell.iEnd, row);
     TCell start;
+    // Between two chords the heads held on are tied, each at its own head,
+    // though the others change (a tie over the chords ran level from the
+    // top head into a higher top head of the end chord).
+    const bool chords = GetChordNoteCount(e) != 0 && GetChordNoteCount(cell) != 0 &&
+                        !HasNoteOrRestBetween(col, cell.iEnd, row);
     if (GetChordNoteCount(e) != 0 && !IsWestNoteCell(cell, 1) && IsWestNoteCell(e, 1) &&
         !HasNoteOrRestBetween(col, cell.iEnd, row) && CarriedTieStart(row, start) &&
         !HeldTies(start, e, false).empty())
         DrawWestCarriedChordTies(d, col, row, cell, start, e);
-    else if (IsWestNoteCell(cell, 1) && ChordTiedToRowEnd(col, row, cell))
+    else if ((IsWestNoteCell(cell, 1) && ChordTiedToRowEnd(col, row, cell)) ||
+             (chords && (IsSameWestNotes(cell, e, false) || ChordHoldsAHead(col, row, cell, e))))
         DrawWestChordTies(d, x, col, row, cell);
-    else if (GetChordNoteCount(e) == 0 || !IsSameWestNotes(cell, e, false) ||
-             HasNoteOrRestBetween(col, cell.iEnd, row))
-        DrawWestSingleTie(d, x, col, row, cell);
     else
-        DrawWestChordTies(d, x, col, row, cell);
+        DrawWestSingleTie(d, x, col, row, cell);
 }
 
 void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCell& cell) {

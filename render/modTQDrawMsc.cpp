@@ -522,6 +522,40 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     d->CurColor = savedColour;
 }
 
+namespace {
+
+// The ink of a time signature drawn on a staff, from the point it is drawn at.
+TInkBox StaffTimeSignatureInk(TDrawEngine* d, const TCell& cell) {
+    const TMainView* mv = MainView();
+    const std::string key = "timesig|" + std::to_string(MusicFontInstalled("MusicalSymbols")) + "|" + std::to_string(cell.upNote) + "/" + std::to_string(cell.Note) + "|" +
+                            std::to_string(cell.option & 1u) + "|" + std::to_string(cell.fontSizeR) + "|" +
+                            std::to_string(XUnit()) + "x" + std::to_string(YUnit()) + "|" +
+                            std::to_string(mv->GetDrawScale());
+    const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 2 * std::max(mv->GetCellWidth(), 8);
+    return MeasureInk(key, reach, [&](float px, float py) { DrawTimeSignature(d, px, py, cell, true); });
+}
+
+} // namespace
+
+bool StaffTimeSignatureInkAt(TDrawEngine* d, int col, int row, float& left, float& top, float& right,
+                             float& bottom) {
+    const TCell* cell = CellAtAddress(col, row, -1, 0);
+    if (!cell || !IsTimeSignatureCell(*cell) || MeasuringInk())
+        return false;
+    const TInkBox ink = StaffTimeSignatureInk(d, *cell);
+    if (ink.empty)
+        return false;
+    // Where the page draws the cell: its corner moved by its offsets.
+    const float a = 0.1f * static_cast<float>(d->GetBaseYUnit());
+    const float x = static_cast<float>(d->GetLeftMarginPx() + col * MainView()->GetCellWidth()) + a * cell->xAdj;
+    const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell->yAdj;
+    left = x + ink.left;
+    right = x + ink.right;
+    top = y + ink.top;
+    bottom = y + ink.bottom;
+    return true;
+}
+
 float KeySignatureOverrunPx(TDrawEngine* d, int col, int row) {
     const TMainView* mv = MainView();
     const TCell* cell = CellAtAddress(col, row, -1, 0);
@@ -535,14 +569,7 @@ float KeySignatureOverrunPx(TDrawEngine* d, int col, int row) {
     // where the drawing puts it.
     float left = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth());
     if (IsTimeSignatureCell(*cell)) {
-        const std::string key = "timesig|" + std::to_string(MusicFontInstalled("MusicalSymbols")) + "|" + std::to_string(cell->upNote) + "/" + std::to_string(cell->Note) + "|" +
-                                std::to_string(cell->option & 1u) + "|" + std::to_string(cell->fontSizeR) + "|" +
-                                std::to_string(XUnit()) + "x" + std::to_string(YUnit()) + "|" +
-                                std::to_string(mv->GetDrawScale());
-        const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 2 * std::max(mv->GetCellWidth(), 8);
-        const TCell sig = *cell;
-        const TInkBox ink =
-            MeasureInk(key, reach, [&](float px, float py) { DrawTimeSignature(d, px, py, sig, true); });
+        const TInkBox ink = StaffTimeSignatureInk(d, *cell);
         if (!ink.empty)
             left += ink.left;
     }

@@ -42,6 +42,11 @@ void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool
 // them) reaches past where the cell's ink may start, half a staff space of
 // white included; 0 when it stays clear or there is no such header.
 float KeySignatureOverrunPx(TDrawEngine* d, int col, int row);
+// Where the ink of the time signature cell at (col, row) of the current page
+// lies as the page draws it on a staff, in page pixels; false where the cell
+// holds none (or while ink is being measured).
+bool StaffTimeSignatureInkAt(TDrawEngine* d, int col, int row, float& left, float& top, float& right,
+                             float& bottom);
 void DrawInstrumentMark(TDrawEngine* d, float x, float y, const TCell& cell);
 void DrawGongcheCell(TDrawEngine* d, float x, float y, const TCell& cell);
 

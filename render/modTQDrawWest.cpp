@@ -337,6 +337,15 @@ float HeadSignLeft(const TCell& note) {
 
 namespace {
 
+// Whether a chord sets one of its heads aside (a second among them, or a
+// head marked so).
+bool SetsAHeadAside(const TCell& note) {
+    bool aside = (note.option & 0x4000u) != 0;
+    for (const TWestChord& item : note.westChordArray())
+        aside = aside || item.interval == 1 || (item.option & 0x4000u);
+    return aside;
+}
+
 // Where the leftmost sign of a note or chord starts in its cell, in columns,
 // before the note moves right in its cell; 1 where it draws none.
 float ChordSignReach(const TCell& note) {
@@ -345,19 +354,26 @@ float ChordSignReach(const TCell& note) {
     const float head = HeadLeft(note);
     const std::vector<float> shifts = CellSignShifts(note);
     float left = SignLeft(note.Attr, note.option, head) - shifts[0];
-    bool aside = (note.option & 0x4000u) != 0;
     std::size_t k = 1;
-    for (const TWestChord& item : note.westChordArray()) {
+    for (const TWestChord& item : note.westChordArray())
         left = std::min(left, SignLeft(item.attr, item.option, head) - shifts[k++]);
-        aside = aside || item.interval == 1 || (item.option & 0x4000u);
-    }
     if (left >= 1.0f)
         return 1.0f;
     // A chord with a head set aside to the left: every sign stands left of it.
-    return aside ? left - AsideLeftColumns(note, 1.0f) : left;
+    return SetsAHeadAside(note) ? left - AsideLeftColumns(note, 1.0f) : left;
 }
 
 } // namespace
+
+float WestHeadAsideLeft(const TCell& note) {
+    if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty() || !SetsAHeadAside(note))
+        return 0.0f;
+    return AsideLeftColumns(note, 1.0f);
+}
+
+float WestHeadsLeft(const TCell& note) {
+    return HeadLeft(note) - WestHeadAsideLeft(note);
+}
 
 float ChordSignLeft(int col, int row, const TCell& note) {
     const float left = ChordSignReach(note);

@@ -129,6 +129,14 @@ float LedgerLineLeft(const TCell& note, bool asideLeft);
 // Test hook: a factor on how far ledger lines reach either way of their
 // heads (1 normally), as a wider head would have them.
 float& LedgerReachScaleForTest();
+// How far left of its other heads a Western chord cell sets a head aside, in
+// columns (size 1): a whole head of a second always, a black or half one left
+// of a stem going down; 0 where it sets none aside to the left.
+float WestHeadAsideLeft(const TCell& note);
+// The left edge of the heads a Western note cell draws, in columns from the
+// cell's left edge before the note moves right in its cell (below 0: a head
+// set aside reaches into the column before).
+float WestHeadsLeft(const TCell& note);
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

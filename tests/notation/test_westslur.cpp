@@ -84,7 +84,7 @@ TEST(WestSlur, CurvesOfChordsAndTies) {
     };
     const Case cases[] = {
         {"&G W:3@0+2+2{iEnd=2} W:3@0+2+2", true, 3},       // three-note chord tied to the same chord
-        {"&G W:3@0+2+2{iEnd=2} W:3@0+2+3", true, 1},       // not the same chord: one tie
+        {"&G W:3@0+2+2{iEnd=2} W:3@0+2+3", true, 2},       // not the same chord: the two heads held
         {"&G W:3@0+2+2{iEnd=3} W:3@1 W:3@0+2+2", true, 1}, // a note between
         {"&G W:3@0{iEnd=2} W:3@0", true, 1},
         {"&G W:3@0+2{iEnd=2} W:3@0+2", false, 2}, // equal one-note chords: a curve each side

@@ -871,6 +871,70 @@ TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
     }
 }
 
+// A chord's ties into the next chord keep clear of its heads, on the screen
+// at zoom 1 and 2 and printed. Whole notes F4 and A4, the F held into F4 and
+// C5 over the bar line: one tie over the chords ran level from above the A
+// into the C's head (IN_CIT); the F's own tie bends under it. Whole chords
+// of a second over ledger lines, G6 and A6, held over the bar line: the
+// lower tie ended in the G set aside to the left, a whole head being wider
+// than the black one the tie made room for (ROMERO). Beamed 16ths, stems down, E5 held under B5
+// to C6: the E's tie bends down toward the beam no further than the room
+// left above it.
+TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
+    struct TCase {
+        const char* what;
+        const char* script;
+        std::size_t ties; // the tie polygons its first chord draws (0: beams among them)
+    };
+    const TCase cases[] = {
+        {"F held under A to C", "note(0, 0, 65, 0, 8)\nnote(0, 0, 69, 0, 4)\nnote(0, 0, 72, 4, 4)\n", 1},
+        {"whole second held", "note(0, 0, 91, 0, 8)\nnote(0, 0, 93, 0, 8)\n", 2},
+        {"beamed E held under B to C",
+         "for t, k in ((0, 84), (0, 86), (0.25, 83), (0.5, 84), (0.75, 83), (0.75, 84)):\n"
+         "    note(0, 0, k, t, 0.25)\n"
+         "note(0, 0, 76, 0.25, 0.5)\nnote(0, 0, 72, 1, 3)\n",
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const auto tied = FirstTie(v, {row});
+        ASSERT_GE(tied.first, 0) << "no tie";
+        const int from = tied.first, to = tied.second;
+        const double space = v.GetCellHeight() / 4.0;
+        OnScreenAndPrinted(v, std::string("chord_ties_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            std::size_t ties = 0;
+            for (const TInkItem& it : probe.Items())
+                ties += (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
+            if (c.ties) {
+                EXPECT_EQ(ties, c.ties) << look.name;
+            }
+            const auto tieInk = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
+            });
+            const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == to && it.piece == TNotePiece::Head;
+            });
+            ASSERT_FALSE(tieInk.empty() || heads.empty()) << look.name;
+            const double clear = Clearance(tieInk, heads) / space;
+            std::printf("%s, %s: ties to the end chord's heads %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.1) << look.name;
+            // Beamed chords: the held head's tie stays clear of the beams.
+            const auto beams = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col != from && it.what == "Polygon";
+            });
+            if (!beams.empty()) {
+                const double beam = Clearance(tieInk, beams) / space;
+                std::printf("%s, %s: ties to the beams %.2f space\n", c.what, look.name, beam);
+                EXPECT_GE(beam, 0.25) << look.name;
+            }
+        });
+    }
+}
+
 // A tie carried over a system break into a chord of a second with a sign
 // keeps clear of the sign, on the screen and on the printed page: every bar
 // ends on an A4 held into the next, where B flat joins it, the stem down
@@ -947,6 +1011,54 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakStartsAfterTheTimeSignatu
             EXPECT_GE(clear, 0.25) << look.name << ", system " << k;
         }
     });
+}
+
+// A tie over the bar line into a bar that changes the time signature passes
+// the signature's figures, which fill the staff's four spaces, clear of
+// them, on the screen at zoom 1 and 2 and printed: it arches over (or under)
+// them, further than a tie bends elsewhere where it must, aiming at a
+// quarter space (less where pixels round it: 0.1 space at zoom 1 under the
+// 4). Quarter chords held into 3/4, each tied over and under: D4 and C5,
+// its stem up (the tie over it on its stem side ran into the 3: ULTIMA, 18
+// touches at zoom 1 and 2), and F4 and D5, its stem down.
+TEST_F(ImportedEngraving, ATieOverATimeSignatureChangeClearsItsFigures) {
+    struct TCase {
+        const char* what;
+        const char* held;
+    };
+    const TCase cases[] = {
+        {"D4 and C5", "note(0, 0, 62, 3, 2)\nnote(0, 0, 72, 3, 2)\n"},
+        {"F4 and D5", "note(0, 0, 65, 3, 2)\nnote(0, 0, 74, 3, 2)\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
+                                       "at(0, 4, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
+                                       "for t in range(3):\n    note(0, 0, 67, t, 1)\n"
+                                       "note(0, 0, 67, 5, 2)\n") +
+                           c.held));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const auto tied = FirstTie(v, {row - 1, row});
+        ASSERT_GE(tied.first, 0) << "no tie";
+        int time = -1;
+        for (int col = tied.first + 1; col < tied.second; ++col)
+            if (v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)].cellType == ctTimeSig)
+                time = col;
+        ASSERT_GE(time, 0) << "the tie passes no time signature";
+        const double space = v.GetCellHeight() / 4.0;
+        OnScreenAndPrinted(v, std::string("tie_over_time_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == tied.first && it.what == "Polygon";
+            });
+            const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == time; });
+            ASSERT_FALSE(ties.empty() || figures.empty()) << look.name;
+            const double clear = Clearance(ties, figures) / space;
+            std::printf("%s, %s: ties to the time signature %.2f space\n", c.what, look.name, clear);
+            EXPECT_GT(clear, 0.0) << look.name;
+        });
+    }
 }
 
 // A chord of a second over ledger lines, its stem down (its head set aside

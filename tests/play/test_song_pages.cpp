@@ -147,13 +147,13 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_DOOM", 0, 0},
     {"freedoom2_D_DOOM2", 0, 0},
     {"freedoom2_D_EVIL", 0, 0},
-    {"freedoom2_D_IN_CIT", 0, 2},
+    {"freedoom2_D_IN_CIT", 0, 0},
     {"freedoom2_D_MESSAG", 0, 0},
     {"freedoom2_D_MESSG2", 0, 0},
     {"freedoom2_D_OPENIN", 0, 0},
     {"freedoom2_D_READ_M", 0, 0},
     {"freedoom2_D_ROMER2", 0, 0},
-    {"freedoom2_D_ROMERO", 0, 1},
+    {"freedoom2_D_ROMERO", 0, 0},
     {"freedoom2_D_RUNNI2", 0, 0},
     {"freedoom2_D_RUNNIN", 0, 0},
     {"freedoom2_D_SHAWN", 0, 0},
@@ -164,9 +164,9 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_STLKS3", 0, 0},
     {"freedoom2_D_TENSE", 0, 0},
     {"freedoom2_D_THEDA2", 0, 0},
-    {"freedoom2_D_THEDA3", 1, 2},
+    {"freedoom2_D_THEDA3", 0, 1},
     {"freedoom2_D_THE_DA", 0, 0},
-    {"freedoom2_D_ULTIMA", 18, 18},
+    {"freedoom2_D_ULTIMA", 0, 0},
 };
 
 // The installed songs of the three sources (none when a package is missing).
