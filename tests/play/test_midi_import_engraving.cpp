@@ -40,6 +40,10 @@ class ImportedEngraving : public ::testing::Test {
 protected:
     void ExpectEachDoublingAboutHalf(const std::string& name, int shortest, std::size_t systems,
                                      const std::function<void(const std::map<int, double>&, const std::string&)>& more);
+    // The rows between the two staves of the score `script` imports, the
+    // drawing's measure of one kind of ink scaled by `scale` through its
+    // test hook `hook` for the import.
+    int StavesApartWithInkScale(float& hook, float scale, const std::string& script);
     void SetUp() override {
         ASSERT_TRUE(fonts_.loaded());
         SetMessageBoxes(&boxes_);
@@ -1239,6 +1243,22 @@ void ImportedEngraving::ExpectEachDoublingAboutHalf(
     });
 }
 
+
+int ImportedEngraving::StavesApartWithInkScale(float& hook, float scale, const std::string& script) {
+    hook = scale;
+    const bool imported = Import(script);
+    hook = 1.0f;
+    if (!imported) {
+        ADD_FAILURE() << "not imported";
+        return -1;
+    }
+    const std::vector<int> rows = StaffRows(fx_->view);
+    if (rows.size() != 2u) {
+        ADD_FAILURE() << rows.size() << " staves, not two";
+        return -1;
+    }
+    return rows[1] - rows[0];
+}
 
 // A full row spaces its notes as an engraver does, each doubling of the value
 // widening the space by half (a 16th two spaces and a half at least, an
@@ -3967,17 +3987,12 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheAccidentalsInk) {
     } const cases[] = {{1.0f, 3}, {4.0f, 4}};
     for (const TCase& c : cases) {
         SCOPED_TRACE("signs x" + std::to_string(c.scale));
-        SignInkScaleForTest() = c.scale;
-        const bool imported = Import("at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
-                                     "for i in range(8):\n"
-                                     "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
-                                     "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n");
-        SignInkScaleForTest() = 1.0f;
-        ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
-        const std::vector<int> rows = StaffRows(v);
-        ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[1] - rows[0], c.apart);
+        EXPECT_EQ(StavesApartWithInkScale(SignInkScaleForTest(), c.scale,
+                                          "at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
+                                          "for i in range(8):\n"
+                                          "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
+                                          "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n"),
+                  c.apart);
     }
 }
 
@@ -4201,7 +4216,7 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
 // tuplet number's ink. Eighth triplets of D5, beamed with their stems down,
 // over eighth triplets of G2, beamed with their stems up: the numbers alone
 // stand under the upper staff's beams and over the lower staff's, and the
-// staves stand three rows apart. With the figure's box reported ten times as
+// staves stand three rows apart. With the figure's box reported four times as
 // tall, the numbers' ink outgrows that, and the staves stand further apart.
 // The import's own copy (half a space past the stems) moved with nothing the
 // drawing did.
@@ -4212,15 +4227,10 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
     } const cases[] = {{1.0f, 3}, {4.0f, 4}};
     for (const TCase& c : cases) {
         SCOPED_TRACE("number box x" + std::to_string(c.scale));
-        TupletNumberInkScaleForTest() = c.scale;
-        const bool imported = Import("for i in range(24):\n"
-                                     "    note(0, 0, 74, i / 3, 1 / 3)\n"
-                                     "    note(1, 1, 43, i / 3, 1 / 3)\n");
-        TupletNumberInkScaleForTest() = 1.0f;
-        ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
-        const std::vector<int> rows = StaffRows(v);
-        ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[1] - rows[0], c.apart);
+        EXPECT_EQ(StavesApartWithInkScale(TupletNumberInkScaleForTest(), c.scale,
+                                          "for i in range(24):\n"
+                                          "    note(0, 0, 74, i / 3, 1 / 3)\n"
+                                          "    note(1, 1, 43, i / 3, 1 / 3)\n"),
+                  c.apart);
     }
 }
