@@ -55,15 +55,15 @@ TCell WithBelow(TCell c, bool below) {
     return c;
 }
 
-// The cell at (col, row) of the current page, layer `layer` (-1 current);
-// false (cell reset) outside the grid.
-bool GridCell(TCell& cell, int col, int row, int layer = -1) {
+// The cell at (col, row) of a page (-1 the current one), layer `layer` (-1
+// current); false (cell reset) outside the grid.
+bool GridCell(TCell& cell, int col, int row, int layer = -1, int page = -1) {
     const TMainView* mv = MainView();
     if (col < 0 || col >= mv->Cols || row < 0 || row >= mv->Rows) {
         ResetCell(cell);
         return false;
     }
-    return GetCell(cell, col, row, layer, -1);
+    return GetCell(cell, col, row, layer, page);
 }
 
 // The end column inside the grid and not before the start.
@@ -71,10 +71,11 @@ bool EndUsable(int col, const TCell& cell) {
     return cell.iEnd >= col && cell.iEnd < MainView()->Cols;
 }
 
-// The last Western note from col2 back to (not including) col1 in a layer; -1 none.
-int LastNoteBack(int col1, int col2, int row, int layer, TCell& out) {
+// The last Western note from col2 back to (not including) col1 in a layer of
+// a page (-1 the current one); -1 none.
+int LastNoteBack(int col1, int col2, int row, int layer, TCell& out, int page = -1) {
     for (int c = col2; c > col1; --c) {
-        if (GridCell(out, c, row, layer) && IsWestNoteCell(out, 1))
+        if (GridCell(out, c, row, layer, page) && IsWestNoteCell(out, 1))
             return c;
     }
     return -1;
@@ -837,11 +838,12 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
 namespace {
 
 // The chord whose tie the carried tie mark on `row` goes on with: the
-// last note of the same staff of the system before on the page, where its
-// tie runs to the row's end. A system of several staves is braced or
-// bracketed from its first staff's clef to its last staff's row (jEnd); the
-// same staff of the system before stands as many staves up. False where
-// there is none on the page.
+// last note of the same staff of the system before, where its tie runs to
+// the row's end. A system of several staves is braced or bracketed from its
+// first staff's clef to its last staff's row (jEnd); the same staff of the
+// system before stands as many staves up, counted on up from the last row
+// of the page before where the system starts its page. False where there is
+// none.
 bool CarriedTieStart(int row, TCell& start) {
     constexpr int kSystemBracket = 30, kGrandStaffBrace = 54191118;
     TCell clef;
@@ -862,10 +864,20 @@ bool CarriedTieStart(int row, TCell& start) {
             inSystem = false;
         }
     }
-    if (static_cast<int>(staves.size()) < perSystem)
-        return false;
+    // The system starts its page: the staves go on up from the page before's end.
+    int page = -1;
+    if (static_cast<int>(staves.size()) < perSystem) {
+        page = ResolvePage(-1) - 1;
+        if (page < 0)
+            return false;
+        for (int r = MainView()->Rows - 1; r >= 0 && static_cast<int>(staves.size()) < perSystem; --r)
+            if (GridCell(clef, 0, r, -1, page) && IsClefCell(clef))
+                staves.push_back(r);
+        if (static_cast<int>(staves.size()) < perSystem)
+            return false;
+    }
     const int from = staves[static_cast<size_t>(perSystem - 1)];
-    const int last = LastNoteBack(0, MainView()->Cols - 1, from, -1, start);
+    const int last = LastNoteBack(0, MainView()->Cols - 1, from, -1, start, page);
     return last > 0 && start.markType == 1 && start.iEnd >= MainView()->Cols - 1 &&
            GetChordNoteCount(start) != 0;
 }

@@ -114,11 +114,11 @@ protected:
     std::unique_ptr<TViewFixture> fx_ = std::make_unique<TViewFixture>(60, 40);
 };
 
-// The rows of page 0 that start a staff, top to bottom.
-std::vector<int> StaffRows(TMainView& v) {
+// The rows of a page (page 0 unless told) that start a staff, top to bottom.
+std::vector<int> StaffRows(TMainView& v, int page = 0) {
     std::vector<int> rows;
     for (int r = 0; r < v.Rows; ++r)
-        if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]))
+        if (IsClefCell(v.PageSets[0][static_cast<size_t>(page)][static_cast<size_t>(r)][0]))
             rows.push_back(r);
     return rows;
 }
@@ -167,11 +167,14 @@ void ExpectNothingTouches(TMainView& v, const TInkProbe& probe) {
     EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
 }
 
-// The columns of page 0's row that hold a Western note, left to right.
-std::vector<int> NoteColumns(TMainView& v, int row) {
+// The columns of a row of a page (page 0 unless told) that hold a Western
+// note, left to right.
+std::vector<int> NoteColumns(TMainView& v, int row, int page = 0) {
     std::vector<int> cols;
     for (int col = 1; col < v.Cols; ++col)
-        if (IsWestNoteCell(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)], 1))
+        if (IsWestNoteCell(v.PageSets[0][static_cast<size_t>(page)][static_cast<size_t>(row)]
+                                      [static_cast<size_t>(col)],
+                           1))
             cols.push_back(col);
     return cols;
 }
@@ -1798,6 +1801,68 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
     }
 }
 
+// Bars of 16ths on C5, each ending on a chord held into the next bar: the
+// held notes `keys`, two to a staff (a treble staff's, then a bass staff's).
+std::string HeldChordBars(int bars, const std::vector<int>& keys) {
+    std::string script = "for b in range(" + std::to_string(bars) + "):\n    t = 4 * b\n"
+                         "    for i in range(8):\n        note(0, 0, 72, t + 1 + i / 4, 0.25)\n";
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string staff = std::to_string(k / 2);
+        script += "    note(" + staff + ", " + staff + ", " + std::to_string(keys[k]) + ", t + 3, 2)\n";
+    }
+    return script;
+}
+
+// The ties that leave the last note of a staff's row of the page the probe
+// saw (the current page).
+long TiesLeavingTheRow(TMainView& v, const TInkProbe& probe, int row) {
+    const int last = NoteColumns(v, row, v.CurPage).back();
+    return std::count_if(probe.Items().begin(), probe.Items().end(), [&](const TInkItem& it) {
+        return std::abs(it.row - row) <= 1 && it.col == last && it.what == "Polygon";
+    });
+}
+
+// Two ties come into a staff's row of the page the probe saw (the current
+// page) before its first chord, held from the system before: each a quarter
+// space or more from the heads and the other tie, no taller than a space,
+// the upper one's ink over the upper head's middle, the lower one's under the
+// lower head's middle. `what` names the row in the figures printed.
+void ExpectTwoHeldTiesComingIn(TMainView& v, const TInkProbe& probe, int row, const std::string& what) {
+    const double space = v.GetCellHeight() / 4.0;
+    const int first = NoteColumns(v, row, v.CurPage).front();
+    std::vector<const TInkItem*> ties, heads;
+    for (const TInkItem& it : probe.Items()) {
+        if (std::abs(it.row - row) <= 1 && it.col < first && it.what == "Polygon")
+            ties.push_back(&it);
+        if (it.row == row && it.col == first && it.piece == TNotePiece::Head)
+            heads.push_back(&it);
+    }
+    ASSERT_EQ(ties.size(), 2u);
+    ASSERT_EQ(heads.size(), 2u);
+    const auto byTop = [](const TInkItem* a, const TInkItem* b) { return a->box.top() < b->box.top(); };
+    std::sort(ties.begin(), ties.end(), byTop);
+    std::sort(heads.begin(), heads.end(), byTop);
+    const auto ink = [&](const TInkItem* one) {
+        return InkOf(probe, [&](const TInkItem& it) { return &it == one; });
+    };
+    const auto allHeads =
+        InkOf(probe, [&](const TInkItem& it) { return &it == heads[0] || &it == heads[1]; });
+    const double apart = Clearance(ink(ties[0]), ink(ties[1])) / space;
+    const double over = (heads[0]->box.center().y() - ties[0]->box.bottom()) / space;
+    const double under = (ties[1]->box.top() - heads[1]->box.center().y()) / space;
+    std::printf("%s: ties %.2f space apart, %.2f and %.2f space to the heads, upper %.2f space over its "
+                "head's middle, lower %.2f under its\n",
+                what.c_str(), apart, Clearance(ink(ties[0]), allHeads) / space,
+                Clearance(ink(ties[1]), allHeads) / space, over, under);
+    EXPECT_GE(apart, 0.25);
+    EXPECT_GT(over, 0.0);
+    EXPECT_GT(under, 0.0);
+    for (const TInkItem* tie : ties) {
+        EXPECT_LE(tie->box.height() / space, 1.0);
+        EXPECT_GE(Clearance(ink(tie), allHeads) / space, 0.25);
+    }
+}
+
 // A chord held over the system break keeps a tie on each of its held notes
 // on both sides of the break, each shaped as the chord's ties within a
 // system: the upper note's above its head, the lower note's below. Bars of
@@ -1823,13 +1888,7 @@ TEST_F(ImportedEngraving, EachHeldNoteOfAChordKeepsItsTieOverTheSystemBreak) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t staves = c.keys.size() / 2;
-        std::string script = "for b in range(" + std::to_string(kBars) + "):\n    t = 4 * b\n"
-                             "    for i in range(8):\n        note(0, 0, 72, t + 1 + i / 4, 0.25)\n";
-        for (std::size_t s = 0; s < staves; ++s)
-            for (std::size_t k = 2 * s; k < 2 * s + 2; ++k)
-                script += "    note(" + std::to_string(s) + ", " + std::to_string(s) + ", " +
-                          std::to_string(c.keys[k]) + ", t + 3, 2)\n";
-        ASSERT_TRUE(Import(script));
+        ASSERT_TRUE(Import(HeldChordBars(kBars, c.keys)));
         const std::vector<int> keys = PlayedKeys();
         for (int key : c.keys)
             EXPECT_EQ(std::count(keys.begin(), keys.end(), key), kBars) << "key " << key;
@@ -1838,62 +1897,90 @@ TEST_F(ImportedEngraving, EachHeldNoteOfAChordKeepsItsTieOverTheSystemBreak) {
         ASSERT_GE(staffRows.size(), 2 * staves);
         OnScreenAndPrinted(v, "chord_tie_carried_" + std::to_string(&c - cases),
                            [&](const TLook& look, const TInkProbe& probe) {
-            const double space = v.GetCellHeight() / 4.0;
             for (std::size_t s = 0; s < staves; ++s) {
                 // The staff's rows, a system after another.
                 std::vector<int> rows;
                 for (std::size_t k = s; k < staffRows.size(); k += staves)
                     rows.push_back(staffRows[k]);
                 for (std::size_t k = 1; k < rows.size(); ++k) {
-                    SCOPED_TRACE(std::string(look.name) + ", staff " + std::to_string(s) + ", system " +
-                                 std::to_string(k));
-                    const int row = rows[k];
-                    const int first = NoteColumns(v, row).front();
-                    std::vector<const TInkItem*> ties, heads;
-                    for (const TInkItem& it : probe.Items()) {
-                        if (std::abs(it.row - row) <= 1 && it.col < first && it.what == "Polygon")
-                            ties.push_back(&it);
-                        if (it.row == row && it.col == first && it.piece == TNotePiece::Head)
-                            heads.push_back(&it);
-                    }
+                    const std::string where = std::string(look.name) + ", staff " + std::to_string(s) +
+                                              ", system " + std::to_string(k);
+                    SCOPED_TRACE(where);
                     // The chord ending the system before leaves it with a tie on each note too.
-                    const int row0 = rows[k - 1];
-                    const int last = NoteColumns(v, row0).back();
-                    const auto leaving =
-                        std::count_if(probe.Items().begin(), probe.Items().end(), [&](const TInkItem& it) {
-                            return std::abs(it.row - row0) <= 1 && it.col == last && it.what == "Polygon";
-                        });
-                    EXPECT_EQ(leaving, 2);
-                    ASSERT_EQ(ties.size(), 2u);
-                    ASSERT_EQ(heads.size(), 2u);
-                    const auto byTop = [](const TInkItem* a, const TInkItem* b) {
-                        return a->box.top() < b->box.top();
-                    };
-                    std::sort(ties.begin(), ties.end(), byTop);
-                    std::sort(heads.begin(), heads.end(), byTop);
-                    const auto ink = [&](const TInkItem* one) {
-                        return InkOf(probe, [&](const TInkItem& it) { return &it == one; });
-                    };
-                    const auto allHeads = InkOf(probe, [&](const TInkItem& it) {
-                        return &it == heads[0] || &it == heads[1];
-                    });
-                    const double apart = Clearance(ink(ties[0]), ink(ties[1])) / space;
-                    const double over = (heads[0]->box.center().y() - ties[0]->box.bottom()) / space;
-                    const double under = (ties[1]->box.top() - heads[1]->box.center().y()) / space;
-                    std::printf("%s, staff %zu, system %zu, %s: ties %.2f space apart, %.2f and %.2f space to "
-                                "the heads, upper %.2f space over its head's middle, lower %.2f under its\n",
-                                c.what, s, k, look.name, apart, Clearance(ink(ties[0]), allHeads) / space,
-                                Clearance(ink(ties[1]), allHeads) / space, over, under);
-                    EXPECT_GE(apart, 0.25);
-                    EXPECT_GT(over, 0.0);
-                    EXPECT_GT(under, 0.0);
-                    for (const TInkItem* tie : ties) {
-                        EXPECT_LE(tie->box.height() / space, 1.0);
-                        EXPECT_GE(Clearance(ink(tie), allHeads) / space, 0.25);
-                    }
+                    EXPECT_EQ(TiesLeavingTheRow(v, probe, rows[k - 1]), 2);
+                    ExpectTwoHeldTiesComingIn(v, probe, rows[k], std::string(c.what) + ", " + where);
                 }
             }
         });
+    }
+}
+
+// A chord held over a page break keeps a tie on each held note as over a
+// system break: the chord the ties come from ends the same staff of the last
+// system of the page before. Bars of 16ths each ending on a held chord, as
+// many as fill a page and run onto the next (a page holds twelve systems of
+// one staff, six of a grand staff); a chord crosses every bar line, so one
+// is held over the page's end. The chord before was looked for on the new
+// page only: one tie came in, at its top note's height, and a player read the
+// other note as struck again (the play list holds it). The keys sound once
+// for each bar they are written in. On the screen at zoom 1 and 2 and
+// printed, two ties leave the last system of page 1 on each staff and two
+// come in before the first chord of page 2, each a quarter space or more from
+// the heads and the other tie, the upper one over the upper head's middle,
+// the lower one under the lower head's middle.
+TEST_F(ImportedEngraving, EachHeldNoteOfAChordKeepsItsTieOverThePageBreak) {
+    struct TCase {
+        const char* what;
+        std::vector<int> keys; // held pairs, low and high: one staff's, or a treble and a bass staff's
+        int bars;
+    };
+    const TCase cases[] = {{"G5 and C6, stems down", {79, 84}, 40},
+                           {"E4 and A4, stems up", {64, 69}, 40},
+                           {"G5 and C6 over C3 and G3 on a grand staff", {79, 84, 48, 55}, 24}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t staves = c.keys.size() / 2;
+        ASSERT_TRUE(Import(HeldChordBars(c.bars, c.keys)));
+        const std::vector<int> keys = PlayedKeys();
+        for (int key : c.keys)
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), key), c.bars) << "key " << key;
+        TMainView& v = fx_->view;
+        ASSERT_GE(v.PageSets[0].size(), 2u);
+        const std::vector<int> onPage1 = StaffRows(v, 0), onPage2 = StaffRows(v, 1);
+        ASSERT_GE(onPage1.size(), 2 * staves);
+        ASSERT_GE(onPage2.size(), staves);
+        for (std::size_t s = 0; s < staves; ++s) {
+            // The held chord crosses the page's end: the last note of page 1's
+            // staff is a chord tied on to the row's end, and page 2's staff
+            // starts on a chord.
+            const int row = onPage1[onPage1.size() - staves + s];
+            const TCell& last =
+                v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(NoteColumns(v, row).back())];
+            EXPECT_EQ(GetChordNoteCount(last), 1) << "staff " << s;
+            EXPECT_EQ(last.markType, 1) << "staff " << s;
+            EXPECT_GE(last.iEnd, v.Cols - 1) << "staff " << s;
+            const int next = onPage2[s];
+            const int at = NoteColumns(v, next, 1).front();
+            const TCell& first = v.PageSets[0][1][static_cast<size_t>(next)][static_cast<size_t>(at)];
+            EXPECT_EQ(GetChordNoteCount(first), 1) << "staff " << s;
+        }
+        const std::string png = "chord_tie_over_page_" + std::to_string(&c - cases);
+        v.CurPage = 0;
+        OnScreenAndPrinted(v, png + "_p1", [&](const TLook& look, const TInkProbe& probe) {
+            for (std::size_t s = 0; s < staves; ++s)
+                EXPECT_EQ(TiesLeavingTheRow(v, probe, onPage1[onPage1.size() - staves + s]), 2)
+                    << look.name << ", staff " << s;
+        });
+        v.CurPage = 1;
+        OnScreenAndPrinted(v, png + "_p2", [&](const TLook& look, const TInkProbe& probe) {
+            for (std::size_t s = 0; s < staves; ++s) {
+                const std::string where =
+                    std::string(look.name) + ", staff " + std::to_string(s) + ", page 2";
+                SCOPED_TRACE(where);
+                ExpectTwoHeldTiesComingIn(v, probe, onPage2[s], std::string(c.what) + ", " + where);
+            }
+        });
+        v.CurPage = 0;
     }
 }
 
