@@ -364,14 +364,18 @@ float HeadMarkRoom(const TCell& cell) {
     return a;
 }
 
+// Where a curve at the heads bends from, in steps past the middle of the
+// outer head: over the top head, under the bottom one.
+constexpr float kCurveOverHead = 2.8f, kCurveUnderHead = 1.2f;
+
 // The height a curve bends from at the heads of `cell`: over its top head
 // (`over`) or under its bottom head, clear of the marks standing there.
 float OuterHeadY(const TCell& cell, int row, bool over) {
     const float u = 0.125f * HUnit();
     const float m = Top() + static_cast<float>(row) * HUnit() + 4.0f * u;
     const float a = HeadMarkRoom(cell);
-    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - 2.8f - a) * u
-                : m + (cell.yAdj + 1.2f + a) * u;
+    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead - a) * u
+                : m + (cell.yAdj + kCurveUnderHead + a) * u;
 }
 
 // How far a tie at the heads on the stem side of c (at col) to e (its stem
@@ -1014,6 +1018,10 @@ void ForEachRestInk(int first, int last, int row, F f) {
 // tuplet number's font, sized with the row); the line over rests a space past
 // the beam of its notes.
 constexpr float kTupletOverStemUp = 0.2f, kTupletUnderStemDown = 0.3f, kNumberAloneIn = 0.1f;
+// On its notes' head side, in rows: the line further out than a curve at
+// the heads starts, over them and under them; the number alone over them a
+// little further out still (under them kNumberAloneIn further out).
+constexpr float kTupletOverHeads = 0.2f, kTupletUnderHeads = 0.25f, kNumberAloneOverHeads = 0.22f;
 constexpr float kNumberOverLine = 0.05f, kNumberUnderStemsDown = 0.2f;
 constexpr float kNumberInkAbove = 0.17f, kNumberInkBelow = 0.1f;
 constexpr float kBracketPastBeam = 0.25f;
@@ -1185,9 +1193,20 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, float nx
 
 } // namespace
 
-TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam) {
+TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
     // A row is four spaces; out from the stems is up above them, down below.
     constexpr float kRow = 4.0f;
+    if (atHeads) {
+        // From the outer head's middle (a step is an eighth of a row): where a
+        // curve at the heads starts, the line further out; the number over
+        // the line's middle by its offset, its ink past that; alone, further
+        // out.
+        const float line =
+            below ? kCurveUnderHead / 8.0f + kTupletUnderHeads : kCurveOverHead / 8.0f + kTupletOverHeads;
+        const float number = (below ? -kNumberOverLine : kNumberOverLine) + NumberInk(below);
+        const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
+        return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow};
+    }
     const float line = (below ? kTupletUnderStemDown - kCurveOverStemDown : kTupletOverStemUp + kCurveOverStemUp) +
                        (overBeam ? kBracketPastBeam : 0.0f);
     const float number = (below ? kNumberUnderStemsDown - kNumberOverLine : kNumberOverLine) + NumberInk(below);
@@ -1256,8 +1275,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         y2 = WestSlurHeadY(e, row, b);
     }
     if (!v && !Flipped(c)) {
-        y1 -= 0.2f * H;
-        y2 -= 0.2f * H;
+        y1 -= kTupletOverHeads * H;
+        y2 -= kTupletOverHeads * H;
     }
     float x1 = x;
     float x2 = Left() + (static_cast<float>(c.iEnd) + 0.6f + 0.05f * static_cast<float>(c.markWAdj)) * W +
@@ -1275,8 +1294,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     } else {
         x1 += 0.4f * W;
         if (f) {
-            y1 += 0.25f * H;
-            y2 += 0.25f * H;
+            y1 += kTupletUnderHeads * H;
+            y2 += kTupletUnderHeads * H;
         }
     }
     if (y1 > y2 + 0.1f * H)
@@ -1314,7 +1333,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         if (b && !f)
             o = o - kNumberAloneIn * H + hA;
         else
-            o = f ? o + kNumberAloneIn * H + hA : o - (0.22f * H + hA);
+            o = f ? o + kNumberAloneIn * H + hA : o - (kNumberAloneOverHeads * H + hA);
     }
 
     float ny = (y1 + y2) / 2.0f + o - kNumberOverLine * H;
