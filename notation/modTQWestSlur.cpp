@@ -185,9 +185,10 @@ float TieBend(float H);
 // Where a tie at the heads ends clear of the stem of its end note e at col
 // when that stem goes down left of the heads past the tie's end: over the
 // heads where e reaches above the head the tie starts from (position
-// `tied`), under them always. It ends a quarter space short of the stem, or
-// of the ledger lines reaching out left of it where the tie comes in among
-// them (the page's right edge where the stem is not in its way).
+// `tied`), under them always. It ends a quarter space short of the stem,
+// where the drawing stands it (WestStemDownLeft), or of the ledger lines
+// reaching out left of it where the tie comes in among them (the page's
+// right edge where the stem is not in its way).
 float StemClearX(int col, const TCell& e, bool below, int tied) {
     if (!IsWestNoteCell(e, 1) || !HasStem(e) || IsWhole(e) || Flipped(e) || !e.CompressNotes().empty())
         return 1.0e9f;
@@ -200,8 +201,8 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     // middle line.
     const int bend = static_cast<int>(std::lround(TieBend(8.0f)));
     const bool ledger = below ? bottom >= 6 && tied + bend >= 6 : top <= -6 && tied - bend <= -6;
-    constexpr float kStem = 0.2f;
-    return QuarterSpaceBefore(col, e, ledger ? std::min(kStem, LedgerLineLeft(e, false)) : kStem);
+    const float stem = WestStemDownLeft(e);
+    return QuarterSpaceBefore(col, e, ledger ? std::min(stem, LedgerLineLeft(e, false)) : stem);
 }
 
 // Where a tie ending at height yEnd on the note e at (col, row) ends clear of
