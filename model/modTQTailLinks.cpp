@@ -122,9 +122,11 @@ namespace {
 // Walks from col in direction step: the column of the first cell with
 // `target`, -1 when a cell with `barrier` or a cross-staff mark comes first or
 // the row ends. With ownBarrier the cell at col itself may carry the barrier.
-int WalkToGroupEnd(int col, int row, int step, uint32_t target, uint32_t barrier, bool ownBarrier) {
+template <typename TCellOf>
+int WalkToGroupEnd(const TCellOf& cellOf, int col, int step, uint32_t target, uint32_t barrier,
+                   bool ownBarrier) {
     for (int c = col; c >= 0; c += step) {
-        const TCell* cell = CellAt(c, row);
+        const TCell* cell = cellOf(c);
         if (!cell)
             return -1;
         const uint32_t flags = cell->option & kGroupFlags;
@@ -142,6 +144,29 @@ int WalkToGroupEnd(int col, int row, int step, uint32_t target, uint32_t barrier
 
 } // namespace
 
-int CombineTailEndCol(int col, int row) { return WalkToGroupEnd(col, row, 1, 0x4u, 0x2u, false); }
+int CombineTailEndCol(int col, int row) {
+    return WalkToGroupEnd([row](int c) { return CellAt(c, row); }, col, 1, 0x4u, 0x2u, false);
+}
 
-int CombineTailStartCol(int col, int row) { return WalkToGroupEnd(col, row, -1, 0x2u, 0x4u, true); }
+int CombineTailStartCol(int col, int row) {
+    return WalkToGroupEnd([row](int c) { return CellAt(c, row); }, col, -1, 0x2u, 0x4u, true);
+}
+
+namespace {
+
+// The cell of `cells` at column c; nullptr past the row's ends.
+auto RowCellOf(const TCellRow& cells) {
+    return [&cells](int c) -> const TCell* {
+        return c >= 0 && c < static_cast<int>(cells.size()) ? &cells[static_cast<std::size_t>(c)] : nullptr;
+    };
+}
+
+} // namespace
+
+int CombineTailEndColIn(const TCellRow& cells, int col) {
+    return WalkToGroupEnd(RowCellOf(cells), col, 1, 0x4u, 0x2u, false);
+}
+
+int CombineTailStartColIn(const TCellRow& cells, int col) {
+    return WalkToGroupEnd(RowCellOf(cells), col, -1, 0x2u, 0x4u, true);
+}

@@ -9,6 +9,8 @@
 // These operations undo such links on the current page and layer; the caller
 // redraws and sets the modified flag.
 
+#include "model/modTQCell.h"
+
 // Clears the group flags (0x2, 0x4) and the partner row offset (dot) of every
 // cell of the rectangle. Nothing when col1 > col2.
 void ClearTailLinks(int col1, int row1, int col2, int row2);
@@ -35,3 +37,6 @@ int DecombineGFTail(int col, int row);
 // own small notes and is passed over.
 int CombineTailEndCol(int col, int row);
 int CombineTailStartCol(int col, int row);
+// The same over the cells of one row of any page.
+int CombineTailEndColIn(const TCellRow& cells, int col);
+int CombineTailStartColIn(const TCellRow& cells, int col);

@@ -186,9 +186,10 @@ float TieBend(float H);
 // Where a tie at the heads ends clear of the stem of its end note e at col
 // when that stem goes down left of the heads past the tie's end: over the
 // heads where e reaches above the head the tie starts from (position
-// `tied`), under them always. It ends a quarter space short of the stem, or
-// of the ledger lines reaching out left of it where the tie comes in among
-// them (the page's right edge where the stem is not in its way).
+// `tied`), under them always. It ends a quarter space short of the stem,
+// where the drawing stands it (WestStemDownLeft), or of the ledger lines
+// reaching out left of it where the tie comes in among them (the page's
+// right edge where the stem is not in its way).
 float StemClearX(int col, const TCell& e, bool below, int tied) {
     if (!IsWestNoteCell(e, 1) || !HasStem(e) || IsWhole(e) || Flipped(e) || !e.CompressNotes().empty())
         return 1.0e9f;
@@ -201,8 +202,8 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     // middle line.
     const int bend = static_cast<int>(std::lround(TieBend(8.0f)));
     const bool ledger = below ? bottom >= 6 && tied + bend >= 6 : top <= -6 && tied - bend <= -6;
-    constexpr float kStem = 0.2f;
-    return QuarterSpaceBefore(col, e, ledger ? std::min(kStem, LedgerLineLeft(e, false)) : kStem);
+    const float stem = WestStemDownLeft(e);
+    return QuarterSpaceBefore(col, e, ledger ? std::min(stem, LedgerLineLeft(e, false)) : stem);
 }
 
 // Where a tie ending at height yEnd on the note e at (col, row) ends clear of
@@ -365,14 +366,18 @@ float HeadMarkRoom(const TCell& cell) {
     return a;
 }
 
+// Where a curve at the heads bends from, in steps past the middle of the
+// outer head: over the top head, under the bottom one.
+constexpr float kCurveOverHead = 2.8f, kCurveUnderHead = 1.2f;
+
 // The height a curve bends from at the heads of `cell`: over its top head
 // (`over`) or under its bottom head, clear of the marks standing there.
 float OuterHeadY(const TCell& cell, int row, bool over) {
     const float u = 0.125f * HUnit();
     const float m = Top() + static_cast<float>(row) * HUnit() + 4.0f * u;
     const float a = HeadMarkRoom(cell);
-    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - 2.8f - a) * u
-                : m + (cell.yAdj + 1.2f + a) * u;
+    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead - a) * u
+                : m + (cell.yAdj + kCurveUnderHead + a) * u;
 }
 
 // How far a tie at the heads on the stem side of c (at col) to e (its stem
@@ -1026,6 +1031,10 @@ void ForEachRestInk(int first, int last, int row, F f) {
 // tuplet number's font, sized with the row); the line over rests a space past
 // the beam of its notes.
 constexpr float kTupletOverStemUp = 0.2f, kTupletUnderStemDown = 0.3f, kNumberAloneIn = 0.1f;
+// On its notes' head side, in rows: the line further out than a curve at
+// the heads starts, over them and under them; the number alone over them a
+// little further out still (under them kNumberAloneIn further out).
+constexpr float kTupletOverHeads = 0.2f, kTupletUnderHeads = 0.25f, kNumberAloneOverHeads = 0.22f;
 constexpr float kNumberOverLine = 0.05f, kNumberUnderStemsDown = 0.2f;
 constexpr float kNumberInkAbove = 0.17f, kNumberInkBelow = 0.1f;
 constexpr float kBracketPastBeam = 0.25f;
@@ -1197,9 +1206,20 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, float nx
 
 } // namespace
 
-TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam) {
+TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
     // A row is four spaces; out from the stems is up above them, down below.
     constexpr float kRow = 4.0f;
+    if (atHeads) {
+        // From the outer head's middle (a step is an eighth of a row): where a
+        // curve at the heads starts, the line further out; the number over
+        // the line's middle by its offset, its ink past that; alone, further
+        // out.
+        const float line =
+            below ? kCurveUnderHead / 8.0f + kTupletUnderHeads : kCurveOverHead / 8.0f + kTupletOverHeads;
+        const float number = (below ? -kNumberOverLine : kNumberOverLine) + NumberInk(below);
+        const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
+        return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow};
+    }
     const float line = (below ? kTupletUnderStemDown - kCurveOverStemDown : kTupletOverStemUp + kCurveOverStemUp) +
                        (overBeam ? kBracketPastBeam : 0.0f);
     const float number = (below ? kNumberUnderStemsDown - kNumberOverLine : kNumberOverLine) + NumberInk(below);
@@ -1268,8 +1288,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         y2 = WestSlurHeadY(e, row, b);
     }
     if (!v && !Flipped(c)) {
-        y1 -= 0.2f * H;
-        y2 -= 0.2f * H;
+        y1 -= kTupletOverHeads * H;
+        y2 -= kTupletOverHeads * H;
     }
     float x1 = x;
     float x2 = Left() + (static_cast<float>(c.iEnd) + 0.6f + 0.05f * static_cast<float>(c.markWAdj)) * W +
@@ -1287,8 +1307,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     } else {
         x1 += 0.4f * W;
         if (f) {
-            y1 += 0.25f * H;
-            y2 += 0.25f * H;
+            y1 += kTupletUnderHeads * H;
+            y2 += kTupletUnderHeads * H;
         }
     }
     if (y1 > y2 + 0.1f * H)
@@ -1326,7 +1346,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         if (b && !f)
             o = o - kNumberAloneIn * H + hA;
         else
-            o = f ? o + kNumberAloneIn * H + hA : o - (0.22f * H + hA);
+            o = f ? o + kNumberAloneIn * H + hA : o - (kNumberAloneOverHeads * H + hA);
     }
 
     float ny = (y1 + y2) / 2.0f + o - kNumberOverLine * H;

@@ -69,11 +69,14 @@ float WestRestBracketClear();
 // drawing places it: the middle of its bracket's line (a space further out
 // where it runs over rests past the beam of its notes, `overBeam`) and the
 // line's outer edge, its number's ink past the middle of that line, and the
-// number alone, as notes beamed together show it.
+// number alone, as notes beamed together show it. With `atHeads`, the mark on
+// its notes' head side instead (a mark set over the heads of notes whose stems
+// go down, or under those of notes whose stems go up): the same past the
+// middle of their outer head.
 struct TTupletMarkInk {
     float line, lineInk, number, numberAlone;
 };
-TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam);
+TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false);
 // Test hook: a factor on the tuplet number's ink box (1 normally), as a
 // taller figure would have it.
 float& TupletNumberInkScaleForTest();

@@ -17,6 +17,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
+#include "model/modTQTailLinks.h"
 #include "model/modTQWorkProgress.h"
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQWestRest.h"
@@ -253,23 +254,36 @@ namespace {
 
 // How far a tuplet mark over columns first..last of a staff reaches out from
 // its notes, in steps (half spaces) down from the middle line, below the notes
-// or above: the stem ends on its side (StemEndSteps), the heads on the
-// other, a bracket over rests a space and a half clear of the staff, and the
-// number past them (without `mark`, the notes' own reach on that side).
+// or above, as the drawing places its ink (WestTupletMarkInk): its line past
+// the stem ends on its side (StemEndSteps) and past the heads on the other,
+// over a rest at either end clear of the staff (and past the beam of its
+// notes), its number past the line; notes beamed together show the number
+// alone. The side of its first note's stem sets the number's place on the
+// line. Without `mark`, the notes' own reach on that side: a stem's end, a
+// head's ink half a space past its middle.
 float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool mark = true) {
     const float dir = below ? 1.0f : -1.0f;
-    float reach = 4.0f; // the staff's edge
-    bool bracket = false;
-    for (int c = first; c <= last && c < static_cast<int>(row.size()); ++c) {
-        const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (IsWestRestCell(cell)) {
-            bracket = bracket || c == first || c == last;
-            reach = std::max(reach, mark ? 4.0f + 2.0f * WestRestBracketClear() : 4.0f);
-            continue;
-        }
+    const int end = std::min(last, static_cast<int>(row.size()) - 1);
+    if (end < first)
+        return dir * 4.0f;
+    auto at = [&](int c) -> const TCell& { return row[static_cast<std::size_t>(c)]; };
+    const bool restEnds = IsWestRestCell(at(first)) || IsWestRestCell(at(end));
+    int lead = first;
+    while (lead < end && !IsWestNoteCell(at(lead), 1))
+        ++lead;
+    auto onStems = [below](const TCell& cell) { return IsStemFlipped(cell) != below && cell.Note > 1; };
+    const bool stemSide = IsWestNoteCell(at(lead), 1) && onStems(at(lead));
+    const bool beamed =
+        !restEnds && CombineTailStartColIn(row, first) >= 0 && CombineTailEndColIn(row, first + 1) >= last;
+    const bool overBeam = restEnds && stemSide && CombineTailStartColIn(row, lead) >= 0;
+    const TTupletMarkInk atStems = WestTupletMarkInk(below, overBeam),
+                         atHeads = WestTupletMarkInk(below, false, true);
+    float notes = 4.0f; // the staff's edge
+    float line = restEnds ? 4.0f + 2.0f * WestRestBracketClear() : 0.0f, alone = 0.0f;
+    for (int c = first; c <= end; ++c) {
+        const TCell& cell = at(c);
         if (!IsWestNoteCell(cell, 1))
             continue;
-        bracket = bracket || !IsFlaggedWestNoteCode(cell.Note);
         int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
         for (const TWestChord& item : cell.westChordArray()) {
             pos -= item.interval;
@@ -277,12 +291,16 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
             high = std::min(high, pos);
         }
         const float head = dir * static_cast<float>(below ? low : high);
-        const bool stemSide = IsStemFlipped(cell) != below;
-        reach =
-            std::max(reach, stemSide && cell.Note > 1 ? dir * StemEndSteps(cell, below ? low : high, !below)
-                                                      : head + 1.0f);
+        const bool stem = onStems(cell);
+        const float from = stem ? dir * StemEndSteps(cell, below ? low : high, !below) : head;
+        const TTupletMarkInk& ink = stem ? atStems : atHeads;
+        notes = std::max(notes, stem ? from : head + 1.0f);
+        line = std::max(line, from + 2.0f * ink.line);
+        alone = std::max(alone, from + 2.0f * ink.numberAlone);
     }
-    return dir * (mark ? reach + (bracket ? 3.0f : 4.5f) : reach);
+    if (!mark)
+        return dir * notes;
+    return dir * (beamed ? alone : line + 2.0f * (stemSide ? atStems : atHeads).number);
 }
 
 // Whether the notes of columns first..last all have their stems one way, so

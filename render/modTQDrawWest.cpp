@@ -129,6 +129,11 @@ float gNoteMoved = 0.0f;
 float HeadLeftColumns(bool whole, float f) { return whole ? 0.4f + Sz(-0.32f, -0.34f, f) : 0.17f; }
 float HeadLeft(const TCell& note) { return HeadLeftColumns(IsWholeNoteValue(note), note.fontSizeR); }
 
+// Where the box of a black or half head of size f starts, which a stem going
+// down stands on: in columns from where the chord is drawn (kChordInset into
+// its point).
+float HeadBoxLeftColumns(float f) { return Sz(-0.2f, -0.2f, f); }
+
 // The left edge of a head's sign (attribute and option of the head) in
 // columns from the cell's left edge, the head starting `head` columns into
 // its cell, the sign in its column left of the head; 1 where it draws none.
@@ -373,6 +378,10 @@ float WestHeadAsideLeft(const TCell& note) {
 
 float WestHeadsLeft(const TCell& note) {
     return HeadLeft(note) - WestHeadAsideLeft(note);
+}
+
+float WestStemDownLeft(const TCell& note) {
+    return kCellPoint + kChordInset + HeadBoxLeftColumns(note.fontSizeR);
 }
 
 float ChordSignLeft(int col, int row, const TCell& note) {
@@ -901,12 +910,13 @@ void DrawFilledHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f && !std::isnan(middle))
-        d->DrawCharGlyphOnBaseline(kMusical, x + Sz(-0.2f, -0.2f, f) * X, middle, 246, cell, 1.55f);
+        d->DrawCharGlyphOnBaseline(kMusical, x + HeadBoxLeftColumns(f) * X, middle, 246, cell, 1.55f);
     else if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
-        d->DrawCharGlyph(kMusical, x + Sz(-0.2f, -0.2f, f) * X, y + 0.02f * Y + Sz(-1.66f, -1.45f, f) * Y, 246, cell,
-                         1.55f);
+        d->DrawCharGlyph(kMusical, x + HeadBoxLeftColumns(f) * X, y + 0.02f * Y + Sz(-1.66f, -1.45f, f) * Y,
+                         246, cell, 1.55f);
     else
-        DrawHeadBitmap(d, x + Sz(-0.2f, -0.2f, f) * X, y + Sz(-0.335f, -0.12f, f) * Y, 0, 0.255f * Y * f, middle);
+        DrawHeadBitmap(d, x + HeadBoxLeftColumns(f) * X, y + Sz(-0.335f, -0.12f, f) * Y, 0, 0.255f * Y * f,
+                       middle);
 }
 
 void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& cell, float middle) {
@@ -962,7 +972,7 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
     } else {
         DrawFilledHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
-    const float left = x + Sz(-0.2f, -0.2f, f) * X;
+    const float left = x + HeadBoxLeftColumns(f) * X;
     return BoxOf(left, y + Sz(-kHeadBoxTop, -0.12f, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.15f, f) * Y);
 }
@@ -982,7 +992,7 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
     } else {
         DrawHalfHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
-    const float left = x + Sz(-0.2f, -0.2f, f) * X;
+    const float left = x + HeadBoxLeftColumns(f) * X;
     return BoxOf(left, y + Sz(-kHeadBoxTop, -0.17f, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.1f, f) * Y);
 }

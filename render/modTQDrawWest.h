@@ -137,6 +137,11 @@ float WestHeadAsideLeft(const TCell& note);
 // cell's left edge before the note moves right in its cell (below 0: a head
 // set aside reaches into the column before).
 float WestHeadsLeft(const TCell& note);
+// The left edge of the stem a Western note cell draws going down from its
+// heads, in columns from the cell's left edge before the note moves right in
+// its cell: on the left edge of the box of the heads it joins (a head set
+// aside stands left of it).
+float WestStemDownLeft(const TCell& note);
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

@@ -4321,3 +4321,92 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
                   c.apart);
     }
 }
+
+// Whether the import turns the facing tuplet marks of two staves apart
+// follows the drawing's measure of their ink. Quarter triplets of D5 with
+// their stems down over quarter triplets of B2 with their stems up: the
+// brackets face each other between the staves, which stand three rows apart.
+// With the figure's box as it is, the two numbers keep more than two spaces
+// between them and each bracket stays on its stems' side; with the box
+// reported twice as tall, they come within two spaces (the staves still
+// three rows apart), and the lower staff's brackets go under its heads. The
+// import's own copy (a bracket's number a space and a half past the stems
+// whatever the figure) never turned them.
+TEST_F(ImportedEngraving, FacingTupletMarksTurnApartByTheNumbersInk) {
+    struct TCase {
+        float scale;
+        bool turned;
+    } const cases[] = {{1.0f, false}, {2.5f, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("number box x" + std::to_string(c.scale));
+        EXPECT_EQ(StavesApartWithInkScale(TupletNumberInkScaleForTest(), c.scale,
+                                          "for i in range(12):\n"
+                                          "    note(0, 0, 74, i / 3, 1 / 3)\n"
+                                          "    note(1, 1, 47, i / 3, 1 / 3)\n"),
+                  3);
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        int upper = 0, lower = 0, below = 0;
+        for (int col = 0; col < v.Cols; ++col) {
+            const TCell& up = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(col)];
+            const TCell& low = v.PageSets[0][0][static_cast<size_t>(rows[1])][static_cast<size_t>(col)];
+            if (up.markType == 86) {
+                ++upper;
+                EXPECT_TRUE(up.option & 0x80000u) << "the upper staff's bracket at column " << col
+                                                  << " stays under its stems";
+            }
+            if (low.markType == 86) {
+                ++lower;
+                below += (low.option & 0x80000u) ? 1 : 0;
+            }
+        }
+        ASSERT_GE(upper, 4) << "a bracket over every triplet of the upper staff";
+        ASSERT_EQ(lower, upper) << "a bracket over every triplet of the lower staff";
+        EXPECT_EQ(below, c.turned ? lower : 0) << "the lower staff's brackets under its heads";
+    }
+}
+
+// A tuplet mark turned to its notes' head side lies where the drawing says
+// (WestTupletMarkInk at the heads, the answer the import turns it by), within
+// 0.15 space, on the screen at zoom 1 and 2 and printed. Eighth triplets of
+// B4 with their stems down over eighth triplets of C3 with their stems up:
+// their numbers would face each other within two spaces, and the lower
+// staff's go under its heads, their ink ending 2.2 spaces under the middle
+// of the heads. The import's own copy had a number there two spaces and a
+// quarter past the heads' ink: 2.75 spaces under their middle.
+TEST_F(ImportedEngraving, ATupletMarkAtItsHeadsReachesWhereItsInkEnds) {
+    ASSERT_TRUE(Import("for i in range(12):\n"
+                       "    note(0, 0, 71, i / 3, 1 / 3)\n"
+                       "    note(1, 1, 48, i / 3, 1 / 3)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    const int row = rows[1];
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    int marks = 0;
+    OnScreenAndPrinted(v, "tuplet_marks_at_heads", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        for (int col = 1; col < v.Cols; ++col) {
+            const TCell& cell = cells[static_cast<size_t>(col)];
+            if (cell.markType != 86 || !IsWestNoteCell(cell, 1))
+                continue;
+            ASSERT_TRUE(IsStemFlipped(cell) && (cell.option & 0x80000u) != 0)
+                << "column " << col << ": the number under heads whose stems go up";
+            // The lower edge of the number's ink.
+            std::optional<double> figure;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == col && it.what == "text \"3\"")
+                    figure = std::max(figure.value_or(-1e9), static_cast<double>(it.box.bottom() + 1));
+            ASSERT_TRUE(figure) << "column " << col;
+            const double heads =
+                v.GetTopMargin() + (row + 0.5) * v.GetCellHeight() + cell.yAdj * v.GetCellHeight() / 8.0;
+            const double reach = (*figure - heads) / space;
+            std::printf("%s: column %d, the number under the heads: %.2f\n", look.name, col, reach);
+            EXPECT_NEAR(reach, WestTupletMarkInk(true, false, true).numberAlone, 0.15) << "column " << col;
+            ++marks;
+        }
+    });
+    EXPECT_GE(marks, 3 * 4) << "four marks in every look";
+}
