@@ -239,23 +239,28 @@ constexpr double kMadeUpItalicSlant = 0.2126;
 // family, and their hinter keeps state from what it loaded before: the same
 // glyph at the same size came out half a font unit apart (a head 1/32 pixel
 // further right at 61 pixels an em) as the first drawing of its size or a later
-// one. A glyph of a program font is taken from a face of its own, loaded from
-// the font file for it alone, so that its outline depends on nothing drawn
-// before it; the outlines are kept (a thread) by family, size and glyph.
+// one. A glyph of a program font is taken from a face of its own size, loaded
+// from the font file, so that its outline depends on nothing drawn at other
+// sizes before it; the outlines are kept (a thread) by family, size and glyph.
 const QPainterPath& GlyphOutline(const QRawFont& raw, quint32 index) {
     using TKey = std::tuple<std::string, double, int, quint32>;
     thread_local std::map<TKey, QPainterPath> known;
+    // Opening a face from the file costs a quarter of a millisecond: one a size.
+    thread_local std::map<std::tuple<std::string, double, int>, QRawFont> faces;
     const std::string family = raw.familyName().toStdString();
     TKey key{family, raw.pixelSize(), static_cast<int>(raw.style()) * 1000 + raw.weight(), index};
     if (const auto it = known.find(key); it != known.end())
         return it->second;
-    if (known.size() > 4096)
+    if (known.size() > 4096) {
         known.clear();
+        faces.clear();
+    }
     QPainterPath path;
     const std::string& data = ProgramFontData(family);
-    const QRawFont own = data.empty() ? QRawFont()
-                                      : QRawFont(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())),
-                                                 raw.pixelSize(), raw.hintingPreference());
+    QRawFont& own = faces[{family, raw.pixelSize(), static_cast<int>(raw.hintingPreference())}];
+    if (!own.isValid() && !data.empty())
+        own = QRawFont(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())), raw.pixelSize(),
+                       raw.hintingPreference());
     if (own.isValid() && own.weight() == raw.weight() && own.style() == raw.style())
         path = own.pathForGlyph(index);
     else
