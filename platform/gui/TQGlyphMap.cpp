@@ -1,5 +1,6 @@
 #include "platform/gui/TQGlyphMap.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -140,6 +141,20 @@ void SetMusicFontInstalled(const std::string& face, bool installed) {
         Faces()[f].switchedOn = installed;
 }
 
+namespace {
+// The font files LoadProgramFonts registered, by family.
+std::map<std::string, std::string>& ProgramFonts() {
+    static std::map<std::string, std::string> fonts;
+    return fonts;
+}
+} // namespace
+
+const std::string& ProgramFontData(const std::string& family) {
+    static const std::string none;
+    const auto it = ProgramFonts().find(family);
+    return it == ProgramFonts().end() ? none : it->second;
+}
+
 bool LoadProgramFonts(const std::string& programFolder) {
     if (!QGuiApplication::instance())
         return false;
@@ -148,6 +163,9 @@ bool LoadProgramFonts(const std::string& programFolder) {
         std::filesystem::path path = std::filesystem::path(programFolder) / "fonts" / "bravura.otf";
         int id = QFontDatabase::addApplicationFont(QString::fromStdString(path.string()));
         bravuraLoaded = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains("Bravura");
+        QFile file(QString::fromStdString(path.string()));
+        if (bravuraLoaded && file.open(QIODevice::ReadOnly))
+            ProgramFonts()["Bravura"] = file.readAll().toStdString();
     }
     Faces()[lfMusicalSymbols].loaded = bravuraLoaded;
     Faces()[lfToccata].loaded = bravuraLoaded;

@@ -79,6 +79,10 @@ void SetMusicFontInstalled(const std::string& face, bool installed);
 // the music font could not be loaded. Calling it again does no harm.
 bool LoadProgramFonts(const std::string& programFolder);
 
+// The bytes of the font file LoadProgramFonts registered for `family` (empty
+// when it registered none by that name), for a face of the caller's own.
+const std::string& ProgramFontData(const std::string& family);
+
 // The installed family that stands in for a Windows face name ("SimSun" ->
 // "Noto Serif CJK SC", ...); the name itself when there is no substitute.
 std::string SubstituteFontFamily(const std::string& face);

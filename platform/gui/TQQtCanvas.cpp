@@ -234,13 +234,47 @@ constexpr double kMadeUpBoldMostPixels = 64.0;
 // Slant of a made-up italic (the font engine's oblique: 12 degrees).
 constexpr double kMadeUpItalicSlant = 0.2126;
 
+// The outline of glyph `index` of `raw` at its size, with the origin at (0, 0).
+// The text engine's faces are shared by every size and every drawing of a
+// family, and their hinter keeps state from what it loaded before: the same
+// glyph at the same size came out half a font unit apart (a head 1/32 pixel
+// further right at 61 pixels an em) as the first drawing of its size or a later
+// one. A glyph of a program font is taken from a face of its own size, loaded
+// from the font file, so that its outline depends on nothing drawn at other
+// sizes before it; the outlines are kept (a thread) by family, size and glyph.
+const QPainterPath& GlyphOutline(const QRawFont& raw, quint32 index) {
+    using TKey = std::tuple<std::string, double, int, quint32>;
+    thread_local std::map<TKey, QPainterPath> known;
+    // Opening a face from the file costs a quarter of a millisecond: one a size.
+    thread_local std::map<std::tuple<std::string, double, int>, QRawFont> faces;
+    const std::string family = raw.familyName().toStdString();
+    TKey key{family, raw.pixelSize(), static_cast<int>(raw.style()) * 1000 + raw.weight(), index};
+    if (const auto it = known.find(key); it != known.end())
+        return it->second;
+    if (known.size() > 4096) {
+        known.clear();
+        faces.clear();
+    }
+    QPainterPath path;
+    const std::string& data = ProgramFontData(family);
+    QRawFont& own = faces[{family, raw.pixelSize(), static_cast<int>(raw.hintingPreference())}];
+    if (!own.isValid() && !data.empty())
+        own = QRawFont(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())), raw.pixelSize(),
+                       raw.hintingPreference());
+    if (own.isValid() && own.weight() == raw.weight() && own.style() == raw.style())
+        path = own.pathForGlyph(index);
+    else
+        path = raw.pathForGlyph(index);
+    return known.emplace(std::move(key), std::move(path)).first->second;
+}
+
 // Draws glyph cp of the upright font, made bold and/or italic, with its
 // baseline origin at `at`; false when the upright font has no such glyph.
 bool DrawMadeUpGlyph(QPainter& p, LegacyFont& lf, char32_t cp, QPointF at, const QColor& color) {
     const QGlyphRun& run = lf.upright->Run(cp);
     if (run.isEmpty())
         return false;
-    QPainterPath path = run.rawFont().pathForGlyph(run.glyphIndexes().first());
+    QPainterPath path = GlyphOutline(run.rawFont(), run.glyphIndexes().first());
     const double em = run.rawFont().pixelSize();
     const bool bold =
         lf.madeUpBold && em * em * std::abs(p.deviceTransform().determinant()) < kMadeUpBoldMostPixels * kMadeUpBoldMostPixels;
@@ -1476,7 +1510,7 @@ void TQtCanvas::DrawTextAt(double x, double y, const std::string& text, bool bet
             }
             auto draw = [&](QPointF at) {
                 if (run && between && d->raster && lf.font.pixelSize() < kMadeUpBoldMostPixels) {
-                    QPainterPath path = run->rawFont().pathForGlyph(run->glyphIndexes().first());
+                    QPainterPath path = GlyphOutline(run->rawFont(), run->glyphIndexes().first());
                     path.translate(at);
                     const bool smooth = p->testRenderHint(QPainter::Antialiasing);
                     p->setRenderHint(QPainter::Antialiasing, true);
