@@ -94,9 +94,9 @@ float WestBeamReach(bool up);
 // in steps (half spaces) down from the middle line, a note's stem at its
 // column.
 struct TWestBeamLine {
-    bool up = false; // stems going up, the beam over the heads
+    bool up = false;                                          // stems going up, the beam over the heads
     float col0 = 0.0f, end0 = 0.0f, col1 = 0.0f, end1 = 0.0f; // the line through the end stems' ends
-    int levels = 1; // beams stacked toward the heads (2 for 16ths)
+    int levels = 1;                                           // beams stacked toward the heads (2 for 16ths)
     // The line through the stem ends at a column.
     float At(float col) const;
     // The ink of all the beams at a column, from top down to bottom.

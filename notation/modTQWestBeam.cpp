@@ -370,7 +370,8 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TCell>& cells, b
     LimitSlope(p, up, Y);
     float Lmin = 10000.0f;
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        p[i].y2 = static_cast<float>(InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
+        p[i].y2 = static_cast<float>(
+            InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
         Lmin = std::min(Lmin, FreeStem(p[i], cells[i], up, Y) - SignTowardBeam(cells[i], up) * Y);
     }
     const float dir = up ? -1.0f : 1.0f; // away from the heads

@@ -168,7 +168,8 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
                 const TCell& mark = at(k);
                 if (mark.markType != kTupletBracket || !IsWestNoteOrRest(mark, 1))
                     continue;
-                if (mark.iEnd < c || (k >= first && mark.iEnd <= last) || mark.iEnd >= static_cast<int>(cells.size()) ||
+                if (mark.iEnd < c || (k >= first && mark.iEnd <= last) ||
+                    mark.iEnd >= static_cast<int>(cells.size()) ||
                     !(IsWestRestCell(mark) || IsWestRestCell(at(mark.iEnd))))
                     return false;
                 const float line = 4.0f + 2.0f * WestRestBracketClear();

@@ -3054,15 +3054,17 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamClearsTheBeamAsDrawn) {
         ASSERT_FALSE(rows.empty());
         const int row = rows[0];
         int rests = 0;
-        OnScreenAndPrinted(v, std::string("rests_off_the_drawn_beam_") + std::to_string(static_cast<int>(&t - cases)),
-                           [&](const TLook& look, const TInkProbe& probe) {
-                               SCOPED_TRACE(look.name);
-                               for (const auto& [col, clear] : RestsClearOfTheirBeams(v, probe, row)) {
-                                   ++rests;
-                                   EXPECT_GE(clear, 0.25) << "the rest of column " << col;
-                               }
-                           });
-        EXPECT_GE(rests, 3 * 2 * 4) << "two rests set off the beam in every beat of the first system, in every look";
+        OnScreenAndPrinted(
+            v, std::string("rests_off_the_drawn_beam_") + std::to_string(static_cast<int>(&t - cases)),
+            [&](const TLook& look, const TInkProbe& probe) {
+                SCOPED_TRACE(look.name);
+                for (const auto& [col, clear] : RestsClearOfTheirBeams(v, probe, row)) {
+                    ++rests;
+                    EXPECT_GE(clear, 0.25) << "the rest of column " << col;
+                }
+            });
+        EXPECT_GE(rests, 3 * 2 * 4)
+            << "two rests set off the beam in every beat of the first system, in every look";
         std::vector<int> keys;
         for (int beat = 0; beat < 8; ++beat)
             keys.insert(keys.end(), {81, 72, 83});
@@ -3223,11 +3225,12 @@ TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
          {79, 81, 84}},
         {"a triplet from a rest past the beam",
          "for bar in range(8):\n"
-         "    for tick, length, key in ((0, 437, 52), (0, 445, 55), (682, 86, 55), (682, 86, 57), (682, 86, 63),\n"
-         "                              (771, 85, 53), (771, 85, 55), (771, 85, 62), (938, 70, 51), (938, 70, 60)):\n"
+         "    for tick, length, key in ((0, 437, 52), (0, 445, 55), (682, 86, 55), (682, 86, 57),\n"
+         "                              (682, 86, 63), (771, 85, 53), (771, 85, 55), (771, 85, 62),\n"
+         "                              (938, 70, 51), (938, 70, 60)):\n"
          "        note(0, 0, key, 4 * bar + 4 + tick / 256, length / 256)\n"
-         "    for tick, length, key in ((-5, 42, 36), (168, 42, 36), (260, 42, 40), (425, 36, 36), (520, 42, 43),\n"
-         "                              (681, 45, 36), (774, 62, 45), (929, 32, 43)):\n"
+         "    for tick, length, key in ((-5, 42, 36), (168, 42, 36), (260, 42, 40), (425, 36, 36),\n"
+         "                              (520, 42, 43), (681, 45, 36), (774, 62, 45), (929, 32, 43)):\n"
          "        note(1, 1, key, 4 * bar + 4 + tick / 256, length / 256)\n",
          {36, 52, 55, 36, 40, 36, 43, 36, 55, 57, 63, 45, 53, 55, 62, 43, 51, 60}},
     };
@@ -3243,32 +3246,37 @@ TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
             return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
         };
         int restStarts = 0;
-        OnScreenAndPrinted(v, std::string("triplet_over_rests_") + std::to_string(&t - cases),
-                           [&](const TLook& look, const TInkProbe& probe) {
-            SCOPED_TRACE(look.name);
-            const double space = v.GetCellHeight() / 4.0;
-            for (int row : rows)
-                for (int col = 0; col < v.Cols; ++col) {
-                    if (cell(row, col).markType != 86)
-                        continue;
-                    restStarts += IsWestRestCell(cell(row, col));
-                    const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
-                        return it.row == row && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
-                    });
-                    ASSERT_FALSE(marks.empty()) << "the triplet of column " << col;
-                    for (int c = col; c <= cell(row, col).iEnd; ++c) {
-                        if (!IsWestRestCell(cell(row, c)))
+        OnScreenAndPrinted(
+            v, std::string("triplet_over_rests_") + std::to_string(&t - cases),
+            [&](const TLook& look, const TInkProbe& probe) {
+                SCOPED_TRACE(look.name);
+                const double space = v.GetCellHeight() / 4.0;
+                for (int row : rows)
+                    for (int col = 0; col < v.Cols; ++col) {
+                        if (cell(row, col).markType != 86)
                             continue;
-                        const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
-                            return it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "text \"3\"";
+                        restStarts += IsWestRestCell(cell(row, col));
+                        const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
+                            return it.row == row && it.col == col &&
+                                   (it.what == "LineTo" || it.what == "text \"3\"");
                         });
-                        EXPECT_GE(Clearance(marks, rest) / space, 0.25)
-                            << "the triplet of row " << row << ", column " << col << ", its rest in column " << c;
+                        ASSERT_FALSE(marks.empty()) << "the triplet of column " << col;
+                        for (int c = col; c <= cell(row, col).iEnd; ++c) {
+                            if (!IsWestRestCell(cell(row, c)))
+                                continue;
+                            const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
+                                return it.row == row && it.col == c && it.kind == TInkClass::Mark &&
+                                       it.what != "text \"3\"";
+                            });
+                            EXPECT_GE(Clearance(marks, rest) / space, 0.25)
+                                << "the triplet of row " << row << ", column " << col
+                                << ", its rest in column " << c;
+                        }
                     }
-                }
-            ExpectNothingTouches(v, probe);
-        });
-        EXPECT_GE(restStarts, 3 * 4) << "a triplet starting on a rest in every beat or bar of the first system, in every look";
+                ExpectNothingTouches(v, probe);
+            });
+        EXPECT_GE(restStarts, 3 * 4)
+            << "a triplet starting on a rest in every beat or bar of the first system, in every look";
         std::vector<int> keys;
         for (int beat = 0; beat < 8; ++beat)
             keys.insert(keys.end(), t.keys.begin(), t.keys.end());
