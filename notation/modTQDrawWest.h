@@ -88,6 +88,23 @@ float WestStemReach(int value, int outerPos, bool up);
 // How far a beam's ink reaches past the stem ends it joins, in staff spaces:
 // above them for stems going up (`up`), below them for stems going down.
 float WestBeamReach(bool up);
+// Where the beams of a beamed group of a row's cells lie, as the drawing
+// sets them from its notes' stems (their length, the beam's slant and how
+// far it moves off the heads), before it looks at the neighbouring staves:
+// in steps (half spaces) down from the middle line, a note's stem at its
+// column.
+struct TWestBeamLine {
+    bool up = false;                                          // stems going up, the beam over the heads
+    float col0 = 0.0f, end0 = 0.0f, col1 = 0.0f, end1 = 0.0f; // the line through the end stems' ends
+    int levels = 1;                                           // beams stacked toward the heads (2 for 16ths)
+    // The line through the stem ends at a column.
+    float At(float col) const;
+    // The ink of all the beams at a column, from top down to bottom.
+    void Ink(float col, float& top, float& bottom) const;
+};
+// The beams of the eighths and shorter notes of columns first..last of a
+// row (size 1); false where fewer than two notes share them.
+bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line);
 // Test hooks: factors on a stem's length past its heads and on a beam's
 // thickness (1 normally), as longer stems and heavier beams would have them.
 float& StemInkScaleForTest();

@@ -55,6 +55,19 @@ float StemToMiddleSteps(float outerPos, bool up) {
     return up ? std::max(outerPos - 8.0f, 0.0f) : std::max(-outerPos - 8.0f, 0.0f);
 }
 
+// How far a stem of a note of `value` (size s) reaches past its head box, in
+// rows, before it is carried toward the middle line: longer for a 32nd and
+// shorter notes.
+float StemPastBox(int value, float s) {
+    const float flags = value > 5 ? static_cast<float>(value - 5) * kStemPerFlag : 0.0f;
+    return (kStemPastHeads + flags) * stemInkScale * s;
+}
+
+// Where a stem starts inside its head box, in rows: above the box's bottom
+// for a stem going up, below its top for one going down (a half note's a
+// little higher), size 1; each size past 1 a little further in.
+constexpr float kStemStartUp = 0.12f, kStemStartDown = 0.15f, kHalfStemStartDown = 0.12f;
+
 // A copy of the grid cell at the column a beam point stores (current page and layer).
 TCell PointCell(const TFPoint4& point, int row) {
     TCell cell;
@@ -102,9 +115,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     const int value = cell.Note < 1 ? 3 : cell.Note;
     const float fl = static_cast<float>(left), ft = static_cast<float>(top), fr = static_cast<float>(right),
                 fb = static_cast<float>(bottom);
-    float L = kStemPastHeads * stemInkScale * Y * s + (fb - ft);
-    if (value > 5)
-        L += static_cast<float>(value - 5) * kStemPerFlag * stemInkScale * Y * s;
+    float L = StemPastBox(value, s) * Y + (fb - ft);
     if (!IsCrossStaff(cell)) {
         const float outer =
             up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
@@ -120,17 +131,17 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     float stemX, startY, endY;
     if (up) {
         stemX = fr - static_cast<float>(w);
-        startY = fb + (-0.12f - 0.15f * dd) * Y;
+        startY = fb + (-kStemStartUp - 0.15f * dd) * Y;
         if (s < 1.0f)
             startY += (1.0f - s) * 0.1f * Y;
         endY = fb - L;
     } else if (value == 2) {
         stemX = fl;
-        startY = ft + (0.12f + 0.2f * dd) * Y;
+        startY = ft + (kHalfStemStartDown + 0.2f * dd) * Y;
         endY = ft + L;
     } else {
         stemX = fl;
-        startY = ft + (0.15f + 0.15f * dd) * Y;
+        startY = ft + (kStemStartDown + 0.15f * dd) * Y;
         endY = ft + L;
     }
     if (!IsCrossStaff(cell))
@@ -163,8 +174,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
 float WestStemReach(int value, int outerPos, bool up) {
     // A row is four spaces.
     constexpr float kRow = 4.0f;
-    const float flags = value > 5 ? static_cast<float>(value - 5) * kStemPerFlag : 0.0f;
-    return (kStemPastHeads + flags) * stemInkScale * kRow + WestHeadBoxReach(up) +
+    return StemPastBox(value, 1.0f) * kRow + WestHeadBoxReach(up) +
            0.5f * StemToMiddleSteps(static_cast<float>(outerPos), up);
 }
 
@@ -279,8 +289,10 @@ void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last
     SetBrushStyle(bsClear);
 }
 
-void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
-    auto& p = d->BeamPoints;
+namespace {
+
+// LimitBeamSlope on the stems p, Y to a row.
+void LimitSlope(std::vector<TFPoint4>& p, bool stemsUp, float Y) {
     if (p.size() < 2)
         return;
     TFPoint4& a = p.front();
@@ -291,7 +303,7 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
     // The heads that count are those nearest the beam, where each end's own
     // stem would stop a stem's length from: a chord's stem starts on its head
     // farthest from the beam, and its length holds the whole chord.
-    const float space = 0.25f * YUnit();
+    const float space = 0.25f * Y;
     const float heads = b.y2 - a.y2;
     const int steps = RoundToInt(std::fabs(heads) / (0.5f * space));
     const float slant = (steps == 0 ? 0.0f : steps == 1 ? 0.25f : steps == 2 ? 0.5f : 1.0f) * space;
@@ -304,12 +316,17 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
         a.y2 = b.y2 - rise;
 }
 
+} // namespace
+
+void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
+    LimitSlope(d->BeamPoints, stemsUp, YUnit());
+}
+
 namespace {
 
 // The stem of a beamed note left free of its own chord's other heads and of
-// the beams below the first, as far apart as they are drawn.
-float FreeStem(const TFPoint4& q, const TCell& cell, bool up) {
-    const float Y = YUnit();
+// the beams below the first, as far apart as they are drawn (Y to a row).
+float FreeStem(const TFPoint4& q, const TCell& cell, bool up, float Y) {
     float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
     if (cell.Note > 4)
         L -= Y * static_cast<float>(cell.Note - 4) * kBeamPitch;
@@ -337,6 +354,38 @@ float SignTowardBeam(const TCell& cell, bool up) {
     case 9: return up ? 0.325f : 0.0f;
     default: return 0.0f;
     }
+}
+
+// Sets the beam over the stems p of a group's notes (`cells`, one a stem;
+// x across, y down, Y to a row) as the drawing has it before it looks at
+// the neighbouring staves: slanted by its end notes (LimitBeamSlope),
+// straight over the inner ones, and moved away from the heads until every
+// stem is a fifth of a row long (size `size`) and every inner one keeps 0.3
+// row free of its own chord, its beams and the sign of its head nearest the
+// beam (the beam ran through the sharp of an inner note close to it).
+void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TCell>& cells, bool up, float Y, float size) {
+    const std::size_t n = std::min(p.size(), cells.size());
+    if (n < 2 || Y == 0.0f)
+        return;
+    LimitSlope(p, up, Y);
+    float Lmin = 10000.0f;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        p[i].y2 = static_cast<float>(
+            InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
+        Lmin = std::min(Lmin, FreeStem(p[i], cells[i], up, Y) - SignTowardBeam(cells[i], up) * Y);
+    }
+    const float dir = up ? -1.0f : 1.0f; // away from the heads
+    const float target = 0.2f * Y * size;
+    float shortest = 1000000.0f;
+    for (const TFPoint4& q : p)
+        shortest = std::min(shortest, std::fabs(q.y2 - q.y1));
+    if (shortest < target)
+        for (TFPoint4& q : p)
+            q.y2 += dir * (target - shortest);
+    const float r = Lmin / Y;
+    if (r < 0.3f)
+        for (TFPoint4& q : p)
+            q.y2 += dir * Y * (0.3f - r);
 }
 
 // How far the beam of a group in `row` must come toward its own heads to
@@ -414,33 +463,16 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         return;
     const float X = XUnit();
     const float Y = YUnit();
-    const TCell first = PointCell(p.front(), row);
-    const bool up = IsStemFlipped(first);
-    LimitBeamSlope(d, up);
-
-    // A straight beam; the shortest free stem of the inner notes, less what
-    // the sign of the head nearest the beam reaches past that head (the
-    // beam ran through the sharp of an inner note close to it).
-    float Lmin = 10000.0f;
-    for (size_t i = 1; i + 1 < n; ++i) {
-        p[i].y2 = static_cast<float>(InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
-        const TCell cell = PointCell(p[i], row);
-        Lmin = std::min(Lmin, FreeStem(p[i], cell, up) - SignTowardBeam(cell, up) * YUnit());
-    }
     if (Y == 0.0f)
         return;
-    const float dir = up ? -1.0f : 1.0f; // away from the heads
-    const float target = 0.2f * Y * first.fontSizeR;
-    float shortest = 1000000.0f;
+    const TCell first = PointCell(p.front(), row);
+    const bool up = IsStemFlipped(first);
+    std::vector<TCell> cells;
+    cells.reserve(n);
     for (const TFPoint4& q : p)
-        shortest = std::min(shortest, std::fabs(q.y2 - q.y1));
-    if (shortest < target)
-        for (TFPoint4& q : p)
-            q.y2 += dir * (target - shortest);
-    const float r = Lmin / Y;
-    if (r < 0.3f)
-        for (TFPoint4& q : p)
-            q.y2 += dir * Y * (0.3f - r);
+        cells.push_back(PointCell(q, row));
+    SettleBeamLine(p, cells, up, Y, first.fontSizeR);
+    const float dir = up ? -1.0f : 1.0f; // away from the heads
     if (!IsCrossStaff(first)) {
         // The beam stays in its row.
         for (TFPoint4* end : {&p.front(), &p.back()})
@@ -455,7 +487,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         if (need > 0.0f) {
             float room = need;
             for (const TFPoint4& q : p)
-                room = std::min(room, FreeStem(q, PointCell(q, row), up) - 0.3f * Y);
+                room = std::min(room, FreeStem(q, PointCell(q, row), up, Y) - 0.3f * Y);
             if (room > 0.0f)
                 for (TFPoint4& q : p)
                     q.y2 -= dir * room;
@@ -492,6 +524,61 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     for (int level = 5; level <= 9; ++level)
         if (!DrawBeamLevel(d, level, row, first))
             break;
+}
+
+float TWestBeamLine::At(float col) const {
+    return col1 == col0 ? end0 : end0 + (end1 - end0) * (col - col0) / (col1 - col0);
+}
+
+void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
+    constexpr float kStepsPerRow = 8.0f;
+    const float at = At(col);
+    const float stack = static_cast<float>(levels - 1) * kBeamPitch * kStepsPerRow;
+    top = at - 2.0f * WestBeamReach(true) - (up ? 0.0f : stack);
+    bottom = at + 2.0f * WestBeamReach(false) + (up ? stack : 0.0f);
+}
+
+bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line) {
+    // In steps down from the middle line, a row being eight; a stem's x its
+    // column's.
+    constexpr float kStepsPerRow = 8.0f;
+    std::vector<TFPoint4> p;
+    std::vector<TCell> cells;
+    line = TWestBeamLine{};
+    for (int c = std::max(first, 0); c <= last && c < static_cast<int>(row.size()); ++c) {
+        const TCell& cell = row[static_cast<std::size_t>(c)];
+        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
+            continue;
+        if (cells.empty())
+            line.up = IsStemFlipped(cell);
+        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
+        for (const TWestChord& item : cell.westChordArray()) {
+            pos -= item.interval;
+            low = std::max(low, pos);
+            high = std::min(high, pos);
+        }
+        // The heads' box, and the stem from inside it past it as DrawWestStem
+        // sets it.
+        const bool up = line.up;
+        const float boxTop = static_cast<float>(high) - 2.0f * WestHeadBoxReach(true);
+        const float boxBottom = static_cast<float>(low) + 2.0f * WestHeadBoxReach(false);
+        const float past = StemPastBox(cell.Note, 1.0f) * kStepsPerRow +
+                           StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
+                           (up ? 0.1f : -0.1f) * cell.stemAdj * kStepsPerRow;
+        const float x = static_cast<float>(c);
+        p.push_back(up ? TFPoint4{x, boxBottom - kStemStartUp * kStepsPerRow, x, boxTop - past}
+                       : TFPoint4{x, boxTop + kStemStartDown * kStepsPerRow, x, boxBottom + past});
+        cells.push_back(cell);
+        line.levels = std::max(line.levels, cell.Note - 3);
+    }
+    if (cells.size() < 2)
+        return false;
+    SettleBeamLine(p, cells, line.up, kStepsPerRow, cells.front().fontSizeR);
+    line.col0 = p.front().x1;
+    line.end0 = p.front().y2;
+    line.col1 = p.back().x1;
+    line.end1 = p.back().y2;
+    return true;
 }
 
 namespace {

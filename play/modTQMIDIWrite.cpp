@@ -105,77 +105,30 @@ float StemEndSteps(const TCell& cell, int outer, bool up) {
 }
 
 // Moves the rests inside the beamed group of columns first..last clear of
-// its beams, the short way up or down. The beam is where the drawing puts it,
-// in steps down from the middle line: from the stem ends of the first and
-// last notes (three and a half spaces and a little more from the head nearest
-// the beam, to the middle line at least, longer for a 32nd and shorter notes:
-// where they stood as far as the drawn stems (StemEndSteps), rests under a
-// tuplet's bracket moved into it), slanted by at most a space, and far enough
-// from every inner note's head for its beams.
+// its beams, the short way up or down. The beams are where the drawing puts
+// them (WestBeamLineOf), with a step to spare on the heads' side, where the
+// heads and stems close in on a rest, half a step on the far side (with the
+// place rounded out to a half unit, a whole step set a rest there a space
+// from the beam, and one under a beam low in the staff hung below the
+// staff).
 void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
     auto at = [&](int c) -> TCell& { return cells[static_cast<std::size_t>(c)]; };
-    const bool up = IsStemFlipped(at(first));
-    struct TStem {
-        int col;
-        float end, nearest; // the stem's own end; the head nearest the beam
-        int code;
-    };
-    std::vector<TStem> stems;
     bool rests = false;
-    for (int c = first; c <= last; ++c) {
-        const TCell& cell = at(c);
-        rests = rests || IsWestRestCell(cell);
-        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
-            continue;
-        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
-        for (const TWestChord& item : cell.westChordArray()) {
-            pos -= item.interval;
-            low = std::max(low, pos);
-            high = std::min(high, pos);
-        }
-        const float extra = cell.Note > 5 ? static_cast<float>(cell.Note - 5) * 1.04f : 0.0f;
-        const float end = up ? std::min(static_cast<float>(high) - 7.3f, 0.7f) - extra
-                             : std::max(static_cast<float>(low) + 7.3f, -0.7f) + extra;
-        stems.push_back({c, end, static_cast<float>(up ? high : low), cell.Note});
-    }
-    if (!rests || stems.size() < 2)
+    for (int c = first; c <= last; ++c)
+        rests = rests || IsWestRestCell(at(c));
+    TWestBeamLine beams;
+    if (!rests || !WestBeamLineOf(cells, first, last, beams))
         return;
-    const TStem& a = stems.front();
-    const TStem& b = stems.back();
-    float ya = a.end, yb = b.end;
-    const float d = yb - ya;
-    const int steps = static_cast<int>(std::lround(std::fabs(d)));
-    const float slant = steps == 0 ? 0.0f : steps == 1 ? 0.5f : steps == 2 ? 1.0f : 2.0f;
-    const float rise = d >= 0.0f ? slant : -slant;
-    if (up ? ya <= yb : ya >= yb)
-        yb = ya + rise;
-    else
-        ya = yb - rise;
-    auto line = [&](int c) { return ya + (yb - ya) * static_cast<float>(c - a.col) / static_cast<float>(b.col - a.col); };
-    const float dir = up ? -1.0f : 1.0f; // away from the heads
-    float move = 0.0f;
-    int levels = 1;
-    for (const TStem& s : stems) {
-        levels = std::max(levels, s.code - 3);
-        const float free = dir * (line(s.col) - s.nearest) - 0.8f * static_cast<float>(s.code - 4);
-        move = std::max(move, 2.4f - free);
-    }
-    // The beams: the bar above its line and below as drawn (WestBeamReach),
-    // the further levels 1.44 steps apart toward the heads; a step to spare on
-    // the heads' side, where the heads and stems close in on a rest, half a
-    // step on the far side (with the place rounded out to a half unit, a
-    // whole step set a rest there a space from the beam, and one under a
-    // beam low in the staff hung below the staff).
-    const float stack = 1.44f * static_cast<float>(levels - 1);
-    const float above = 2.0f * WestBeamReach(true), below = 2.0f * WestBeamReach(false);
+    const bool up = beams.up;
     for (int c = first + 1; c < last; ++c) {
         TCell& rest = at(c);
         float top = 0.0f, bottom = 0.0f;
         if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
             continue;
-        const float y = line(c) + dir * move;
-        const float beamTop = (up ? y - above - 0.5f : y - above - stack - 1.0f);
-        const float beamBottom = (up ? y + below + stack + 1.0f : y + below + 0.5f);
+        float inkTop = 0.0f, inkBottom = 0.0f;
+        beams.Ink(static_cast<float>(c), inkTop, inkBottom);
+        const float beamTop = inkTop - (up ? 0.5f : 1.0f);
+        const float beamBottom = inkBottom + (up ? 1.0f : 0.5f);
         const float shift = rest.yAdj * kWestRestStepsPerUnit;
         if (bottom + shift <= beamTop || top + shift >= beamBottom)
             continue;
@@ -207,11 +160,31 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
             }
             return false;
         };
+        // Nor across the line of a tuplet bracket over rests that runs over
+        // it: level, clear of the staff by what the drawing keeps
+        // (WestRestBracketClear), on its side; a group under this beam from
+        // its first column to its last shows its number alone instead.
+        auto acrossBracket = [&](float units) {
+            for (int k = c; k >= 0; --k) {
+                const TCell& mark = at(k);
+                if (mark.markType != kTupletBracket || !IsWestNoteOrRest(mark, 1))
+                    continue;
+                if (mark.iEnd < c || (k >= first && mark.iEnd <= last) ||
+                    mark.iEnd >= static_cast<int>(cells.size()) ||
+                    !(IsWestRestCell(mark) || IsWestRestCell(at(mark.iEnd))))
+                    return false;
+                const float line = 4.0f + 2.0f * WestRestBracketClear();
+                return (mark.option & kBelowCurveBit) ? bottom + units * kWestRestStepsPerUnit > line - 0.5f
+                                                      : top + units * kWestRestStepsPerUnit < 0.5f - line;
+            }
+            return false;
+        };
         const float over = place(beamTop - bottom);  // up: to stand over the beams
         const float under = place(beamBottom - top); // down: under them
         const bool overFirst = std::fabs(beamTop - bottom) <= std::fabs(beamBottom - top);
-        const float first = overFirst ? over : under, second = overFirst ? under : over;
-        rest.yAdj = meetsAsideHead(first) && !meetsAsideHead(second) ? second : first;
+        const float nearer = overFirst ? over : under, further = overFirst ? under : over;
+        auto kept = [&](float units) { return !meetsAsideHead(units) && !acrossBracket(units); };
+        rest.yAdj = !kept(nearer) && kept(further) ? further : nearer;
     }
 }
 

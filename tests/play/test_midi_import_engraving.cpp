@@ -3021,6 +3021,44 @@ TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
     }
 }
 
+// The white between each rest of a staff's row that the import set off its
+// beam (its place moved) and the beam's ink across the rest, in staff spaces,
+// by the rest's column, on the page the probe saw.
+std::map<int, double> RestsClearOfTheirBeams(TMainView& v, const TInkProbe& probe, int row) {
+    std::map<int, double> clear;
+    const double space = v.GetCellHeight() / 4.0;
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    for (int col = 0; col < v.Cols; ++col) {
+        if (!IsWestRestCell(cells[static_cast<size_t>(col)]) || cells[static_cast<size_t>(col)].yAdj == 0.0f)
+            continue;
+        const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == col && it.kind != TInkClass::Under;
+        });
+        if (rest.empty()) {
+            ADD_FAILURE() << "no ink for the rest of column " << col;
+            continue;
+        }
+        int left = rest.front().x(), right = left;
+        for (const QPoint& p : rest) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+        }
+        // The beam's ink across the rest.
+        std::vector<QPoint> beam;
+        for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                 return it.row == row && it.col != col && it.what == "Polygon";
+             }))
+            if (p.x() >= left && p.x() <= right)
+                beam.push_back(p);
+        if (beam.empty()) {
+            ADD_FAILURE() << "no beam runs over the rest of column " << col;
+            continue;
+        }
+        clear[col] = Clearance(rest, beam) / space;
+    }
+    return clear;
+}
+
 // A rest inside a beamed beat of 32nds (two notes, a 16th rest, four notes)
 // of high notes, stems down: the import sets the rest off the beam, under it,
 // away from the heads, but it kept a whole step to spare past its reckoning
@@ -3047,43 +3085,76 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamStandsCloseToIt) {
         const std::vector<int> rows = StaffRows(v);
         ASSERT_FALSE(rows.empty());
         const int row = rows[0];
-        auto cell = [&](int col) -> const TCell& {
-            return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
-        };
         int rests = 0;
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
             SCOPED_TRACE(look.name);
             if (look.kind == 0 && look.zoom == 1.0)
                 tqtest::SavePngIfWanted(TPageImage(v).image, std::string("rests_off_a_beam_") + std::to_string(t.key));
-            const double space = v.GetCellHeight() / 4.0;
-            for (int col = 0; col < v.Cols; ++col) {
-                if (!IsWestRestCell(cell(col)) || cell(col).yAdj == 0.0f)
-                    continue;
+            for (const auto& [col, clear] : RestsClearOfTheirBeams(v, probe, row)) {
                 ++rests;
-                const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == col && it.kind != TInkClass::Under;
-                });
-                ASSERT_FALSE(rest.empty());
-                int left = rest.front().x(), right = left;
-                for (const QPoint& p : rest) {
-                    left = std::min(left, p.x());
-                    right = std::max(right, p.x());
-                }
-                // The beam's ink across the rest.
-                std::vector<QPoint> beam;
-                for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
-                         return it.row == row && it.col != col && it.what == "Polygon";
-                     }))
-                    if (p.x() >= left && p.x() <= right)
-                        beam.push_back(p);
-                ASSERT_FALSE(beam.empty()) << "the beam runs over the rest of column " << col;
-                const double clear = Clearance(rest, beam) / space;
                 EXPECT_GE(clear, 0.25) << "the rest of column " << col;
                 EXPECT_LE(clear, 0.75) << "the rest of column " << col;
             }
         });
         EXPECT_GE(rests, 3 * 4) << "a rest set off the beam in every beat of the first system, in every look";
         std::vector<int> keys(8 * 6, t.key);
+        EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
+    }
+}
+
+// A beat of 32nds high over the treble staff, stems down, a 16th rest between
+// each two and a 32nd rest at its end (A5, rest, C5, rest, B5, rest), as
+// freedoom2's DM2INT has it: the inner C5 and its three beams bring the beam
+// down past the outer notes' stems. The import reckoned the beam by a rule
+// of its own (its inner beams nearer together than drawn) and set the rests
+// under a beam it saw a step and a half higher than the drawing puts it:
+// they met its ink by two pixel rows at zoom 2. The rests follow the beam
+// as the drawing sets it, also where the drawing's stems reach half as far
+// again past their heads or its beams are three times as thick: each keeps
+// a quarter space of white from the beam at least, on the screen at zoom 1
+// and 2 and printed, and every note sounds.
+TEST_F(ImportedEngraving, ARestSetOffItsBeamClearsTheBeamAsDrawn) {
+    struct TCase {
+        const char* name;
+        float stems, beams;
+    } const cases[] = {{"as drawn", 1.0f, 1.0f}, {"longer stems", 1.5f, 1.0f}, {"heavier beams", 1.0f, 3.0f}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        // The stems and beams of the import and of the drawing alike.
+        struct TInkScales {
+            explicit TInkScales(const TCase& t) {
+                StemInkScaleForTest() = t.stems;
+                BeamInkScaleForTest() = t.beams;
+            }
+            ~TInkScales() {
+                StemInkScaleForTest() = 1.0f;
+                BeamInkScaleForTest() = 1.0f;
+            }
+        } const scales(t);
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        ASSERT_TRUE(Import("for beat in range(8):\n"
+                           "    for i, key in ((0, 81), (3, 72), (6, 83)):\n"
+                           "        note(0, 0, key, beat + i / 8, 1 / 8)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_FALSE(rows.empty());
+        const int row = rows[0];
+        int rests = 0;
+        OnScreenAndPrinted(
+            v, std::string("rests_off_the_drawn_beam_") + std::to_string(static_cast<int>(&t - cases)),
+            [&](const TLook& look, const TInkProbe& probe) {
+                SCOPED_TRACE(look.name);
+                for (const auto& [col, clear] : RestsClearOfTheirBeams(v, probe, row)) {
+                    ++rests;
+                    EXPECT_GE(clear, 0.25) << "the rest of column " << col;
+                }
+            });
+        EXPECT_GE(rests, 3 * 2 * 4)
+            << "two rests set off the beam in every beat of the first system, in every look";
+        std::vector<int> keys;
+        for (int beat = 0; beat < 8; ++beat)
+            keys.insert(keys.end(), {81, 72, 83});
         EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
     }
 }
@@ -3219,48 +3290,85 @@ TEST_F(ImportedEngraving, ATieOverATripletOfTheStaffUnderItKeepsClearOfItsBracke
 // (note, rest, note; rest, rest, note), which the import sets off the beam
 // below the staff, across the bracket standing a space and a half under it
 // (keep_on_rolling): the rests' stems crossed its line and its number, drawn
-// in the middle of the line, met the second rest. A triplet's marks (its
-// bracket's lines, its number) keep a quarter space from every rest of its
-// group, at zoom 1 and 2 and printed, and nothing else touches.
+// in the middle of the line, met the second rest. And careless_perc's bass
+// under its chords, a few bars as they stand in the file: a beat of a low
+// C2 32nd, stems up, a 32nd and a 16th rest, then a triplet of 16ths (rest,
+// C2, rest) whose note ends the beam: the triplet's first rest, set off the
+// beam over it, stood across its bracket's line a space and a half over the
+// staff once the beam was taken where the drawing sets it (half a unit
+// further up). A triplet's marks (its bracket's lines, its number) keep a
+// quarter space from every rest of its group, at zoom 1 and 2 and printed,
+// and nothing else touches.
 TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
-    ASSERT_TRUE(Import("for beat in range(8):\n"
-                       "    for i, key in ((0, 79), (2, 81), (5, 84)):\n"
-                       "        note(0, 0, key, beat + i / 6, 1 / 6)\n"));
-    TMainView& v = fx_->view;
-    const std::vector<int> rows = StaffRows(v);
-    ASSERT_EQ(rows.size(), 1u);
-    const int row = rows[0];
-    auto cell = [&](int col) -> const TCell& {
-        return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+    struct TCase {
+        const char* name;
+        const char* script;
+        std::vector<int> keys; // of every beat, or bar: those struck together in ascending order
+    } const cases[] = {
+        {"two triplets under one beam",
+         "for beat in range(8):\n"
+         "    for i, key in ((0, 79), (2, 81), (5, 84)):\n"
+         "        note(0, 0, key, beat + i / 6, 1 / 6)\n",
+         {79, 81, 84}},
+        {"a triplet from a rest past the beam",
+         "for bar in range(8):\n"
+         "    for tick, length, key in ((0, 437, 52), (0, 445, 55), (682, 86, 55), (682, 86, 57),\n"
+         "                              (682, 86, 63), (771, 85, 53), (771, 85, 55), (771, 85, 62),\n"
+         "                              (938, 70, 51), (938, 70, 60)):\n"
+         "        note(0, 0, key, 4 * bar + 4 + tick / 256, length / 256)\n"
+         "    for tick, length, key in ((-5, 42, 36), (168, 42, 36), (260, 42, 40), (425, 36, 36),\n"
+         "                              (520, 42, 43), (681, 45, 36), (774, 62, 45), (929, 32, 43)):\n"
+         "        note(1, 1, key, 4 * bar + 4 + tick / 256, length / 256)\n",
+         {36, 52, 55, 36, 40, 36, 43, 36, 55, 57, 63, 45, 53, 55, 62, 43, 51, 60}},
     };
-    int restStarts = 0;
-    OnScreenAndPrinted(v, "triplet_over_rests", [&](const TLook& look, const TInkProbe& probe) {
-        SCOPED_TRACE(look.name);
-        const double space = v.GetCellHeight() / 4.0;
-        for (int col = 0; col < v.Cols; ++col) {
-            if (cell(col).markType != 86)
-                continue;
-            restStarts += IsWestRestCell(cell(col));
-            const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        ASSERT_TRUE(Import(t.script));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_FALSE(rows.empty());
+        auto cell = [&](int row, int col) -> const TCell& {
+            return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+        };
+        int restStarts = 0;
+        OnScreenAndPrinted(
+            v, std::string("triplet_over_rests_") + std::to_string(&t - cases),
+            [&](const TLook& look, const TInkProbe& probe) {
+                SCOPED_TRACE(look.name);
+                const double space = v.GetCellHeight() / 4.0;
+                for (int row : rows)
+                    for (int col = 0; col < v.Cols; ++col) {
+                        if (cell(row, col).markType != 86)
+                            continue;
+                        restStarts += IsWestRestCell(cell(row, col));
+                        const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
+                            return it.row == row && it.col == col &&
+                                   (it.what == "LineTo" || it.what == "text \"3\"");
+                        });
+                        ASSERT_FALSE(marks.empty()) << "the triplet of column " << col;
+                        for (int c = col; c <= cell(row, col).iEnd; ++c) {
+                            if (!IsWestRestCell(cell(row, c)))
+                                continue;
+                            const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
+                                return it.row == row && it.col == c && it.kind == TInkClass::Mark &&
+                                       it.what != "text \"3\"";
+                            });
+                            EXPECT_GE(Clearance(marks, rest) / space, 0.25)
+                                << "the triplet of row " << row << ", column " << col
+                                << ", its rest in column " << c;
+                        }
+                    }
+                ExpectNothingTouches(v, probe);
             });
-            ASSERT_FALSE(marks.empty()) << "the triplet of column " << col;
-            for (int c = col; c <= cell(col).iEnd; ++c) {
-                if (!IsWestRestCell(cell(c)))
-                    continue;
-                const std::vector<QPoint> rest = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == c && it.kind == TInkClass::Mark && it.what != "text \"3\"";
-                });
-                EXPECT_GE(Clearance(marks, rest) / space, 0.25) << "the triplet of column " << col << ", its rest in column " << c;
-            }
-        }
-        ExpectNothingTouches(v, probe);
-    });
-    EXPECT_GE(restStarts, 3 * 4) << "a triplet starting on a rest in every beat of the first system, in every look";
-    std::vector<int> keys;
-    for (int beat = 0; beat < 8; ++beat)
-        keys.insert(keys.end(), {79, 81, 84});
-    EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
+        EXPECT_GE(restStarts, 3 * 4)
+            << "a triplet starting on a rest in every beat or bar of the first system, in every look";
+        std::vector<int> keys;
+        for (int beat = 0; beat < 8; ++beat)
+            keys.insert(keys.end(), t.keys.begin(), t.keys.end());
+        EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds";
+    }
 }
 
 // A tempo mark over the last note of a system starts at that note's column;

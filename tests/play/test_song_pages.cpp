@@ -142,7 +142,7 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_DDTBLU", 0, 0},
     {"freedoom2_D_DEAD", 0, 0},
     {"freedoom2_D_DEAD2", 0, 0},
-    {"freedoom2_D_DM2INT", 0, 1},
+    {"freedoom2_D_DM2INT", 0, 0},
     {"freedoom2_D_DM2TTL", 0, 0},
     {"freedoom2_D_DOOM", 0, 0},
     {"freedoom2_D_DOOM2", 0, 0},
