@@ -100,6 +100,12 @@ constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
 // origin, and its box, which its stem and beams take, from 0.32 to 0.09 row
 // above the origin.
 constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 0.09f;
+// Its box starts a fifth of a column left of the chord's point.
+constexpr float kHeadBoxLeft = -0.2f;
+// An eighth's or a 16th's flag (the music font's, at 1.2 times the note's
+// size, on a stem going up) reaches 0.7 space right of its stem and 0.08
+// space over its end: in columns and rows.
+constexpr float kFlagRight = 0.35f, kFlagOverStem = 0.02f;
 // An engraved staff line is about 0.13 of a staff space thick.
 constexpr float kStaffLineSpaces = 0.13f;
 
@@ -238,6 +244,27 @@ float WestHeadBoxReach(bool above) {
     const float drop = 0.5f * kStaffLineSpaces;
     return above ? (kHeadBoxTop - kHeadOriginMiddle) * kRow + drop
                  : (kHeadOriginMiddle - kHeadBoxBottom) * kRow - drop;
+}
+
+TWestNoteInk WestLoneNoteInk(int value, float stemAdj) {
+    // A row is four spaces, a column two.
+    constexpr float kRow = 4.0f, kColumn = 2.0f;
+    TWestNoteInk ink;
+    // The head's ink, its middle on its line or space as drawn (WestHeadBoxReach).
+    const float middle = -kHeadOriginMiddle + 0.5f * kStaffLineSpaces / kRow;
+    ink.left = kChordInset + kHeadBoxLeft;
+    ink.right = ink.left + kHeadWidthSpaces / kColumn;
+    ink.bottom = middle + 0.5f * kHeadHeightSpaces / kRow;
+    // The stem past the head's middle, as long as the drawing makes it and
+    // stemAdj tenths of a row longer.
+    ink.top = middle - WestStemReach(value, 0, true) / kRow - 0.1f * stemAdj;
+    if (value >= 4 && value <= 5) {
+        // The flag hangs from the stem's end, right of the stem, which
+        // stands on the head's right edge.
+        ink.right += kFlagRight;
+        ink.top -= kFlagOverStem;
+    }
+    return ink;
 }
 
 float WestSignReach(int kind, bool above) {
@@ -962,7 +989,7 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
     } else {
         DrawFilledHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
-    const float left = x + Sz(-0.2f, -0.2f, f) * X;
+    const float left = x + Sz(kHeadBoxLeft, -0.2f, f) * X;
     return BoxOf(left, y + Sz(-kHeadBoxTop, -0.12f, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.15f, f) * Y);
 }
@@ -982,7 +1009,7 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
     } else {
         DrawHalfHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
-    const float left = x + Sz(-0.2f, -0.2f, f) * X;
+    const float left = x + Sz(kHeadBoxLeft, -0.2f, f) * X;
     return BoxOf(left, y + Sz(-kHeadBoxTop, -0.17f, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.1f, f) * Y);
 }
