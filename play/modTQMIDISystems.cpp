@@ -188,8 +188,9 @@ double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, d
         std::vector<TSpan> spans;
         double lift = 0;
         for (const TTempoMarkInk::TPart& part : {ink.note, ink.figures}) {
-            const TSpan span{static_cast<int>(std::floor(at + part.left)), static_cast<int>(std::ceil(at + part.right)) - 1,
-                             kRow - part.bottom * kStep, (part.bottom - part.top) * kStep};
+            const TSpan span{static_cast<int>(std::floor(at + part.left)),
+                             static_cast<int>(std::ceil(at + part.right)) - 1, kRow - part.bottom * kStep,
+                             (part.bottom - part.top) * kStep};
             lift = std::max(lift, most(up, span.from - 1, span.to + 1) + kUnder - span.foot);
             spans.push_back(span);
         }
@@ -879,7 +880,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
         for (const std::pair<int64_t, uint32_t>& t : tempi)
             if (t.first >= chunk.from && t.first < chunk.to) {
                 const auto onset = colOf.upper_bound(t.first);
-                walk.result.tempo.push_back({onset == colOf.begin() ? x : std::prev(onset)->second, t.second});
+                walk.result.tempo.push_back(
+                    {onset == colOf.begin() ? x : std::prev(onset)->second, t.second});
             }
         for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s)
             walk.Staff(chunk, s, colOf);

@@ -370,7 +370,8 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
 // columns count too (as far as a rest, a bar line or a longer note). A mark
 // `over` rows above the staff (the score's first tempo stands two rows above
 // the first system) rises ten tenths less for each row more.
-int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark, int col, int cols, int over = 1) {
+int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark, int col, int cols,
+                  int over = 1) {
     const TCellRow& staff = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     const int n = static_cast<int>(staff.size());
     // The staff ends at the row's end, or where its clef cell ends it.
@@ -416,8 +417,8 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark
 } // namespace
 
 void TMIDIReader::LiftTempoMark(TCell& mark, int page, int staffRow, int col, int over) {
-    mark.yAdj =
-        -static_cast<float>(TempoMarkLift(frmMainTQ->PageSets[0], page, staffRow, mark, col, frmMainTQ->Cols, over));
+    mark.yAdj = -static_cast<float>(
+        TempoMarkLift(frmMainTQ->PageSets[0], page, staffRow, mark, col, frmMainTQ->Cols, over));
 }
 
 void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int under) {

@@ -324,7 +324,8 @@ TCell TempoNoteCell(const TCell& tempo, float& shift) {
     note.Note = kind == 1 ? 2 : kind == 2 ? 3 : 4;
     shift = kind == 4 ? kTempoEighthShift : 0.0f;
     note.option |= 1u;
-    note.stemAdj = kTempoStemAdj + kTempoStemAdjPerSize * (tempo.fontSizeR - 1.0f) + kTempoStemAdjPerShift * shift;
+    note.stemAdj =
+        kTempoStemAdj + kTempoStemAdjPerSize * (tempo.fontSizeR - 1.0f) + kTempoStemAdjPerShift * shift;
     return note;
 }
 
@@ -390,10 +391,10 @@ TTempoMarkInk TempoMarkInk(const TCell& tempo) {
     float shift = 0.0f;
     const TCell note = TempoNoteCell(tempo, shift);
     TTempoMarkInk ink;
-    // The note, drawn at its point, of the mark's size about it.
-    const TWestNoteInk n = WestLoneNoteInk(note.Note, note.stemAdj);
-    ink.note = {kTempoNoteX + f * n.left, (kTempoNoteY + f * n.top) * kSteps, kTempoNoteX + f * n.right,
-                (kTempoNoteY + f * n.bottom) * kSteps};
+    // The note, drawn at its point, of the mark's size.
+    const TWestNoteInk n = WestLoneNoteInk(note.Note, note.stemAdj, f);
+    ink.note = {kTempoNoteX + n.left, (kTempoNoteY + n.top) * kSteps, kTempoNoteX + n.right,
+                (kTempoNoteY + n.bottom) * kSteps};
     // The figures, from their text cell's corner by their font's box.
     const TTextInkEm text = TextInkEm(TempoFigureFace(), TempoFigures(tempo));
     const float emRows = TempoFigureEmRows() * f, emColumns = emRows / RowsPerColumn();
@@ -408,7 +409,8 @@ TTempoMarkInk TempoMarkInk(const TCell& tempo) {
 }
 
 float TempoMarkSetBack(int col, float width, int end) {
-    return std::min(static_cast<float>(col), std::max(0.0f, static_cast<float>(col) + width - static_cast<float>(end)));
+    return std::min(static_cast<float>(col),
+                    std::max(0.0f, static_cast<float>(col) + width - static_cast<float>(end)));
 }
 
 float& TempoFigureInkScaleForTest() {
@@ -606,7 +608,8 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     SetTempoFigureFont(cell);
     SetFontColor(d->CurColor);
     SetBrushStyle(bsClear);
-    CanvasTextOut(x + TempoFiguresAt(cell), y + (kTempoFiguresY + kTempoFiguresYPerSize * s1) * u, TempoFigures(cell));
+    CanvasTextOut(x + TempoFiguresAt(cell), y + (kTempoFiguresY + kTempoFiguresYPerSize * s1) * u,
+                  TempoFigures(cell));
     c->Font = saved;
     d->CurColor = savedColour;
 }

@@ -100,8 +100,11 @@ constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
 // origin, and its box, which its stem and beams take, from 0.32 to 0.09 row
 // above the origin.
 constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 0.09f;
-// Its box starts a fifth of a column left of the chord's point.
-constexpr float kHeadBoxLeft = -0.2f;
+// Its box starts a fifth of a column left of the chord's point, a fifth
+// more a size step; a black head's box rises 0.12 row a size step, a half
+// head's 0.17.
+constexpr float kHeadBoxLeft = -0.2f, kHeadBoxLeftPerSize = -0.2f;
+constexpr float kBlackBoxTopPerSize = 0.12f, kHalfBoxTopPerSize = 0.17f;
 // An eighth's or a 16th's flag (the music font's, at 1.2 times the note's
 // size, on a stem going up) reaches 0.7 space right of its stem and 0.08
 // space over its end: in columns and rows.
@@ -246,23 +249,26 @@ float WestHeadBoxReach(bool above) {
                  : (kHeadOriginMiddle - kHeadBoxBottom) * kRow - drop;
 }
 
-TWestNoteInk WestLoneNoteInk(int value, float stemAdj) {
+TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
     // A row is four spaces, a column two.
     constexpr float kRow = 4.0f, kColumn = 2.0f;
     TWestNoteInk ink;
-    // The head's ink, its middle on its line or space as drawn (WestHeadBoxReach).
+    // The head's ink stands with its middle on its line or space as drawn
+    // (WestHeadBoxReach), as large as the note.
     const float middle = -kHeadOriginMiddle + 0.5f * kStaffLineSpaces / kRow;
-    ink.left = kChordInset + kHeadBoxLeft;
-    ink.right = ink.left + kHeadWidthSpaces / kColumn;
-    ink.bottom = middle + 0.5f * kHeadHeightSpaces / kRow;
-    // The stem past the head's middle, as long as the drawing makes it and
-    // stemAdj tenths of a row longer.
-    ink.top = middle - WestStemReach(value, 0, true) / kRow - 0.1f * stemAdj;
+    ink.left = kChordInset + Sz(kHeadBoxLeft, kHeadBoxLeftPerSize, f);
+    ink.right = ink.left + f * kHeadWidthSpaces / kColumn;
+    ink.bottom = middle + 0.5f * f * kHeadHeightSpaces / kRow;
+    // The stem from its head's box, as long past it as the drawing makes it
+    // (WestStemReach) for the note's size, and stemAdj tenths of a row longer.
+    const float boxTop = -Sz(kHeadBoxTop, value == 2 ? kHalfBoxTopPerSize : kBlackBoxTopPerSize, f);
+    const float past = (WestStemReach(value, 0, true) - WestHeadBoxReach(true)) / kRow;
+    ink.top = boxTop - f * past - 0.1f * stemAdj;
     if (value >= 4 && value <= 5) {
         // The flag hangs from the stem's end, right of the stem, which
         // stands on the head's right edge.
-        ink.right += kFlagRight;
-        ink.top -= kFlagOverStem;
+        ink.right += f * kFlagRight;
+        ink.top -= f * kFlagOverStem;
     }
     return ink;
 }
@@ -989,8 +995,8 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
     } else {
         DrawFilledHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
-    const float left = x + Sz(kHeadBoxLeft, -0.2f, f) * X;
-    return BoxOf(left, y + Sz(-kHeadBoxTop, -0.12f, f) * Y, left + HeadWidth(f),
+    const float left = x + Sz(kHeadBoxLeft, kHeadBoxLeftPerSize, f) * X;
+    return BoxOf(left, y + Sz(-kHeadBoxTop, -kBlackBoxTopPerSize, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.15f, f) * Y);
 }
 
@@ -1009,8 +1015,8 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
     } else {
         DrawHalfHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
-    const float left = x + Sz(kHeadBoxLeft, -0.2f, f) * X;
-    return BoxOf(left, y + Sz(-kHeadBoxTop, -0.17f, f) * Y, left + HeadWidth(f),
+    const float left = x + Sz(kHeadBoxLeft, kHeadBoxLeftPerSize, f) * X;
+    return BoxOf(left, y + Sz(-kHeadBoxTop, -kHalfBoxTopPerSize, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.1f, f) * Y);
 }
 

@@ -4240,7 +4240,7 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
 // the import lifts the marks and parts the systems by), within 0.15 space,
 // on the screen at zoom 1 and 2 and printed: its note's head, stem and flag
 // and its figures, for a half, a quarter and an eighth, two and three
-// figures, the score's first mark two rows over the first system, marks
+// figures, sizes 1 and 1.2, the score's first mark two rows over the first system, marks
 // lifted over a rising line, and one over a system's last note, set left to
 // end with its staff. The import's own copy had the figures end 2.2 steps
 // over the staff's top line, four high, over four columns (five at a
@@ -4253,7 +4253,8 @@ TEST_F(ImportedEngraving, ATempoMarksInkIsWhereTheDrawingSays) {
                        "    at(0, 4 * bar + 3, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo("
                        "(96, 132, 80, 116)[bar % 4])))\n"));
     TMainView& v = fx_->view;
-    // Every mark; a half, a quarter and an eighth by turns.
+    // Every mark; a half, a quarter and an eighth by turns, every fourth
+    // mark a fifth larger.
     struct TMark {
         int col, row;
     };
@@ -4264,6 +4265,7 @@ TEST_F(ImportedEngraving, ATempoMarksInkIsWhereTheDrawingSays) {
             TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)];
             if (cell.cellType == ctTempo) {
                 cell.Note = kinds[marks.size() % 3];
+                cell.fontSizeR = marks.size() % 4 == 3 ? 1.2f : 1.0f;
                 marks.push_back({c, r});
             }
         }
@@ -4295,14 +4297,15 @@ TEST_F(ImportedEngraving, ATempoMarksInkIsWhereTheDrawingSays) {
             auto expect = [&](const char* what, const QRect& drawn, const TTempoMarkInk::TPart& said) {
                 const double left = (drawn.left() - x) / space, right = (drawn.right() + 1 - x) / space;
                 const double top = (drawn.top() - y) / space, bottom = (drawn.bottom() + 1 - y) / space;
-                std::printf("%s: kind %d = %d at column %d row %d, %s: left %.2f/%.2f right %.2f/%.2f top "
-                            "%.2f/%.2f bottom %.2f/%.2f\n",
-                            look.name, cell.Note, cell.FontColor, m.col, m.row, what, left, 2 * said.left, right,
-                            2 * said.right, top, said.top / 2, bottom, said.bottom / 2);
+                std::printf("%s: kind %d size %.1f = %d at column %d row %d, %s: left %.2f/%.2f right "
+                            "%.2f/%.2f top %.2f/%.2f bottom %.2f/%.2f\n",
+                            look.name, cell.Note, cell.fontSizeR, cell.FontColor, m.col, m.row, what, left,
+                            2 * said.left, right, 2 * said.right, top, said.top / 2, bottom, said.bottom / 2);
                 EXPECT_NEAR(left, 2 * said.left, 0.15) << what << ", column " << m.col << " row " << m.row;
                 EXPECT_NEAR(right, 2 * said.right, 0.15) << what << ", column " << m.col << " row " << m.row;
                 EXPECT_NEAR(top, said.top / 2, 0.15) << what << ", column " << m.col << " row " << m.row;
-                EXPECT_NEAR(bottom, said.bottom / 2, 0.15) << what << ", column " << m.col << " row " << m.row;
+                EXPECT_NEAR(bottom, said.bottom / 2, 0.15)
+                    << what << ", column " << m.col << " row " << m.row;
             };
             expect("note", note, ink.note);
             expect("figures", figures, ink.figures);
