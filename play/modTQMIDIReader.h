@@ -398,10 +398,10 @@ private:
     // Each staff's ink beyond its lower and its upper line, in spaces, by
     // grid column, the ties' included; with `brackets`, the triplet brackets
     // over rests and a beam too. `tempo`: the columns of the
-    // tempo marks over the system's first staff.
+    // tempo marks over the system's first staff and their microseconds a beat.
     struct TStaffReach {
         std::vector<std::map<int, double>> below, above;
-        std::vector<int> tempo;
+        std::vector<std::pair<int, uint32_t>> tempo;
     };
     TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool brackets) const;
     struct TReachWalk;

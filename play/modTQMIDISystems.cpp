@@ -28,9 +28,12 @@
 #include <utility>
 #include <vector>
 
+#include "model/modTQCellHelpers.h"
+#include "model/modTQMainScore.h"
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 
 using namespace midilayout;
@@ -150,18 +153,20 @@ double GapWant(const std::map<int, double>& down, const std::map<int, double>& u
 }
 
 // The rows a gap between two systems three rows apart wants beyond them for
-// the tempo marks over the lower system's first staff (at the columns of
-// `marks`), as the marks are set (TempoMarkLift): a mark's figures, some two
-// spaces high, rise in tenths of a row from 1.1 spaces over the staff's top
-// line to keep three quarters of a space over what the staff reaches up with
-// under them, and half a space from what the staff above reaches down with,
-// over the four columns from the mark's own (its neighbours' too below, where
-// a beam runs on). Every mark counts, those a crowded row leaves out of the
+// the tempo marks over the lower system's first staff (`marks`: their columns
+// and microseconds a beat), as the marks are set (TempoMarkLift): each
+// mark's note and figures where the drawing places them (TempoMarkInk), set
+// left to end with the staff where it would run past its end (column `end`),
+// rise in tenths of a row to keep three quarters of a space over what the
+// staff reaches up with under each (its neighbours' columns too, where a beam
+// runs on), and half a space from what the staff above reaches down with over
+// its columns. Every mark counts, those a crowded row leaves out of the
 // drawing too.
 double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, double>& up,
-                        const std::vector<int>& marks) {
-    constexpr double kBetween = 8.0, kRow = 4.0, kFloor = 1.1, kUnder = 0.75, kHigh = 2.0, kOver = 0.5,
-                     kTenth = 0.4;
+                        const std::vector<std::pair<int, uint32_t>>& marks, int end) {
+    // In spaces: a step is half of one, a row four; the mark's cell's top
+    // stands a row over the lower staff's top line, unlifted.
+    constexpr double kBetween = 8.0, kRow = 4.0, kUnder = 0.75, kOver = 0.5, kTenth = 0.4, kStep = 0.5;
     auto most = [](const std::map<int, double>& reach, int from, int to) {
         double m = 0;
         for (auto at = reach.lower_bound(from); at != reach.end() && at->first <= to; ++at)
@@ -169,8 +174,29 @@ double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, d
         return m;
     };
     double want = 0;
-    for (int c : marks) {
-        const double need = most(down, c, c + 3) + std::max(most(up, c - 1, c + 4) + kUnder, kFloor) + kHigh + kOver;
+    for (const auto& [col, micros] : marks) {
+        TCell cell;
+        SetTempoMark(cell, micros);
+        const TTempoMarkInk ink = TempoMarkInk(cell);
+        const double at = col - TempoMarkSetBack(col, ink.width, end);
+        // Each part's columns and how far over the staff's top line its foot
+        // stands unlifted.
+        struct TSpan {
+            int from, to;
+            double foot, high;
+        };
+        std::vector<TSpan> spans;
+        double lift = 0;
+        for (const TTempoMarkInk::TPart& part : {ink.note, ink.figures}) {
+            const TSpan span{static_cast<int>(std::floor(at + part.left)),
+                             static_cast<int>(std::ceil(at + part.right)) - 1, kRow - part.bottom * kStep,
+                             (part.bottom - part.top) * kStep};
+            lift = std::max(lift, most(up, span.from - 1, span.to + 1) + kUnder - span.foot);
+            spans.push_back(span);
+        }
+        double need = 0;
+        for (const TSpan& span : spans)
+            need = std::max(need, most(down, span.from, span.to) + span.foot + lift + span.high + kOver);
         want = std::max(want, (need + kTenth - kBetween) / kRow);
     }
     return want;
@@ -854,7 +880,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
         for (const std::pair<int64_t, uint32_t>& t : tempi)
             if (t.first >= chunk.from && t.first < chunk.to) {
                 const auto onset = colOf.upper_bound(t.first);
-                walk.result.tempo.push_back(onset == colOf.begin() ? x : std::prev(onset)->second);
+                walk.result.tempo.push_back(
+                    {onset == colOf.begin() ? x : std::prev(onset)->second, t.second});
             }
         for (std::size_t s = 0; s < n && s < chunk.items.size(); ++s)
             walk.Staff(chunk, s, colOf);
@@ -996,8 +1023,11 @@ void TMIDIReader::StackSystems(int rows) {
     auto beyond = [&](const std::vector<TStaffReach>& r, std::size_t k) {
         if (k + 1 >= systems_.size() || r[k].below.empty())
             return 0.0;
+        // The staff under the marks ends with the row, or the piece's final bar line.
+        const TSystemPlan& next = systems_[k + 1];
+        const int end = &next == &systems_.back() && next.endCol > 0 ? next.endCol + 1 : frmMainTQ->Cols;
         return std::max(GapWant(r[k].below.back(), r[k + 1].above.front()),
-                        TempoMarkGapWant(r[k].below.back(), r[k + 1].above.front(), r[k + 1].tempo));
+                        TempoMarkGapWant(r[k].below.back(), r[k + 1].above.front(), r[k + 1].tempo, end));
     };
     auto between = [&](std::size_t k) { return beyond(reaches, k); };
     // The empty rows between system k and the next as a page is filled: three

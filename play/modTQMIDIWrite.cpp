@@ -24,6 +24,7 @@
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQMainView.h"
 
 using namespace midilayout;
@@ -350,59 +351,65 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
            IsClefCell(rows[static_cast<std::size_t>(r)][0]);
 }
 
-// How many tenths of a row a tempo mark at column `col` of the row over a
-// staff rises so that its figures keep 1.5 steps over what the staff's
-// notes reach up with under it. The mark's ink ends about 2.2 steps over the
-// staff's top line and covers some four columns; a beam running under it
-// stands as high as the highest stem of its group, so the flagged notes next
-// to those columns count too (as far as a rest, a bar line or a longer note).
-// A mark over the last three of the staff's columns (the row's `cols`, fewer
-// where the staff ends before) is drawn set left to end with the staff: it
-// covers the last five. A mark `over` rows above the
-// staff (the score's first tempo stands two rows above the first system)
-// rises ten tenths less for each row more.
-int TempoMarkLift(const TLayer& pages, int page, int staffRow, int col, int cols, int over = 1) {
+// How many tenths of a row the tempo mark `mark` at column `col` of the row
+// over a staff rises so that its ink keeps 1.5 steps over what the staff's
+// notes reach up with under it, as the drawing places it (TempoMarkInk): its
+// note and its figures each over the columns they cover, set left to end with
+// the staff where it would run past the staff's end (the row's `cols`, fewer
+// where the staff ends before). A beam running under either stands as high
+// as the highest stem of its group, so the flagged notes next to those
+// columns count too (as far as a rest, a bar line or a longer note). A mark
+// `over` rows above the staff (the score's first tempo stands two rows above
+// the first system) rises ten tenths less for each row more.
+int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark, int col, int cols,
+                  int over = 1) {
     const TCellRow& staff = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     const int n = static_cast<int>(staff.size());
     // The staff ends at the row's end, or where its clef cell ends it.
     if (n > 0 && IsClefCell(staff[0]) && staff[0].iEnd > 0)
         cols = std::min(cols, staff[0].iEnd + 1);
-    int span = 3;
-    if (col + span > cols - 1) {
-        col = std::max(0, cols - 5);
-        span = 4;
-    }
+    const TTempoMarkInk ink = TempoMarkInk(mark);
+    const float at = static_cast<float>(col) - TempoMarkSetBack(col, ink.width, cols);
     auto joins = [&](int c) {
         const TCell& cell = staff[static_cast<std::size_t>(c)];
         return !IsWestRestCell(cell) && !IsBarLineCell(cell) &&
                (!IsWestNoteCell(cell, 1) || IsFlaggedWestNoteCode(cell.Note));
     };
-    int first = std::max(col, 0), last = std::min({col + span, n - 1, cols - 1});
-    if (first > last)
-        return 0;
-    for (int k = 0; k < 6 && first > 1 && joins(first) && joins(first - 1); ++k)
-        --first;
-    for (int k = 0; k < 6 && last + 1 < n && joins(last) && joins(last + 1); ++k)
-        ++last;
-    const float up = -TupletMarkReach(staff, first, last, false, false);
-    float lift = up + 1.5f - 6.2f; // steps
-    // Nor does it rise into what the nearest staff above reaches down with
-    // over its columns: its figures, some four steps high, keep a step from
-    // that staff's notes, rests and ties.
-    for (int by = 3; by <= 5; ++by)
-        if (StaffAt(pages, page, staffRow, -by)) {
-            const float low = NotesAndTiesReachBelow(pages, page, staffRow - by, std::max(col, 0), col + span);
-            lift = std::min(lift, 8.0f * static_cast<float>(by) - low - 1.0f - 6.2f - 4.0f);
-            break;
-        }
-    lift -= 8.0f * static_cast<float>(over - 1);
+    // Steps from the mark's cell's top down to the staff's middle line, the
+    // mark in the row right over the staff: a row is eight steps.
+    constexpr float kMiddle = 12.0f, kRow = 8.0f;
+    float lift = -1e9f, room = 1e9f; // steps
+    for (const TTempoMarkInk::TPart& part : {ink.note, ink.figures}) {
+        const int from = static_cast<int>(std::floor(at + part.left));
+        const int to = static_cast<int>(std::ceil(at + part.right)) - 1;
+        int first = std::max(from, 0), last = std::min({to, n - 1, cols - 1});
+        if (first > last)
+            continue;
+        for (int k = 0; k < 6 && first > 1 && joins(first) && joins(first - 1); ++k)
+            --first;
+        for (int k = 0; k < 6 && last + 1 < n && joins(last) && joins(last + 1); ++k)
+            ++last;
+        const float up = -TupletMarkReach(staff, first, last, false, false);
+        lift = std::max(lift, up + 1.5f - (kMiddle - part.bottom));
+        // Nor does it rise into what the nearest staff above reaches down
+        // with over its columns: it keeps a step from that staff's notes,
+        // rests and ties.
+        for (int by = 3; by <= 5; ++by)
+            if (StaffAt(pages, page, staffRow, -by)) {
+                const float low = NotesAndTiesReachBelow(pages, page, staffRow - by, std::max(from, 0), to);
+                room = std::min(room, kRow * static_cast<float>(by) - low - 1.0f - (kMiddle - part.top));
+                break;
+            }
+    }
+    lift = std::min(lift, room) - kRow * static_cast<float>(over - 1);
     return lift > 0.0f ? static_cast<int>(std::ceil(lift / 0.8f)) : 0;
 }
 
 } // namespace
 
 void TMIDIReader::LiftTempoMark(TCell& mark, int page, int staffRow, int col, int over) {
-    mark.yAdj = -static_cast<float>(TempoMarkLift(frmMainTQ->PageSets[0], page, staffRow, col, frmMainTQ->Cols, over));
+    mark.yAdj = -static_cast<float>(
+        TempoMarkLift(frmMainTQ->PageSets[0], page, staffRow, mark, col, frmMainTQ->Cols, over));
 }
 
 void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int under) {

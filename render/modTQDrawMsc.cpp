@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQNotationApi.h"
@@ -297,34 +298,126 @@ void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool
     c->Font = saved;
 }
 
+namespace {
+
+// A tempo mark's note is drawn at this point of its cell (columns right,
+// rows down), its stem three tenths of a row shorter than its own and three
+// more a size step. An eighth's figures stand 0.4 column further right,
+// clear of its flag, and its stem is four tenths of a row longer for each
+// column they move.
+constexpr float kTempoNoteX = 0.1f, kTempoNoteY = 0.8f;
+constexpr float kTempoStemAdj = -3.0f, kTempoStemAdjPerSize = -3.0f, kTempoStemAdjPerShift = 4.0f;
+constexpr float kTempoEighthShift = 0.4f;
+// Its figures ("= " and the tempo) stand from this point of the cell,
+// further right and higher a size step, in the score's note font at the
+// drawing scale times its size.
+constexpr float kTempoFiguresX = 1.1f, kTempoFiguresXPerSize = 0.65f;
+constexpr float kTempoFiguresY = 0.15f, kTempoFiguresYPerSize = -0.5f;
+
+float tempoFigureInkScale = 1.0f;
+
+} // namespace
+
 TCell TempoNoteCell(const TCell& tempo, float& shift) {
     TCell note = tempo;
     const int kind = tempo.Note == 1 || tempo.Note == 4 ? tempo.Note : 2;
     note.Note = kind == 1 ? 2 : kind == 2 ? 3 : 4;
-    shift = kind == 4 ? 0.4f : 0.0f;
+    shift = kind == 4 ? kTempoEighthShift : 0.0f;
     note.option |= 1u;
-    note.stemAdj = -3.0f - 3.0f * (tempo.fontSizeR - 1.0f) + 4.0f * shift;
+    note.stemAdj =
+        kTempoStemAdj + kTempoStemAdjPerSize * (tempo.fontSizeR - 1.0f) + kTempoStemAdjPerShift * shift;
     return note;
 }
 
 namespace {
 
-// Sets the canvas font of a tempo mark's figures.
-void SetTempoFigureFont(const TCell& cell) {
-    const TMainView* mv = MainView();
-    std::string face = mv->NoteFontName;
-    if (auto decoded = DecodeForDisplay(face, mv->NoteFontCharset))
-        face = *decoded;
-    SetCanvasFont(face, 0, 0);
-    SetFontSize(mv->GetDrawScale() * cell.fontSizeR);
+// The figures a tempo mark writes after its note.
+std::string TempoFigures(const TCell& cell) {
+    return "= " + std::to_string(cell.FontColor);
 }
 
-// Where the figures of a tempo mark start, from its column's left edge.
-float TempoFiguresAt(const TCell& cell) {
+// The face of the score's note font, as the canvas is given it.
+std::string TempoFigureFace() {
+    const TMainScore* s = frmMainTQ;
+    std::string face = s->NoteFontName;
+    if (auto decoded = DecodeForDisplay(face, s->NoteFontCharset))
+        face = *decoded;
+    return face;
+}
+
+// Sets the canvas font of a tempo mark's figures.
+void SetTempoFigureFont(const TCell& cell) {
+    SetCanvasFont(TempoFigureFace(), 0, 0);
+    SetFontSize(MainView()->GetDrawScale() * cell.fontSizeR);
+}
+
+// Where the figures of a tempo mark start, from its column's left edge, in
+// columns.
+float TempoFiguresColumn(const TCell& cell) {
     float shift = 0.0f;
     TempoNoteCell(cell, shift);
-    return (1.1f + shift) * XUnit() + 0.65f * (cell.fontSizeR - 1.0f) * XUnit();
+    return kTempoFiguresX + shift + kTempoFiguresXPerSize * (cell.fontSizeR - 1.0f);
 }
+
+// The same in pixels.
+float TempoFiguresAt(const TCell& cell) {
+    return TempoFiguresColumn(cell) * XUnit();
+}
+
+// A row's height in the score's page units (never 0).
+float RowUnits() {
+    const TMainScore* s = frmMainTQ;
+    return std::max(static_cast<float>(s->CellHeight) * s->VerticalRate * s->DrawSizeFactor, 1.0f);
+}
+
+// The em of the figures' font at size 1, in rows: a font of the drawing
+// scale's points, a draw unit (page units) of the score times the zoom, is
+// 96/72 as many pixels as points on the screen, and the printer keeps that
+// share of a row.
+float TempoFigureEmRows() {
+    return static_cast<float>(frmMainTQ->DrawUnit) * (96.0f / 72.0f) / RowUnits();
+}
+
+// Rows a column is wide.
+float RowsPerColumn() {
+    return static_cast<float>(std::max(frmMainTQ->CellWidth, 1)) / RowUnits();
+}
+
+} // namespace
+
+TTempoMarkInk TempoMarkInk(const TCell& tempo) {
+    constexpr float kSteps = 8.0f; // a row
+    const float f = tempo.fontSizeR;
+    float shift = 0.0f;
+    const TCell note = TempoNoteCell(tempo, shift);
+    TTempoMarkInk ink;
+    // The note, drawn at its point, of the mark's size.
+    const TWestNoteInk n = WestLoneNoteInk(note.Note, note.stemAdj, f);
+    ink.note = {kTempoNoteX + n.left, (kTempoNoteY + n.top) * kSteps, kTempoNoteX + n.right,
+                (kTempoNoteY + n.bottom) * kSteps};
+    // The figures, from their text cell's corner by their font's box.
+    const TTextInkEm text = TextInkEm(TempoFigureFace(), TempoFigures(tempo));
+    const float emRows = TempoFigureEmRows() * f, emColumns = emRows / RowsPerColumn();
+    const float x = TempoFiguresColumn(tempo), y = kTempoFiguresY + kTempoFiguresYPerSize * (f - 1.0f);
+    const float middle = (y + 0.5f * (text.top + text.bottom) * emRows) * kSteps;
+    const float half = 0.5f * (text.bottom - text.top) * emRows * kSteps * tempoFigureInkScale;
+    ink.figures = {x + text.left * emColumns, middle - half, x + text.right * emColumns, middle + half};
+    if (text.empty) // no font to ask: where the figures start
+        ink.figures = {x, y * kSteps, x, y * kSteps};
+    ink.width = x + text.advance * emColumns;
+    return ink;
+}
+
+float TempoMarkSetBack(int col, float width, int end) {
+    return std::min(static_cast<float>(col),
+                    std::max(0.0f, static_cast<float>(col) + width - static_cast<float>(end)));
+}
+
+float& TempoFigureInkScaleForTest() {
+    return tempoFigureInkScale;
+}
+
+namespace {
 
 // A tempo mark of a row, as the row's marks are set.
 struct TTempoMark {
@@ -402,11 +495,9 @@ TTempoShown TempoMarkShown(int col, int row, std::string& word, float& back) {
         if (cell.cellType != ctTempo || cell.FontColor == 0)
             continue;
         const float at = static_cast<float>(k) * v;
-        SetTempoFigureFont(cell);
-        const float width =
-            TempoFiguresAt(cell) + static_cast<float>(c->TextExtent("= " + std::to_string(cell.FontColor)).cx);
-        const float left = std::max(0.0f, std::min(at, static_cast<float>(lastCol) * v - width));
-        marks.push_back({k, cell.FontColor, left, left + width, true});
+        const float width = TempoMarkInk(cell).width;
+        const float left = at - TempoMarkSetBack(k, width, lastCol) * v;
+        marks.push_back({k, cell.FontColor, left, left + width * v, true});
         if (k == col)
             back = at - left;
     }
@@ -500,7 +591,7 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     const TColor savedColour = d->CurColor;
     if (cell.color != -1)
         d->CurColor = cell.color;
-    DrawWesternNote(d, x + 0.1f * v, y + 0.8f * u, col, row, note, note);
+    DrawWesternNote(d, x + kTempoNoteX * v, y + kTempoNoteY * u, col, row, note, note);
     // The note drawer writes the heights of chord heads into the grid cell at
     // (col, row); a tempo mark keeps what it stores.
     if (CurLayer >= 0 && CurLayer <= 1) {
@@ -517,7 +608,8 @@ void DrawTempoMark(TDrawEngine* d, float x, float y, int col, int row) {
     SetTempoFigureFont(cell);
     SetFontColor(d->CurColor);
     SetBrushStyle(bsClear);
-    CanvasTextOut(x + TempoFiguresAt(cell), y + 0.15f * u - 0.5f * s1 * u, "= " + std::to_string(tempo));
+    CanvasTextOut(x + TempoFiguresAt(cell), y + (kTempoFiguresY + kTempoFiguresYPerSize * s1) * u,
+                  TempoFigures(cell));
     c->Font = saved;
     d->CurColor = savedColour;
 }

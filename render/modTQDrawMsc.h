@@ -1,6 +1,7 @@
 #pragma once
 // Text symbols, text cells, images, the page background, time signatures,
 // tempo marks, instrument marks and Gongche cells.
+#include <algorithm>
 #include <string>
 
 #include "model/modTQCell.h"
@@ -56,6 +57,33 @@ void DrawGongcheCell(TDrawEngine* d, float x, float y, const TCell& cell);
 std::string FindPictureFile(const std::string& stored);
 // Instrument picture (0..8) of an instrument number 0..128; -1 for others.
 int InstrumentImageIndex(int instrument);
+// Where the ink of a tempo mark lies as the page draws it, from the corner of
+// its cell (moved by its offsets): of its note and of its figures, each the
+// left and right edges in columns right of the cell's left edge and the top
+// and bottom in steps (half spaces) below its top edge; and how far right of
+// the cell's left edge the mark takes room, to the end of its figures'
+// advance, in columns. From the cell's note kind, tempo and size, the score's
+// note font and the drawing's own offsets.
+struct TTempoMarkInk {
+    struct TPart {
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    };
+    TPart note, figures;
+    float width = 0.0f;
+    float Top() const { return std::min(note.top, figures.top); }
+    float Bottom() const { return std::max(note.bottom, figures.bottom); }
+    float Left() const { return std::min(note.left, figures.left); }
+    float Right() const { return std::max(note.right, figures.right); }
+};
+TTempoMarkInk TempoMarkInk(const TCell& tempo);
+// How many columns left of its own a mark `width` columns wide at column
+// `col` is drawn, so that it ends with the staff under it, which ends where
+// column `end` starts (no further left than the row's start): 0 where it ends
+// before.
+float TempoMarkSetBack(int col, float width, int end);
+// Test hook: a factor on the height of the box the figures' ink is reported
+// in (1 normally), as taller figures would have it, about its middle.
+float& TempoFigureInkScaleForTest();
 // The note a tempo cell draws: note kind 1, 2, 4 (anything else 2) as a half,
 // quarter or eighth note with its stem up; shift is 0.4 for the eighth, else 0.
 TCell TempoNoteCell(const TCell& tempo, float& shift);

@@ -100,6 +100,15 @@ constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
 // origin, and its box, which its stem and beams take, from 0.32 to 0.09 row
 // above the origin.
 constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 0.09f;
+// Its box starts a fifth of a column left of the chord's point, a fifth
+// more a size step; a black head's box rises 0.12 row a size step, a half
+// head's 0.17.
+constexpr float kHeadBoxLeft = -0.2f, kHeadBoxLeftPerSize = -0.2f;
+constexpr float kBlackBoxTopPerSize = 0.12f, kHalfBoxTopPerSize = 0.17f;
+// An eighth's or a 16th's flag (the music font's, at 1.2 times the note's
+// size, on a stem going up) reaches 0.7 space right of its stem and 0.08
+// space over its end: in columns and rows.
+constexpr float kFlagRight = 0.35f, kFlagOverStem = 0.02f;
 // An engraved staff line is about 0.13 of a staff space thick.
 constexpr float kStaffLineSpaces = 0.13f;
 
@@ -132,7 +141,7 @@ float HeadLeft(const TCell& note) { return HeadLeftColumns(IsWholeNoteValue(note
 // Where the box of a black or half head of size f starts, which a stem going
 // down stands on: in columns from where the chord is drawn (kChordInset into
 // its point).
-float HeadBoxLeftColumns(float f) { return Sz(-0.2f, -0.2f, f); }
+float HeadBoxLeftColumns(float f) { return Sz(kHeadBoxLeft, kHeadBoxLeftPerSize, f); }
 
 // The left edge of a head's sign (attribute and option of the head) in
 // columns from the cell's left edge, the head starting `head` columns into
@@ -243,6 +252,30 @@ float WestHeadBoxReach(bool above) {
     const float drop = 0.5f * kStaffLineSpaces;
     return above ? (kHeadBoxTop - kHeadOriginMiddle) * kRow + drop
                  : (kHeadOriginMiddle - kHeadBoxBottom) * kRow - drop;
+}
+
+TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
+    // A row is four spaces, a column two.
+    constexpr float kRow = 4.0f, kColumn = 2.0f;
+    TWestNoteInk ink;
+    // The head's ink stands with its middle on its line or space as drawn
+    // (WestHeadBoxReach), as large as the note.
+    const float middle = -kHeadOriginMiddle + 0.5f * kStaffLineSpaces / kRow;
+    ink.left = kChordInset + HeadBoxLeftColumns(f);
+    ink.right = ink.left + f * kHeadWidthSpaces / kColumn;
+    ink.bottom = middle + 0.5f * f * kHeadHeightSpaces / kRow;
+    // The stem from its head's box, as long past it as the drawing makes it
+    // (WestStemReach) for the note's size, and stemAdj tenths of a row longer.
+    const float boxTop = -Sz(kHeadBoxTop, value == 2 ? kHalfBoxTopPerSize : kBlackBoxTopPerSize, f);
+    const float past = (WestStemReach(value, 0, true) - WestHeadBoxReach(true)) / kRow;
+    ink.top = boxTop - f * past - 0.1f * stemAdj;
+    if (value >= 4 && value <= 5) {
+        // The flag hangs from the stem's end, right of the stem, which
+        // stands on the head's right edge.
+        ink.right += f * kFlagRight;
+        ink.top -= f * kFlagOverStem;
+    }
+    return ink;
 }
 
 float WestSignReach(int kind, bool above) {
@@ -973,7 +1006,7 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
         DrawFilledHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
     const float left = x + HeadBoxLeftColumns(f) * X;
-    return BoxOf(left, y + Sz(-kHeadBoxTop, -0.12f, f) * Y, left + HeadWidth(f),
+    return BoxOf(left, y + Sz(-kHeadBoxTop, -kBlackBoxTopPerSize, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.15f, f) * Y);
 }
 
@@ -993,7 +1026,7 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
         DrawHalfHeadGlyph(d, x - sigma, y, option, cell, middle);
     }
     const float left = x + HeadBoxLeftColumns(f) * X;
-    return BoxOf(left, y + Sz(-kHeadBoxTop, -0.17f, f) * Y, left + HeadWidth(f),
+    return BoxOf(left, y + Sz(-kHeadBoxTop, -kHalfBoxTopPerSize, f) * Y, left + HeadWidth(f),
                  y + Sz(-kHeadBoxBottom, 0.1f, f) * Y);
 }
 

@@ -114,6 +114,16 @@ float WestHeadReach();
 // take, reaches past the middle of the head's ink, in staff spaces: above it
 // (`above`) or below, as the head is drawn on a staff.
 float WestHeadBoxReach(bool above);
+// Where the ink of a lone note of `value` (2 a half .. 5 a 16th) and size f,
+// its stem going up and `stemAdj` tenths of a row longer than the drawing
+// makes it, lies from the point it is drawn at (the cell's point), on a staff
+// of size 1: its head's left
+// edge and its head's or flag's right edge in columns, the top of its stem
+// or flag and the bottom of its head in rows (above the point negative).
+struct TWestNoteInk {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f);
 // How far the ink of an accidental of kind 1..9 (sharp .. three quarter flat)
 // reaches above (`above`) or below the middle of its head's line or space, in
 // staff spaces (size 1), as it is drawn.

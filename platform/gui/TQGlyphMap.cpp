@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QString>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -218,4 +221,40 @@ void ResetFontInstalled(const std::string& face) {
         SetMusicFontInstalled(face, true);
     else
         FontOverrides().erase(Lower(face));
+}
+
+TTextInkEm TextInkEm(const std::string& face, const std::string& text) {
+    static std::mutex guard;
+    static std::map<std::string, TTextInkEm> measured;
+    const std::lock_guard<std::mutex> lock(guard);
+    const std::string key = Lower(face) + '|' + text;
+    if (auto it = measured.find(key); it != measured.end())
+        return it->second;
+    TTextInkEm ink;
+    if (!QGuiApplication::instance())
+        return ink;
+    // Large enough that a pixel is nothing; the outlines as designed, as the
+    // canvas draws them.
+    constexpr double kEm = 1000.0;
+    QFont font;
+    font.setFamilies({QString::fromStdString(SubstituteFontFamily(face))});
+    font.setPixelSize(static_cast<int>(kEm));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QPainterPath path;
+    path.addText(0.0, metrics.ascent(), font, s);
+    const QRectF box = path.boundingRect();
+    ink.advance = static_cast<float>(metrics.horizontalAdvance(s) / kEm);
+    if (!box.isEmpty()) {
+        ink.left = static_cast<float>(box.left() / kEm);
+        ink.top = static_cast<float>(box.top() / kEm);
+        ink.right = static_cast<float>(box.right() / kEm);
+        ink.bottom = static_cast<float>(box.bottom() / kEm);
+        ink.empty = false;
+    }
+    if (measured.size() >= 4096)
+        measured.clear();
+    measured.emplace(key, ink);
+    return ink;
 }

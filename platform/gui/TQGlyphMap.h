@@ -95,3 +95,14 @@ bool FontInstalled(const std::string& face);
 // forms); ResetFontInstalled asks the font database again.
 void SetFontInstalled(const std::string& face, bool installed);
 void ResetFontInstalled(const std::string& face);
+
+// Where the ink of one line of text in a text font (a Windows face name,
+// through its substitute) lies, in em of the font's size, from the top-left
+// corner of its text cell, where the canvas sets text (the baseline the
+// font's ascent below it), drawn from the glyphs' outlines; and how far the
+// text advances. Empty without a QGuiApplication or ink.
+struct TTextInkEm {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, advance = 0.0f;
+    bool empty = true;
+};
+TTextInkEm TextInkEm(const std::string& face, const std::string& text);

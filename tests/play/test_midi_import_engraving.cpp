@@ -26,6 +26,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -4517,4 +4518,116 @@ TEST_F(ImportedEngraving, ATupletMarkAtItsHeadsReachesWhereItsInkEnds) {
         }
     });
     EXPECT_GE(marks, 3 * 4) << "four marks in every look";
+}
+
+// A tempo mark's ink lies where the drawing says (TempoMarkInk, the answer
+// the import lifts the marks and parts the systems by), within 0.15 space,
+// on the screen at zoom 1 and 2 and printed: its note's head, stem and flag
+// and its figures, for a half, a quarter and an eighth, two and three
+// figures, sizes 1 and 1.2, the score's first mark two rows over the first system, marks
+// lifted over a rising line, and one over a system's last note, set left to
+// end with its staff. The import's own copy had the figures end 2.2 steps
+// over the staff's top line, four high, over four columns (five at a
+// staff's end), whatever the note, the figures and the font.
+TEST_F(ImportedEngraving, ATempoMarksInkIsWhereTheDrawingSays) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
+                       "for bar in range(16):\n"
+                       "    for beat in range(4):\n"
+                       "        note(0, 0, 64 + (3 * bar + beat) % 14, 4 * bar + beat, 1)\n"
+                       "    at(0, 4 * bar + 3, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo("
+                       "(96, 132, 80, 116)[bar % 4])))\n"));
+    TMainView& v = fx_->view;
+    // Every mark; a half, a quarter and an eighth by turns, every fourth
+    // mark a fifth larger.
+    struct TMark {
+        int col, row;
+    };
+    std::vector<TMark> marks;
+    const int kinds[] = {1, 2, 4};
+    for (int r = 0; r < v.Rows; ++r)
+        for (int c = 0; c < v.Cols; ++c) {
+            TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)];
+            if (cell.cellType == ctTempo) {
+                cell.Note = kinds[marks.size() % 3];
+                cell.fontSizeR = marks.size() % 4 == 3 ? 1.2f : 1.0f;
+                marks.push_back({c, r});
+            }
+        }
+    ASSERT_GE(marks.size(), 4u);
+    int measured = 0, setLeft = 0;
+    OnScreenAndPrinted(v, "tempo_mark_ink", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0, column = v.GetCellWidth();
+        for (const TMark& m : marks) {
+            const TCell& cell = v.PageSets[0][0][static_cast<size_t>(m.row)][static_cast<size_t>(m.col)];
+            const QRect figures = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == m.row && it.col == m.col && it.what.rfind("text \"= ", 0) == 0;
+            });
+            const QRect note = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == m.row && it.col == m.col && it.piece != TNotePiece::None;
+            });
+            if (!figures.isValid())
+                continue; // left out of a crowded row
+            ASSERT_TRUE(note.isValid()) << "column " << m.col << " row " << m.row;
+            // The staff under the mark ends where its clef cell says.
+            const TCell& clef = v.PageSets[0][0][static_cast<size_t>(m.row) + 1][0];
+            const int end = IsClefCell(clef) && clef.iEnd > 0 && clef.iEnd < v.Cols ? clef.iEnd + 1 : v.Cols;
+            const TTempoMarkInk ink = TempoMarkInk(cell);
+            const float back = TempoMarkSetBack(m.col, ink.width, end);
+            setLeft += back > 0.0f;
+            const double a = 0.1 * v.GetCellHeight();
+            const double x = v.GetLeftMargin() + (m.col - back) * column + a * cell.xAdj;
+            const double y = v.GetTopMargin() + m.row * v.GetCellHeight() + a * cell.yAdj;
+            auto expect = [&](const char* what, const QRect& drawn, const TTempoMarkInk::TPart& said) {
+                const double left = (drawn.left() - x) / space, right = (drawn.right() + 1 - x) / space;
+                const double top = (drawn.top() - y) / space, bottom = (drawn.bottom() + 1 - y) / space;
+                std::printf("%s: kind %d size %.1f = %d at column %d row %d, %s: left %.2f/%.2f right "
+                            "%.2f/%.2f top %.2f/%.2f bottom %.2f/%.2f\n",
+                            look.name, cell.Note, cell.fontSizeR, cell.FontColor, m.col, m.row, what, left,
+                            2 * said.left, right, 2 * said.right, top, said.top / 2, bottom, said.bottom / 2);
+                EXPECT_NEAR(left, 2 * said.left, 0.15) << what << ", column " << m.col << " row " << m.row;
+                EXPECT_NEAR(right, 2 * said.right, 0.15) << what << ", column " << m.col << " row " << m.row;
+                EXPECT_NEAR(top, said.top / 2, 0.15) << what << ", column " << m.col << " row " << m.row;
+                EXPECT_NEAR(bottom, said.bottom / 2, 0.15)
+                    << what << ", column " << m.col << " row " << m.row;
+            };
+            expect("note", note, ink.note);
+            expect("figures", figures, ink.figures);
+            ++measured;
+        }
+    });
+    EXPECT_GE(measured, 3 * 4) << "four marks drawn at least, in every look";
+    EXPECT_GE(setLeft, 3) << "a mark set left at a staff's end, in every look";
+}
+
+// A tempo mark rises by the drawing's measure of its figures' ink. Quarters
+// on G4, their stems up, reach 5.5 steps over the treble staff's middle line
+// (a stem 3.75 spaces past its head's middle); a change over them, its ink's
+// foot 6.1 steps under its cell's top, 5.9 steps over the middle line
+// unlifted, rises 1.1 steps to keep 1.5 from the stems: two tenths of a row.
+// With the figures' box reported twice as tall about its middle (its foot
+// 1.9 steps lower) it rises 3 steps: four tenths. The import's own copy (the
+// figures' foot 2.2 steps over the top line whatever the drawing did) rose
+// one tenth either way.
+TEST_F(ImportedEngraving, ATempoMarksLiftFollowsItsFiguresInk) {
+    struct TCase {
+        float scale;
+        float lift; // tenths of a row
+    } const cases[] = {{1.0f, 2.0f}, {2.0f, 4.0f}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("figures' box x" + std::to_string(c.scale));
+        TempoFigureInkScaleForTest() = c.scale;
+        const bool imported = Import("for i in range(8):\n    note(0, 0, 67, i, 1)\n"
+                                     "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n");
+        TempoFigureInkScaleForTest() = 1.0f;
+        ASSERT_TRUE(imported);
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v).at(0) - 1;
+        const TCellRow& marks = v.PageSets[0][0][static_cast<size_t>(row)];
+        const auto mark = std::find_if(marks.begin(), marks.end(), [](const TCell& cell) {
+            return cell.cellType == ctTempo && cell.FontColor == 94;
+        });
+        ASSERT_NE(mark, marks.end()) << "the change stands over the staff";
+        EXPECT_EQ(-mark->yAdj, c.lift);
+    }
 }
