@@ -404,12 +404,18 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 signColumns[k] = signColumns[k] || ChordSignColumnsReach(signs[k]) > 0.0f;
                 past[k] = past[k] || dotted[k] || right[k];
             }
-            // The dots of a note, and its tie as short as the drawing draws
-            // one, keep clear of the signs of the staff's next note (at j).
+            // The dots of a note, its tie as short as the drawing draws one,
+            // and its ledger lines keep clear of the signs of the staff's next
+            // note (at j). The first note of the chunk, whose signs reach into
+            // the bar line's column, moves right in its cell clear of it, its
+            // ledger lines along.
             for (std::size_t k = 0; k + 1 < n; ++k) {
+                const bool ledgers = top[k] <= -6 || bottom[k] >= 6;
+                const float moved = k == 0 ? WestMovedClearOfBarAtMost(chunk.firstSignsLeft[s]) : 0.0f;
                 const float reach = std::max(
-                    tied[k] ? WestTieLeastEnd(second[k] && (up[k] || whole[k]), up[k] && !whole[k]) : 0.0f,
-                    dots[k] > 0 ? WestDotsRight(second[k], up[k], dots[k] > 1) : 0.0f);
+                    {tied[k] ? WestTieLeastEnd(second[k] && (up[k] || whole[k]), up[k] && !whole[k]) : 0.0f,
+                     dots[k] > 0 ? WestDotsRight(second[k], up[k], dots[k] > 1) : 0.0f,
+                     ledgers ? LedgerLineRight(whole[k], right[k]) + moved : 0.0f});
                 std::size_t j = k + 1;
                 while (j < n && !starts[j])
                     ++j;

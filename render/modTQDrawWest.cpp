@@ -121,13 +121,28 @@ constexpr float kCellPoint = 0.2f, kChordInset = 0.2f;
 // 1, 0.48 and a further 0.02 under a whole note's wider head; 2.4 times as far
 // where a second among them is set aside left of a stem going down.
 constexpr float kLedgerStart = 0.1f, kLedgerAsideLeft = 2.4f;
+// Right of where they start they reach half a head (times the staff's size
+// factor) and a twentieth of a column, 2.5 times half a head where a second
+// among them is set aside right of a stem going up.
+constexpr float kLedgerRightExtra = 0.05f, kLedgerAsideRight = 2.5f;
 float ledgerReachScale = 1.0f;
+float LedgerHalfOf(bool whole, float f) {
+    return (whole ? 0.48f : 0.43f * f) * ledgerReachScale;
+}
 float LedgerHalf(const TCell& cell) {
-    return (IsWholeNoteValue(cell) ? 0.48f : 0.43f * cell.fontSizeR) * ledgerReachScale;
+    return LedgerHalfOf(IsWholeNoteValue(cell), cell.fontSizeR);
+}
+// How far ledger lines reach right of where they start: half a head h, the
+// staff's size factor g, a column X wide (in pixels, or in columns with X 1).
+float LedgerRightPastStart(float h, float g, float X, bool asideRight) {
+    return asideRight ? kLedgerAsideRight * h : h * g + kLedgerRightExtra * X;
 }
 float LedgerExtra(const TCell& cell) {
     return IsWholeNoteValue(cell) ? 0.02f : 0.0f;
 }
+// The white a note's ink keeps from a bar line in the column before, in
+// rows (a quarter space).
+constexpr float kBarWhiteRows = 1.0f / 16.0f;
 // How far right the note being drawn moved in its cell to clear what stands
 // before it, in pixels: its dots, placed by its column, move with it.
 float gNoteMoved = 0.0f;
@@ -293,6 +308,15 @@ float& LedgerReachScaleForTest() {
 float LedgerLineLeft(const TCell& note, bool asideLeft) {
     return kCellPoint + kChordInset + kLedgerStart -
            (asideLeft ? kLedgerAsideLeft : 1.0f) * LedgerHalf(note) - LedgerExtra(note);
+}
+
+float LedgerLineRight(bool whole, bool asideRight) {
+    return kCellPoint + kChordInset + kLedgerStart + LedgerRightPastStart(LedgerHalfOf(whole, 1.0f), 1.0f, 1.0f, asideRight);
+}
+
+float WestMovedClearOfBarAtMost(float inkLeft) {
+    // A column is half a row wide at the page's usual cell size.
+    return std::max(0.0f, 2.0f * kBarWhiteRows - inkLeft);
 }
 
 std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
@@ -495,7 +519,7 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     d->NotePlace = kept;
     // The white kept from the bar line, also above and below its ends, where
     // a sign hanging past the staff would come at it from the side.
-    const float white = std::max(1.5f, Y / 16.0f);
+    const float white = std::max(1.5f, kBarWhiteRows * Y);
     const float top = RowTop(d, row) - y0;
     float left = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
@@ -1114,13 +1138,13 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     const bool cross = IsCrossStaff(cell);
     for (int j = 0; j < L; ++j) {
         float left = xl - h;
-        float right = xl + h * g + 0.05f * X;
+        float right = xl + LedgerRightPastStart(h, g, X, false);
         const int q = 2 * L + 1 - 2 * j;
         if (second && (slot(q - 2) == 1 || slot(q - 2 - sigma) == 1)) {
             if (cell.Note == 1 || !StemUp(cell))
                 left = xl - kLedgerAsideLeft * h;
             else
-                right = xl + 2.5f * h;
+                right = xl + LedgerRightPastStart(h, g, X, true);
         }
         if (cross && GetCrossStaffLimit(cell) - q <= 4)
             continue;

@@ -136,6 +136,18 @@ float& SignInkScaleForTest();
 // reach into the column before); further left where a second among them is
 // set aside left of a stem going down (`asideLeft`).
 float LedgerLineLeft(const TCell& note, bool asideLeft);
+// The right end of the ledger lines a Western note of size 1 draws, in
+// columns from the cell's left edge, before the note moves right in its cell
+// (above 1: they reach into the column after); further right where a second
+// among them is set aside right of a stem going up (`asideRight`); a whole
+// note's (`whole`) reach further than a black or half one's.
+float LedgerLineRight(bool whole, bool asideRight);
+// How far right at most a note moves in its cell so that its ink, starting
+// `inkLeft` columns into its cell (below 0: in the column before), keeps a
+// quarter space from a bar line in the column before, whose ink stands in
+// its own column; in columns of the page's usual size, 0 where it starts
+// that far in already.
+float WestMovedClearOfBarAtMost(float inkLeft);
 // Test hook: a factor on how far ledger lines reach either way of their
 // heads (1 normally), as a wider head would have them.
 float& LedgerReachScaleForTest();

@@ -3718,6 +3718,66 @@ TEST_F(ImportedEngraving, AChordsSignsStandInColumnsClearOfEachOther) {
     }
 }
 
+// A chord whose signs stand in two columns keeps them clear of the ledger
+// lines of the chord before it. A whole chord above a bass staff (C3, E flat
+// 4, G4) held a 16th into the next bar, then B flat 2, D flat 4 and G flat 4:
+// the flats a fourth apart stand in two columns. The 16th, its flat reaching
+// into the bar line's column, moves right clear of the bar line with its
+// ledger lines, which the room the import gave it did not count: the lower
+// flat, in the second column, stood in their right end (0.07 space into them
+// at zoom 2, no white at zoom 1). The room asks the drawing where the lines
+// end: drawn 1.6 times as long either way (as a wider head would have them),
+// they stay clear too.
+TEST_F(ImportedEngraving, AChordsSecondSignColumnClearsTheLedgerLinesBeforeIt) {
+    for (const float scale : {1.0f, 1.6f}) {
+        SCOPED_TRACE("ledger lines " + std::to_string(scale) + " times as long");
+        struct TLedgers {
+            explicit TLedgers(float s) { LedgerReachScaleForTest() = s; }
+            ~TLedgers() { LedgerReachScaleForTest() = 1.0f; }
+        } const ledgerScale(scale);
+        ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                           "for k in (48, 63, 67):\n    note(0, 0, k, 0, 4.125)\n"
+                           "for k in (46, 61, 66):\n    note(0, 0, k, 4.25, 3.75)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v).back();
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        // The chord with a sign on each head, and the 16th before it.
+        int chord = -1;
+        for (int col : NoteColumns(v, row)) {
+            const TCell& note = cells[static_cast<size_t>(col)];
+            bool everyHead = HeadSignKind(note.Attr, note.option) != 0 && note.westChordArray().size() == 2;
+            for (const TWestChord& item : note.westChordArray())
+                everyHead = everyHead && HeadSignKind(item.attr, item.option) != 0;
+            if (chord < 0 && everyHead)
+                chord = col;
+        }
+        ASSERT_GT(chord, 0);
+        int before = chord - 1;
+        while (before > 0 && !IsWestNoteCell(cells[static_cast<size_t>(before)], 1))
+            --before;
+        ASSERT_TRUE(IsBarLineCell(cells[static_cast<size_t>(before - 1)])) << "the 16th follows its bar line";
+        OnScreenAndPrinted(v, scale > 1.0f ? "" : "second_sign_column", [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            std::vector<int> lefts;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == row && it.col == chord && it.what == "text \"b\"")
+                    lefts.push_back(it.box.left());
+            ASSERT_EQ(lefts.size(), 3u) << look.name;
+            EXPECT_GT(*std::max_element(lefts.begin(), lefts.end()) - *std::min_element(lefts.begin(), lefts.end()),
+                      0.5 * space)
+                << look.name << ": the signs stand in two columns";
+            const auto ledgers = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == before && it.what == "FillRect" && it.piece != TNotePiece::Stem;
+            });
+            ASSERT_FALSE(ledgers.empty()) << look.name;
+            const double clear = Clearance(SignInk(probe, row, chord), ledgers) / space;
+            std::printf("ledger lines %.1f times as long, %s: flats to the ledger lines before %.2f space\n", scale,
+                        look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
+    }
+}
+
 // A chord moved right in its cell, clear of the bar line before it, takes its
 // dots with it: the dots of a dotted chord of a second with two signs after a
 // bar line stood where the unmoved chord would have put them, under the head

@@ -164,7 +164,7 @@ const TSongTouches kSongTouches[] = {
     {"freedoom2_D_STLKS3", 0, 0},
     {"freedoom2_D_TENSE", 0, 0},
     {"freedoom2_D_THEDA2", 0, 0},
-    {"freedoom2_D_THEDA3", 0, 1},
+    {"freedoom2_D_THEDA3", 0, 0},
     {"freedoom2_D_THE_DA", 0, 0},
     {"freedoom2_D_ULTIMA", 0, 0},
 };
