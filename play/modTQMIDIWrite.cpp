@@ -25,6 +25,7 @@
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQDrawMsc.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
 using namespace midilayout;
@@ -234,7 +235,7 @@ namespace {
 // notes), its number past the line; notes beamed together show the number
 // alone. The side of its first note's stem sets the number's place on the
 // line. Without `mark`, the notes' own reach on that side: a stem's end, a
-// head's ink half a space past its middle.
+// head's ink past its middle (WestHeadReach).
 float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool mark = true) {
     const float dir = below ? 1.0f : -1.0f;
     const int end = std::min(last, static_cast<int>(row.size()) - 1);
@@ -268,7 +269,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
         const bool stem = onStems(cell);
         const float from = stem ? dir * StemEndSteps(cell, below ? low : high, !below) : head;
         const TTupletMarkInk& ink = stem ? atStems : atHeads;
-        notes = std::max(notes, stem ? from : head + 1.0f);
+        notes = std::max(notes, stem ? from : head + 2.0f * WestHeadReach());
         line = std::max(line, from + 2.0f * ink.line);
         alone = std::max(alone, from + 2.0f * ink.numberAlone);
     }
