@@ -45,6 +45,10 @@ protected:
     // drawing's measure of one kind of ink scaled by `scale` through its
     // test hook `hook` for the import.
     int StavesApartWithInkScale(float& hook, float scale, const std::string& script);
+    // The two staves of `script` stand three rows apart as the drawing
+    // measures its ink, and four with the ink `hook` scales (`what`)
+    // reported four times as large.
+    void ExpectTheStaffGapFollows(float& hook, const std::string& what, const std::string& script);
     void SetUp() override {
         ASSERT_TRUE(fonts_.loaded());
         SetMessageBoxes(&boxes_);
@@ -1262,6 +1266,17 @@ int ImportedEngraving::StavesApartWithInkScale(float& hook, float scale, const s
         return -1;
     }
     return rows[1] - rows[0];
+}
+
+void ImportedEngraving::ExpectTheStaffGapFollows(float& hook, const std::string& what, const std::string& script) {
+    struct TCase {
+        float scale;
+        int apart;
+    } const cases[] = {{1.0f, 3}, {4.0f, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(what + " x" + std::to_string(c.scale));
+        EXPECT_EQ(StavesApartWithInkScale(hook, c.scale, script), c.apart);
+    }
 }
 
 // A full row spaces its notes as an engraver does, each doubling of the value
@@ -4237,19 +4252,11 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheStemsAndBeamsInk) {
 // stand four rows apart. The import's own copy (a space and a half for every
 // sign) moved with nothing the drawing did.
 TEST_F(ImportedEngraving, TheStaffGapFollowsTheAccidentalsInk) {
-    struct TCase {
-        float scale;
-        int apart;
-    } const cases[] = {{1.0f, 3}, {4.0f, 4}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE("signs x" + std::to_string(c.scale));
-        EXPECT_EQ(StavesApartWithInkScale(SignInkScaleForTest(), c.scale,
-                                          "at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
-                                          "for i in range(8):\n"
-                                          "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
-                                          "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n"),
-                  c.apart);
-    }
+    ExpectTheStaffGapFollows(SignInkScaleForTest(), "signs",
+                             "at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
+                             "for i in range(8):\n"
+                             "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
+                             "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n");
 }
 
 // Four-note chords held over the bar line (in 4/4 from beats 2, 6 and 10):
@@ -4477,18 +4484,10 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
 // The import's own copy (half a space past the stems) moved with nothing the
 // drawing did.
 TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
-    struct TCase {
-        float scale;
-        int apart;
-    } const cases[] = {{1.0f, 3}, {4.0f, 4}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE("number box x" + std::to_string(c.scale));
-        EXPECT_EQ(StavesApartWithInkScale(TupletNumberInkScaleForTest(), c.scale,
-                                          "for i in range(24):\n"
-                                          "    note(0, 0, 74, i / 3, 1 / 3)\n"
-                                          "    note(1, 1, 43, i / 3, 1 / 3)\n"),
-                  c.apart);
-    }
+    ExpectTheStaffGapFollows(TupletNumberInkScaleForTest(), "number box",
+                             "for i in range(24):\n"
+                             "    note(0, 0, 74, i / 3, 1 / 3)\n"
+                             "    note(1, 1, 43, i / 3, 1 / 3)\n");
 }
 
 // Whether the import turns the facing tuplet marks of two staves apart
