@@ -30,12 +30,35 @@
 // export and takes 303 (its time a page is within the runs' spread). (Until the PDF writer's page buffers came from the heap, each page
 // mapped 32 MB afresh, the floor's too: the floor was three times what it is,
 // and the export 2.4 to 2.8 times that.)
-// A short song pays more a page than a long one: the fonts of the document
-// (five faces on the piano: the music font, three text faces and the Chinese
-// face of the page numbers, which draws their digits too) are written once a
-// document, and Qt's writer looks every one of the 65,536 characters up in
-// each face to map its glyphs back to text, about 2 to 3 ms a face: half the
-// instructions of a two-page song's export. The export writes straight into
+// A short song pays more a page than a long one: what a document pays once
+// outweighs its pages. Of one export (callgrind, the process's first export
+// left out) of abc2midi's coleraine (2 pages, 176 million instructions),
+// araber (3 pages, 148 million) and Freedoom's D_VICTOR (2 pages, 124 million):
+// - the faces, 57, 43 and 50 %: each face the pages draw text in is written
+//   once a document (five on coleraine: the music font, the tempo's Liberation
+//   Sans, the time signatures' Liberation Serif Bold, the tuplet numbers' Bold
+//   Italic and the page number's Noto Serif CJK Bold; the first two and the
+//   last on the others), about 20 million instructions a face, 18 of them Qt's
+//   writer asking the face for the glyph of every one of the 65,536 characters
+//   to map the glyphs drawn back to text. A bare QPdfWriter document of one
+//   glyph in one face takes 1 ms and 1.5 to 2 ms more a face, 2.5 for the
+//   Chinese face (load 18). The writer does this for every face it embeds,
+//   however the face was loaded; it spares only a face it draws no text in (a
+//   QRawFont made from font data: its glyphs are filled as outlines). Each
+//   face here draws text that readers of the file find: the page number
+//   (which the tests read) and the tempo's figure; the time signatures' and
+//   tuplet numbers' faces are also those of a text cell in the same style.
+// - the window, 9, 11 and 13 %: the work locks the window's controls and
+//   releases them (9 million), and the window is painted at the first page's
+//   step and at the last (7 million, most of it the progress bar's repaint on
+//   its new value, which paints what the lock changed).
+// - drawing the pages, 27, 36 and 29 %; compressing the pages and the font
+//   programs, about a tenth (part of it counted with the faces).
+// - the file's two syncs (its data, then its rename): 1 to 2 ms of waiting,
+//   no CPU.
+// The process's first export pays besides for loading the faces and, on the
+// first page with Chinese text, the table of the radicals (27 million,
+// TQPdfText.cpp). The export writes straight into
 // the file, with no printer set up (a QPrinter costs 38 ms on a process's
 // first export, 1.5 to 4 ms on each later one).
 // goal: ExportPdfImportedSong/piano kb_per_page <= 16.5
