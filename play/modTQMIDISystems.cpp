@@ -626,12 +626,12 @@ struct TMIDIReader::TReachWalk {
     const double kRestBracket = WestRestBracketClear();
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
-    // A note of a triplet group: its reach on either side by its heads and
-    // to the end of its stem on that side, its own stem side, whether it has
-    // a flag to beam, and its lowest and highest heads (steps down from the
-    // middle line).
+    // A note of a triplet group: its reach on either side to the end of its
+    // stem on that side (its heads where they reach further), its own stem
+    // side, whether it has a flag to beam, and its lowest and highest heads
+    // (steps down from the middle line).
     struct TGroupNote {
-        double headDown, headUp, stemDown, stemUp;
+        double stemDown, stemUp;
         bool up, flagged;
         int low, high;
     };
@@ -760,7 +760,7 @@ struct TMIDIReader::TReachWalk {
         const double stemUp = std::max(up, endUp + kBeamUp), stemDown = std::max(down, endDown + kBeamDown);
         if (inGroup)
             group[s].notes.push_back(
-                {down, up, std::max(down, endDown), std::max(up, endUp), upward, it.value >= 4, bottom, top});
+                {std::max(down, endDown), std::max(up, endUp), upward, it.value >= 4, bottom, top});
         if (tie[s].from >= 0) {
             tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
             EndTie(s, c);
