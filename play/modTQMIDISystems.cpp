@@ -626,13 +626,14 @@ struct TMIDIReader::TReachWalk {
     const double kRestBracket = WestRestBracketClear();
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
-    // A note of a triplet group: its reach on either side by its heads and
-    // to the end of its stem on that side, its own stem side, whether it has
-    // a flag to beam, and its lowest head (steps down from the middle line).
+    // A note of a triplet group: its reach on either side to the end of its
+    // stem on that side (its heads where they reach further), its own stem
+    // side, whether it has a flag to beam, and its lowest and highest heads
+    // (steps down from the middle line).
     struct TGroupNote {
-        double headDown, headUp, stemDown, stemUp;
+        double stemDown, stemUp;
         bool up, flagged;
-        int low;
+        int low, high;
     };
     struct TGroup {
         bool open = false, rest = false;
@@ -697,15 +698,22 @@ struct TMIDIReader::TReachWalk {
             return note.flagged && flagged >= 2 && ups && downs ? beamUp : note.up;
         };
         markBelow = !g.notes.empty() && !stemUp(g.notes.front());
-        double stems = 0.0;
-        for (const TGroupNote& note : g.notes)
-            stems = std::max(stems, markBelow ? (stemUp(note) ? note.headDown : note.stemDown)
-                                              : (stemUp(note) ? note.stemUp : note.headUp));
+        // The mark stands past the stem ends on its side, and past the outer
+        // head of a note whose stem goes the other way, by the drawing's
+        // answer for each side.
         const bool beamOver = brackets && g.rest && flagged >= 2 && g.notes.front().flagged;
-        const TTupletMarkInk ink = WestTupletMarkInk(markBelow, beamOver);
+        const TTupletMarkInk ink = WestTupletMarkInk(markBelow, beamOver),
+                             atHeads = WestTupletMarkInk(markBelow, false, true);
+        double stems = 0.0, middle = g.rest ? kRestBracket : 0.0;
+        for (const TGroupNote& note : g.notes) {
+            const bool onStem = stemUp(note) != markBelow;
+            const double from = onStem ? (markBelow ? note.stemDown : note.stemUp)
+                                       : (markBelow ? note.low - 4 : -4 - note.high) / 2.0;
+            stems = std::max(stems, from);
+            middle = std::max(middle, from + (onStem ? ink.line : atHeads.line));
+        }
         if (!g.rest && flagged >= 2 && flagged == static_cast<int>(g.notes.size()))
             return stems + ink.numberAlone;
-        const double middle = std::max(g.rest ? kRestBracket : 0.0, stems + ink.line);
         line = middle + ink.lineInk - ink.line;
         return middle + ink.number;
     }
@@ -752,7 +760,7 @@ struct TMIDIReader::TReachWalk {
         const double stemUp = std::max(up, endUp + kBeamUp), stemDown = std::max(down, endDown + kBeamDown);
         if (inGroup)
             group[s].notes.push_back(
-                {down, up, std::max(down, endDown), std::max(up, endUp), upward, it.value >= 4, heads.front().pos});
+                {std::max(down, endDown), std::max(up, endUp), upward, it.value >= 4, bottom, top});
         if (tie[s].from >= 0) {
             tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
             EndTie(s, c);

@@ -315,8 +315,14 @@ float LedgerLineRight(bool whole, bool asideRight) {
 }
 
 float WestMovedClearOfBarAtMost(float inkLeft) {
-    // A column is half a row wide at the page's usual cell size.
-    return std::max(0.0f, 2.0f * kBarWhiteRows - inkLeft);
+    // The white is a share of a row: in columns, as many as a row of the
+    // page's cells is high against a column's width (two at the usual size).
+    const TMainScore* s = frmMainTQ;
+    const float columnsPerRow =
+        s ? static_cast<float>(s->CellHeight) * s->VerticalRate * s->DrawSizeFactor /
+                static_cast<float>(std::max(s->CellWidth, 1))
+          : 2.0f;
+    return std::max(0.0f, kBarWhiteRows * columnsPerRow - inkLeft);
 }
 
 std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {

@@ -145,8 +145,8 @@ float LedgerLineRight(bool whole, bool asideRight);
 // How far right at most a note moves in its cell so that its ink, starting
 // `inkLeft` columns into its cell (below 0: in the column before), keeps a
 // quarter space from a bar line in the column before, whose ink stands in
-// its own column; in columns of the page's usual size, 0 where it starts
-// that far in already.
+// its own column; in the page's columns, as wide against its rows as its
+// cells are, 0 where it starts that far in already.
 float WestMovedClearOfBarAtMost(float inkLeft);
 // Test hook: a factor on how far ledger lines reach either way of their
 // heads (1 normally), as a wider head would have them.
