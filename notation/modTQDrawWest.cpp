@@ -375,7 +375,7 @@ float KeySignatureRightPx(TDrawEngine* d, int col, int row) {
     std::copy(std::begin(kept), std::end(kept), std::begin(KeyAccidentals));
     if (ink.empty)
         return kNone;
-    return static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + 0.2f * XUnit() + ink.right;
+    return static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + kWestCellPoint * XUnit() + ink.right;
 }
 
 // ---------------------------------------------------------------- key signatures
@@ -439,8 +439,8 @@ float KeySignatureReach(int count, int clefNote) {
     // The header's point stands 0.2 column into the clef cell (the cell's
     // point), and a staff's own header moves it further; a column is two
     // spaces, a row four.
-    constexpr float kColumn = 2.0f, kRow = 4.0f, kCellPoint = 0.2f;
-    const float first = (kCellPoint + kHeaderInset + KeyFirstSignAt(clefNote, false) + kKeyGlyphAt) * kColumn;
+    constexpr float kColumn = 2.0f, kRow = 4.0f;
+    const float first = (kWestCellPoint + kHeaderInset + KeyFirstSignAt(clefNote, false) + kKeyGlyphAt) * kColumn;
     return first + static_cast<float>(n - 1) * kKeySignStep * kRow + KeySignWidth(count > 0);
 }
 

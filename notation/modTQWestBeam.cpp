@@ -324,23 +324,37 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
 
 namespace {
 
-// The stem of a beamed note left free of its own chord's other heads and of
-// the beams below the first, as far apart as they are drawn (Y to a row).
-float FreeStem(const TFPoint4& q, const TCell& cell, bool up, float Y) {
-    float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
-    if (cell.Note > 4)
-        L -= Y * static_cast<float>(cell.Note - 4) * kBeamPitch;
-    for (const TWestChord& item : cell.westChordArray())
-        L -= static_cast<float>(item.interval) * Y * 0.125f;
-    return L;
+// A beamed cell as the beam's place depends on it, its stem at `col`.
+TWestBeamNote BeamNoteOf(const TCell& cell, float col, bool up) {
+    TWestBeamNote note;
+    note.col = col;
+    note.value = cell.Note;
+    int pos = static_cast<int>(cell.yAdj);
+    note.low = note.high = pos;
+    for (const TWestChord& item : cell.westChordArray()) {
+        pos -= item.interval;
+        note.low = std::max(note.low, pos);
+        note.high = std::min(note.high, pos);
+        note.chordSteps += item.interval;
+    }
+    note.nearAttr = up && !cell.westChordArray().empty() ? cell.westChordArray().back().attr : cell.Attr;
+    return note;
 }
 
-// How much further than its head the sign of a note's head nearest the beam
-// reaches toward the beam, in rows: a sharp or a natural (or a quarter-tone
-// sharp) 0.9 space past the head either way, a flat 1.3 spaces up (its bowl
-// stands on the head's place, its stem above) and nothing down.
-float SignTowardBeam(const TCell& cell, bool up) {
-    const uint32_t attr = up && !cell.westChordArray().empty() ? cell.westChordArray().back().attr : cell.Attr;
+// The stem of a beamed note left free of its own chord's other heads and of
+// the beams below the first, as far apart as they are drawn (Y to a row).
+float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y) {
+    float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
+    if (note.value > 4)
+        L -= Y * static_cast<float>(note.value - 4) * kBeamPitch;
+    return L - static_cast<float>(note.chordSteps) * Y * 0.125f;
+}
+
+// How much further than its head the sign `attr` of a note's head nearest
+// the beam reaches toward the beam, in rows: a sharp or a natural (or a
+// quarter-tone sharp) 0.9 space past the head either way, a flat 1.3 spaces
+// up (its bowl stands on the head's place, its stem above) and nothing down.
+float SignTowardBeam(uint32_t attr, bool up) {
     if (attr == kNoAttr)
         return 0.0f;
     switch (attr & 15u) {
@@ -356,15 +370,16 @@ float SignTowardBeam(const TCell& cell, bool up) {
     }
 }
 
-// Sets the beam over the stems p of a group's notes (`cells`, one a stem;
+// Sets the beam over the stems p of a group's notes (`notes`, one a stem;
 // x across, y down, Y to a row) as the drawing has it before it looks at
 // the neighbouring staves: slanted by its end notes (LimitBeamSlope),
 // straight over the inner ones, and moved away from the heads until every
 // stem is a fifth of a row long (size `size`) and every inner one keeps 0.3
 // row free of its own chord, its beams and the sign of its head nearest the
 // beam (the beam ran through the sharp of an inner note close to it).
-void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TCell>& cells, bool up, float Y, float size) {
-    const std::size_t n = std::min(p.size(), cells.size());
+void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, bool up, float Y,
+                    float size) {
+    const std::size_t n = std::min(p.size(), notes.size());
     if (n < 2 || Y == 0.0f)
         return;
     LimitSlope(p, up, Y);
@@ -372,7 +387,7 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TCell>& cells, b
     for (std::size_t i = 1; i + 1 < n; ++i) {
         p[i].y2 = static_cast<float>(
             InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
-        Lmin = std::min(Lmin, FreeStem(p[i], cells[i], up, Y) - SignTowardBeam(cells[i], up) * Y);
+        Lmin = std::min(Lmin, FreeStem(p[i], notes[i], up, Y) - SignTowardBeam(notes[i].nearAttr, up) * Y);
     }
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     const float target = 0.2f * Y * size;
@@ -432,7 +447,7 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         const float worst = up ? std::min(edge(left), edge(right)) : std::max(edge(left), edge(right));
         // The sign of its head nearest the beam, before the head (about 0.7
         // column wide), reaching past the head as SignTowardBeam tells.
-        const float sign = SignTowardBeam(*o, !up) * Y;
+        const float sign = SignTowardBeam(BeamNoteOf(*o, 0.0f, !up).nearAttr, !up) * Y;
         const float signWorst = up ? std::min(edge(left - 0.7f * X), edge(left)) : std::max(edge(left - 0.7f * X), edge(left));
         const bool signUnder = sign > 0.0f && left > a.x1;
         if (up) {
@@ -467,11 +482,11 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         return;
     const TCell first = PointCell(p.front(), row);
     const bool up = IsStemFlipped(first);
-    std::vector<TCell> cells;
-    cells.reserve(n);
+    std::vector<TWestBeamNote> notes;
+    notes.reserve(n);
     for (const TFPoint4& q : p)
-        cells.push_back(PointCell(q, row));
-    SettleBeamLine(p, cells, up, Y, first.fontSizeR);
+        notes.push_back(BeamNoteOf(PointCell(q, row), q.x1, up));
+    SettleBeamLine(p, notes, up, Y, first.fontSizeR);
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     if (!IsCrossStaff(first)) {
         // The beam stays in its row.
@@ -487,7 +502,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         if (need > 0.0f) {
             float room = need;
             for (const TFPoint4& q : p)
-                room = std::min(room, FreeStem(q, PointCell(q, row), up, Y) - 0.3f * Y);
+                room = std::min(room, FreeStem(q, BeamNoteOf(PointCell(q, row), q.x1, up), up, Y) - 0.3f * Y);
             if (room > 0.0f)
                 for (TFPoint4& q : p)
                     q.y2 -= dir * room;
@@ -538,46 +553,69 @@ void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
     bottom = at + 2.0f * WestBeamReach(false) + (up ? stack : 0.0f);
 }
 
+namespace {
+
+// In steps down from the middle line, a row being eight.
+constexpr float kStepsPerRow = 8.0f;
+
+// The stem of a beamed note at its column, in steps: from inside its heads'
+// box past it as DrawWestStem sets it, `stemAdj` tenths of a row longer.
+TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj) {
+    const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true);
+    const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false);
+    const float past = StemPastBox(note.value, 1.0f) * kStepsPerRow +
+                       StemToMiddleSteps(static_cast<float>(up ? note.high : note.low), up) +
+                       (up ? 0.1f : -0.1f) * stemAdj * kStepsPerRow;
+    return up ? TFPoint4{note.col, boxBottom - kStemStartUp * kStepsPerRow, note.col, boxTop - past}
+              : TFPoint4{note.col, boxTop + kStemStartDown * kStepsPerRow, note.col, boxBottom + past};
+}
+
+// The line of a group's beams through its stems p (steps) once settled.
+void SettledBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, float size,
+                     TWestBeamLine& line) {
+    SettleBeamLine(p, notes, line.up, kStepsPerRow, size);
+    line.col0 = p.front().x1;
+    line.end0 = p.front().y2;
+    line.col1 = p.back().x1;
+    line.end1 = p.back().y2;
+}
+
+} // namespace
+
 bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line) {
-    // In steps down from the middle line, a row being eight; a stem's x its
-    // column's.
-    constexpr float kStepsPerRow = 8.0f;
     std::vector<TFPoint4> p;
-    std::vector<TCell> cells;
+    std::vector<TWestBeamNote> notes;
+    float size = 1.0f;
     line = TWestBeamLine{};
     for (int c = std::max(first, 0); c <= last && c < static_cast<int>(row.size()); ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
         if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
             continue;
-        if (cells.empty())
+        if (notes.empty()) {
             line.up = IsStemFlipped(cell);
-        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
-        for (const TWestChord& item : cell.westChordArray()) {
-            pos -= item.interval;
-            low = std::max(low, pos);
-            high = std::min(high, pos);
+            size = cell.fontSizeR;
         }
-        // The heads' box, and the stem from inside it past it as DrawWestStem
-        // sets it.
-        const bool up = line.up;
-        const float boxTop = static_cast<float>(high) - 2.0f * WestHeadBoxReach(true);
-        const float boxBottom = static_cast<float>(low) + 2.0f * WestHeadBoxReach(false);
-        const float past = StemPastBox(cell.Note, 1.0f) * kStepsPerRow +
-                           StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
-                           (up ? 0.1f : -0.1f) * cell.stemAdj * kStepsPerRow;
-        const float x = static_cast<float>(c);
-        p.push_back(up ? TFPoint4{x, boxBottom - kStemStartUp * kStepsPerRow, x, boxTop - past}
-                       : TFPoint4{x, boxTop + kStemStartDown * kStepsPerRow, x, boxBottom + past});
-        cells.push_back(cell);
+        notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
+        p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj));
         line.levels = std::max(line.levels, cell.Note - 3);
     }
-    if (cells.size() < 2)
+    if (notes.size() < 2)
         return false;
-    SettleBeamLine(p, cells, line.up, kStepsPerRow, cells.front().fontSizeR);
-    line.col0 = p.front().x1;
-    line.end0 = p.front().y2;
-    line.col1 = p.back().x1;
-    line.end1 = p.back().y2;
+    SettledBeamLine(p, notes, size, line);
+    return true;
+}
+
+bool WestBeamLineOfNotes(const std::vector<TWestBeamNote>& notes, bool up, TWestBeamLine& line) {
+    line = TWestBeamLine{};
+    line.up = up;
+    if (notes.size() < 2)
+        return false;
+    std::vector<TFPoint4> p;
+    for (const TWestBeamNote& note : notes) {
+        p.push_back(BeamNoteStem(note, up, 0.0f));
+        line.levels = std::max(line.levels, note.value - 3);
+    }
+    SettledBeamLine(p, notes, 1.0f, line);
     return true;
 }
 

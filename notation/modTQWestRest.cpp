@@ -61,7 +61,7 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
     const float Y = YUnit();
     float s = cell.fontSizeR;
     if (cell.yAdj != 0.0f)
-        y += Y * cell.yAdj * 0.13f;
+        y += Y * cell.yAdj * kWestRestYAdjRows;
     SetFontColor(d->CurColor);
     const float g = d->GetSizeFactor();
     if (g < 0.9f) {

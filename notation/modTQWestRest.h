@@ -3,6 +3,7 @@
 // others as music-font glyphs (or their pictures without the font), with their
 // dots; rests with changed play settings are shown in the highlight colour.
 #include "model/modTQCell.h"
+#include "render/modTQDrawWest.h"
 
 class TDrawEngine;
 
@@ -14,6 +15,9 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell);
 // The ink of a rest of code 22..27 (quarter to 128th) in steps (half spaces)
 // down from its staff's middle line, moved by the rest's yAdj: the place of a
 // rest moves by about two steps a unit of yAdj. False for other codes.
-constexpr float kWestRestStepsPerUnit = 2.04f;
+// A rest is drawn 0.13 row lower a unit of its yAdj than the row moves its
+// cells (kWestYAdjRows); a row is eight steps.
+constexpr float kWestRestYAdjRows = 0.13f;
+constexpr float kWestRestStepsPerUnit = (kWestYAdjRows + kWestRestYAdjRows) * 8.0f;
 bool WestRestReach(int code, float& top, float& bottom);
 bool WestRestReach(const TCell& rest, float& top, float& bottom);

@@ -647,13 +647,12 @@ struct TMIDIReader::TReachWalk {
         double reach = 0;
         int from = -1;
     };
-    // A beamed note (an eighth or shorter): its beat, column, stem side and
-    // reach on that side.
+    // A beamed note (an eighth or shorter): its beat, stem side and what
+    // its beam's place depends on.
     struct TBeamed {
         int64_t beat;
-        int col;
         bool up;
-        double reach;
+        TWestBeamNote note;
     };
 
     const TMIDIReader& reader;
@@ -769,26 +768,37 @@ struct TMIDIReader::TReachWalk {
             tie[s] = {upward, (upward ? down : up) + kTie, c};
         if (it.value >= 2)
             (upward ? up : down) = upward ? stemUp : stemDown;
-        if (it.value >= 4)
-            beamed.push_back({beat, c, upward, upward ? up : down});
+        if (it.value >= 4) {
+            TWestBeamNote note;
+            note.col = static_cast<float>(c);
+            note.value = it.value;
+            note.low = bottom;
+            note.high = top;
+            note.nearAttr = (upward ? heads.back() : heads.front()).attr;
+            note.chordSteps = bottom - top;
+            beamed.push_back({beat, upward, note});
+        }
         result.below[s][c] = std::max(result.below[s][c], down);
         result.above[s][c] = std::max(result.above[s][c], up);
     }
 
-    // A beam runs between the stem ends of its first and last notes,
-    // slanted by a space at most: over the columns between them it stands
-    // as far out as the further end less a space, or the nearer end where
-    // they differ by less.
+    // A beam's ink, over the columns from its first note to its last, where
+    // the drawing sets it from its notes' heads (WestBeamLineOfNotes).
     void Beams(std::size_t s, const std::vector<TBeamed>& beamed) {
         for (std::size_t i = 0; i < beamed.size();) {
             std::size_t j = i;
-            while (j < beamed.size() && beamed[j].beat == beamed[i].beat)
-                ++j;
-            const TBeamed& a = beamed[i];
-            const TBeamed& b = beamed[j - 1];
-            if (j - i >= 2)
-                Reach(a.up ? result.above[s] : result.below[s], a.col, b.col,
-                      std::max(a.reach, b.reach) - std::min(1.0, std::abs(a.reach - b.reach)));
+            std::vector<TWestBeamNote> notes;
+            for (; j < beamed.size() && beamed[j].beat == beamed[i].beat; ++j)
+                notes.push_back(beamed[j].note);
+            TWestBeamLine line;
+            if (WestBeamLineOfNotes(notes, beamed[i].up, line)) {
+                std::map<int, double>& side = line.up ? result.above[s] : result.below[s];
+                for (int c = static_cast<int>(notes.front().col); c <= static_cast<int>(notes.back().col); ++c) {
+                    float top = 0.0f, bottom = 0.0f;
+                    line.Ink(static_cast<float>(c), top, bottom);
+                    Reach(side, c, c, line.up ? (-4.0 - top) / 2.0 : (bottom - 4.0) / 2.0);
+                }
+            }
             i = j;
         }
     }

@@ -329,7 +329,7 @@ void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y,
             DrawThickBarLine(d, px, y, c, YUnit(), cell);
         else if (IsBarLineCell(cell))
             DrawRepeatBar(d, px, y, cell, c, r);
-        DrawWestCellDispatch(d, x + 0.2f * XUnit(), y + 0.7f * YUnit() + (IsClefCell(cell) ? 0.0f : dy),
+        DrawWestCellDispatch(d, x + kWestCellPoint * XUnit(), y + 0.7f * YUnit() + (IsClefCell(cell) ? 0.0f : dy),
                              c, r, cell);
         break;
     case ctTimeSig:
@@ -439,7 +439,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
         ReducedRunEnd = -1;
         DrawScratch[5] = 0;
         const float y = static_cast<float>(r * GetBaseYUnit() + top);
-        float b = 0.125f * YUnit();
+        float b = kWestYAdjRows * YUnit();
         GetRowGroup(r, -1);
 
         TCellRow& cells = page[static_cast<size_t>(r)];
@@ -457,7 +457,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                 SetSizeFactor(1.0f);
                 ReducedRunEnd = -1;
                 // The first cell after the run moves by eighths of the full unit.
-                b = 0.125f * YUnit();
+                b = kWestYAdjRows * YUnit();
             }
             const float dx = a * cell.xAdj;
             const float dy = (cell.cellType == ctWestern ? b : a) * cell.yAdj;
@@ -472,7 +472,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                 mv->CurClef = base.Note;
                 DrumTabRow = base.Note == -4 || base.Note == -6;
                 if (CurLayer == 0)
-                    DrawWestStaffHeader(this, x + 0.2f * XUnit(), y + 0.7f * YUnit(), cell, c, r);
+                    DrawWestStaffHeader(this, x + kWestCellPoint * XUnit(), y + 0.7f * YUnit(), cell, c, r);
             } else {
                 const float px = x + dx, py = y + dy;
                 DrawCellOfType(this, cell, c, r, x, y, dx, dy, b);
@@ -482,7 +482,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                     (cell.xAdj < -3.0f || cell.xAdj > 3.0f || cell.yAdj < -3.0f || cell.yAdj > 3.0f))
                     DrawOffsetArrow(this, x, y, dx, dy);
             }
-            b = 0.125f * YUnit();
+            b = kWestYAdjRows * YUnit();
             CurColor = entryColour;
         }
 

@@ -114,7 +114,7 @@ constexpr float kStaffLineSpaces = 0.13f;
 
 // A note cell's drawing point stands 0.2 column into the cell (the drawers'
 // point), and its chord's point 0.2 column further.
-constexpr float kCellPoint = 0.2f, kChordInset = 0.2f;
+constexpr float kCellPoint = kWestCellPoint, kChordInset = 0.2f;
 
 // Ledger lines start a tenth of a column right of the chord's point and reach
 // left of there by half a head: 0.43 column for a black or half head of size
@@ -1218,10 +1218,19 @@ constexpr float kDotRows = 0.1f, kDotStepColumns = 0.3f;
 // A row of the page is two columns high.
 constexpr float kRowColumns = 2.0f;
 
+// Where the middle of the first dot of a note of size f stands, across the
+// page: its cell at column c, columns X wide from `left`, the dots moved
+// right by `moved` (the other arguments as DotsMiddleColumns takes them).
+float FirstDotMiddle(float c, float X, float left, float moved, bool aside, bool stemUp, bool nextEmpty, float f) {
+    float xd = (c + DotsMiddleColumns(aside, stemUp, nextEmpty)) * X + left;
+    xd += moved;
+    return xd + Sz(-0.17f, -0.7f, f) * X;
+}
+
 } // namespace
 
 float WestDotsRight(bool aside, bool stemUp, bool twoDots) {
-    return DotsMiddleColumns(aside, stemUp, true) + Sz(-0.17f, -0.7f, 1.0f) + 0.5f * kDotRows * kRowColumns +
+    return FirstDotMiddle(0.0f, 1.0f, 0.0f, 0.0f, aside, stemUp, true, 1.0f) + 0.5f * kDotRows * kRowColumns +
            (twoDots ? kDotStepColumns : 0.0f);
 }
 
@@ -1231,10 +1240,8 @@ TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, 
     const float c = static_cast<float>(col);
     TCell next;
     const bool nextEmpty = GetCell(next, col + 1, row, -1, -1) && next.Note == 32;
-    float xd = (c + DotsMiddleColumns(anyShift, StemUp(cell), nextEmpty)) * X +
-               static_cast<float>(d->GetLeftMarginPx());
-    xd += 0.21f * cell.xAdj * X + moved;
-    const float cx = xd + Sz(-0.17f, -0.7f, f) * X;
+    const float cx = FirstDotMiddle(c, X, static_cast<float>(d->GetLeftMarginPx()), 0.21f * cell.xAdj * X + moved,
+                                    anyShift, StemUp(cell), nextEmpty, f);
     TDotsAcross across;
     across.size = std::max(2, RoundToInt(kDotRows * YUnit() * f));
     across.left = RoundToInt(cx - 0.5f * static_cast<float>(across.size));

@@ -22,6 +22,12 @@
 class TDrawEngine;
 class TBitmap;
 
+// A Western cell's drawing point (and a staff header's) stands 0.2 column
+// into the cell.
+constexpr float kWestCellPoint = 0.2f;
+// A cell of a Western row is drawn 0.125 row lower for each unit of its yAdj.
+constexpr float kWestYAdjRows = 0.125f;
+
 // The edit-layer highlight colour while the layer shown by the layer button is
 // drawn, else the other-layer highlight colour.
 TColor GetHighlightColor(const TDrawBaseObj* d);

@@ -623,6 +623,54 @@ TEST_F(ImportedEngraving, ABeamClearsTheSignsOfItsInnerNotes) {
     }
 }
 
+// A beam that an inner note pushes away from the heads keeps a space from
+// the notes of the next staff, on the screen at zoom 1 and 2 and printed. A
+// beat of 16ths whose end notes stand on the middle line and an inner one
+// three spaces out on the beam's side: the beam is drawn about a space
+// further out than its end stems reach, to give the inner stem its length,
+// and the staves were set three rows apart as if it ran level with the end
+// stems: a bass staff's beam over stems up came within half a space of a D3
+// hanging under the treble staff in the same column, and a treble staff's
+// beam under stems down as near a B4 standing over the bass staff.
+TEST_F(ImportedEngraving, ABeamPushedOutByAnInnerNoteKeepsClearOfTheNextStaff) {
+    struct TCase {
+        const char* what;
+        std::vector<int> upper, lower; // the first beat of each staff (16ths where four), then three quarters
+    } const cases[] = {
+        {"beam over stems up in the bass", {29, 48, 45, 43}, {50, 38, 60, 50, 50, 50, 50}},
+        {"beam under stems down in the treble", {71, 60, 83, 71, 71, 71, 71}, {91, 72, 74, 76}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script;
+        for (const auto& [track, keys] : {std::pair{0, &c.upper}, std::pair{1, &c.lower}}) {
+            const bool sixteenths = keys->size() == 7u;
+            for (std::size_t i = 0; i < keys->size(); ++i) {
+                const double at = sixteenths ? (i < 4 ? 0.25 * static_cast<double>(i) : static_cast<double>(i) - 3.0)
+                                             : static_cast<double>(i);
+                const double length = sixteenths && i < 4 ? 0.25 : 1.0;
+                script += "note(" + std::to_string(track) + ", " + std::to_string(track) + ", " +
+                          std::to_string((*keys)[i]) + ", " + std::to_string(at) + ", " + std::to_string(length) + ")\n";
+            }
+        }
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        const std::vector<int> beamed = NoteColumns(v, c.upper.size() == 7u ? rows[0] : rows[1]);
+        ASSERT_EQ(beamed.size(), 7u);
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const double white =
+                Clearance(InkOf(probe, beamed[0], beamed[3], rows[0]), InkOf(probe, beamed[0], beamed[3], rows[1])) /
+                space;
+            std::printf("%s, %s: %.2f spaces between the staves' ink, %d rows apart\n", c.what, look.name, white,
+                        rows[1] - rows[0]);
+            EXPECT_GE(white, 1.0) << look.name;
+        });
+    }
+}
+
 // A part around middle C takes the clef on whose staff its notes need the
 // fewer ledger lines: a viola's line from G3 to E4 (its mean above B flat 3)
 // goes on a bass staff, where it needs 7 ledger lines, not on a treble staff
