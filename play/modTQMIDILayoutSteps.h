@@ -56,6 +56,11 @@ struct THead {
 std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
                               int clef, std::vector<int8_t>& memory);
 
+// The cell of the note or rest `item` with its heads as spelt (a rest has
+// none): its value and dots, its heads from the lowest up, its stem up where
+// the chord's centre lies below the middle line.
+void FillChordCell(TCell& cell, const TMIDIStaffItem& item, const std::vector<THead>& heads);
+
 // Each key's line in the staff's segment where the line moves through it:
 // reached and left by steps of a semitone or a tone the same way (a repeat or
 // a held note passed over), the semitones to the nearest key of the next

@@ -419,6 +419,11 @@ private:
     void WritePlannedLayout(const TWorkProgress* progress = nullptr);
     struct TPlanWriter;
     void BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, int>& colOf, int page, int row, int staff);
+    // The eighths and shorter notes of each beat of the chunk's staff in
+    // `cells` (the staff's row `row`) beamed together, the rests between
+    // them set clear of the beams.
+    static void BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_t staff,
+                          const std::map<int64_t, int>& colOf, int row);
     // `above` and `under`: the rows to the system's staff above and under the
     // staff (0: none).
     void PutCurvesOnStemSides(int page, int staffRow, int above, int under);

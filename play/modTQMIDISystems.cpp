@@ -28,9 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
 #include "notation/modTQDrawWest.h"
+#include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "render/modTQDrawMsc.h"
@@ -617,7 +619,6 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 // StaffReaches' walk over a system: each staff's reach so far, the triplet
 // group and the tie it is in, and the accidentals its bar has written.
 struct TMIDIReader::TReachWalk {
-    static constexpr double kRest = -0.5;
     // A head's ink past its position, and a bracket over rests clear of the
     // staff, as the drawing sets them.
     const double kHead = WestHeadReach();
@@ -803,12 +804,47 @@ struct TMIDIReader::TReachWalk {
         }
     }
 
+    // The cells of staff s of the chunk as they are written, beamed by the
+    // beat with the rests set off the beams where they land (BeamBeats).
+    TCellRow Written(const TChunkPlan& chunk, std::size_t s, const std::map<int64_t, int>& colOf,
+                     const std::vector<std::vector<THead>>& spelled) const {
+        int end = 0;
+        for (const auto& onset : colOf)
+            end = std::max(end, onset.second);
+        TCellRow cells(static_cast<std::size_t>(end) + 2);
+        for (TCell& cell : cells)
+            ResetCell(cell);
+        const std::vector<TMIDIStaffItem>& items = chunk.items[s];
+        for (std::size_t i = 0; i < items.size(); ++i)
+            FillChordCell(cells[static_cast<std::size_t>(colOf.at(items[i].start))], items[i], spelled[i]);
+        BeamBeats(cells, chunk, s, colOf, 0);
+        return cells;
+    }
+
+    // A rest's ink past the outer lines where the drawing puts it
+    // (WestRestReach); the longest rests, which it draws between the lines,
+    // reach nowhere past them.
+    void Rest(std::size_t s, int c, const TCell& rest) {
+        float top = 0.0f, bottom = 0.0f;
+        if (!WestRestReach(rest, top, bottom))
+            return;
+        auto atLeast = [c](std::map<int, double>& out, double reach) {
+            const auto [at, fresh] = out.emplace(c, reach);
+            if (!fresh)
+                at->second = std::max(at->second, reach);
+        };
+        // Steps down from the middle line: the outer lines stand four away.
+        atLeast(result.below[s], (bottom - 4.0) / 2.0);
+        atLeast(result.above[s], (-4.0 - top) / 2.0);
+    }
+
     // Staff s of the chunk whose onsets stand at the columns `colOf`.
     void Staff(const TChunkPlan& chunk, std::size_t s, const std::map<int64_t, int>& colOf) {
         const std::vector<TMIDIStaffItem>& items = chunk.items[s];
         std::vector<int64_t> beats;
         std::vector<bool> ups;
         const std::vector<std::vector<THead>> spelled = Spell(chunk, s, beats, ups);
+        const TCellRow written = Written(chunk, s, colOf, spelled);
         std::size_t note = 0;
         std::vector<TBeamed> beamed;
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -823,8 +859,7 @@ struct TMIDIReader::TReachWalk {
                 g.rest = g.rest || it.seg < 0;
             }
             if (it.seg < 0) {
-                result.below[s].emplace(c, kRest);
-                result.above[s].emplace(c, kRest);
+                Rest(s, c, written[static_cast<std::size_t>(c)]);
             } else {
                 const bool upward = ups[note];
                 const int64_t beat = beats[note++];
@@ -863,8 +898,10 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // toward the middle line from far out, longer for a 32nd), and a beam on
     // it, as thick as drawn (WestBeamReach). The
     // stem goes up where the chord's centre lies below the middle line. A
-    // rest stands about the middle line, half a space inside the outer lines
-    // at most (a note hanging far out of the staff next to it ran into it).
+    // rest reaches as far as the drawing's rest does where it is written,
+    // set off its beam where the beam would cross it (a 16th set under the
+    // beams of high notes hangs below the staff; counted half a space inside
+    // the lines, it was drawn on a high note of the staff under it).
     // The stems of a beat's notes take the side the cells turn them to
     // (TurnBeatStems), and a beam stands over every column between its first
     // and last notes, slanted by a space at most.

@@ -72,17 +72,23 @@ void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff
 
 void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st,
                                  std::vector<int8_t>& memory) {
+    std::vector<THead> heads;
+    if (item.seg >= 0)
+        heads = SpellChord(st.keys[static_cast<std::size_t>(item.seg)],
+                           SegmentLines(st.keys, static_cast<std::size_t>(item.seg)),
+                           {SignatureSharps, minorKey_, &st.passage}, st.clef, memory);
+    FillChordCell(cell, item, heads);
+}
+
+void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const std::vector<THead>& heads) {
     ResetCell(cell);
     cell.cellType = ctWestern;
     cell.option = item.dots == 1 ? 0x8u : item.dots == 2 ? 0x40u : 0u;
-    if (item.seg < 0) {
+    if (item.seg < 0 || heads.empty()) {
         cell.Note = ValueToRestCode(item.value);
         return;
     }
     cell.Note = item.value;
-    const std::vector<THead> heads =
-        SpellChord(st.keys[static_cast<std::size_t>(item.seg)], SegmentLines(st.keys, static_cast<std::size_t>(item.seg)),
-                   {SignatureSharps, minorKey_, &st.passage}, st.clef, memory);
     cell.yAdj = static_cast<float>(heads[0].pos);
     cell.Attr = heads[0].attr;
     for (std::size_t k = 1; k < heads.size(); ++k) {
@@ -200,8 +206,13 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
     if (page < 0 || page >= static_cast<int>(pages.size()) || row < 0 ||
         row >= static_cast<int>(pages[static_cast<std::size_t>(page)].size()))
         return;
-    TCellRow& cells = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(row)];
-    const std::vector<TMIDIStaffItem>& items = chunk.items[static_cast<std::size_t>(staff)];
+    BeamBeats(pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(row)], chunk,
+              static_cast<std::size_t>(staff), colOf, row);
+}
+
+void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_t staff,
+                            const std::map<int64_t, int>& colOf, int row) {
+    const std::vector<TMIDIStaffItem>& items = chunk.items[staff];
     for (std::size_t i = 0; i < items.size();) {
         const int64_t beat = (items[i].start - chunk.barFrom) / chunk.beat;
         std::size_t j = i;

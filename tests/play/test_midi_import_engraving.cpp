@@ -4050,6 +4050,46 @@ TEST_F(ImportedEngraving, AHighPassageOfTheLowerStaffUnderARestKeepsClearOfTheSt
     });
 }
 
+// A staff's beats of 16ths on A5, stems down, their beams high in the staff,
+// a rest second in each: the rest is set under the beams, two spaces and a
+// half below the staff. Under it the staff below has an E7 (seven spaces
+// over its lines) that sounds with the rest. The gap between the staves took
+// the rest for ink half a space inside the lines, and the rests were drawn
+// on the E7s' heads. On the screen at zoom 1 and 2 and printed, each rest
+// keeps the space of white the gap wants from the E7 under it (less a pixel
+// row), and every note sounds in its place.
+TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
+    ASSERT_TRUE(Import("for t in range(16):\n"
+                       "    for i in (0, 2, 3):\n"
+                       "        note(0, 0, 81, t + i / 4, 1 / 4)\n"
+                       "    note(1, 1, 76, t, 1 / 4)\n"
+                       "    note(1, 1, 100, t + 1 / 4, 1 / 4)\n"
+                       "    note(1, 1, 76, t + 1 / 2, 1 / 2)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    const TCellRow& upper = v.PageSets[0][0][static_cast<size_t>(rows[0])];
+    const TCellRow& lower = v.PageSets[0][0][static_cast<size_t>(rows[1])];
+    std::vector<int> rests;
+    for (int col = 1; col < v.Cols; ++col)
+        if (IsWestRestCell(upper[static_cast<size_t>(col)]) && IsWestNoteCell(lower[static_cast<size_t>(col)], 1))
+            rests.push_back(col);
+    ASSERT_GE(rests.size(), 4u) << "a rest over an E7 in every beat of the first system";
+    OnScreenAndPrinted(v, "rest_under_its_beam_over_a_staff", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        double least = 1e9;
+        for (int col : rests)
+            least = std::min(least, Clearance(InkOf(probe, col, col, rows[0]), InkOf(probe, col, col, rows[1])) / space);
+        std::printf("%s: the rests at least %.2f spaces over the E7s\n", look.name, least);
+        EXPECT_GE(least, 0.85);
+    });
+    std::vector<int> keys;
+    for (int t = 0; t < 16; ++t)
+        keys.insert(keys.end(), {76, 81, 100, 76, 81, 81});
+    EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its place";
+}
+
 // Where the drawing says a key signature's ink ends (KeySignatureReach, the
 // answer the import and the conversion reserve room by) is where the signs'
 // ink ends on the page, within 0.15 space, for every key of one to seven
