@@ -210,8 +210,8 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
 // e's ledger lines: a quarter space before their left end where its end
 // comes within a step of one of them (the page's right edge where it comes
 // in clear of them). The lines reach as far left as the drawing draws them
-// (LedgerLineLeft), further where a second among them is set aside left of a
-// stem going down.
+// (LedgerLineLeftAt), further where a head of a second on one of them is set
+// aside to the left.
 float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     if (!IsWestNoteCell(e, 1) || !e.CompressNotes().empty())
         return 1.0e9f;
@@ -220,24 +220,18 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     const float H = HUnit();
     const float u = 0.125f * H;
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
-    bool among = false;
+    float left = 1.0e9f;
+    const auto near = [&](int pos) {
+        if (std::fabs(yEnd - (middle + static_cast<float>(pos) * u)) <= u)
+            left = std::min(left, LedgerLineLeftAt(e, pos));
+    };
     for (int pos = -6; pos >= top; pos -= 2)
-        among = among || std::fabs(yEnd - (middle + static_cast<float>(pos) * u)) <= u;
+        near(pos);
     for (int pos = 6; pos <= bottom; pos += 2)
-        among = among || std::fabs(yEnd - (middle + static_cast<float>(pos) * u)) <= u;
-    if (!among)
+        near(pos);
+    if (left >= 1.0e9f)
         return 1.0e9f;
-    bool aside = false;
-    if (HasStem(e) && !Flipped(e)) {
-        int p = bottom;
-        for (int k = 0; k < GetChordNoteCount(e); ++k) {
-            const int interval = e.westChordArray()[static_cast<size_t>(k)].interval;
-            if (std::abs(interval) == 1 && (std::abs(p) >= 6 || std::abs(p - interval) >= 6))
-                aside = true;
-            p -= interval;
-        }
-    }
-    return QuarterSpaceBefore(col, e, LedgerLineLeft(e, aside));
+    return QuarterSpaceBefore(col, e, left);
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {

@@ -1113,6 +1113,38 @@ bool MarkLedgerSeconds(const TCell& cell, int pos, std::vector<int>& slots) {
     return second;
 }
 
+namespace {
+
+// Whether a second among a chord's heads that stands on a ledger line widens
+// that line to the left, where its head is set aside left of the stem going
+// down (a whole chord sets it aside to the left always), or to the right.
+bool LedgerSecondAsideLeft(const TCell& cell) {
+    return cell.Note == 1 || !StemUp(cell);
+}
+
+// Whether one head of a second among a chord's heads stands on its ledger
+// line at staff position `line` (six steps or more from the middle line):
+// that line reaches out under the head set aside.
+bool LedgerLineBySecond(const TCell& cell, int line) {
+    const int L = (std::abs(line) - 6) / 2 + 1;
+    if (L < 1)
+        return false;
+    std::vector<int> slots(static_cast<size_t>(2 * L + 1), 0);
+    if (!MarkLedgerSeconds(cell, line, slots))
+        return false;
+    // A head's slot holds its step up from the head below: slot 2L - 1 is
+    // the head on the line, the upper of a second; the slot beside it the
+    // head a step above the line, the upper of a second from the line.
+    const int sigma = line >= 0 ? 1 : -1;
+    return slots[static_cast<size_t>(2 * L - 1)] == 1 || slots[static_cast<size_t>(2 * L - 1 - sigma)] == 1;
+}
+
+} // namespace
+
+float LedgerLineLeftAt(const TCell& note, int line) {
+    return LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+}
+
 void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell) {
     const float X = XUnit();
     const float Y = YUnit();
@@ -1138,16 +1170,15 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     if ((thick - staffThick) % 2 != 0)
         --thick;
     const float yl = y - 0.2f * Y;
-    std::vector<int> slots(static_cast<size_t>(2 * L + 1), 0);
-    const bool second = MarkLedgerSeconds(cell, pos, slots);
-    auto slot = [&](int q) { return q >= 0 && q < static_cast<int>(slots.size()) ? slots[static_cast<size_t>(q)] : 0; };
     const bool cross = IsCrossStaff(cell);
     for (int j = 0; j < L; ++j) {
         float left = xl - h;
         float right = xl + LedgerRightPastStart(h, g, X, false);
         const int q = 2 * L + 1 - 2 * j;
-        if (second && (slot(q - 2) == 1 || slot(q - 2 - sigma) == 1)) {
-            if (cell.Note == 1 || !StemUp(cell))
+        // Line j, counted in from the outermost, stands q + 3 steps from the
+        // middle line.
+        if (LedgerLineBySecond(cell, sigma * (q + 3))) {
+            if (LedgerSecondAsideLeft(cell))
                 left = xl - kLedgerAsideLeft * h;
             else
                 right = xl + LedgerRightPastStart(h, g, X, true);

@@ -211,7 +211,10 @@ void ExpectFirstTieClearOfItsEndLedgerLines(TMainView& v, int row, int near) {
             return it.row == row && it.col == to && it.what == "FillRect";
         });
         ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
-        EXPECT_GT(Clearance(ties, ledgers), 0.0) << look.name;
+        const double clear = Clearance(ties, ledgers);
+        std::printf("%s: ties to the ledger lines %.2f space\n", look.name,
+                    clear / (v.GetCellHeight() / 4.0));
+        EXPECT_GT(clear, 0.0) << look.name;
     });
 }
 
@@ -1147,6 +1150,26 @@ TEST_F(ImportedEngraving, TiesBetweenWholeNotesClearTheirLedgerLines) {
         ASSERT_TRUE(Import(std::string("for k in ") + chord +
                            ":\n    note(0, 0, k, 0, 8)\n"
                            "for i in range(4):\n    note(0, 0, 72, 8 + i, 1)\n"));
+        ExpectFirstTieClearOfItsEndLedgerLines(fx_->view, StaffRows(fx_->view)[0], 1);
+    }
+}
+
+// A note over the staff held into a whole chord that adds a second over it
+// on the ledger lines: a whole C6 into C6, E6 and F6, a whole A5 into A5, C6
+// and D6, a half C6 into C6, E6 and F6. The chord sets a head of its second
+// aside to the left, and the ledger line of the second reaches out under it,
+// two thirds of a column into the column before. The tie over the held note
+// comes in among the ledger lines and ends short of that line too: it ended
+// a fifth of a column before the chord, on the line (0.13 space into it).
+TEST_F(ImportedEngraving, ATieIntoAWholeChordOfASecondEndsShortOfItsLedgerLines) {
+    const char* const scripts[] = {
+        "note(0, 0, 84, 0, 8)\nnote(0, 0, 88, 4, 4)\nnote(0, 0, 89, 4, 4)\n",
+        "note(0, 0, 81, 0, 8)\nnote(0, 0, 84, 4, 4)\nnote(0, 0, 86, 4, 4)\n",
+        "note(0, 0, 84, 2, 6)\nnote(0, 0, 88, 4, 4)\nnote(0, 0, 89, 4, 4)\n",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(Import(std::string(script) + "for i in range(4):\n    note(0, 0, 72, 8 + i, 1)\n"));
         ExpectFirstTieClearOfItsEndLedgerLines(fx_->view, StaffRows(fx_->view)[0], 1);
     }
 }
