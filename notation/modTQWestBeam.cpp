@@ -178,6 +178,15 @@ float WestStemReach(int value, int outerPos, bool up) {
            0.5f * StemToMiddleSteps(static_cast<float>(outerPos), up);
 }
 
+float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
+    constexpr float kStepsPerRow = 8.0f;
+    const float past = StemPastBox(cell.Note, 1.0f) * kStepsPerRow +
+                       StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
+                       (up ? 0.1f : -0.1f) * cell.stemAdj * kStepsPerRow;
+    return up ? static_cast<float>(high) - 2.0f * WestHeadBoxReach(true) - past
+              : static_cast<float>(low) + 2.0f * WestHeadBoxReach(false) + past;
+}
+
 float WestBeamReach(bool up) {
     constexpr float kRow = 4.0f;
     return (up ? BeamAbove() : BeamBelow()) * kRow;
@@ -562,12 +571,10 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
         const bool up = line.up;
         const float boxTop = static_cast<float>(high) - 2.0f * WestHeadBoxReach(true);
         const float boxBottom = static_cast<float>(low) + 2.0f * WestHeadBoxReach(false);
-        const float past = StemPastBox(cell.Note, 1.0f) * kStepsPerRow +
-                           StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
-                           (up ? 0.1f : -0.1f) * cell.stemAdj * kStepsPerRow;
+        const float end = WestStemEndSteps(cell, high, low, up);
         const float x = static_cast<float>(c);
-        p.push_back(up ? TFPoint4{x, boxBottom - kStemStartUp * kStepsPerRow, x, boxTop - past}
-                       : TFPoint4{x, boxTop + kStemStartDown * kStepsPerRow, x, boxBottom + past});
+        p.push_back(up ? TFPoint4{x, boxBottom - kStemStartUp * kStepsPerRow, x, end}
+                       : TFPoint4{x, boxTop + kStemStartDown * kStepsPerRow, x, end});
         cells.push_back(cell);
         line.levels = std::max(line.levels, cell.Note - 3);
     }

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -469,31 +470,50 @@ TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
 }
 
 // A Jianpu row under a staff, its key text in the row between them, right
-// under the staff's clef and its first head (A3, two ledger lines down):
-// Change Tone (to D) writes its "1 = D" where it touches nothing of the staff,
-// still over the Jianpu row; at zoom 1 and 2.
+// under the staff's clef and its first notes: Change Tone (to D) writes its
+// "1 = D" where it touches nothing of the staff, still over the Jianpu row; at
+// zoom 1 and 2. The staff's first notes hang into the key's row by their
+// heads (A3, two ledger lines down), or by their stems going down: 32nds from
+// A5 (three steps over the middle line), whose longer stems end under the
+// bottom line (counted as a stem of three spaces and a half, they ended on it
+// and the key text was written under them).
 TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
-    Row(1, "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |");
-    Row(2, "\"1=C\"");
-    Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
-    AnswerShiftStaff(2, 0); // a whole tone up: C to D
-    Select(0, 3, w->Cols - 1, 3);
-    Menu("mitChangeToneSelected");
-    int keyCol = -1;
-    for (int c = 0; c < w->Cols; ++c)
-        if (At(c, 2).Text() == "1 = D")
-            keyCol = c;
-    ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
-    for (int zoom : {1, 2}) {
-        const TInkProbe probe = Drawn("change_tone_under_staff", zoom, 5);
-        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
-        for (const TCollision& c : list)
-            EXPECT_FALSE((c.colA == keyCol && c.rowA == 2) || (c.colB == keyCol && c.rowB == 2))
-                << "zoom " << zoom << ":\n" << TInkProbe::Describe({c});
-        const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
-        const auto staff = InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
-        ASSERT_FALSE(key.empty()) << "zoom " << zoom;
-        EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
+    struct Case {
+        const char* what;
+        const char* staff;
+        const char* png;
+    };
+    for (const Case& c : {Case{"low heads",
+                               "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |",
+                               "change_tone_under_low_heads"},
+                          Case{"32nds going down", "&G/0{iEnd=20} ~ T:4/4 W:6@-3 W:6@-3 W:6@-3 W:6@-3 | W:1@1 |",
+                               "change_tone_under_stems"}}) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Row(1, c.staff);
+        Row(2, "\"1=C\"");
+        Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
+        AnswerShiftStaff(2, 0); // a whole tone up: C to D
+        Select(0, 3, w->Cols - 1, 3);
+        Menu("mitChangeToneSelected");
+        int keyCol = -1;
+        for (int col = 0; col < w->Cols; ++col)
+            if (At(col, 2).Text() == "1 = D")
+                keyCol = col;
+        ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
+        for (int zoom : {1, 2}) {
+            const TInkProbe probe = Drawn(c.png, zoom, 5);
+            const auto list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+            for (const TCollision& k : list)
+                EXPECT_FALSE((k.colA == keyCol && k.rowA == 2) || (k.colB == keyCol && k.rowB == 2))
+                    << "zoom " << zoom << ":\n" << TInkProbe::Describe({k});
+            const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
+            const auto staff =
+                InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
+            ASSERT_FALSE(key.empty()) << "zoom " << zoom;
+            EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
+        }
     }
 }
 
@@ -541,3 +561,4 @@ TEST_F(ConvertedPages, LowOctaveDotKeepsClearOfItsUnderlines) {
         EXPECT_GE(dot.top() - lines[1].bottom() - 1, between) << "zoom " << zoom;
     }
 }
+
