@@ -562,3 +562,55 @@ TEST_F(ConvertedPages, LowOctaveDotKeepsClearOfItsUnderlines) {
     }
 }
 
+// A Jianpu row in E flat (1=bE, 4/4) converted to a Western staff: the key
+// signature's three flats end a quarter space clear of the time signature
+// after them at least, on the treble staff (its notes E flat 4 to E flat 5)
+// and on the bass staff (E flat 3 to B flat 3); on the screen at zoom 1 and 2
+// and printed. The header's room is made before the staff's clef is chosen;
+// counted after the treble clef, three columns, the bass staff's last flat
+// (a tenth of a column further right) ended in the time signature's column,
+// and on either staff the flats ran into the common time sign, whose ink
+// starts left of its cell.
+TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* notes;
+        int clef;
+    };
+    struct Look {
+        const char* name;
+        int kind;
+        double zoom;
+    };
+    for (const Case& c : {Case{"treble", "1=bE", "1 2 3 4 | 5 6 7 1' | 1' - - - |", -1},
+                          Case{"bass", "1=bE", "1, 2, 3, 4, | 5, 4, 3, 2, | 1, - - - |", -2}}) {
+        SCOPED_TRACE(c.what);
+        Open();
+        TypeIn(TTypedSong{c.key, "T:4/4", 3, {{2, c.notes, {}}}});
+        Menu("mitChinesToWesternAllPages");
+        ASSERT_TRUE(IsClefCell(At(0, 2)));
+        ASSERT_EQ(At(0, 2).Note, c.clef);
+        int time = -1;
+        for (int col = 1; col < w->Cols && time < 0; ++col)
+            if (IsTimeSignatureCell(At(col, 2)))
+                time = col;
+        ASSERT_GT(time, 0);
+        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
+            w->OutputKind = look.kind;
+            FitPaintBox(*w, w->Cols, 6, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("converted_key_time_") + c.what + "_" +
+                                                              (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1"));
+            const TInkProbe probe(*w);
+            const auto header = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == 2 && it.col == 0 && it.kind == TInkClass::Mark;
+            });
+            const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == time; });
+            ASSERT_FALSE(header.empty() || figures.empty()) << look.name;
+            const double clear = Clearance(header, figures) / Space();
+            std::printf("%s, %s: key to time signature %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        }
+        w->OutputKind = 0;
+    }
+}
