@@ -280,11 +280,13 @@ void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* time
 }
 
 // The whole columns a staff header of the clef and the key signature of
-// `key` takes after the treble clef, as the drawing sets the signs (a column
-// is two spaces); none without signs.
+// `key` takes, as the drawing sets the signs after the clef the staff gets:
+// the treble or the bass clef, after which they start a tenth of a column
+// further right (a column is two spaces); none without signs.
 int HeaderColumns(int key) {
     constexpr float kColumn = 2.0f;
-    return static_cast<int>(std::ceil(KeySignatureReachOfKey(key, -1) / kColumn));
+    const float reach = std::max(KeySignatureReachOfKey(key, -1), KeySignatureReachOfKey(key, -2));
+    return static_cast<int>(std::ceil(reach / kColumn));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "notation/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -46,17 +47,21 @@ bool IsKeyPlace(const TCell& c) { return IsEmptyCell(c) || IsJianpuKeyTextCell(c
 
 // A cell of a staff whose ink hangs under the staff into the row below: the
 // clef (its tail), a head on or under the bottom line, a stem down that ends
-// under it (staff steps below the middle line: the bottom line is 4, a stem
-// three spaces and a half).
+// under it where the drawing ends it (staff steps below the middle line: the
+// bottom line is 4).
 bool HangsBelowStaff(const TCell& c) {
+    constexpr int kBottomLine = 4;
     if (IsClefCell(c))
         return true;
     if (!IsWestNoteCell(c, 1))
         return false;
-    int low = static_cast<int>(c.yAdj);
-    for (int k = 0; k < GetChordNoteCount(c); ++k)
+    int low = static_cast<int>(c.yAdj), high = low;
+    for (int k = 0; k < GetChordNoteCount(c); ++k) {
         low = std::max(low, GetChordNotePos(c, k));
-    return low >= 4 || (c.Note > 1 && !IsStemFlipped(c) && low + 7 > 4);
+        high = std::min(high, GetChordNotePos(c, k));
+    }
+    return low >= kBottomLine ||
+           (c.Note > 1 && !IsStemFlipped(c) && WestStemEndSteps(c, high, low, false) > static_cast<float>(kBottomLine));
 }
 
 // The columns a written key text ("1 = D" at its size) covers after its own.

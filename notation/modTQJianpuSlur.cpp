@@ -31,9 +31,9 @@ bool GridCell(TCell& cell, int col, int row) {
     return GetCell(cell, col, row, -1, -1);
 }
 
-// The ink of the upper octave dots of the plain Jianpu notes from column
-// from to column to of a row (page pixels), one box per dotted note.
-std::vector<TInkBox> UpperDotsUnder(TDrawEngine* d, int from, int to, int row, float rowY) {
+} // namespace
+
+std::vector<TInkBox> UpperOctaveDotsInk(TDrawEngine* d, int from, int to, int row, float rowY) {
     const TMainView* mv = MainView();
     std::vector<TInkBox> out;
     const float W = static_cast<float>(mv->GetCellWidth());
@@ -55,8 +55,6 @@ std::vector<TInkBox> UpperDotsUnder(TDrawEngine* d, int from, int to, int row, f
     }
     return out;
 }
-
-} // namespace
 
 bool IsCurveShownBySlurMode(int col, int row, const TCell& cell) {
     const TMainView* mv = MainView();
@@ -204,7 +202,7 @@ TInkBox SlurCurveInk(const TSlurCurve& c) {
 // under it, not only those of its ends: measured as drawn, it is raised
 // until its lowest ink stands a gap above each dot.
 void LiftSlurOverUpperDots(TSlurCurve& c, int col, int iEnd, int row, float rowY) {
-    const std::vector<TInkBox> dots = UpperDotsUnder(c.d, col, iEnd, row, rowY);
+    const std::vector<TInkBox> dots = UpperOctaveDotsInk(c.d, col, iEnd, row, rowY);
     if (dots.empty())
         return;
     const float sx = c.x, sy = c.y;

@@ -3,7 +3,10 @@
 // where a curve starts and ends, how high it stands and on which side of the
 // notes, handed to the curve shapes of modTQCurves. Also the ties-only display
 // switch (the main window's SlurMode), which the Western layout shares.
+#include <vector>
+
 #include "model/modTQCell.h"
+#include "render/modTQInkMeasure.h"
 
 class TDrawEngine;
 
@@ -12,6 +15,12 @@ class TDrawEngine;
 // cells hold the same notes and no note stands between them (the column just
 // before the end excepted). Tuplet marks (56) of Jianpu rows are always drawn.
 bool IsCurveShownBySlurMode(int col, int row, const TCell& cell);
+
+// The ink of the upper octave dots of the plain Jianpu notes from column
+// `from` to column `to` of a row whose top is at `rowY` (page pixels), one box
+// per dotted note, as the note drawer draws them (over a ring, of the note's
+// size).
+std::vector<TInkBox> UpperOctaveDotsInk(TDrawEngine* d, int from, int to, int row, float rowY);
 
 // The curve of the connected mark of the cell at (col, row), from (x, y) (the
 // cell's drawing position) to the end column iEnd of the same row.

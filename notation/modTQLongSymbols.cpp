@@ -19,6 +19,7 @@
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 // stands over the notes it spans, a half space clear of their ink (heads,
 // stems going up and the staff's top line; digits and their octave dots),
 // not through them. Any other start cell keeps y.
-float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, float y) {
+float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, float y, bool open) {
     const bool west = IsWestNoteCell(cell, 1);
     if (!west && !(cell.cellType == ctJianpu && IsJianpuSound(cell)))
         return y;
@@ -41,15 +42,19 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
         if (west && IsWestNoteCell(*note, 1)) {
             std::vector<int> heads;
             GetChordPositions(*note, heads);
+            // A step is an eighth of a row, a space a quarter.
             for (const int p : heads)
-                top = std::min(top, rowTop + (0.5f + 0.125f * static_cast<float>(p - 1)) * H);
+                top = std::min(top, rowTop + (0.5f + 0.125f * static_cast<float>(p) - 0.25f * WestHeadReach()) * H);
             const int stemEnd = d->WestPlaceOf(c, row).stemEndY;
             if (IsStemFlipped(*note) && note->Note >= 2 && stemEnd > 0)
                 top = std::min(top, static_cast<float>(stemEnd));
-        } else if (!west && note->cellType == ctJianpu && IsJianpuSound(*note) && note->dot > 0) {
-            top = std::min(top, rowTop + (0.15f - 0.15f * static_cast<float>(note->dot)) * H);
         }
     }
+    // Over Jianpu notes: their upper octave dots where the note drawer puts
+    // them.
+    if (!west && !MeasuringInk())
+        for (const TInkBox& dots : UpperOctaveDotsInk(d, col, std::max<int>(col, cell.iEnd), row, rowTop))
+            top = std::min(top, dots.top);
     // A slur or tie over the digits arches up to the row's top: the wedge
     // stands over it too.
     if (!west) {
@@ -63,8 +68,7 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
                 top = std::min(top, rowTop - 0.1f * H);
         }
     }
-    const float k = std::max((static_cast<float>(cell.markHAdj) * 0.05f + 0.1f) * H, 0.01f * H);
-    return top - 0.125f * H - k - 0.5f * H;
+    return top - 0.125f * H - HairpinReachBelow(cell, open) * H;
 }
 
 // Slurs, ties, tuplet curves and hairpins; false for any other kind.
@@ -107,11 +111,11 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
         return true;
     case 7:
     case 8:
-        DrawHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y), cell, kind - 7);
+        DrawHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, false), cell, kind - 7);
         return true;
     case 9:
     case 10:
-        DrawOpenHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y), cell, kind - 9);
+        DrawOpenHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, true), cell, kind - 9);
         return true;
     case 55:
     case 94:

@@ -302,16 +302,31 @@ void DrawHookedLineMark(TDrawEngine* d, float x, float y, int, int row, const TC
 
 // ---- hairpins and lines ----
 
+namespace {
+
+// A hairpin's middle line stands this far below its point, in rows; its legs
+// part by the half opening at the wide end (twice that for an open one).
+constexpr float kHairpinMiddle = 0.5f;
+float HairpinHalfOpening(const TCell& cell) {
+    return std::max(static_cast<float>(cell.markHAdj) * 0.05f + 0.1f, 0.01f);
+}
+
+} // namespace
+
+float HairpinReachBelow(const TCell& cell, bool open) {
+    return kHairpinMiddle + (open ? 2.0f : 1.0f) * HairpinHalfOpening(cell);
+}
+
 void DrawHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector) {
     if (MainView()->CrescendoMode || !EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    const int h = cell.markHAdj, w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
+    const int w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
     const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + 0.1f * H * cell.xAdj +
                      0.14f * W * static_cast<float>(w);
-    const float k = std::max((static_cast<float>(h) * 0.05f + 0.1f) * H, 0.01f * H);
+    const float k = HairpinHalfOpening(cell) * H;
     const float xs = x + 0.3f * W;
-    const float yc = y + 0.5f * H + 0.05f * H * static_cast<float>(m);
+    const float yc = y + kHairpinMiddle * H + 0.05f * H * static_cast<float>(m);
     HairpinPen(d, cell);
     float t = 0.0f;
     const float dlen = xe - xs;
@@ -348,9 +363,9 @@ void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, in
     const float W = XUnit(), H = YUnit();
     const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + 0.1f * H * cell.xAdj +
                      0.1f * W * static_cast<float>(cell.markWAdj);
-    const float k = std::max((static_cast<float>(cell.markHAdj) * 0.05f + 0.1f) * H, 0.01f * H);
+    const float k = HairpinHalfOpening(cell) * H;
     const float xs = x + 0.2f * W;
-    const float yc = y + 0.5f * H + 0.05f * H * static_cast<float>(cell.MarkY);
+    const float yc = y + kHairpinMiddle * H + 0.05f * H * static_cast<float>(cell.MarkY);
     HairpinPen(d, cell);
     SetPenWidthScaled(0.038f);
     const float narrow = selector == 0 ? xs : xe, wide = selector == 0 ? xe : xs;

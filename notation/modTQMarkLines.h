@@ -31,6 +31,11 @@ void DrawHookedLineMark(TDrawEngine* d, float x, float y, int col, int row, cons
 // Hairpins, selector 0 opening and 1 closing; hidden in crescendo-hide mode.
 void DrawHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector);
 void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector);
+// How far below the point a hairpin is drawn from its ink reaches, in rows,
+// before its cell's own vertical shift: its middle line half a row down and
+// its legs as far apart as the cell's height adjust makes them, twice as far
+// at the wide end of an open one (`open`: the kinds DrawOpenHairpinMark draws).
+float HairpinReachBelow(const TCell& cell, bool open);
 // style 0 solid, 1 dotted, 2 dashed, 3 dashed with a hook at its end.
 void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, const TCell& cell, int style);
 // selector 0: barb at the start; 1: at the end.

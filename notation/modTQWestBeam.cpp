@@ -178,6 +178,22 @@ float WestStemReach(int value, int outerPos, bool up) {
            0.5f * StemToMiddleSteps(static_cast<float>(outerPos), up);
 }
 
+// Where a stem of a note of value `value` ends, in steps, its heads from
+// `high` to `low`: past the heads' box as DrawWestStem sets it, `stemAdj`
+// tenths of a row longer.
+static float StemEndSteps(int value, int high, int low, bool up, float stemAdj) {
+    constexpr float kStepsPerRow = 8.0f;
+    const float past = StemPastBox(value, 1.0f) * kStepsPerRow +
+                       StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
+                       (up ? 0.1f : -0.1f) * stemAdj * kStepsPerRow;
+    return up ? static_cast<float>(high) - 2.0f * WestHeadBoxReach(true) - past
+              : static_cast<float>(low) + 2.0f * WestHeadBoxReach(false) + past;
+}
+
+float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
+    return StemEndSteps(cell.Note, high, low, up, cell.stemAdj);
+}
+
 float WestBeamReach(bool up) {
     constexpr float kRow = 4.0f;
     return (up ? BeamAbove() : BeamBelow()) * kRow;
@@ -563,11 +579,9 @@ constexpr float kStepsPerRow = 8.0f;
 TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj) {
     const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true);
     const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false);
-    const float past = StemPastBox(note.value, 1.0f) * kStepsPerRow +
-                       StemToMiddleSteps(static_cast<float>(up ? note.high : note.low), up) +
-                       (up ? 0.1f : -0.1f) * stemAdj * kStepsPerRow;
-    return up ? TFPoint4{note.col, boxBottom - kStemStartUp * kStepsPerRow, note.col, boxTop - past}
-              : TFPoint4{note.col, boxTop + kStemStartDown * kStepsPerRow, note.col, boxBottom + past};
+    const float end = StemEndSteps(note.value, note.high, note.low, up, stemAdj);
+    return up ? TFPoint4{note.col, boxBottom - kStemStartUp * kStepsPerRow, note.col, end}
+              : TFPoint4{note.col, boxTop + kStemStartDown * kStepsPerRow, note.col, end};
 }
 
 // The line of a group's beams through its stems p (steps) once settled.

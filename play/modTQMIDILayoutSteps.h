@@ -34,6 +34,10 @@ int MeterColumn(int sharps);
 // before the head) on the others.
 int FirstNoteColumnOf(int sharps, bool first);
 
+// The accidental a head is written with for an alteration of -2 .. 2
+// semitones: 1 sharp, 2 flat, 3 natural (0), 5 double flat, 6 double sharp.
+uint32_t AccidentalCode(int alter);
+
 // The key a piece is spelt in: its signature and whether it is the minor key
 // of that signature (tonic a minor third below the major's); and, where a
 // staff's passage spells a pitch class the key says nothing about one way,

@@ -144,7 +144,10 @@ void PlaceKey(int key, int letter, int clef, int& pos, int& alter) {
         pos -= 12;
 }
 
-// Accidental code of an alteration: 1 sharp, 2 flat, 3 natural, 5 double flat, 6 double sharp.
+} // namespace
+
+namespace midilayout {
+
 uint32_t AccidentalCode(int alter) {
     switch (alter) {
     case 1: return 1u;
@@ -154,10 +157,6 @@ uint32_t AccidentalCode(int alter) {
     default: return 3u;
     }
 }
-
-} // namespace
-
-namespace midilayout {
 
 std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
                               int clef, std::vector<int8_t>& memory) {

@@ -253,12 +253,14 @@ void TurnColumnStems(const std::vector<TMIDIStaffItem>& items, ColumnOf columnOf
         up[cols[m]] = ups[m];
 }
 
+// The white a note's signs keep from the ink before them: a quarter space.
+constexpr float kSignWhite = 0.125f;
+
 // The columns a note takes so that what it draws right of its heads,
 // reaching `reach` columns into its cell, keeps a quarter space from the
 // signs of the next note `gap` columns on, which start `from` columns into
 // that note's cell; the columns between take one each at the least.
 int ColumnsClearOfSigns(float reach, std::size_t gap, float from) {
-    constexpr float kSignWhite = 0.125f;
     return static_cast<int>(std::ceil(reach + kSignWhite - from - 1e-4f)) - static_cast<int>(gap - 1);
 }
 
@@ -274,7 +276,14 @@ int FirstNoteColumnOf(int sharps, bool first) {
     const int usual = static_cast<int>(std::abs(sharps) / 3.0 + (first ? 6 : 4));
     if (first)
         return std::max(usual, MeterColumn(sharps) + 2);
-    return std::max(usual, static_cast<int>(std::ceil(KeyInkRight(sharps) + 0.8)));
+    // A lone sign before the head, of any kind the spelling writes, keeps a
+    // quarter space from the key's last sign where the drawing sets them.
+    float signLeft = 1.0f;
+    for (int alter = -2; alter <= 2; ++alter)
+        for (const bool whole : {false, true})
+            signLeft = std::min(signLeft, ChordSignsLeft({TChordSign{0, static_cast<int>(AccidentalCode(alter))}},
+                                                         whole, false));
+    return std::max(usual, static_cast<int>(std::ceil(KeyInkRight(sharps) + kSignWhite - signLeft - 1e-4f)));
 }
 
 } // namespace midilayout

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -469,31 +470,50 @@ TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
 }
 
 // A Jianpu row under a staff, its key text in the row between them, right
-// under the staff's clef and its first head (A3, two ledger lines down):
-// Change Tone (to D) writes its "1 = D" where it touches nothing of the staff,
-// still over the Jianpu row; at zoom 1 and 2.
+// under the staff's clef and its first notes: Change Tone (to D) writes its
+// "1 = D" where it touches nothing of the staff, still over the Jianpu row; at
+// zoom 1 and 2. The staff's first notes hang into the key's row by their
+// heads (A3, two ledger lines down), or by their stems going down: 32nds from
+// A5 (three steps over the middle line), whose longer stems end under the
+// bottom line (counted as a stem of three spaces and a half, they ended on it
+// and the key text was written under them).
 TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
-    Row(1, "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |");
-    Row(2, "\"1=C\"");
-    Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
-    AnswerShiftStaff(2, 0); // a whole tone up: C to D
-    Select(0, 3, w->Cols - 1, 3);
-    Menu("mitChangeToneSelected");
-    int keyCol = -1;
-    for (int c = 0; c < w->Cols; ++c)
-        if (At(c, 2).Text() == "1 = D")
-            keyCol = c;
-    ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
-    for (int zoom : {1, 2}) {
-        const TInkProbe probe = Drawn("change_tone_under_staff", zoom, 5);
-        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
-        for (const TCollision& c : list)
-            EXPECT_FALSE((c.colA == keyCol && c.rowA == 2) || (c.colB == keyCol && c.rowB == 2))
-                << "zoom " << zoom << ":\n" << TInkProbe::Describe({c});
-        const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
-        const auto staff = InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
-        ASSERT_FALSE(key.empty()) << "zoom " << zoom;
-        EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
+    struct Case {
+        const char* what;
+        const char* staff;
+        const char* png;
+    };
+    for (const Case& c : {Case{"low heads",
+                               "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |",
+                               "change_tone_under_low_heads"},
+                          Case{"32nds going down", "&G/0{iEnd=20} ~ T:4/4 W:6@-3 W:6@-3 W:6@-3 W:6@-3 | W:1@1 |",
+                               "change_tone_under_stems"}}) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Row(1, c.staff);
+        Row(2, "\"1=C\"");
+        Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
+        AnswerShiftStaff(2, 0); // a whole tone up: C to D
+        Select(0, 3, w->Cols - 1, 3);
+        Menu("mitChangeToneSelected");
+        int keyCol = -1;
+        for (int col = 0; col < w->Cols; ++col)
+            if (At(col, 2).Text() == "1 = D")
+                keyCol = col;
+        ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
+        for (int zoom : {1, 2}) {
+            const TInkProbe probe = Drawn(c.png, zoom, 5);
+            const auto list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+            for (const TCollision& k : list)
+                EXPECT_FALSE((k.colA == keyCol && k.rowA == 2) || (k.colB == keyCol && k.rowB == 2))
+                    << "zoom " << zoom << ":\n" << TInkProbe::Describe({k});
+            const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
+            const auto staff =
+                InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
+            ASSERT_FALSE(key.empty()) << "zoom " << zoom;
+            EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
+        }
     }
 }
 
@@ -539,5 +559,58 @@ TEST_F(ConvertedPages, LowOctaveDotKeepsClearOfItsUnderlines) {
         std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
         const int between = lines[1].top() - lines[0].bottom() - 1;
         EXPECT_GE(dot.top() - lines[1].bottom() - 1, between) << "zoom " << zoom;
+    }
+}
+
+// A Jianpu row in E flat (1=bE, 4/4) converted to a Western staff: the key
+// signature's three flats end a quarter space clear of the time signature
+// after them at least, on the treble staff (its notes E flat 4 to E flat 5)
+// and on the bass staff (E flat 3 to B flat 3); on the screen at zoom 1 and 2
+// and printed. The header's room is made before the staff's clef is chosen;
+// counted after the treble clef, three columns, the bass staff's last flat
+// (a tenth of a column further right) ended in the time signature's column,
+// and on either staff the flats ran into the common time sign, whose ink
+// starts left of its cell.
+TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* notes;
+        int clef;
+    };
+    struct Look {
+        const char* name;
+        int kind;
+        double zoom;
+    };
+    for (const Case& c : {Case{"treble", "1=bE", "1 2 3 4 | 5 6 7 1' | 1' - - - |", -1},
+                          Case{"bass", "1=bE", "1, 2, 3, 4, | 5, 4, 3, 2, | 1, - - - |", -2}}) {
+        SCOPED_TRACE(c.what);
+        Open();
+        TypeIn(TTypedSong{c.key, "T:4/4", 3, {{2, c.notes, {}}}});
+        Menu("mitChinesToWesternAllPages");
+        ASSERT_TRUE(IsClefCell(At(0, 2)));
+        ASSERT_EQ(At(0, 2).Note, c.clef);
+        int time = -1;
+        for (int col = 1; col < w->Cols && time < 0; ++col)
+            if (IsTimeSignatureCell(At(col, 2)))
+                time = col;
+        ASSERT_GT(time, 0);
+        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
+            w->OutputKind = look.kind;
+            FitPaintBox(*w, w->Cols, 6, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("converted_key_time_") + c.what + "_" +
+                                                              (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1"));
+            const TInkProbe probe(*w);
+            const auto header = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == 2 && it.col == 0 && it.kind == TInkClass::Mark;
+            });
+            const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == time; });
+            ASSERT_FALSE(header.empty() || figures.empty()) << look.name;
+            const double clear = Clearance(header, figures) / Space();
+            std::printf("%s, %s: key to time signature %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        }
+        w->OutputKind = 0;
     }
 }

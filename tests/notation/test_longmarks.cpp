@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -23,6 +24,7 @@
 #include "notation/modTQWestSlur.h"
 #include "notation/modTQMarkWaves.h"
 #include "render/modTQCvsDraw.h"
+#include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
 
@@ -800,5 +802,63 @@ TEST(BraceMarks, GrandStaffBraceImageAndRepeatDots) {
         DrawLongSymbol(&bare.view.DrawEngine, 60.0f, 90.0f, b, 0, 1);
         EXPECT_EQ(static_cast<int>(fx.canvas.size()) - static_cast<int>(bare.canvas.size()), k.dots)
             << k.startRow << " " << k.option << "\n" << fx.canvas.Dump();
+    }
+}
+
+// A hairpin a note carries stands over the notes it spans, a half space (an
+// eighth of a row) clear of their ink, whatever its kind and opening: on the
+// screen at zoom 1 and 2 and printed. Over ledger notes of a staff, and over
+// ringed Jianpu digits with two octave dots (which the drawing stands higher
+// than plain ones), each with a closing wedge and an open one, its legs wide
+// apart (the open one's wide end reaches twice its half opening below its
+// middle line: it was counted once and ran into the notes).
+TEST(HairpinMark, StandsClearOfTheNotesItSpans) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct Case {
+        const char* what;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"closing over ledger notes", "&G/0{iEnd=12} ~ W:3@-8{mark=8,hadj=2,iEnd=6} W:3@-6 W:3@-9 W:3@-7 W:3@-8 |"},
+        {"open over ledger notes", "&G/0{iEnd=12} ~ W:3@-8{mark=9,hadj=2,iEnd=6} W:3@-6 W:3@-9 W:3@-7 W:3@-8 |"},
+        {"closing over ringed digits", "\"1=C\" 1''{attr=0x10,mark=8,hadj=2,iEnd=5} 2''{attr=0x10} 3''{attr=0x10} "
+                                       "5''{attr=0x10} |"},
+        {"open over ringed digits", "\"1=C\" 1''{attr=0x10,mark=10,hadj=2,iEnd=5} 2''{attr=0x10} 3''{attr=0x10} "
+                                    "5''{attr=0x10} |"},
+    };
+    struct Look {
+        const char* name;
+        int kind;
+        double zoom;
+    };
+    for (const Case& c : cases) {
+        TViewFixture fx(14, 4);
+        fx.Row(2, c.row);
+        const int start = c.row[0] == '&' ? 2 : 1;
+        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, 14, 4, look.zoom);
+            const TInkProbe probe(fx.view);
+            // The wedge: its cell's lines longer than a column.
+            const int cellW = fx.view.GetCellWidth();
+            auto wedge = [&](const TInkItem& it) {
+                return it.row == 2 && it.col == start && (it.what == "Polyline" || it.what == "LineTo") &&
+                       it.box.width() > cellW;
+            };
+            const std::vector<QPoint> hairpin = InkOf(probe, wedge);
+            const std::vector<QPoint> notes = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == 2 && it.col >= start && it.col <= start + 4 && it.kind != TInkClass::Under &&
+                       !wedge(it);
+            });
+            ASSERT_FALSE(hairpin.empty());
+            ASSERT_FALSE(notes.empty());
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double clear = Clearance(hairpin, notes) / space;
+            std::printf("%s, %s: hairpin to the notes %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.35);
+        }
+        fx.view.OutputKind = 0;
     }
 }
