@@ -293,14 +293,16 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
         // The flag hangs from the stem's end, right of the stem, which
         // stands on the head's right edge: its glyph's box where the flag
         // drawer places it, the glyph's em a font of the note's size.
-        const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(value == 4 ? kFlagUpCode : kFlagsUpCode));
+        const int code = value == 4 ? kFlagUpCode : kFlagsUpCode;
+        const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(code));
         if (!box.empty) {
             const float emRows = FontEmRows() * kFlagSize * f, emColumns = emRows * ColumnsPerRow();
             const float x = ink.right - WestStemWidthColumns(f) + Sz(kFlagUpX, kFlagUpXPerSize, f);
             const float y = ink.top + Sz(kFlagUpY, kFlagUpYPerSize, f);
             // The box as the test hook scales it, about its middle.
-            const float middle = 0.5f * (box.top + box.bottom), half = 0.5f * (box.bottom - box.top) * flagInkScale;
-            const float centre = 0.5f * (box.left + box.right), wide = 0.5f * (box.right - box.left) * flagInkScale;
+            const float middle = 0.5f * (box.top + box.bottom), centre = 0.5f * (box.left + box.right);
+            const float half = 0.5f * (box.bottom - box.top) * flagInkScale;
+            const float wide = 0.5f * (box.right - box.left) * flagInkScale;
             ink.right = std::max(ink.right, x + (centre + wide) * emColumns);
             ink.top = std::min(ink.top, y + (middle - half) * emRows);
         }

@@ -4723,8 +4723,10 @@ TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
     const TTempoMarkInk larger = TempoMarkInk(mark);
     FlagInkScaleForTest() = 1.0f;
     // The note's part: columns (two spaces) across, steps (half a space) down.
-    const double rises = (drawn.note.top - larger.note.top) / 2, widens = 2 * (larger.note.right - drawn.note.right);
-    std::printf("flag %.2f by %.2f spaces; the note's ink rises %.2f and widens %.2f\n", wide, high, rises, widens);
+    const double rises = (drawn.note.top - larger.note.top) / 2;
+    const double widens = 2 * (larger.note.right - drawn.note.right);
+    std::printf("flag %.2f by %.2f spaces; the note's ink rises %.2f and widens %.2f\n", wide, high, rises,
+                widens);
     EXPECT_NEAR(rises, 0.5 * high, 0.15);
     EXPECT_NEAR(widens, 0.5 * wide, 0.15);
 }
