@@ -135,6 +135,9 @@ float& BeamInkScaleForTest();
 void DrawWestStemSlashes(TDrawEngine* d, float x, float y, float x2, float y2, const TCell& cell, float f);
 // Stem width in pixels.
 int GetStemWidth(TDrawEngine* d, const TCell& cell);
+// A stem's width, in columns, for a note of size `size` on a staff of the
+// usual size (GetStemWidth before it is rounded to pixels).
+float WestStemWidthColumns(float size);
 // Appends a drawn note's stem to the beam points.
 void AppendBeamPoint(TDrawEngine* d, const TFPoint4& point);
 

@@ -83,7 +83,11 @@ TCell PointCell(const TFPoint4& point, int row) {
 // About 0.12 staff space (a space is half a column), never under a pixel.
 int GetStemWidth(TDrawEngine* d, const TCell& cell) {
     const float f = d->GetSizeFactor() < 0.9f ? 0.85f : 1.0f;
-    return std::max(1, RoundToInt(XUnit() * 0.06f * std::max(1.0f, cell.fontSizeR) * f));
+    return std::max(1, RoundToInt(XUnit() * WestStemWidthColumns(cell.fontSizeR) * f));
+}
+
+float WestStemWidthColumns(float size) {
+    return 0.06f * std::max(1.0f, size);
 }
 
 void AppendBeamPoint(TDrawEngine* d, const TFPoint4& point) { d->BeamPoints.push_back(point); }

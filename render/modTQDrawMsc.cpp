@@ -364,25 +364,6 @@ float TempoFiguresAt(const TCell& cell) {
     return TempoFiguresColumn(cell) * XUnit();
 }
 
-// A row's height in the score's page units (never 0).
-float RowUnits() {
-    const TMainScore* s = frmMainTQ;
-    return std::max(static_cast<float>(s->CellHeight) * s->VerticalRate * s->DrawSizeFactor, 1.0f);
-}
-
-// The em of the figures' font at size 1, in rows: a font of the drawing
-// scale's points, a draw unit (page units) of the score times the zoom, is
-// 96/72 as many pixels as points on the screen, and the printer keeps that
-// share of a row.
-float TempoFigureEmRows() {
-    return static_cast<float>(frmMainTQ->DrawUnit) * (96.0f / 72.0f) / RowUnits();
-}
-
-// Rows a column is wide.
-float RowsPerColumn() {
-    return static_cast<float>(std::max(frmMainTQ->CellWidth, 1)) / RowUnits();
-}
-
 } // namespace
 
 TTempoMarkInk TempoMarkInk(const TCell& tempo) {
@@ -397,7 +378,7 @@ TTempoMarkInk TempoMarkInk(const TCell& tempo) {
                 (kTempoNoteY + n.bottom) * kSteps};
     // The figures, from their text cell's corner by their font's box.
     const TTextInkEm text = TextInkEm(TempoFigureFace(), TempoFigures(tempo));
-    const float emRows = TempoFigureEmRows() * f, emColumns = emRows / RowsPerColumn();
+    const float emRows = FontEmRows() * f, emColumns = emRows * ColumnsPerRow();
     const float x = TempoFiguresColumn(tempo), y = kTempoFiguresY + kTempoFiguresYPerSize * (f - 1.0f);
     const float middle = (y + 0.5f * (text.top + text.bottom) * emRows) * kSteps;
     const float half = 0.5f * (text.bottom - text.top) * emRows * kSteps * tempoFigureInkScale;

@@ -105,10 +105,15 @@ constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 
 // head's 0.17.
 constexpr float kHeadBoxLeft = -0.2f, kHeadBoxLeftPerSize = -0.2f;
 constexpr float kBlackBoxTopPerSize = 0.12f, kHalfBoxTopPerSize = 0.17f;
-// An eighth's or a 16th's flag (the music font's, at 1.2 times the note's
-// size, on a stem going up) reaches 0.7 space right of its stem and 0.08
-// space over its end: in columns and rows.
-constexpr float kFlagRight = 0.35f, kFlagOverStem = 0.02f;
+// A flag on a stem going up: the music font's glyph of one flag (an
+// eighth's) or of two (a 16th's, and under the further flags of shorter
+// notes), kFlagSize times the staff's size, its text origin kFlagUpX columns
+// right of the stem's left side and kFlagUpY rows below its end (each a
+// further PerSize a size step).
+constexpr int kFlagUpCode = 106, kFlagsUpCode = 107;
+constexpr float kFlagSize = 1.2f;
+constexpr float kFlagUpX = -0.42f, kFlagUpXPerSize = -0.41f, kFlagUpY = -0.4f, kFlagUpYPerSize = -0.4f;
+float flagInkScale = 1.0f;
 // An engraved staff line is about 0.13 of a staff space thick.
 constexpr float kStaffLineSpaces = 0.13f;
 
@@ -286,9 +291,21 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
     ink.top = boxTop - f * past - 0.1f * stemAdj;
     if (value >= 4 && value <= 5) {
         // The flag hangs from the stem's end, right of the stem, which
-        // stands on the head's right edge.
-        ink.right += f * kFlagRight;
-        ink.top -= f * kFlagOverStem;
+        // stands on the head's right edge: its glyph's box where the flag
+        // drawer places it, the glyph's em a font of the note's size.
+        const int code = value == 4 ? kFlagUpCode : kFlagsUpCode;
+        const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(code));
+        if (!box.empty) {
+            const float emRows = FontEmRows() * kFlagSize * f, emColumns = emRows * ColumnsPerRow();
+            const float x = ink.right - WestStemWidthColumns(f) + Sz(kFlagUpX, kFlagUpXPerSize, f);
+            const float y = ink.top + Sz(kFlagUpY, kFlagUpYPerSize, f);
+            // The box as the test hook scales it, about its middle.
+            const float middle = 0.5f * (box.top + box.bottom), centre = 0.5f * (box.left + box.right);
+            const float half = 0.5f * (box.bottom - box.top) * flagInkScale;
+            const float wide = 0.5f * (box.right - box.left) * flagInkScale;
+            ink.right = std::max(ink.right, x + (centre + wide) * emColumns);
+            ink.top = std::min(ink.top, y + (middle - half) * emRows);
+        }
     }
     return ink;
 }
@@ -315,14 +332,33 @@ float LedgerLineRight(bool whole, bool asideRight) {
 }
 
 float WestMovedClearOfBarAtMost(float inkLeft) {
-    // The white is a share of a row: in columns, as many as a row of the
-    // page's cells is high against a column's width (two at the usual size).
+    // The white is a share of a row: in the page's columns.
+    return std::max(0.0f, kBarWhiteRows * ColumnsPerRow() - inkLeft);
+}
+
+float& FlagInkScaleForTest() {
+    return flagInkScale;
+}
+
+namespace {
+
+// A row's height in the score's page units (never 0).
+float RowUnits() {
     const TMainScore* s = frmMainTQ;
-    const float columnsPerRow =
-        s ? static_cast<float>(s->CellHeight) * s->VerticalRate * s->DrawSizeFactor /
-                static_cast<float>(std::max(s->CellWidth, 1))
-          : 2.0f;
-    return std::max(0.0f, kBarWhiteRows * columnsPerRow - inkLeft);
+    return std::max(static_cast<float>(s->CellHeight) * s->VerticalRate * s->DrawSizeFactor, 1.0f);
+}
+
+} // namespace
+
+float ColumnsPerRow() {
+    return RowUnits() / static_cast<float>(std::max(frmMainTQ->CellWidth, 1));
+}
+
+float FontEmRows() {
+    // A font of the drawing scale's points, a draw unit (page units) of the
+    // score times the zoom, is 96/72 as many pixels as points on the screen,
+    // and the printer keeps that share of a row.
+    return static_cast<float>(frmMainTQ->DrawUnit) * (96.0f / 72.0f) / RowUnits();
 }
 
 std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
@@ -1320,7 +1356,7 @@ void DrawNoteFlags(TDrawEngine* d, const TFPoint4& R, const TCell& cell) {
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
-    const float size = 1.2f * g;
+    const float size = kFlagSize * g;
     // The printer canvas places glyphs as the screen does: the flags keep
     // their screen place on paper.
     float x = R.x1;
@@ -1328,28 +1364,28 @@ void DrawNoteFlags(TDrawEngine* d, const TFPoint4& R, const TCell& cell) {
     if (MusicFont()) {
         auto glyph = [&](float gx, float gy, int code) { d->DrawCharGlyph(kMusical, gx, gy, code, cell, size); };
         if (up) {
-            x += Sz(-0.42f, -0.41f, f) * X;
-            y += Sz(-0.4f, -0.4f, f) * Y;
+            x += Sz(kFlagUpX, kFlagUpXPerSize, f) * X;
+            y += Sz(kFlagUpY, kFlagUpYPerSize, f) * Y;
             if (g < 0.9f)
                 x += 0.1f * X;
             switch (F) {
             case 1:
-                glyph(x, y, 106);
+                glyph(x, y, kFlagUpCode);
                 break;
             case 2:
-                glyph(x, y, 107);
+                glyph(x, y, kFlagsUpCode);
                 break;
             case 3:
-                glyph(x, y, 107);
+                glyph(x, y, kFlagsUpCode);
                 glyph(x, y - 0.2f * Y, 251);
                 break;
             case 4:
-                glyph(x, y, 107);
-                glyph(x, y + 0.3f * Y, 107);
+                glyph(x, y, kFlagsUpCode);
+                glyph(x, y + 0.3f * Y, kFlagsUpCode);
                 break;
             case 5:
-                glyph(x, y, 107);
-                glyph(x, y + 0.3f * Y, 107);
+                glyph(x, y, kFlagsUpCode);
+                glyph(x, y + 0.3f * Y, kFlagsUpCode);
                 glyph(x, R.y2 - 0.32f * Y, 251);
                 break;
             default:

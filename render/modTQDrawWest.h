@@ -159,6 +159,14 @@ float LedgerLineRight(bool whole, bool asideRight);
 // its own column; in the page's columns, as wide against its rows as its
 // cells are, 0 where it starts that far in already.
 float WestMovedClearOfBarAtMost(float inkLeft);
+// How many of the page's columns a row of its cells is high (two at the
+// usual cell size).
+float ColumnsPerRow();
+// The em of a font of the drawing scale's points (at size 1), in rows.
+float FontEmRows();
+// Test hook: a factor on a flag's glyph box about its middle (1 normally),
+// as a larger flag would have it.
+float& FlagInkScaleForTest();
 // Test hook: a factor on how far ledger lines reach either way of their
 // heads (1 normally), as a wider head would have them.
 float& LedgerReachScaleForTest();

@@ -258,3 +258,37 @@ TTextInkEm TextInkEm(const std::string& face, const std::string& text) {
     measured.emplace(key, ink);
     return ink;
 }
+
+TTextInkEm LegacyGlyphInkEm(const std::string& face, uint8_t code) {
+    static std::mutex guard;
+    static std::map<std::string, TTextInkEm> measured;
+    const std::lock_guard<std::mutex> lock(guard);
+    TTextInkEm ink;
+    const TLegacyGlyph* glyph = FindLegacyGlyph(face, code);
+    if (!glyph || !QGuiApplication::instance())
+        return ink;
+    const std::string key = Lower(face) + '|' + std::to_string(code);
+    if (auto it = measured.find(key); it != measured.end())
+        return it->second;
+    // The glyph at its own size, its baseline origin where the table puts it
+    // from the legacy origin, widened by its stretch about that origin.
+    constexpr double kEm = 1000.0;
+    QFont font;
+    font.setFamilies({QString::fromUtf8(glyph->family)});
+    font.setPixelSize(static_cast<int>(kEm * glyph->scale));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const char32_t codepoint = glyph->codepoint;
+    QPainterPath path;
+    path.addText(0.0, 0.0, font, QString::fromUcs4(&codepoint, 1));
+    const QRectF box = path.boundingRect();
+    ink.advance = glyph->advance;
+    if (!box.isEmpty()) {
+        ink.left = glyph->dx + static_cast<float>(box.left() * glyph->stretch / kEm);
+        ink.top = glyph->dy + static_cast<float>(box.top() / kEm);
+        ink.right = glyph->dx + static_cast<float>(box.right() * glyph->stretch / kEm);
+        ink.bottom = glyph->dy + static_cast<float>(box.bottom() / kEm);
+        ink.empty = false;
+    }
+    measured.emplace(key, ink);
+    return ink;
+}

@@ -106,3 +106,8 @@ struct TTextInkEm {
     bool empty = true;
 };
 TTextInkEm TextInkEm(const std::string& face, const std::string& text);
+// Where the ink of one code of a legacy music font lies, as the canvas draws
+// its glyph (FindLegacyGlyph): in em of the size the drawer asks for, from the
+// legacy text origin, drawn from the glyph's outline; advance is the code's.
+// Empty without a QGuiApplication, a glyph for the code or ink.
+TTextInkEm LegacyGlyphInkEm(const std::string& face, uint8_t code);

@@ -4801,3 +4801,43 @@ TEST_F(ImportedEngraving, ATempoMarksLiftFollowsItsFiguresInk) {
         EXPECT_EQ(-mark->yAdj, c.lift);
     }
 }
+
+// An eighth's tempo mark says where its flag's ink lies by the flag glyph's
+// own box, as the flag drawer places it: with the box reported twice as large
+// about its middle, the mark's note reaches higher and further right by half
+// the drawn flag's height and width (within 0.15 space). The import's own
+// copy (the flag 0.7 space right of its stem and 0.08 space over its end,
+// whatever the glyph) moved with nothing the drawing did.
+TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
+                       "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
+    TMainView& v = fx_->view;
+    std::optional<std::pair<int, int>> at;
+    for (int r = 0; r < v.Rows && !at; ++r)
+        for (int c = 0; c < v.Cols && !at; ++c)
+            if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)].cellType == ctTempo)
+                at = {c, r};
+    ASSERT_TRUE(at) << "no tempo mark";
+    TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
+    mark.Note = 4;
+    ShowAs(v, 0);
+    FitPaintBox(v, v.Cols, v.Rows, 2.0);
+    const TInkProbe probe(v);
+    const QRect flag = InkBox(probe, [&](const TInkItem& it) {
+        return it.row == at->second && it.col == at->first && it.piece == TNotePiece::Flag;
+    });
+    ASSERT_TRUE(flag.isValid()) << "the eighth's flag is drawn";
+    const double space = v.GetCellHeight() / 4.0;
+    const double high = flag.height() / space, wide = flag.width() / space;
+    const TTempoMarkInk drawn = TempoMarkInk(mark);
+    FlagInkScaleForTest() = 2.0f;
+    const TTempoMarkInk larger = TempoMarkInk(mark);
+    FlagInkScaleForTest() = 1.0f;
+    // The note's part: columns (two spaces) across, steps (half a space) down.
+    const double rises = (drawn.note.top - larger.note.top) / 2;
+    const double widens = 2 * (larger.note.right - drawn.note.right);
+    std::printf("flag %.2f by %.2f spaces; the note's ink rises %.2f and widens %.2f\n", wide, high, rises,
+                widens);
+    EXPECT_NEAR(rises, 0.5 * high, 0.15);
+    EXPECT_NEAR(widens, 0.5 * wide, 0.15);
+}
