@@ -435,6 +435,8 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
     const float X = XUnit();
     const float Y = YUnit();
     const float step = 0.125f * Y;
+    // A head's ink past its line or space, as drawn; a space is a quarter row.
+    const float half = WestHeadReach() * 0.25f * Y;
     const float top = static_cast<float>(other * d->GetBaseYUnit() + d->GetTopMarginPx());
     const TFPoint4& a = p.front();
     const TFPoint4& b = p.back();
@@ -472,18 +474,18 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         const bool signUnder = sign > 0.0f && left > a.x1;
         if (up) {
             const float head = top + 0.5f * Y + static_cast<float>(low) * step;
-            float bottom = head + step;
+            float bottom = head + half;
             const int stemEnd = d->WestPlaceOf(c, other).stemEndY;
             if (!IsStemFlipped(*o) && o->Note > 1 && stemEnd > 0)
                 bottom = std::max(bottom, static_cast<float>(stemEnd));
             need = std::max(need, bottom + 0.5f * step - worst);
             if (signUnder)
-                need = std::max(need, head + step + sign + 0.5f * step - signWorst);
+                need = std::max(need, head + half + sign + 0.5f * step - signWorst);
         } else {
             const float head = top + 0.5f * Y + static_cast<float>(high) * step;
-            need = std::max(need, worst - (head - step - 0.5f * step));
+            need = std::max(need, worst - (head - half - 0.5f * step));
             if (signUnder)
-                need = std::max(need, signWorst - (head - step - sign - 0.5f * step));
+                need = std::max(need, signWorst - (head - half - sign - 0.5f * step));
         }
     }
     return need;
