@@ -17,3 +17,6 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell);
 constexpr float kWestRestStepsPerUnit = 2.04f;
 bool WestRestReach(int code, float& top, float& bottom);
 bool WestRestReach(const TCell& rest, float& top, float& bottom);
+// Test hook: a factor on the height of a rest's ink about its middle (1
+// normally), as a taller rest glyph would have it.
+float& RestInkScaleForTest();
