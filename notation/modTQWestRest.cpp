@@ -33,6 +33,8 @@ const TRestForm kRests[6] = {
     {229, 1.4f, -0.12f, -0.4f, -1.03f, -0.8f, -0.1f, -0.45f, -0.76f, -0.5f, DrawRest128thBitmap},
 };
 
+float restInkScale = 1.0f;
+
 } // namespace
 
 bool WestRestReach(int code, float& top, float& bottom) {
@@ -40,9 +42,15 @@ bool WestRestReach(int code, float& top, float& bottom) {
                                        {-3.5f, 4.0f}, {-5.5f, 4.2f}, {-7.5f, 4.4f}};
     if (code < 22 || code > 27)
         return false;
-    top = kReach[code - 22][0];
-    bottom = kReach[code - 22][1];
+    // A taller rest grows about its middle.
+    const float grow = 0.5f * (kReach[code - 22][1] - kReach[code - 22][0]) * (restInkScale - 1.0f);
+    top = kReach[code - 22][0] - grow;
+    bottom = kReach[code - 22][1] + grow;
     return true;
+}
+
+float& RestInkScaleForTest() {
+    return restInkScale;
 }
 
 bool WestRestReach(const TCell& rest, float& top, float& bottom) {

@@ -21,3 +21,6 @@ constexpr float kWestRestYAdjRows = 0.13f;
 constexpr float kWestRestStepsPerUnit = (kWestYAdjRows + kWestRestYAdjRows) * 8.0f;
 bool WestRestReach(int code, float& top, float& bottom);
 bool WestRestReach(const TCell& rest, float& top, float& bottom);
+// Test hook: a factor on the height of a rest's ink about its middle (1
+// normally), as a taller rest glyph would have it.
+float& RestInkScaleForTest();

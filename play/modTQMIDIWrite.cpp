@@ -147,6 +147,9 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
             const float units = std::ceil(std::fabs(steps) / kWestRestStepsPerUnit * 2.0f) / 2.0f;
             return steps < 0.0f ? -units : units;
         };
+        // A head set aside keeps its ink (WestHeadReach) and half a step of
+        // white from a rest, in steps either side of its place.
+        const float kAsideHeadRoom = 2.0f * WestHeadReach() + 0.5f;
         auto meetsAsideHead = [&](float units) {
             for (int n : {c - 1, c + 1}) {
                 const TCell& cell = at(n);
@@ -159,8 +162,8 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
                     continue;
                 int pos = static_cast<int>(cell.yAdj);
                 for (std::size_t k = 0; k <= cell.westChordArray().size(); ++k) {
-                    if (static_cast<float>(pos) + 1.5f > top + units * kWestRestStepsPerUnit &&
-                        static_cast<float>(pos) - 1.5f < bottom + units * kWestRestStepsPerUnit)
+                    if (static_cast<float>(pos) + kAsideHeadRoom > top + units * kWestRestStepsPerUnit &&
+                        static_cast<float>(pos) - kAsideHeadRoom < bottom + units * kWestRestStepsPerUnit)
                         return true;
                     if (k < cell.westChordArray().size())
                         pos -= cell.westChordArray()[k].interval;
@@ -238,6 +241,22 @@ void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_
 
 namespace {
 
+// How far the beams over column c of a row reach out on the stems' side
+// (below the notes or above), in steps down from the middle line (up: less),
+// as the drawing sets them (WestBeamLineOf); far inside the staff where no
+// beam crosses the column.
+float BeamInkAt(const TCellRow& row, int c, bool below) {
+    const float dir = below ? 1.0f : -1.0f;
+    const int first = CombineTailStartColIn(row, c);
+    const int last = first >= 0 ? CombineTailEndColIn(row, first + 1) : -1;
+    TWestBeamLine beams;
+    if (last < c || !WestBeamLineOf(row, first, last, beams) || beams.up == below)
+        return -1e9f;
+    float top = 0.0f, bottom = 0.0f;
+    beams.Ink(static_cast<float>(c), top, bottom);
+    return dir * (below ? bottom : top);
+}
+
 // How far a tuplet mark over columns first..last of a staff reaches out from
 // its notes, in steps (half spaces) down from the middle line, below the notes
 // or above, as the drawing places its ink (WestTupletMarkInk): its line past
@@ -245,8 +264,9 @@ namespace {
 // over a rest at either end clear of the staff (and past the beam of its
 // notes), its number past the line; notes beamed together show the number
 // alone. The side of its first note's stem sets the number's place on the
-// line. Without `mark`, the notes' own reach on that side: a stem's end, a
-// head's ink past its middle (WestHeadReach).
+// line. Without `mark`, the notes' own reach on that side: a stem's end or
+// the beams' ink past it (BeamInkAt), a head's ink past its middle
+// (WestHeadReach).
 float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool mark = true) {
     const float dir = below ? 1.0f : -1.0f;
     const int end = std::min(last, static_cast<int>(row.size()) - 1);
@@ -280,7 +300,8 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
         const bool stem = onStems(cell);
         const float from = stem ? dir * StemEndSteps(cell, below ? low : high, !below) : head;
         const TTupletMarkInk& ink = stem ? atStems : atHeads;
-        notes = std::max(notes, stem ? from : head + 2.0f * WestHeadReach());
+        notes =
+            std::max(notes, stem ? std::max(from, BeamInkAt(row, c, below)) : head + 2.0f * WestHeadReach());
         line = std::max(line, from + 2.0f * ink.line);
         alone = std::max(alone, from + 2.0f * ink.numberAlone);
     }
@@ -313,13 +334,22 @@ bool TieOverColumns(const TLayer& pages, int page, int staffRow, int first, int 
     return false;
 }
 
-// How far the notes of columns first..last of a staff reach down from its
-// middle line, in steps, with the ties below their heads that run over those
-// columns (a tie's curve hangs about two spaces under the lower of its heads)
-// and the tuplet marks below its notes there.
+// How far the notes and rests of columns first..last of a staff reach down
+// from its middle line, in steps, with the ties below their heads that run
+// over those columns (a tie's curve hangs under the lower of its heads as far
+// past the head's ink as the drawing bends it: WestHeadReach, WestTieReach),
+// and the tuplet marks below its notes there. A rest reaches as far as the
+// drawing's rest does where it stands (WestRestReach).
 float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int first, int last) {
     const TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
     float reach = TupletMarkReach(row, first, last, true, false);
+    for (int c = std::max(first, 0); c <= last && c < static_cast<int>(row.size()); ++c) {
+        float top = 0.0f, bottom = 0.0f;
+        if (IsWestRestCell(row[static_cast<std::size_t>(c)]) &&
+            WestRestReach(row[static_cast<std::size_t>(c)], top, bottom))
+            reach = std::max(reach, bottom);
+    }
+    const float tieUnder = 2.0f * (WestHeadReach() + WestTieReach());
     auto lowest = [](const TCell& cell) {
         int pos = static_cast<int>(cell.yAdj), low = pos;
         for (const TWestChord& item : cell.westChordArray()) {
@@ -345,7 +375,7 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
         const TCell& end = row[static_cast<std::size_t>(tie->iEnd)];
         if (IsWestNoteCell(end, 1))
             low = std::max(low, lowest(end));
-        reach = std::max(reach, low + 4.0f);
+        reach = std::max(reach, low + tieUnder);
     }
     return reach;
 }

@@ -20,6 +20,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQDrawWest.h"
+#include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
@@ -2857,6 +2858,59 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
     }
 }
 
+// A tempo change over a beat of beamed notes on A4 or F4, stems up, their
+// beams at the top of the staff or over it, quarters on G4 around them: the
+// beams' ink lies past the stem ends they join, as thick as the drawing makes
+// them. The mark rose to keep three quarters of a space of white over the
+// stem ends and stood 0.67 space over the beams of the 16ths on A4 at zoom 2.
+// On the screen at zoom 1 and 2 and printed, the mark keeps three quarters of
+// a space (less a pixel row) over the beams' ink, also where the drawing's
+// beams are three times as thick.
+TEST_F(ImportedEngraving, ATempoMarkKeepsItsWhiteOverTheBeamsInk) {
+    struct TCase {
+        const char* what;
+        const char* group; // the notes of the fifth beat, under the change
+        float beams;       // the drawing's beams this many times as thick
+    };
+    const TCase cases[] = {
+        {"eighths on A4", "note(0, 0, 69, 4, 0.5)\nnote(0, 0, 69, 4.5, 0.5)\n", 1.0f},
+        {"16ths on A4", "for t in (4, 4.25, 4.5, 4.75):\n    note(0, 0, 69, t, 0.25)\n", 1.0f},
+        {"16ths on F4", "for t in (4, 4.25, 4.5, 4.75):\n    note(0, 0, 65, t, 0.25)\n", 1.0f},
+        {"16ths on A4, heavier beams", "for t in (4, 4.25, 4.5, 4.75):\n    note(0, 0, 69, t, 0.25)\n", 3.0f},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The beams of the import and of the drawing alike, while the page is looked at.
+        struct TBeamScale {
+            explicit TBeamScale(float s) { BeamInkScaleForTest() = s; }
+            ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
+        } const scale(c.beams);
+        ASSERT_TRUE(Import(std::string("for i in range(4):\n    note(0, 0, 67, i, 1)\n") + c.group +
+                           "for i in range(5, 8):\n    note(0, 0, 67, i, 1)\n"
+                           "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        int col = -1;
+        for (int k = 0; k < v.Cols && col < 0; ++k)
+            if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
+                col = k;
+        ASSERT_GE(col, 0) << "no tempo mark over the staff";
+        OnScreenAndPrinted(
+            v, "tempo_over_beams_ink_" + std::to_string(&c - cases),
+            [&](const TLook& look, const TInkProbe& probe) {
+                const double space = v.GetCellHeight() / 4.0;
+                const auto mark =
+                    InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+                const auto beams =
+                    InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
+                ASSERT_FALSE(mark.empty() || beams.empty()) << look.name;
+                const double clear = Clearance(mark, beams) / space;
+                std::printf("%s, %s: tempo mark to the beams' ink %.2f space\n", c.what, look.name, clear);
+                EXPECT_GE(clear, 0.75 - 1.0 / space) << look.name;
+            });
+    }
+}
+
 // A chord of a second beamed with a lower note turns its stem up with the
 // group's, though alone it would turn it down, and sets its upper head aside
 // to the right, towards a rest after it (no_work_song's B flat and C before
@@ -4095,7 +4149,8 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
     const TCellRow& lower = v.PageSets[0][0][static_cast<size_t>(rows[1])];
     std::vector<int> rests;
     for (int col = 1; col < v.Cols; ++col)
-        if (IsWestRestCell(upper[static_cast<size_t>(col)]) && IsWestNoteCell(lower[static_cast<size_t>(col)], 1))
+        if (IsWestRestCell(upper[static_cast<size_t>(col)]) &&
+            IsWestNoteCell(lower[static_cast<size_t>(col)], 1))
             rests.push_back(col);
     ASSERT_GE(rests.size(), 4u) << "a rest over an E7 in every beat of the first system";
     OnScreenAndPrinted(v, "rest_under_its_beam_over_a_staff", [&](const TLook& look, const TInkProbe& probe) {
@@ -4103,7 +4158,8 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
         const double space = v.GetCellHeight() / 4.0;
         double least = 1e9;
         for (int col : rests)
-            least = std::min(least, Clearance(InkOf(probe, col, col, rows[0]), InkOf(probe, col, col, rows[1])) / space);
+            least = std::min(
+                least, Clearance(InkOf(probe, col, col, rows[0]), InkOf(probe, col, col, rows[1])) / space);
         std::printf("%s: the rests at least %.2f spaces over the E7s\n", look.name, least);
         EXPECT_GE(least, 0.85);
     });
@@ -4368,6 +4424,21 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheAccidentalsInk) {
                              "for i in range(8):\n"
                              "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
                              "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n");
+}
+
+// The rows between the staves of a system follow the drawing's measure of a
+// rest's ink. A treble staff's dotted eighths on C5, each with a 16th rest
+// after it (its ink down to the bottom line), over a treble staff's E6s (3.5
+// spaces over its lines) struck with the rests: 3.5 of the 8 spaces between
+// the staves three rows apart. With the rests reported four times as tall
+// (the 16th's ink four spaces below the staff) the two reach 7.6 spaces, and
+// the staves stand four rows apart. The import's own copy (every rest half a
+// space inside the lines) moved with nothing the drawing did.
+TEST_F(ImportedEngraving, TheStaffGapFollowsTheRestsInk) {
+    ExpectTheStaffGapFollows(RestInkScaleForTest(), "rests",
+                             "for i in range(8):\n"
+                             "    note(0, 0, 72, i, 3 / 4)\n"
+                             "    note(1, 1, 88, i + 3 / 4, 1 / 4)\n");
 }
 
 // Four-note chords held over the bar line (in 4/4 from beats 2, 6 and 10):
