@@ -130,6 +130,25 @@ float StartX(float x, const TCell& c, const TSlurFlags& f) {
     return x + 0.3f * W;
 }
 
+// Where the curve mark of the note c is drawn from, its cell standing at x:
+// 0.2 column further right where the mark stands over a stem going up.
+float MarkPointX(float x, const TCell& c) {
+    return Flipped(c) && !Below(c) ? x + 0.2f * WUnit() : x;
+}
+
+// Where the tie of the note c at col starts, its mark drawn from x
+// (MarkPointX): at the heads on their stem side where it bends out from them
+// past the stem (`atHeads`), else as a curve starts (StartX); a little
+// further left to a note in the next column, neither stem going up.
+float TieStartX(float x, int col, const TCell& c, const TSlurFlags& f, bool atHeads) {
+    const float W = WUnit();
+    // Just right of a stem going up (x already stands 0.2 W on there).
+    float x1 = atHeads ? x + (f.fs ? 0.65f : 0.5f) * W : StartX(x, c, f);
+    if (c.iEnd - col == 1 && !f.fs && !f.fe)
+        x1 -= 0.1f * W;
+    return x1;
+}
+
 float EndXBase(const TCell& c, const TCell& e) {
     const float W = WUnit();
     return Left() + (static_cast<float>(c.iEnd) + 0.4f) * W + 0.2f * W * e.xAdj;
@@ -173,12 +192,9 @@ float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
     if (Below(next) != below || next.iEnd <= col)
         return 1.0e9f;
     const TSlurFlags f = SlurFlags(next, FindEndNote(col, row, next));
-    const float x = Left() + static_cast<float>(col) * WUnit() + 0.2f * WUnit() * e.xAdj;
+    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + 0.2f * WUnit() * e.xAdj, next);
     // On its stem side it starts at the heads (right of a stem going up).
-    float x1 = f.s && HasStem(next) ? x + (f.fs ? 0.85f : 0.5f) * WUnit() : StartX(x, next, f);
-    if (next.iEnd - col == 1 && !f.fs && !f.fe)
-        x1 -= 0.1f * WUnit();
-    return x1;
+    return TieStartX(x, col, next, f, f.s && HasStem(next));
 }
 
 float TieBend(float H);
@@ -512,12 +528,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     y1 += a1 * H;
     y2 += a2 * H;
 
-    float x1 = StartX(x, cell, f);
+    float x1 = TieStartX(x, col, cell, f, stemSideTie);
     float x2 = EndXBase(cell, e);
-    if (stemSideTie && f.fs)
-        x1 = x + 0.65f * W; // just right of the stem going up (x is already 0.2 W on)
-    else if (stemSideTie)
-        x1 = x + 0.5f * W;
     if (cell.Note == 1)
         x2 += 0.1f * W;
     else if (stemSideTie)
@@ -527,10 +539,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     else
         x2 += (f.m ? -0.15f : 0.15f) * W;
     x2 += 0.1f * W * static_cast<float>(cell.markWAdj);
-    if (cell.iEnd - col == 1 && !f.fs && !f.fe) {
-        x1 -= 0.1f * W;
+    if (cell.iEnd - col == 1 && !f.fs && !f.fe)
         x2 += 0.2f * W;
-    }
     if (carried) {
         // It runs from its mark's column level to just before the head (the
         // heads stand from 0.2 W of their cell), bent away from the head.
@@ -989,8 +999,7 @@ void DrawWestSlurMark(TDrawEngine* d, float x, int col, int row, const TCell& ce
     // An end before the start (or off the grid, values from files) has no curve.
     if (!EndUsable(col, cell) || !IsCurveShownBySlurMode(col, row, cell))
         return;
-    if (Flipped(cell) && !Below(cell))
-        x += 0.2f * WUnit();
+    x = MarkPointX(x, cell);
     if (tie)
         DrawWestTieMark(d, x, col, row, cell);
     else
