@@ -106,3 +106,8 @@ struct TTextInkEm {
     bool empty = true;
 };
 TTextInkEm TextInkEm(const std::string& face, const std::string& text);
+// Where the ink of one code of a legacy music font lies as the canvas draws
+// it, in em of the size asked for: x from where the code is set (its pen),
+// y from the top of its text cell (down positive); its advance. Empty where the code has
+// no glyph, the font is off, or there is no QGuiApplication.
+TTextInkEm LegacyGlyphInkEm(const std::string& face, uint8_t code);
