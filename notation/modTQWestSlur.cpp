@@ -206,7 +206,7 @@ float TieBend(float H);
 // where the drawing stands it (WestStemDownLeft), or of the ledger lines
 // reaching out left of it where the tie comes in among them (the page's
 // right edge where the stem is not in its way).
-float StemClearX(int col, const TCell& e, bool below, int tied) {
+float StemClearX(int col, int row, const TCell& e, bool below, int tied) {
     if (!IsWestNoteCell(e, 1) || !HasStem(e) || IsWhole(e) || Flipped(e) || !e.CompressNotes().empty())
         return 1.0e9f;
     const int top = GetChordNotePosFromEnd(e, 0);
@@ -219,7 +219,9 @@ float StemClearX(int col, const TCell& e, bool below, int tied) {
     const int bend = static_cast<int>(std::lround(TieBend(8.0f)));
     const bool ledger = below ? bottom >= 6 && tied + bend >= 6 : top <= -6 && tied - bend <= -6;
     const float stem = WestStemDownLeft(e);
-    return QuarterSpaceBefore(col, e, ledger ? std::min(stem, LedgerLineLeft(e, false)) : stem);
+    // The stem and lines stand where the drawing moved the note in its cell.
+    return QuarterSpaceBefore(col, e, ledger ? std::min(stem, LedgerLineLeft(e, false)) : stem) +
+           WestPlaceOf(col, row).moved;
 }
 
 // Where a tie ending at height yEnd on the note e at (col, row) ends clear of
@@ -247,7 +249,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
         near(pos);
     if (left >= 1.0e9f)
         return 1.0e9f;
-    return QuarterSpaceBefore(col, e, left);
+    return QuarterSpaceBefore(col, e, left) + WestPlaceOf(col, row).moved;
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
@@ -266,15 +268,15 @@ float TieBend(float H) { return 0.375f * H; }
 // A tie's and a slur's stroke at its thickest, in rows.
 constexpr float kCurvePen = 0.045f;
 
-// The heads of a chord stand from 0.2 to 0.75 column of their cell, a stem
-// up at their right, a stem down at their left; a second puts one head a
-// head's width (0.56 column) aside. A chord's ties start right of its heads
-// (0.8 column in), past a head set aside to the right and a stem going up,
-// and run half a column at least.
-constexpr float kTieAsideHead = 0.56f, kLeastTie = 0.5f;
+// A chord's ties start right of its heads as the drawing places them (past
+// a head set aside to the right), a fiftieth of a space clear of them, and a
+// tenth of a space clear of a stem going up where no head stands right of it
+// (the stem stands on the heads' right edge); they run half a column at
+// least.
+constexpr float kLeastTie = 0.5f;
 float ChordTieStartColumns(bool asideRight, bool stemUp) {
-    constexpr float kHeadsRight = 0.8f, kStemUp = 0.05f;
-    return kHeadsRight + (asideRight ? kTieAsideHead : 0.0f) + (stemUp ? kStemUp : 0.0f);
+    constexpr float kHeadWhite = 0.01f, kStemWhite = 0.05f;
+    return WestHeadsRight(asideRight) + kHeadWhite + (stemUp && !asideRight ? kStemWhite : 0.0f);
 }
 
 // The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2 at
@@ -556,9 +558,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // left of the heads to the higher ones, it ran through the stem). Any tie
     // coming in among its end note's ledger lines ends short of them.
     if (tie) {
-        const float stemClear =
-            level && !carried ? StemClearX(cell.iEnd, e, f.b, f.b ? static_cast<int>(cell.yAdj) : GetChordNotePosFromEnd(cell, 0))
-                              : 1.0e9f;
+        const int tied = f.b ? static_cast<int>(cell.yAdj) : GetChordNotePosFromEnd(cell, 0);
+        const float stemClear = level && !carried ? StemClearX(cell.iEnd, row, e, f.b, tied) : 1.0e9f;
         // Coming in over the heads it ends at the end chord's top head, where
         // the chord's own tie over them starts, unless it runs level from a
         // lower one; coming in under them, at its lowest head, where the
@@ -761,6 +762,24 @@ std::vector<THeldTie> HeldTies(const TCell& cell, const TCell& e, bool sameBar) 
     return ties;
 }
 
+// Whether a head the chord e sets aside to the left stands in the way of a
+// tie coming in to e's head at `pos` (steps down from the middle line),
+// bending up (`up`) or down: the tie's own head, or one on the side it bends
+// to (it passes over or under one the other way); a whole chord's wide heads
+// set aside are in the way of every tie.
+bool AsideHeadInTheWay(TDrawEngine* d, const TCell& e, int pos, bool up) {
+    if (WestHeadAsideLeft(e) <= 0.0f)
+        return false;
+    if (IsWhole(e))
+        return true;
+    const std::vector<int> heads = GetChordHeadPositions(e);
+    const std::vector<bool> aside = WestHeadsAside(d, e);
+    for (std::size_t k = 0; k < heads.size() && k < aside.size(); ++k)
+        if (aside[k] && (heads[k] == pos || (up ? heads[k] < pos : heads[k] > pos)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCell& cell) {
@@ -783,30 +802,36 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     };
     // A curve spans half a column at least: between chords in neighbouring
     // columns it starts over the right of the first chord's heads.
-    const float head = kTieAsideHead * W;
     // A second is set aside to the right where the stem goes up (a stem down
     // sets it aside to the left).
     const float x1Start = ChordTieStartColumns(hasSecond(cell) && !(HasStem(cell) && !Flipped(cell)),
                                                HasStem(cell) && Flipped(cell));
     float x1 = Left() + (static_cast<float>(col) + x1Start) * W + 0.2f * W * cell.xAdj;
-    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.15f) * W + 0.2f * W * e.xAdj;
+    // The end chord's heads stand where the drawing moved them right in
+    // their cell (clear of a stem or a bar line before them).
+    const float endMoved = WestPlaceOf(cell.iEnd, row).moved;
+    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.15f) * W + 0.2f * W * e.xAdj + endMoved;
     // Held over the system break, the ties run on to the row's end, as the
     // single tie does (no end chord there to stop short of).
     const bool toRowEnd = ChordTiedToRowEnd(col, row, cell);
     if (toRowEnd)
         x2 = EndXBase(cell, cell) + 0.15f * W;
-    if (hasSecond(e) && !toRowEnd)
-        x2 -= head;
     if (HasStem(e) && !Flipped(e) && !IsWhole(e) && !toRowEnd)
         x2 -= 0.05f * W;
-    // A quarter space short of a head the end chord sets aside to the left,
-    // as wide as the drawing sets it (a whole head further than a black one).
+    // A tie that a head set aside to the left is in the way of ends a
+    // quarter space short of it, as wide as the drawing sets it (a whole head
+    // further than a black one); the others run on past it to their heads. A
+    // head set aside to the right stands past the others, out of the way.
+    float pastAside = x2;
     if (WestHeadAsideLeft(e) > 0.0f)
-        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + WestPlaceOf(cell.iEnd, row).moved);
+        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + endMoved);
     // Short of the signs before the end chord's heads, as far as half a
     // column remains of the ties.
-    if (!toRowEnd)
-        x2 = std::max(std::min(x2, SignClearX(cell.iEnd, row, e)), std::min(x2, x1 + kLeastTie * W));
+    if (!toRowEnd) {
+        const float signs = SignClearX(cell.iEnd, row, e);
+        x2 = std::max(std::min(x2, signs), std::min(x2, x1 + kLeastTie * W));
+        pastAside = std::max(std::min(pastAside, signs), std::min(pastAside, x1 + kLeastTie * W));
+    }
     x1 = std::min(x1, x2 - static_cast<float>(static_cast<int>(W) / 2));
     // A dotted chord's ties start past its dots (beside the heads, the tie
     // of a head on a line ran through its dot, moved up into the space), as
@@ -824,9 +849,10 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     for (const THeldTie& tie : ties) {
         const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
         // A tie coming in among the end chord's ledger lines ends short of them.
+        const float to = AsideHeadInTheWay(d, e, tie.pos, tie.up) ? x2 : pastAside;
         float ex = toRowEnd ? x2
-                            : std::max(std::min(x2, LedgerClearX(cell.iEnd, row, e, y)),
-                                       std::min(x2, x1 + kLeastTie * W));
+                            : std::max(std::min(to, LedgerClearX(cell.iEnd, row, e, y)),
+                                       std::min(to, x1 + kLeastTie * W));
         float ey = y;
         const float sx = std::max(x1, std::min(pastDots, ex - 0.5f * W));
         float& last = tie.up ? lastUp : lastDown;
@@ -903,26 +929,21 @@ void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cel
     const float H = HUnit();
     const float space = 0.25f * H;
     const float x1 = Left() + static_cast<float>(col) * W;
-    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj;
-    // A second set aside left of a stem going down stands a head further left.
-    for (const TWestChord& item : e.westChordArray())
-        if (item.interval == 1 && !(HasStem(e) && Flipped(e))) {
-            x2 -= kTieAsideHead * W;
-            break;
-        }
+    const float endMoved = WestPlaceOf(cell.iEnd, row).moved;
+    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj + endMoved;
     // A quarter space short of a head set aside to the left, as wide as the
     // drawing sets it (a whole head further than a black one).
     if (WestHeadAsideLeft(e) > 0.0f)
-        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + WestPlaceOf(cell.iEnd, row).moved);
+        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + endMoved);
     x2 = std::min(x2, SignClearX(cell.iEnd, row, e));
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;
     for (const THeldTie& tie : HeldTies(start, e, false)) {
         const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
-        float ex = std::max(
-            std::min({x2, StemClearX(cell.iEnd, e, !tie.up, tie.pos), LedgerClearX(cell.iEnd, row, e, y)}),
-            std::min(x2, x1 + kLeastTie * W));
+        float ex = std::max(std::min({x2, StemClearX(cell.iEnd, row, e, !tie.up, tie.pos),
+                                      LedgerClearX(cell.iEnd, row, e, y)}),
+                            std::min(x2, x1 + kLeastTie * W));
         float ey = y;
         float& last = tie.up ? lastUp : lastDown;
         const float depth = IsWhole(e) ? LevelTieDepth(x1, ex, cell.iEnd - col, cell, TieBend(H))

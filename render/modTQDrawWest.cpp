@@ -96,6 +96,11 @@ namespace {
 // The music font's black and half heads: 1.18 staff spaces wide, one high
 // (at size 1).
 constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
+float headWidthScale = 1.0f;
+// The width of a black or half head's box at size 1, in staff spaces.
+float HeadWidthSpaces() {
+    return kHeadWidthSpaces * headWidthScale;
+}
 // A black or half head (size 1) has the middle of its ink 0.2 row above its
 // origin, and its box, which its stem and beams take, from 0.32 to 0.09 row
 // above the origin.
@@ -163,13 +168,33 @@ float HeadLeft(const TCell& note) { return HeadLeftColumns(IsWholeNoteValue(note
 // its point).
 float HeadBoxLeftColumns(float f) { return Sz(kHeadBoxLeft, kHeadBoxLeftPerSize, f); }
 
-// The left edge of a head's sign (attribute and option of the head) in
-// columns from the cell's left edge, the head starting `head` columns into
-// its cell, the sign in its column left of the head; 1 where it draws none.
-// How far each sign reaches left of the head, in columns (sharp, flat,
-// natural, half sharp, double flat, double sharp, reversed flat, three
-// quarter sharp, three quarter flat), with or without the music font.
-constexpr float kSignReach[9] = {0.5f, 0.47f, 0.45f, 0.4f, 0.78f, 0.6f, 0.55f, 0.55f, 0.8f};
+// Where a head's box starts in its cell, in columns, which its sign is set
+// from: a whole head's where its ink starts, a black or half one's a little
+// right of its ink (a black or half one of size 1, a whole one of size f).
+float HeadBoxLeftInCell(bool whole, float f = 1.0f) {
+    return whole ? HeadLeftColumns(true, f) : kCellPoint + kChordInset + HeadBoxLeftColumns(1.0f);
+}
+
+// How far each sign's second form (drawn without the music font, and the
+// signs the font has no glyph for) reaches left of its head's box, in
+// columns (sharp, flat, natural, half sharp, double flat, double sharp,
+// reversed flat, three quarter sharp, three quarter flat).
+constexpr float kSignReach[9] = {0.53f, 0.5f, 0.48f, 0.43f, 0.81f, 0.63f, 0.58f, 0.58f, 0.83f};
+// How far a sign of kind 1..9 reaches left of its head's box, in columns:
+// where the music font's glyph box puts its ink as the sign is drawn.
+float SignReach(int kind) {
+    const int k = kind >= 1 && kind <= 9 ? kind : 1;
+    float left = 0.0f, right = 0.0f;
+    return WestSignInkColumns(k, left, right) ? -left : kSignReach[k - 1];
+}
+// A sign after a blank column stands a twentieth of a row further left (in
+// rows; a row is two columns at the page's usual cell size).
+constexpr float kSignAfterBlankRows = 0.05f, kColumnsPerRow = 2.0f;
+// Whether the cell before (col, row) is blank, where a sign stands further left.
+bool BlankBefore(int col, int row) {
+    TCell left;
+    return col > 0 && GetCell(left, col - 1, row, -1, -1) && left.Note == 32;
+}
 // How far each sign's ink reaches above and below its note, in steps (half
 // spaces), as drawn: a sharp or natural about a space either way, a flat
 // nearly a space and a half up and under one down, a double sharp half a
@@ -196,14 +221,19 @@ int HeadSignKind(uint32_t attr, uint32_t option) {
 
 namespace {
 
-float SignLeft(uint32_t attr, uint32_t option, float head) {
+// The left edge of a head's sign (attribute and option of the head) in
+// columns from the cell's left edge, the head's box starting `head` columns
+// into its cell, the sign in its column left of the head, further left after
+// a blank column (`blank`), as the drawing sets it; 1 where it draws none.
+float SignLeft(uint32_t attr, uint32_t option, float head, bool blank) {
     const int kind = HeadSignKind(attr, option);
     if (kind == 0)
         return 1.0f;
     const bool colA = (option & 0x800000u) != 0;
     const bool colB = (option & 0x1000000u) != 0;
     const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
-    return head - column - kSignReach[kind - 1];
+    const float blanks = !blank ? 0.0f : colB && !colA ? 3.0f : colA || colB ? 2.0f : 1.0f;
+    return head - column - blanks * kSignAfterBlankRows * kColumnsPerRow - SignReach(kind);
 }
 
 // The columns of the signs of a chord cell, for each head (the main one
@@ -401,7 +431,7 @@ std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         float widest = 0.0f;
         for (std::size_t j : columns[c])
-            widest = std::max(widest, kSignReach[valid(signs[j].kind)]);
+            widest = std::max(widest, SignReach(valid(signs[j].kind) + 1));
         left[c + 1] = left[c] + widest;
     }
     std::vector<float> shifts(signs.size(), 0.0f);
@@ -414,7 +444,7 @@ float ChordSignColumnsReach(const std::vector<TChordSign>& signs) {
     const std::vector<float> shifts = ChordSignShifts(signs);
     float one = 0.0f, set = 0.0f;
     for (std::size_t i = 0; i < signs.size(); ++i) {
-        const float reach = signs[i].kind >= 1 && signs[i].kind <= 9 ? kSignReach[signs[i].kind - 1] : 0.0f;
+        const float reach = signs[i].kind >= 1 && signs[i].kind <= 9 ? SignReach(signs[i].kind) : 0.0f;
         one = std::max(one, reach);
         set = std::max(set, shifts[i] + reach);
     }
@@ -428,15 +458,18 @@ float ChordSignsLeft(const std::vector<TChordSign>& signs, bool whole, bool asid
     float reach = 0.0f;
     for (std::size_t i = 0; i < signs.size(); ++i)
         if (signs[i].kind >= 1 && signs[i].kind <= 9)
-            reach = std::max(reach, shifts[i] + kSignReach[signs[i].kind - 1]);
-    return HeadLeftColumns(whole, 1.0f) - (asideLeft ? AsideColumns(whole, 1.0f, 1.0f) : 0.0f) - reach;
+            reach = std::max(reach, shifts[i] + SignReach(signs[i].kind));
+    // Its signs after a blank column, where they reach furthest.
+    reach += kSignAfterBlankRows * kColumnsPerRow;
+    return HeadBoxLeftInCell(whole) - (asideLeft ? AsideColumns(whole, 1.0f, 1.0f) : 0.0f) - reach;
 }
 
 float HeadSignLeft(const TCell& note) {
     if (!IsWestNoteCell(note, 1))
         return 1.0f;
     // The main head's sign in its first column.
-    return SignLeft(note.Attr, note.option & 0x2000u, HeadLeft(note));
+    return SignLeft(note.Attr, note.option & 0x2000u,
+                    HeadBoxLeftInCell(IsWholeNoteValue(note), note.fontSizeR), true);
 }
 
 namespace {
@@ -451,16 +484,17 @@ bool SetsAHeadAside(const TCell& note) {
 }
 
 // Where the leftmost sign of a note or chord starts in its cell, in columns,
-// before the note moves right in its cell; 1 where it draws none.
-float ChordSignReach(const TCell& note) {
+// before the note moves right in its cell, after a blank column (`blank`) or
+// not; 1 where it draws none.
+float ChordSignReach(const TCell& note, bool blank) {
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
         return 1.0f;
-    const float head = HeadLeft(note);
+    const float head = HeadBoxLeftInCell(IsWholeNoteValue(note), note.fontSizeR);
     const std::vector<float> shifts = CellSignShifts(note);
-    float left = SignLeft(note.Attr, note.option, head) - shifts[0];
+    float left = SignLeft(note.Attr, note.option, head, blank) - shifts[0];
     std::size_t k = 1;
     for (const TWestChord& item : note.westChordArray())
-        left = std::min(left, SignLeft(item.attr, item.option, head) - shifts[k++]);
+        left = std::min(left, SignLeft(item.attr, item.option, head, blank) - shifts[k++]);
     if (left >= 1.0f)
         return 1.0f;
     // A chord with a head set aside to the left: every sign stands left of it.
@@ -483,8 +517,21 @@ float WestStemDownLeft(const TCell& note) {
     return kCellPoint + kChordInset + HeadBoxLeftColumns(note.fontSizeR);
 }
 
+float WestHeadsRight(bool asideRight) {
+    // A column is two spaces at the page's usual cell size. A head set aside
+    // keeps its box where the others' is and is drawn as far right as the
+    // head drawer moves it (HeadShift).
+    constexpr float kColumn = 2.0f;
+    const float right = kCellPoint + kChordInset + HeadBoxLeftColumns(1.0f) + HeadWidthSpaces() / kColumn;
+    return right + (asideRight ? AsideColumns(false, 1.0f, 1.0f) : 0.0f);
+}
+
+float& HeadWidthScaleForTest() {
+    return headWidthScale;
+}
+
 float ChordSignLeft(int col, int row, const TCell& note) {
-    const float left = ChordSignReach(note);
+    const float left = ChordSignReach(note, BlankBefore(col, row));
     return left >= 1.0f ? 1.0f : left + RoomAfterStemBefore(col, row, note) / XUnit();
 }
 
@@ -502,15 +549,15 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
     if (before && IsWestNoteCell(*before, 1) && IsWholeNoteValue(*before) && before->CompressNotes().empty() &&
         !IsCrossStaff(*before)) {
-        const float need =
-            kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f - (1.0f + ChordSignReach(cell));
+        const float need = kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f -
+                           (1.0f + ChordSignReach(cell, false));
         return need > 0.0f ? std::min(need, 0.45f) * XUnit() : 0.0f;
     }
     if (!before || !IsWestNoteCell(*before, 1) || !IsStemFlipped(*before) || IsWholeNoteValue(*before) ||
         before->Note <= 1 || (before->option & 0x1000u) || IsCrossStaff(*before))
         return 0.0f;
     // The stem stands 0.86 column into the column before.
-    const float need = -0.14f + 0.125f - ChordSignReach(cell);
+    const float need = -0.14f + 0.125f - ChordSignReach(cell, false);
     return need > 0.0f ? std::min(need, 0.3f) * XUnit() : 0.0f;
 }
 
@@ -648,6 +695,38 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
     return R;
 }
 
+std::vector<bool> WestHeadsAside(TDrawEngine* d, const TCell& cell, bool* anyShift) {
+    const bool up = StemUp(cell);
+    const int n = GetChordNoteCount(cell);
+    std::vector<bool> s(static_cast<size_t>(n) + 1, false);
+    bool any = false;
+    // Seconds: of a run of seconds every second head goes to the other side.
+    bool previous = false;
+    for (int k = 0; k < n; ++k) {
+        if (cell.westChordArray()[static_cast<size_t>(k)].interval == 1 && !previous && CanShiftChordSecond(d, cell, k)) {
+            s[static_cast<size_t>(k == n - 1 && !up ? k : k + 1)] = true;
+            previous = true;
+            any = true;
+        } else {
+            previous = false;
+        }
+    }
+    // Reversed heads swap sides.
+    for (int k = 1; k <= n; ++k) {
+        if (cell.westChordArray()[static_cast<size_t>(k) - 1].option & 0x4000u) {
+            s[static_cast<size_t>(k)] = !s[static_cast<size_t>(k)];
+            any = true;
+        }
+    }
+    if (cell.option & 0x4000u) {
+        s[0] = !s[0];
+        any = true;
+    }
+    if (anyShift)
+        *anyShift = any;
+    return s;
+}
+
 TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner) {
     const float X = XUnit();
     const float Y = YUnit();
@@ -659,39 +738,11 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
     if (up)
         w = -w;
     const int n = GetChordNoteCount(cell);
-    std::vector<float> s(static_cast<size_t>(n) + 2, 0.0f);
     bool anyShift = false;
-
-    // Seconds: of a run of seconds every second head goes to the other side.
-    bool previous = false;
-    for (int k = 0; k < n; ++k) {
-        if (cell.westChordArray()[static_cast<size_t>(k)].interval == 1 && !previous && CanShiftChordSecond(d, cell, k)) {
-            if (k == n - 1) {
-                if (up)
-                    s[static_cast<size_t>(k) + 1] = w;
-                else
-                    s[static_cast<size_t>(k)] = w;
-            } else {
-                s[static_cast<size_t>(k) + 1] = w;
-            }
-            previous = true;
-            anyShift = true;
-        } else {
-            previous = false;
-        }
-    }
-    // Reversed heads swap sides.
-    for (int k = 1; k <= n; ++k) {
-        if (cell.westChordArray()[static_cast<size_t>(k) - 1].option & 0x4000u) {
-            float& v = s[static_cast<size_t>(k)];
-            v = v == 0.0f ? w : 0.0f;
-            anyShift = true;
-        }
-    }
-    if (cell.option & 0x4000u) {
-        s[0] = s[0] == 0.0f ? w : 0.0f;
-        anyShift = true;
-    }
+    const std::vector<bool> heads = WestHeadsAside(d, cell, &anyShift);
+    std::vector<float> s(static_cast<size_t>(n) + 2, 0.0f);
+    for (std::size_t k = 0; k < heads.size(); ++k)
+        s[k] = heads[k] ? w : 0.0f;
 
     // The signs of the chord stand left of the head set furthest left.
     float aside = 0.0f;
@@ -908,13 +959,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
 
     // The accidental stands left of the head, in one of three columns.
     float ax = static_cast<float>(box.Left);
-    float g = 0.0f;
-    if (col > 0) {
-        TCell left;
-        GetCell(left, col - 1, row, -1, -1);
-        if (left.Note == 32)
-            g = 0.05f * Y;
-    }
+    const float g = BlankBefore(col, row) ? kSignAfterBlankRows * Y : 0.0f;
     const bool colA = (option & 0x800000u) != 0;
     const bool colB = (option & 0x1000000u) != 0;
     if (colA && colB)
@@ -957,7 +1002,7 @@ namespace {
 // quarter row each, the row already scaled for a reduced staff), times the
 // cell's size: the head box spans it from the head's left edge.
 float HeadWidth(float f) {
-    return kHeadWidthSpaces * 0.25f * YUnit() * f;
+    return HeadWidthSpaces() * 0.25f * YUnit() * f;
 }
 
 // The shift of a head to the other side of the stem, in pixels (negative:

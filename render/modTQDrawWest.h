@@ -38,6 +38,12 @@ TColor GetHighlightColor(const TDrawBaseObj* d);
 TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner);
 // The heads of a note or chord; returns their box.
 TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner);
+// For each head of a Western chord cell (the main one first, then the chord's
+// in order), whether the chord sets it aside to the other side of its stem
+// (a whole chord's to the left), as it is drawn: of a run of seconds every
+// second head, and the heads marked so swapped; `anyShift`, where given,
+// whether a second or a mark asked for it.
+std::vector<bool> WestHeadsAside(TDrawEngine* d, const TCell& cell, bool* anyShift = nullptr);
 // One head: i -1 the main note, else chord item i; m the main position, pos
 // this head's; shift non-zero: on the other side of the stem; signAside: how
 // far left, in pixels, the chord sets a head aside (every sign of the chord
@@ -137,6 +143,15 @@ float WestSignReach(int kind, bool above);
 // Test hook: a factor on how far the accidentals' ink reaches up and down (1
 // normally), as taller signs would have it.
 float& SignInkScaleForTest();
+// Where the ink of an accidental of kind `kind` lies across, as the music
+// font's glyph box has it, drawn left of a head of size 1 on a staff of size
+// 1: its left and right edges in columns from the left edge of the head's
+// box (negative: left of it). False where the sign is not drawn from the
+// music font (the font off, or a sign it has no glyph for).
+bool WestSignInkColumns(int kind, float& left, float& right);
+// Test hook: a factor on the width of the accidentals' glyph box (1
+// normally), about its right edge, as wider signs would have it.
+float& SignWidthScaleForTest();
 // The left end of the ledger lines a Western note cell draws, in columns from
 // the cell's left edge, before the note moves right in its cell (below 0: they
 // reach into the column before); further left where a second among them is
@@ -183,6 +198,14 @@ float WestHeadsLeft(const TCell& note);
 // its cell: on the left edge of the box of the heads it joins (a head set
 // aside stands left of it).
 float WestStemDownLeft(const TCell& note);
+// The right edge of the heads of a black or half chord of size 1, in columns
+// from its cell's left edge before it moves right in its cell: the heads'
+// box, or the head set aside right of a stem going up (`asideRight`). A stem
+// going up stands inside the box, on its right edge.
+float WestHeadsRight(bool asideRight);
+// Test hook: a factor on the width of a black or half head's box (1
+// normally), as a wider head glyph would have it.
+float& HeadWidthScaleForTest();
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

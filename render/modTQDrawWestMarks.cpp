@@ -62,7 +62,49 @@ void Glyph(TDrawEngine* d, float x, float y, const TCell& c, float f, void (*dra
     draw(d, x, y + SignRoundingShift(c, f, SignCode(draw)), c, f, nullptr);
 }
 
+// A sign drawn from the music font before a head: its kind, its code, where
+// it is set left of the head's box (in columns, and further a size step),
+// and its glyph's size on a staff of size 1.
+struct TSignGlyph {
+    int kind, code;
+    float at, atPerSize, size;
+};
+constexpr TSignGlyph kSignGlyphs[] = {{1, 35, -0.5f, -0.4f, 1.1f},
+                                      {2, 98, -0.45f, -0.3f, 1.2f},
+                                      {3, 110, -0.4f, -0.2f, 1.1f},
+                                      {5, 186, -0.78f, -0.8f, 1.25f},
+                                      {6, 220, -0.6f, -0.5f, 1.3f}};
+const TSignGlyph& SignGlyphOf(int kind) {
+    for (const TSignGlyph& g : kSignGlyphs)
+        if (g.kind == kind)
+            return g;
+    return kSignGlyphs[0];
+}
+
+float signWidthScale = 1.0f;
+
 } // namespace
+
+bool WestSignInkColumns(int kind, float& left, float& right) {
+    if (kind != 1 && kind != 2 && kind != 3 && kind != 5 && kind != 6)
+        return false;
+    const TSignGlyph& g = SignGlyphOf(kind);
+    const TTextInkEm ink = LegacyGlyphInkEm("MusicalSymbols", static_cast<uint8_t>(g.code));
+    if (ink.empty)
+        return false;
+    // A glyph of drawing size s is set in a font of s draw units, a draw
+    // unit being a column in points: its em is 4/3 of a column on a 96-dpi
+    // canvas, and the printer's zoom keeps that share.
+    constexpr float kEmColumns = 96.0f / 72.0f;
+    const float em = g.size * kEmColumns;
+    right = g.at + ink.right * em;
+    left = right - (ink.right - ink.left) * em * signWidthScale;
+    return true;
+}
+
+float& SignWidthScaleForTest() {
+    return signWidthScale;
+}
 
 void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind, bool tucked) {
     const float X = XUnit();
@@ -79,19 +121,22 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     switch (kind) {
     case 1:
         if (font) {
-            at(-0.5f, -0.4f, -1.2f, -1.02f, px, py);
-            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, 35, cell, 1.1f * g);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            at(glyph.at, glyph.atPerSize, -1.2f, -1.02f, px, py);
+            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, glyph.code, cell, glyph.size * g);
         } else {
             DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, g, 2);
         }
         break;
     case 2:
         if (font) {
-            at(-0.45f, -0.3f, -1.28f, -1.2f, px, py);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            at(glyph.at, glyph.atPerSize, -1.28f, -1.2f, px, py);
             if (tucked)
-                Glyph(d, px, py, cell, 1.2f * g, DrawFlatGlyph);
+                Glyph(d, px, py, cell, glyph.size * g, DrawFlatGlyph);
             else
-                d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, 98, cell, 1.2f * g);
+                d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, glyph.code, cell,
+                                           glyph.size * g);
         } else {
             at(-0.47f, -0.3f, -0.61f, -0.45f, px, py);
             DrawFlatBitmap(d, px, py, cell, 1.28f * g);
@@ -99,8 +144,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 3:
         if (font) {
-            at(-0.4f, -0.2f, -1.21f, -1.0f, px, py);
-            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, 110, cell, 1.1f * g);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            at(glyph.at, glyph.atPerSize, -1.21f, -1.0f, px, py);
+            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, glyph.code, cell, glyph.size * g);
         } else {
             at(-0.45f, -0.4f, -0.47f, -0.3f, px, py);
             DrawNaturalBitmap(d, px, py, cell, 1.1f * g);
@@ -116,8 +162,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 5:
         if (font) {
-            at(-0.78f, -0.8f, -1.37f, -1.2f, px, py);
-            Glyph(d, px, py, cell, 1.25f * g, DrawDoubleFlatGlyph);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            at(glyph.at, glyph.atPerSize, -1.37f, -1.2f, px, py);
+            Glyph(d, px, py, cell, glyph.size * g, DrawDoubleFlatGlyph);
         } else {
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
             DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g);
@@ -125,8 +172,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 6:
         if (font) {
-            at(-0.6f, -0.5f, -1.41f, -1.2f, px, py);
-            Glyph(d, px, py, cell, 1.3f * g, DrawDoubleSharpGlyph);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            at(glyph.at, glyph.atPerSize, -1.41f, -1.2f, px, py);
+            Glyph(d, px, py, cell, glyph.size * g, DrawDoubleSharpGlyph);
         } else {
             at(-0.6f, -0.5f, -0.32f, -0.12f, px, py);
             DrawDoubleSharpBitmap(d, px, py, cell, 1.3f * g);

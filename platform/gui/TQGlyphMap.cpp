@@ -223,6 +223,42 @@ void ResetFontInstalled(const std::string& face) {
         FontOverrides().erase(Lower(face));
 }
 
+TTextInkEm LegacyGlyphInkEm(const std::string& face, uint8_t code) {
+    static std::mutex guard;
+    static std::map<std::string, TTextInkEm> measured;
+    TTextInkEm ink;
+    const TLegacyGlyph* g = FindLegacyGlyph(face, code);
+    if (!g || !QGuiApplication::instance())
+        return ink;
+    const std::lock_guard<std::mutex> lock(guard);
+    const std::string key = Lower(face) + '|' + std::to_string(code);
+    if (auto it = measured.find(key); it != measured.end())
+        return it->second;
+    // The glyph's outline as designed, its font as large as the canvas sets
+    // it for a size of kEm (the glyph's own scale on the size asked for),
+    // from its origin: the pen moved by the glyph's offset, stretched across
+    // about it (the sign glyphs are not turned).
+    constexpr double kEm = 1000.0;
+    QFont font;
+    font.setFamilies({QString::fromUtf8(g->family)});
+    font.setPixelSize(std::max(1, static_cast<int>(kEm * static_cast<double>(g->scale) + 0.5)));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const char32_t cp = g->codepoint;
+    QPainterPath path;
+    path.addText(0.0, 0.0, font, QString::fromUcs4(&cp, 1));
+    const QRectF box = path.boundingRect();
+    ink.advance = g->advance;
+    if (!box.isEmpty()) {
+        ink.left = g->dx + static_cast<float>(box.left() / kEm) * g->stretch;
+        ink.right = g->dx + static_cast<float>(box.right() / kEm) * g->stretch;
+        ink.top = g->dy + static_cast<float>(box.top() / kEm);
+        ink.bottom = g->dy + static_cast<float>(box.bottom() / kEm);
+        ink.empty = false;
+    }
+    measured.emplace(key, ink);
+    return ink;
+}
+
 TTextInkEm TextInkEm(const std::string& face, const std::string& text) {
     static std::mutex guard;
     static std::map<std::string, TTextInkEm> measured;
@@ -255,40 +291,6 @@ TTextInkEm TextInkEm(const std::string& face, const std::string& text) {
     }
     if (measured.size() >= 4096)
         measured.clear();
-    measured.emplace(key, ink);
-    return ink;
-}
-
-TTextInkEm LegacyGlyphInkEm(const std::string& face, uint8_t code) {
-    static std::mutex guard;
-    static std::map<std::string, TTextInkEm> measured;
-    const std::lock_guard<std::mutex> lock(guard);
-    TTextInkEm ink;
-    const TLegacyGlyph* glyph = FindLegacyGlyph(face, code);
-    if (!glyph || !QGuiApplication::instance())
-        return ink;
-    const std::string key = Lower(face) + '|' + std::to_string(code);
-    if (auto it = measured.find(key); it != measured.end())
-        return it->second;
-    // The glyph at its own size, its baseline origin where the table puts it
-    // from the legacy origin, widened by its stretch about that origin.
-    constexpr double kEm = 1000.0;
-    QFont font;
-    font.setFamilies({QString::fromUtf8(glyph->family)});
-    font.setPixelSize(static_cast<int>(kEm * glyph->scale));
-    font.setHintingPreference(QFont::PreferNoHinting);
-    const char32_t codepoint = glyph->codepoint;
-    QPainterPath path;
-    path.addText(0.0, 0.0, font, QString::fromUcs4(&codepoint, 1));
-    const QRectF box = path.boundingRect();
-    ink.advance = glyph->advance;
-    if (!box.isEmpty()) {
-        ink.left = glyph->dx + static_cast<float>(box.left() * glyph->stretch / kEm);
-        ink.top = glyph->dy + static_cast<float>(box.top() / kEm);
-        ink.right = glyph->dx + static_cast<float>(box.right() * glyph->stretch / kEm);
-        ink.bottom = glyph->dy + static_cast<float>(box.bottom() / kEm);
-        ink.empty = false;
-    }
     measured.emplace(key, ink);
     return ink;
 }

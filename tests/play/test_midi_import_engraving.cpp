@@ -999,6 +999,72 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
     }
 }
 
+// Each tie of a chord of a second held over the bar line reaches the chord
+// it ties into (a tie that stops well short of its head reads as a struck
+// note): it ends 0.1 to 0.4 space from the end chord's ink (its heads, stem
+// and ledger lines), on the screen at zoom 1 and 2 and printed. Half E4 and
+// F4, the stem up setting the F aside right of it: the ties ended 1.3 to 1.5
+// spaces short of the heads, shortened as if a head stood aside on their
+// side. C5 and D5, and G5 and A5 on a ledger line, the stems down setting the
+// lower head aside left: the ties stopped 0.5 to 0.8 space before that head,
+// and the upper tie into G5 and A5 a space before its ledger line, the
+// shortening not counting how far the chord moved right clear of the bar
+// line.
+TEST_F(ImportedEngraving, TiesIntoAChordOfASecondReachItsHeads) {
+    struct TCase {
+        const char* what;
+        const char* keys;
+    } const cases[] = {{"E4 and F4, the stem up", "(64, 65)"},
+                       {"C5 and D5, the stem down", "(72, 74)"},
+                       {"G5 and A5 on a ledger line", "(79, 81)"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                                       "note(0, 0, 67, 0, 2)\nfor k in ") + c.keys +
+                           ":\n    note(0, 0, k, 2, 4)\nnote(0, 0, 67, 6, 2)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::pair<int, int> ends = FirstTie(v, {row});
+        const int from = ends.first, to = ends.second;
+        ASSERT_GE(from, 0) << "no tie";
+        ASSERT_TRUE(HasWestChordNotes(v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(to)]))
+            << "the tie ends on a chord";
+        OnScreenAndPrinted(v, "second_ties_in_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const auto chord = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == to && it.kind != TInkClass::Under && it.what != "Polygon";
+            });
+            // Where the heads and ledger lines start, which the ties end
+            // before (or pass over a head set aside, to their own).
+            int left = 1 << 30;
+            for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                     return it.row == row && it.col == to && it.piece != TNotePiece::Stem &&
+                            (it.piece == TNotePiece::Head || it.what == "FillRect");
+                 }))
+                left = std::min(left, p.x());
+            int ties = 0;
+            for (const TInkItem& tie : probe.Items()) {
+                if (tie.row != row || tie.col != from || tie.what != "Polygon")
+                    continue;
+                ++ties;
+                const auto ink = InkOf(probe, [&](const TInkItem& it) { return &it == &tie; });
+                int right = ink.front().x();
+                for (const QPoint& p : ink)
+                    right = std::max(right, p.x());
+                const double clear = Clearance(ink, chord) / space;
+                const double reach = (left - right - 1) / space;
+                std::printf("%s, %s: tie %d to the end chord %.2f space, its end to the heads' left %.2f\n",
+                            c.what, look.name, ties, clear, reach);
+                EXPECT_GE(clear, 0.1) << look.name << ", tie " << ties;
+                // A pixel more where the tie's thin end falls between pixels.
+                EXPECT_LE(reach, 0.4 + 1.0 / space + 1e-6) << look.name << ", tie " << ties;
+            }
+            EXPECT_EQ(ties, 2) << look.name;
+        });
+    }
+}
+
 // A tie carried over a system break into a chord of a second with a sign
 // keeps clear of the sign, on the screen and on the printed page: every bar
 // ends on an A4 held into the next, where B flat joins it, the stem down
@@ -4911,4 +4977,138 @@ TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
                 widens);
     EXPECT_NEAR(rises, 0.5 * high, 0.15);
     EXPECT_NEAR(widens, 0.5 * wide, 0.15);
+}
+
+// A chord's ties start right of its heads where the drawing places them, and
+// the import keeps the room such a tie takes before the next signs: with the
+// heads' box drawn 1.4 times as wide (as a wider head glyph would have it),
+// the ties of a chord of a second (F sharp 4 and G4, the stem up setting the
+// G aside right of it) start as much further right, clear of the heads, and
+// end a quarter space short of the next chord's natural, on the screen and
+// printed. The tie's start was its own copy of the heads' reach.
+TEST_F(ImportedEngraving, AChordsTieStartFollowsTheHeadsBox) {
+    struct TWider {
+        explicit TWider(float s) { HeadWidthScaleForTest() = s; }
+        ~TWider() { HeadWidthScaleForTest() = 1.0f; }
+    };
+    std::map<std::string, double> starts[2];
+    for (const float scale : {1.0f, 1.4f}) {
+        SCOPED_TRACE(scale);
+        const TWider wider(scale);
+        ASSERT_TRUE(Import("note(0, 0, 67, 0, 2)\nnote(0, 0, 66, 0, 1)\nnote(0, 0, 65, 1, 1)\n"
+                           "note(0, 0, 72, 2, 2)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::vector<int> cols = NoteColumns(v, row);
+        ASSERT_GE(cols.size(), 2u);
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == cols[0] && it.what == "Polygon";
+            });
+            const QRect heads = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == cols[0] && it.piece == TNotePiece::Head;
+            });
+            ASSERT_FALSE(tie.empty() || heads.isNull()) << look.name;
+            int tieLeft = tie.front().x();
+            for (const QPoint& p : tie)
+                tieLeft = std::min(tieLeft, p.x());
+            // From the left edge of the heads' ink, which the wider box leaves.
+            starts[scale > 1.0f ? 1 : 0][look.name] = (tieLeft - heads.left()) / space;
+            const std::optional<double> clear = TieClearOfSigns(v, probe, row, cols[0], cols[1], true);
+            ASSERT_TRUE(clear) << look.name;
+            std::printf("heads box x%.1f, %s: tie starts %.2f space right of the heads' left, "
+                        "%.2f from the sign\n",
+                        scale, look.name, starts[scale > 1.0f ? 1 : 0][look.name], *clear);
+            EXPECT_GE(*clear, 0.25) << look.name;
+        });
+    }
+    // The box is 0.4 of a head (1.18 spaces) wider.
+    for (const TLook& look : kLooks)
+        EXPECT_NEAR(starts[1][look.name] - starts[0][look.name], 0.4 * 1.18, 0.15) << look.name;
+}
+
+// An accidental's reach across is where its glyph's box puts its ink, and
+// the layout takes it from there: the sharp, flat and natural each end left
+// of their head as far as the drawing's answer says (within 0.15 space), on
+// the screen at zoom 1 and 2 and printed; with the signs' box reported 1.5
+// times as wide (as wider glyphs would have them), a tie into a note with a
+// sign still ends a quarter space short of it, and the tie and dots of a
+// chord of a second a quarter space short of the next chord's sign. The
+// sign table had a sharp 0.5 column left of its head, its ink about 0.6.
+TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='D'))\n"
+                       "for i, k in enumerate([77, 72, 70, 80]):\n    note(0, 0, k, i, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0, column = v.GetCellWidth();
+        const std::map<std::string, int> kinds = {{"text \"#\"", 1}, {"text \"b\"", 2}, {"text \"n\"", 3}};
+        int seen = 0;
+        for (const TInkItem& sign : probe.Items()) {
+            const auto kind = kinds.find(sign.what);
+            if (sign.row != row || sign.col == 0 || kind == kinds.end())
+                continue;
+            const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == sign.col && it.piece == TNotePiece::Head;
+            });
+            ASSERT_FALSE(head.isNull()) << "column " << sign.col;
+            float left = 0.0f, right = 0.0f;
+            ASSERT_TRUE(WestSignInkColumns(kind->second, left, right));
+            // The sign stands a twentieth of a row further left after the blank column.
+            const double shift = 0.05 * v.GetCellHeight();
+            const double boxLeft = v.DrawEngine.GetLeftMarginPx() + (sign.col + 0.2) * column;
+            const double wantLeft = boxLeft + left * column - shift;
+            const double wantRight = boxLeft + right * column - shift;
+            std::printf("%s: %s in column %d from %.2f to %.2f space left of its head's box "
+                        "(said %.2f, %.2f)\n",
+                        look.name, sign.what.c_str(), sign.col, (boxLeft - sign.box.left()) / space,
+                        (boxLeft - sign.box.right() - 1) / space, (boxLeft - wantLeft) / space,
+                        (boxLeft - wantRight) / space);
+            EXPECT_NEAR(sign.box.left(), wantLeft, 0.15 * space) << look.name << ", column " << sign.col;
+            EXPECT_NEAR(sign.box.right() + 1, wantRight, 0.15 * space)
+                << look.name << ", column " << sign.col;
+            ++seen;
+        }
+        EXPECT_EQ(seen, 4) << look.name;
+    });
+
+    struct TWider {
+        explicit TWider(float scale) { SignWidthScaleForTest() = scale; }
+        ~TWider() { SignWidthScaleForTest() = 1.0f; }
+    };
+    struct TCase {
+        const char* what;
+        const char* script;
+        bool dots;
+    } const cases[] = {
+        {"a tie into a sharp",
+         "for i in range(3):\n    note(0, 0, 72, i, 1)\nnote(0, 0, 66, 3, 2)\nnote(0, 0, 72, 5, 3)\n", false},
+        {"a second's tie and dots",
+         "note(0, 0, 67, 0, 0.5)\nnote(0, 0, 66, 0, 0.375)\nnote(0, 0, 65, 0.375, 0.125)\n"
+         "for i in range(4):\n    note(0, 0, 72, 0.5 + i / 8, 0.125)\nnote(0, 0, 72, 1, 3)\n", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, double> white[2];
+        for (const float scale : {1.0f, 1.5f}) {
+            const TWider wider(scale);
+            ASSERT_TRUE(Import(c.script));
+            const int staff = StaffRows(v)[0];
+            const std::pair<int, int> ends = FirstTie(v, {staff - 1, staff});
+            ASSERT_GE(ends.first, 0) << "no tie";
+            OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+                const std::optional<double> clear =
+                    TieClearOfSigns(v, probe, staff, ends.first, ends.second, c.dots);
+                ASSERT_TRUE(clear) << look.name;
+                std::printf("signs x%.1f wide, %s, %s: %.2f space to the sign\n", scale, c.what, look.name,
+                            *clear);
+                EXPECT_GE(*clear, 0.25) << look.name;
+                white[scale > 1.0f ? 1 : 0][look.name] = *clear;
+            });
+        }
+        // The wider signs keep the ties further from the signs' ink.
+        for (const TLook& look : kLooks)
+            EXPECT_GT(white[1][look.name], white[0][look.name] + 0.05) << look.name;
+    }
 }
