@@ -53,7 +53,7 @@ int FlipStemsInRow(int col, int row, TCellRow& cells, bool redraw) {
     return std::max(end, col);
 }
 
-void SetGroupStemDirection(int first, int last, int, TCellRow& cells) {
+void SetGroupStemDirection(int first, int last, int, TCellRow& cells, bool marksScore) {
     int lo = INT_MAX, hi = INT_MIN;
     for (int c = first; c <= last; ++c) {
         if (!InRow(cells, c) || !StemNote(cells[static_cast<size_t>(c)]))
@@ -79,11 +79,11 @@ void SetGroupStemDirection(int first, int last, int, TCellRow& cells) {
             changed = true;
         }
     }
-    if (changed)
+    if (changed && marksScore)
         frmMainTQ->SetModified(true);
 }
 
-void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit) {
+void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit, bool marksScore) {
     first = std::max(first, 0);
     last = std::min(last, static_cast<int>(cells.size()) - 1);
     auto isNote = [&](int c) { return IsWestNoteCell(cells[static_cast<size_t>(c)], 1); };
@@ -106,7 +106,7 @@ void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit)
         dir = d;
     }
     if (mixed)
-        SetGroupStemDirection(first, last, row, cells);
+        SetGroupStemDirection(first, last, row, cells, marksScore);
 
     int start = -1, end = -1, count = 0, sum = 0;
     bool up = false;

@@ -18,16 +18,18 @@ int FlipStemsInRow(int col, int row, TCellRow& cells, bool redraw);
 // Stems of the notes first..last of the row from their staff positions: all
 // flipped when the lowest note lies at least one step below the middle line
 // and the highest not further above it than the lowest below; else all not.
-// Rests and grace notes keep theirs.
-void SetGroupStemDirection(int first, int last, int row, TCellRow& cells);
+// Rests and grace notes keep theirs. A turned stem marks the score changed
+// unless the row is a reckoning's own scratch cells (marksScore false).
+void SetGroupStemDirection(int first, int last, int row, TCellRow& cells, bool marksScore = true);
 
 // Groups the beamable notes (eighth and shorter) of columns first..last into
 // combined-tail groups: a group runs while the stems point one way and ends at
 // a quarter or longer note, another cell that is no note (a bar line), or when
 // the durations (a 128th counting 1) reach limit. Rests and grace notes
 // neither join nor end a group. A cell with small notes shorter than a quarter
-// at 0.8 size or more is a group of its own.
-void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit);
+// at 0.8 size or more is a group of its own. marksScore as for
+// SetGroupStemDirection.
+void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit, bool marksScore = true);
 
 // Clears the tail links of the rectangle and, when first column < last
 // column, regroups every row of it.

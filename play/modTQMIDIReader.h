@@ -422,8 +422,10 @@ private:
     // The eighths and shorter notes of each beat of the chunk's staff in
     // `cells` (the staff's row `row`) beamed together, the rests between
     // them set clear of the beams.
+    // A row of scratch cells (`marksScore` false) leaves the window's score
+    // unmarked, as a reckoning before the import must.
     static void BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_t staff,
-                          const std::map<int64_t, int>& colOf, int row);
+                          const std::map<int64_t, int>& colOf, int row, bool marksScore = true);
     // `above` and `under`: the rows to the system's staff above and under the
     // staff (0: none).
     void PutCurvesOnStemSides(int page, int staffRow, int above, int under);

@@ -826,7 +826,7 @@ struct TMIDIReader::TReachWalk {
         const std::vector<TMIDIStaffItem>& items = chunk.items[s];
         for (std::size_t i = 0; i < items.size(); ++i)
             FillChordCell(cells[static_cast<std::size_t>(colOf.at(items[i].start))], items[i], spelled[i]);
-        BeamBeats(cells, chunk, s, colOf, 0);
+        BeamBeats(cells, chunk, s, colOf, 0, false);
         return cells;
     }
 

@@ -214,7 +214,7 @@ void TMIDIReader::BeamByBeat(const TChunkPlan& chunk, const std::map<int64_t, in
 }
 
 void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_t staff,
-                            const std::map<int64_t, int>& colOf, int row) {
+                            const std::map<int64_t, int>& colOf, int row, bool marksScore) {
     const std::vector<TMIDIStaffItem>& items = chunk.items[staff];
     for (std::size_t i = 0; i < items.size();) {
         const int64_t beat = (items[i].start - chunk.barFrom) / chunk.beat;
@@ -223,7 +223,7 @@ void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_
             ++j;
         if (j - i >= 2) {
             const int c0 = colOf.at(items[i].start), c1 = colOf.at(items[j - 1].start);
-            RegroupTailsInRow(c0, c1, row, cells, 1000000);
+            RegroupTailsInRow(c0, c1, row, cells, 1000000, marksScore);
             for (int c = c0; c <= c1 && c < static_cast<int>(cells.size()); ++c) {
                 if (!(cells[static_cast<std::size_t>(c)].option & 0x2u))
                     continue;
