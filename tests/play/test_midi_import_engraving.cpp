@@ -2878,6 +2878,23 @@ TEST_F(ImportedEngraving, AChordsTieStandsAtTheHeadItTies) {
     }
 }
 
+// Quarters on G4 for a bar, then `group` on the fifth beat under a change
+// of tempo, then quarters again: the script for Import.
+std::string TempoChangeOverFifthBeat(const char* group) {
+    return std::string("for i in range(4):\n    note(0, 0, 67, i, 1)\n") + group +
+           "for i in range(5, 8):\n    note(0, 0, 67, i, 1)\n"
+           "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n";
+}
+
+// The column of the first tempo mark in the row over the staff at `row` of
+// page 1 (-1 where there is none).
+int TempoMarkColumnOver(TMainView& v, int row) {
+    for (int k = 0; k < v.Cols; ++k)
+        if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
+            return k;
+    return -1;
+}
+
 // A tempo change over a beam that runs high over the staff (be_sharp_bw's
 // 16ths from F up to a chord of B flat and D, stems up; mosey_along's
 // eighths rising from G sharp to a chord over the staff): the mark stood at
@@ -2898,15 +2915,10 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Import(std::string("for i in range(4):\n    note(0, 0, 67, i, 1)\n") + c.group +
-                           "for i in range(5, 8):\n    note(0, 0, 67, i, 1)\n"
-                           "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
+        ASSERT_TRUE(Import(TempoChangeOverFifthBeat(c.group)));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
-        int col = -1;
-        for (int k = 0; k < v.Cols && col < 0; ++k)
-            if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
-                col = k;
+        const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
         OnScreenAndPrinted(v, "tempo_over_beam_" + std::to_string(&c - cases),
                            [&](const TLook& look, const TInkProbe& probe) {
@@ -2951,15 +2963,10 @@ TEST_F(ImportedEngraving, ATempoMarkKeepsItsWhiteOverTheBeamsInk) {
             explicit TBeamScale(float s) { BeamInkScaleForTest() = s; }
             ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
         } const scale(c.beams);
-        ASSERT_TRUE(Import(std::string("for i in range(4):\n    note(0, 0, 67, i, 1)\n") + c.group +
-                           "for i in range(5, 8):\n    note(0, 0, 67, i, 1)\n"
-                           "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
+        ASSERT_TRUE(Import(TempoChangeOverFifthBeat(c.group)));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
-        int col = -1;
-        for (int k = 0; k < v.Cols && col < 0; ++k)
-            if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
-                col = k;
+        const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
         OnScreenAndPrinted(
             v, "tempo_over_beams_ink_" + std::to_string(&c - cases),
