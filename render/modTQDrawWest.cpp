@@ -517,6 +517,13 @@ float WestStemDownLeft(const TCell& note) {
     return kCellPoint + kChordInset + HeadBoxLeftColumns(note.fontSizeR);
 }
 
+float WestStemUpRight(const TCell& note) {
+    // A column is two spaces at the page's usual cell size; the stem's right
+    // side stands on the right edge of the box of the heads it joins.
+    constexpr float kColumn = 2.0f;
+    return WestStemDownLeft(note) + note.fontSizeR * HeadWidthSpaces() / kColumn;
+}
+
 float WestHeadsRight(bool asideRight) {
     // A column is two spaces at the page's usual cell size. A head set aside
     // keeps its box where the others' is and is drawn as far right as the
