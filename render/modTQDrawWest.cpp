@@ -281,7 +281,7 @@ float AsideColumns(bool whole, float f, float g) {
 // of one going up).
 float AsideLeftColumns(const TCell& cell, float g) {
     const bool whole = IsWholeNoteValue(cell);
-    return whole || !StemUp(cell) ? AsideColumns(whole, cell.fontSizeR, g) : 0.0f;
+    return !WestHeadAsideGoesRight(whole, StemUp(cell)) ? AsideColumns(whole, cell.fontSizeR, g) : 0.0f;
 }
 
 // How far left of the others a chord sets a head aside, in pixels.
@@ -290,6 +290,10 @@ float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
 }
 
 } // namespace
+
+bool WestHeadAsideGoesRight(bool whole, bool stemUp) {
+    return !whole && stemUp;
+}
 
 float WestHeadReach() {
     return 0.5f * kHeadHeightSpaces;
@@ -1018,7 +1022,7 @@ float HeadShift(float shift, bool whole, float f, float g, const TCell& cell) {
     if (shift == 0.0f)
         return 0.0f;
     const float sigma = AsideColumns(whole, f, g) * XUnit();
-    return !whole && StemUp(cell) ? -sigma : sigma;
+    return WestHeadAsideGoesRight(whole, StemUp(cell)) ? -sigma : sigma;
 }
 
 // The cross head: glyph 192, or an Arial "x" without the music font.
