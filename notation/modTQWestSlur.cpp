@@ -1082,8 +1082,12 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
     const float u = 0.125f * H; // a step: half a space
     const float above = NumberInk(false) * H, under = NumberInk(true) * H;
     ForEachRestInk(first, last, row, [&](int c, const TCell& rest, float inkTop, float inkBottom) {
-        const float left = Left() + (static_cast<float>(c) + 0.1f + 0.2f * rest.xAdj) * W;
-        if (left > nx + w || left + 0.8f * W < nx)
+        // The rest's ink across as the drawing sets its glyph; its whole
+        // column where it draws no glyph.
+        float from = 0.0f, to = 1.0f;
+        WestRestAcross(rest, from, to);
+        const float at = Left() + (static_cast<float>(c) + 0.2f * rest.xAdj) * W;
+        if (at + from * W > nx + w || at + to * W < nx)
             return true;
         if (inkBottom + u <= ny - above || inkTop - u >= ny + under)
             return true;
