@@ -53,6 +53,23 @@ float& RestInkScaleForTest() {
     return restInkScale;
 }
 
+bool WestRestAcross(const TCell& rest, float& left, float& right) {
+    if (rest.Note < 22 || rest.Note > 27 || !MusicFontInstalled("MusicalSymbols"))
+        return false;
+    const TRestForm& form = kRests[rest.Note - 22];
+    const TTextInkEm box = LegacyGlyphInkEm("MusicalSymbols", static_cast<uint8_t>(form.glyph));
+    if (box.empty)
+        return false;
+    // The glyph is set where the drawer sets it from the cell's point, in a
+    // font of its factor times the rest's size.
+    const float s = rest.fontSizeR;
+    const float emColumns = FontEmRows() * form.factor * s * ColumnsPerRow();
+    const float at = kWestCellPoint + form.ga + form.gaK * (s - 1.0f);
+    left = at + box.left * emColumns;
+    right = at + box.right * emColumns;
+    return true;
+}
+
 bool WestRestReach(const TCell& rest, float& top, float& bottom) {
     if (!WestRestReach(rest.Note, top, bottom))
         return false;

@@ -9,6 +9,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
 #include "notation/modTQCurves.h"
+#include "notation/modTQDrawWest.h"
 #include "notation/modTQJianpuSlur.h"
 #include "notation/modTQWestRest.h"
 #include "render/modTQCvsDraw.h"
@@ -1081,8 +1082,12 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
     const float u = 0.125f * H; // a step: half a space
     const float above = NumberInk(false) * H, under = NumberInk(true) * H;
     ForEachRestInk(first, last, row, [&](int c, const TCell& rest, float inkTop, float inkBottom) {
-        const float left = Left() + (static_cast<float>(c) + 0.1f + 0.2f * rest.xAdj) * W;
-        if (left > nx + w || left + 0.8f * W < nx)
+        // The rest's ink across as the drawing sets its glyph; its whole
+        // column where it draws no glyph.
+        float from = 0.0f, to = 1.0f;
+        WestRestAcross(rest, from, to);
+        const float at = Left() + (static_cast<float>(c) + 0.2f * rest.xAdj) * W;
+        if (at + from * W > nx + w || at + to * W < nx)
             return true;
         if (inkBottom + u <= ny - above || inkTop - u >= ny + under)
             return true;
@@ -1123,6 +1128,17 @@ struct TTupletGroup {
     bool v; // on their stem side
 };
 
+// Where the left side of the stem of the note cell at (col, row) stands, in
+// pixels, as the drawing stands it (the point its beam is drawn from): going
+// down (`down`) on the left edge of its heads' box, going up with its right
+// side on their right edge, as large as the note and where it moved in its
+// cell.
+float StemX(int col, int row, const TCell& note, bool down) {
+    const float W = WUnit();
+    const float at = down ? WestStemDownLeft(note) : WestStemUpRight(note) - WestStemWidthColumns(note.fontSizeR);
+    return Left() + (static_cast<float>(col) + at) * W + 0.2f * W * note.xAdj + WestPlaceOf(col, row).moved;
+}
+
 // Over rests the bracket runs level at its notes' outer height, clear of the
 // staff, where the rests are: it starts before a rest at the start and ends
 // after one at the end. Sets numberOnly where the rests would cross its line.
@@ -1145,16 +1161,15 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     TCell first, last;
     if (beamTo > beamFrom && GridCell(first, beamFrom, row) && GridCell(last, beamTo, row) &&
         IsWestNoteCell(first, 1) && IsWestNoteCell(last, 1)) {
-        const float stemAt = b ? 0.2f : 0.75f;
-        const float fx = Left() + (static_cast<float>(beamFrom) + stemAt) * W + 0.2f * W * first.xAdj;
-        const float lx = Left() + (static_cast<float>(beamTo) + stemAt) * W + 0.2f * W * last.xAdj;
+        const float fx = StemX(beamFrom, row, first, b);
+        const float lx = StemX(beamTo, row, last, b);
         const float fy = static_cast<float>(WestPlaceOf(beamFrom, row).stemEndY),
                     ly = static_cast<float>(WestPlaceOf(beamTo, row).stemEndY);
         auto beamY = [&](float at) {
             return lx > fx ? fy + (ly - fy) * (std::clamp(at, fx, lx) - fx) / (lx - fx) : fy;
         };
-        const float cx = Left() + (static_cast<float>(g.cCol) + stemAt) * W + 0.2f * W * g.c.xAdj;
-        const float ex = Left() + (static_cast<float>(g.eCol) + stemAt) * W + 0.2f * W * g.e.xAdj;
+        const float cx = StemX(g.cCol, row, g.c, b);
+        const float ex = StemX(g.eCol, row, g.e, b);
         const float hookX1 = g.restStart ? x : x1;
         const float hookX2 = g.restEnd ? Left() + (static_cast<float>(g.mark.iEnd) + 0.8f) * W : x2;
         const float atNotes = b ? std::max(beamY(cx), beamY(ex)) : std::min(beamY(cx), beamY(ex));
@@ -1193,7 +1208,7 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
         if (!GridCell(inner, k, g.row) || !IsWestNoteCell(inner, 1) || !HasStem(inner) || IsWhole(inner) ||
             Flipped(inner) == b)
             continue;
-        const float stemX = Left() + (static_cast<float>(k) + (b ? 0.2f : 0.75f)) * W + 0.2f * W * inner.xAdj;
+        const float stemX = StemX(k, g.row, inner, b);
         const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
         const bool underNumber = stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
         const float keep = underNumber ? 0.0625f * H + 0.5f * static_cast<float>(number.cy) : 0.125f * H;

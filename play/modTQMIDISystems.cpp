@@ -401,14 +401,12 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             // The notes of a beat whose stems go both ways all turn one way,
             // as the cells are written.
             TurnColumnStems(items, columnOf, beatOf, bottom, up);
-            // A stem up sets the head of a second aside to the right, towards
-            // the next column; a stem down to the left, towards the column
-            // before.
+            // A second sets a head aside to the side the drawing sets it:
+            // towards the next column, or towards the column before.
             for (std::size_t k = 0; k < n; ++k) {
-                right[k] = second[k] && up[k];
-                left[k] = second[k] && !up[k];
-                const bool asideLeft = left[k] || (second[k] && whole[k]);
-                const float own = ChordSignsLeft(signs[k], whole[k], asideLeft);
+                right[k] = second[k] && WestHeadAsideGoesRight(whole[k], up[k]);
+                left[k] = second[k] && !right[k];
+                const float own = ChordSignsLeft(signs[k], whole[k], left[k]);
                 signsLeft[k] = std::min(signsLeft[k], own);
                 if (k == 0)
                     chunk.firstSignsLeft[s] = own;
@@ -431,7 +429,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 while (j < n && !starts[j])
                     ++j;
                 if (reach > 0.0f && j < n && !signs[j].empty()) {
-                    const float from = ChordSignsLeft(signs[j], whole[j], left[j] || (second[j] && whole[j]));
+                    const float from = ChordSignsLeft(signs[j], whole[j], left[j]);
                     clear[k] = std::max(clear[k], ColumnsClearOfSigns(reach, j - k, from));
                 }
             }

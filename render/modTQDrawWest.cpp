@@ -281,7 +281,7 @@ float AsideColumns(bool whole, float f, float g) {
 // of one going up).
 float AsideLeftColumns(const TCell& cell, float g) {
     const bool whole = IsWholeNoteValue(cell);
-    return whole || !StemUp(cell) ? AsideColumns(whole, cell.fontSizeR, g) : 0.0f;
+    return !WestHeadAsideGoesRight(whole, StemUp(cell)) ? AsideColumns(whole, cell.fontSizeR, g) : 0.0f;
 }
 
 // How far left of the others a chord sets a head aside, in pixels.
@@ -290,6 +290,10 @@ float HeadAsideLeft(TDrawEngine* d, const TCell& cell) {
 }
 
 } // namespace
+
+bool WestHeadAsideGoesRight(bool whole, bool stemUp) {
+    return !whole && stemUp;
+}
 
 float WestHeadReach() {
     return 0.5f * kHeadHeightSpaces;
@@ -515,6 +519,13 @@ float WestHeadsLeft(const TCell& note) {
 
 float WestStemDownLeft(const TCell& note) {
     return kCellPoint + kChordInset + HeadBoxLeftColumns(note.fontSizeR);
+}
+
+float WestStemUpRight(const TCell& note) {
+    // A column is two spaces at the page's usual cell size; the stem's right
+    // side stands on the right edge of the box of the heads it joins.
+    constexpr float kColumn = 2.0f;
+    return WestStemDownLeft(note) + note.fontSizeR * HeadWidthSpaces() / kColumn;
 }
 
 float WestHeadsRight(bool asideRight) {
@@ -1011,7 +1022,7 @@ float HeadShift(float shift, bool whole, float f, float g, const TCell& cell) {
     if (shift == 0.0f)
         return 0.0f;
     const float sigma = AsideColumns(whole, f, g) * XUnit();
-    return !whole && StemUp(cell) ? -sigma : sigma;
+    return WestHeadAsideGoesRight(whole, StemUp(cell)) ? -sigma : sigma;
 }
 
 // The cross head: glyph 192, or an Arial "x" without the music font.

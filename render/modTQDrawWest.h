@@ -198,6 +198,15 @@ float WestHeadsLeft(const TCell& note);
 // its cell: on the left edge of the box of the heads it joins (a head set
 // aside stands left of it).
 float WestStemDownLeft(const TCell& note);
+// Whether a chord sets a head aside to the right of the others (right of a
+// stem going up) rather than to the left: a whole chord, which has no stem,
+// always sets it to the left.
+bool WestHeadAsideGoesRight(bool whole, bool stemUp);
+// The right edge of the stem a Western note cell draws going up from its
+// heads, in columns from the cell's left edge before the note moves right in
+// its cell: on the right edge of the box of the heads it joins, as large as
+// the note.
+float WestStemUpRight(const TCell& note);
 // The right edge of the heads of a black or half chord of size 1, in columns
 // from its cell's left edge before it moves right in its cell: the heads'
 // box, or the head set aside right of a stem going up (`asideRight`). A stem

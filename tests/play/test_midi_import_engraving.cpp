@@ -3850,6 +3850,61 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
     }
 }
 
+// A whole chord of a second sets its head aside to the left, whether its
+// notes lie under the middle line (stem flag up) or over it: it has no stem
+// to stand right of. Set in bars of 3/2 straight after eight 16ths, the
+// head set aside reaches into the last 16th's column; the room before the
+// chord counted it only for the high chord, and the low chord's heads stood
+// 0.13 space from the 16th before them at zoom 2 (0.16 printed), room kept
+// right of them instead. Both chords' heads keep a quarter space from the
+// 16th, on the screen at zoom 1 and 2 and printed, and nothing touches.
+TEST_F(ImportedEngraving, AWholeChordOfASecondSetsItsHeadLeftEitherWay) {
+    struct TCase {
+        const char* what;
+        int low, high; // the chord's keys, a second apart
+    };
+    const TCase cases[] = {{"E, F under the middle line", 64, 65}, {"E, F over it", 76, 77}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // More bars than a row holds, so that the first row is full.
+        ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
+                           "at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=2))\n"
+                           "for bar in range(12):\n"
+                           "    t = 6 * bar\n"
+                           "    for i in range(8):\n        note(0, 0, 72, t + i / 4, 0.25)\n"
+                           "    for k in (" + std::to_string(c.low) + ", " + std::to_string(c.high) +
+                           "):\n        note(0, 0, k, t + 2, 4)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        int chord = -1;
+        for (int col = 1; col < v.Cols && chord < 0; ++col)
+            if (IsWestNoteCell(cells[static_cast<size_t>(col)], 1) && cells[static_cast<size_t>(col)].Note == 1)
+                chord = col;
+        ASSERT_GT(chord, 0) << "no whole chord";
+        int before = chord - 1;
+        while (before > 0 && !IsWestNoteCell(cells[static_cast<size_t>(before)], 1))
+            --before;
+        OnScreenAndPrinted(v, std::string("whole_second_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+                               SCOPED_TRACE(look.name);
+                               const double space = v.GetCellHeight() / 4.0;
+                               const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                                   return it.row == row && it.col == chord && it.kind == TInkClass::Mark;
+                               });
+                               const auto sixteenth = InkOf(probe, [&](const TInkItem& it) {
+                                   return it.row == row && it.col == before && it.kind != TInkClass::Under;
+                               });
+                               ASSERT_FALSE(heads.empty() || sixteenth.empty());
+                               const double clear = Clearance(sixteenth, heads) / space;
+                               std::printf("%s, %s: the 16th to the chord's heads %.2f space\n", c.what, look.name,
+                                           clear);
+                               EXPECT_GE(clear, 0.25);
+                               ExpectNothingTouches(v, probe);
+                           });
+    }
+}
+
 // The signs of one chord a second, a third or a fourth apart stand in columns
 // as an engraver sets them, each clear of the others, of the heads and of
 // what stands before the chord: once straight after a bar line, once in the
