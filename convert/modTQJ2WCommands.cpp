@@ -22,6 +22,7 @@
 #include "model/modTQUndo.h"
 #include "model/modTQWorkProgress.h"
 #include "notation/modTQDrawWest.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -282,11 +283,17 @@ void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* time
 // The whole columns a staff header of the clef and the key signature of
 // `key` takes, as the drawing sets the signs after the clef the staff gets:
 // the treble or the bass clef, after which they start a tenth of a column
-// further right (a column is two spaces); none without signs.
-int HeaderColumns(int key) {
+// further right (a column is two spaces); none without signs. The time
+// signature `time` (when one follows) keeps a quarter space from the last
+// sign by its ink where the drawing sets it.
+int HeaderColumns(int key, const TCell* time) {
     constexpr float kColumn = 2.0f;
-    const float reach = std::max(KeySignatureReachOfKey(key, -1), KeySignatureReachOfKey(key, -2));
-    return static_cast<int>(std::ceil(reach / kColumn));
+    const float reach = std::max(KeySignatureReachOfKey(key, -1), KeySignatureReachOfKey(key, -2)) / kColumn;
+    float left = 0.0f, right = 0.0f;
+    if (reach <= 0.0f || !time || !StaffTimeSignatureInkColumns(*time, left, right))
+        return static_cast<int>(std::ceil(reach));
+    constexpr float kWhite = 0.125f;
+    return static_cast<int>(std::ceil(reach + kWhite - left - 1e-4f));
 }
 
 } // namespace
@@ -310,7 +317,7 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     // Clef and key signature: three columns, more where the key signature's
     // ink (as the drawing sets it after the treble clef) reaches past them.
     const int key = FixedKey >= 0 ? FixedKey : view->CurKey;
-    const int headerWidth = std::max(3, HeaderColumns(key));
+    const int headerWidth = std::max(3, HeaderColumns(key, timeAbove));
     const int timeCol = h + headerWidth;
     const int shift = timeCol + (timeAbove ? 1 : 0) - first;
     // Every row of the system (and the layer-1 twin of each) moves alike, and

@@ -10,6 +10,7 @@
 #include "notation/modTQCurves.h"
 #include "notation/modTQMarkGlyphs.h"
 #include "notation/modTQNotationApi.h"
+#include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawEngine.h"
@@ -330,17 +331,55 @@ void DrawDiagonalArrow(TDrawEngine* d, float x, float y, const TCell& cell, bool
     }
 }
 
+namespace {
+
+// The common-time sign: the music font's glyph at this size, set this far
+// right of the point (in columns, and further a size step); or, without the
+// font, the symbol picture this far right and this wide (columns at size 1).
+constexpr int kCommonTimeCode = 99;
+constexpr float kCommonTimeSize = 1.5f, kCommonTimeAt = 0.07f, kCommonTimeAtPerSize = -0.4f;
+constexpr float kCommonTimePictureAt = 0.08f, kCommonTimePictureWidth = 0.85f;
+
+float commonTimeWidthScale = 1.0f;
+
+} // namespace
+
+float& CommonTimeWidthScaleForTest() {
+    return commonTimeWidthScale;
+}
+
+void CommonTimeInkColumns(const TCell& cell, float& left, float& right) {
+    const float s = cell.fontSizeR, s1 = s - 1.0f;
+    const TTextInkEm ink = HasMusicGlyph(kMusical, kCommonTimeCode)
+                               ? LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(kCommonTimeCode))
+                               : TTextInkEm{};
+    if (ink.empty) {
+        left = kCommonTimePictureAt - 0.4f * s1;
+        right = left + kCommonTimePictureWidth * s;
+    } else {
+        // A glyph of drawing size f is set in a font of f draw units, a draw
+        // unit being a column in points: its em is 4/3 of a column on a
+        // 96-dpi canvas, and the printer's zoom keeps that share.
+        const float em = kCommonTimeSize * s * 96.0f / 72.0f;
+        right = kCommonTimeAt + kCommonTimeAtPerSize * s1 + ink.right * em;
+        left = right - (ink.right - ink.left) * em;
+    }
+    left = right - (right - left) * commonTimeWidthScale;
+}
+
 void DrawCommonTimeSymbol(TDrawEngine* d, float x, float y, const TCell& cell, bool cut) {
     const float W = XUnit(), H = YUnit(), s = cell.fontSizeR, s1 = s - 1.0f;
     const float y0 = y - 0.23f * H;
-    if (Glyph(d, kMusical, 99, x, y0, cell, 1.5f, 0.07f, -0.4f, -0.6f, -1.4f)) {
+    if (Glyph(d, kMusical, kCommonTimeCode, x, y0, cell, kCommonTimeSize, kCommonTimeAt, kCommonTimeAtPerSize, -0.6f,
+              -1.4f)) {
         if (cut)
             FillBar(x + (0.45f - 0.4f * s1) * W, y0 + (0.4f - 1.4f * s1) * H, static_cast<int>(0.12f * W),
                     static_cast<int>(0.8f * H), -1);
         return;
     }
     const bool drawn =
-        d->DrawSymbolBitmap(x + (0.08f - 0.4f * s1) * W, y0 + (0.55f - 0.25f * s1) * H, 0.85f * W * s, si4_4Signature);
+        d->DrawSymbolBitmap(x + (kCommonTimePictureAt - 0.4f * s1) * W, y0 + (0.55f - 0.25f * s1) * H,
+                            kCommonTimePictureWidth * W * s, si4_4Signature);
     // The gap is cut through the picture only; without it nothing is cleared.
     if (cut && drawn) {
         SetBrushColor(d->BkColor);

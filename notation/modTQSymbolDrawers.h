@@ -41,6 +41,13 @@ void DrawHorizontalArrow(TDrawEngine* d, float x, float y, const TCell& cell, bo
 void DrawDiagonalArrow(TDrawEngine* d, float x, float y, const TCell& cell, bool rising);
 // Common time, or cut time with a bar (glyph) or a gap (symbol image) through it.
 void DrawCommonTimeSymbol(TDrawEngine* d, float x, float y, const TCell& cell, bool cut);
+// Where the common-time sign's ink lies across, as DrawCommonTimeSymbol sets
+// it: in columns from the point it is drawn at, from the music font's glyph
+// box (or the symbol picture's width without the font).
+void CommonTimeInkColumns(const TCell& cell, float& left, float& right);
+// Test hook: a factor on the width of the common-time glyph's box (1
+// normally), about its right edge, as a wider sign would have it.
+float& CommonTimeWidthScaleForTest();
 // The repeat sign with its two dots at normal size, whatever the cell's size;
 // bar adds a bar line.
 void DrawRepeatSlashDots(TDrawEngine* d, float x, float y, TCell cell, bool bar);

@@ -24,15 +24,15 @@ constexpr int kMsgTooLarge = 3721;
 // 12/8, the denominator's value otherwise.
 int BeatUnits(int num, int den);
 
-// The column of the first system's time signature: its ink, which starts a
-// fifth of a column left of its cell, a space clear of the key (half a space
-// of the bare clef).
-int MeterColumn(int sharps);
+// The column of the first system's time signature num/den (4/4 where the
+// file gives none): its ink, where the drawing sets it, 0.8 space clear of
+// the key (half a space of the bare clef).
+int MeterColumn(int sharps, int num, int den);
 
 // The first note column of a system: at least two columns after the time
-// signature on the first, clear of the key signature (with an accidental
-// before the head) on the others.
-int FirstNoteColumnOf(int sharps, bool first);
+// signature num/den on the first, clear of the key signature (with an
+// accidental before the head) on the others.
+int FirstNoteColumnOf(int sharps, bool first, int num, int den);
 
 // The accidental a head is written with for an alteration of -2 .. 2
 // semitones: 1 sharp, 2 flat, 3 natural (0), 5 double flat, 6 double sharp.

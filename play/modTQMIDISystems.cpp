@@ -268,14 +268,25 @@ int ColumnsClearOfSigns(float reach, std::size_t gap, float from) {
 
 namespace midilayout {
 
-int MeterColumn(int sharps) {
-    return sharps == 0 ? 2 : static_cast<int>(std::ceil(KeyInkRight(sharps) + 0.6));
+int MeterColumn(int sharps, int num, int den) {
+    if (sharps == 0)
+        return 2;
+    // The white between the key's last sign and the time signature's ink.
+    constexpr float kWhite = 0.4f;
+    TCell meter;
+    ResetCell(meter);
+    meter.cellType = ctTimeSig;
+    meter.upNote = num > 0 ? num : 4;
+    meter.Note = num > 0 ? den : 4;
+    float left = 0.0f, right = 0.0f;
+    StaffTimeSignatureInkColumns(meter, left, right);
+    return static_cast<int>(std::ceil(KeyInkRight(sharps) + kWhite - left - 1e-4f));
 }
 
-int FirstNoteColumnOf(int sharps, bool first) {
+int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
     const int usual = static_cast<int>(std::abs(sharps) / 3.0 + (first ? 6 : 4));
     if (first)
-        return std::max(usual, MeterColumn(sharps) + 2);
+        return std::max(usual, MeterColumn(sharps, num, den) + 2);
     // A lone sign before the head, of any kind the spelling writes, keeps a
     // quarter space from the key's last sign where the drawing sets them.
     float signLeft = 1.0f;
@@ -493,7 +504,9 @@ std::size_t TMIDIReader::MostSystemsOn(std::size_t pages, int rows) const {
 
 bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows, std::size_t maxSystems) {
     // Systems of whole bars; their pages and rows once they are filled.
-    auto firstColumn = [&](bool first) { return FirstNoteColumnOf(SignatureSharps, first); };
+    auto firstColumn = [&](bool first) {
+        return FirstNoteColumnOf(SignatureSharps, first, TimeNumerator, TimeDenominator);
+    };
     systems_.emplace_back();
     int col = firstColumn(true), start = col;
     // The system's shortest time between onsets, by which all its bars are
@@ -937,7 +950,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
-    int x = FirstNoteColumnOf(SignatureSharps, first);
+    int x = FirstNoteColumnOf(SignatureSharps, first, TimeNumerator, TimeDenominator);
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
             x += 2;

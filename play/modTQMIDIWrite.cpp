@@ -60,7 +60,7 @@ void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff
     c->jEnd = row;
     c->Attr = static_cast<uint32_t>(static_cast<uint8_t>(Key));
     if (first && TimeNumerator > 0 && TimeDenominator > 0) {
-        if (TCell* t = GridCell(0, page, row, MeterColumn(SignatureSharps))) {
+        if (TCell* t = GridCell(0, page, row, MeterColumn(SignatureSharps, TimeNumerator, TimeDenominator))) {
             ResetCell(*t);
             t->cellType = ctTimeSig;
             t->upNote = TimeNumerator;
@@ -606,7 +606,7 @@ struct TMIDIReader::TPlanWriter {
                 c->jEnd = plan.StaffRow(n - 1);
             }
         }
-        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0);
+        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0, reader.TimeNumerator, reader.TimeDenominator);
         // A tie carried in runs on from the column before the header, and a
         // time signature after it, leave the first notes, the lead its room.
         int firstX = x;

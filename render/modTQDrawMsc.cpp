@@ -251,15 +251,53 @@ int HeaderRightBefore(int col, int row) {
 
 } // namespace
 
+namespace {
+
+// On a staff the signature stands a quarter column left of its cell's
+// middle, so that a good space (a little over one staff space) parts it from
+// the first note of the next cell; its figures are centred half a column
+// right of that point.
+constexpr float kStaffMeterShift = 0.25f, kStaffFiguresMiddle = 0.5f;
+
+// Whether a staff draws the time signature as the common-time sign.
+bool StaffCommonTime(const TCell& cell) {
+    const int num = cell.upNote, den = cell.Note;
+    return (cell.option & 1u) == 0 && ((num == 4 && den == 4) || (num == 2 && den == 2));
+}
+
+} // namespace
+
+bool StaffTimeSignatureInkColumns(const TCell& cell, float& left, float& right) {
+    if (StaffCommonTime(cell)) {
+        CommonTimeInkColumns(cell, left, right);
+    } else {
+        // The figures in Times New Roman of the drawing scale: a font of a
+        // column in points, its em 4/3 of a column on a 96-dpi canvas.
+        constexpr float kEm = 96.0f / 72.0f;
+        bool any = false;
+        for (const int figure : {static_cast<int>(cell.upNote), static_cast<int>(cell.Note)}) {
+            const TTextInkEm ink = TextInkEm("Times New Roman", std::to_string(figure));
+            if (ink.empty)
+                continue;
+            const float start = kStaffFiguresMiddle - 0.5f * ink.advance * kEm;
+            left = any ? std::min(left, start + ink.left * kEm) : start + ink.left * kEm;
+            right = any ? std::max(right, start + ink.right * kEm) : start + ink.right * kEm;
+            any = true;
+        }
+        if (!any)
+            return false;
+    }
+    left -= kStaffMeterShift;
+    right -= kStaffMeterShift;
+    return true;
+}
+
 void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool westRow, int col, int row) {
     const int num = cell.upNote, den = cell.Note;
     const float v = XUnit(), u = YUnit();
-    // On a staff the signature stands a quarter column left of its cell's
-    // middle, so that a good space (a little over one staff space) parts it
-    // from the first note of the next cell.
     if (westRow)
-        x -= 0.25f * v;
-    if (westRow && (cell.option & 1u) == 0 && ((num == 4 && den == 4) || (num == 2 && den == 2))) {
+        x -= kStaffMeterShift * v;
+    if (westRow && StaffCommonTime(cell)) {
         DrawCommonTimeSymbol(d, x, y - 0.05f * u, cell, num == 2);
         return;
     }
@@ -275,8 +313,8 @@ void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool
     SetFontSize(MainView()->GetDrawScale());
     const TSize et = CanvasTextExtent(top), eb = CanvasTextExtent(bottom);
     if (westRow) {
-        CanvasTextOutCentered(x + 0.5f * v, y + 0.51f * u + 0.16f * static_cast<float>(et.cy), top);
-        CanvasTextOutCentered(x + 0.5f * v, y + 0.5f * u + 0.83f * static_cast<float>(eb.cy), bottom);
+        CanvasTextOutCentered(x + kStaffFiguresMiddle * v, y + 0.51f * u + 0.16f * static_cast<float>(et.cy), top);
+        CanvasTextOutCentered(x + kStaffFiguresMiddle * v, y + 0.5f * u + 0.83f * static_cast<float>(eb.cy), bottom);
     } else {
         const bool wide = top.size() > 1 || bottom.size() > 1;
         const float L = wide ? std::trunc(1.8f * v) : v;

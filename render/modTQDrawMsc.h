@@ -38,6 +38,11 @@ bool DrawPageBackground(TDrawEngine* d);
 constexpr float kTimeSignatureBar = 0.45f;
 // col and row (when given) place it clear of a key text typed before it.
 void DrawTimeSignature(TDrawEngine* d, float x, float y, const TCell& cell, bool westRow, int col = -1, int row = -1);
+// Where the ink of the time signature a cell holds lies across as a staff
+// draws it: in columns from the cell's left edge (before its offsets), from
+// the common-time sign's glyph box or the figures' text boxes as
+// DrawTimeSignature sets them. False where nothing can be measured.
+bool StaffTimeSignatureInkColumns(const TCell& cell, float& left, float& right);
 // How many pixels the key signature of the staff header right before the
 // cell at (col, row) of the current page (nothing but empty cells between
 // them) reaches past where the cell's ink may start, half a staff space of

@@ -570,7 +570,12 @@ TEST_F(ConvertedPages, LowOctaveDotKeepsClearOfItsUnderlines) {
 // counted after the treble clef, three columns, the bass staff's last flat
 // (a tenth of a column further right) ended in the time signature's column,
 // and on either staff the flats ran into the common time sign, whose ink
-// starts left of its cell.
+// starts left of its cell. A key whose last sign ends close before a
+// column's edge puts the time signature a column further on, as far as the
+// sign's ink starts left of its cell: B major's fifth sharp ends 0.2 column
+// before the fourth column's edge after the clef cell's, and the common time
+// sign's ink, 0.17 column left of its cell there, came within 0.21 space of
+// it printed (0.27 on the screen).
 TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
     struct Case {
         const char* what;
@@ -584,7 +589,8 @@ TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
         double zoom;
     };
     for (const Case& c : {Case{"treble", "1=bE", "1 2 3 4 | 5 6 7 1' | 1' - - - |", -1},
-                          Case{"bass", "1=bE", "1, 2, 3, 4, | 5, 4, 3, 2, | 1, - - - |", -2}}) {
+                          Case{"bass", "1=bE", "1, 2, 3, 4, | 5, 4, 3, 2, | 1, - - - |", -2},
+                          Case{"B major", "1=B", "1 2 3 4 | 5 6 7 1' | 1' - - - |", -1}}) {
         SCOPED_TRACE(c.what);
         Open();
         TypeIn(TTypedSong{c.key, "T:4/4", 3, {{2, c.notes, {}}}});

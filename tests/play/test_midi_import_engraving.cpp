@@ -20,6 +20,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQDrawWest.h"
+#include "notation/modTQSymbolDrawers.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "platform/core/TQMessage.h"
@@ -4332,6 +4333,56 @@ TEST_F(ImportedEngraving, AKeySignaturesReachIsWhereItsInkEnds) {
     }
 }
 
+// The first system's time signature stands where its own ink, as the drawing
+// sets it, keeps 0.8 space from where the key signature reaches
+// (KeySignatureReach, the room the header takes), and less than a column
+// more; its ink stands 0.7 space clear of the signs' ink at least: on the
+// screen at zoom 1 and 2 and printed. Taken to start a fifth of a column left
+// of its cell whatever it showed, the figures of 12/8 (wider, from 0.3 column
+// left of the cell) came within 0.5 to 0.7 space of E major's four sharps'
+// reach, and 3/4 (from 0.07 column left) stood 2.9 to 3 spaces after A flat
+// major's four flats, a column further right than needed.
+TEST_F(ImportedEngraving, TheTimeSignatureStandsClearOfTheKeyByItsOwnInk) {
+    struct TCase {
+        const char* key;
+        int num, den, sharps;
+    } const cases[] = {{"E", 12, 8, 4}, {"Ab", 3, 4, -4}, {"C#", 4, 4, 7}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.num) + "/" + std::to_string(c.den));
+        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + c.key + "'))\n" +
+                           "at(0, 0, mido.MetaMessage('time_signature', numerator=" + std::to_string(c.num) +
+                           ", denominator=" + std::to_string(c.den) + "))\n" +
+                           "for i in range(12):\n"
+                           "    note(0, 0, 64 + (i % 3), i, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v).front();
+        int time = -1;
+        for (int col = 1; col < v.Cols && time < 0; ++col)
+            if (v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)].cellType == ctTimeSig)
+                time = col;
+        ASSERT_GT(time, 0);
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            int keyRight = -1, timeLeft = 1 << 30;
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row == row && it.col == 0 && (it.what == "text \"b\"" || it.what == "text \"#\""))
+                    keyRight = std::max(keyRight, it.box.right() + 1);
+                if (it.row == row && it.col == time)
+                    timeLeft = std::min(timeLeft, it.box.left());
+            }
+            ASSERT_GT(keyRight, 0) << look.name << ": no signs";
+            const double white = (timeLeft - keyRight) / space;
+            const double fromReach = (timeLeft - v.GetLeftMargin()) / space -
+                                     std::max(KeySignatureReach(c.sharps, -1), KeySignatureReach(c.sharps, -2));
+            std::printf("%s %d/%d, %s: key to time signature %.2f space (%.2f from the key's reach)\n", c.key, c.num,
+                        c.den, look.name, white, fromReach);
+            EXPECT_GE(white, 0.7) << look.name;
+            EXPECT_GE(fromReach, 0.75) << look.name;
+            EXPECT_LT(fromReach, 2.8) << look.name;
+        });
+    }
+}
+
 // The room an imported staff header takes is the drawing's own measure of its
 // key signature. The seven sharps of C sharp major end 4.6 columns from the
 // clef cell's left edge after the bass clef (the first sharp's glyph 3.7
@@ -4342,21 +4393,26 @@ TEST_F(ImportedEngraving, AKeySignaturesReachIsWhereItsInkEnds) {
 // as a font of wider signs would draw it) the signs end at 5.65 columns and
 // both move to column 7, and the first note of the first system, two columns
 // after the time signature, from 8 to 9. The import's own copy (a sign every
-// 0.6 column) moved with nothing the drawing did.
+// 0.6 column) moved with nothing the drawing did. So does the common-time
+// sign's box: three times as wide about its right edge, its ink starts 1.9
+// columns left of its cell, and it moves to column 7, the first note to 9,
+// where the import's fifth of a column left it in column 6, on the sharps.
 TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
     struct TCase {
-        float scale;
+        float scale, meterScale;
         int meter, firstNote, laterFirstNote;
-    } const cases[] = {{1.0f, 6, 8, 6}, {4.0f, 7, 9, 7}};
+    } const cases[] = {{1.0f, 1.0f, 6, 8, 6}, {4.0f, 1.0f, 7, 9, 7}, {1.0f, 3.0f, 7, 9, 6}};
     for (const TCase& c : cases) {
-        SCOPED_TRACE("sharp box x" + std::to_string(c.scale));
+        SCOPED_TRACE("sharp box x" + std::to_string(c.scale) + ", common time box x" + std::to_string(c.meterScale));
         KeySignWidthScaleForTest() = c.scale;
+        CommonTimeWidthScaleForTest() = c.meterScale;
         const bool imported =
             Import("at(0, 0, mido.MetaMessage('key_signature', key='C#'))\n"
                    "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
                    "for i in range(64):\n"
                    "    note(0, 0, 73 + (i % 3), i, 1)\n");
         KeySignWidthScaleForTest() = 1.0f;
+        CommonTimeWidthScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
         TMainView& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
