@@ -371,23 +371,13 @@ float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y) {
 }
 
 // How much further than its head the sign `attr` of a note's head nearest
-// the beam reaches toward the beam, in rows: a sharp or a natural (or a
-// quarter-tone sharp) 0.9 space past the head either way, a flat 1.3 spaces
-// up (its bowl stands on the head's place, its stem above) and nothing down.
+// the beam reaches toward the beam, in rows (four spaces), as the drawing
+// sets the sign about its head; 0 where it draws none or stays within it.
 float SignTowardBeam(uint32_t attr, bool up) {
-    if (attr == kNoAttr)
+    const int kind = HeadSignKind(attr, 0);
+    if (kind == 0)
         return 0.0f;
-    switch (attr & 15u) {
-    case 1:
-    case 3:
-    case 4:
-    case 8: return 0.225f;
-    case 2:
-    case 5:
-    case 7:
-    case 9: return up ? 0.325f : 0.0f;
-    default: return 0.0f;
-    }
+    return std::max(0.0f, WestSignReach(kind, up) - WestHeadReach()) * 0.25f;
 }
 
 // Sets the beam over the stems p of a group's notes (`notes`, one a stem;
@@ -458,19 +448,23 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
             low = std::max(low, pos);
             high = std::min(high, pos);
         }
-        // The column's head: a stem's x of the group is at the head's right
-        // edge (stems up) or its left edge (stems down); the head is about
-        // 0.6 column wide.
+        // The column's head, where the drawing puts a head about a stem of
+        // the group: a stem going up stands inside the head's box on its
+        // right edge, one going down on its left edge.
         const float stemX = a.x1 + static_cast<float>(c - c0) * X;
-        const float left = up ? stemX - 0.65f * X : stemX - 0.05f * X;
-        const float right = left + 0.7f * X;
+        const float width = WestHeadWidthColumns() * X;
+        const float left = up ? stemX + WestStemWidthColumns(1.0f) * X - width : stemX;
+        const float right = left + width;
         if (right < a.x1 || left > b.x1 + 0.1f * X)
             continue;
         const float worst = up ? std::min(edge(left), edge(right)) : std::max(edge(left), edge(right));
-        // The sign of its head nearest the beam, before the head (about 0.7
-        // column wide), reaching past the head as SignTowardBeam tells.
-        const float sign = SignTowardBeam(BeamNoteOf(*o, 0.0f, !up).nearAttr, !up) * Y;
-        const float signWorst = up ? std::min(edge(left - 0.7f * X), edge(left)) : std::max(edge(left - 0.7f * X), edge(left));
+        // The sign of its head nearest the beam, before the head as drawn,
+        // reaching past the head as SignTowardBeam tells.
+        const uint32_t nearAttr = BeamNoteOf(*o, 0.0f, !up).nearAttr;
+        const int kind = HeadSignKind(nearAttr, 0);
+        const float sign = SignTowardBeam(nearAttr, !up) * Y;
+        const float signLeft = left - (kind ? WestSignLeftOfHead(kind) : 0.0f) * X;
+        const float signWorst = up ? std::min(edge(signLeft), edge(left)) : std::max(edge(signLeft), edge(left));
         const bool signUnder = sign > 0.0f && left > a.x1;
         if (up) {
             const float head = top + 0.5f * Y + static_cast<float>(low) * step;

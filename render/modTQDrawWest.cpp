@@ -309,14 +309,14 @@ float WestHeadBoxReach(bool above) {
 }
 
 TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
-    // A row is four spaces, a column two.
-    constexpr float kRow = 4.0f, kColumn = 2.0f;
+    // A row is four spaces.
+    constexpr float kRow = 4.0f;
     TWestNoteInk ink;
     // The head's ink stands with its middle on its line or space as drawn
     // (WestHeadBoxReach), as large as the note.
     const float middle = -kHeadOriginMiddle + 0.5f * kStaffLineSpaces / kRow;
     ink.left = kChordInset + HeadBoxLeftColumns(f);
-    ink.right = ink.left + f * kHeadWidthSpaces / kColumn;
+    ink.right = ink.left + f * WestHeadWidthColumns();
     ink.bottom = middle + 0.5f * f * kHeadHeightSpaces / kRow;
     // The stem from its head's box, as long past it as the drawing makes it
     // (WestStemReach) for the note's size, and stemAdj tenths of a row longer.
@@ -529,12 +529,19 @@ float WestStemUpRight(const TCell& note) {
 }
 
 float WestHeadsRight(bool asideRight) {
-    // A column is two spaces at the page's usual cell size. A head set aside
-    // keeps its box where the others' is and is drawn as far right as the
-    // head drawer moves it (HeadShift).
-    constexpr float kColumn = 2.0f;
-    const float right = kCellPoint + kChordInset + HeadBoxLeftColumns(1.0f) + HeadWidthSpaces() / kColumn;
+    // A head set aside keeps its box where the others' is and is drawn as far
+    // right as the head drawer moves it (HeadShift).
+    const float right = kCellPoint + kChordInset + HeadBoxLeftColumns(1.0f) + WestHeadWidthColumns();
     return right + (asideRight ? AsideColumns(false, 1.0f, 1.0f) : 0.0f);
+}
+
+float WestHeadWidthColumns() {
+    // A space is a quarter row: in the page's columns.
+    return 0.25f * HeadWidthSpaces() * ColumnsPerRow();
+}
+
+float WestSignLeftOfHead(int kind) {
+    return SignReach(kind);
 }
 
 float& HeadWidthScaleForTest() {

@@ -215,6 +215,14 @@ float WestHeadsRight(bool asideRight);
 // Test hook: a factor on the width of a black or half head's box (1
 // normally), as a wider head glyph would have it.
 float& HeadWidthScaleForTest();
+// The width of the box of a black or half head of size 1, in the page's
+// columns, as the head glyph is drawn: a stem going down stands on its left
+// edge, one going up on its right edge.
+float WestHeadWidthColumns();
+// How far left of its head's box the ink of an accidental of kind 1..9
+// reaches, in columns, as it is drawn before a head of size 1 (its glyph's
+// box, or the sign's own drawing where the music font has none).
+float WestSignLeftOfHead(int kind);
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.
