@@ -425,8 +425,10 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
     const float X = XUnit();
     const float Y = YUnit();
     const float step = 0.125f * Y;
-    // A head's ink past its line or space, as drawn; a space is a quarter row.
+    // A head's ink past the middle of its ink, and that middle below its
+    // line or space, as drawn; a space is a quarter row.
     const float half = WestHeadReach() * 0.25f * Y;
+    const float drop = WestHeadInkDrop() * 0.25f * Y;
     const float top = static_cast<float>(other * d->GetBaseYUnit() + d->GetTopMarginPx());
     const TFPoint4& a = p.front();
     const TFPoint4& b = p.back();
@@ -467,7 +469,7 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         const float signWorst = up ? std::min(edge(signLeft), edge(left)) : std::max(edge(signLeft), edge(left));
         const bool signUnder = sign > 0.0f && left > a.x1;
         if (up) {
-            const float head = top + 0.5f * Y + static_cast<float>(low) * step;
+            const float head = top + 0.5f * Y + static_cast<float>(low) * step + drop;
             float bottom = head + half;
             const int stemEnd = d->WestPlaceOf(c, other).stemEndY;
             if (!IsStemFlipped(*o) && o->Note > 1 && stemEnd > 0)
@@ -476,7 +478,7 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
             if (signUnder)
                 need = std::max(need, head + half + sign + 0.5f * step - signWorst);
         } else {
-            const float head = top + 0.5f * Y + static_cast<float>(high) * step;
+            const float head = top + 0.5f * Y + static_cast<float>(high) * step + drop;
             need = std::max(need, worst - (head - half - 0.5f * step));
             if (signUnder)
                 need = std::max(need, signWorst - (head - half - sign - 0.5f * step));

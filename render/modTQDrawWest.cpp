@@ -299,11 +299,15 @@ float WestHeadReach() {
     return 0.5f * kHeadHeightSpaces;
 }
 
+float WestHeadInkDrop() {
+    return 0.5f * kStaffLineSpaces;
+}
+
 float WestHeadBoxReach(bool above) {
     // A row is four spaces. The head's ink moves down with the staff lines,
     // by half a line's thickness, and leaves its box where it was.
     constexpr float kRow = 4.0f;
-    const float drop = 0.5f * kStaffLineSpaces;
+    const float drop = WestHeadInkDrop();
     return above ? (kHeadBoxTop - kHeadOriginMiddle) * kRow + drop
                  : (kHeadOriginMiddle - kHeadBoxBottom) * kRow - drop;
 }

@@ -122,6 +122,10 @@ void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& 
 // How far a black or half head's ink reaches past the middle of its line or
 // space, in staff spaces (size 1): half the head's height.
 float WestHeadReach();
+// How far below the middle of its line or space the drawing stands the
+// middle of a head's ink (and of the sign before it), in staff spaces: the
+// staff lines' own thickness moves it down.
+float WestHeadInkDrop();
 // How far the box of a black or half head (size 1), which its stem and beams
 // take, reaches past the middle of the head's ink, in staff spaces: above it
 // (`above`) or below, as the head is drawn on a staff.

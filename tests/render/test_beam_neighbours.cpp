@@ -1,0 +1,129 @@
+// A beam between the two staves of a grand staff keeps a quarter space from
+// the note of the other staff standing over it, and comes no nearer its own
+// heads than that note's ink asks: measured from the drawn ink in staff
+// spaces, on the screen at zoom 1 and 2 and printed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/modTQDrawWest.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
+#include "tests/render/TQViewFixture.h"
+#include "tests/render/TQWestPage.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace {
+
+constexpr int kCols = 16, kRows = 6;
+
+// The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
+struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+};
+constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
+// A grand staff in C: the treble staff in row 0, the bass staff in row 2,
+// each row's cells from column 4 on.
+void GrandStaff(TViewFixture& fx, const std::string& treble, const std::string& bass) {
+    SetDefaultPageGeometry(fx.view);
+    fx.Row(0, "&G/0" + WestBracedStaffEnd(kCols) + " ~ ~ ~ " + treble + " W:63");
+    fx.Row(2, "&F/0" + WestStaffEnd(kCols) + " ~ ~ ~ " + bass + " W:63");
+}
+
+// The white between the marks (head and sign) of the note at (col, noteRow)
+// and the beam the group ending at (beamCol, beamRow) draws, in spaces.
+double WhiteToBeam(const TMainView& v, const TInkProbe& probe, int col, int noteRow, int beamCol, int beamRow) {
+    const std::vector<QPoint> beam = InkOf(probe, [&](const TInkItem& it) {
+        return it.row == beamRow && it.col == beamCol && it.what == "Polygon";
+    });
+    const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
+        return it.row == noteRow && it.col == col && it.kind == TInkClass::Mark && it.what != "Polygon";
+    });
+    if (beam.empty() || marks.empty())
+        return -100.0;
+    return Clearance(marks, beam) / (v.GetCellHeight() / 4.0);
+}
+
+} // namespace
+
+// Four 16ths on the bass staff's C3, stems up, under an A3 two ledger lines
+// below the treble staff, stem up, in their third column: the beam comes
+// down toward its heads until it keeps a quarter space under the A's head
+// and the sign before it, which hang down with the staff lines' thickness
+// (it kept 0.13 to 0.21 space; a flat's bowl taken as no lower than its
+// head kept as little). Four 16ths on the treble staff's B4, stems down,
+// over an E4 two ledger lines above the bass staff, stem down: the beam
+// rises toward its heads only as far as the E and its sign ask (a sharp
+// taken as reaching 0.9 space past its head stood the beam 0.67 space off,
+// its stems shorter than they need be).
+TEST(BeamBetweenStaves, KeepsAQuarterSpaceFromTheOtherStaffsNoteAndNoMore) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        int attr; // the other staff's note's sign
+        bool beamBelow;
+    };
+    const TCase cases[] = {
+        {"sharp over a beam", 1, true},   {"flat over a beam", 2, true},   {"natural over a beam", 3, true},
+        {"sharp under a beam", 1, false}, {"flat under a beam", 2, false}, {"natural under a beam", 3, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sign = std::to_string(c.attr);
+        TViewFixture fx(kCols, kRows);
+        if (c.beamBelow)
+            GrandStaff(fx, "~ W:3@-4 W:3@8{opt=1,attr=" + sign + "} W:3@-4 ~ W:3@-4",
+                       "W:5@1{opt=3} W:5@1 W:5@1 W:5@1{opt=5} ~ W:3@0");
+        else
+            GrandStaff(fx, "W:5@0{opt=2} W:5@0 W:5@0 W:5@0{opt=4} ~ W:3@0",
+                       "~ W:3@4 W:3@-8{attr=" + sign + "} W:3@4 ~ W:3@4");
+        const int noteRow = c.beamBelow ? 0 : 2, beamRow = c.beamBelow ? 2 : 0;
+        for (const TLook& look : kLooks) {
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const char* suffix = look.kind ? "_printed" : look.zoom > 1 ? "_z2" : "_z1";
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, std::string("beam_between_staves_") + c.what + suffix);
+            const TInkProbe probe(fx.view);
+            const double white = WhiteToBeam(fx.view, probe, 6, noteRow, 7, beamRow);
+            std::printf("%s, %s: %.2f space between the note and the beam\n", c.what, look.name, white);
+            EXPECT_GE(white, 0.25) << look.name;
+            EXPECT_LE(white, 0.55) << look.name;
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// The beam takes the other staff's sign as wide as the drawing says its
+// glyph's box is: reported twice as wide (through the drawing's test hook),
+// the sharp's ink reaches left to where the beam, falling to the right,
+// stands higher, and the beam comes down further to keep its white from it.
+TEST(BeamBetweenStaves, FollowsTheSignsGlyphBox) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    for (const TLook& look : kLooks) {
+        double white[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            struct TScale {
+                explicit TScale(float s) { SignWidthScaleForTest() = s; }
+                ~TScale() { SignWidthScaleForTest() = 1.0f; }
+            } scale(k ? 2.0f : 1.0f);
+            TViewFixture fx(kCols, kRows);
+            GrandStaff(fx, "~ W:3@-4 W:3@8{opt=1,attr=1} W:3@-4 ~ W:3@-4",
+                       "W:5@-1{opt=3} W:5@0 W:5@1 W:5@2{opt=5} ~ W:3@0");
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            white[k] = WhiteToBeam(fx.view, probe, 6, 0, 7, 2);
+        }
+        std::printf("%s: %.2f space, %.2f with the sign twice as wide\n", look.name, white[0], white[1]);
+        EXPECT_GE(white[0], 0.25) << look.name;
+        EXPECT_GT(white[1], white[0] + 0.05) << look.name;
+    }
+}
