@@ -413,12 +413,36 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
             q.y2 += dir * Y * (0.3f - r);
 }
 
+// One head of a note of the neighbouring staff: across in pixels, down in
+// steps below the middle line.
+struct TOtherHead {
+    float left = 0.0f;
+    float right = 0.0f;
+    int pos = 0;
+};
+
+// The heads of the note `o` as the drawing sets them across its cell, whose
+// left edge (moved as the note is) stands at cellX, columns X wide.
+std::vector<TOtherHead> OtherHeads(TDrawEngine* d, const TCell& o, float cellX, float X) {
+    const std::vector<bool> aside = WestHeadsAside(d, o);
+    const std::vector<TWestChord>& chord = o.westChordArray();
+    std::vector<TOtherHead> heads;
+    int pos = static_cast<int>(o.yAdj);
+    for (std::size_t k = 0; k <= chord.size(); ++k) {
+        if (k > 0)
+            pos -= chord[k - 1].interval;
+        const TWestHeadAcross across = WestHeadAcross(o, k < aside.size() && aside[k]);
+        heads.push_back({cellX + across.left * X, cellX + across.right * X, pos});
+    }
+    return heads;
+}
+
 // How far the beam of a group in `row` must come toward its own heads to
 // keep a quarter space from the notes of the neighbouring staff on its side
 // (the staff above for stems up, the one below for stems down) over the
 // columns it spans: their heads, and for the staff above, drawn already,
 // their stems reaching down. 0 when the beam is clear.
-float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector<TFPoint4>& p) {
+float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoint4>& p) {
     const int other = up ? (row > 0 ? FindWestRowBack(row - 1) : -1) : FindWestRowForward(row + 1);
     if (other < 0 || other == row || std::abs(other - row) > 4)
         return 0.0f;
@@ -439,50 +463,45 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         return up ? line - BeamAbove() * Y : line + BeamBelow() * Y;
     };
     float need = 0.0f;
-    for (int c = c0; c <= c1; ++c) {
-        const TCell* o = CellAtAddress(c, other);
+    // A head set aside in the column before or after the group's reaches
+    // over its end stems.
+    for (int c = c0 - 1; c <= c1 + 1; ++c) {
+        const TCell* o = c >= 0 ? CellAtAddress(c, other) : nullptr;
         if (!o || !IsWestNoteCell(*o, 1) || IsCrossStaff(*o) || (o->option & 0x2000u))
             continue;
-        // Its heads, as steps down from the middle line, and where they stand.
-        int pos = static_cast<int>(o->yAdj), low = pos, high = pos;
-        for (const TWestChord& item : o->westChordArray()) {
-            pos -= item.interval;
-            low = std::max(low, pos);
-            high = std::min(high, pos);
+        // Its heads where the drawing sets them: across, from its cell's left
+        // edge where the note stands (moved right in its cell as drawn, in the
+        // staff above), a head set aside on the other side of its stem.
+        const float moved = up ? d->WestPlaceOf(c, other).moved : 0.0f;
+        const float cellX = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(c) * X + moved;
+        const std::vector<TOtherHead> heads = OtherHeads(d, *o, cellX, X);
+        auto farther = [&](const TOtherHead& u, const TOtherHead& v) { return up ? u.pos < v.pos : u.pos > v.pos; };
+        const TOtherHead& nearest = *std::max_element(heads.begin(), heads.end(), farther);
+        for (const TOtherHead& h : heads) {
+            if (h.right < a.x1 || h.left > b.x1 + 0.1f * X)
+                continue;
+            const float worst = up ? std::min(edge(h.left), edge(h.right)) : std::max(edge(h.left), edge(h.right));
+            const float y = top + 0.5f * Y + static_cast<float>(h.pos) * step + drop;
+            need = std::max(need, up ? y + half + 0.5f * step - worst : worst - (y - half - 0.5f * step));
         }
-        // The column's head, where the drawing puts a head about a stem of
-        // the group: a stem going up stands inside the head's box on its
-        // right edge, one going down on its left edge.
-        const float stemX = a.x1 + static_cast<float>(c - c0) * X;
-        const float width = WestHeadWidthColumns() * X;
-        const float left = up ? stemX + WestStemWidthColumns(1.0f) * X - width : stemX;
-        const float right = left + width;
-        if (right < a.x1 || left > b.x1 + 0.1f * X)
-            continue;
-        const float worst = up ? std::min(edge(left), edge(right)) : std::max(edge(left), edge(right));
-        // The sign of its head nearest the beam, before the head as drawn,
+        const float head = top + 0.5f * Y + static_cast<float>(nearest.pos) * step + drop;
+        if (up && !IsStemFlipped(*o) && o->Note > 1) {
+            const int stemEnd = d->WestPlaceOf(c, other).stemEndY;
+            const float stemX = cellX + WestStemDownLeft(*o) * X;
+            if (stemEnd > 0 && stemX >= a.x1 && stemX <= b.x1 + 0.1f * X)
+                need = std::max(need, static_cast<float>(stemEnd) + 0.5f * step - edge(stemX));
+        }
+        // The sign of its head nearest the beam, before its heads as drawn,
         // reaching past the head as SignTowardBeam tells.
         const uint32_t nearAttr = BeamNoteOf(*o, 0.0f, !up).nearAttr;
         const int kind = HeadSignKind(nearAttr, 0);
         const float sign = SignTowardBeam(nearAttr, !up) * Y;
+        const float left = cellX + (WestStemDownLeft(*o) - WestHeadAsideLeft(*o)) * X;
         const float signLeft = left - (kind ? WestSignLeftOfHead(kind) : 0.0f) * X;
         const float signWorst = up ? std::min(edge(signLeft), edge(left)) : std::max(edge(signLeft), edge(left));
-        const bool signUnder = sign > 0.0f && left > a.x1;
-        if (up) {
-            const float head = top + 0.5f * Y + static_cast<float>(low) * step + drop;
-            float bottom = head + half;
-            const int stemEnd = d->WestPlaceOf(c, other).stemEndY;
-            if (!IsStemFlipped(*o) && o->Note > 1 && stemEnd > 0)
-                bottom = std::max(bottom, static_cast<float>(stemEnd));
-            need = std::max(need, bottom + 0.5f * step - worst);
-            if (signUnder)
-                need = std::max(need, head + half + sign + 0.5f * step - signWorst);
-        } else {
-            const float head = top + 0.5f * Y + static_cast<float>(high) * step + drop;
-            need = std::max(need, worst - (head - half - 0.5f * step));
-            if (signUnder)
-                need = std::max(need, signWorst - (head - half - sign - 0.5f * step));
-        }
+        if (sign > 0.0f && left > a.x1 && signLeft <= b.x1)
+            need = std::max(need, up ? head + half + sign + 0.5f * step - signWorst
+                                     : signWorst - (head - half - sign - 0.5f * step));
     }
     return need;
 }

@@ -563,6 +563,25 @@ namespace {
 // size 1: the head is half as wide again as a black one).
 constexpr float kWholeHeadRight = 0.95f;
 
+} // namespace
+
+TWestHeadAcross WestHeadAcross(const TCell& note, bool aside) {
+    const bool whole = IsWholeNoteValue(note);
+    const float f = note.fontSizeR;
+    TWestHeadAcross head;
+    head.left = HeadLeft(note);
+    head.right = whole ? kWholeHeadRight * std::max(1.0f, f) : WestStemDownLeft(note) + f * WestHeadWidthColumns();
+    if (aside) {
+        const float by = AsideColumns(whole, f, 1.0f);
+        const float shift = WestHeadAsideGoesRight(whole, StemUp(note)) ? by : -by;
+        head.left += shift;
+        head.right += shift;
+    }
+    return head;
+}
+
+namespace {
+
 // How far right a note with an accidental moves in its cell so that the sign
 // keeps a quarter space clear of the stem that rises on the right of the head
 // in the column before (at most 0.3 column: the cell's right part is free),

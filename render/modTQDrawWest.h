@@ -202,6 +202,15 @@ float WestHeadsLeft(const TCell& note);
 // its cell: on the left edge of the box of the heads it joins (a head set
 // aside stands left of it).
 float WestStemDownLeft(const TCell& note);
+// Where one head of a Western note cell stands across its cell, in columns
+// from the cell's left edge before the note moves right in its cell: drawn
+// in its place, or set aside to the other side of the stem (`aside`) the way
+// the chord sets it (a whole chord's to the left).
+struct TWestHeadAcross {
+    float left = 0.0f;
+    float right = 0.0f;
+};
+TWestHeadAcross WestHeadAcross(const TCell& note, bool aside);
 // Whether a chord sets a head aside to the right of the others (right of a
 // stem going up) rather than to the left: a whole chord, which has no stem,
 // always sets it to the left.

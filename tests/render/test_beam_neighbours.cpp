@@ -127,3 +127,35 @@ TEST(BeamBetweenStaves, FollowsTheSignsGlyphBox) {
         EXPECT_GT(white[1], white[0] + 0.05) << look.name;
     }
 }
+
+// A whole chord of a second hanging under the treble staff right after the
+// bass staff's beam over stems up sets its lower head aside to the left,
+// over the beam's last stem: the beam comes down to keep its white under
+// that head as drawn (the head sat on the beam, taken where a plain head of
+// its own column would stand). The white is measured to a pixel: the
+// chord's lower head stands a pixel lower than a lone head on its line.
+TEST(BeamBetweenStaves, ClearsAHeadSetAsideOverItsEnd) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        int bass;   // the 16ths' step
+        int treble; // the chord's lower head's step
+    } const cases[] = {{"A3 and B3 over 16ths on C3", 1, 8}, {"G3 and A3 over 16ths on D3", 0, 9}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string g = "W:5@" + std::to_string(c.bass);
+        TViewFixture fx(kCols, kRows);
+        GrandStaff(fx, "~ W:3@-4 W:3@-4 W:3@-4 W:1@" + std::to_string(c.treble) + "+1 ~",
+                   g + "{opt=3} " + g + " " + g + " " + g + "{opt=5} W:3@0 ~");
+        for (const TLook& look : kLooks) {
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            const double white = WhiteToBeam(fx.view, probe, 8, 0, 7, 2);
+            std::printf("%s, %s: %.2f space between the chord and the beam\n", c.what, look.name, white);
+            EXPECT_GE(white, 0.2) << look.name;
+        }
+        fx.view.OutputKind = 0;
+    }
+}
