@@ -592,12 +592,7 @@ float RestRoomForNextSign(int col, int row, const TCell& rest) {
     if (!next || !before || !IsEmptyCell(*before))
         return 0.0f;
     const float signLeft = 1.0f + HeadSignLeft(*next);
-    // The rest's right edge from its cell's left, its dots included.
-    const bool dot = (rest.option & 0x8u) || (rest.option & 0x40u);
-    const bool twoDots = (rest.option & 0x40u) != 0;
-    const float dotAt = rest.Note <= 21 ? 0.9f : 0.7f;
-    const float right = twoDots ? dotAt + 0.67f : dot ? dotAt + 0.37f : rest.Note <= 21 ? 0.99f : 0.65f;
-    const float need = right + 0.125f - signLeft;
+    const float need = WestRestRight(rest) + 0.125f - signLeft;
     return need > 0.0f ? std::min(need, 0.75f) * XUnit() : 0.0f;
 }
 

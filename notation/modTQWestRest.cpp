@@ -1,5 +1,7 @@
 #include "notation/modTQWestRest.h"
 
+#include <algorithm>
+
 #include "model/modTQCellHelpers.h"
 #include "notation/modTQNotationApi.h"
 #include "platform/gui/TQGlyphMap.h"
@@ -35,6 +37,15 @@ const TRestForm kRests[6] = {
 
 float restInkScale = 1.0f;
 
+// Where the three longest rests and the others set their dots right of the
+// cell's point, in columns, and the size of a dot's text.
+constexpr float kBarRestDots[2] = {0.7f, 1.0f};
+constexpr float kGlyphRestDots[2] = {0.5f, 0.8f};
+constexpr float kRestDotFactor = 1.4f;
+// The short line of the three longest rests: its left from the cell's point
+// and its width, in columns.
+constexpr float kBarRestLineLeft = -0.15f, kBarRestLineWidth = 0.935f;
+
 } // namespace
 
 bool WestRestReach(int code, float& top, float& bottom) {
@@ -68,6 +79,26 @@ bool WestRestAcross(const TCell& rest, float& left, float& right) {
     left = at + box.left * emColumns;
     right = at + box.right * emColumns;
     return true;
+}
+
+float WestRestRight(const TCell& rest) {
+    const bool bar = rest.Note <= 21;
+    float left = 0.0f, right = 0.0f;
+    if (bar) {
+        right = kWestCellPoint + kBarRestLineLeft + kBarRestLineWidth;
+    } else if (!WestRestAcross(rest, left, right)) {
+        // The picture drawn without the music font, from its left edge.
+        const TRestForm& form = kRests[rest.Note - 22];
+        const float k = rest.fontSizeR - 1.0f;
+        right = kWestCellPoint + form.ba + form.baK * k + RestPictureColumns(rest.Note) * rest.fontSizeR;
+    }
+    const int dots = (rest.option & 0x40u) ? 2 : (rest.option & 0x8u) ? 1 : 0;
+    if (dots == 0)
+        return right;
+    const TTextInkEm dot = TextInkEm("Times New Roman", ".");
+    const float dotAt = kWestCellPoint + (bar ? kBarRestDots : kGlyphRestDots)[dots - 1];
+    const float em = FontEmRows() * kRestDotFactor * rest.fontSizeR * ColumnsPerRow();
+    return std::max(right, dotAt + (dot.empty ? 0.0f : dot.right) * em);
 }
 
 bool WestRestReach(const TCell& rest, float& top, float& bottom) {
@@ -116,21 +147,21 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
             FillBar(x - 0.02f * X, y + (2.0f * r + 0.5f) * Y, barW, static_cast<int>(0.265f * Y), -1);
         else
             FillBar(x - 0.02f * X, y + (0.5f + r) * Y, barW, static_cast<int>(0.18f * Y), -1);
-        const int lineW = static_cast<int>(0.935f * X);
+        const int lineW = static_cast<int>(kBarRestLineWidth * X);
         const int lineH = static_cast<int>(0.12f * X);
         if (cell.Note == 21) {
-            FillBar(x - 0.15f * X, y + (0.625f + r) * Y, lineW, lineH, -1);
+            FillBar(x + kBarRestLineLeft * X, y + (0.625f + r) * Y, lineW, lineH, -1);
         } else if (cell.Note == 20) {
-            FillBar(x - 0.15f * X, y + (0.5f + r) * Y, lineW, lineH, -1);
+            FillBar(x + kBarRestLineLeft * X, y + (0.5f + r) * Y, lineW, lineH, -1);
         } else {
-            FillBar(x - 0.15f * X, y + (0.375f + r) * Y, lineW, lineH, -1);
-            FillBar(x - 0.15f * X, y + (0.625f + r) * Y, lineW, lineH, -1);
+            FillBar(x + kBarRestLineLeft * X, y + (0.375f + r) * Y, lineW, lineH, -1);
+            FillBar(x + kBarRestLineLeft * X, y + (0.625f + r) * Y, lineW, lineH, -1);
         }
         SetBrushStyle(bsClear);
         if (dotted)
-            DrawDotGlyph(d, x + 0.7f * X, y + (2.0f * r - 0.17f) * Y, cell, 1.4f, -1);
+            DrawDotGlyph(d, x + kBarRestDots[0] * X, y + (2.0f * r - 0.17f) * Y, cell, kRestDotFactor, -1);
         if (twoDots)
-            DrawDotGlyph(d, x + 1.0f * X, y + (2.0f * r - 0.17f) * Y, cell, 1.4f, -1);
+            DrawDotGlyph(d, x + kBarRestDots[1] * X, y + (2.0f * r - 0.17f) * Y, cell, kRestDotFactor, -1);
         d->CurColor = saved;
         return;
     }
@@ -147,8 +178,8 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
     }
     SetFontColor(d->CurColor);
     if (dotted)
-        DrawDotGlyph(d, x + 0.5f * X, y - 0.865f * Y, cell, 1.4f, -1);
+        DrawDotGlyph(d, x + kGlyphRestDots[0] * X, y - 0.865f * Y, cell, kRestDotFactor, -1);
     if (twoDots)
-        DrawDotGlyph(d, x + 0.8f * X, y - 0.865f * Y, cell, 1.4f, -1);
+        DrawDotGlyph(d, x + kGlyphRestDots[1] * X, y - 0.865f * Y, cell, kRestDotFactor, -1);
     d->CurColor = saved;
 }

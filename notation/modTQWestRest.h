@@ -26,6 +26,10 @@ bool WestRestReach(const TCell& rest, float& top, float& bottom);
 // glyph's box where the drawer sets it, as large as the rest. False for other
 // codes, or where the glyph or its ink is not there.
 bool WestRestAcross(const TCell& rest, float& left, float& right);
+// How far right a rest's ink reaches, its dots included, in columns from its
+// cell's left edge before the cell's xAdj moves it: the glyph's box or the
+// picture where the drawer sets it, as large as the rest, and the dots' text.
+float WestRestRight(const TCell& rest);
 // Test hook: a factor on the height of a rest's ink about its middle (1
 // normally), as a taller rest glyph would have it.
 float& RestInkScaleForTest();

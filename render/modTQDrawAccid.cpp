@@ -120,28 +120,48 @@ void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& c
     SignBitmap(d, si3QFlat, 0.58f, x, y, cell, f);
 }
 
+namespace {
+
+// The pictures of the quarter to 128th rests: their image and width factor.
+struct TRestPicture {
+    int index;
+    float width;
+};
+constexpr TRestPicture kRestPictures[6] = {{siRest4th, 0.3f},  {siRest8th, 0.5f},  {siRest16th, 0.62f},
+                                           {siRest32th, 0.75f}, {siRest64th, 0.9f}, {siRest128th, 1.05f}};
+
+void RestBitmap(TDrawEngine* d, int k, float x, float y, const TCell& cell, float f) {
+    SignBitmap(d, kRestPictures[k].index, kRestPictures[k].width, x, y, cell, f);
+}
+
+} // namespace
+
+float RestPictureColumns(int code) {
+    return code >= 22 && code <= 27 ? kRestPictures[code - 22].width : 0.0f;
+}
+
 void DrawRest4thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siRest4th, 0.3f, x, y, cell, f);
+    RestBitmap(d, 0, x, y, cell, f);
 }
 
 void DrawRest8thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siRest8th, 0.5f, x, y, cell, f);
+    RestBitmap(d, 1, x, y, cell, f);
 }
 
 void DrawRest16thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siRest16th, 0.62f, x, y, cell, f);
+    RestBitmap(d, 2, x, y, cell, f);
 }
 
 void DrawRest32thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siRest32th, 0.75f, x, y, cell, f);
+    RestBitmap(d, 3, x, y, cell, f);
 }
 
 void DrawRest64thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siRest64th, 0.9f, x, y, cell, f);
+    RestBitmap(d, 4, x, y, cell, f);
 }
 
 void DrawRest128thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siRest128th, 1.05f, x, y, cell, f);
+    RestBitmap(d, 5, x, y, cell, f);
 }
 
 // ---- vector sharp ----

@@ -36,6 +36,9 @@ void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, f
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawReversedFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
+// How wide the picture of a rest of code 22..27 is drawn, in columns at size
+// 1 on a full-size staff (0 for other codes).
+float RestPictureColumns(int code);
 void DrawRest4thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawRest8thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawRest16thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);

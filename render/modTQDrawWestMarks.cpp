@@ -2,6 +2,7 @@
 // parentheses, ties and the articulation marks of a chord.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -17,6 +18,7 @@
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -336,13 +338,21 @@ namespace {
 
 enum TMarkPlace { mpDownHead, mpDownStem, mpUpHead, mpUpStem };
 
-// How many of the marks above a head a note carries (fermata-like mark,
-// staccato, accent, tenuto); each takes about a staff space.
-int HeadMarkCount(uint32_t o) {
-    int n = 0;
-    for (uint32_t bit : {0x400000u, 0x10u, 0x20u, 0x4000000u})
-        n += (o & bit) ? 1 : 0;
-    return n;
+// The marks at a chord's heads, in the order they are set out from the heads
+// (a fermata-like mark takes the staccato dot's place), and the room each
+// takes in rows: the step to the mark after it.
+constexpr uint32_t kFermataBit = 0x400000u, kStaccatoBit = 0x10u, kAccentBit = 0x20u, kTenutoBit = 0x4000000u;
+constexpr float kFermataRows = 0.4f, kDotOrAccentRows = 0.25f, kTenutoRows = 0.25f;
+
+// About how far the marks at the heads of a note with options o reach out
+// from its outer head's edge, in rows.
+float HeadMarksRows(uint32_t o) {
+    float rows = (o & kFermataBit) ? kFermataRows : (o & kStaccatoBit) ? kDotOrAccentRows : 0.0f;
+    if (o & kAccentBit)
+        rows += kDotOrAccentRows;
+    if (o & kTenutoBit)
+        rows += kTenutoRows;
+    return rows;
 }
 
 // The y of a staff position (half spaces below the middle line) of a row.
@@ -356,9 +366,9 @@ float PositionY(const TDrawEngine* d, int row, float pos) {
 // going up meet the heads of the note above and the marks under them; marks
 // going down meet only the heads of the note below (its marks above give way).
 // Stems of the other note stand at the side of its heads, clear of the marks.
-bool HeadSideTaken(const TDrawEngine* d, int col, int row, const TCell& cell) {
-    const int marks = HeadMarkCount(cell.option);
-    if (marks == 0)
+bool HeadSideTaken(const TDrawEngine* d, int col, int row, const TCell& cell,
+                   const std::function<float(float)>& marksReach) {
+    if (HeadMarksRows(cell.option) == 0.0f)
         return false;
     const bool below = IsStemFlipped(cell); // stem up: the marks hang below the heads
     const int step = below ? 1 : -1;
@@ -374,17 +384,17 @@ bool HeadSideTaken(const TDrawEngine* d, int col, int row, const TCell& cell) {
         return false;
     const float space = 0.25f * YUnit();
     const float clear = 0.25f * space;
-    // This note's marks reach from its outer head by about a space a mark.
-    const float reach = 0.5f * space + static_cast<float>(marks) * space;
     if (below) {
         const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, -1)));
+        const float reach = marksReach(own);
         const float highest = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, GetChordNoteCount(*n) - 1)));
         return own + reach + clear > highest - 0.5f * space;
     }
     const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)));
+    const float reach = marksReach(own);
     float edge = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, -1))) + 0.5f * space;
     if (IsStemFlipped(*n) && !(n->option & 0x200000u) && !(n->option & 0x2000u))
-        edge += 0.5f * space + static_cast<float>(HeadMarkCount(n->option)) * space;
+        edge += 0.5f * space + HeadMarksRows(n->option) * YUnit();
     return own - reach - clear < edge;
 }
 
@@ -578,6 +588,24 @@ void DrawTenutoOrnament(const TOrnamentPlace& c, float a) {
     DrawMarkBar(c.d, at.x, at.y, c.cell, 0.6f, 0.07f);
 }
 
+// The marks of a note with options o where c places them, the first a from
+// the notes.
+void DrawHeadMarks(const TOrnamentPlace& c, uint32_t o, float a) {
+    if (o & kFermataBit) {
+        DrawFermataOrnament(c, a);
+        a += kFermataRows * c.Y;
+    } else if (o & kStaccatoBit) {
+        DrawStaccatoOrnament(c, a);
+        a += kDotOrAccentRows * c.Y;
+    }
+    if (o & kAccentBit) {
+        DrawAccentOrnament(c, a);
+        a += kDotOrAccentRows * c.Y;
+    }
+    if (o & kTenutoBit)
+        DrawTenutoOrnament(c, a);
+}
+
 } // namespace
 
 void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint4& R, const TCell& cell) {
@@ -587,9 +615,6 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
     if (!atStem && !atHead)
         return;
     const bool up = IsStemFlipped(cell);
-    if (atHead && !(o & 0x1000u) && HeadSideTaken(d, col, row, cell))
-        atStem = true;
-    const TMarkPlace place = up ? (atStem ? mpUpStem : mpUpHead) : (atStem ? mpDownStem : mpDownHead);
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
@@ -608,19 +633,23 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
     const float r3 = std::trunc(R.y2);
     const float topLimit = std::min(r3, rowTop);
     const float bottomLimit = std::max(r3, rowTop + static_cast<float>(d->GetBaseYUnit()));
-    float a = up ? 0.0f : 0.05f * Y;
-    const TOrnamentPlace c{d, cell, x, place, p, q, R.y1, X, Y, f, g, font, sNeg, sAbs, topLimit, bottomLimit};
-    if (o & 0x400000u) {
-        DrawFermataOrnament(c, a);
-        a += 0.4f * Y;
-    } else if (o & 0x10u) {
-        DrawStaccatoOrnament(c, a);
-        a += 0.25f * Y;
-    }
-    if (o & 0x20u) {
-        DrawAccentOrnament(c, a);
-        a += 0.25f * Y;
-    }
-    if (o & 0x4000000u)
-        DrawTenutoOrnament(c, a);
+    const float a = up ? 0.0f : 0.05f * Y;
+    const TOrnamentPlace head{
+        d, cell, x, up ? mpUpHead : mpDownHead, p, q, R.y1, X, Y, f, g, font, sNeg, sAbs, topLimit, bottomLimit};
+    // How far the marks' ink reaches out from a head at y, drawn at the heads.
+    const auto marksReach = [&](float y) {
+        const TInkBox ink = MeasureInk("", static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
+            TOrnamentPlace at = head;
+            at.x = px;
+            at.R1 = R.y1 - y + py;
+            DrawHeadMarks(at, o, a);
+        });
+        return ink.empty ? 0.0f : up ? ink.bottom : -ink.top;
+    };
+    if (atHead && !(o & 0x1000u) && HeadSideTaken(d, col, row, cell, marksReach))
+        atStem = true;
+    TOrnamentPlace c = head;
+    if (atStem)
+        c.place = up ? mpUpStem : mpDownStem;
+    DrawHeadMarks(c, o, a);
 }

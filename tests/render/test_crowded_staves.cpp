@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -136,4 +137,82 @@ TEST(CrowdedStaves, MarksGiveWayToTheNoteOfTheStaffAboveOnlyWhenItFillsTheRoom) 
                                             << ", staff from " << staffTop;
         }
     }
+}
+
+// Of a grand staff, a treble note with its stem up carries a fermata and an
+// accent under its head, over a high bass note: the fermata alone takes more
+// than a space and a half, and the accent stands beyond it, so the marks go
+// over the stem wherever under the head they would meet the bass note's ink.
+TEST(CrowdedStaves, AFermataAndAnAccentUnderAHeadGiveWayToTheBassNoteUnderThem) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        int treble, bass; // staff positions, half spaces under the middle line
+    };
+    const TCase cases[] = {
+        {"G4 over middle C", 2, -6},
+        {"E4 over B3", 4, -5},
+        {"C4 over G3", 6, -3},
+    };
+    struct TLook {
+        const char* name;
+        int kind;
+        double zoom;
+    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    for (const TLook& look : looks)
+        for (const TCase& c : cases) {
+            TViewFixture fx(8, 3);
+            SetDefaultPageGeometry(fx.view);
+            fx.Row(0, "&G" + WestBracedStaffEnd(8) + " ~ ~ ~ W:3@" + std::to_string(c.treble) + "{opt=0x400021} ~ ~ ~");
+            fx.Row(2, "&F" + WestStaffEnd(8) + " ~ ~ ~ W:3@" + std::to_string(c.bass) + " ~ ~ ~");
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, 8, 3, look.zoom);
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double white = Clearance(InkOf(probe, 4, 4, 0), InkOf(probe, 4, 4, 2)) / space;
+            std::printf("%s, %s: %.2f space\n", c.what, look.name, white);
+            EXPECT_GE(white, 0.25) << c.what << ", " << look.name;
+            fx.view.OutputKind = 0;
+        }
+}
+
+// A rest after an empty column moves left for the sharp of the note after it,
+// by as much as its own ink, dots included, reaches right: a rest drawn
+// larger than the staff's reaches further, and the sharp stays a quarter space
+// clear of it.
+TEST(CrowdedStaves, ARestMovesLeftForTheNextSharpAsFarAsItsInkReaches) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* rest;
+    };
+    const TCase cases[] = {
+        {"quarter rest", "W:22"},
+        {"quarter rest, half as large again", "W:22{size=1.5}"},
+        {"eighth rest, half as large again", "W:23{size=1.5}"},
+        {"dotted eighth rest, half as large again", "W:23.{size=1.5}"},
+        {"sixteenth rest, half as large again", "W:24{size=1.5}"},
+        {"dotted half rest", "W:20."},
+    };
+    struct TLook {
+        const char* name;
+        int kind;
+        double zoom;
+    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    for (const TLook& look : looks)
+        for (const TCase& c : cases) {
+            TViewFixture fx(8, 1);
+            SetDefaultPageGeometry(fx.view);
+            fx.Row(0, std::string("&G{iEnd=7} ~ ~ ") + c.rest + " W:3@0{attr=1} ~ ~ ~");
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, 8, 1, look.zoom);
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double white = Clearance(InkOf(probe, 3, 3, 0), InkOf(probe, 4, 4, 0)) / space;
+            std::printf("%s, %s: %.2f space\n", c.what, look.name, white);
+            EXPECT_GE(white, 0.25) << c.what << ", " << look.name;
+            fx.view.OutputKind = 0;
+        }
 }
