@@ -459,6 +459,12 @@ float CurveStroke(int t, bool tie) {
     return std::min(SizeThickness(t), tie ? 1.25f : 2.0f) * (0.045f * RowH());
 }
 
+float CurveInkPastBend(int t, bool tie, bool down) {
+    // DrawSlurCrescent lays the stroke from the outer edge toward the top of
+    // the page.
+    return down ? 0.0f : CurveStroke(t, tie);
+}
+
 void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,
                    const TCell& cell, int mode, int direction, float bend) {
     if (n <= 0)

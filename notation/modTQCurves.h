@@ -70,6 +70,11 @@ bool CurveRiseAcross(float x1, float x2, float xa, float xb, float& least, float
 // pixels: a tie's (drawn with a bend) is thinner than a slur's.
 float CurveStroke(int t, bool tie);
 
+// How far the ink of a level curve spanning t columns reaches past its
+// outer edge's line toward the side it bends to, in pixels: its stroke lies
+// outside that line when it bends upward, inside it when it bends down.
+float CurveInkPastBend(int t, bool tie, bool down);
+
 // The n samples of the outer edge of DrawSlurCrescent's curve.
 void SlurArcPoints(TDrawEngine* d, float x1, float y1, float x2, float y2, int t, TFPoint* points, int n,
                    const TCell& cell, int mode, int direction, float bend = 0.0f);

@@ -393,26 +393,64 @@ float OuterHeadY(const TCell& cell, int row, bool over) {
                 : m + (cell.yAdj + kCurveUnderHead + a) * u;
 }
 
+// Where the stem of the note c at (col, row) stands across, in pixels: on
+// the left edge of its heads going down, on their right edge going up, where
+// the drawing moved the note in its cell.
+float StemX(int col, int row, const TCell& c) {
+    const float W = WUnit();
+    const float edge = Flipped(c) ? WestStemUpRight(c) : WestStemDownLeft(c);
+    return Left() + (static_cast<float>(col) + edge) * W + 0.2f * W * c.xAdj + WestPlaceOf(col, row).moved;
+}
+
 // How far a tie at the heads on the stem side of c (at col) to e (its stem
-// drawn to eStemEnd), its ends at height y, may bend before it comes within a
-// quarter space of the inner edge of their beams (a large number where c is
-// not beamed). A beam of level L (an eighth's 4) lies 0.18 H further in per
-// level from its stem end.
-float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, float y, bool below) {
+// drawn to eStemEnd), from x1 to x2 with its ends at height y, may bend
+// (the depth at its middle) before it comes within a quarter space of the
+// inner edge of their beams anywhere along it (a large number where c is not
+// beamed; below 0 where its ends already come closer). The beams lie where
+// the drawing puts their ink along the line through the two stem ends, as
+// many stacked as the shorter note has, and the tie's stroke reaches past
+// its bend as the curve draws it.
+float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, float y, bool below, float x1,
+               float x2) {
     if (!IsValidCellPos(col, row) || !IsInCombineTailGroup(col, row))
         return 1.0e9f;
     const float H = HUnit();
-    float stemEnd = static_cast<float>(WestPlaceOf(col, row).stemEndY);
+    const float u = 0.125f * H;
+    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    TWestBeamLine line;
+    line.up = !below;
+    line.col0 = StemX(col, row, c);
+    line.col1 = line.col0;
+    line.end0 = line.end1 = (static_cast<float>(WestPlaceOf(col, row).stemEndY) - middle) / u;
     int level = c.Note;
     if (IsValidCellPos(c.iEnd, row) && IsInCombineTailGroup(c.iEnd, row) && HasStem(e) &&
         Flipped(e) == Flipped(c)) {
-        stemEnd = 0.5f * (stemEnd + static_cast<float>(eStemEnd));
+        line.col1 = StemX(c.iEnd, row, e);
+        line.end1 = (static_cast<float>(eStemEnd) - middle) / u;
         level = std::max(level, e.Note);
     }
-    const float inward = 0.18f * H * static_cast<float>(std::clamp(level, 4, 9) - 4);
-    const float inner = below ? stemEnd - 0.08f * H - inward : stemEnd + 0.04f * H + inward;
-    const float stroke = kCurvePen * H;
-    return (below ? inner - y : y - inner) - 0.0625f * H - stroke;
+    line.levels = std::clamp(level, 4, 9) - 3;
+    const float stroke = CurveInkPastBend(c.iEnd - col, true, below);
+    const float clear = 0.0625f * H + stroke;
+    // The room at each of a few places along the tie, against how far the
+    // curve stands off its ends' line there for each pixel it bends.
+    constexpr int kPlaces = 9;
+    float bend = 1.0e9f;
+    for (int i = 0; i < kPlaces; ++i) {
+        const float x = x1 + (x2 - x1) * static_cast<float>(i) / static_cast<float>(kPlaces - 1);
+        float top = 0.0f, bottom = 0.0f, least = 0.0f, most = 0.0f;
+        line.Ink(x, top, bottom);
+        const float inner = middle + (below ? top : bottom) * u;
+        const float room = (below ? inner - y : y - inner) - clear;
+        if (!CurveRiseAcross(x1, x2, x, x, least, most))
+            least = 0.0f;
+        if (room < 0.0f)
+            return room;
+        if (least > 0.0f)
+            bend = std::min(bend, room / least);
+    }
+    // The depth that bend reaches at the tie's middle.
+    return bend >= 1.0e9f ? bend : bend / BendForDepth(1.0f);
 }
 
 } // namespace
@@ -480,7 +518,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // space is left.
     const float headTieY = (f.b ? 0.05f : 0.15f) * H;
     const float beamRoom = f.s && HasStem(cell)
-                               ? BeamRoom(col, row, cell, e, endPlace.stemEndY, OuterHeadY(cell, row, !f.b) + headTieY, f.b)
+                               ? BeamRoom(col, row, cell, e, endPlace.stemEndY, OuterHeadY(cell, row, !f.b) + headTieY, f.b,
+                                          StemX(col, row, cell), StemX(cell.iEnd, row, e))
                                : 1.0e9f;
     const bool stemSideTie = tie && !carried && f.s && HasStem(cell) && IsWestNoteCell(e, 1) &&
                              outerPos(e) == outerPos(cell) && beamRoom >= 0.125f * H;
@@ -864,7 +903,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
         // On the stem side of beamed chords it bends no further than the room
         // left before the beam (a held lower head's tie ran into the beam).
         if (HasStem(cell) && tie.up == Flipped(cell))
-            depth = std::min(depth, std::max(0.0f, BeamRoom(col, row, cell, e, endPlace.stemEndY, y, !tie.up)));
+            depth = std::min(depth, std::max(0.0f, BeamRoom(col, row, cell, e, endPlace.stemEndY, y, !tie.up, sx, ex)));
         DrawSlurCrescent(d, sx, y, ex, ey, cell.iEnd - col, cell, 0, tie.up ? 1 : -1,
                          BendOverTimeSignatures(d, col, cell.iEnd, row, sx, ex, y, !tie.up, cell, BendForDepth(depth)));
     }

@@ -992,11 +992,75 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
                 return it.row == row && it.col != from && it.what == "Polygon";
             });
             if (!beams.empty()) {
-                const double beam = Clearance(tieInk, beams) / space;
+                // In spaces as this look shows them.
+                const double beam = Clearance(tieInk, beams) / (v.GetCellHeight() / 4.0);
                 std::printf("%s, %s: ties to the beams %.2f space\n", c.what, look.name, beam);
                 EXPECT_GE(beam, 0.25) << look.name;
             }
         });
+    }
+}
+
+// A chord's lower head held under beamed 16ths, stems down: its tie bends
+// down toward the beams, on the stem side, no further than the room the
+// beams leave along it, as the drawing draws them: along the line through
+// the stem ends of a beam rising steeply (E5 held under A5 and F6), and as
+// thick as the drawing makes them. The room was reckoned half way between
+// the stems from beams of the usual thickness: where the drawing's beams are
+// twice as thick, the tie came within 0.13 space of them at zoom 2 under the
+// level beam, and within 0.05 to 0.07 space under the rising one, whose
+// inner edge comes nearer the tie's middle than it does half way between
+// the stems. On the screen at zoom 1 and 2 and printed, a quarter space of
+// white (less a pixel row) stands between the tie and the beams, and every
+// note sounds.
+TEST_F(ImportedEngraving, AStemSideTieKeepsClearOfTheBeamsAsDrawn) {
+    struct TCase {
+        const char* what;
+        const char* script;
+        float beams;      // the drawing's beams this many times as thick
+        std::size_t keys; // the notes that sound (the held head once)
+    };
+    const char* level = "for t, k in ((0, 84), (0, 86), (0.25, 83), (0.5, 84), (0.75, 83), (0.75, 84)):\n"
+                        "    note(0, 0, k, t, 0.25)\n"
+                        "note(0, 0, 76, 0.25, 0.5)\nnote(0, 0, 72, 1, 3)\n";
+    const char* rising = "for t, k in ((0, 79), (0.25, 81), (0.5, 89), (0.75, 91)):\n"
+                         "    note(0, 0, k, t, 0.25)\n"
+                         "note(0, 0, 76, 0.25, 0.5)\nnote(0, 0, 72, 1, 3)\n";
+    const TCase cases[] = {
+        {"level beam", level, 1.0f, 8},
+        {"level beam, heavier beams", level, 2.0f, 8},
+        {"rising beam", rising, 1.0f, 6},
+        {"rising beam, heavier beams", rising, 2.0f, 6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The beams of the import and of the drawing alike.
+        struct TBeamScale {
+            explicit TBeamScale(float s) { BeamInkScaleForTest() = s; }
+            ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
+        } const scale(c.beams);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const auto tied = FirstTie(v, {row});
+        ASSERT_GE(tied.first, 0) << "no tie";
+        const TCell& from = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(tied.first)];
+        ASSERT_TRUE(HasWestChordNotes(from) && !IsStemFlipped(from)) << "a chord, its stem down";
+        OnScreenAndPrinted(v, "stem_side_tie_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == tied.first && it.what == "Polygon";
+            });
+            const auto beams = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col != tied.first && it.what == "Polygon";
+            });
+            ASSERT_FALSE(tie.empty() || beams.empty()) << look.name;
+            const double clear = Clearance(tie, beams) / space;
+            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25 - 1.0 / space) << look.name;
+        });
+        EXPECT_EQ(PlayedKeys().size(), c.keys) << "every note sounds";
     }
 }
 
