@@ -4592,6 +4592,46 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheStemsAndBeamsInk) {
     }
 }
 
+// An inner note of a beam draws its stem to the beam, not its own length
+// past its head. A treble staff's beat of 16ths E5 G4 G4 E5, stems down, its
+// beam set just under the staff by the G4s, over a treble staff's high note
+// struck with that beat. Under an A6 the staves stand three rows apart, 1.9
+// spaces of white between their inks; counted with their own stems (2.5
+// spaces below the staff, a beam's thickness more) the G4s set them four rows
+// apart, 5.9 spaces of white. Under a D7 the drawn ink needs the fourth row.
+// On the screen at zoom 1 and 2 and printed, no ink of one staff touches the
+// other's, and the white between them is about the space the gap keeps.
+TEST_F(ImportedEngraving, AnInnerBeamedNotesStemCountsToItsBeam) {
+    struct TCase {
+        int high;  // the lower staff's note under the beat of 16ths
+        int apart; // the staves' rows apart
+    } const cases[] = {{93, 3}, {98, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("under key " + std::to_string(c.high));
+        ASSERT_TRUE(Import("for i in range(8):\n"
+                           "    if i == 2:\n"
+                           "        for k, key in enumerate([76, 67, 67, 76]):\n"
+                           "            note(0, 0, key, i + k / 4, 1 / 4)\n"
+                           "    else:\n"
+                           "        note(0, 0, 72, i, 1)\n"
+                           "    note(1, 1, " + std::to_string(c.high) + " if i == 2 else 76, i, 1)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
+        OnScreenAndPrinted(v, "inner_beamed_stem_" + std::to_string(c.high),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const double white =
+                Clearance(InkOf(probe, 1, v.Cols, rows[0]), InkOf(probe, 1, v.Cols, rows[1])) / space;
+            std::printf("%s: %d rows apart, white between the staves %.2f space\n", look.name,
+                        rows[1] - rows[0], white);
+            EXPECT_GE(white, 0.9) << look.name;
+            ExpectNothingTouches(v, probe);
+        });
+    }
+}
+
 // The rows between the staves of a system follow the drawing's measure of
 // an accidental's ink. In E flat major a treble staff's A natural on two
 // ledger lines below it (its natural reaching a space below the head, 3
