@@ -730,6 +730,22 @@ struct TMIDIReader::TReachWalk {
         return middle + ink.number;
     }
 
+    // How far a group's number reaches where the drawing moves it out past
+    // the rests under it (those of the group's middle columns, set off the
+    // beam to the number's side): past each rest's ink as far as the
+    // drawing sets it (WestRestReach, WestTupletMarkInk); nothing where none is.
+    static double NumberPastRests(const TGroup& g, const TCellRow& written, bool below) {
+        const double past = WestTupletMarkInk(below, false).pastRest;
+        double reach = 0.0;
+        for (int c = (g.from + g.to) / 2; c <= (g.from + g.to + 1) / 2 && c < static_cast<int>(written.size()); ++c) {
+            float top = 0.0f, bottom = 0.0f;
+            const TCell& rest = written[static_cast<std::size_t>(c)];
+            if (IsWestRestCell(rest) && WestRestReach(rest, top, bottom))
+                reach = std::max(reach, (below ? bottom - 4.0 : -4.0 - top) / 2.0 + past);
+        }
+        return reach;
+    }
+
     // Each note's heads, and its stem side as its beat turns it (`ups` and
     // `beats`: one each for the notes, rests left out).
     std::vector<std::vector<THead>> Spell(const TChunkPlan& chunk, std::size_t s, std::vector<int64_t>& beats,
@@ -876,7 +892,8 @@ struct TMIDIReader::TReachWalk {
                 std::map<int, double>& side = markBelow ? result.below[s] : result.above[s];
                 if (line)
                     Reach(side, g.from, g.to, *line);
-                Reach(side, (g.from + g.to) / 2, (g.from + g.to + 1) / 2, reach);
+                Reach(side, (g.from + g.to) / 2, (g.from + g.to + 1) / 2,
+                      std::max(reach, NumberPastRests(g, written, markBelow)));
             }
         }
         Beams(s, written);
@@ -911,7 +928,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // together, stands on the side its first note's stem takes, its line
     // over every column of the group and its number over the middle one,
     // past the furthest stem end or head on that side as far as the drawing
-    // places them (WestTupletMarkInk), and over a rest
+    // places them (WestTupletMarkInk), and past the ink of the rests under
+    // the number where the drawing moves it out past them; over a rest
     // a space and a half clear of the staff at least; over a rest with its
     // notes beamed, the bracket runs level a space beyond the beam and its
     // hooks reach in from there: counted only with `brackets`, as rows a page
