@@ -111,11 +111,10 @@ struct TWestBeamLine {
 // The beams of the eighths and shorter notes of columns first..last of a
 // row (size 1); false where fewer than two notes share them.
 bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line);
-// A note of a beamed group as its beam's place depends on it, for notes not
-// written yet: its stem's column, its value (4 an eighth .. 8), its lowest
-// and highest heads (steps down from the middle line), the accidental of its
-// head nearest the beam (an attribute word, kNoAttr for none) and the steps
-// its chord spans.
+// A note of a beamed group as its beam's place depends on it: its stem's
+// column, its value (4 an eighth .. 8), its lowest and highest heads (steps
+// down from the middle line), the accidental of its head nearest the beam
+// (an attribute word, kNoAttr for none) and the steps its chord spans.
 struct TWestBeamNote {
     float col = 0.0f;
     int value = 4;
@@ -123,9 +122,6 @@ struct TWestBeamNote {
     uint32_t nearAttr = 0xFFFFFFFFu;
     int chordSteps = 0;
 };
-// The beams of such notes (two at least, in order, their stems all up or all
-// down; size 1), where WestBeamLineOf finds them once they are written.
-bool WestBeamLineOfNotes(const std::vector<TWestBeamNote>& notes, bool up, TWestBeamLine& line);
 // Test hooks: factors on a stem's length past its heads and on a beam's
 // thickness (1 normally), as longer stems and heavier beams would have them.
 float& StemInkScaleForTest();

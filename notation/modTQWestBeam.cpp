@@ -640,20 +640,6 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
     return true;
 }
 
-bool WestBeamLineOfNotes(const std::vector<TWestBeamNote>& notes, bool up, TWestBeamLine& line) {
-    line = TWestBeamLine{};
-    line.up = up;
-    if (notes.size() < 2)
-        return false;
-    std::vector<TFPoint4> p;
-    for (const TWestBeamNote& note : notes) {
-        p.push_back(BeamNoteStem(note, up, 0.0f));
-        line.levels = std::max(line.levels, note.value - 3);
-    }
-    SettledBeamLine(p, notes, 1.0f, line);
-    return true;
-}
-
 namespace {
 
 // The pieces of a run of notes that reaches the group's last note: the whole

@@ -1106,6 +1106,10 @@ constexpr float kBracketPastBeam = 0.25f;
 constexpr float kBracketPen = 0.038f;
 float numberInkScale = 1.0f;
 
+// The white a tuplet number moved past a rest keeps from the rest's ink, in
+// rows: a step, half a space.
+constexpr float kNumberPastRest = 0.125f;
+
 // How far a tuplet number's ink reaches above its height, or below it, in rows.
 float NumberInk(bool below) {
     return (below ? kNumberInkBelow : kNumberInkAbove) * numberInkScale;
@@ -1118,7 +1122,7 @@ float NumberInk(bool below) {
 float NumberClearOfRests(float ny, float nx, float w, int first, int last, int row, bool below) {
     const float W = WUnit();
     const float H = HUnit();
-    const float u = 0.125f * H; // a step: half a space
+    const float u = kNumberPastRest * H;
     const float above = NumberInk(false) * H, under = NumberInk(true) * H;
     ForEachRestInk(first, last, row, [&](int c, const TCell& rest, float inkTop, float inkBottom) {
         // The rest's ink across as the drawing sets its glyph; its whole
@@ -1284,6 +1288,13 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, float nx
 
 } // namespace
 
+// How far a tuplet number moved past a rest (NumberClearOfRests) reaches
+// past the rest's ink, in staff spaces: its white and its whole height.
+static float NumberPastRest() {
+    constexpr float kRow = 4.0f;
+    return (kNumberPastRest + NumberInk(false) + NumberInk(true)) * kRow;
+}
+
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
     // A row is four spaces; out from the stems is up above them, down below.
     constexpr float kRow = 4.0f;
@@ -1296,13 +1307,13 @@ TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
             below ? kCurveUnderHead / 8.0f + kTupletUnderHeads : kCurveOverHead / 8.0f + kTupletOverHeads;
         const float number = (below ? -kNumberOverLine : kNumberOverLine) + NumberInk(below);
         const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
-        return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow};
+        return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
     }
     const float line = (below ? kTupletUnderStemDown - kCurveOverStemDown : kTupletOverStemUp + kCurveOverStemUp) +
                        (overBeam ? kBracketPastBeam : 0.0f);
     const float number = (below ? kNumberUnderStemsDown - kNumberOverLine : kNumberOverLine) + NumberInk(below);
     const float alone = line - (overBeam ? kBracketPastBeam : 0.0f) - kNumberAloneIn + number;
-    return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow};
+    return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
 }
 
 float& TupletNumberInkScaleForTest() {

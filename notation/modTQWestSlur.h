@@ -72,9 +72,10 @@ float WestRestBracketClear();
 // number alone, as notes beamed together show it. With `atHeads`, the mark on
 // its notes' head side instead (a mark set over the heads of notes whose stems
 // go down, or under those of notes whose stems go up): the same past the
-// middle of their outer head.
+// middle of their outer head. And the number moved out past a rest under it
+// (a rest set off the beam to the mark's side): its ink past the rest's.
 struct TTupletMarkInk {
-    float line, lineInk, number, numberAlone;
+    float line, lineInk, number, numberAlone, pastRest;
 };
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false);
 // Test hook: a factor on the tuplet number's ink box (1 normally), as a

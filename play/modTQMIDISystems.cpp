@@ -668,14 +668,6 @@ struct TMIDIReader::TReachWalk {
         double reach = 0;
         int from = -1;
     };
-    // A beamed note (an eighth or shorter): its beat, stem side and what
-    // its beam's place depends on.
-    struct TBeamed {
-        int64_t beat;
-        bool up;
-        TWestBeamNote note;
-    };
-
     const TMIDIReader& reader;
     const bool brackets;
     TStaffReach result;
@@ -738,6 +730,22 @@ struct TMIDIReader::TReachWalk {
         return middle + ink.number;
     }
 
+    // How far a group's number reaches where the drawing moves it out past
+    // the rests under it (those of the group's middle columns, set off the
+    // beam to the number's side): past each rest's ink as far as the
+    // drawing sets it (WestRestReach, WestTupletMarkInk); nothing where none is.
+    static double NumberPastRests(const TGroup& g, const TCellRow& written, bool below) {
+        const double past = WestTupletMarkInk(below, false).pastRest;
+        double reach = 0.0;
+        for (int c = (g.from + g.to) / 2; c <= (g.from + g.to + 1) / 2 && c < static_cast<int>(written.size()); ++c) {
+            float top = 0.0f, bottom = 0.0f;
+            const TCell& rest = written[static_cast<std::size_t>(c)];
+            if (IsWestRestCell(rest) && WestRestReach(rest, top, bottom))
+                reach = std::max(reach, (below ? bottom - 4.0 : -4.0 - top) / 2.0 + past);
+        }
+        return reach;
+    }
+
     // Each note's heads, and its stem side as its beat turns it (`ups` and
     // `beats`: one each for the notes, rests left out).
     std::vector<std::vector<THead>> Spell(const TChunkPlan& chunk, std::size_t s, std::vector<int64_t>& beats,
@@ -764,9 +772,11 @@ struct TMIDIReader::TReachWalk {
     }
 
     // A note's heads and stem at column c of staff s, its tie and its place
-    // in the triplet group it is in; a beamed note is kept for its beam.
+    // in the triplet group it is in. The stem of a note on a beam runs to the
+    // beam, whose ink Beams counts; the others end where their own length
+    // takes them, a flag on the stem of an eighth or shorter.
     void Note(std::size_t s, int c, const TMIDIStaffItem& it, const std::vector<THead>& heads, bool upward,
-              int64_t beat, bool inGroup, std::vector<TBeamed>& beamed) {
+              bool onBeam, bool inGroup) {
         double down = 0, up = 0;
         for (const THead& h : heads) {
             const int sign = static_cast<int>(h.attr);
@@ -787,40 +797,27 @@ struct TMIDIReader::TReachWalk {
         }
         if (it.tieOn)
             tie[s] = {upward, (upward ? down : up) + kTie, c};
-        if (it.value >= 2)
+        if (it.value >= 2 && !onBeam)
             (upward ? up : down) = upward ? stemUp : stemDown;
-        if (it.value >= 4) {
-            TWestBeamNote note;
-            note.col = static_cast<float>(c);
-            note.value = it.value;
-            note.low = bottom;
-            note.high = top;
-            note.nearAttr = (upward ? heads.back() : heads.front()).attr;
-            note.chordSteps = bottom - top;
-            beamed.push_back({beat, upward, note});
-        }
         result.below[s][c] = std::max(result.below[s][c], down);
         result.above[s][c] = std::max(result.above[s][c], up);
     }
 
     // A beam's ink, over the columns from its first note to its last, where
-    // the drawing sets it from its notes' heads (WestBeamLineOfNotes).
-    void Beams(std::size_t s, const std::vector<TBeamed>& beamed) {
-        for (std::size_t i = 0; i < beamed.size();) {
-            std::size_t j = i;
-            std::vector<TWestBeamNote> notes;
-            for (; j < beamed.size() && beamed[j].beat == beamed[i].beat; ++j)
-                notes.push_back(beamed[j].note);
+    // the drawing sets it in the staff's written cells (BeamOverColumn).
+    void Beams(std::size_t s, const TCellRow& written) {
+        for (int c = 0; c < static_cast<int>(written.size()); ++c) {
             TWestBeamLine line;
-            if (WestBeamLineOfNotes(notes, beamed[i].up, line)) {
-                std::map<int, double>& side = line.up ? result.above[s] : result.below[s];
-                for (int c = static_cast<int>(notes.front().col); c <= static_cast<int>(notes.back().col); ++c) {
-                    float top = 0.0f, bottom = 0.0f;
-                    line.Ink(static_cast<float>(c), top, bottom);
-                    Reach(side, c, c, line.up ? (-4.0 - top) / 2.0 : (bottom - 4.0) / 2.0);
-                }
+            int first = c, last = c;
+            if (!BeamOverColumn(written, c, line, &first, &last))
+                continue;
+            std::map<int, double>& side = line.up ? result.above[s] : result.below[s];
+            for (int k = first; k <= last; ++k) {
+                float top = 0.0f, bottom = 0.0f;
+                line.Ink(static_cast<float>(k), top, bottom);
+                Reach(side, k, k, line.up ? (-4.0 - top) / 2.0 : (bottom - 4.0) / 2.0);
             }
-            i = j;
+            c = std::max(c, last);
         }
     }
 
@@ -866,7 +863,6 @@ struct TMIDIReader::TReachWalk {
         const std::vector<std::vector<THead>> spelled = Spell(chunk, s, beats, ups);
         const TCellRow written = Written(chunk, s, colOf, spelled);
         std::size_t note = 0;
-        std::vector<TBeamed> beamed;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const TMIDIStaffItem& it = items[i];
             const int c = colOf.at(it.start);
@@ -881,10 +877,10 @@ struct TMIDIReader::TReachWalk {
             if (it.seg < 0) {
                 Rest(s, c, written[static_cast<std::size_t>(c)]);
             } else {
-                const bool upward = ups[note];
-                const int64_t beat = beats[note++];
+                const bool upward = ups[note++];
+                TWestBeamLine line;
                 if (!spelled[i].empty())
-                    Note(s, c, it, spelled[i], upward, beat, inGroup, beamed);
+                    Note(s, c, it, spelled[i], upward, BeamOverColumn(written, c, line), inGroup);
             }
             if (inGroup && it.tupletEnd) {
                 g.open = false;
@@ -896,10 +892,11 @@ struct TMIDIReader::TReachWalk {
                 std::map<int, double>& side = markBelow ? result.below[s] : result.above[s];
                 if (line)
                     Reach(side, g.from, g.to, *line);
-                Reach(side, (g.from + g.to) / 2, (g.from + g.to + 1) / 2, reach);
+                Reach(side, (g.from + g.to) / 2, (g.from + g.to + 1) / 2,
+                      std::max(reach, NumberPastRests(g, written, markBelow)));
             }
         }
-        Beams(s, beamed);
+        Beams(s, written);
     }
 
     // A tie over the system's end (column x) runs to the end of the row.
@@ -924,13 +921,15 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // the lines, it was drawn on a high note of the staff under it).
     // The stems of a beat's notes take the side the cells turn them to
     // (TurnBeatStems), and a beam stands over every column between its first
-    // and last notes, slanted by a space at most.
+    // and last notes where the drawing sets it in the written cells; the
+    // stems of its notes run to it, not their own length past their heads.
     //
     // A triplet group's bracket, or its number alone over notes beamed
     // together, stands on the side its first note's stem takes, its line
     // over every column of the group and its number over the middle one,
     // past the furthest stem end or head on that side as far as the drawing
-    // places them (WestTupletMarkInk), and over a rest
+    // places them (WestTupletMarkInk), and past the ink of the rests under
+    // the number where the drawing moves it out past them; over a rest
     // a space and a half clear of the staff at least; over a rest with its
     // notes beamed, the bracket runs level a space beyond the beam and its
     // hooks reach in from there: counted only with `brackets`, as rows a page

@@ -4656,6 +4656,88 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheStemsAndBeamsInk) {
     }
 }
 
+// An inner note of a beam draws its stem to the beam, not its own length
+// past its head. A treble staff's beat of 16ths E5 G4 G4 E5, stems down, its
+// beam set just under the staff by the G4s, over a treble staff's high note
+// struck with that beat. Under an A6 the staves stand three rows apart, 1.9
+// spaces of white between their inks; counted with their own stems (2.5
+// spaces below the staff, a beam's thickness more) the G4s set them four rows
+// apart, 5.9 spaces of white. Under a D7 the drawn ink needs the fourth row.
+// On the screen at zoom 1 and 2 and printed, no ink of one staff touches the
+// other's, and the white between them is about the space the gap keeps.
+TEST_F(ImportedEngraving, AnInnerBeamedNotesStemCountsToItsBeam) {
+    struct TCase {
+        int high;  // the lower staff's note under the beat of 16ths
+        int apart; // the staves' rows apart
+    } const cases[] = {{93, 3}, {98, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("under key " + std::to_string(c.high));
+        ASSERT_TRUE(Import("for i in range(8):\n"
+                           "    if i == 2:\n"
+                           "        for k, key in enumerate([76, 67, 67, 76]):\n"
+                           "            note(0, 0, key, i + k / 4, 1 / 4)\n"
+                           "    else:\n"
+                           "        note(0, 0, 72, i, 1)\n"
+                           "    note(1, 1, " + std::to_string(c.high) + " if i == 2 else 76, i, 1)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
+        OnScreenAndPrinted(v, "inner_beamed_stem_" + std::to_string(c.high),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const double white =
+                Clearance(InkOf(probe, 1, v.Cols, rows[0]), InkOf(probe, 1, v.Cols, rows[1])) / space;
+            std::printf("%s: %d rows apart, white between the staves %.2f space\n", look.name,
+                        rows[1] - rows[0], white);
+            EXPECT_GE(white, 0.9) << look.name;
+            ExpectNothingTouches(v, probe);
+        });
+    }
+}
+
+// A triplet's number moved out past the rests under it is ink between the
+// staves. A treble staff's beats of two triplets of 16ths under one beam
+// (G5, rest, A5; rest, rest, C6), stems up, their rests set off the beam
+// below the staff and each number under its middle rest, 1.6 spaces past
+// the rest's ink, over a treble staff's high quarters struck with the beats.
+// Under C6s the staves stand three rows apart, 1.6 spaces of white between
+// them; under E6s the numbers stood 0.8 space from the heads at three rows,
+// less than the space the gap keeps, and now take a fourth. On the screen at
+// zoom 1 and 2 and printed, nothing touches.
+TEST_F(ImportedEngraving, ATripletsNumberPastItsRestsCountsInTheStaffGap) {
+    struct TCase {
+        int high;  // the lower staff's quarters
+        int apart; // the staves' rows apart
+    } const cases[] = {{84, 3}, {88, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("under key " + std::to_string(c.high));
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        ASSERT_TRUE(Import("for beat in range(8):\n"
+                           "    for i, key in ((0, 79), (2, 81), (5, 84)):\n"
+                           "        note(0, 0, key, beat + i / 6, 1 / 6)\n"
+                           "    note(1, 1, " + std::to_string(c.high) + ", beat, 1)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
+        OnScreenAndPrinted(v, "triplet_number_gap_" + std::to_string(c.high),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const std::vector<QPoint> numbers = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[0] && it.what == "text \"3\"";
+            });
+            ASSERT_FALSE(numbers.empty()) << look.name;
+            const double white = Clearance(numbers, InkOf(probe, 1, v.Cols, rows[1])) / space;
+            std::printf("%s: %d rows apart, the numbers %.2f space from the staff below\n", look.name,
+                        rows[1] - rows[0], white);
+            EXPECT_GE(white, 1.0) << look.name;
+            ExpectNothingTouches(v, probe);
+        });
+    }
+}
+
 // The rows between the staves of a system follow the drawing's measure of
 // an accidental's ink. In E flat major a treble staff's A natural on two
 // ledger lines below it (its natural reaching a space below the head, 3
