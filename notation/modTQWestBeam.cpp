@@ -463,7 +463,7 @@ float NeighbourOverlap(const TDrawEngine* d, int row, bool up, const std::vector
         const uint32_t nearAttr = BeamNoteOf(*o, 0.0f, !up).nearAttr;
         const int kind = HeadSignKind(nearAttr, 0);
         const float sign = SignTowardBeam(nearAttr, !up) * Y;
-        const float signLeft = left - (kind ? WestSignLeftOfHead(kind) : 0.0f) * X;
+        const float signLeft = left - (kind ? WestSignLeftOfHead(kind, o->fontSizeR) : 0.0f) * X;
         const float signWorst = up ? std::min(edge(signLeft), edge(left)) : std::max(edge(signLeft), edge(left));
         const bool signUnder = sign > 0.0f && left > a.x1;
         if (up) {
