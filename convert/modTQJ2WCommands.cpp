@@ -23,6 +23,7 @@
 #include "model/modTQWorkProgress.h"
 #include "notation/modTQDrawWest.h"
 #include "render/modTQDrawMsc.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -283,11 +284,11 @@ void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* time
 // The whole columns a staff header of the clef and the key signature of
 // `key` takes, as the drawing sets the signs after the clef the staff gets:
 // the treble or the bass clef, after which they start a tenth of a column
-// further right (a column is two spaces); none without signs. The time
+// further right; none without signs. The time
 // signature `time` (when one follows) keeps a quarter space from the last
 // sign by its ink where the drawing sets it.
 int HeaderColumns(int key, const TCell* time) {
-    constexpr float kColumn = 2.0f;
+    const float kColumn = 4.0f / ColumnsPerRow(); // spaces a column
     const float reach = std::max(KeySignatureReachOfKey(key, -1), KeySignatureReachOfKey(key, -2)) / kColumn;
     float left = 0.0f, right = 0.0f;
     if (reach <= 0.0f || !time || !StaffTimeSignatureInkColumns(*time, left, right))

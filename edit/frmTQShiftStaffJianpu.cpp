@@ -7,6 +7,7 @@
 #include "edit/frmTQShiftStaff.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "notation/modTQDrawWest.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -64,8 +66,22 @@ bool HangsBelowStaff(const TCell& c) {
            (c.Note > 1 && !IsStemFlipped(c) && WestStemEndSteps(c, high, low, false) > static_cast<float>(kBottomLine));
 }
 
-// The columns a written key text ("1 = D" at its size) covers after its own.
-constexpr int kKeyTextReach = 3;
+// A key text as Change Tone writes it: "1 = D", larger than plain text.
+void MakeKeyText(TCell& cell, const std::string& name) {
+    ResetCell(cell);
+    cell.cellType = ctText;
+    cell.fontSizeR = 1.4f;
+    cell.FontName() = "EN";
+    cell.Text() = "1 = " + name;
+}
+
+// The columns a written key text covers after its own, where the drawing
+// ends its ink.
+int KeyTextReach(const std::string& name) {
+    TCell key;
+    MakeKeyText(key, name);
+    return std::max(0, static_cast<int>(std::ceil(KeyTextInkRight(key))) - 1);
+}
 
 // The key name a Jianpu key text ends in ("D", "bE"; a Western "Eb" reads as
 // "bE"), as the current key is read; empty when the text is too short.
@@ -142,10 +158,11 @@ bool TfrmShiftStaff::WriteKeyTextAt(int page, int row, int col, const std::strin
     // hang into this row (its clef, low heads, stems down): the first free
     // cell to the right instead.
     const bool underStaff = row >= 1 && IsWestRow(row - 1, 0, page);
+    const int reach = underStaff ? KeyTextReach(name) : 0;
     auto clearOfStaff = [&](int c) {
         if (!underStaff)
             return true;
-        for (int k = c - 1; k <= c + kKeyTextReach; ++k)
+        for (int k = c - 1; k <= c + reach; ++k)
             if (const TCell* above = PageCell(page, 0, row - 1, k); above && HangsBelowStaff(*above))
                 return false;
         return true;
@@ -155,11 +172,7 @@ bool TfrmShiftStaff::WriteKeyTextAt(int page, int row, int col, const std::strin
         if (!target || c + 1 >= s->Cols)
             return false;
     }
-    ResetCell(*target);
-    target->cellType = ctText;
-    target->fontSizeR = 1.4f;
-    target->FontName() = "EN";
-    target->Text() = "1 = " + name;
+    MakeKeyText(*target, name);
     return true;
 }
 

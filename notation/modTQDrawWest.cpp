@@ -406,16 +406,38 @@ float KeyFirstSignAt(int clefNote, bool cancel) {
     return at;
 }
 
-// The width of a music-font glyph's box in em of the size asked for, whether
-// or not the font is loaded (its second form is drawn about as wide).
-float GlyphWidthEm(const char* face, uint8_t code) {
+// Where a music-font glyph's ink lies across, in em of the size asked for
+// from the point it is drawn at: its glyph's box; without one (no font to
+// measure) from its origin as far as it advances, as its second form is
+// drawn about as wide.
+void GlyphInkEm(const char* face, uint8_t code, float& left, float& right) {
+    const TTextInkEm ink = LegacyGlyphInkEm(face, code);
+    if (!ink.empty) {
+        left = ink.left;
+        right = ink.right;
+        return;
+    }
+    left = 0.0f;
+    right = 0.0f;
     for (const TLegacyGlyphEntry& entry : LegacyGlyphTable())
         if (entry.code == code && std::string(entry.face) == face)
-            return entry.glyph.advance;
-    return 0.0f;
+            right = entry.glyph.advance;
 }
 
 float keySignWidthScale = 1.0f;
+
+// Where a key signature's sharp (or flat) puts its ink across, in staff
+// spaces from the point its glyph is drawn at: the glyph's box at the size
+// the drawing sets it, widened about its left edge by the test hook.
+void KeySignInk(bool sharp, float& left, float& right) {
+    // A glyph of drawing size f is set in a font of f draw units: its em in
+    // rows as the page's proportions have it, a row being four spaces.
+    const float emSpaces = 4.0f * FontEmRows();
+    const float size = sharp ? kSignGlyphSize * kKeySharpFactor : kKeyFlatSize;
+    GlyphInkEm(kMusical, sharp ? 35 : 98, left, right);
+    left *= size * emSpaces;
+    right = left + (right * size * emSpaces - left) * keySignWidthScale;
+}
 
 } // namespace
 
@@ -424,12 +446,9 @@ float& KeySignWidthScaleForTest() {
 }
 
 float KeySignWidth(bool sharp) {
-    // A glyph of drawing size f is set in a font of f draw units, a draw unit
-    // being half a row (two spaces) in points: its em is 4/3 as many pixels
-    // on a 96-dpi canvas, and the printer's zoom keeps that share of a row.
-    constexpr float kEmSpaces = 2.0f * 96.0f / 72.0f;
-    const float size = sharp ? kSignGlyphSize * kKeySharpFactor : kKeyFlatSize;
-    return GlyphWidthEm(kMusical, sharp ? 35 : 98) * size * kEmSpaces * keySignWidthScale;
+    float left = 0.0f, right = 0.0f;
+    KeySignInk(sharp, left, right);
+    return right - left;
 }
 
 float KeySignatureReach(int count, int clefNote) {
@@ -437,11 +456,14 @@ float KeySignatureReach(int count, int clefNote) {
     if (n == 0 || ClefColumn(clefNote) < 0)
         return 0.0f;
     // The header's point stands 0.2 column into the clef cell (the cell's
-    // point), and a staff's own header moves it further; a column is two
-    // spaces, a row four.
-    constexpr float kColumn = 2.0f, kRow = 4.0f;
+    // point), and a staff's own header moves it further; a row is four
+    // spaces, a column its share of them.
+    constexpr float kRow = 4.0f;
+    const float kColumn = kRow / ColumnsPerRow();
     const float first = (kWestCellPoint + kHeaderInset + KeyFirstSignAt(clefNote, false) + kKeyGlyphAt) * kColumn;
-    return first + static_cast<float>(n - 1) * kKeySignStep * kRow + KeySignWidth(count > 0);
+    float left = 0.0f, right = 0.0f;
+    KeySignInk(count > 0, left, right);
+    return first + static_cast<float>(n - 1) * kKeySignStep * kRow + right;
 }
 
 float KeySignatureReachOfKey(int keyCode, int clefNote) {

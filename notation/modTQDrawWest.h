@@ -40,14 +40,14 @@ void DrawKeyFlat(TDrawEngine* d, float x, float y, int n, TCell clef, float f, b
 // Where the ink of a key signature of `count` sharps (negative: flats) drawn
 // by DrawKeySignature after a clef `clefNote` (-1 treble, -2 bass, -3 alto,
 // -5 tenor) ends, in staff spaces right of its clef cell's left edge (a column
-// being two spaces); 0 where it draws no sign. Layout asks it for the room a
-// staff header takes.
+// being its share of a row of four spaces, ColumnsPerRow); 0 where it draws no
+// sign. Layout asks it for the room a staff header takes.
 float KeySignatureReach(int count, int clefNote);
 // The same for a key code (0 C, 1..5 and 13, 14 sharps, 6..12 flats).
 float KeySignatureReachOfKey(int keyCode, int clefNote);
 // The width of the ink of a key signature's sharp (or flat) as drawn, in
 // staff spaces: the music font's box of the glyph at the size the drawing
-// sets it.
+// sets it (its advance where the glyph cannot be measured).
 float KeySignWidth(bool sharp);
 // Test hook: a factor on the sign boxes KeySignWidth reports (1 normally).
 float& KeySignWidthScaleForTest();

@@ -77,7 +77,7 @@ namespace {
 // A curve of a connecting slur: its cell, its kind and where its points stand.
 struct TSlurCurve {
     TDrawEngine* d;
-    const TCell& start;
+    TCell start;
     float W;
     float H;
     bool threePoint;
@@ -261,19 +261,22 @@ void DrawSlurTupletNumber(const TSlurCurve& c, int col, int row, float ex, bool 
     DrawTupletNumber(d, nx, ny, n, !clearOfCurve);
 }
 
-} // namespace
-
-void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elliptic, int halfMode) {
+// Where the curve of the connected mark of the cell at (col, row) stands as
+// DrawConnectSlur draws it from (x, y), raised over the octave dots under it;
+// drawCurve false for a tuplet below its notes, which shows only its number.
+// False where nothing is drawn. Leaves the curve's pen on the canvas.
+bool LayConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elliptic, int halfMode, TSlurCurve& c,
+                    bool& drawCurve) {
     TMainView* mv = MainView();
     const float rowY = y; // the cell's origin
     TCell start;
     if (!GridCell(start, col, row) || IsShrinkCell(start))
-        return;
+        return false;
     const int iEnd = start.iEnd;
     if (iEnd <= col)
-        return;
+        return false;
     if (!IsCurveShownBySlurMode(col, row, start))
-        return;
+        return false;
 
     const float W = static_cast<float>(mv->GetCellWidth());
     const float H = static_cast<float>(mv->GetCellHeight());
@@ -321,7 +324,7 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
 
     // 9.
     const bool tuplet = IsTupletKind(start.markType);
-    bool drawCurve = true;
+    drawCurve = true;
     float ye, throughY = 0.0f;
     if (!below) {
         if (restStart)
@@ -339,22 +342,30 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
         drawCurve = false; // a tuplet below the notes shows only its number
     }
 
-    TSlurCurve c{d, start, W, H, threePoint, halfMode, size, x, y, xe, ye, xm, throughY};
+    c = TSlurCurve{d, start, W, H, threePoint, halfMode, size, x, y, xe, ye, xm, throughY};
     if (drawCurve && !below && jianpu && !vertical && !MeasuringInk())
         LiftSlurOverUpperDots(c, col, iEnd, row, rowY);
-    x = c.x;
-    y = c.y;
-    ye = c.ye;
-    throughY = c.throughY;
+    return true;
+}
+
+} // namespace
+
+void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elliptic, int halfMode) {
+    TSlurCurve c{d, TCell{}, 0.0f, 0.0f, false, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    bool drawCurve = true;
+    if (!LayConnectSlur(d, x, y, col, row, elliptic, halfMode, c, drawCurve))
+        return;
+    const TCell& start = c.start;
+    const float W = c.W;
 
     // 10, 11.
-    float ex = xe, ey = ye;
+    float ex = c.xe, ey = c.ye;
     if (drawCurve) {
         TPoint back;
-        if (threePoint)
-            back = DrawCrescentThrough3Points(d, x, y, ex, ey, xm, throughY, size, 0, false);
+        if (c.threePoint)
+            back = DrawCrescentThrough3Points(d, c.x, c.y, ex, ey, c.xm, c.throughY, c.size, 0, false);
         else
-            back = DrawSlurCrescent(d, x, y, ex, ey, size, start, halfMode, 0);
+            back = DrawSlurCrescent(d, c.x, c.y, ex, ey, c.size, start, c.halfMode, 0);
         SetPenWidthScaled(0.027f);
         if (start.markType == 55 || start.markType == 94)
             DrawArrowHead(ex, ey, static_cast<float>(back.x), static_cast<float>(back.y), 0.5f * W);
@@ -362,6 +373,43 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
     SetPenWidthScaled(0.027f);
 
     // 12.
-    if (tuplet)
-        DrawSlurTupletNumber(c, col, row, ex, below, drawCurve);
+    if (IsTupletKind(start.markType))
+        DrawSlurTupletNumber(c, col, row, ex, (start.option & 0x80000u) != 0, drawCurve);
+}
+
+bool ConnectSlurInkTop(TDrawEngine* d, int col, int row, int elliptic, int halfMode, float from, float to,
+                       float& top) {
+    TCell cell;
+    if (!GridCell(cell, col, row))
+        return false;
+    // The cell's drawing position on a Jianpu row: moved by its offsets in
+    // tenths of a row at full size.
+    const float a = 0.1f * static_cast<float>(d->GetBaseYUnit());
+    const float x = static_cast<float>(d->GetLeftMarginPx() + col * MainView()->GetCellWidth()) + a * cell.xAdj;
+    const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;
+    const int pen = GetPenWidth();
+    TSlurCurve c{d, TCell{}, 0.0f, 0.0f, false, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    bool drawCurve = true;
+    const bool laid = LayConnectSlur(d, x, y, col, row, elliptic, halfMode, c, drawCurve);
+    TInkBox ink;
+    if (laid && drawCurve)
+        ink = SlurCurveInk(c);
+    SetPenWidth(pen);
+    if (!laid || !drawCurve)
+        return false;
+    if (ink.empty) {
+        // Not measured (a measure in progress): the highest of the points
+        // the curve is drawn through.
+        top = std::min({c.y, c.ye, c.throughY});
+        return true;
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < ink.colTop.size(); ++i) {
+        const float px = c.x + ink.left + static_cast<float>(i) * ink.step;
+        if (px + ink.step < from || px > to || ink.colTop[i] > ink.colBottom[i])
+            continue;
+        top = any ? std::min(top, c.y + ink.colTop[i]) : c.y + ink.colTop[i];
+        any = true;
+    }
+    return any;
 }

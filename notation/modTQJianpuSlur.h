@@ -30,3 +30,9 @@ std::vector<TInkBox> UpperOctaveDotsInk(TDrawEngine* d, int from, int to, int ro
 // start; tuplet marks (56, 86) add the count of their notes. A start in a
 // shrunk cell draws nothing here (the shrunk-cell drawer draws its curves).
 void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elliptic, int halfMode);
+// The top of the ink of that curve (page pixels) over the page's columns of
+// pixels from `from` to `to`, where the curve is drawn for the cell at (col,
+// row) of a Jianpu row as DrawConnectSlur draws it; false where it draws no
+// curve there.
+bool ConnectSlurInkTop(TDrawEngine* d, int col, int row, int elliptic, int halfMode, float from, float to,
+                       float& top);

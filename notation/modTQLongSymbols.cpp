@@ -24,6 +24,22 @@
 
 namespace {
 
+// The form of the curve a Jianpu row's cell draws for its mark kind: an
+// elliptic crescent (halfMode 0 whole, 1 the first half of a curve cut at a
+// row end, -1 the second) or a crescent through three points; false for a
+// kind that draws no curve there.
+bool JianpuCurveForm(int kind, int& elliptic, int& halfMode) {
+    elliptic = kind == 81 ? 0 : 1;
+    halfMode = kind == 2 ? 1 : kind == 3 ? -1 : 0;
+    return kind == 1 || kind == 2 || kind == 3 || kind == 55 || kind == 56 || kind == 81 || kind == 94;
+}
+
+void DrawJianpuCurve(TDrawEngine* d, float x, float y, int col, int row, int kind) {
+    int elliptic = 1, halfMode = 0;
+    if (JianpuCurveForm(kind, elliptic, halfMode))
+        DrawConnectSlur(d, x, y, col, row, elliptic, halfMode);
+}
+
 // The y a hairpin's drawer starts from when a note carries it: the wedge
 // stands over the notes it spans, a half space clear of their ink (heads,
 // stems going up and the staff's top line; digits and their octave dots),
@@ -55,17 +71,27 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
     if (!west && !MeasuringInk())
         for (const TInkBox& dots : UpperOctaveDotsInk(d, col, std::max<int>(col, cell.iEnd), row, rowTop))
             top = std::min(top, dots.top);
-    // A slur or tie over the digits arches up to the row's top: the wedge
-    // stands over it too.
+    // A slur or tie over the digits: the wedge stands over its ink where it
+    // spans the wedge's notes.
     if (!west) {
-        auto isCurve = [](int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 55 || kind == 56 || kind == 81; };
+        const float W = static_cast<float>(MainView()->GetCellWidth());
+        const float from = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col) * W;
+        const float to = from + static_cast<float>(std::max<int>(col, cell.iEnd) - col + 1) * W;
+        auto over = [&](int c, int r, int kind) {
+            int elliptic = 1, halfMode = 0;
+            float inkTop = 0.0f;
+            if (JianpuCurveForm(kind, elliptic, halfMode) &&
+                ConnectSlurInkTop(d, c, r, elliptic, halfMode, from, to, inkTop))
+                top = std::min(top, inkTop);
+        };
         for (int c = std::max(0, col - 16); c <= std::max<int>(col, cell.iEnd); ++c) {
             const TCell* here = MarkCellAt(c, row);
             const TCell* above = row > 0 ? MarkCellAt(c, row - 1) : nullptr;
-            const bool curve = (here && isCurve(here->markType) && here->iEnd >= col) ||
-                               (above && above->markType == 1 && above->iEnd >= col && here && here->markType != 0);
-            if (curve && c <= std::max<int>(col, cell.iEnd))
-                top = std::min(top, rowTop - 0.1f * H);
+            if (here && here->markType != 0 && here->iEnd >= col)
+                over(c, row, here->markType);
+            // a note that carries a mark of its own has its tie in the row above
+            if (above && above->markType == 1 && above->iEnd >= col && here && here->markType != 0)
+                over(c, row - 1, 1);
         }
     }
     return top - 0.125f * H - HairpinReachBelow(cell, open) * H;
@@ -99,15 +125,13 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
             if (TCanvas* canvas = MainView()->OutCanvas)
                 canvas->SetOwner(col, row);
         } else {
-            DrawConnectSlur(d, x, y, col, row, 1, 0);
+            DrawJianpuCurve(d, x, y, col, row, kind);
         }
         return true;
     }
     case 2:
-        DrawConnectSlur(d, x, y, col, row, 1, 1);
-        return true;
     case 3:
-        DrawConnectSlur(d, x, y, col, row, 1, -1);
+        DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
     case 7:
     case 8:
@@ -119,19 +143,19 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
         return true;
     case 55:
     case 94:
-        DrawConnectSlur(d, x, y, col, row, 1, 0);
+        DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
     case 56:
         if (IsWestNoteCell(cell, 1))
             DrawWestSlurMark(d, x, col, row, cell, true);
         else
-            DrawConnectSlur(d, x, y, col, row, 1, 0);
+            DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
     case 81:
         if (IsWestNoteCell(cell, 1))
             DrawWestSlurMark(d, x, col, row, cell, false);
         else
-            DrawConnectSlur(d, x, y, col, row, 0, 0);
+            DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
     case 86:
         if (IsWestNoteCell(cell, 1) || IsWestRestCell(cell))

@@ -497,7 +497,7 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
         const int kind = HeadSignKind(nearAttr, 0);
         const float sign = SignTowardBeam(nearAttr, !up) * Y;
         const float left = cellX + (WestStemDownLeft(*o) - WestHeadAsideLeft(*o)) * X;
-        const float signLeft = left - (kind ? WestSignLeftOfHead(kind) : 0.0f) * X;
+        const float signLeft = left - (kind ? WestSignLeftOfHead(kind, o->fontSizeR) : 0.0f) * X;
         const float signWorst = up ? std::min(edge(signLeft), edge(left)) : std::max(edge(signLeft), edge(left));
         if (sign > 0.0f && left > a.x1 && signLeft <= b.x1)
             need = std::max(need, up ? head + half + sign + 0.5f * step - signWorst

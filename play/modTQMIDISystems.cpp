@@ -43,11 +43,10 @@ using namespace midilayout;
 namespace {
 
 // The staff header's columns: where a key signature's last sign ends, as the
-// drawing sets it, in columns (two spaces each) from the clef cell's left
-// edge, after the treble or the bass clef, whichever reaches further; 0
-// without one.
+// drawing sets it, in columns from the clef cell's left edge, after the
+// treble or the bass clef, whichever reaches further; 0 without one.
 double KeyInkRight(int sharps) {
-    constexpr double kColumn = 2.0;
+    const double kColumn = 4.0 / ColumnsPerRow(); // spaces a column
     return std::max(KeySignatureReach(sharps, -1), KeySignatureReach(sharps, -2)) / kColumn;
 }
 

@@ -14,6 +14,11 @@ void DrawTextSymbol(TDrawEngine* d, float x, float y, TCell cell);
 // (a lyric) is centred under it and set to fit its room; -1 draws any text cell
 // where it stands.
 void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col = -1, int row = -1);
+// Where the ink of a text cell that names a key ("1 = D", "1=bB") ends as
+// DrawTextCell draws it, in columns from its cell's left edge: the parts of
+// the text measured on the output canvas, or the font's box of the text
+// without one.
+float KeyTextInkRight(const TCell& cell);
 // How far apart (page pixels at the present zoom) the notes of two syllables
 // of a verse stand at least for the syllables to keep apart at their full
 // size: a hyphen between the parts of a word, a space between words; 0 when

@@ -20,6 +20,7 @@
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawTextSym.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
@@ -121,62 +122,118 @@ void DrawKeyHeader(TDrawEngine* d, float x, float y, const TCell& cell) {
     }
 }
 
+// The sign of a short key text (1 sharp, 2 flat) drawn with its old place as
+// the point (x, y), at f of its size.
+void DrawKeyTextSign(TDrawEngine* d, float x, float y, int sign, float f, const TCell& cell) {
+    const bool musical = MusicFontInstalled(kMusical);
+    if (sign == 2) {
+        if (musical)
+            DrawFlatGlyph(d, x, y, cell, 1.1f * f);
+        else
+            DrawFlatBitmap(d, x, y, cell, 1.1f * f);
+    } else if (musical) {
+        DrawSharpGlyph(d, x, y, cell, f);
+    } else {
+        DrawSharpVector(d, x, y, cell, f, 2);
+    }
+}
+
+// The parts of a short key text with a sign as they are set: the ink of "1=",
+// of the letter and of the sign at its size f, each from its own drawing
+// point, and the white kept between them (pixels). Empty parts where nothing
+// could be measured (no output canvas).
+struct TKeyTextParts {
+    TInkBox head, letter, mark;
+    float f = 1.0f, gap = 0.0f;
+    bool Measured() const { return !head.empty && !letter.empty && !mark.empty; }
+    // Where the sign's ink starts and where the letter's ends, from the
+    // point "1=" is drawn at.
+    float SignLeft() const { return head.right + 2.0f * gap; }
+    float LetterRight() const { return SignLeft() + mark.Width() + gap + letter.Width(); }
+};
+
+// What the measures of a key text's parts depend on besides their text.
+std::string KeyTextInkKey(const TCell& cell) {
+    return std::to_string(MainView()->GetDrawScale()) + "|" + std::to_string(cell.fontSizeR) + "|" +
+           std::to_string(XUnit()) + "x" + std::to_string(YUnit()) + "|" +
+           std::to_string(MusicFontInstalled(kMusical)) + "|" + std::to_string(ScreenTextScale) + "|" +
+           std::to_string(cell.FontStyle) + "|" + NoteFace();
+}
+
+TKeyTextParts KeyTextParts(TDrawEngine* d, char letter, int sign, const TCell& cell) {
+    const TMainView* mv = MainView();
+    const float v = XUnit();
+    const std::string letterText(1, letter);
+    const std::string key = KeyTextInkKey(cell);
+    const int reach = 4 * std::max(mv->GetCellHeight(), 8);
+    TKeyTextParts parts;
+    parts.head = MeasureInk("keyhead|" + key, reach, [&](float x, float y) { KeyFaceText(x, y, "1=", cell); });
+    parts.letter = MeasureInk("keyletter|" + letterText + "|" + key, reach,
+                              [&](float x, float y) { KeyFaceText(x, y, letterText, cell); });
+    auto signInk = [&](float f) {
+        return MeasureInk("keysign|" + std::to_string(sign) + "|" + std::to_string(f) + "|" + key, reach,
+                          [&](float x, float y) { DrawKeyTextSign(d, x, y, sign, f, cell); });
+    };
+    parts.mark = signInk(1.0f);
+    if (!parts.Measured())
+        return parts;
+    parts.gap = std::max(1.5f, 0.1f * v);
+    const float letterH = parts.letter.Height();
+    if (parts.mark.Height() > 0.9f * letterH) {
+        parts.f = 0.9f * letterH / parts.mark.Height();
+        parts.mark = signInk(parts.f);
+    }
+    return parts;
+}
+
 // A short key text with a sign, "1 = bE": "1 =", a space, then the letter with
 // the sign small at its upper left, clear of the letter and of the "=", no
 // higher than the row (whose top is rowTop).
 void TypesetKeyText(TDrawEngine* d, float bx, float by, float rowTop, char letter, int sign, const TCell& cell) {
-    const TMainView* mv = MainView();
     const float v = XUnit(), u = YUnit();
     const float dd = cell.fontSizeR - 1.0f;
-    const bool musical = MusicFontInstalled(kMusical);
     const std::string letterText(1, letter);
     KeyFaceText(bx, by, "1=", cell);
-    // the sign drawn with its old place as the point (x, y)
-    auto drawSign = [&](float x, float y, float f) {
-        if (sign == 2) {
-            if (musical)
-                DrawFlatGlyph(d, x, y, cell, 1.1f * f);
-            else
-                DrawFlatBitmap(d, x, y, cell, 1.1f * f);
-        } else if (musical) {
-            DrawSharpGlyph(d, x, y, cell, f);
-        } else {
-            DrawSharpVector(d, x, y, cell, f, 2);
-        }
-    };
-    const std::string key = std::to_string(mv->GetDrawScale()) + "|" + std::to_string(cell.fontSizeR) + "|" +
-                            std::to_string(v) + "x" + std::to_string(u) + "|" + std::to_string(musical) + "|" +
-                            std::to_string(ScreenTextScale) + "|" + std::to_string(cell.FontStyle);
-    const int reach = 4 * std::max(mv->GetCellHeight(), 8);
-    const TInkBox head = MeasureInk("keyhead|" + key, reach, [&](float x, float y) { KeyFaceText(x, y, "1=", cell); });
-    const TInkBox ink = MeasureInk("keyletter|" + letterText + "|" + key, reach,
-                                   [&](float x, float y) { KeyFaceText(x, y, letterText, cell); });
-    auto signInk = [&](float f) {
-        return MeasureInk("keysign|" + std::to_string(sign) + "|" + std::to_string(f) + "|" + key, reach,
-                          [&](float x, float y) { drawSign(x, y, f); });
-    };
-    TInkBox mark = signInk(1.0f);
-    if (head.empty || ink.empty || mark.empty) {
+    const TKeyTextParts parts = KeyTextParts(d, letter, sign, cell);
+    if (!parts.Measured()) {
         // nothing measured (no output canvas to measure against): the sign
         // between the two at its old place
-        drawSign(bx + 1.3f * v, rowTop + (-0.75f - 1.3f * dd) * u, 1.0f);
+        DrawKeyTextSign(d, bx + 1.3f * v, rowTop + (-0.75f - 1.3f * dd) * u, sign, 1.0f, cell);
         KeyFaceText(bx + 2.5f * v, by, letterText, cell);
         return;
     }
-    const float gap = std::max(1.5f, 0.1f * v);
-    float f = 1.0f;
-    const float letterH = ink.Height();
-    if (mark.Height() > 0.9f * letterH) {
-        f = 0.9f * letterH / mark.Height();
-        mark = signInk(f);
-    }
-    const float signLeft = bx + head.right + 2.0f * gap;
-    const float px = signLeft - mark.left;
-    float py = by + ink.top + 0.55f * letterH - mark.bottom;
+    const TInkBox& ink = parts.letter;
+    const TInkBox& mark = parts.mark;
+    const float px = bx + parts.SignLeft() - mark.left;
+    float py = by + ink.top + 0.55f * ink.Height() - mark.bottom;
     py = std::max(py, rowTop + 1.0f - mark.top);
-    drawSign(px, py, f);
-    const float letterLeft = px + mark.right + gap;
+    DrawKeyTextSign(d, px, py, sign, parts.f, cell);
+    const float letterLeft = px + mark.right + parts.gap;
     KeyFaceText(letterLeft - ink.left, by, letterText, cell);
+}
+
+// The letter of a short key text ("1=D", "1 = bE") and its sign (1 sharp, 2
+// flat, 0 none); false for any other text.
+bool ShortKeyText(const std::string& text, char& letter, int& sign) {
+    if (text.size() >= 7)
+        return false;
+    std::size_t p = text.find("1=");
+    if (p == std::string::npos)
+        p = text.find("1 =");
+    if (p == std::string::npos)
+        return false;
+    sign = 0;
+    letter = 0;
+    for (std::size_t i = p + 1; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '#')
+            sign = 1;
+        else if (ch == 'b')
+            sign = 2;
+        else if (ch >= 'A' && ch <= 'G')
+            letter = ch;
+    }
+    return letter != 0;
 }
 
 constexpr int kJianpuDotCode = -73;
@@ -755,32 +812,15 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
     SetBrushStyle(bsClear);
 
     bool drawn = false;
-    if (cell.Text().size() < 7) {
-        std::size_t p = cell.Text().find("1=");
-        if (p == std::string::npos)
-            p = cell.Text().find("1 =");
-        if (p != std::string::npos) {
-            int sign = 0; // 1 sharp, 2 flat
-            char letter = 0;
-            for (std::size_t i = p + 1; i < cell.Text().size(); ++i) {
-                const char ch = cell.Text()[i];
-                if (ch == '#')
-                    sign = 1;
-                else if (ch == 'b')
-                    sign = 2;
-                else if (ch >= 'A' && ch <= 'G')
-                    letter = ch;
-            }
-            if (letter != 0) {
-                drawn = true;
-                const float ky = KeyTextTop(y, by, cell);
-                if (sign == 0) {
-                    KeyFaceText(bx, ky, std::string("1=") + letter, cell);
-                } else {
-                    TypesetKeyText(d, bx, ky, y, letter, sign, cell);
-                }
-            }
-        }
+    char letter = 0;
+    int sign = 0;
+    if (ShortKeyText(cell.Text(), letter, sign)) {
+        drawn = true;
+        const float ky = KeyTextTop(y, by, cell);
+        if (sign == 0)
+            KeyFaceText(bx, ky, std::string("1=") + letter, cell);
+        else
+            TypesetKeyText(d, bx, ky, y, letter, sign, cell);
     }
 
     if (!drawn) {
@@ -814,4 +854,35 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
 
     SetCanvasFont(DecodeForDisplay(mv->NoteFontName, mv->NoteFontCharset).value_or(mv->NoteFontName), 0,
                   mv->NoteFontStyle);
+}
+
+float KeyTextInkRight(const TCell& cell) {
+    char letter = 0;
+    int sign = 0;
+    const float v = XUnit();
+    // The text starts 0.2 column into its cell.
+    constexpr float kTextInset = 0.2f;
+    if (!ShortKeyText(cell.Text(), letter, sign)) {
+        const TTextFont font = CellTextFont(cell);
+        const TTextInkEm ink = TextInkEm(font.face, Decoded(cell.Text(), cell.FontCharset));
+        return kTextInset + ink.right * cell.fontSizeR * ScreenTextScale * FontEmRows() * ColumnsPerRow();
+    }
+    TDrawEngine* d = &MainView()->DrawEngine;
+    if (sign != 0) {
+        const TKeyTextParts parts = KeyTextParts(d, letter, sign, cell);
+        if (parts.Measured())
+            return kTextInset + parts.LetterRight() / v;
+    } else {
+        const std::string text = std::string("1=") + letter;
+        const TInkBox ink = MeasureInk("keytext|" + text + "|" + KeyTextInkKey(cell), 4 * std::max(MainView()->GetCellHeight(), 8),
+                                       [&](float x, float y) { KeyFaceText(x, y, text, cell); });
+        if (!ink.empty)
+            return kTextInset + ink.right / v;
+    }
+    // Nothing measured (no output canvas): the text's own box at the size
+    // the key text is set, the letter where the drawing then puts it.
+    const float em = 0.85f * cell.fontSizeR * ScreenTextScale * FontEmRows() * ColumnsPerRow();
+    const std::string tail(1, letter);
+    return kTextInset + (sign != 0 ? 2.5f + TextInkEm(NoteFace(), tail).right * em
+                                   : TextInkEm(NoteFace(), "1=" + tail).right * em);
 }

@@ -170,9 +170,9 @@ float HeadBoxLeftColumns(float f) { return Sz(kHeadBoxLeft, kHeadBoxLeftPerSize,
 
 // Where a head's box starts in its cell, in columns, which its sign is set
 // from: a whole head's where its ink starts, a black or half one's a little
-// right of its ink (a black or half one of size 1, a whole one of size f).
+// right of its ink, as large as the note (size f).
 float HeadBoxLeftInCell(bool whole, float f = 1.0f) {
-    return whole ? HeadLeftColumns(true, f) : kCellPoint + kChordInset + HeadBoxLeftColumns(1.0f);
+    return whole ? HeadLeftColumns(true, f) : kCellPoint + kChordInset + HeadBoxLeftColumns(f);
 }
 
 // How far each sign's second form (drawn without the music font, and the
@@ -180,16 +180,17 @@ float HeadBoxLeftInCell(bool whole, float f = 1.0f) {
 // columns (sharp, flat, natural, half sharp, double flat, double sharp,
 // reversed flat, three quarter sharp, three quarter flat).
 constexpr float kSignReach[9] = {0.53f, 0.5f, 0.48f, 0.43f, 0.81f, 0.63f, 0.58f, 0.58f, 0.83f};
-// How far a sign of kind 1..9 reaches left of its head's box, in columns:
-// where the music font's glyph box puts its ink as the sign is drawn.
-float SignReach(int kind) {
+// How far a sign of kind 1..9 reaches left of the box of its head of size f,
+// in columns: where the music font's glyph box puts its ink as the sign is
+// drawn.
+float SignReach(int kind, float f = 1.0f) {
     const int k = kind >= 1 && kind <= 9 ? kind : 1;
     float left = 0.0f, right = 0.0f;
-    return WestSignInkColumns(k, left, right) ? -left : kSignReach[k - 1];
+    return WestSignInkColumns(k, left, right, f) ? -left : kSignReach[k - 1];
 }
 // A sign after a blank column stands a twentieth of a row further left (in
-// rows; a row is two columns at the page's usual cell size).
-constexpr float kSignAfterBlankRows = 0.05f, kColumnsPerRow = 2.0f;
+// rows, ColumnsPerRow columns each).
+constexpr float kSignAfterBlankRows = 0.05f;
 // Whether the cell before (col, row) is blank, where a sign stands further left.
 bool BlankBefore(int col, int row) {
     TCell left;
@@ -224,8 +225,9 @@ namespace {
 // The left edge of a head's sign (attribute and option of the head) in
 // columns from the cell's left edge, the head's box starting `head` columns
 // into its cell, the sign in its column left of the head, further left after
-// a blank column (`blank`), as the drawing sets it; 1 where it draws none.
-float SignLeft(uint32_t attr, uint32_t option, float head, bool blank) {
+// a blank column (`blank`), as the drawing sets it before a head of size f; 1
+// where it draws none.
+float SignLeft(uint32_t attr, uint32_t option, float head, bool blank, float f) {
     const int kind = HeadSignKind(attr, option);
     if (kind == 0)
         return 1.0f;
@@ -233,7 +235,7 @@ float SignLeft(uint32_t attr, uint32_t option, float head, bool blank) {
     const bool colB = (option & 0x1000000u) != 0;
     const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
     const float blanks = !blank ? 0.0f : colB && !colA ? 3.0f : colA || colB ? 2.0f : 1.0f;
-    return head - column - blanks * kSignAfterBlankRows * kColumnsPerRow - SignReach(kind);
+    return head - column - blanks * kSignAfterBlankRows * ColumnsPerRow() - SignReach(kind, f);
 }
 
 // The columns of the signs of a chord cell, for each head (the main one
@@ -468,7 +470,7 @@ float ChordSignsLeft(const std::vector<TChordSign>& signs, bool whole, bool asid
         if (signs[i].kind >= 1 && signs[i].kind <= 9)
             reach = std::max(reach, shifts[i] + SignReach(signs[i].kind));
     // Its signs after a blank column, where they reach furthest.
-    reach += kSignAfterBlankRows * kColumnsPerRow;
+    reach += kSignAfterBlankRows * ColumnsPerRow();
     return HeadBoxLeftInCell(whole) - (asideLeft ? AsideColumns(whole, 1.0f, 1.0f) : 0.0f) - reach;
 }
 
@@ -477,7 +479,7 @@ float HeadSignLeft(const TCell& note) {
         return 1.0f;
     // The main head's sign in its first column.
     return SignLeft(note.Attr, note.option & 0x2000u,
-                    HeadBoxLeftInCell(IsWholeNoteValue(note), note.fontSizeR), true);
+                    HeadBoxLeftInCell(IsWholeNoteValue(note), note.fontSizeR), true, note.fontSizeR);
 }
 
 namespace {
@@ -499,10 +501,11 @@ float ChordSignReach(const TCell& note, bool blank) {
         return 1.0f;
     const float head = HeadBoxLeftInCell(IsWholeNoteValue(note), note.fontSizeR);
     const std::vector<float> shifts = CellSignShifts(note);
-    float left = SignLeft(note.Attr, note.option, head, blank) - shifts[0];
+    const float f = note.fontSizeR;
+    float left = SignLeft(note.Attr, note.option, head, blank, f) - shifts[0];
     std::size_t k = 1;
     for (const TWestChord& item : note.westChordArray())
-        left = std::min(left, SignLeft(item.attr, item.option, head, blank) - shifts[k++]);
+        left = std::min(left, SignLeft(item.attr, item.option, head, blank, f) - shifts[k++]);
     if (left >= 1.0f)
         return 1.0f;
     // A chord with a head set aside to the left: every sign stands left of it.
@@ -526,10 +529,9 @@ float WestStemDownLeft(const TCell& note) {
 }
 
 float WestStemUpRight(const TCell& note) {
-    // A column is two spaces at the page's usual cell size; the stem's right
-    // side stands on the right edge of the box of the heads it joins.
-    constexpr float kColumn = 2.0f;
-    return WestStemDownLeft(note) + note.fontSizeR * HeadWidthSpaces() / kColumn;
+    // The stem's right side stands on the right edge of the box of the heads
+    // it joins.
+    return WestStemDownLeft(note) + note.fontSizeR * WestHeadWidthColumns();
 }
 
 float WestHeadsRight(bool asideRight) {
@@ -544,8 +546,8 @@ float WestHeadWidthColumns() {
     return 0.25f * HeadWidthSpaces() * ColumnsPerRow();
 }
 
-float WestSignLeftOfHead(int kind) {
-    return SignReach(kind);
+float WestSignLeftOfHead(int kind, float f) {
+    return SignReach(kind, f);
 }
 
 float& HeadWidthScaleForTest() {

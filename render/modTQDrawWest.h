@@ -148,11 +148,11 @@ float WestSignReach(int kind, bool above);
 // normally), as taller signs would have it.
 float& SignInkScaleForTest();
 // Where the ink of an accidental of kind `kind` lies across, as the music
-// font's glyph box has it, drawn left of a head of size 1 on a staff of size
+// font's glyph box has it, drawn left of a head of size f on a staff of size
 // 1: its left and right edges in columns from the left edge of the head's
 // box (negative: left of it). False where the sign is not drawn from the
 // music font (the font off, or a sign it has no glyph for).
-bool WestSignInkColumns(int kind, float& left, float& right);
+bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
 // Test hook: a factor on the width of the accidentals' glyph box (1
 // normally), about its right edge, as wider signs would have it.
 float& SignWidthScaleForTest();
@@ -233,9 +233,9 @@ float& HeadWidthScaleForTest();
 // edge, one going up on its right edge.
 float WestHeadWidthColumns();
 // How far left of its head's box the ink of an accidental of kind 1..9
-// reaches, in columns, as it is drawn before a head of size 1 (its glyph's
+// reaches, in columns, as it is drawn before a head of size f (its glyph's
 // box, or the sign's own drawing where the music font has none).
-float WestSignLeftOfHead(int kind);
+float WestSignLeftOfHead(int kind, float f = 1.0f);
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

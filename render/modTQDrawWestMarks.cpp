@@ -87,19 +87,19 @@ float signWidthScale = 1.0f;
 
 } // namespace
 
-bool WestSignInkColumns(int kind, float& left, float& right) {
+bool WestSignInkColumns(int kind, float& left, float& right, float f) {
     if (kind != 1 && kind != 2 && kind != 3 && kind != 5 && kind != 6)
         return false;
     const TSignGlyph& g = SignGlyphOf(kind);
     const TTextInkEm ink = LegacyGlyphInkEm("MusicalSymbols", static_cast<uint8_t>(g.code));
     if (ink.empty)
         return false;
-    // A glyph of drawing size s is set in a font of s draw units, a draw
-    // unit being a column in points: its em is 4/3 of a column on a 96-dpi
-    // canvas, and the printer's zoom keeps that share.
-    constexpr float kEmColumns = 96.0f / 72.0f;
-    const float em = g.size * kEmColumns;
-    right = g.at + ink.right * em;
+    // A glyph of drawing size s is set in a font of s draw units: its em
+    // in columns as the page's proportions have it.
+    // A note of size f sets its glyph f times as large, and further left
+    // by the glyph's step a size.
+    const float em = f * g.size * FontEmRows() * ColumnsPerRow();
+    right = Sz(g.at, g.atPerSize, f) + ink.right * em;
     left = right - (ink.right - ink.left) * em * signWidthScale;
     return true;
 }

@@ -517,6 +517,37 @@ TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
     }
 }
 
+// The key text Change Tone writes under a staff ends where its drawing ends
+// it: "1 = #C" in a wide note face (the score's digits in Verdana) reaches
+// 4.3 to 4.4 columns past its cell's left edge, with its sign between "1="
+// and the letter. A low head (A3) four columns after the first column clear
+// of the clef stands under its letter: the key text goes right of it, its ink
+// clear of the staff's at zoom 1 and 2. Taken to cover three columns after
+// its own, it was written right after the clef, its "C" on the head.
+TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearByItsOwnInk) {
+    w->NoteFontName = "Verdana";
+    Row(1, "&G/0{iEnd=20} ~ ~ ~ ~ ~ W:3@8{opt=1} ~ W:1@1 |");
+    Row(2, "\"1=C\"");
+    Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
+    AnswerShiftStaff(1, 0); // a half tone up: C to #C
+    Select(0, 3, w->Cols - 1, 3);
+    Menu("mitChangeToneSelected");
+    int keyCol = -1;
+    for (int col = 0; col < w->Cols; ++col)
+        if (At(col, 2).Text() == "1 = #C")
+            keyCol = col;
+    ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
+    for (int zoom : {1, 2}) {
+        const TInkProbe probe = Drawn("change_tone_wide_key", zoom, 5);
+        const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
+        const auto staff = InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
+        ASSERT_FALSE(key.empty()) << "zoom " << zoom;
+        std::printf("zoom %d: key text in column %d, %.1f pixels from the staff's ink\n", zoom, keyCol,
+                    Clearance(key, staff));
+        EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
+    }
+}
+
 // A sharp typed on a staff note right after a whole note keeps a quarter of
 // a space from the whole note's head (it ran into it), at zoom 1 and 2.
 TEST_F(ConvertedPages, TypedSharpKeepsClearOfTheWholeNoteBefore) {

@@ -862,3 +862,58 @@ TEST(HairpinMark, StandsClearOfTheNotesItSpans) {
         fx.view.OutputKind = 0;
     }
 }
+
+// A hairpin a Jianpu note carries under a slur over the same notes stands
+// over the slur's ink, a third of a space clear of it at least, where the
+// slur rises higher over notes with two octave dots (lifted over the dots) as
+// where it stays low over plain digits: a three-point slur and an elliptic
+// tie, a closing and an open wedge, on the screen at zoom 1 and 2 and
+// printed. Taken to reach a tenth of a row above the row's top whatever it
+// stood over, the slur over dotted notes ran 0.04 to 0.1 space into the wedge.
+TEST(HairpinMark, StandsClearOfTheSlurOverItsNotes) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct Case {
+        const char* what;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"closing under a slur over dotted notes",
+         "\"1=C\" 1''{mark=81,iEnd=7} 2''{mark=8,hadj=2,iEnd=5} 3'' 5'' 6'' 1'' |"},
+        {"open under a tie over dotted notes",
+         "\"1=C\" 1''{mark=1,iEnd=7} 2''{mark=10,hadj=2,iEnd=5} 3'' 5'' 6'' 1'' |"},
+        {"closing under a slur over plain digits", "\"1=C\" 1{mark=81,iEnd=7} 2{mark=8,hadj=2,iEnd=5} 3 5 6 1 |"},
+    };
+    struct Look {
+        const char* name;
+        int kind;
+        double zoom;
+    };
+    for (const Case& c : cases) {
+        TViewFixture fx(14, 4);
+        fx.Row(2, c.row);
+        constexpr int slur = 1, start = 2;
+        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, 14, 4, look.zoom);
+            const TInkProbe probe(fx.view);
+            const int cellW = fx.view.GetCellWidth();
+            auto wedge = [&](const TInkItem& it) {
+                return it.row == 2 && it.col == start && (it.what == "Polyline" || it.what == "LineTo") &&
+                       it.box.width() > cellW;
+            };
+            const std::vector<QPoint> hairpin = InkOf(probe, wedge);
+            const std::vector<QPoint> curve = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == 2 && it.col == slur && it.box.width() > 2 * cellW;
+            });
+            ASSERT_FALSE(hairpin.empty());
+            ASSERT_FALSE(curve.empty());
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double clear = Clearance(hairpin, curve) / space;
+            std::printf("%s, %s: hairpin to the slur %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.35);
+        }
+        fx.view.OutputKind = 0;
+    }
+}

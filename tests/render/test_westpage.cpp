@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+
+#include "render/modTQDrawWest.h"
 
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -173,6 +176,53 @@ TEST(WestPage, AccidentalsAreCentredOnTheirHeads) {
                 << "zoom " << zoom << " col " << col << ": head " << head->box.top() << ".." << head->box.bottom()
                 << ", " << sign->what << " " << sign->box.top() << ".." << sign->box.bottom();
         }
+    }
+}
+
+// Where layout is told a note's sign starts (HeadSignLeft, what a tie
+// ending on the note or a note moved clear of what stands before it takes)
+// is where the sign's ink starts as drawn, for a note of full size and for
+// small ones (size 0.7 and 0.5, as cue notes are written), each with a sharp,
+// a flat and a double sharp: within 0.05 column on the screen at zoom 1 and
+// 2 and printed. Worked out for a head and a sign of size 1 whatever the
+// note's size, the answer put a small note's sign where a full-size one's
+// starts (0.35 to 0.5 column left of the head), 0.13 to 0.33 column further
+// left than it is drawn.
+TEST(WestPage, ASignsLeftEdgeIsWhereItsInkStartsAtTheNotesSize) {
+    TMusicFonts fonts(true, true);
+    struct Look {
+        const char* name;
+        int kind;
+        double zoom;
+    };
+    for (const char* size : {"1", "0.7", "0.5"}) {
+        TViewFixture fx(16, 2);
+        TMainView& v = fx.view;
+        SetDefaultPageGeometry(v);
+        const std::string s = std::string(",size=") + size + "}";
+        fx.Row(0, "&G{iEnd=15} ~ ~ ~ W:3@0{attr=1" + s + " ~ ~ W:3@1{attr=2" + s + " ~ ~ W:3@0{attr=6" + s +
+                      " ~ ~");
+        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
+            v.OutputKind = look.kind;
+            FitPaintBox(v, 16, 2, look.zoom);
+            const TInkProbe probe(v);
+            const int cellW = v.GetCellWidth();
+            for (int col : {4, 7, 10}) {
+                SCOPED_TRACE(std::string("size ") + size + ", " + look.name + ", column " + std::to_string(col));
+                int left = 1 << 30;
+                for (const TInkItem& it : probe.Items())
+                    if (it.col == col && it.row == 0 && it.what.rfind("text", 0) == 0 && it.what != "text \"w\"" &&
+                        it.box.left() < v.GetLeftMargin() + col * cellW + cellW / 4)
+                        left = std::min(left, it.box.left());
+                ASSERT_LT(left, 1 << 30) << "no sign";
+                const double drawn = static_cast<double>(left - v.GetLeftMargin() - col * cellW) / cellW;
+                const double told = HeadSignLeft(fx.At(col, 0));
+                std::printf("size %s, %s, column %d: sign's ink from %.3f column, told %.3f\n", size, look.name, col,
+                            drawn, told);
+                EXPECT_NEAR(drawn, told, 0.05);
+            }
+        }
+        v.OutputKind = 0;
     }
 }
 
