@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "model/modTQCellAccess.h"
@@ -1139,12 +1140,25 @@ float StemX(int col, int row, const TCell& note, bool down) {
     return Left() + (static_cast<float>(col) + at) * W + 0.2f * W * note.xAdj + WestPlaceOf(col, row).moved;
 }
 
+// Where the bracket's ends stand where its group begins or ends with a rest,
+// in pixels: before a rest at the start, at the mark's point x; after one at
+// the end, past the rest's column by the mark's width and where the rest
+// moved. An end at a note keeps where the notes set it (x1, x2).
+std::pair<float, float> BracketEndsAtRests(const TTupletGroup& g, float x, float x1, float x2) {
+    const float W = WUnit();
+    if (g.restStart)
+        x1 = x;
+    if (g.restEnd)
+        x2 = Left() + (static_cast<float>(g.mark.iEnd) + 0.8f + 0.05f * static_cast<float>(g.c.markWAdj)) * W +
+             0.2f * W * g.endCell.xAdj;
+    return {x1, x2};
+}
+
 // Over rests the bracket runs level at its notes' outer height, clear of the
 // staff, where the rests are: it starts before a rest at the start and ends
 // after one at the end. Sets numberOnly where the rests would cross its line.
 void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1, float& x2, float& y2,
                            bool& numberOnly) {
-    const float W = WUnit();
     const float H = HUnit();
     const int row = g.row;
     const bool b = g.b;
@@ -1170,8 +1184,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
         };
         const float cx = StemX(g.cCol, row, g.c, b);
         const float ex = StemX(g.eCol, row, g.e, b);
-        const float hookX1 = g.restStart ? x : x1;
-        const float hookX2 = g.restEnd ? Left() + (static_cast<float>(g.mark.iEnd) + 0.8f) * W : x2;
+        const auto [hookX1, hookX2] = BracketEndsAtRests(g, x, x1, x2);
         const float atNotes = b ? std::max(beamY(cx), beamY(ex)) : std::min(beamY(cx), beamY(ex));
         const float atHooks = b ? std::max(beamY(hookX1), beamY(hookX2)) : std::min(beamY(hookX1), beamY(hookX2));
         outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
@@ -1179,11 +1192,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
     const float clear = WestRestBracketClear() * space;
     y1 = y2 = b ? std::max(outer, staffEdge + clear) : std::min(outer, staffEdge - clear);
-    if (g.restStart)
-        x1 = x;
-    if (g.restEnd)
-        x2 = Left() + (static_cast<float>(g.mark.iEnd) + 0.8f + 0.05f * static_cast<float>(g.c.markWAdj)) * W +
-             0.2f * W * g.endCell.xAdj;
+    std::tie(x1, x2) = BracketEndsAtRests(g, x, x1, x2);
     // Under one beam with its notes, a rest set off the beam toward the
     // bracket would stand across its line: the group shows its number
     // alone, past the rests, as notes beamed together do.
