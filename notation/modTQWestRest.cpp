@@ -35,6 +35,12 @@ const TRestForm kRests[6] = {
 
 float restInkScale = 1.0f;
 
+// The size a rest's glyph or picture is drawn at: the rest's own, and
+// smaller on a staff drawn small (staffSize, its size factor, under 0.9).
+float DrawnRestSize(const TCell& rest, float staffSize) {
+    return staffSize < 0.9f ? rest.fontSizeR * staffSize : rest.fontSizeR;
+}
+
 } // namespace
 
 bool WestRestReach(int code, float& top, float& bottom) {
@@ -53,7 +59,7 @@ float& RestInkScaleForTest() {
     return restInkScale;
 }
 
-bool WestRestAcross(const TCell& rest, float& left, float& right) {
+bool WestRestAcross(const TCell& rest, float staffSize, float& left, float& right) {
     if (rest.Note < 22 || rest.Note > 27 || !MusicFontInstalled("MusicalSymbols"))
         return false;
     const TRestForm& form = kRests[rest.Note - 22];
@@ -61,8 +67,8 @@ bool WestRestAcross(const TCell& rest, float& left, float& right) {
     if (box.empty)
         return false;
     // The glyph is set where the drawer sets it from the cell's point, in a
-    // font of its factor times the rest's size.
-    const float s = rest.fontSizeR;
+    // font of its factor times the rest's size as drawn.
+    const float s = DrawnRestSize(rest, staffSize);
     const float emColumns = FontEmRows() * form.factor * s * ColumnsPerRow();
     const float at = kWestCellPoint + form.ga + form.gaK * (s - 1.0f);
     left = at + box.left * emColumns;
@@ -84,15 +90,13 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
     TMainView* mv = MainView();
     const float X = XUnit();
     const float Y = YUnit();
-    float s = cell.fontSizeR;
     if (cell.yAdj != 0.0f)
         y += Y * cell.yAdj * kWestRestYAdjRows;
     SetFontColor(d->CurColor);
     const float g = d->GetSizeFactor();
-    if (g < 0.9f) {
-        s *= g;
+    const float s = DrawnRestSize(cell, g);
+    if (g < 0.9f)
         y -= 0.3f * Y;
-    }
     const TColor saved = d->CurColor;
     if (cell.color == d->MainLayerColor || cell.color == -1) {
         if (d->ShowChangedRed && (mv->OutputKind == 0 || mv->OutputInColor) &&

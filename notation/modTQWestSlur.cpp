@@ -1086,7 +1086,7 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
         // The rest's ink across as the drawing sets its glyph; its whole
         // column where it draws no glyph.
         float from = 0.0f, to = 1.0f;
-        WestRestAcross(rest, from, to);
+        WestRestAcross(rest, MainView()->DrawSizeFactor, from, to);
         const float at = Left() + (static_cast<float>(c) + 0.2f * rest.xAdj) * W;
         if (at + from * W > nx + w || at + to * W < nx)
             return true;
