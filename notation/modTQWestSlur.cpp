@@ -271,13 +271,17 @@ float TieBend(float H) { return 0.375f * H; }
 constexpr float kCurvePen = 0.045f;
 
 // A chord's ties start right of its heads as the drawing places them (past
-// a head set aside to the right), a fiftieth of a space clear of them, and a
-// tenth of a space clear of a stem going up where no head stands right of it
-// (the stem stands on the heads' right edge); they run half a column at
-// least.
+// a second's head set aside to the right, on the side the drawing sets it;
+// past a whole chord's wide heads, which set theirs aside to the left), a
+// fiftieth of a space clear of them, and a tenth of a space clear of a stem
+// going up where no head stands right of it (the stem stands on the heads'
+// right edge); they run half a column at least.
 constexpr float kLeastTie = 0.5f;
-float ChordTieStartColumns(bool asideRight, bool stemUp) {
+float ChordTieStartColumns(bool wholeChord, bool second, bool stemUp) {
     constexpr float kHeadWhite = 0.01f, kStemWhite = 0.05f;
+    if (wholeChord)
+        return WestWholeHeadsRight(1.0f) + kHeadWhite;
+    const bool asideRight = second && WestHeadAsideGoesRight(false, stemUp);
     return WestHeadsRight(asideRight) + kHeadWhite + (stemUp && !asideRight ? kStemWhite : 0.0f);
 }
 
@@ -323,8 +327,8 @@ float WestTieLeastLength() {
     return kLeastTie;
 }
 
-float WestTieLeastEnd(bool asideRight, bool stemUp) {
-    return ChordTieStartColumns(asideRight, stemUp) + kLeastTie;
+float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp) {
+    return ChordTieStartColumns(wholeChord, second, stemUp) + kLeastTie;
 }
 
 float WestRestBracketClear() {
@@ -804,10 +808,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     };
     // A curve spans half a column at least: between chords in neighbouring
     // columns it starts over the right of the first chord's heads.
-    // A second is set aside to the right where the stem goes up (a stem down
-    // sets it aside to the left).
-    const float x1Start = ChordTieStartColumns(hasSecond(cell) && !(HasStem(cell) && !Flipped(cell)),
-                                               HasStem(cell) && Flipped(cell));
+    const float x1Start = ChordTieStartColumns(IsWhole(cell), hasSecond(cell), HasStem(cell) && Flipped(cell));
     float x1 = Left() + (static_cast<float>(col) + x1Start) * W + 0.2f * W * cell.xAdj;
     // The end chord's heads stand where the drawing moved them right in
     // their cell (clear of a stem or a bar line before them).
