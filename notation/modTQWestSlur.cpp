@@ -1067,6 +1067,16 @@ constexpr float kNumberInkAbove = 0.17f, kNumberInkBelow = 0.1f;
 constexpr float kBracketPastBeam = 0.25f;
 // The pen of a tuplet bracket, in rows.
 constexpr float kBracketPen = 0.038f;
+
+// How far out the bracket's line stands from where a curve starts, in rows:
+// at a head (`atHead`, a stem going the other way) as on its notes' head
+// side, over it or under it; at a stem's end further out over stems going up,
+// further down under stems going down.
+float TupletLineOut(bool below, bool atHead) {
+    if (atHead)
+        return below ? kTupletUnderHeads : kTupletOverHeads;
+    return below ? kTupletUnderStemDown : kTupletOverStemUp;
+}
 float numberInkScale = 1.0f;
 
 // How far a tuplet number's ink reaches above its height, or below it, in rows.
@@ -1263,13 +1273,12 @@ TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
         // curve at the heads starts, the line further out; the number over
         // the line's middle by its offset, its ink past that; alone, further
         // out.
-        const float line =
-            below ? kCurveUnderHead / 8.0f + kTupletUnderHeads : kCurveOverHead / 8.0f + kTupletOverHeads;
+        const float line = (below ? kCurveUnderHead : kCurveOverHead) / 8.0f + TupletLineOut(below, true);
         const float number = (below ? -kNumberOverLine : kNumberOverLine) + NumberInk(below);
         const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
         return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow};
     }
-    const float line = (below ? kTupletUnderStemDown - kCurveOverStemDown : kTupletOverStemUp + kCurveOverStemUp) +
+    const float line = TupletLineOut(below, false) + (below ? -kCurveOverStemDown : kCurveOverStemUp) +
                        (overBeam ? kBracketPastBeam : 0.0f);
     const float number = (below ? kNumberUnderStemsDown - kNumberOverLine : kNumberOverLine) + NumberInk(below);
     const float alone = line - (overBeam ? kBracketPastBeam : 0.0f) - kNumberAloneIn + number;
@@ -1326,10 +1335,14 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     const bool f = Flipped(c) && HasStem(c);
     const bool v = b != f;
     float y1, y2;
+    // On the stem side, the line at a last note met at its head stands as
+    // far from it as on the heads' side.
+    bool endAtHead = false;
     if (v && c.Note > 1) {
         // A last note whose stem goes the other way is met at its head; in
         // one beam every stem goes the first note's way, to the beam.
         const bool endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
+        endAtHead = !endStemHere;
         y1 = WestSlurStemEndY(c, WestPlaceOf(cCol, row).stemEndY, row, c);
         y2 = endStemHere ? WestSlurStemEndY(e, WestPlaceOf(eCol, row).stemEndY, row, c) : WestSlurHeadY(e, row, b);
     } else {
@@ -1337,8 +1350,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         y2 = WestSlurHeadY(e, row, b);
     }
     if (!v && !Flipped(c)) {
-        y1 -= kTupletOverHeads * H;
-        y2 -= kTupletOverHeads * H;
+        y1 -= TupletLineOut(false, true) * H;
+        y2 -= TupletLineOut(false, true) * H;
     }
     float x1 = x;
     float x2 = Left() + (static_cast<float>(c.iEnd) + 0.6f + 0.05f * static_cast<float>(c.markWAdj)) * W +
@@ -1346,18 +1359,18 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     if (v && f) {
         x1 += 0.7f * W;
         x2 += 0.2f * W;
-        y1 -= kTupletOverStemUp * H;
-        y2 -= kTupletOverStemUp * H;
+        y1 -= TupletLineOut(false, false) * H;
+        y2 -= TupletLineOut(false, endAtHead) * H;
     } else if (v) {
         x1 += 0.15f * W;
         x2 -= 0.3f * W;
-        y1 += kTupletUnderStemDown * H;
-        y2 += kTupletUnderStemDown * H;
+        y1 += TupletLineOut(true, false) * H;
+        y2 += TupletLineOut(true, endAtHead) * H;
     } else {
         x1 += 0.4f * W;
         if (f) {
-            y1 += kTupletUnderHeads * H;
-            y2 += kTupletUnderHeads * H;
+            y1 += TupletLineOut(true, true) * H;
+            y2 += TupletLineOut(true, true) * H;
         }
     }
     if (y1 > y2 + 0.1f * H)
