@@ -614,7 +614,7 @@ float RestRoomForNextSign(int col, int row, const TCell& rest) {
     if (!next || !before || !IsEmptyCell(*before))
         return 0.0f;
     const float signLeft = 1.0f + HeadSignLeft(*next);
-    const float need = WestRestRight(rest) + 0.125f - signLeft;
+    const float need = WestRestRight(rest, MainView()->DrawSizeFactor) + 0.125f - signLeft;
     return need > 0.0f ? std::min(need, 0.75f) * XUnit() : 0.0f;
 }
 

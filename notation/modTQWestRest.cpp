@@ -45,6 +45,11 @@ constexpr float kRestDotFactor = 1.4f;
 // The short line of the three longest rests: its left from the cell's point
 // and its width, in columns.
 constexpr float kBarRestLineLeft = -0.15f, kBarRestLineWidth = 0.935f;
+// The size a rest's glyph or picture is drawn at: the rest's own, and
+// smaller on a staff drawn small (staffSize, its size factor, under 0.9).
+float DrawnRestSize(const TCell& rest, float staffSize) {
+    return staffSize < 0.9f ? rest.fontSizeR * staffSize : rest.fontSizeR;
+}
 
 } // namespace
 
@@ -64,7 +69,7 @@ float& RestInkScaleForTest() {
     return restInkScale;
 }
 
-bool WestRestAcross(const TCell& rest, float& left, float& right) {
+bool WestRestAcross(const TCell& rest, float staffSize, float& left, float& right) {
     if (rest.Note < 22 || rest.Note > 27 || !MusicFontInstalled("MusicalSymbols"))
         return false;
     const TRestForm& form = kRests[rest.Note - 22];
@@ -72,8 +77,8 @@ bool WestRestAcross(const TCell& rest, float& left, float& right) {
     if (box.empty)
         return false;
     // The glyph is set where the drawer sets it from the cell's point, in a
-    // font of its factor times the rest's size.
-    const float s = rest.fontSizeR;
+    // font of its factor times the rest's size as drawn.
+    const float s = DrawnRestSize(rest, staffSize);
     const float emColumns = FontEmRows() * form.factor * s * ColumnsPerRow();
     const float at = kWestCellPoint + form.ga + form.gaK * (s - 1.0f);
     left = at + box.left * emColumns;
@@ -81,16 +86,16 @@ bool WestRestAcross(const TCell& rest, float& left, float& right) {
     return true;
 }
 
-float WestRestRight(const TCell& rest) {
+float WestRestRight(const TCell& rest, float staffSize) {
     const bool bar = rest.Note <= 21;
     float left = 0.0f, right = 0.0f;
     if (bar) {
         right = kWestCellPoint + kBarRestLineLeft + kBarRestLineWidth;
-    } else if (!WestRestAcross(rest, left, right)) {
+    } else if (!WestRestAcross(rest, staffSize, left, right)) {
         // The picture drawn without the music font, from its left edge.
         const TRestForm& form = kRests[rest.Note - 22];
-        const float k = rest.fontSizeR - 1.0f;
-        right = kWestCellPoint + form.ba + form.baK * k + RestPictureColumns(rest.Note) * rest.fontSizeR;
+        const float s = DrawnRestSize(rest, staffSize);
+        right = kWestCellPoint + form.ba + form.baK * (s - 1.0f) + RestPictureColumns(rest.Note) * s;
     }
     const int dots = (rest.option & 0x40u) ? 2 : (rest.option & 0x8u) ? 1 : 0;
     if (dots == 0)
@@ -115,15 +120,13 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
     TMainView* mv = MainView();
     const float X = XUnit();
     const float Y = YUnit();
-    float s = cell.fontSizeR;
     if (cell.yAdj != 0.0f)
         y += Y * cell.yAdj * kWestRestYAdjRows;
     SetFontColor(d->CurColor);
     const float g = d->GetSizeFactor();
-    if (g < 0.9f) {
-        s *= g;
+    const float s = DrawnRestSize(cell, g);
+    if (g < 0.9f)
         y -= 0.3f * Y;
-    }
     const TColor saved = d->CurColor;
     if (cell.color == d->MainLayerColor || cell.color == -1) {
         if (d->ShowChangedRed && (mv->OutputKind == 0 || mv->OutputInColor) &&

@@ -23,13 +23,16 @@ bool WestRestReach(int code, float& top, float& bottom);
 bool WestRestReach(const TCell& rest, float& top, float& bottom);
 // Where a rest of code 22..27 drawn from the music font puts its ink across,
 // in columns from its cell's left edge before the cell's xAdj moves it: its
-// glyph's box where the drawer sets it, as large as the rest. False for other
-// codes, or where the glyph or its ink is not there.
-bool WestRestAcross(const TCell& rest, float& left, float& right);
+// glyph's box where the drawer sets it, as large as the rest is drawn on a
+// staff of size factor staffSize (the drawing's DrawSizeFactor: 1, or 0.7 on
+// a staff drawn small). False for other codes, or where the glyph or its ink
+// is not there.
+bool WestRestAcross(const TCell& rest, float staffSize, float& left, float& right);
 // How far right a rest's ink reaches, its dots included, in columns from its
 // cell's left edge before the cell's xAdj moves it: the glyph's box or the
-// picture where the drawer sets it, as large as the rest, and the dots' text.
-float WestRestRight(const TCell& rest);
+// picture where the drawer sets it, as large as the rest is drawn on a staff of
+// size factor staffSize, and the dots' text.
+float WestRestRight(const TCell& rest, float staffSize);
 // Test hook: a factor on the height of a rest's ink about its middle (1
 // normally), as a taller rest glyph would have it.
 float& RestInkScaleForTest();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "model/modTQCellAccess.h"
@@ -270,13 +271,17 @@ float TieBend(float H) { return 0.375f * H; }
 constexpr float kCurvePen = 0.045f;
 
 // A chord's ties start right of its heads as the drawing places them (past
-// a head set aside to the right), a fiftieth of a space clear of them, and a
-// tenth of a space clear of a stem going up where no head stands right of it
-// (the stem stands on the heads' right edge); they run half a column at
-// least.
+// a second's head set aside to the right, on the side the drawing sets it;
+// past a whole chord's wide heads, which set theirs aside to the left), a
+// fiftieth of a space clear of them, and a tenth of a space clear of a stem
+// going up where no head stands right of it (the stem stands on the heads'
+// right edge); they run half a column at least.
 constexpr float kLeastTie = 0.5f;
-float ChordTieStartColumns(bool asideRight, bool stemUp) {
+float ChordTieStartColumns(bool wholeChord, bool second, bool stemUp) {
     constexpr float kHeadWhite = 0.01f, kStemWhite = 0.05f;
+    if (wholeChord)
+        return WestWholeHeadsRight(1.0f) + kHeadWhite;
+    const bool asideRight = second && WestHeadAsideGoesRight(false, stemUp);
     return WestHeadsRight(asideRight) + kHeadWhite + (stemUp && !asideRight ? kStemWhite : 0.0f);
 }
 
@@ -322,8 +327,8 @@ float WestTieLeastLength() {
     return kLeastTie;
 }
 
-float WestTieLeastEnd(bool asideRight, bool stemUp) {
-    return ChordTieStartColumns(asideRight, stemUp) + kLeastTie;
+float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp) {
+    return ChordTieStartColumns(wholeChord, second, stemUp) + kLeastTie;
 }
 
 float WestRestBracketClear() {
@@ -842,10 +847,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     };
     // A curve spans half a column at least: between chords in neighbouring
     // columns it starts over the right of the first chord's heads.
-    // A second is set aside to the right where the stem goes up (a stem down
-    // sets it aside to the left).
-    const float x1Start = ChordTieStartColumns(hasSecond(cell) && !(HasStem(cell) && !Flipped(cell)),
-                                               HasStem(cell) && Flipped(cell));
+    const float x1Start = ChordTieStartColumns(IsWhole(cell), hasSecond(cell), HasStem(cell) && Flipped(cell));
     float x1 = Left() + (static_cast<float>(col) + x1Start) * W + 0.2f * W * cell.xAdj;
     // The end chord's heads stand where the drawing moved them right in
     // their cell (clear of a stem or a bar line before them).
@@ -1104,6 +1106,16 @@ constexpr float kNumberInkAbove = 0.17f, kNumberInkBelow = 0.1f;
 constexpr float kBracketPastBeam = 0.25f;
 // The pen of a tuplet bracket, in rows.
 constexpr float kBracketPen = 0.038f;
+
+// How far out the bracket's line stands from where a curve starts, in rows:
+// at a head (`atHead`, a stem going the other way) as on its notes' head
+// side, over it or under it; at a stem's end further out over stems going up,
+// further down under stems going down.
+float TupletLineOut(bool below, bool atHead) {
+    if (atHead)
+        return below ? kTupletUnderHeads : kTupletOverHeads;
+    return below ? kTupletUnderStemDown : kTupletOverStemUp;
+}
 float numberInkScale = 1.0f;
 
 // The white a tuplet number moved past a rest keeps from the rest's ink, in
@@ -1128,7 +1140,7 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
         // The rest's ink across as the drawing sets its glyph; its whole
         // column where it draws no glyph.
         float from = 0.0f, to = 1.0f;
-        WestRestAcross(rest, from, to);
+        WestRestAcross(rest, MainView()->DrawSizeFactor, from, to);
         const float at = Left() + (static_cast<float>(c) + 0.2f * rest.xAdj) * W;
         if (at + from * W > nx + w || at + to * W < nx)
             return true;
@@ -1182,12 +1194,25 @@ float StemX(int col, int row, const TCell& note, bool down) {
     return Left() + (static_cast<float>(col) + at) * W + 0.2f * W * note.xAdj + WestPlaceOf(col, row).moved;
 }
 
+// Where the bracket's ends stand where its group begins or ends with a rest,
+// in pixels: before a rest at the start, at the mark's point x; after one at
+// the end, past the rest's column by the mark's width and where the rest
+// moved. An end at a note keeps where the notes set it (x1, x2).
+std::pair<float, float> BracketEndsAtRests(const TTupletGroup& g, float x, float x1, float x2) {
+    const float W = WUnit();
+    if (g.restStart)
+        x1 = x;
+    if (g.restEnd)
+        x2 = Left() + (static_cast<float>(g.mark.iEnd) + 0.8f + 0.05f * static_cast<float>(g.c.markWAdj)) * W +
+             0.2f * W * g.endCell.xAdj;
+    return {x1, x2};
+}
+
 // Over rests the bracket runs level at its notes' outer height, clear of the
 // staff, where the rests are: it starts before a rest at the start and ends
 // after one at the end. Sets numberOnly where the rests would cross its line.
 void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1, float& x2, float& y2,
                            bool& numberOnly) {
-    const float W = WUnit();
     const float H = HUnit();
     const int row = g.row;
     const bool b = g.b;
@@ -1213,8 +1238,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
         };
         const float cx = StemX(g.cCol, row, g.c, b);
         const float ex = StemX(g.eCol, row, g.e, b);
-        const float hookX1 = g.restStart ? x : x1;
-        const float hookX2 = g.restEnd ? Left() + (static_cast<float>(g.mark.iEnd) + 0.8f) * W : x2;
+        const auto [hookX1, hookX2] = BracketEndsAtRests(g, x, x1, x2);
         const float atNotes = b ? std::max(beamY(cx), beamY(ex)) : std::min(beamY(cx), beamY(ex));
         const float atHooks = b ? std::max(beamY(hookX1), beamY(hookX2)) : std::min(beamY(hookX1), beamY(hookX2));
         outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
@@ -1222,11 +1246,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
     const float clear = WestRestBracketClear() * space;
     y1 = y2 = b ? std::max(outer, staffEdge + clear) : std::min(outer, staffEdge - clear);
-    if (g.restStart)
-        x1 = x;
-    if (g.restEnd)
-        x2 = Left() + (static_cast<float>(g.mark.iEnd) + 0.8f + 0.05f * static_cast<float>(g.c.markWAdj)) * W +
-             0.2f * W * g.endCell.xAdj;
+    std::tie(x1, x2) = BracketEndsAtRests(g, x, x1, x2);
     // Under one beam with its notes, a rest set off the beam toward the
     // bracket would stand across its line: the group shows its number
     // alone, past the rests, as notes beamed together do.
@@ -1303,13 +1323,12 @@ TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
         // curve at the heads starts, the line further out; the number over
         // the line's middle by its offset, its ink past that; alone, further
         // out.
-        const float line =
-            below ? kCurveUnderHead / 8.0f + kTupletUnderHeads : kCurveOverHead / 8.0f + kTupletOverHeads;
+        const float line = (below ? kCurveUnderHead : kCurveOverHead) / 8.0f + TupletLineOut(below, true);
         const float number = (below ? -kNumberOverLine : kNumberOverLine) + NumberInk(below);
         const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
         return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
     }
-    const float line = (below ? kTupletUnderStemDown - kCurveOverStemDown : kTupletOverStemUp + kCurveOverStemUp) +
+    const float line = TupletLineOut(below, false) + (below ? -kCurveOverStemDown : kCurveOverStemUp) +
                        (overBeam ? kBracketPastBeam : 0.0f);
     const float number = (below ? kNumberUnderStemsDown - kNumberOverLine : kNumberOverLine) + NumberInk(below);
     const float alone = line - (overBeam ? kBracketPastBeam : 0.0f) - kNumberAloneIn + number;
@@ -1366,10 +1385,14 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     const bool f = Flipped(c) && HasStem(c);
     const bool v = b != f;
     float y1, y2;
+    // On the stem side, the line at a last note met at its head stands as
+    // far from it as on the heads' side.
+    bool endAtHead = false;
     if (v && c.Note > 1) {
         // A last note whose stem goes the other way is met at its head; in
         // one beam every stem goes the first note's way, to the beam.
         const bool endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
+        endAtHead = !endStemHere;
         y1 = WestSlurStemEndY(c, WestPlaceOf(cCol, row).stemEndY, row, c);
         y2 = endStemHere ? WestSlurStemEndY(e, WestPlaceOf(eCol, row).stemEndY, row, c) : WestSlurHeadY(e, row, b);
     } else {
@@ -1377,8 +1400,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         y2 = WestSlurHeadY(e, row, b);
     }
     if (!v && !Flipped(c)) {
-        y1 -= kTupletOverHeads * H;
-        y2 -= kTupletOverHeads * H;
+        y1 -= TupletLineOut(false, true) * H;
+        y2 -= TupletLineOut(false, true) * H;
     }
     float x1 = x;
     float x2 = Left() + (static_cast<float>(c.iEnd) + 0.6f + 0.05f * static_cast<float>(c.markWAdj)) * W +
@@ -1386,18 +1409,18 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     if (v && f) {
         x1 += 0.7f * W;
         x2 += 0.2f * W;
-        y1 -= kTupletOverStemUp * H;
-        y2 -= kTupletOverStemUp * H;
+        y1 -= TupletLineOut(false, false) * H;
+        y2 -= TupletLineOut(false, endAtHead) * H;
     } else if (v) {
         x1 += 0.15f * W;
         x2 -= 0.3f * W;
-        y1 += kTupletUnderStemDown * H;
-        y2 += kTupletUnderStemDown * H;
+        y1 += TupletLineOut(true, false) * H;
+        y2 += TupletLineOut(true, endAtHead) * H;
     } else {
         x1 += 0.4f * W;
         if (f) {
-            y1 += kTupletUnderHeads * H;
-            y2 += kTupletUnderHeads * H;
+            y1 += TupletLineOut(true, true) * H;
+            y2 += TupletLineOut(true, true) * H;
         }
     }
     if (y1 > y2 + 0.1f * H)

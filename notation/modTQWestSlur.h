@@ -54,10 +54,11 @@ float WestSlurHeadY(const TCell& cell, int row, bool below);
 float WestTieReach();
 // The nearest to its start a tie from a chord of size 1 ends, in columns
 // from the chord's cell's left edge (the chord unmoved in its cell): right of
-// the heads, past a head set aside to the right (`asideRight`) and a stem
-// going up, and half a column on. A single note's tie starts no further
-// right. The import keeps this room before the signs of the tie's end.
-float WestTieLeastEnd(bool asideRight, bool stemUp);
+// the heads (a whole chord's wide heads where `wholeChord`), past a second's
+// head where the drawing sets it aside to the right and a stem going up, and
+// half a column on. A single note's tie starts no further right than a black
+// chord's. The import keeps this room before the signs of the tie's end.
+float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp);
 // The least a tie runs, in columns: a tie carried over a system break runs
 // from the left edge of its mark's column, the column before its note.
 float WestTieLeastLength();

@@ -367,7 +367,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             std::vector<bool> second(n + 1, false), up(n + 1, false);
             std::vector<int> bottom(n + 1, 0);
             std::vector<std::vector<TChordSign>> signs(n + 1);
-            std::vector<bool> whole(n + 1, false);
+            std::vector<bool> whole(n + 1, false), chord(n + 1, false);
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
@@ -390,6 +390,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                                                             {SignatureSharps, minorKey_, &staves_[s].passage}, staves_[s].clef, memory);
                 int sum = 0;
                 whole[k] = it.value == 1;
+                chord[k] = heads.size() > 1;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
                     if (heads[h].attr != 0)
                         signs[k].push_back({heads[h].pos, static_cast<int>(heads[h].attr & 0xFu)});
@@ -432,7 +433,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 const bool ledgers = top[k] <= -6 || bottom[k] >= 6;
                 const float moved = k == 0 ? WestMovedClearOfBarAtMost(chunk.firstSignsLeft[s]) : 0.0f;
                 const float reach = std::max(
-                    {tied[k] ? WestTieLeastEnd(second[k] && (up[k] || whole[k]), up[k] && !whole[k]) : 0.0f,
+                    {tied[k] ? WestTieLeastEnd(whole[k] && chord[k], second[k], up[k] && !whole[k]) : 0.0f,
                      dots[k] > 0 ? WestDotsRight(second[k], up[k], dots[k] > 1) : 0.0f,
                      ledgers ? LedgerLineRight(whole[k], right[k]) + moved : 0.0f});
                 std::size_t j = k + 1;

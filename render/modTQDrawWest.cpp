@@ -110,6 +110,11 @@ constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 
 // head's 0.17.
 constexpr float kHeadBoxLeft = -0.2f, kHeadBoxLeftPerSize = -0.2f;
 constexpr float kBlackBoxTopPerSize = 0.12f, kHalfBoxTopPerSize = 0.17f;
+// A whole head: the music font's glyph, in a font half as large again as the
+// note, its text origin kWholeGlyphX columns left of the chord's point
+// (kWholeGlyphXPerSize further a size step).
+constexpr int kWholeHeadCode = 119;
+constexpr float kWholeHeadSize = 1.5f, kWholeGlyphX = -0.3f, kWholeGlyphXPerSize = -0.4f;
 // A flag on a stem going up: the music font's glyph of one flag (an
 // eighth's) or of two (a 16th's, and under the further flags of shorter
 // notes), kFlagSize times the staff's size, its text origin kFlagUpX columns
@@ -539,6 +544,18 @@ float WestHeadsRight(bool asideRight) {
     // right as the head drawer moves it (HeadShift).
     const float right = kCellPoint + kChordInset + HeadBoxLeftColumns(1.0f) + WestHeadWidthColumns();
     return right + (asideRight ? AsideColumns(false, 1.0f, 1.0f) : 0.0f);
+}
+
+float WestWholeHeadsRight(float f, float staffSize) {
+    // On a staff drawn small the head is drawn smaller.
+    if (staffSize < 0.9f)
+        f *= staffSize;
+    const float at = kCellPoint + kChordInset + Sz(kWholeGlyphX, kWholeGlyphXPerSize, f);
+    const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(kWholeHeadCode));
+    // Without the glyph's ink, half as wide again as a black head.
+    if (box.empty)
+        return at + 1.5f * f * WestHeadWidthColumns();
+    return at + box.right * FontEmRows() * kWholeHeadSize * f * ColumnsPerRow();
 }
 
 float WestHeadWidthColumns() {
@@ -1132,11 +1149,12 @@ void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const
             middle = std::nanf("");
         }
         const float f = sized.fontSizeR;
-        const float dx = breve ? Sz(-0.48f, -0.6f, f) : Sz(-0.3f, -0.4f, f);
+        const float dx = breve ? Sz(-0.48f, -0.6f, f) : Sz(kWholeGlyphX, kWholeGlyphXPerSize, f);
+        const int code = breve ? 87 : kWholeHeadCode;
         if (std::isnan(middle))
-            d->DrawCharGlyph(kMusical, x + dx * X, y + Sz(-1.58f, -1.4f, f) * Y, breve ? 87 : 119, sized, 1.5f);
+            d->DrawCharGlyph(kMusical, x + dx * X, y + Sz(-1.58f, -1.4f, f) * Y, code, sized, kWholeHeadSize);
         else
-            d->DrawCharGlyphOnBaseline(kMusical, x + dx * X, middle, breve ? 87 : 119, sized, 1.5f);
+            d->DrawCharGlyphOnBaseline(kMusical, x + dx * X, middle, code, sized, kWholeHeadSize);
         return;
     }
     const float f = cell.fontSizeR;

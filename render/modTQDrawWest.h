@@ -225,6 +225,12 @@ float WestStemUpRight(const TCell& note);
 // box, or the head set aside right of a stem going up (`asideRight`). A stem
 // going up stands inside the box, on its right edge.
 float WestHeadsRight(bool asideRight);
+// The right edge of the ink of a whole chord's heads of size f, on a staff of
+// size factor staffSize (the drawing's DrawSizeFactor), in columns from its
+// cell's left edge before it moves right in its cell: the music font's whole
+// head glyph's box where the head drawer sets it (a head set aside goes
+// left of the others).
+float WestWholeHeadsRight(float f, float staffSize = 1.0f);
 // Test hook: a factor on the width of a black or half head's box (1
 // normally), as a wider head glyph would have it.
 float& HeadWidthScaleForTest();

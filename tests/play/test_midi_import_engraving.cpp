@@ -5292,6 +5292,55 @@ TEST_F(ImportedEngraving, AChordsTieStartFollowsTheHeadsBox) {
         EXPECT_NEAR(starts[1][look.name] - starts[0][look.name], 0.4 * 1.18, 0.15) << look.name;
 }
 
+// The ties out of a whole chord start just right of its heads, where the
+// drawing stands them: a whole chord's heads are wider than black ones, and
+// it sets a second's head aside to the left. C5 with D5 (a second) and C5
+// with E5 (a third) held for two bars, tied over the bar line into the same
+// chord: the ties start clear of the heads' ink and within a quarter space
+// of it, on the screen at zoom 1 and 2 and printed. The tie's start had
+// taken the second's head as set aside to the right, past a black head's
+// reach (0.8 to 1 space right of the heads), and a third's heads as black
+// ones (their ties started 0.2 to 0.3 space inside the heads' ink).
+TEST_F(ImportedEngraving, TiesOutOfAWholeChordStartAtItsHeads) {
+    struct TCase {
+        const char* what;
+        int high; // over C5
+    } const cases[] = {{"a second", 74}, {"a third", 76}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import("for k in (72, " + std::to_string(c.high) +
+                           "):\n    note(0, 0, k, 0, 8)\nnote(0, 0, 72, 8, 4)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::vector<int> cols = NoteColumns(v, row);
+        ASSERT_GE(cols.size(), 2u);
+        const TCell& chord = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[0])];
+        ASSERT_EQ(chord.Note, 1) << "a whole chord";
+        ASSERT_EQ(chord.westChordArray().size(), 1u) << "of two heads";
+        OnScreenAndPrinted(v, std::string("whole_chord_tied_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const double space = v.GetCellHeight() / 4.0;
+            const auto ties = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == cols[0] && it.what == "Polygon";
+            });
+            const QRect heads = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == cols[0] && it.piece == TNotePiece::Head;
+            });
+            ASSERT_FALSE(ties.empty() || heads.isNull());
+            int tieLeft = ties.front().x();
+            for (const QPoint& p : ties)
+                tieLeft = std::min(tieLeft, p.x());
+            const double start = (tieLeft - (heads.right() + 1)) / space;
+            std::printf("%s, %s: the ties start %.2f space right of the whole chord's heads\n", c.what,
+                        look.name, start);
+            EXPECT_GE(start, 0.0);
+            EXPECT_LE(start, 0.25);
+            ExpectNothingTouches(v, probe);
+        });
+    }
+}
+
 // An accidental's reach across is where its glyph's box puts its ink, and
 // the layout takes it from there: the sharp, flat and natural each end left
 // of their head as far as the drawing's answer says (within 0.15 space), on

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "notation/modTQWestSlur.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPianoPage.h"
@@ -325,5 +326,40 @@ TEST(Engraving, DynamicUnderTheStaffClearsTheStemsAboveIt) {
             ASSERT_GT(lowest, staffBottom) << at << "a stem over the mf comes down out of the staff";
             EXPECT_GE((mf.top() - lowest) / ink.space, 0.25) << at << "mf top " << mf.top() << ", stem end " << lowest;
         }
+    }
+}
+
+// A tuplet bracket under a first stem going down that meets a last note
+// whose stem goes up stands at that note's head as far under it as a bracket
+// on the heads' side does (WestTupletMarkInk at the heads, the answer the
+// import keeps the staves apart by), within 0.15 space, at zoom 1, 2 and 4:
+// quarters D5, G4 and G4 written as a triplet, the D5's stem down, the G4s'
+// up. Its line there stood 0.2 space further down than the answer.
+TEST(Engraving, ATupletBracketMeetingAHeadOnItsStemSideStandsAsOnTheHeadsSide) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4;
+    for (const double zoom : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(1, "&G/0" + WestStaffEnd(kCols) +
+                      " ~ ~ W:3@-2{iEnd=5,mark=86,opt=0x80000} W:3@2{opt=1} W:3@2{opt=1} ~ ~ W:63");
+        FitPaintBox(fx.view, kCols, kRows, zoom);
+        const TInkProbe probe(fx.view);
+        const double space = fx.view.GetCellHeight() / 4.0;
+        // The line's end at the last note: the foot of the hook at the
+        // bracket's right end.
+        QRect hook;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == 1 && it.col == 3 && it.what == "LineTo" && it.box.width() < 0.3 * space &&
+                (hook.isNull() || it.box.left() > hook.left()))
+                hook = it.box;
+        ASSERT_FALSE(hook.isNull());
+        const double head = fx.view.DrawEngine.GetTopMarginPx() + 1.5 * fx.view.GetCellHeight() +
+                            fx.At(5, 1).yAdj * fx.view.GetCellHeight() / 8.0;
+        const double reach = (hook.bottom() + 1 - head) / space;
+        std::printf("zoom %.0f: the line's ink at the last head %.2f space under its middle\n", zoom, reach);
+        EXPECT_NEAR(reach, WestTupletMarkInk(true, false, true).lineInk, 0.15);
     }
 }

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "notation/modTQWestRest.h"
+#include "tests/render/TQInkProbe.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/render/TQWestPage.h"
 
 namespace {
 
@@ -84,4 +86,48 @@ TEST(WestRests, PicturesWithoutTheMusicFontAndDots) {
     TViewFixture fx(12, 4);
     Rest(fx, "W:30");
     EXPECT_EQ(fx.canvas.size(), 0u);
+}
+
+// A rest's ink across is where the drawing says it lies (WestRestAcross), on
+// a staff drawn at full size and on one drawn small (its clef with the
+// small-staff bit): the glyph ink of the quarter to the 128th rest, from its
+// cell's left edge, at zoom 1, 2 and a printer's 4, within a tenth of a space
+// of the answer at both edges. The answer had taken the small staff's rests
+// at their full size: their right edge 0.2 to 0.35 space right of their ink
+// at zoom 2, their left edge up to 0.2 space before it.
+TEST(WestRests, ARestsInkAcrossIsWhereTheDrawingSaysOnEveryStaffSize) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 16;
+    for (const float staffSize : {1.0f, 0.7f}) {
+        for (const double zoom : {1.0, 2.0, 4.0}) {
+            TViewFixture fx(kCols, 4);
+            SetDefaultPageGeometry(fx.view);
+            const std::string small = staffSize < 1.0f ? "dur=32," : "";
+            fx.Row(1, "&G/0{" + small + "iEnd=" + std::to_string(kCols - 1) +
+                          "} ~ ~ W:22 ~ W:23 ~ W:24 ~ W:25 ~ W:26 ~ W:27 ~ ~");
+            FitPaintBox(fx.view, kCols, 4, zoom);
+            const TInkProbe probe(fx.view);
+            const double column = fx.view.GetCellWidth();
+            const double space = column / 2.0; // at the default cell size
+            const double left = fx.view.DrawEngine.GetLeftMarginPx();
+            for (int col = 3; col <= 13; col += 2) {
+                const TCell& rest = fx.At(col, 1);
+                SCOPED_TRACE("rest " + std::to_string(rest.Note) + " on a staff of size " +
+                             std::to_string(staffSize) + " at zoom " + std::to_string(zoom));
+                const QRect ink = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == 1 && it.col == col && it.what.rfind("text", 0) == 0;
+                });
+                ASSERT_FALSE(ink.isNull());
+                float from = 0.0f, to = 0.0f;
+                ASSERT_TRUE(WestRestAcross(rest, staffSize, from, to));
+                const double inkFrom = (ink.left() - left) / column - col;
+                const double inkTo = (ink.right() + 1 - left) / column - col;
+                std::printf("rest %d, staff %.1f, zoom %.0f: ink %.2f..%.2f, answer %.2f..%.2f columns\n",
+                            rest.Note, staffSize, zoom, inkFrom, inkTo, from, to);
+                EXPECT_NEAR(inkFrom, from, 0.1 * space / column + 1.0 / column);
+                EXPECT_NEAR(inkTo, to, 0.1 * space / column + 1.0 / column);
+            }
+        }
+    }
 }
