@@ -247,10 +247,8 @@ namespace {
 // beam crosses the column.
 float BeamInkAt(const TCellRow& row, int c, bool below) {
     const float dir = below ? 1.0f : -1.0f;
-    const int first = CombineTailStartColIn(row, c);
-    const int last = first >= 0 ? CombineTailEndColIn(row, first + 1) : -1;
     TWestBeamLine beams;
-    if (last < c || !WestBeamLineOf(row, first, last, beams) || beams.up == below)
+    if (!WestBeamLineAt(row, c, beams) || beams.up == below)
         return -1e9f;
     float top = 0.0f, bottom = 0.0f;
     beams.Ink(static_cast<float>(c), top, bottom);

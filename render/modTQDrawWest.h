@@ -122,6 +122,10 @@ void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& 
 // How far a black or half head's ink reaches past the middle of its line or
 // space, in staff spaces (size 1): half the head's height.
 float WestHeadReach();
+// How far the ink of a black or half head stands below the middle of its line
+// or space, in staff spaces: it moves down with the staff lines, by half a
+// line's thickness.
+float WestHeadInkDrop();
 // How far the box of a black or half head (size 1), which its stem and beams
 // take, reaches past the middle of the head's ink, in staff spaces: above it
 // (`above`) or below, as the head is drawn on a staff.
