@@ -1,8 +1,8 @@
 // Commands as a user first tries them on the offscreen window: a palette
 // symbol with a note selected, text typed over a note, a key text followed by
 // a time signature, the Western Notes window after a note value, the octave
-// key on a staff, the Undo and Redo controls of a fresh score, and measure
-// numbers and verses over high stems and beams.
+// key on a staff, the Undo and Redo controls of a fresh score, bow signs,
+// measure numbers and verses over high stems and beams.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -367,6 +367,55 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighNotes) {
         for (const TCollision& h : hits)
             EXPECT_FALSE((h.rowA == 3) != (h.rowB == 3)) << TInkProbe::Describe({h});
     }
+}
+
+// Bow signs over notes whose stems go up high over the staff: beamed 32nds
+// on G4, a quarter with its stem lengthened by half a row, beamed 64ths and
+// lone 16ths: each sign keeps a quarter space of white (a pixel less for the
+// rounding) over the note's stem, flag and beams, on the screen at zoom 1 and
+// 2 and printed.
+TEST_F(WindowCommands, BowSignsKeepClearOfHighBeamsAndLongStems) {
+    TMusicFonts fonts(true, true);
+    for (float grown : {1.0f, 1.25f})
+        for (const TLook& look : kLooks) {
+            const TNoteInkScale drawn(grown > 1.0f ? "longer stems, thicker beams" : "as drawn", grown,
+                                      2.0f * grown - 1.0f);
+            SCOPED_TRACE(std::string(look.name) + ", " + drawn.name);
+            StartWindow();
+            w->mitNew->trigger();
+            Undo.ClearUndoFiles();
+            FitPaintBox(*w, w->Cols, 8, look.zoom);
+            Row(4, "&G{iEnd=30} W:6@2{opt=3} W:6@2{opt=1} W:6@2{opt=1} W:6@2{opt=5} | "
+                   "W:3@2{opt=1} W:3@1{opt=1} W:3@0{opt=1} W:3@2{opt=1} | "
+                   "W:7@2{opt=3} W:7@2{opt=1} W:7@2{opt=1} W:7@2{opt=5} | "
+                   "W:5@2{opt=1} W:5@1{opt=1} W:5@0{opt=1} W:5@2{opt=1} |");
+            At(6, 4).stemAdj = 5.0f;
+            Select(1, 4, 19, 4);
+            Trigger("mitBowDirection");
+            auto* bow = w->findChild<TfrmBowDir*>(QStringLiteral("frmBowDir"));
+            ASSERT_NE(bow, nullptr);
+            bow->rbtEveryNote->setChecked(true);
+            bow->rbtSymbol->click();
+            bow->rbtPull->setChecked(true);
+            bow->btnOk->click();
+            bow->close();
+            w->OutputKind = look.kind;
+            w->RedrawPage();
+            const TInkProbe probe(*w);
+            tqtest::SavePngIfWanted(TPageImage(*w).image,
+                                    std::string("bow_signs_over_high_beams_") + look.name + "_" + drawn.name);
+            const double pixel = 4.0 / w->GetCellHeight();
+            for (int col = 1; col < 20; ++col) {
+                if (col % 5 == 0)
+                    continue;
+                const std::vector<QPoint> sign = InkOf(probe, col, col, 3);
+                ASSERT_FALSE(sign.empty()) << "no sign over column " << col;
+                const double white = Clearance(sign, InkOf(probe, col - 1, col + 1, 4)) * pixel;
+                std::printf("%s, %s, column %d: %.2f space\n", look.name, drawn.name, col, white);
+                EXPECT_GE(white, 0.25 - pixel) << "the sign over column " << col;
+            }
+            w->OutputKind = 0;
+        }
 }
 
 // Measure numbers from 98 on over a staff whose bars open on notes with their
