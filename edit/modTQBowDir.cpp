@@ -10,22 +10,29 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
+#include "notation/modTQDrawWest.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQMainView.h"
 
 namespace {
 
-TCell* CellRef(int col, int row) {
+// A row of the current page of the layer being edited; nullptr outside it.
+TCellRow* RowRef(int row) {
     TMainScore* s = frmMainTQ;
-    if (!s || col < 0 || row < 0 || col >= s->Cols || row >= s->Rows)
+    if (!s || row < 0 || row >= s->Rows)
         return nullptr;
     const int layer = CurLayer == 1 ? 1 : 0;
     if (s->CurPage < 0 || s->CurPage >= int(s->PageSets[size_t(layer)].size()))
         return nullptr;
     TPage& page = s->PageSets[size_t(layer)][size_t(s->CurPage)];
-    if (row >= int(page.size()) || col >= int(page[size_t(row)].size()))
+    return row < int(page.size()) ? &page[size_t(row)] : nullptr;
+}
+
+TCell* CellRef(int col, int row) {
+    TCellRow* cells = RowRef(row);
+    if (!cells || col < 0 || col >= frmMainTQ->Cols || col >= int(cells->size()))
         return nullptr;
-    return &page[size_t(row)][size_t(col)];
+    return &(*cells)[size_t(col)];
 }
 
 bool IsJianpuRest(const TCell& c) { return c.cellType == ctJianpu && c.Note == '0'; }
@@ -110,19 +117,16 @@ int TBowDir::SlurEndAt(int col, int row) const {
 
 namespace {
 
-// How far (in tenths of a row) a bow sign k rows over a Western note rises so
-// that the note's head, ledger lines or stem above the staff stay clear of it:
-// a staff step (an eighth of a row) for every step they reach over the top
-// line's space, and one more; 0 for a note that stays in the staff.
-float BowSignLift(const TCell& note, int k) {
+// How far (in tenths of a row) a bow sign k rows over the Western note at
+// column col of a row rises so that the note's head, ledger lines, stem,
+// flag or beams above the staff stay clear of it: a staff step (an eighth of
+// a row) for every step their ink, as the drawing sets it, reaches over the
+// top line's space, and one more; 0 for a note that stays in the staff.
+float BowSignLift(const TCellRow& cells, int col, int k) {
+    const TCell& note = cells[size_t(col)];
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
         return 0.0f;
-    float highest = note.yAdj; // steps down from the middle line
-    for (const TWestChord& w : note.westChordArray())
-        highest -= static_cast<float>(w.interval);
-    float reach = highest - 1.0f; // the head's top
-    if ((note.option & 0x1u) && note.Note >= 2)
-        reach = std::min(reach, highest - 6.0f); // the stem up, a step short of its tip
+    const float reach = WestNoteInkTopSteps(cells, col); // steps down from the middle line
     const float steps = -4.0f - reach - 8.0f * static_cast<float>(k - 1);
     return steps > 0.0f ? 1.25f * (steps + 1.0f) : 0.0f;
 }
@@ -159,7 +163,7 @@ void TBowDir::PutBowSign(int col, int row, bool push) {
             break;
         if (p->cellType == ctJianpu && p->Note == 32 && IsEmptyCell(*p)) {
             p->cellType = ctSymbol;
-            p->yAdj = -BowSignLift(*note, k);
+            p->yAdj = -BowSignLift(*RowRef(row), col, k);
             if (k == 1 && (blocked || n == 2))
                 p->upNote = code;
             else

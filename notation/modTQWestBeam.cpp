@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
+#include "model/modTQTailLinks.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQCrossStaff.h"
@@ -638,6 +640,43 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
         return false;
     SettledBeamLine(p, notes, size, line);
     return true;
+}
+
+bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* first, int* last) {
+    const int from = CombineTailStartColIn(row, col);
+    const int to = from >= 0 ? CombineTailEndColIn(row, from + 1) : -1;
+    if (to < col || !WestBeamLineOf(row, from, to, line))
+        return false;
+    if (first)
+        *first = from;
+    if (last)
+        *last = to;
+    return true;
+}
+
+float WestNoteInkTopSteps(const TCellRow& row, int col) {
+    const TCell& cell = row[static_cast<std::size_t>(col)];
+    const TWestBeamNote note = BeamNoteOf(cell, static_cast<float>(col), true);
+    const float head = static_cast<float>(note.high) - 2.0f * WestHeadReach();
+    if (cell.Note <= 1 || !IsStemFlipped(cell) || IsWholeNoteValue(cell))
+        return head;
+    TWestBeamLine beams;
+    if (IsFlaggedWestNoteCode(cell.Note) && WestBeamLineAt(row, col, beams)) {
+        if (!beams.up)
+            return head;
+        float top = 0.0f, bottom = 0.0f;
+        beams.Ink(static_cast<float>(col), top, bottom);
+        return std::min(head, top);
+    }
+    // A flag hangs from the stem's end: how far its ink rises past that end
+    // is the lone note's ink with the flag less its ink without (a quarter's
+    // stem is as long as an eighth's and a 16th's; shorter notes draw the
+    // 16th's flags at their stem's end).
+    float flag = 0.0f;
+    if (IsFlaggedWestNoteCode(cell.Note))
+        flag = std::max(0.0f, WestLoneNoteInk(3, 0.0f, 1.0f).top -
+                                  WestLoneNoteInk(std::min(cell.Note, 5), 0.0f, 1.0f).top);
+    return std::min(head, WestStemEndSteps(cell, note.high, note.low, true) - flag * kStepsPerRow);
 }
 
 namespace {

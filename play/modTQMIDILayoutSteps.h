@@ -66,10 +66,6 @@ std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vecto
 // the chord's centre lies below the middle line.
 void FillChordCell(TCell& cell, const TMIDIStaffItem& item, const std::vector<THead>& heads);
 
-// The beams over column c of a row of written cells, where the drawing sets
-// them (WestBeamLineOf): false where no beam of two notes or more crosses the
-// column; else their line and the group's first and last columns.
-bool BeamOverColumn(const TCellRow& row, int c, TWestBeamLine& line, int* first = nullptr, int* last = nullptr);
 
 // Each key's line in the staff's segment where the line moves through it:
 // reached and left by steps of a semitone or a tone the same way (a repeat or

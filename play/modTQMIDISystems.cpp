@@ -804,12 +804,12 @@ struct TMIDIReader::TReachWalk {
     }
 
     // A beam's ink, over the columns from its first note to its last, where
-    // the drawing sets it in the staff's written cells (BeamOverColumn).
+    // the drawing sets it in the staff's written cells (WestBeamLineAt).
     void Beams(std::size_t s, const TCellRow& written) {
         for (int c = 0; c < static_cast<int>(written.size()); ++c) {
             TWestBeamLine line;
             int first = c, last = c;
-            if (!BeamOverColumn(written, c, line, &first, &last))
+            if (!WestBeamLineAt(written, c, line, &first, &last))
                 continue;
             std::map<int, double>& side = line.up ? result.above[s] : result.below[s];
             for (int k = first; k <= last; ++k) {
@@ -880,7 +880,7 @@ struct TMIDIReader::TReachWalk {
                 const bool upward = ups[note++];
                 TWestBeamLine line;
                 if (!spelled[i].empty())
-                    Note(s, c, it, spelled[i], upward, BeamOverColumn(written, c, line), inGroup);
+                    Note(s, c, it, spelled[i], upward, WestBeamLineAt(written, c, line), inGroup);
             }
             if (inGroup && it.tupletEnd) {
                 g.open = false;

@@ -239,28 +239,16 @@ void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_
     }
 }
 
-bool midilayout::BeamOverColumn(const TCellRow& row, int c, TWestBeamLine& line, int* first, int* last) {
-    const int from = CombineTailStartColIn(row, c);
-    const int to = from >= 0 ? CombineTailEndColIn(row, from + 1) : -1;
-    if (to < c || !WestBeamLineOf(row, from, to, line))
-        return false;
-    if (first)
-        *first = from;
-    if (last)
-        *last = to;
-    return true;
-}
-
 namespace {
 
 // How far the beams over column c of a row reach out on the stems' side
 // (below the notes or above), in steps down from the middle line (up: less),
-// as the drawing sets them (BeamOverColumn); far inside the staff where no
+// as the drawing sets them (WestBeamLineAt); far inside the staff where no
 // beam crosses the column.
 float BeamInkAt(const TCellRow& row, int c, bool below) {
     const float dir = below ? 1.0f : -1.0f;
     TWestBeamLine beams;
-    if (!BeamOverColumn(row, c, beams) || beams.up == below)
+    if (!WestBeamLineAt(row, c, beams) || beams.up == below)
         return -1e9f;
     float top = 0.0f, bottom = 0.0f;
     beams.Ink(static_cast<float>(c), top, bottom);

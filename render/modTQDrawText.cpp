@@ -494,9 +494,6 @@ struct TLyricBand {
     float need = 0.0f, room = 0.0f;
 };
 
-// A beam's thickness past the stem end it is drawn from.
-constexpr float kBeamReach = 0.05f;
-
 TLyricBand LyricBand(TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row, float share) {
     const bool staffAbove = row > 0 && IsWestRow(row - 1, 0, -1);
     const bool staffBelow = IsWestRow(row + 1, 0, -1);
@@ -506,13 +503,12 @@ TLyricBand LyricBand(TDrawEngine* d, const TCell& cell, const TCell& note, int c
     const TLyricPlace p = PlaceLyric(d, cell, note, col, row, share);
     if (p.ink.empty)
         return {};
-    const float u = YUnit();
     const float clear = LyricClear();
     const float x0 = p.tx + p.ink.left, x1 = p.tx + p.ink.right;
     TLyricBand band;
     band.room = VerseFloor(d, row, x0, x1) - (p.ty + p.ink.bottom);
     if (staffAbove) {
-        band.need = StaffInkBottomOver(d, row, x0, x1, kBeamReach * u) + clear - (p.ty + p.ink.top);
+        band.need = StaffInkBottomOver(d, row, x0, x1) + clear - (p.ty + p.ink.top);
     } else {
         band.need = std::min(0.0f, band.room);
         if (verseAbove) {

@@ -11,11 +11,13 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
+#include "notation/modTQDrawWest.h"
 #include "platform/core/TQCodec.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
@@ -314,30 +316,13 @@ std::pair<int, int> ColumnsOver(const TDrawEngine* d, float x0, float x1) {
     return {std::max(0, static_cast<int>(std::floor((x0 - left) / X))), static_cast<int>(std::floor((x1 - left) / X))};
 }
 
-// The highest head (in staff steps) of the notes beamed with the note at
-// (col, row), itself included.
-int HighestHeadOfBeam(int col, int row) {
-    int high = HeadSteps(*CellAtAddress(col, row)).first;
-    for (int step : {-1, 1})
-        for (int c = col; c >= 0 && c < MainView()->Cols; c += step) {
-            const TCell* n = CellAtAddress(c, row);
-            if (!n || (!IsWestNoteCell(*n) && !IsEmptyCell(*n)) || (IsWestNoteCell(*n) && n->Note < 4))
-                break;
-            if (!IsWestNoteCell(*n))
-                continue;
-            high = std::min(high, HeadSteps(*n).first);
-            if (n->option & (step < 0 ? 0x2u : 0x4u))
-                break;
-        }
-    return high;
-}
-
 } // namespace
 
-float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1, float beamReach) {
+float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
     // The staff above fills its row: its bottom line is this row's top. Its
     // lowest ink: heads, and the ends of stems and beams that point down (the
-    // drawn notes keep their stem ends).
+    // drawn notes keep their stem ends; a beam reaches past them as the
+    // drawing makes it).
     const float Y = YUnit();
     const float space = 0.25f * Y;
     const float rowTop = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
@@ -348,43 +333,36 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1, float beam
         const TCell* above = CellAtAddress(c, row - 1);
         if (!above || !IsWestNoteCell(*above))
             continue;
-        // The head's ink stands a fiftieth of a row under its place, and a
-        // pixel more for the rounding of its glyph.
-        lowest = std::max(lowest, middle + (static_cast<float>(HeadSteps(*above).second) + 1.0f) * 0.5f * space +
-                                      0.02f * Y + 1.0f);
+        // The head's ink as the drawing sets it under its place, and a pixel
+        // more for the rounding of its glyph.
+        lowest = std::max(lowest, middle + static_cast<float>(HeadSteps(*above).second) * 0.5f * space +
+                                      (WestHeadReach() + WestHeadInkDrop()) * space + 1.0f);
         const int stemEnd = d->WestPlaceOf(c, row - 1).stemEndY;
         if (above->Note > 1 && !IsStemFlipped(*above) && stemEnd > 0) {
             const bool beamed = (above->option & 0x6u) != 0 || above->Note >= 4;
-            lowest = std::max(lowest, static_cast<float>(stemEnd) + (beamed ? beamReach : 0.0f));
+            lowest = std::max(lowest,
+                              static_cast<float>(stemEnd) + (beamed ? WestBeamReach(false) * space : 0.0f));
         }
     }
     return lowest;
 }
 
 float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
-    // The staff below is drawn after this row: where its heads stand comes
-    // from the cells (a pixel more for the rounding of a small head), and a
-    // stem going up reaches three spaces and three quarters over its head; a
-    // beam on it, half a space more over the highest head of its group (the
-    // beam slants down from there).
+    // The staff below is drawn after this row: its heads, stems and beams
+    // stand where the drawing will set them from its cells (a pixel more for
+    // the rounding of a small head).
     const float Y = YUnit();
     const float space = 0.25f * Y;
     const float rowBottom = static_cast<float>(d->GetTopMarginPx() + (row + 1) * d->GetBaseYUnit());
     const float middle = rowBottom + 0.5f * Y;
     float highest = rowBottom;
+    const TCellRow* cells = RowAtAddress(row + 1);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
     for (int c = c0; c <= c1; ++c) {
-        const TCell* below = CellAtAddress(c, row + 1);
+        const TCell* below = CellOfRow(cells, c);
         if (!below || !IsWestNoteCell(*below))
             continue;
-        auto headAt = [&](int steps) { return middle + static_cast<float>(steps) * 0.5f * space; };
-        highest = std::min(highest, headAt(HeadSteps(*below).first) - 0.5f * space - 1.0f);
-        if (below->Note > 1 && IsStemFlipped(*below) && !IsWholeNoteValue(*below)) {
-            if (below->Note >= 4)
-                highest = std::min(highest, headAt(HighestHeadOfBeam(c, row + 1)) - 4.25f * space);
-            else
-                highest = std::min(highest, headAt(HeadSteps(*below).first) - 3.75f * space);
-        }
+        highest = std::min(highest, middle + WestNoteInkTopSteps(*cells, c) * 0.5f * space - 1.0f);
     }
     return highest;
 }
@@ -404,8 +382,7 @@ float DynamicDropUnderStaff(TDrawEngine* d, int /*col*/, int row, float x, float
     if (ink.empty)
         return 0.0f;
     const float rowTop = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
-    // (a beam counted half a space past the stem end it is drawn from)
-    const float lowest = StaffInkBottomOver(d, row, x + ink.left, x + ink.right, 0.5f * space);
+    const float lowest = StaffInkBottomOver(d, row, x + ink.left, x + ink.right);
     const float top = y + ink.top;
     const float drop = lowest + 0.5f * space - top;
     if (drop <= 0.0f)

@@ -16,9 +16,8 @@ class TDrawEngine;
 void GetCellColor(TDrawEngine* d, const TCell& cell);
 
 // The lowest ink of the Western staff in the row above row over the page x
-// range x0..x1 (its bottom line, heads, and stems and beams pointing down; a
-// beam reaching beamReach past the stem end it is drawn from).
-float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1, float beamReach);
+// range x0..x1 (its bottom line, heads, and stems and beams pointing down).
+float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1);
 // The highest ink of the Western staff in the row below row over the page x
 // range x0..x1 (its top line, heads, and stems and beams pointing up), from
 // where its notes stand: that staff is drawn after this row.

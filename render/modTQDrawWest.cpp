@@ -64,9 +64,9 @@ constexpr int kMaxPosition = 200;
 int ClampPos(int p) { return std::clamp(p, -kMaxPosition, kMaxPosition); }
 
 // The highest a stem going up from (col, row) may reach: a quarter space
-// below the lowest head of a note in the same column of the staff in the row
-// above or the one above that (drawn already: its head's centre is stored);
-// else no limit (a very small y).
+// below the lowest head's ink (WestHeadReach past its centre) of a note in
+// the same column of the staff in the row above or the one above that (drawn
+// already: its head's centre is stored); else no limit (a very small y).
 float StemCeiling(int col, int row) {
     const int upper = row > 0 ? FindWestRowBack(row - 1) : -1;
     if (upper < 0 || row - upper > 2)
@@ -79,7 +79,8 @@ float StemCeiling(int col, int row) {
     for (const TWestChord& item : above->westChordArray())
         steps += item.interval;
     const float step = 0.125f * YUnit();
-    return static_cast<float>(aboveHead) + static_cast<float>(steps) * step + step + 0.5f * step;
+    return static_cast<float>(aboveHead) + static_cast<float>(steps) * step + 2.0f * WestHeadReach() * step +
+           0.5f * step;
 }
 
 } // namespace
@@ -311,8 +312,8 @@ float WestHeadInkDrop() {
 }
 
 float WestHeadBoxReach(bool above) {
-    // A row is four spaces. The head's ink moves down with the staff lines,
-    // by half a line's thickness, and leaves its box where it was.
+    // A row is four spaces. The head's ink moves down with the staff lines
+    // and leaves its box where it was.
     constexpr float kRow = 4.0f;
     const float drop = WestHeadInkDrop();
     return above ? (kHeadBoxTop - kHeadOriginMiddle) * kRow + drop
@@ -325,7 +326,7 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
     TWestNoteInk ink;
     // The head's ink stands with its middle on its line or space as drawn
     // (WestHeadBoxReach), as large as the note.
-    const float middle = -kHeadOriginMiddle + 0.5f * kStaffLineSpaces / kRow;
+    const float middle = -kHeadOriginMiddle + WestHeadInkDrop() / kRow;
     ink.left = kChordInset + HeadBoxLeftColumns(f);
     ink.right = ink.left + f * WestHeadWidthColumns();
     ink.bottom = middle + 0.5f * f * kHeadHeightSpaces / kRow;

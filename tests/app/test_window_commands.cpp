@@ -1,7 +1,8 @@
 // Commands as a user first tries them on the offscreen window: a palette
 // symbol with a note selected, text typed over a note, a key text followed by
 // a time signature, the Western Notes window after a note value, the octave
-// key on a staff, and the Undo and Redo controls of a fresh score.
+// key on a staff, the Undo and Redo controls of a fresh score, bow signs,
+// measure numbers and verses over high stems and beams.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,9 +16,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/frmTQMain.h"
 #include "edit/frmTQBowDir.h"
@@ -27,10 +30,12 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
+#include "notation/modTQDrawWest.h"
 #include "palettes/frmTQKeySign.h"
 #include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQTimeSignature.h"
 #include "tests/app/TQWindowKeys.h"
+#include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
@@ -62,6 +67,29 @@ class WindowCommands : public TEnglishWindowTest {
             if (m.id == id)
                 return true;
         return false;
+    }
+};
+
+// How the page is looked at: on the screen at a zoom, or printed.
+struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+};
+constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
+// The notes drawn as they are, or with stems a quarter longer past their
+// heads and beams twice as thick, for as long as it lives.
+struct TNoteInkScale {
+    const char* name;
+    float stems, beams;
+    TNoteInkScale(const char* n, float s, float b) : name(n), stems(s), beams(b) {
+        StemInkScaleForTest() = s;
+        BeamInkScaleForTest() = b;
+    }
+    ~TNoteInkScale() {
+        StemInkScaleForTest() = 1.0f;
+        BeamInkScaleForTest() = 1.0f;
     }
 };
 
@@ -341,6 +369,55 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighNotes) {
     }
 }
 
+// Bow signs over notes whose stems go up high over the staff: beamed 32nds
+// on G4, a quarter with its stem lengthened by half a row, beamed 64ths and
+// lone 16ths: each sign keeps a quarter space of white (a pixel less for the
+// rounding) over the note's stem, flag and beams, on the screen at zoom 1 and
+// 2 and printed.
+TEST_F(WindowCommands, BowSignsKeepClearOfHighBeamsAndLongStems) {
+    TMusicFonts fonts(true, true);
+    for (float grown : {1.0f, 1.25f})
+        for (const TLook& look : kLooks) {
+            const TNoteInkScale drawn(grown > 1.0f ? "longer stems, thicker beams" : "as drawn", grown,
+                                      2.0f * grown - 1.0f);
+            SCOPED_TRACE(std::string(look.name) + ", " + drawn.name);
+            StartWindow();
+            w->mitNew->trigger();
+            Undo.ClearUndoFiles();
+            FitPaintBox(*w, w->Cols, 8, look.zoom);
+            Row(4, "&G{iEnd=30} W:6@2{opt=3} W:6@2{opt=1} W:6@2{opt=1} W:6@2{opt=5} | "
+                   "W:3@2{opt=1} W:3@1{opt=1} W:3@0{opt=1} W:3@2{opt=1} | "
+                   "W:7@2{opt=3} W:7@2{opt=1} W:7@2{opt=1} W:7@2{opt=5} | "
+                   "W:5@2{opt=1} W:5@1{opt=1} W:5@0{opt=1} W:5@2{opt=1} |");
+            At(6, 4).stemAdj = 5.0f;
+            Select(1, 4, 19, 4);
+            Trigger("mitBowDirection");
+            auto* bow = w->findChild<TfrmBowDir*>(QStringLiteral("frmBowDir"));
+            ASSERT_NE(bow, nullptr);
+            bow->rbtEveryNote->setChecked(true);
+            bow->rbtSymbol->click();
+            bow->rbtPull->setChecked(true);
+            bow->btnOk->click();
+            bow->close();
+            w->OutputKind = look.kind;
+            w->RedrawPage();
+            const TInkProbe probe(*w);
+            tqtest::SavePngIfWanted(TPageImage(*w).image,
+                                    std::string("bow_signs_over_high_beams_") + look.name + "_" + drawn.name);
+            const double pixel = 4.0 / w->GetCellHeight();
+            for (int col = 1; col < 20; ++col) {
+                if (col % 5 == 0)
+                    continue;
+                const std::vector<QPoint> sign = InkOf(probe, col, col, 3);
+                ASSERT_FALSE(sign.empty()) << "no sign over column " << col;
+                const double white = Clearance(sign, InkOf(probe, col - 1, col + 1, 4)) * pixel;
+                std::printf("%s, %s, column %d: %.2f space\n", look.name, drawn.name, col, white);
+                EXPECT_GE(white, 0.25 - pixel) << "the sign over column " << col;
+            }
+            w->OutputKind = 0;
+        }
+}
+
 // Measure numbers from 98 on over a staff whose bars open on notes with their
 // stems up, one of them high over the staff on a ledger line: each number, its
 // frame included, keeps clear of the stem, head and ledger line beside and
@@ -373,4 +450,81 @@ TEST_F(WindowCommands, MeasureNumbersKeepClearOfStems) {
         for (const TCollision& h : hits)
             EXPECT_FALSE((h.rowA == 3) != (h.rowB == 3)) << TInkProbe::Describe({h});
     }
+}
+
+// A staff whose notes reach high over it on their stems going up, under a
+// row of measure numbers (the Number Measures command): beamed 32nds and
+// 64ths on G4, a quarter with its stem lengthened by half a row and a beamed
+// pair of eighths lengthened as much; or under a verse that stands between
+// it and the staff before it, where beamed 32nds and 64ths leave the verse
+// little room. The white between each number or syllable and the ink of the
+// notes under it is a quarter space at least (a pixel less for the
+// rounding), on the screen at zoom 1 and 2 and printed, and stays so with the
+// stems drawn longer and the beams thicker: the room comes from the
+// drawing's own ink.
+TEST_F(WindowCommands, NumbersAndVersesKeepClearOfHighBeamsAndLongStems) {
+    TMusicFonts fonts(true, true);
+    const char* numbered = "&G{iEnd=30} W:6@2{opt=3} W:6@2{opt=1} W:6@2{opt=1} W:6@2{opt=5} | "
+                           "W:3@2{opt=1} W:3@1{opt=1} W:3@0{opt=1} W:3@2{opt=1} | "
+                           "W:7@2{opt=3} W:7@2{opt=1} W:7@2{opt=1} W:7@2{opt=5} | "
+                           "W:4@2{opt=3} W:4@2{opt=5} W:3@2{opt=1} W:3@2{opt=1} |";
+    const char* sung = "&G{iEnd=30} W:6@2{opt=3} W:6@2{opt=1} W:6@2{opt=1} W:6@2{opt=5} | "
+                       "W:6@1{opt=3} W:6@0{opt=1} W:6@1{opt=1} W:6@2{opt=5} | "
+                       "W:7@2{opt=3} W:7@2{opt=1} W:7@2{opt=1} W:7@2{opt=5} | "
+                       "W:7@3{opt=3} W:7@2{opt=1} W:7@1{opt=1} W:7@0{opt=5} |";
+    const struct {
+        bool verse;
+        float stems, beams; // the stems' length past their heads and the beams' thickness, drawn
+    } cases[] = {{false, 1.0f, 1.0f}, {false, 1.25f, 1.5f}, {true, 1.0f, 1.0f}, {true, 1.1f, 1.5f}};
+    // The first note of each bar, where a number stands over the bar line
+    // before it and reaches over the note.
+    const int firsts[] = {1, 6, 11, 16};
+    for (const auto& c : cases)
+        for (const TLook& look : kLooks) {
+            const bool verse = c.verse;
+            const TNoteInkScale drawn(c.stems > 1.0f ? "longer stems, thicker beams" : "as drawn", c.stems,
+                                      c.beams);
+            SCOPED_TRACE(std::string(verse ? "verse, " : "numbers, ") + look.name + ", " + drawn.name);
+            StartWindow();
+            w->mitNew->trigger();
+            Undo.ClearUndoFiles();
+            FitPaintBox(*w, w->Cols, 8, look.zoom);
+            Row(4, verse ? sung : numbered);
+            if (verse) {
+                // The verse under a staff of quarters on E5, stems down.
+                Row(2, "&G{iEnd=30} W:3@-6 W:3@-6 W:3@-6 W:3@-6 | W:3@-6 W:3@-6 W:3@-6 W:3@-6 | "
+                       "W:3@-6 W:3@-6 W:3@-6 W:3@-6 | W:3@-6 W:3@-6 W:3@-6 W:3@-6 |");
+                for (int col : firsts)
+                    At(col, 3) = LyricCell("la");
+            } else {
+                for (int col : {6, 16, 17})
+                    At(col, 4).stemAdj = 5.0f;
+                Select(1, 4, 1, 4);
+                WhenShown<TfrmMeasureCount>([](TfrmMeasureCount& f) {
+                    f.rbtEvery->setChecked(true);
+                    f.spnMeasureInc->setValue(1);
+                    f.spnStartNo->setValue(98);
+                    f.rbtEntirePeice->setChecked(true);
+                    f.btnOk->click();
+                });
+                Trigger("mitAddMeasureCount");
+            }
+            w->OutputKind = look.kind;
+            w->RedrawPage();
+            const TInkProbe probe(*w);
+            tqtest::SavePngIfWanted(TPageImage(*w).image, std::string(verse ? "verse_over_high_beams_"
+                                                                            : "numbers_over_high_beams_") +
+                                                              look.name + "_" + drawn.name);
+            const double pixel = 4.0 / w->GetCellHeight();
+            for (int first : firsts) {
+                const int mark = verse ? first : first - 1;
+                const std::vector<QPoint> over = InkOf(probe, mark, mark, 3);
+                ASSERT_FALSE(over.empty()) << "nothing over the bar from column " << first;
+                const double white = Clearance(over, InkOf(probe, first, first + 3, 4)) * pixel;
+                std::printf("%s, %s, %s, bar from column %d: %.2f space\n", verse ? "verse" : "number",
+                            look.name, drawn.name, first, white);
+                EXPECT_GE(white, 0.25 - pixel) << "the bar from column " << first;
+            }
+            w->OutputKind = 0;
+        }
 }
