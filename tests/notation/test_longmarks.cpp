@@ -805,6 +805,46 @@ TEST(BraceMarks, GrandStaffBraceImageAndRepeatDots) {
     }
 }
 
+namespace {
+
+// The white, in staff spaces, between the hairpin a note of column `start`
+// of row 2 carries (its cell's lines longer than a column) and the ink of the
+// items `other` picks (given the wedge's test, to leave it out), on a page
+// whose row 2 holds `row`: on the screen at zoom 1 and 2 and printed.
+void CheckHairpinClear(const char* what, const char* row, int start, const char* from,
+                       const std::function<bool(const TInkItem&, int cellW, bool wedge)>& other) {
+    struct Look {
+        const char* name;
+        int kind;
+        double zoom;
+    };
+    TViewFixture fx(14, 4);
+    fx.Row(2, row);
+    for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
+        SCOPED_TRACE(std::string(what) + ", " + look.name);
+        fx.view.OutputKind = look.kind;
+        FitPaintBox(fx.view, 14, 4, look.zoom);
+        const TInkProbe probe(fx.view);
+        const int cellW = fx.view.GetCellWidth();
+        auto wedge = [&](const TInkItem& it) {
+            return it.row == 2 && it.col == start && (it.what == "Polyline" || it.what == "LineTo") &&
+                   it.box.width() > cellW;
+        };
+        const std::vector<QPoint> hairpin = InkOf(probe, wedge);
+        const std::vector<QPoint> ink =
+            InkOf(probe, [&](const TInkItem& it) { return other(it, cellW, wedge(it)); });
+        ASSERT_FALSE(hairpin.empty());
+        ASSERT_FALSE(ink.empty());
+        const double space = fx.view.GetCellHeight() / 4.0;
+        const double clear = Clearance(hairpin, ink) / space;
+        std::printf("%s, %s: hairpin to the %s %.2f space\n", what, look.name, from, clear);
+        EXPECT_GE(clear, 0.35);
+    }
+    fx.view.OutputKind = 0;
+}
+
+} // namespace
+
 // A hairpin a note carries stands over the notes it spans, a half space (an
 // eighth of a row) clear of their ink, whatever its kind and opening: on the
 // screen at zoom 1 and 2 and printed. Over ledger notes of a staff, and over
@@ -827,39 +867,11 @@ TEST(HairpinMark, StandsClearOfTheNotesItSpans) {
         {"open over ringed digits", "\"1=C\" 1''{attr=0x10,mark=10,hadj=2,iEnd=5} 2''{attr=0x10} 3''{attr=0x10} "
                                     "5''{attr=0x10} |"},
     };
-    struct Look {
-        const char* name;
-        int kind;
-        double zoom;
-    };
     for (const Case& c : cases) {
-        TViewFixture fx(14, 4);
-        fx.Row(2, c.row);
         const int start = c.row[0] == '&' ? 2 : 1;
-        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
-            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
-            fx.view.OutputKind = look.kind;
-            FitPaintBox(fx.view, 14, 4, look.zoom);
-            const TInkProbe probe(fx.view);
-            // The wedge: its cell's lines longer than a column.
-            const int cellW = fx.view.GetCellWidth();
-            auto wedge = [&](const TInkItem& it) {
-                return it.row == 2 && it.col == start && (it.what == "Polyline" || it.what == "LineTo") &&
-                       it.box.width() > cellW;
-            };
-            const std::vector<QPoint> hairpin = InkOf(probe, wedge);
-            const std::vector<QPoint> notes = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == 2 && it.col >= start && it.col <= start + 4 && it.kind != TInkClass::Under &&
-                       !wedge(it);
-            });
-            ASSERT_FALSE(hairpin.empty());
-            ASSERT_FALSE(notes.empty());
-            const double space = fx.view.GetCellHeight() / 4.0;
-            const double clear = Clearance(hairpin, notes) / space;
-            std::printf("%s, %s: hairpin to the notes %.2f space\n", c.what, look.name, clear);
-            EXPECT_GE(clear, 0.35);
-        }
-        fx.view.OutputKind = 0;
+        CheckHairpinClear(c.what, c.row, start, "notes", [&](const TInkItem& it, int, bool wedge) {
+            return it.row == 2 && it.col >= start && it.col <= start + 4 && it.kind != TInkClass::Under && !wedge;
+        });
     }
 }
 
@@ -884,36 +896,10 @@ TEST(HairpinMark, StandsClearOfTheSlurOverItsNotes) {
          "\"1=C\" 1''{mark=1,iEnd=7} 2''{mark=10,hadj=2,iEnd=5} 3'' 5'' 6'' 1'' |"},
         {"closing under a slur over plain digits", "\"1=C\" 1{mark=81,iEnd=7} 2{mark=8,hadj=2,iEnd=5} 3 5 6 1 |"},
     };
-    struct Look {
-        const char* name;
-        int kind;
-        double zoom;
-    };
     for (const Case& c : cases) {
-        TViewFixture fx(14, 4);
-        fx.Row(2, c.row);
         constexpr int slur = 1, start = 2;
-        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
-            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
-            fx.view.OutputKind = look.kind;
-            FitPaintBox(fx.view, 14, 4, look.zoom);
-            const TInkProbe probe(fx.view);
-            const int cellW = fx.view.GetCellWidth();
-            auto wedge = [&](const TInkItem& it) {
-                return it.row == 2 && it.col == start && (it.what == "Polyline" || it.what == "LineTo") &&
-                       it.box.width() > cellW;
-            };
-            const std::vector<QPoint> hairpin = InkOf(probe, wedge);
-            const std::vector<QPoint> curve = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == 2 && it.col == slur && it.box.width() > 2 * cellW;
-            });
-            ASSERT_FALSE(hairpin.empty());
-            ASSERT_FALSE(curve.empty());
-            const double space = fx.view.GetCellHeight() / 4.0;
-            const double clear = Clearance(hairpin, curve) / space;
-            std::printf("%s, %s: hairpin to the slur %.2f space\n", c.what, look.name, clear);
-            EXPECT_GE(clear, 0.35);
-        }
-        fx.view.OutputKind = 0;
+        CheckHairpinClear(c.what, c.row, start, "slur", [&](const TInkItem& it, int cellW, bool) {
+            return it.row == 2 && it.col == slur && it.box.width() > 2 * cellW;
+        });
     }
 }
