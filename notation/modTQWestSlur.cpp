@@ -285,6 +285,18 @@ float ChordTieStartColumns(bool wholeChord, bool second, bool stemUp) {
     return WestHeadsRight(asideRight) + kHeadWhite + (stemUp && !asideRight ? kStemWhite : 0.0f);
 }
 
+// A chord's ties end short of the end chord's heads where the drawing puts
+// their ink, as large as the notes, a tenth of a space clear of them, and a
+// fifth of a space short of a stem going down, which stands on the heads'
+// left edge (in columns from the end chord's cell).
+float ChordTieEndColumns(const TCell& e) {
+    const float space = 0.25f * ColumnsPerRow();
+    const float head = WestHeadInkLeft(e) - 0.1f * space;
+    if (HasStem(e) && !Flipped(e) && !IsWhole(e))
+        return std::min(head, WestStemDownLeft(e) - 0.2f * space);
+    return head;
+}
+
 // The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2 at
 // height y (bending down where `down`) from column col to column end of the
 // row, that passes the time signatures standing between them a quarter space
@@ -852,14 +864,12 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // The end chord's heads stand where the drawing moved them right in
     // their cell (clear of a stem or a bar line before them).
     const float endMoved = WestPlaceOf(cell.iEnd, row).moved;
-    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.15f) * W + 0.2f * W * e.xAdj + endMoved;
+    float x2 = Left() + (static_cast<float>(cell.iEnd) + ChordTieEndColumns(e)) * W + 0.2f * W * e.xAdj + endMoved;
     // Held over the system break, the ties run on to the row's end, as the
     // single tie does (no end chord there to stop short of).
     const bool toRowEnd = ChordTiedToRowEnd(col, row, cell);
     if (toRowEnd)
         x2 = EndXBase(cell, cell) + 0.15f * W;
-    if (HasStem(e) && !Flipped(e) && !IsWhole(e) && !toRowEnd)
-        x2 -= 0.05f * W;
     // A tie that a head set aside to the left is in the way of ends a
     // quarter space short of it, as wide as the drawing sets it (a whole head
     // further than a black one); the others run on past it to their heads. A

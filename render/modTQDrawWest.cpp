@@ -111,6 +111,11 @@ constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 
 // head's 0.17.
 constexpr float kHeadBoxLeft = -0.2f, kHeadBoxLeftPerSize = -0.2f;
 constexpr float kBlackBoxTopPerSize = 0.12f, kHalfBoxTopPerSize = 0.17f;
+// The music font's black and half head glyphs, in fonts 1.55 and 1.5 times
+// the note's size; the black one's origin on its box's left, the half one's
+// 0.18 column left of the chord's point (a fifth more a size step).
+constexpr int kBlackHeadCode = 246, kHalfHeadCode = 250;
+constexpr float kBlackHeadSize = 1.55f, kHalfHeadSize = 1.5f, kHalfGlyphX = -0.18f, kHalfGlyphXPerSize = -0.2f;
 // A whole head: the music font's glyph, in a font half as large again as the
 // note, its text origin kWholeGlyphX columns left of the chord's point
 // (kWholeGlyphXPerSize further a size step).
@@ -547,16 +552,54 @@ float WestHeadsRight(bool asideRight) {
     return right + (asideRight ? AsideColumns(false, 1.0f, 1.0f) : 0.0f);
 }
 
-float WestWholeHeadsRight(float f, float staffSize) {
+namespace {
+
+// Where the ink of the head glyph `code`, set in a font `size` times the
+// note's size f with its origin `at` columns from the cell's left edge,
+// lies across, in columns (false without the glyph's ink).
+bool HeadGlyphInk(int code, float at, float size, float f, float& left, float& right) {
+    const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(code));
+    if (box.empty)
+        return false;
+    const float em = FontEmRows() * size * f * ColumnsPerRow();
+    left = at + box.left * em;
+    right = at + box.right * em;
+    return true;
+}
+
+// The whole head's ink of a note of size f on a staff of size factor
+// staffSize, as WestWholeHeadsRight has it.
+bool WholeHeadInk(float f, float staffSize, float& left, float& right) {
     // On a staff drawn small the head is drawn smaller.
     if (staffSize < 0.9f)
         f *= staffSize;
     const float at = kCellPoint + kChordInset + Sz(kWholeGlyphX, kWholeGlyphXPerSize, f);
-    const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(kWholeHeadCode));
+    return HeadGlyphInk(kWholeHeadCode, at, kWholeHeadSize, f, left, right);
+}
+
+} // namespace
+
+float WestWholeHeadsRight(float f, float staffSize) {
+    float left = 0.0f, right = 0.0f;
+    if (WholeHeadInk(f, staffSize, left, right))
+        return right;
     // Without the glyph's ink, half as wide again as a black head.
-    if (box.empty)
-        return at + 1.5f * f * WestHeadWidthColumns();
-    return at + box.right * FontEmRows() * kWholeHeadSize * f * ColumnsPerRow();
+    const float g = staffSize < 0.9f ? f * staffSize : f;
+    return kCellPoint + kChordInset + Sz(kWholeGlyphX, kWholeGlyphXPerSize, g) + 1.5f * g * WestHeadWidthColumns();
+}
+
+float WestHeadInkLeft(const TCell& note) {
+    const float f = note.fontSizeR;
+    float left = 0.0f, right = 0.0f;
+    if (IsWholeNoteValue(note))
+        return WholeHeadInk(f, 1.0f, left, right) ? left : HeadLeftColumns(true, f);
+    const float point = kCellPoint + kChordInset;
+    const bool ink = note.Note == 2 ? HeadGlyphInk(kHalfHeadCode, point + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f),
+                                                   kHalfHeadSize, f, left, right)
+                                    : HeadGlyphInk(kBlackHeadCode, point + HeadBoxLeftColumns(f), kBlackHeadSize,
+                                                   f, left, right);
+    // Without the glyph's ink, where its box starts.
+    return ink ? left : WestStemDownLeft(note);
 }
 
 float WestHeadWidthColumns() {
@@ -1115,10 +1158,11 @@ void DrawFilledHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f && !std::isnan(middle))
-        d->DrawCharGlyphOnBaseline(kMusical, x + HeadBoxLeftColumns(f) * X, middle, 246, cell, 1.55f);
+        d->DrawCharGlyphOnBaseline(kMusical, x + HeadBoxLeftColumns(f) * X, middle, kBlackHeadCode, cell,
+                                   kBlackHeadSize);
     else if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
         d->DrawCharGlyph(kMusical, x + HeadBoxLeftColumns(f) * X, y + 0.02f * Y + Sz(-1.66f, -1.45f, f) * Y,
-                         246, cell, 1.55f);
+                         kBlackHeadCode, cell, kBlackHeadSize);
     else
         DrawHeadBitmap(d, x + HeadBoxLeftColumns(f) * X, y + Sz(-0.335f, -0.12f, f) * Y, 0, 0.255f * Y * f,
                        middle);
@@ -1129,10 +1173,11 @@ void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& 
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f && !std::isnan(middle))
-        d->DrawCharGlyphOnBaseline(kMusical, x + Sz(-0.18f, -0.2f, f) * X, middle, 250, cell, 1.5f);
+        d->DrawCharGlyphOnBaseline(kMusical, x + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f) * X, middle, kHalfHeadCode,
+                                   cell, kHalfHeadSize);
     else if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
-        d->DrawCharGlyph(kMusical, x + Sz(-0.18f, -0.2f, f) * X, y + Sz(-0.15f, 0.05f, f) * Y + Sz(-1.45f, -1.46f, f) * Y,
-                         250, cell, 1.5f);
+        d->DrawCharGlyph(kMusical, x + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f) * X,
+                         y + Sz(-0.15f, 0.05f, f) * Y + Sz(-1.45f, -1.46f, f) * Y, kHalfHeadCode, cell, kHalfHeadSize);
     else
         DrawHeadBitmap(d, x + Sz(-0.2f, -0.3f, f) * X, y + Sz(-0.34f, -0.12f, f) * Y, 1, 0.26f * Y * f, middle);
 }

@@ -231,6 +231,11 @@ float WestHeadsRight(bool asideRight);
 // head glyph's box where the head drawer sets it (a head set aside goes
 // left of the others).
 float WestWholeHeadsRight(float f, float staffSize = 1.0f);
+// Where the ink of a note's head (black, half or whole, as large as the
+// note) starts on the left, in columns from its cell's left edge before it
+// moves right in its cell: the music font's head glyph's box where the head
+// drawer sets it.
+float WestHeadInkLeft(const TCell& note);
 // Test hook: a factor on the width of a black or half head's box (1
 // normally), as a wider head glyph would have it.
 float& HeadWidthScaleForTest();

@@ -944,33 +944,47 @@ TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
 // lower tie ended in the G set aside to the left, a whole head being wider
 // than the black one the tie made room for (ROMERO). Beamed 16ths, stems down, E5 held under B5
 // to C6: the E's tie bends down toward the beam no further than the room
-// left above it.
+// left above it. Whole chords E4 and G4, and quarter chords, held on, their
+// notes written half as large again (size 1.5): the ties ended inside the
+// end chord's heads, where a head of size 1 starts, while the larger head
+// starts further left.
 TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
     struct TCase {
         const char* what;
         const char* script;
         std::size_t ties; // the tie polygons its first chord draws (0: beams among them)
+        float size;       // the size the staff's notes are written at
     };
+    const char* wholeThird = "note(0, 0, 64, 0, 8)\nnote(0, 0, 67, 0, 8)\n";
+    const char* quarterThird = "note(0, 0, 64, 3, 2)\nnote(0, 0, 67, 3, 2)\n";
     const TCase cases[] = {
-        {"F held under A to C", "note(0, 0, 65, 0, 8)\nnote(0, 0, 69, 0, 4)\nnote(0, 0, 72, 4, 4)\n", 1},
-        {"whole second held", "note(0, 0, 91, 0, 8)\nnote(0, 0, 93, 0, 8)\n", 2},
+        {"F held under A to C", "note(0, 0, 65, 0, 8)\nnote(0, 0, 69, 0, 4)\nnote(0, 0, 72, 4, 4)\n", 1, 1.0f},
+        {"whole second held", "note(0, 0, 91, 0, 8)\nnote(0, 0, 93, 0, 8)\n", 2, 1.0f},
         {"beamed E held under B to C",
          "for t, k in ((0, 84), (0, 86), (0.25, 83), (0.5, 84), (0.75, 83), (0.75, 84)):\n"
          "    note(0, 0, k, t, 0.25)\n"
          "note(0, 0, 76, 0.25, 0.5)\nnote(0, 0, 72, 1, 3)\n",
-         0},
+         0, 1.0f},
+        {"whole E and G held", wholeThird, 2, 1.0f},
+        {"whole E and G held, size 1.5", wholeThird, 2, 1.5f},
+        {"quarter E and G held", quarterThird, 2, 1.0f},
+        {"quarter E and G held, size 1.5", quarterThird, 2, 1.5f},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
+        for (TCell& cell : v.PageSets[0][0][static_cast<size_t>(row)])
+            if (IsWestNoteCell(cell, 1))
+                cell.fontSizeR = c.size;
         const auto tied = FirstTie(v, {row});
         ASSERT_GE(tied.first, 0) << "no tie";
         const int from = tied.first, to = tied.second;
-        const double space = v.GetCellHeight() / 4.0;
         OnScreenAndPrinted(v, std::string("chord_ties_") + std::to_string(&c - cases),
                            [&](const TLook& look, const TInkProbe& probe) {
+            // In spaces as this look shows them.
+            const double space = v.GetCellHeight() / 4.0;
             std::size_t ties = 0;
             for (const TInkItem& it : probe.Items())
                 ties += (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
@@ -992,8 +1006,7 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
                 return it.row == row && it.col != from && it.what == "Polygon";
             });
             if (!beams.empty()) {
-                // In spaces as this look shows them.
-                const double beam = Clearance(tieInk, beams) / (v.GetCellHeight() / 4.0);
+                const double beam = Clearance(tieInk, beams) / space;
                 std::printf("%s, %s: ties to the beams %.2f space\n", c.what, look.name, beam);
                 EXPECT_GE(beam, 0.25) << look.name;
             }
