@@ -62,6 +62,17 @@ class WindowCommands : public TEnglishWindowTest {
         Key(Qt::Key_Z, Qt::ControlModifier);
         QApplication::processEvents();
     }
+    // Runs Bow Direction on the selection: a pull sign over every note.
+    void PullBowSignOnEveryNote() {
+        Trigger("mitBowDirection");
+        auto* bow = w->findChild<TfrmBowDir*>(QStringLiteral("frmBowDir"));
+        ASSERT_NE(bow, nullptr);
+        bow->rbtEveryNote->setChecked(true);
+        bow->rbtSymbol->click();
+        bow->rbtPull->setChecked(true);
+        bow->btnOk->click();
+        bow->close();
+    }
     bool Shown(int id) const {
         for (const TMessageRequest& m : rec.shown)
             if (m.id == id)
@@ -349,14 +360,9 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighNotes) {
         FitPaintBox(*w, w->Cols, 8, zoom);
         Row(4, "&G{iEnd=30} W:3@-5 W:3@-6 W:3@-8 W:3@2{opt=1} | W:3@-5 W:3@0 W:3@-3 W:3@-7 |");
         Select(1, 4, 1, 4);
-        Trigger("mitBowDirection");
-        auto* bow = w->findChild<TfrmBowDir*>(QStringLiteral("frmBowDir"));
-        ASSERT_NE(bow, nullptr);
-        bow->rbtEveryNote->setChecked(true);
-        bow->rbtSymbol->click();
-        bow->rbtPull->setChecked(true);
-        bow->btnOk->click();
-        bow->close();
+        PullBowSignOnEveryNote();
+        if (HasFatalFailure())
+            return;
         int signs = 0;
         for (int c = 0; c < w->Cols; ++c)
             signs += At(c, 3).cellType == ctSymbol;
@@ -391,14 +397,9 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighBeamsAndLongStems) {
                    "W:5@2{opt=1} W:5@1{opt=1} W:5@0{opt=1} W:5@2{opt=1} |");
             At(6, 4).stemAdj = 5.0f;
             Select(1, 4, 19, 4);
-            Trigger("mitBowDirection");
-            auto* bow = w->findChild<TfrmBowDir*>(QStringLiteral("frmBowDir"));
-            ASSERT_NE(bow, nullptr);
-            bow->rbtEveryNote->setChecked(true);
-            bow->rbtSymbol->click();
-            bow->rbtPull->setChecked(true);
-            bow->btnOk->click();
-            bow->close();
+            PullBowSignOnEveryNote();
+            if (HasFatalFailure())
+                return;
             w->OutputKind = look.kind;
             w->RedrawPage();
             const TInkProbe probe(*w);
