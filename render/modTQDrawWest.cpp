@@ -539,17 +539,27 @@ float WestStemDownLeft(const TCell& note) {
     return kCellPoint + kChordInset + HeadBoxLeftColumns(note.fontSizeR);
 }
 
+namespace {
+
+// The right edge of the heads of a black or half chord of size f, in columns
+// from its cell's left edge: the heads' box, or the head set aside right of a
+// stem going up (`asideRight`), which keeps its box where the others' is and
+// is drawn as far right as the head drawer moves it (HeadShift).
+float BlackHeadsRight(float f, bool asideRight) {
+    const float right = kCellPoint + kChordInset + HeadBoxLeftColumns(f) + f * WestHeadWidthColumns();
+    return right + (asideRight ? AsideColumns(false, f, 1.0f) : 0.0f);
+}
+
+} // namespace
+
 float WestStemUpRight(const TCell& note) {
     // The stem's right side stands on the right edge of the box of the heads
     // it joins.
-    return WestStemDownLeft(note) + note.fontSizeR * WestHeadWidthColumns();
+    return BlackHeadsRight(note.fontSizeR, false);
 }
 
 float WestHeadsRight(bool asideRight) {
-    // A head set aside keeps its box where the others' is and is drawn as far
-    // right as the head drawer moves it (HeadShift).
-    const float right = kCellPoint + kChordInset + HeadBoxLeftColumns(1.0f) + WestHeadWidthColumns();
-    return right + (asideRight ? AsideColumns(false, 1.0f, 1.0f) : 0.0f);
+    return BlackHeadsRight(1.0f, asideRight);
 }
 
 namespace {
@@ -620,20 +630,12 @@ float ChordSignLeft(int col, int row, const TCell& note) {
     return left >= 1.0f ? 1.0f : left + RoomAfterStemBefore(col, row, note) / XUnit();
 }
 
-namespace {
-
-// The right edge of a whole note's head ink in its column, in columns (at
-// size 1: the head is half as wide again as a black one).
-constexpr float kWholeHeadRight = 0.95f;
-
-} // namespace
-
 TWestHeadAcross WestHeadAcross(const TCell& note, bool aside) {
     const bool whole = IsWholeNoteValue(note);
     const float f = note.fontSizeR;
     TWestHeadAcross head;
     head.left = HeadLeft(note);
-    head.right = whole ? kWholeHeadRight * std::max(1.0f, f) : WestStemDownLeft(note) + f * WestHeadWidthColumns();
+    head.right = whole ? WestWholeHeadsRight(f) : WestStemUpRight(note);
     if (aside) {
         const float by = AsideColumns(whole, f, 1.0f);
         const float shift = WestHeadAsideGoesRight(whole, StemUp(note)) ? by : -by;
@@ -645,24 +647,57 @@ TWestHeadAcross WestHeadAcross(const TCell& note, bool aside) {
 
 namespace {
 
-// How far right a note with an accidental moves in its cell so that the sign
-// keeps a quarter space clear of the stem that rises on the right of the head
-// in the column before (at most 0.3 column: the cell's right part is free),
-// or of the wide head of a whole note there (at most 0.45 column).
-float RoomAfterStemBefore(int col, int row, const TCell& cell) {
-    const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
-    if (before && IsWestNoteCell(*before, 1) && IsWholeNoteValue(*before) && before->CompressNotes().empty() &&
-        !IsCrossStaff(*before)) {
-        const float need = kWholeHeadRight * std::max(1.0f, before->fontSizeR) + 0.125f -
-                           (1.0f + ChordSignReach(cell, false));
-        return need > 0.0f ? std::min(need, 0.45f) * XUnit() : 0.0f;
+// How far right a note may move in its cell, in columns: `most` (the cell's
+// right part is free), and the empty columns after it, two at most.
+float RoomToMoveRight(int col, int row, float most) {
+    float room = most;
+    for (int next = col + 1; next <= col + 2; ++next) {
+        const TCell* after = CellAtAddress(next, row);
+        if (!after || !IsEmptyCell(*after))
+            break;
+        room += 1.0f;
     }
-    if (!before || !IsWestNoteCell(*before, 1) || !IsStemFlipped(*before) || IsWholeNoteValue(*before) ||
-        before->Note <= 1 || (before->option & 0x1000u) || IsCrossStaff(*before))
+    return room;
+}
+
+// Where the ink of the note in the column before (col - 1) reaches right
+// that a sign in the column after it would meet, in columns from that
+// note's cell, as the drawing puts it at the note's size: the wide head of a
+// whole note, or a stem going up on the right of the heads and a head set
+// aside right of it. Nothing where it keeps within its cell's left part
+// (a stem going down, or none), or is drawn elsewhere.
+std::optional<float> NoteBeforeReach(int col, int row) {
+    const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
+    if (!before || !IsWestNoteCell(*before, 1) || !before->CompressNotes().empty() || IsCrossStaff(*before))
+        return std::nullopt;
+    if (IsWholeNoteValue(*before))
+        return WestWholeHeadsRight(before->fontSizeR);
+    if (!IsStemFlipped(*before))
+        return std::nullopt;
+    const std::vector<bool> aside = WestHeadsAside(&MainView()->DrawEngine, *before);
+    const bool asideRight = std::find(aside.begin(), aside.end(), true) != aside.end() &&
+                            WestHeadAsideGoesRight(false, true);
+    const bool stem = before->Note > 1 && !(before->option & 0x1000u);
+    if (!stem && !asideRight)
+        return std::nullopt;
+    return BlackHeadsRight(before->fontSizeR, asideRight);
+}
+
+// How far right a note with an accidental moves in its cell so that its
+// signs keep a quarter space clear of the ink of the note in the column
+// before that reaches toward them (NoteBeforeReach): at most 0.3 column past
+// a stem, 0.45 past a whole head, and the empty columns after the note.
+float RoomAfterStemBefore(int col, int row, const TCell& cell) {
+    const std::optional<float> reach = NoteBeforeReach(col, row);
+    if (!reach)
         return 0.0f;
-    // The stem stands 0.86 column into the column before.
-    const float need = -0.14f + 0.125f - ChordSignReach(cell, false);
-    return need > 0.0f ? std::min(need, 0.3f) * XUnit() : 0.0f;
+    const TCell& before = *CellAtAddress(col - 1, row);
+    const float most = IsWholeNoteValue(before) ? 0.45f : 0.3f;
+    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    const float need = *reach + quarterSpace - (1.0f + ChordSignReach(cell, false));
+    // In whole pixels, as the stem's and the sign's ink fall on them.
+    const float X = XUnit();
+    return need > 0.0f ? std::min(std::ceil(need * X), std::floor(RoomToMoveRight(col, row, most) * X)) : 0.0f;
 }
 
 // Whether a tie comes in to the note at (col, row) over the bar line in the
@@ -724,13 +759,7 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
         return 0.0f;
     // A chord whose signs stand left of a head set aside reaches further: it
     // takes the next columns too (two at most) where they are empty.
-    float room = 0.45f * X;
-    for (int next = col + 1; next <= col + 2; ++next) {
-        const TCell* after = CellAtAddress(next, row);
-        if (!after || !IsEmptyCell(*after))
-            break;
-        room += X;
-    }
+    const float room = RoomToMoveRight(col, row, 0.45f) * X;
     // A tie coming in runs half a space past the bar line and ends a quarter
     // space before the signs, where an empty column leaves the room. In whole
     // pixels: the bar's edge and the moved ink fall on pixel edges.

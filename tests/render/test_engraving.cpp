@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -361,5 +363,83 @@ TEST(Engraving, ATupletBracketMeetingAHeadOnItsStemSideStandsAsOnTheHeadsSide) {
         const double reach = (hook.bottom() + 1 - head) / space;
         std::printf("zoom %.0f: the line's ink at the last head %.2f space under its middle\n", zoom, reach);
         EXPECT_NEAR(reach, WestTupletMarkInk(true, false, true).lineInk, 0.15);
+    }
+}
+
+namespace {
+
+// The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
+struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+};
+constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
+// The white between the sign of the note in column `col` and the ink of the
+// note in the column before that stands beside it (its heads, stem and flag
+// within the sign's height), in staff spaces; nothing when either is missing.
+std::optional<double> SignWhiteAfterNoteBefore(const TInkProbe& probe, int col, int row, double space) {
+    QRect sign;
+    for (const TInkItem& it : probe.Items())
+        if (it.col == col && it.row == row && it.piece == TNotePiece::Sign)
+            sign |= it.box;
+    if (sign.isNull())
+        return std::nullopt;
+    std::optional<double> white;
+    for (const TInkItem& it : probe.Items())
+        if (it.col == col - 1 && it.row == row && it.kind == TInkClass::Mark &&
+            it.box.bottom() >= sign.top() && it.box.top() <= sign.bottom()) {
+            const double w = (sign.left() - it.box.right() - 1) / space;
+            white = white ? std::min(*white, w) : w;
+        }
+    return white;
+}
+
+} // namespace
+
+// A sign right after a note keeps a quarter space from that note's ink where
+// the drawing puts it, as large as that note is, and no more than a fifth of
+// a space further: F sharp 4 after a chord of F4 and G4 whose stem goes up
+// (the G set aside right of the stem), after quarters F4 of size 1.5 and 0.7
+// with their stems up, and after a whole F4 of size 1.5, on the screen at
+// zoom 1 and 2 and printed, within a pixel. The sign had been set from a stem
+// 0.86 column into the column before and a whole head 0.95 column wide
+// whatever their sizes, with no head set aside: it stood on the set-aside
+// head (0.8 space into it), touched the larger stem and whole head, and stood
+// 0.6 space from the small note's stem.
+TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 2;
+    struct TCase {
+        const char* what;
+        const char* before;
+    } const cases[] = {
+        {"a second, its stem up", "W:3@3+1{opt=1}"},
+        {"a quarter of size 1.5, its stem up", "W:3@3{opt=1,size=1.5}"},
+        {"a quarter of size 0.7, its stem up", "W:3@3{opt=1,size=0.7}"},
+        {"a whole note of size 1.5", "W:1@3{size=1.5}"},
+    };
+    for (const TCase& c : cases) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(0, "&G/0" + WestStaffEnd(kCols) + " ~ ~ ~ " + c.before + " W:3@3{attr=1} ~ ~ ~ W:63");
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            const TPageImage page(fx.view);
+            tqtest::SavePngIfWanted(page.image, "sign_after_" + std::to_string(&c - cases) + "_look" +
+                                                    std::to_string(&look - kLooks));
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const std::optional<double> white = SignWhiteAfterNoteBefore(probe, 5, 0, space);
+            ASSERT_TRUE(white);
+            std::printf("%s, %s: the sign %.2f space from the note before\n", c.what, look.name, *white);
+            EXPECT_GE(*white, 0.25 - 1.0 / space);
+            EXPECT_LE(*white, 0.45);
+        }
+        fx.view.OutputKind = 0;
     }
 }
