@@ -121,6 +121,11 @@ constexpr float kBlackHeadSize = 1.55f, kHalfHeadSize = 1.5f, kHalfGlyphX = -0.1
 // (kWholeGlyphXPerSize further a size step).
 constexpr int kWholeHeadCode = 119;
 constexpr float kWholeHeadSize = 1.5f, kWholeGlyphX = -0.3f, kWholeGlyphXPerSize = -0.4f;
+// Its box, which its sign is set from, starts kWholeBoxLeft columns left of
+// the chord's point (kWholeBoxLeftPerSize further a size step).
+constexpr float kWholeBoxLeft = -0.32f, kWholeBoxLeftPerSize = -0.34f;
+// A factor on the head glyphs' box about its middle (1 normally).
+float headInkScale = 1.0f;
 // A flag on a stem going up: the music font's glyph of one flag (an
 // eighth's) or of two (a 16th's, and under the further flags of shorter
 // notes), kFlagSize times the staff's size, its text origin kFlagUpX columns
@@ -168,22 +173,19 @@ constexpr float kBarWhiteRows = 1.0f / 16.0f;
 // before it, in pixels: its dots, placed by its column, move with it.
 float gNoteMoved = 0.0f;
 
-// Where the heads of a note start in its cell, in columns: a black or half
-// head 0.17 column in; the wider head of a whole note, drawn about the same
-// middle, further left (0.08 column in at size 1).
-float HeadLeftColumns(bool whole, float f) { return whole ? 0.4f + Sz(-0.32f, -0.34f, f) : 0.17f; }
-float HeadLeft(const TCell& note) { return HeadLeftColumns(IsWholeNoteValue(note), note.fontSizeR); }
-
 // Where the box of a black or half head of size f starts, which a stem going
 // down stands on: in columns from where the chord is drawn (kChordInset into
 // its point).
 float HeadBoxLeftColumns(float f) { return Sz(kHeadBoxLeft, kHeadBoxLeftPerSize, f); }
 
+// Where the box of a whole head of size f starts, in columns from where the
+// chord is drawn: about the middle of a black head's, and wider.
+float WholeHeadBoxLeftColumns(float f) { return Sz(kWholeBoxLeft, kWholeBoxLeftPerSize, f); }
+
 // Where a head's box starts in its cell, in columns, which its sign is set
-// from: a whole head's where its ink starts, a black or half one's a little
-// right of its ink, as large as the note (size f).
+// from, as large as the note (size f).
 float HeadBoxLeftInCell(bool whole, float f = 1.0f) {
-    return whole ? HeadLeftColumns(true, f) : kCellPoint + kChordInset + HeadBoxLeftColumns(f);
+    return kCellPoint + kChordInset + (whole ? WholeHeadBoxLeftColumns(f) : HeadBoxLeftColumns(f));
 }
 
 // How far each sign's second form (drawn without the music font, and the
@@ -532,7 +534,7 @@ float WestHeadAsideLeft(const TCell& note) {
 }
 
 float WestHeadsLeft(const TCell& note) {
-    return HeadLeft(note) - WestHeadAsideLeft(note);
+    return WestHeadInkLeft(note) - WestHeadAsideLeft(note);
 }
 
 float WestStemDownLeft(const TCell& note) {
@@ -572,8 +574,10 @@ bool HeadGlyphInk(int code, float at, float size, float f, float& left, float& r
     if (box.empty)
         return false;
     const float em = FontEmRows() * size * f * ColumnsPerRow();
-    left = at + box.left * em;
-    right = at + box.right * em;
+    // The box as the test hook scales it, about its middle.
+    const float grow = 0.5f * (box.right - box.left) * (headInkScale - 1.0f);
+    left = at + (box.left - grow) * em;
+    right = at + (box.right + grow) * em;
     return true;
 }
 
@@ -602,7 +606,7 @@ float WestHeadInkLeft(const TCell& note) {
     const float f = note.fontSizeR;
     float left = 0.0f, right = 0.0f;
     if (IsWholeNoteValue(note))
-        return WholeHeadInk(f, 1.0f, left, right) ? left : HeadLeftColumns(true, f);
+        return WholeHeadInk(f, 1.0f, left, right) ? left : HeadBoxLeftInCell(true, f);
     const float point = kCellPoint + kChordInset;
     const bool ink = note.Note == 2 ? HeadGlyphInk(kHalfHeadCode, point + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f),
                                                    kHalfHeadSize, f, left, right)
@@ -625,6 +629,10 @@ float& HeadWidthScaleForTest() {
     return headWidthScale;
 }
 
+float& HeadInkScaleForTest() {
+    return headInkScale;
+}
+
 float ChordSignLeft(int col, int row, const TCell& note) {
     const float left = ChordSignReach(note, BlankBefore(col, row));
     return left >= 1.0f ? 1.0f : left + RoomAfterStemBefore(col, row, note) / XUnit();
@@ -634,7 +642,7 @@ TWestHeadAcross WestHeadAcross(const TCell& note, bool aside) {
     const bool whole = IsWholeNoteValue(note);
     const float f = note.fontSizeR;
     TWestHeadAcross head;
-    head.left = HeadLeft(note);
+    head.left = WestHeadInkLeft(note);
     head.right = whole ? WestWholeHeadsRight(f) : WestStemUpRight(note);
     if (aside) {
         const float by = AsideColumns(whole, f, 1.0f);
@@ -697,7 +705,8 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const float need = *reach + quarterSpace - (1.0f + ChordSignReach(cell, false));
     // In whole pixels, as the stem's and the sign's ink fall on them.
     const float X = XUnit();
-    return need > 0.0f ? std::min(std::ceil(need * X), std::floor(RoomToMoveRight(col, row, most) * X)) : 0.0f;
+    const float room = std::floor(RoomToMoveRight(col, row, most) * X);
+    return need > 0.0f ? std::min(std::ceil(need * X), room) : 0.0f;
 }
 
 // Whether a tie comes in to the note at (col, row) over the bar line in the
@@ -1284,8 +1293,8 @@ TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
     const float sigma = HeadShift(shift, true, f, g, cell);
-    const TRect box = BoxOf(x + Sz(-0.32f, -0.34f, f) * X, y + Sz(-0.4f, -0.17f, f) * Y, x + Sz(0.53f, 0.5f, f) * X,
-                            y + Sz(-0.03f, 0.1f, f) * Y);
+    const TRect box = BoxOf(x + WholeHeadBoxLeftColumns(f) * X, y + Sz(-0.4f, -0.17f, f) * Y,
+                            x + Sz(0.53f, 0.5f, f) * X, y + Sz(-0.03f, 0.1f, f) * Y);
     if (option & 0x2000u)
         return box;
     if ((option & 0x20000000u) && MusicFont()) {

@@ -239,6 +239,10 @@ float WestHeadInkLeft(const TCell& note);
 // Test hook: a factor on the width of a black or half head's box (1
 // normally), as a wider head glyph would have it.
 float& HeadWidthScaleForTest();
+// Test hook: a factor on the head glyphs' box about its middle (1
+// normally), as a larger head glyph would have it: where layout takes a
+// head's ink to start and end.
+float& HeadInkScaleForTest();
 // The width of the box of a black or half head of size 1, in the page's
 // columns, as the head glyph is drawn: a stem going down stands on its left
 // edge, one going up on its right edge.

@@ -5305,6 +5305,74 @@ TEST_F(ImportedEngraving, AChordsTieStartFollowsTheHeadsBox) {
         EXPECT_NEAR(starts[1][look.name] - starts[0][look.name], 0.4 * 1.18, 0.15) << look.name;
 }
 
+// A whole chord's ties start and end where the head glyph's box puts the
+// heads' ink: with the box reported 1.4 times as wide about its middle (as a
+// wider head glyph would have it), the ties of C5 with E5, and of C5 with D5
+// (a second: the D set aside left, the C's tie ending a quarter space short
+// of it) held over the bar line start further right of the first chord's
+// heads and end further left of the second's, each by a fifth of the heads'
+// drawn width (within 0.15 space), on the screen at zoom 1 and 2 and
+// printed. The tie short of the set-aside head had ended where a copy of the
+// head's left edge said, whatever the glyph.
+TEST_F(ImportedEngraving, AWholeChordsTiesFollowTheHeadGlyphsBox) {
+    struct TWider {
+        explicit TWider(float s) { HeadInkScaleForTest() = s; }
+        ~TWider() { HeadInkScaleForTest() = 1.0f; }
+    };
+    struct TCase {
+        const char* what;
+        int high; // over C5
+    } const cases[] = {{"a third", 76}, {"a second", 74}};
+    for (const TCase& c : cases) {
+        std::map<std::string, std::pair<double, double>> ends[2];
+        std::map<std::string, double> width;
+        for (const float scale : {1.0f, 1.4f}) {
+            SCOPED_TRACE(std::string(c.what) + ", head glyph's box x" + std::to_string(scale));
+            const TWider wider(scale);
+            ASSERT_TRUE(Import("for k in (72, " + std::to_string(c.high) +
+                               "):\n    note(0, 0, k, 0, 8)\nnote(0, 0, 72, 8, 4)\n"));
+            TMainView& v = fx_->view;
+            const int row = StaffRows(v)[0];
+            const std::vector<int> cols = NoteColumns(v, row);
+            ASSERT_GE(cols.size(), 2u);
+            OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+                const double space = v.GetCellHeight() / 4.0;
+                auto heads = [&](int col) {
+                    return InkBox(probe, [&](const TInkItem& it) {
+                        return it.row == row && it.col == col && it.piece == TNotePiece::Head;
+                    });
+                };
+                const QRect from = heads(cols[0]), to = heads(cols[1]);
+                // The ties start together; the one that ends first is the one
+                // a head set aside is in the way of.
+                std::optional<int> left, right;
+                for (const TInkItem& it : probe.Items())
+                    if ((it.row == row || it.row == row - 1) && it.col == cols[0] && it.what == "Polygon") {
+                        left = std::min(left.value_or(it.box.left()), it.box.left());
+                        right = std::min(right.value_or(it.box.right()), it.box.right());
+                    }
+                ASSERT_FALSE(!left || from.isNull() || to.isNull()) << look.name;
+                const double start = (*left - (from.right() + 1)) / space;
+                const double end = (to.left() - (*right + 1)) / space;
+                ends[scale > 1.0f ? 1 : 0][look.name] = {start, end};
+                for (const TInkItem& it : probe.Items())
+                    if (it.row == row && it.col == cols[0] && it.piece == TNotePiece::Head)
+                        width[look.name] = std::max(width[look.name], it.box.width() / space);
+                std::printf("%s, head glyph's box x%.1f, %s: the ties start %.2f space right of the heads, "
+                            "one ends %.2f space left of the next ones\n",
+                            c.what, scale, look.name, start, end);
+            });
+        }
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            // A head's width, as drawn at either scale (the glyph is the same).
+            const double by = 0.2 * width[look.name];
+            EXPECT_NEAR(ends[1][look.name].first - ends[0][look.name].first, by, 0.15);
+            EXPECT_NEAR(ends[1][look.name].second - ends[0][look.name].second, by, 0.15);
+        }
+    }
+}
+
 // The ties out of a whole chord start just right of its heads, where the
 // drawing stands them: a whole chord's heads are wider than black ones, and
 // it sets a second's head aside to the left. C5 with D5 (a second) and C5
