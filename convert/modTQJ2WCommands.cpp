@@ -281,6 +281,14 @@ void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* time
         room.timeCol = -1;
 }
 
+// The whole columns the bare clef takes before the time signature or the
+// first note: its ink where the drawing sets it (the treble or the bass clef,
+// whichever the staff gets) and a column of white after it.
+int ClefColumns() {
+    constexpr float kWhite = 1.0f;
+    return static_cast<int>(std::ceil(TrebleOrBassClefInkRight() + kWhite - 1e-4f));
+}
+
 // The whole columns a staff header of the clef and the key signature of
 // `key` takes, as the drawing sets the signs after the clef the staff gets:
 // the treble or the bass clef, after which they start a tenth of a column
@@ -314,9 +322,9 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, int col
     if (place.first < 0 || place.first >= cols)
         return place;
     place.timeAbove = TimeSignatureAbove(staves.front(), place.first, cols, room);
-    // Clef and key signature: three columns, more where the key signature's
-    // ink (as the drawing sets it after the treble clef) reaches past them.
-    place.timeCol = h + std::max(3, HeaderColumns(key, place.timeAbove));
+    // Clef and key signature: the clef's columns, more where the key
+    // signature's ink reaches past them.
+    place.timeCol = h + std::max(ClefColumns(), HeaderColumns(key, place.timeAbove));
     place.shift = place.timeCol + (place.timeAbove ? 1 : 0) - place.first;
     return place;
 }
