@@ -127,6 +127,13 @@ class TConvertJ2W : public TCvtRoot {
     bool AskKey();
 };
 
+// How many columns the conversion moves the cells of the Jianpu system of
+// `staves` (grid rows of the current page, top to bottom) right to make room
+// for the staff header it writes at column h in the key `key`: the clef, the
+// key signature and a time signature over the first staff, as the drawing
+// sets their ink; 0 when they fit before its first music.
+int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key);
+
 // Services of the editing and main-window parts that the converter calls. The
 // main window sets them at start-up; where one is not set the converter uses
 // the stand-in said below.

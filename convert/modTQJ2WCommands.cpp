@@ -281,6 +281,14 @@ void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* time
         room.timeCol = -1;
 }
 
+// The whole columns the bare clef takes before the time signature or the
+// first note: its ink where the drawing sets it (the treble or the bass clef,
+// whichever the staff gets) and a column of white after it.
+int ClefColumns() {
+    constexpr float kWhite = 1.0f;
+    return static_cast<int>(std::ceil(TrebleOrBassClefInkRight() + kWhite - 1e-4f));
+}
+
 // The whole columns a staff header of the clef and the key signature of
 // `key` takes, as the drawing sets the signs after the clef the staff gets:
 // the treble or the bass clef, after which they start a tenth of a column
@@ -297,7 +305,40 @@ int HeaderColumns(int key, const TCell* time) {
     return static_cast<int>(std::ceil(reach + kWhite - left - 1e-4f));
 }
 
+// Where the header of the system of `staves` goes: its first music column
+// (as FirstMusicColumn), the time signature over its first staff, the column
+// the time signature takes after the clef at h and the key signature of
+// `key`, and how far the system's cells move right for them.
+struct THeaderPlace {
+    int first = -1;
+    TCell* timeAbove = nullptr;
+    int timeCol = 0;
+    int shift = 0;
+};
+
+THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, int cols, THeaderRoom& room) {
+    THeaderPlace place;
+    place.first = FirstMusicColumn(staves, cols);
+    if (place.first < 0 || place.first >= cols)
+        return place;
+    place.timeAbove = TimeSignatureAbove(staves.front(), place.first, cols, room);
+    // Clef and key signature: the clef's columns, more where the key
+    // signature's ink reaches past them.
+    place.timeCol = h + std::max(ClefColumns(), HeaderColumns(key, place.timeAbove));
+    place.shift = place.timeCol + (place.timeAbove ? 1 : 0) - place.first;
+    return place;
+}
+
 } // namespace
+
+int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key) {
+    THeaderRoom room;
+    const TMainView* view = MainView();
+    if (!view || staves.empty())
+        return 0;
+    const THeaderPlace place = PlaceHeader(staves, h, key, view->Cols, room);
+    return place.first < 0 || place.first >= view->Cols ? 0 : std::max(place.shift, 0);
+}
 
 bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     TMainView* view = MainView();
@@ -310,17 +351,12 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     const int firstRow = staves.front();
     const int lastRow = staves.back();
     const int cols = view->Cols;
-    const int first = FirstMusicColumn(staves, cols);
+    THeaderRoom room;
+    const THeaderPlace place = PlaceHeader(staves, h, FixedKey >= 0 ? FixedKey : view->CurKey, cols, room);
+    const int first = place.first;
     if (first < 0 || first >= cols)
         return true;
-    THeaderRoom room;
-    TCell* timeAbove = TimeSignatureAbove(firstRow, first, cols, room);
-    // Clef and key signature: three columns, more where the key signature's
-    // ink (as the drawing sets it after the treble clef) reaches past them.
-    const int key = FixedKey >= 0 ? FixedKey : view->CurKey;
-    const int headerWidth = std::max(3, HeaderColumns(key, timeAbove));
-    const int timeCol = h + headerWidth;
-    const int shift = timeCol + (timeAbove ? 1 : 0) - first;
+    const int shift = place.shift;
     // Every row of the system (and the layer-1 twin of each) moves alike, and
     // so do the text rows under it that LastMovedRow names. The rows above keep
     // their place: they hold the key text that the conversion reads there.
@@ -347,7 +383,7 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
             room.lyricRows = lastMoved - lastRow;
         }
     }
-    PlaceTimeSignature(staves, timeCol, timeAbove, room);
+    PlaceTimeSignature(staves, place.timeCol, place.timeAbove, room);
     HeaderRoom = room;
     return true;
 }

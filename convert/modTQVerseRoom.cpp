@@ -7,11 +7,13 @@
 #include <map>
 #include <vector>
 
+#include "convert/modTQConvertJ2W.h"
 #include "convert/modTQCvtRoot.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "model/modTQScan.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQMainView.h"
 
@@ -70,29 +72,50 @@ TCellRow* MarkRowAbove(int firstRow) {
 
 bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 32 && mark.Text().empty(); }
 
-// The conversion to Western staves moves a Jianpu row that starts near its
-// first column right, to make room for the clef, the key signature (up to
-// four columns) and the time signature: the columns at the rows' ends it
+// The key a Jianpu system whose first staff is at firstRow is converted in:
+// the nearest key text over it on the page (the fixed key it names, where it
+// names one); C without one.
+int KeyOverSystem(int firstRow) {
+    for (int r = firstRow - 1; r >= 0; --r) {
+        const TCellRow* row = CvtGridRow(0, r);
+        if (!row)
+            continue;
+        int keyIndex = -1, code = -1, col = -1;
+        FindJianpuKeyInRow(*row, keyIndex, code, col);
+        if (col >= 0)
+            return code >= 0 ? code : keyIndex;
+    }
+    return 0;
+}
+
+// The conversion to Western staves moves a Jianpu system right to make room
+// for its staff header (the clef, the key signature and the time signature,
+// as wide as the drawing sets their ink): the columns at the rows' ends it
 // needs for that, 0 for a system of Western staves.
 int HeaderRoomToKeep(int firstRow, int lastRow, int cols) {
-    constexpr int kHeaderColumns = 5;
-    int keep = 0;
+    std::vector<int> staves;
     for (int r = firstRow; r <= lastRow; ++r) {
         const TCellRow* row = CvtGridRow(0, r);
         if (!row || !IsMusicRow(r))
             continue;
-        const int n = std::min({cols, static_cast<int>(row->size()), kHeaderColumns});
-        for (int c = 0; c < n; ++c) {
+        for (int c = 0; c < std::min(cols, static_cast<int>(row->size())); ++c) {
             const TCell& cell = (*row)[static_cast<size_t>(c)];
             if (IsWestNoteCell(cell, 1) || IsClefCell(cell))
                 break;
             if (IsJianpuSound(cell) || IsTimeSignatureCell(cell) || (cell.cellType == 0 && cell.Note == kDashCell)) {
-                keep = std::max(keep, kHeaderColumns - c);
+                staves.push_back(r);
                 break;
             }
         }
     }
-    return keep;
+    if (staves.empty())
+        return 0;
+    // The header's column, as the conversion takes it from the system's group.
+    const std::vector<TGroupData> saved = GroupRows;
+    GetRowGroup(staves.front(), -1);
+    const int h = GroupRows.size() > 1 ? GroupRows.front().clefColumn : 0;
+    GroupRows = saved;
+    return ConvertedHeaderShift(staves, h, KeyOverSystem(firstRow));
 }
 
 } // namespace

@@ -134,7 +134,75 @@ namespace {
 // A staff's own header (its clef cell starts the staff) stands this many
 // columns right of the cell's point.
 constexpr float kHeaderInset = 0.2f;
+
+// A clef of the staff header: the music font's glyph, drawn this many
+// columns right of the header's point (and further, by atPerShrink columns a
+// unit the clef is drawn smaller) at this size; or, without the font, its
+// picture (cropped to its ink) this far right and this wide at size 1, in
+// units of kClefPictureUnit rows.
+struct TClefForm {
+    const char* glyph;
+    float at, atPerShrink, size;
+    float pictureAt, pictureAtPerShrink, pictureWidth;
+};
+
+// The rows a clef picture's size is counted in.
+constexpr float kClefPictureUnit = 0.7f;
+
+const TClefForm* ClefFormOf(int clefNote) {
+    static const TClefForm treble{"&", -0.2f, 0.0f, 1.5f, -0.3f, 0.9f, 1.2f * 0.9f};
+    static const TClefForm bass{"?", -0.25f, 0.8f, 1.4f, -0.3f, 0.9f, 1.1f};
+    static const TClefForm c{"B", -0.2f, 0.9f, 1.45f, -0.2f, 1.0f, 1.23f};
+    switch (clefNote) {
+    case -1:
+        return &treble;
+    case -2:
+        return &bass;
+    case -3:
+    case -5:
+        return &c;
+    default:
+        return nullptr;
+    }
+}
+
+float clefWidthScale = 1.0f;
+
 } // namespace
+
+float& ClefWidthScaleForTest() {
+    return clefWidthScale;
+}
+
+bool ClefInkColumns(int clefNote, float& left, float& right) {
+    const TClefForm* form = ClefFormOf(clefNote);
+    if (!form)
+        return false;
+    const float point = kWestCellPoint + kHeaderInset;
+    const TTextInkEm ink = MusicFont() ? LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(form->glyph[0]))
+                                       : TTextInkEm{};
+    if (ink.empty) {
+        left = point + form->pictureAt;
+        right = left + form->pictureWidth * kClefPictureUnit * ColumnsPerRow();
+    } else {
+        // A glyph of drawing size f is set in a font of f draw units.
+        const float em = FontEmRows() * form->size * ColumnsPerRow();
+        left = point + form->at + ink.left * em;
+        right = point + form->at + ink.right * em;
+    }
+    right = left + (right - left) * clefWidthScale;
+    return true;
+}
+
+float TrebleOrBassClefInkRight() {
+    float right = 0.0f;
+    for (const int clef : {-1, -2}) {
+        float l = 0.0f, r = 0.0f;
+        if (ClefInkColumns(clef, l, r))
+            right = std::max(right, r);
+    }
+    return right;
+}
 
 void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col, int row) {
     const float X = XUnit();
@@ -199,44 +267,36 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     if (options & 4) {
         x -= 1.3f * X;
     } else if (keyOnly) {
-    } else if (MusicFont()) {
-        switch (c.Note) {
-        case -1:
-            d->DrawGlyphString(kMusical, x - 0.2f * X, y + (-1.1f + 1.2f * dd) * Y, "&", c, 1.5f);
-            break;
-        case -2:
-            d->DrawGlyphString(kMusical, x + (-0.25f + 0.8f * dd) * X, y + (-1.03f + 0.65f * dd) * Y, "?", c, 1.4f);
-            break;
-        case -3:
-            d->DrawGlyphString(kMusical, x + (-0.2f + 0.9f * dd) * X, y + (-1.02f + 0.95f * dd) * Y, "B", c, 1.45f);
-            break;
-        case -5:
-            d->DrawGlyphString(kMusical, x + (-0.2f + 0.9f * dd) * X, y + (-1.3f + 0.95f * dd) * Y, "B", c, 1.45f);
-            break;
-        default:
-            break;
-        }
-    } else {
+    } else if (const TClefForm* form = ClefFormOf(c.Note); form && MusicFont()) {
+        float down = -1.1f + 1.2f * dd;
+        if (c.Note == -2)
+            down = -1.03f + 0.65f * dd;
+        else if (c.Note == -3)
+            down = -1.02f + 0.95f * dd;
+        else if (c.Note == -5)
+            down = -1.3f + 0.95f * dd;
+        d->DrawGlyphString(kMusical, x + (form->at + form->atPerShrink * dd) * X, y + down * Y, form->glyph, c,
+                           form->size);
+    } else if (form) {
         // The clef pictures are cropped to their ink: the F clef's top stands on
         // the top line, the C clef's middle on its line (the middle line, one
         // line higher for the tenor clef).
-        const float h = 0.7f * Y;
+        const float h = kClefPictureUnit * Y;
         const float y2 = s < 0.9f ? y + 0.4f * Y : y;
+        const float xp = x + (form->pictureAt + form->pictureAtPerShrink * dd) * X;
+        const float w = form->pictureWidth * h * s;
         switch (c.Note) {
         case -1:
-            d->DrawSymbolBitmap(x + (-0.3f + 0.9f * dd) * X, y2 + (-1.2f + 0.3f * dd) * Y, 1.2f * 0.9f * h * s,
-                                siGClef, 1.2f * 2.3f * h * s);
+            d->DrawSymbolBitmap(xp, y2 + (-1.2f + 0.3f * dd) * Y, w, siGClef, 1.2f * 2.3f * h * s);
             break;
         case -2:
-            d->DrawSymbolBitmap(x + (-0.3f + 0.9f * dd) * X, y2 + (-0.72f - 0.15f * dd) * Y, 1.1f * h * s, siFClef);
+            d->DrawSymbolBitmap(xp, y2 + (-0.72f - 0.15f * dd) * Y, w, siFClef);
             break;
         case -3:
-            d->DrawSymbolBitmap(x + (-0.2f + dd) * X, y2 + (-0.82f + 0.2f * dd) * Y, 1.23f * h * s, siCClef);
-            break;
-        case -5:
-            d->DrawSymbolBitmap(x + (-0.2f + dd) * X, y2 + (-1.07f + 0.2f * dd) * Y, 1.23f * h * s, siCClef);
+            d->DrawSymbolBitmap(xp, y2 + (-0.82f + 0.2f * dd) * Y, w, siCClef);
             break;
         default:
+            d->DrawSymbolBitmap(xp, y2 + (-1.07f + 0.2f * dd) * Y, w, siCClef);
             break;
         }
     }

@@ -28,6 +28,19 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
 // holding a clef cell, minus one; -1 when there is none.
 int LastRowBeforeNextClef(TDrawEngine* d, int col, int row);
 
+// Where the ink of a clef (-1 treble, -2 bass, -3 alto, -5 tenor) of the
+// staff's size, drawn by DrawWestStaffHeader as the first cell of its staff,
+// lies across, in columns from the clef cell's left edge: the music font's
+// box of its glyph at the size the drawing sets it, or its picture. False for
+// other clefs. Layout asks it for the room a staff header takes.
+bool ClefInkColumns(int clefNote, float& left, float& right);
+// Where the ink of the treble or the bass clef ends, whichever reaches
+// further (ClefInkColumns): the header a staff gets before its clef is chosen.
+float TrebleOrBassClefInkRight();
+// Test hook: a factor on the clef's ink width ClefInkColumns reports, about
+// its left edge (1 normally).
+float& ClefWidthScaleForTest();
+
 // --- key signatures ---
 // The key of the clef cell's Attr for its clef; cancel: naturals in the same places.
 void DrawKeySignature(TDrawEngine* d, float x, float y, TCell clef, bool cancel);

@@ -268,10 +268,8 @@ int ColumnsClearOfSigns(float reach, std::size_t gap, float from) {
 namespace midilayout {
 
 int MeterColumn(int sharps, int num, int den) {
-    if (sharps == 0)
-        return 2;
     // The white between the key's last sign and the time signature's ink.
-    constexpr float kWhite = 0.4f;
+    constexpr float kKeyWhite = 0.4f;
     TCell meter;
     ResetCell(meter);
     meter.cellType = ctTimeSig;
@@ -279,7 +277,11 @@ int MeterColumn(int sharps, int num, int den) {
     meter.Note = num > 0 ? den : 4;
     float left = 0.0f, right = 0.0f;
     StaffTimeSignatureInkColumns(meter, left, right);
-    return static_cast<int>(std::ceil(KeyInkRight(sharps) + kWhite - left - 1e-4f));
+    // And from the bare clef's ink: half a space, in columns.
+    const double clefWhite = 0.5 * ColumnsPerRow() / 4.0;
+    const double reach =
+        std::max(TrebleOrBassClefInkRight() + clefWhite, sharps == 0 ? 0.0 : KeyInkRight(sharps) + kKeyWhite);
+    return static_cast<int>(std::ceil(reach - left - 1e-4f));
 }
 
 int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
@@ -293,7 +295,8 @@ int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
         for (const bool whole : {false, true})
             signLeft = std::min(signLeft, ChordSignsLeft({TChordSign{0, static_cast<int>(AccidentalCode(alter))}},
                                                          whole, false));
-    return std::max(usual, static_cast<int>(std::ceil(KeyInkRight(sharps) + kSignWhite - signLeft - 1e-4f)));
+    const double reach = std::max<double>(TrebleOrBassClefInkRight(), KeyInkRight(sharps));
+    return std::max(usual, static_cast<int>(std::ceil(reach + kSignWhite - signLeft - 1e-4f)));
 }
 
 } // namespace midilayout

@@ -13,11 +13,14 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/frmTQMain.h"
+#include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
@@ -381,4 +384,116 @@ TEST_F(TypedVerses, ThreeVersesOnRowsFilledToTheirEndConvert) {
         }
     }
     EXPECT_TRUE(IsBarLineCell(At(w->Cols - 1, song.lines.back().row))) << "the final bar line moved";
+}
+
+namespace {
+
+// The ink of the verse in `row` as the probe saw it, in spaces (a quarter of
+// a row): the white between neighbouring syllables at its narrowest (and
+// where), and the widest syllable's ink; each syllable's ink is that of its
+// text cell.
+struct TVerseInk {
+    double white = 1e9, width = 0;
+    std::string where;
+};
+
+TVerseInk VerseInk(TMainView& v, const TInkProbe& probe, int row) {
+    std::map<int, std::pair<int, int>> ink; // column: left, right
+    for (const TInkItem& it : probe.Items()) {
+        if (it.row != row || v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(it.col)].cellType != ctText)
+            continue;
+        auto [at, fresh] = ink.try_emplace(it.col, it.box.left(), it.box.right() + 1);
+        if (!fresh)
+            at->second = {std::min(at->second.first, it.box.left()), std::max(at->second.second, it.box.right() + 1)};
+    }
+    const double space = v.GetCellHeight() / 4.0;
+    TVerseInk out;
+    for (auto it = ink.begin(); it != ink.end(); ++it) {
+        out.width = std::max(out.width, (it->second.second - it->second.first) / space);
+        const auto next = std::next(it);
+        if (next == ink.end())
+            break;
+        const double white = (next->second.first - it->second.second) / space;
+        if (white < out.white) {
+            out.white = white;
+            out.where = "columns " + std::to_string(it->first) + " and " + std::to_string(next->first);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// "sun" under each of eight quarters, 1 2 3 4 | 5 6 7 1', in a row of 1=C
+// whose final bar line stands further on, sixteen or seventeen columns before
+// the row's end: set at the size it takes in a row with room to spare, the
+// verse needs three columns from note to note, thirteen more in all, and
+// Jianpu -> Western takes three columns at the rows' ends for the treble
+// clef, four with the 4/4 over the row. Typed, the verse gets its thirteen
+// columns and is set as large as with room to spare (3.6 spaces a syllable);
+// held back for a header of five columns, the room fell short and, shared
+// out, gave each pair one column of its two: the verse was set at two thirds
+// of that size (2.3 to 2.5 spaces) at zoom 1 and 2 and printed. The whole
+// conversion then moves the rows by the header's columns, and the syllables
+// keep a space of white on the staff.
+TEST_F(TypedVerses, AVerseTakesTheRoomTheStaffHeaderLeaves) {
+    struct TCase {
+        const char* time;
+        int finalBar, firstNote;
+    } const cases[] = {{"T:4/4", 42, 4}, {"", 43, 3}};
+    struct TLook {
+        const char* name;
+        int kind;
+        double zoom;
+    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    // The song with its final bar line in column finalBar, its verse typed;
+    // the verse's ink in each look.
+    auto typed = [&](const TCase& c, int finalBar) {
+        w.reset();
+        Undo.ClearUndoFiles();
+        StartWindow();
+        std::string notes = "1 2 3 4 | 5 6 7 1'";
+        for (int col = 9; col < finalBar; ++col)
+            notes += " ~";
+        notes += " ||";
+        const TTypedSong song = {"1=C", "T:4/4", 3, {{2, notes, {{"sun", "sun", "sun", "sun", "sun", "sun", "sun", "sun"}}}}};
+        TypeNotes(song);
+        if (!*c.time)
+            ResetCell(At(3, 1));
+        TypeVersesLeftToRight(song);
+    };
+    auto look = [&](const char* stage) {
+        std::vector<TVerseInk> seen;
+        for (const TLook& l : looks) {
+            w->OutputKind = l.kind;
+            FitPaintBox(*w, w->Cols, 6, l.zoom);
+            seen.push_back(VerseInk(*w, TInkProbe(*w), 3));
+            std::printf("%s, %s: %.2f space between %s, syllables %.2f space wide\n", stage, l.name,
+                        seen.back().white, seen.back().where.c_str(), seen.back().width);
+        }
+        w->OutputKind = 0;
+        return seen;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(*c.time ? c.time : "no time signature");
+        typed(c, 30);
+        const std::vector<TVerseInk> roomy = look("room to spare");
+        typed(c, c.finalBar);
+        const std::vector<TVerseInk> jianpu = look("jianpu");
+        rec.Clear();
+        Menu("mitChinesToWesternAllPages");
+        EXPECT_FALSE(Shown(1058)) << "the row was left in Jianpu";
+        ASSERT_TRUE(IsClefCell(At(0, 2)));
+        int first = -1;
+        for (int col = 0; col < w->Cols && first < 0; ++col)
+            if (IsWestNoteCell(At(col, 2), 1))
+                first = col;
+        EXPECT_EQ(first, c.firstNote) << "the first note after the header";
+        const std::vector<TVerseInk> staff = look("staff");
+        for (size_t k = 0; k < std::size(looks); ++k) {
+            EXPECT_NEAR(jianpu[k].width, roomy[k].width, 0.15) << looks[k].name << ": the verse is set smaller";
+            EXPECT_GE(jianpu[k].white, 1.0) << looks[k].name << ", Jianpu: " << jianpu[k].where;
+            EXPECT_GE(staff[k].white, 1.0) << looks[k].name << ", staff: " << staff[k].where;
+        }
+    }
 }

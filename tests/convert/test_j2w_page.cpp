@@ -10,6 +10,7 @@
 #include "notation/modTQDrawWest.h"
 #include "platform/core/TQMessage.h"
 #include "tests/convert/TQJ2WFixture.h"
+#include "tests/render/TQMusicFonts.h"
 
 namespace {
 
@@ -205,22 +206,33 @@ TEST_F(J2WPage, TimeSignatureOverTheTuneGoesOntoTheStaves) {
 // six sharps at 8.2, five columns (the old four left the last sharps under
 // the time signature's cell). With the sharp's box reported four times as
 // wide (2.8 spaces) the header grows as the drawing would need it: two sharps
-// end at 7.1 spaces, four columns; six sharps at 10.3, six columns.
+// end at 7.1 spaces, four columns; six sharps at 10.3, six columns. So it
+// does by the clef's box: the bare clef (the treble clef's ink ends 1.54
+// columns from its cell's left edge, the bass clef's 1.53) and a column of
+// white after it take three columns, and with the clef's box reported three
+// times as wide (to 4.28 columns) six, in C and in D (whose two sharps end at
+// 2.6 columns).
 TEST_F(J2WPage, TheHeaderTakesTheRoomOfItsKeySignaturesInk) {
     struct TCase {
         const char* key;
-        float scale;
+        float scale, clefScale;
         int time; // the time signature's column: the clef and key take the ones before
-    } const cases[] = {{"1=D", 1.0f, 3},  {"1=bB", 1.0f, 3}, {"1=B", 1.0f, 4},
-                       {"1=F#", 1.0f, 5}, {"1=D", 4.0f, 4},  {"1=F#", 4.0f, 6}};
+    } const cases[] = {{"1=D", 1.0f, 1.0f, 3},  {"1=bB", 1.0f, 1.0f, 3}, {"1=B", 1.0f, 1.0f, 4},
+                       {"1=F#", 1.0f, 1.0f, 5}, {"1=D", 4.0f, 1.0f, 4},  {"1=F#", 4.0f, 1.0f, 6},
+                       {"1=C", 1.0f, 1.0f, 3},  {"1=C", 1.0f, 3.0f, 6},  {"1=D", 1.0f, 3.0f, 6}};
+    const TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + ", sharp box x" + std::to_string(c.scale));
+        SCOPED_TRACE(std::string(c.key) + ", sharp box x" + std::to_string(c.scale) + ", clef box x" +
+                     std::to_string(c.clefScale));
         TJ2WFixture f(24, 8);
         f.fx.Row(1, std::string("\"") + c.key + "\" T:2/4");
         f.fx.Row(2, "~ 5 3 | 1 - | 2 3 | 1 - |");
         KeySignWidthScaleForTest() = c.scale;
+        ClefWidthScaleForTest() = c.clefScale;
         f.j2w.ConvertJ2WAllPages(0, false);
         KeySignWidthScaleForTest() = 1.0f;
+        ClefWidthScaleForTest() = 1.0f;
         ASSERT_TRUE(IsClefCell(f.fx.At(0, 2)));
         EXPECT_EQ(f.fx.At(0, 2).Note, -1) << "the treble clef";
         int time = -1, first = -1;

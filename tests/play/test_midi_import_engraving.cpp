@@ -4508,6 +4508,104 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
     }
 }
 
+// Where the drawing says a bare clef's ink lies across (ClefInkColumns, the
+// answer the import and the conversion reserve its room by) is where the
+// treble and the bass clef ink the page, within 0.15 space; and the first
+// system's time signature after the bare clef of a piece in C keeps half a
+// space from that ink (less the pixel a screen rounds it by): on the screen
+// at zoom 1 and 2 and printed. The import stood it in column 2 whatever its
+// figures: 12/8, whose figures start 0.3 column left of their cell, kept 0.27
+// to 0.33 space from the treble clef and now stands in column 3; common time
+// (0.4 to 0.6 space) and 2/4 (0.67 to 0.8) keep column 2.
+TEST_F(ImportedEngraving, TheTimeSignatureKeepsHalfASpaceFromTheBareClef) {
+    struct TCase {
+        int num, den, column;
+    } const cases[] = {{12, 8, 3}, {4, 4, 2}, {2, 4, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));
+        ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=" + std::to_string(c.num) +
+                           ", denominator=" + std::to_string(c.den) + "))\n" +
+                           "for i in range(12):\n"
+                           "    note(0, 0, 72 + (i % 3), i, 1)\n"
+                           "    note(1, 1, 48 - (i % 3), i, 1)\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 2u);
+        int time = -1;
+        for (int col = 1; col < v.Cols && time < 0; ++col)
+            if (v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(col)].cellType == ctTimeSig)
+                time = col;
+        EXPECT_EQ(time, c.column);
+        OnScreenAndPrinted(v, "bare_clef_" + std::to_string(c.num) + "_" + std::to_string(c.den),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            for (int row : rows) {
+                const int clef = v.PageSets[0][0][static_cast<size_t>(row)][0].Note;
+                int clefLeft = 1 << 30, clefRight = -1, timeLeft = 1 << 30;
+                for (const TInkItem& it : probe.Items()) {
+                    if (it.row == row && it.col == 0 && (it.what == "text \"&\"" || it.what == "text \"?\"")) {
+                        clefLeft = std::min(clefLeft, it.box.left());
+                        clefRight = std::max(clefRight, it.box.right() + 1);
+                    }
+                    if (it.row == row && it.col == time)
+                        timeLeft = std::min(timeLeft, it.box.left());
+                }
+                ASSERT_GT(clefRight, 0) << look.name << ": no clef in row " << row;
+                float left = 0.0f, right = 0.0f;
+                ASSERT_TRUE(ClefInkColumns(clef, left, right));
+                const double column = v.GetCellWidth();
+                EXPECT_NEAR((clefLeft - v.GetLeftMargin()) / space, left * column / space, 0.15)
+                    << look.name << ", clef " << clef;
+                EXPECT_NEAR((clefRight - v.GetLeftMargin()) / space, right * column / space, 0.15)
+                    << look.name << ", clef " << clef;
+                const double white = (timeLeft - clefRight) / space;
+                std::printf("%d/%d, clef %d, %s: clef to time signature %.2f space\n", c.num, c.den, clef, look.name,
+                            white);
+                EXPECT_GE(white, 0.35) << look.name << ", clef " << clef;
+            }
+        });
+    }
+}
+
+// The room an imported staff header takes after a bare clef is the drawing's
+// measure of the clef. The treble clef's ink ends 1.54 columns from its
+// cell's left edge (the bass clef's 1.53): 2/4, its figures from 0.06 column
+// left of their cell, stands in column 2 half a space clear, the first note
+// of the first system in column 6 and of a later system in column 4. With
+// the clef's box reported twice as wide (to 2.9 columns) the time signature
+// moves to column 4; three times as wide (to 4.28) to column 5, the first note
+// after it to column 7 and the first note of a later system, a quarter space
+// clear of the clef with a sign before its head, to column 6.
+TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheClefsGlyphBox) {
+    struct TCase {
+        float scale;
+        int meter, firstNote, laterFirstNote;
+    } const cases[] = {{1.0f, 2, 6, 4}, {2.0f, 4, 6, 4}, {3.0f, 5, 7, 6}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("clef box x" + std::to_string(c.scale));
+        ClefWidthScaleForTest() = c.scale;
+        const bool imported = Import("at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=4))\n"
+                                     "for i in range(64):\n"
+                                     "    note(0, 0, 72 + (i % 3), i, 1)\n");
+        ClefWidthScaleForTest() = 1.0f;
+        ASSERT_TRUE(imported);
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        auto first = [&](int row, auto take) {
+            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+            for (int col = 1; col < v.Cols; ++col)
+                if (take(cells[static_cast<size_t>(col)]))
+                    return col;
+            return -1;
+        };
+        auto note = [](const TCell& cell) { return IsWestNoteCell(cell, 1); };
+        EXPECT_EQ(first(rows[0], [](const TCell& cell) { return cell.cellType == ctTimeSig; }), c.meter);
+        EXPECT_EQ(first(rows[0], note), c.firstNote);
+        EXPECT_EQ(first(rows[1], note), c.laterFirstNote);
+    }
+}
+
 // An accidental's ink reaches up and down from the middle of its head as far
 // as the drawing says (WestSignReach, the answer the import keeps the staves
 // apart by), within 0.15 space, for the sharp, the flat and the natural, on
