@@ -451,11 +451,11 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
     const float X = XUnit();
     const float Y = YUnit();
     const float step = 0.125f * Y;
-    // A head's ink past the middle of its ink, and that middle below its
-    // line or space, as drawn; a space is a quarter row.
+    // A head's ink past the middle of its ink, a space a quarter row; that
+    // middle on its line or space as the staff's lines are drawn.
     const float half = WestHeadReach() * 0.25f * Y;
-    const float drop = WestHeadInkDrop() * 0.25f * Y;
     const float top = static_cast<float>(other * d->GetBaseYUnit() + d->GetTopMarginPx());
+    auto middle = [&](int pos) { return StaffStepMiddle(top, pos + 4); };
     const TFPoint4& a = p.front();
     const TFPoint4& b = p.back();
     const int c0 = static_cast<int>(a.x2), c1 = static_cast<int>(b.x2);
@@ -464,7 +464,9 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
         const float line = static_cast<float>(InterpolateFloat(a.x1, a.y2, b.x1, b.y2, std::clamp(x, a.x1, b.x1)));
         return up ? line - BeamAbove() * Y : line + BeamBelow() * Y;
     };
+    // How far the beam moves away for its edge at `worst` to stand at `white`.
     float need = 0.0f;
+    auto take = [&](float white, float worst) { need = std::max(need, up ? white - worst : worst - white); };
     // A head set aside in the column before or after the group's reaches
     // over its end stems.
     for (int c = c0 - 1; c <= c1 + 1; ++c) {
@@ -483,15 +485,15 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
             if (h.right < a.x1 || h.left > b.x1 + 0.1f * X)
                 continue;
             const float worst = up ? std::min(edge(h.left), edge(h.right)) : std::max(edge(h.left), edge(h.right));
-            const float y = top + 0.5f * Y + static_cast<float>(h.pos) * step + drop;
-            need = std::max(need, up ? y + half + 0.5f * step - worst : worst - (y - half - 0.5f * step));
+            const float y = middle(h.pos);
+            take(up ? y + half + 0.5f * step : y - half - 0.5f * step, worst);
         }
-        const float head = top + 0.5f * Y + static_cast<float>(nearest.pos) * step + drop;
+        const float head = middle(nearest.pos);
         if (up && !IsStemFlipped(*o) && o->Note > 1) {
             const int stemEnd = d->WestPlaceOf(c, other).stemEndY;
             const float stemX = cellX + WestStemDownLeft(*o) * X;
             if (stemEnd > 0 && stemX >= a.x1 && stemX <= b.x1 + 0.1f * X)
-                need = std::max(need, static_cast<float>(stemEnd) + 0.5f * step - edge(stemX));
+                take(static_cast<float>(stemEnd) + 0.5f * step, edge(stemX));
         }
         // The sign of its head nearest the beam, before its heads as drawn,
         // reaching past the head as SignTowardBeam tells.
@@ -502,8 +504,11 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
         const float signLeft = left - (kind ? WestSignLeftOfHead(kind, o->fontSizeR) : 0.0f) * X;
         const float signWorst = up ? std::min(edge(signLeft), edge(left)) : std::max(edge(signLeft), edge(left));
         if (sign > 0.0f && left > a.x1 && signLeft <= b.x1)
-            need = std::max(need, up ? head + half + sign + 0.5f * step - signWorst
-                                     : signWorst - (head - half - sign - 0.5f * step));
+            // The glyph's ink ends on the pixel edge nearest its outline's
+            // end, as the beam's corners do.
+            take(up ? std::round(head + half + sign) + 0.5f * step
+                    : std::round(head - half - sign) - 0.5f * step,
+                 signWorst);
     }
     return need;
 }

@@ -209,17 +209,22 @@ bool BlankBefore(int col, int row) {
     TCell left;
     return col > 0 && GetCell(left, col - 1, row, -1, -1) && left.Note == 32;
 }
-// How far each sign's ink reaches above and below its note, in steps (half
-// spaces), as drawn: a sharp or natural about a space either way, a flat
-// nearly a space and a half up and under one down, a double sharp half a
-// space either way.
+// How far each sign's second form (drawn without the music fonts, and the
+// sign the fonts have no glyph for) reaches above and below its note, in
+// steps (half spaces).
 constexpr float kSignAbove[9] = {2.1f, 2.9f, 2.0f, 2.1f, 2.9f, 1.0f, 2.9f, 2.1f, 2.9f};
 constexpr float kSignBelow[9] = {2.1f, 1.15f, 2.0f, 2.1f, 1.15f, 1.0f, 1.15f, 2.1f, 1.15f};
 float signInkScale = 1.0f;
-// How far a sign of kind 1..9 reaches above or below its note, in steps.
-float SignInkSteps(int kind, bool above) {
-    const std::size_t k = static_cast<std::size_t>(kind >= 1 && kind <= 9 ? kind - 1 : 0);
-    return (above ? kSignAbove[k] : kSignBelow[k]) * signInkScale;
+// How far a sign of kind 1..9 before a head of size f reaches above or below
+// the middle of its head, in steps: where its glyph's box puts its ink as the
+// sign is drawn, the box as tall as the test hook makes it.
+float SignInkSteps(int kind, bool above, float f = 1.0f) {
+    constexpr float kStepsPerRow = 8.0f;
+    const int k = kind >= 1 && kind <= 9 ? kind : 1;
+    float top = 0.0f, bottom = 0.0f;
+    const float steps = WestSignInkRows(k, top, bottom, f) ? (above ? -top : bottom) * kStepsPerRow
+                                                           : (above ? kSignAbove[k - 1] : kSignBelow[k - 1]);
+    return steps * signInkScale;
 }
 // The white two signs of one column keep between them, in steps.
 constexpr float kSignColumnWhite = 0.4f;
@@ -312,6 +317,10 @@ bool WestHeadAsideGoesRight(bool whole, bool stemUp) {
 
 float WestHeadReach() {
     return 0.5f * kHeadHeightSpaces;
+}
+
+float WestHeadMiddleAboveOrigin() {
+    return kHeadOriginMiddle;
 }
 
 float WestHeadInkDrop() {

@@ -122,6 +122,9 @@ void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& 
 // How far a black or half head's ink reaches past the middle of its line or
 // space, in staff spaces (size 1): half the head's height.
 float WestHeadReach();
+// How far above the origin a head is drawn from (the y its sign and dots are
+// drawn from too) the middle of its ink stands, in rows.
+float WestHeadMiddleAboveOrigin();
 // How far below the middle of its line or space the drawing stands the
 // middle of a head's ink (and of the sign before it), in staff spaces: the
 // staff lines' own thickness moves it down.
@@ -144,8 +147,8 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f);
 // reaches above (`above`) or below the middle of its head's line or space, in
 // staff spaces (size 1), as it is drawn.
 float WestSignReach(int kind, bool above);
-// Test hook: a factor on how far the accidentals' ink reaches up and down (1
-// normally), as taller signs would have it.
+// Test hook: a factor on how far the accidentals' ink reaches up and down
+// from their head's middle (1 normally), as taller sign glyphs would have it.
 float& SignInkScaleForTest();
 // Where the ink of an accidental of kind `kind` lies across, as the music
 // font's glyph box has it, drawn left of a head of size f on a staff of size
@@ -153,6 +156,11 @@ float& SignInkScaleForTest();
 // box (negative: left of it). False where the sign is not drawn from the
 // music font (the font off, or a sign it has no glyph for).
 bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
+// Where the ink of an accidental of kind `kind` lies up and down, as its
+// font's glyph box has it, drawn before a head of size f on a staff of size
+// 1: its top and bottom edges in rows from the middle of the head's ink
+// (above it negative). False where the sign is not drawn from a glyph.
+bool WestSignInkRows(int kind, float& top, float& bottom, float f = 1.0f);
 // Test hook: a factor on the width of the accidentals' glyph box (1
 // normally), about its right edge, as wider signs would have it.
 float& SignWidthScaleForTest();

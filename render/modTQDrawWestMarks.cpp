@@ -27,27 +27,28 @@ float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 float Sz(float a, float b, float f) { return a + b * (f - 1.0f); }
 
-// The music font's code of each sign drawer below.
-int SignCode(void (*draw)(TDrawEngine*, float, float, const TCell&, float, TCanvas*)) {
-    if (draw == DrawSharpGlyph)
-        return 35;
-    if (draw == DrawFlatGlyph)
-        return 98;
-    if (draw == DrawNaturalGlyph)
-        return 110;
-    if (draw == DrawDoubleFlatGlyph)
-        return 186;
-    if (draw == DrawDoubleSharpGlyph)
-        return 220;
-    return -1;
+// The music font's glyph each sign drawer below draws (nullptr: none).
+const TLegacyGlyph* SignDrawerGlyph(void (*draw)(TDrawEngine*, float, float, const TCell&, float, TCanvas*)) {
+    constexpr struct {
+        void (*draw)(TDrawEngine*, float, float, const TCell&, float, TCanvas*);
+        const char* face;
+        uint8_t code;
+    } kDrawers[] = {
+        {DrawSharpGlyph, "MusicalSymbols", 35},        {DrawFlatGlyph, "MusicalSymbols", 98},
+        {DrawNaturalGlyph, "MusicalSymbols", 110},     {DrawDoubleFlatGlyph, "MusicalSymbols", 186},
+        {DrawDoubleSharpGlyph, "MusicalSymbols", 220}, {DrawHalfSharp, "Toccata", 135},
+        {DrawThreeQuarterSharp, "Toccata", 136},       {DrawReversedFlat, "Toccata", 137}};
+    for (const auto& drawer : kDrawers)
+        if (drawer.draw == draw)
+            return FindLegacyGlyph(drawer.face, drawer.code);
+    return nullptr;
 }
 
 // Text is set in whole points and whole pixels, so a sign glyph comes out up to
 // a pixel larger or smaller than asked, and its baseline, far below the text's
 // top, moves by that times its depth: at small zooms up to a third of a staff
 // space off its note. The sign is drawn where the asked size would have put it.
-float SignRoundingShift(const TCell& c, float f, int code) {
-    const TLegacyGlyph* g = code >= 0 ? FindLegacyGlyph("MusicalSymbols", static_cast<uint8_t>(code)) : nullptr;
+float SignRoundingShift(const TCell& c, float f, const TLegacyGlyph* g) {
     if (!g || c.fontSizeR <= 0.0f)
         return 0.0f;
     float size = MainView()->GetDrawScale() * f * c.fontSizeR;
@@ -61,26 +62,44 @@ float SignRoundingShift(const TCell& c, float f, int code) {
 
 void Glyph(TDrawEngine* d, float x, float y, const TCell& c, float f, void (*draw)(TDrawEngine*, float, float,
                                                                                 const TCell&, float, TCanvas*)) {
-    draw(d, x, y + SignRoundingShift(c, f, SignCode(draw)), c, f, nullptr);
+    draw(d, x, y + SignRoundingShift(c, f, SignDrawerGlyph(draw)), c, f, nullptr);
 }
 
-// A sign drawn from the music font before a head: its kind, its code, where
-// it is set left of the head's box (in columns, and further a size step),
-// and its glyph's size on a staff of size 1.
+// A sign drawn from a music font before a head: its kind, its font and code,
+// where it is set left of the head's box (in columns, and further a size
+// step), its glyph's size on a staff of size 1, and whether its baseline
+// stands on the middle of its head or else where its text origin stands from
+// the head's origin (in rows, and further a size step).
 struct TSignGlyph {
-    int kind, code;
+    int kind;
+    const char* face;
+    int code;
     float at, atPerSize, size;
+    bool onBaseline;
+    float top, topPerSize;
 };
-constexpr TSignGlyph kSignGlyphs[] = {{1, 35, -0.5f, -0.4f, 1.1f},
-                                      {2, 98, -0.45f, -0.3f, 1.2f},
-                                      {3, 110, -0.4f, -0.2f, 1.1f},
-                                      {5, 186, -0.78f, -0.8f, 1.25f},
-                                      {6, 220, -0.6f, -0.5f, 1.3f}};
+constexpr TSignGlyph kSignGlyphs[] = {{1, "MusicalSymbols", 35, -0.5f, -0.4f, 1.1f, true, 0.0f, 0.0f},
+                                      {2, "MusicalSymbols", 98, -0.45f, -0.3f, 1.2f, true, 0.0f, 0.0f},
+                                      {3, "MusicalSymbols", 110, -0.4f, -0.2f, 1.1f, true, 0.0f, 0.0f},
+                                      {4, "Toccata", 135, -0.4f, -0.3f, 0.95f, false, -0.82f, -0.63f},
+                                      {5, "MusicalSymbols", 186, -0.78f, -0.8f, 1.25f, false, -1.37f, -1.2f},
+                                      {6, "MusicalSymbols", 220, -0.6f, -0.5f, 1.3f, false, -1.41f, -1.2f},
+                                      {7, "Toccata", 137, -0.55f, -0.4f, 1.2f, false, -1.05f, -0.9f},
+                                      {8, "Toccata", 136, -0.55f, -0.3f, 1.0f, false, -0.87f, -0.68f}};
 const TSignGlyph& SignGlyphOf(int kind) {
     for (const TSignGlyph& g : kSignGlyphs)
         if (g.kind == kind)
             return g;
     return kSignGlyphs[0];
+}
+
+// Whether the sign of kind `kind` is drawn from its font's glyph.
+bool SignDrawnFromGlyph(int kind) {
+    const TSignGlyph& g = SignGlyphOf(kind);
+    // The reversed flat is drawn from its glyph only with the first music
+    // font on as well.
+    return g.kind == kind && FindLegacyGlyph(g.face, static_cast<uint8_t>(g.code)) &&
+           (kind != 7 || MusicFontInstalled("MusicalSymbols"));
 }
 
 float signWidthScale = 1.0f;
@@ -91,7 +110,7 @@ bool WestSignInkColumns(int kind, float& left, float& right, float f) {
     if (kind != 1 && kind != 2 && kind != 3 && kind != 5 && kind != 6)
         return false;
     const TSignGlyph& g = SignGlyphOf(kind);
-    const TTextInkEm ink = LegacyGlyphInkEm("MusicalSymbols", static_cast<uint8_t>(g.code));
+    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
     if (ink.empty)
         return false;
     // A glyph of drawing size s is set in a font of s draw units: its em
@@ -108,6 +127,24 @@ float& SignWidthScaleForTest() {
     return signWidthScale;
 }
 
+bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
+    if (!SignDrawnFromGlyph(kind))
+        return false;
+    const TSignGlyph& g = SignGlyphOf(kind);
+    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
+    if (ink.empty)
+        return false;
+    // The glyph's em in rows, as large as the note; its ink from its text
+    // origin, which stands where the drawer sets it from the head's middle.
+    const float em = f * g.size * FontEmRows();
+    const float baseline = FindLegacyGlyph(g.face, static_cast<uint8_t>(g.code))->dy;
+    const float origin =
+        g.onBaseline ? -baseline * em : Sz(g.top, g.topPerSize, f) + WestHeadMiddleAboveOrigin();
+    top = origin + ink.top * em;
+    bottom = origin + ink.bottom * em;
+    return true;
+}
+
 void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind, bool tucked) {
     const float X = XUnit();
     const float Y = YUnit();
@@ -120,12 +157,17 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         py = y + Sz(dya, dyb, f) * Y;
     };
     float px = 0.0f, py = 0.0f;
+    // A glyph on the head's middle, or set from its text origin.
+    const float middle = y - WestHeadMiddleAboveOrigin() * Y;
+    auto fromTop = [&](const TSignGlyph& glyph) {
+        at(glyph.at, glyph.atPerSize, glyph.top, glyph.topPerSize, px, py);
+    };
     switch (kind) {
     case 1:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             at(glyph.at, glyph.atPerSize, -1.2f, -1.02f, px, py);
-            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, glyph.code, cell, glyph.size * g);
+            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * g);
         } else {
             DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, g, 2);
         }
@@ -137,8 +179,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             if (tucked)
                 Glyph(d, px, py, cell, glyph.size * g, DrawFlatGlyph);
             else
-                d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, glyph.code, cell,
-                                           glyph.size * g);
+                d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * g);
         } else {
             at(-0.47f, -0.3f, -0.61f, -0.45f, px, py);
             DrawFlatBitmap(d, px, py, cell, 1.28f * g);
@@ -148,7 +189,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             at(glyph.at, glyph.atPerSize, -1.21f, -1.0f, px, py);
-            d->DrawCharGlyphOnBaseline("MusicalSymbols", px, y - 0.2f * Y, glyph.code, cell, glyph.size * g);
+            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * g);
         } else {
             at(-0.45f, -0.4f, -0.47f, -0.3f, px, py);
             DrawNaturalBitmap(d, px, py, cell, 1.1f * g);
@@ -156,8 +197,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 4:
         if (second) {
-            at(-0.4f, -0.3f, -0.82f, -0.63f, px, py);
-            Glyph(d, px, py, cell, 0.95f * g, DrawHalfSharp);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            fromTop(glyph);
+            Glyph(d, px, py, cell, glyph.size * g, DrawHalfSharp);
         } else {
             DrawSharpVector(d, ax + Sz(-0.3f, -0.3f, f) * X, y - 0.2f * Y, cell, 0.95f, 1);
         }
@@ -165,7 +207,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     case 5:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
-            at(glyph.at, glyph.atPerSize, -1.37f, -1.2f, px, py);
+            fromTop(glyph);
             Glyph(d, px, py, cell, glyph.size * g, DrawDoubleFlatGlyph);
         } else {
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
@@ -175,7 +217,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     case 6:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
-            at(glyph.at, glyph.atPerSize, -1.41f, -1.2f, px, py);
+            fromTop(glyph);
             Glyph(d, px, py, cell, glyph.size * g, DrawDoubleSharpGlyph);
         } else {
             at(-0.6f, -0.5f, -0.32f, -0.12f, px, py);
@@ -184,8 +226,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 7:
         if (font) {
-            at(-0.55f, -0.4f, -1.05f, -0.9f, px, py);
-            Glyph(d, px, py, cell, 1.2f * g, DrawReversedFlat);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            fromTop(glyph);
+            Glyph(d, px, py, cell, glyph.size * g, DrawReversedFlat);
         } else {
             at(-0.55f, -0.4f, -0.65f, -0.45f, px, py);
             DrawReversedFlatBitmap(d, px, py, cell, 0.45f);
@@ -193,8 +236,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 8:
         if (second) {
-            at(-0.55f, -0.3f, -0.87f, -0.68f, px, py);
-            Glyph(d, px, py, cell, 1.0f * g, DrawThreeQuarterSharp);
+            const TSignGlyph& glyph = SignGlyphOf(kind);
+            fromTop(glyph);
+            Glyph(d, px, py, cell, glyph.size * g, DrawThreeQuarterSharp);
         } else {
             DrawSharpVector(d, ax + Sz(-0.35f, -0.2f, f) * X, y - 0.2f * Y, cell, 1.0f, 3);
         }

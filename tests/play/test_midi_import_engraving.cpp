@@ -4662,6 +4662,129 @@ TEST_F(ImportedEngraving, AnAccidentalsReachIsWhereItsInkEnds) {
     }
 }
 
+// The sign of head `head` (0 the main one, k the chord's k-th) of the note
+// (col, row), and that head, as the probe saw them; nullptr for either it did
+// not see.
+std::pair<const TInkItem*, const TInkItem*> SignAndHead(const TInkProbe& probe, int row, int col, int head) {
+    const TInkItem* sign = nullptr;
+    const TInkItem* ink = nullptr;
+    for (const TInkItem& it : probe.Items())
+        if (it.row == row && it.col == col && it.pieceHead == head) {
+            if (it.piece == TNotePiece::Sign)
+                sign = &it;
+            else if (it.piece == TNotePiece::Head)
+                ink = &it;
+        }
+    return {sign, ink};
+}
+
+// Every sign a head carries drawn from a music font's glyph reaches up and
+// down from the middle of its head as far as the drawing says (WestSignReach,
+// what chord signs are stacked and staves kept apart by), within 0.15 space
+// at zoom 2 and printed, a quarter at zoom 1, the signs typed onto imported
+// quarters: the sharp, flat and natural, the double flat and double sharp,
+// and the quarter-tone signs. The old copy of the signs' heights had the
+// three-quarter sharp reach a space either way; its ink ends 0.8 space under
+// its head. The quarter-tone sharp, drawn where its text's top put it, stood
+// 0.07 space lower at zoom 2 than the size asked for sets it.
+TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
+    ASSERT_TRUE(Import("for i in range(8):\n    note(0, 0, 72, i, 1)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v)[0];
+    const std::vector<int> cols = NoteColumns(v, row);
+    ASSERT_GE(cols.size(), 8u);
+    const char* const names[] = {"sharp",       "flat",         "natural",       "quarter-tone sharp",
+                                 "double flat", "double sharp", "reversed flat", "three-quarter sharp"};
+    for (int kind = 1; kind <= 8; ++kind)
+        v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[static_cast<size_t>(kind - 1)])]
+            .Attr = static_cast<uint32_t>(kind);
+    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+        const double space = v.GetCellHeight() / 4.0;
+        // At zoom 1 a glyph set in whole points and pixels comes out up to a
+        // fifth of a space smaller than asked.
+        const double near = look.kind == 0 && look.zoom == 1.0 ? 0.25 : 0.15;
+        for (int kind = 1; kind <= 8; ++kind) {
+            SCOPED_TRACE(std::string(look.name) + ", " + names[kind - 1]);
+            const auto [sign, head] = SignAndHead(probe, row, cols[static_cast<size_t>(kind - 1)], 0);
+            ASSERT_TRUE(sign && head);
+            const double middle = head->box.top() + 0.5 * head->box.height();
+            const double above = (middle - sign->box.top()) / space;
+            const double below = (sign->box.bottom() + 1 - middle) / space;
+            std::printf("%s: the %s reaches %.2f up and %.2f down, the drawing says %.2f and %.2f\n",
+                        look.name, names[kind - 1], above, below, WestSignReach(kind, true),
+                        WestSignReach(kind, false));
+            EXPECT_NEAR(above, WestSignReach(kind, true), near);
+            EXPECT_NEAR(below, WestSignReach(kind, false), near);
+        }
+    });
+}
+
+// Two signs of a chord share a column where their ink keeps its white, as
+// their glyphs reach: a three-quarter sharp a fifth over a natural stands over
+// it, a fifth of a space or more between them, on the screen at zoom 1 and 2 and
+// printed, where the old copy of the signs' heights had the three-quarter
+// sharp reach a space down and set the natural a column further left. Two
+// sharps a sixth apart share a column too, and go into two when their glyph
+// is a quarter taller: the stacking follows the glyph's box.
+TEST_F(ImportedEngraving, AChordsSignsShareAColumnAsTheirGlyphsAllow) {
+    struct TCase {
+        const char* what;
+        int low, high; // keys of the chord
+        uint32_t lowSign, highSign;
+        float taller; // the sign glyphs' height, as the test hook sets it
+        bool oneColumn;
+    } const cases[] = {
+        {"a three-quarter sharp a fifth over a natural", 67, 74, 3, 8, 1.0f, true},
+        {"two sharps a sixth apart", 67, 76, 1, 1, 1.0f, true},
+        {"two sharps a sixth apart, their glyph a quarter taller", 67, 76, 1, 1, 1.25f, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct TTaller {
+            explicit TTaller(float s) { SignInkScaleForTest() = s; }
+            ~TTaller() { SignInkScaleForTest() = 1.0f; }
+        } const taller(c.taller);
+        ASSERT_TRUE(Import("note(0, 0, 72, 0, 1)\nfor k in (" + std::to_string(c.low) + ", " +
+                           std::to_string(c.high) + "):\n    note(0, 0, k, 1, 1)\nnote(0, 0, 72, 2, 2)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        int col = -1;
+        for (int k : NoteColumns(v, row))
+            if (v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(k)].westChordArray().size() ==
+                1u)
+                col = k;
+        ASSERT_GT(col, 0);
+        // The signs typed onto the chord's heads, the main (lower) head first.
+        TCell& chord = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+        chord.Attr = c.lowSign;
+        chord.westChordArray()[0].attr = c.highSign;
+        OnScreenAndPrinted(
+            v, c.taller == 1.0f ? std::string("chord_sign_share_") + std::to_string(&c - cases) : "",
+            [&](const TLook& look, const TInkProbe& probe) {
+                SCOPED_TRACE(look.name);
+                const double space = v.GetCellHeight() / 4.0;
+                const auto low = SignAndHead(probe, row, col, 0).first,
+                           high = SignAndHead(probe, row, col, 1).first;
+                ASSERT_TRUE(low && high);
+                // Signs of one column overlap across; the lower one in a column
+                // further left ends before the upper one starts.
+                const double apart = (high->box.left() - low->box.right() - 1) / space;
+                const double white =
+                    Clearance(InkOf(probe, [&](const TInkItem& it) { return &it == low; }),
+                              InkOf(probe, [&](const TInkItem& it) { return &it == high; })) /
+                    space;
+                std::printf(
+                    "%s, %s: the lower sign ends %.2f space left of where the upper starts, %.2f space of "
+                    "white between them\n",
+                    c.what, look.name, apart, white);
+                if (c.oneColumn)
+                    EXPECT_LT(apart, 0.0) << "the signs stand in one column";
+                else
+                    EXPECT_GT(apart, 0.0) << "the lower sign stands a column further left";
+                EXPECT_GE(white, 0.1);
+            });
+    }
+}
+
 // A stem's ink reaches past the middle of its head as far as the drawing
 // says (WestStemReach, the answer the import keeps the staves apart by), and
 // a beam's past its stems' ends (WestBeamReach), within 0.15 space, on the
