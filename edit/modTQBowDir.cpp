@@ -11,6 +11,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
 #include "notation/modTQDrawWest.h"
+#include "notation/modTQNotationApi.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQMainView.h"
 
@@ -117,18 +118,22 @@ int TBowDir::SlurEndAt(int col, int row) const {
 
 namespace {
 
-// How far (in tenths of a row) a bow sign k rows over the Western note at
-// column col of a row rises so that the note's head, ledger lines, stem,
-// flag or beams above the staff stay clear of it: a staff step (an eighth of
-// a row) for every step their ink, as the drawing sets it, reaches over the
-// top line's space, and one more; 0 for a note that stays in the staff.
-float BowSignLift(const TCellRow& cells, int col, int k) {
+// How far (in tenths of a row) the bow sign `code` k rows over the Western
+// note at column col of a row rises so that it keeps half a space of white
+// over the note's head, ledger lines, stem, flag or beams: the sign's ink
+// and the note's where the drawing sets them. It never stands lower than
+// where its cell puts it.
+float BowSignLift(const TCellRow& cells, int col, int k, int code) {
     const TCell& note = cells[size_t(col)];
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
         return 0.0f;
-    const float reach = WestNoteInkTopSteps(cells, col); // steps down from the middle line
-    const float steps = -4.0f - reach - 8.0f * static_cast<float>(k - 1);
-    return steps > 0.0f ? 1.25f * (steps + 1.0f) : 0.0f;
+    // In rows down from the staff's top line, its row's top: the middle
+    // line half a row under it, a step an eighth of a row.
+    constexpr float kWhite = 0.125f;
+    const float noteTop = 0.5f + WestNoteInkTopSteps(cells, col) / 8.0f;
+    const float signBottom = SpecialSymbolInkBottomRows(&MainView()->DrawEngine, code) - static_cast<float>(k);
+    const float lift = signBottom - (noteTop - kWhite);
+    return lift > 0.0f ? 10.0f * lift : 0.0f;
 }
 
 } // namespace
@@ -163,7 +168,7 @@ void TBowDir::PutBowSign(int col, int row, bool push) {
             break;
         if (p->cellType == ctJianpu && p->Note == 32 && IsEmptyCell(*p)) {
             p->cellType = ctSymbol;
-            p->yAdj = -BowSignLift(*RowRef(row), col, k);
+            p->yAdj = -BowSignLift(*RowRef(row), col, k, code);
             if (k == 1 && (blocked || n == 2))
                 p->upNote = code;
             else

@@ -32,6 +32,10 @@ float KeySignatureRightPx(TDrawEngine* d, int col, int row);
 // --- symbols and spanning marks ---
 // A special-symbol palette symbol by id; 32 draws nothing.
 void DrawSpecialSymbol(TDrawEngine* d, float x, float y, int symbolId, int col, int row);
+// How far down from the top of its cell the ink of the special symbol
+// `symbolId` reaches, drawn alone in a symbol cell of size 1 without an
+// offset, in rows, measured as the screen shows it at zoom 1.
+float SpecialSymbolInkBottomRows(TDrawEngine* d, int symbolId);
 // The cell's symbol and the symbols of its second and third slots, stacked.
 void DrawStackedSymbols(TDrawEngine* d, float x, float y, TCell cell, int col, int row);
 // Every entry of the cell's CompressNotes list side by side at 0.7 size.

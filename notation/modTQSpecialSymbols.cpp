@@ -2,6 +2,7 @@
 // small symbol groups for a cell in list form, and the drawing of each symbol
 // id. DrawSpecialSymbol, DrawStackedSymbols and DrawCellSymbolList are declared
 // in notation/modTQNotationApi.h.
+#include <algorithm>
 #include <string>
 
 #include "model/modTQCellAccess.h"
@@ -15,6 +16,7 @@
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawJianpu.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -728,6 +730,22 @@ void DrawSymbolOfCell(TDrawEngine* d, float x, float y, int id, const TCell& cel
 }
 
 } // namespace
+
+float SpecialSymbolInkBottomRows(TDrawEngine* d, int symbolId) {
+    const TReferenceZoomScope reference;
+    const TMainView* mv = MainView();
+    TCell cell;
+    ResetCell(cell);
+    cell.cellType = ctSymbol;
+    const float H = YUnit();
+    const std::string key = "symbolbottom|" + std::to_string(symbolId) + "|" + std::to_string(mv->GetDrawScale()) +
+                            "|" + std::to_string(XUnit()) + "x" + std::to_string(H) + "|" +
+                            std::to_string(MusicFontInstalled(kMusical)) + std::to_string(MusicFontInstalled(kToccata));
+    const TInkBox ink = MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8),
+                                   [&](float x, float y) { DrawSymbolOfCell(d, x, y, symbolId, cell, 0); });
+    // Nothing measured (no output canvas): the cell's bottom.
+    return ink.empty ? 1.0f : ink.bottom / H;
+}
 
 void DrawSpecialSymbol(TDrawEngine* d, float x, float y, int symbolId, int col, int row) {
     TCell cell;

@@ -673,15 +673,11 @@ float WestNoteInkTopSteps(const TCellRow& row, int col) {
         beams.Ink(static_cast<float>(col), top, bottom);
         return std::min(head, top);
     }
-    // A flag hangs from the stem's end: how far its ink rises past that end
-    // is the lone note's ink with the flag less its ink without (a quarter's
-    // stem is as long as an eighth's and a 16th's; shorter notes draw the
-    // 16th's flags at their stem's end).
-    float flag = 0.0f;
-    if (IsFlaggedWestNoteCode(cell.Note))
-        flag = std::max(0.0f, WestLoneNoteInk(3, 0.0f, 1.0f).top -
-                                  WestLoneNoteInk(std::min(cell.Note, 5), 0.0f, 1.0f).top);
-    return std::min(head, WestStemEndSteps(cell, note.high, note.low, true) - flag * kStepsPerRow);
+    // The flags hang from the stem's end, their glyphs' ink rising past it
+    // as the drawing sets them (a 32nd's third flag well over it); two steps
+    // a space.
+    const float flag = WestFlagReach(cell.Note, true);
+    return std::min(head, WestStemEndSteps(cell, note.high, note.low, true) - 2.0f * flag);
 }
 
 namespace {

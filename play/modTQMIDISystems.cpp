@@ -645,8 +645,6 @@ struct TMIDIReader::TReachWalk {
     // A head's ink past its position, and a bracket over rests clear of the
     // staff, as the drawing sets them.
     const double kHead = WestHeadReach();
-    // A beam's ink past the stem ends it joins, above and below, as drawn.
-    const double kBeamUp = WestBeamReach(true), kBeamDown = WestBeamReach(false);
     const double kRestBracket = WestRestBracketClear();
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
@@ -790,7 +788,10 @@ struct TMIDIReader::TReachWalk {
         const int top = heads.back().pos, bottom = heads.front().pos;
         const double endUp = (-4 - top) / 2.0 + WestStemReach(it.value, top, true);
         const double endDown = (bottom - 4) / 2.0 + WestStemReach(it.value, bottom, false);
-        const double stemUp = std::max(up, endUp + kBeamUp), stemDown = std::max(down, endDown + kBeamDown);
+        // A lone stem's end carries the note's flags, as far past it as
+        // the drawing sets their glyphs.
+        const double stemUp = std::max(up, endUp + WestFlagReach(it.value, true)),
+                     stemDown = std::max(down, endDown + WestFlagReach(it.value, false));
         if (inGroup)
             group[s].notes.push_back(
                 {std::max(down, endDown), std::max(up, endUp), upward, it.value >= 4, bottom, top});
@@ -915,8 +916,9 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // head half a space past its position, its accidental as far as the
     // drawing's sign reaches up and down (WestSignReach); a stem as far past
     // the furthest head from its start as the drawing makes it (WestStemReach:
-    // toward the middle line from far out, longer for a 32nd), and a beam on
-    // it, as thick as drawn (WestBeamReach). The
+    // toward the middle line from far out, longer for a 32nd), and the flags
+    // of a lone eighth or shorter past it, as the drawing sets their glyphs
+    // (WestFlagReach). The
     // stem goes up where the chord's centre lies below the middle line. A
     // rest reaches as far as the drawing's rest does where it is written,
     // set off its beam where the beam would cross it (a 16th set under the

@@ -104,14 +104,6 @@ void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const st
 
 namespace {
 
-// Where the stem of a note cell going up or down ends, in steps down from the
-// middle line, from its head furthest out that way (`outer`), as the drawing
-// sets it (WestStemReach).
-float StemEndSteps(const TCell& cell, int outer, bool up) {
-    const float reach = 2.0f * WestStemReach(cell.Note, outer, up);
-    return up ? static_cast<float>(outer) - reach : static_cast<float>(outer) + reach;
-}
-
 // Moves the rests inside the beamed group of columns first..last clear of
 // its beams, the short way up or down. The beams are where the drawing puts
 // them (WestBeamLineOf), with a step to spare on the heads' side, where the
@@ -258,7 +250,7 @@ float BeamInkAt(const TCellRow& row, int c, bool below) {
 // How far a tuplet mark over columns first..last of a staff reaches out from
 // its notes, in steps (half spaces) down from the middle line, below the notes
 // or above, as the drawing places its ink (WestTupletMarkInk): its line past
-// the stem ends on its side (StemEndSteps) and past the heads on the other,
+// the stem ends on its side (WestStemEndSteps) and past the heads on the other,
 // over a rest at either end clear of the staff (and past the beam of its
 // notes), its number past the line; notes beamed together show the number
 // alone. The side of its first note's stem sets the number's place on the
@@ -296,7 +288,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
         }
         const float head = dir * static_cast<float>(below ? low : high);
         const bool stem = onStems(cell);
-        const float from = stem ? dir * StemEndSteps(cell, below ? low : high, !below) : head;
+        const float from = stem ? dir * WestStemEndSteps(cell, high, low, !below) : head;
         const TTupletMarkInk& ink = stem ? atStems : atHeads;
         notes =
             std::max(notes, stem ? std::max(from, BeamInkAt(row, c, below)) : head + 2.0f * WestHeadReach());

@@ -16,7 +16,8 @@ void DrawTextSymbol(TDrawEngine* d, float x, float y, TCell cell);
 void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col = -1, int row = -1);
 // Where the ink of a text cell that names a key ("1 = D", "1=bB") ends as
 // DrawTextCell draws it, in columns from its cell's left edge: the parts of
-// the text measured on the output canvas, or the font's box of the text
+// the text measured on the output canvas as the screen shows it at zoom 1
+// (the same at any zoom of the window), or the font's box of the text
 // without one.
 float KeyTextInkRight(const TCell& cell);
 // How far apart (page pixels at the present zoom) the notes of two syllables

@@ -853,6 +853,7 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
 }
 
 float KeyTextInkRight(const TCell& cell) {
+    const TReferenceZoomScope reference;
     char letter = 0;
     int sign = 0;
     const float v = XUnit();

@@ -320,17 +320,18 @@ std::pair<int, int> ColumnsOver(const TDrawEngine* d, float x0, float x1) {
 
 float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
     // The staff above fills its row: its bottom line is this row's top. Its
-    // lowest ink: heads, and the ends of stems and beams that point down (the
-    // drawn notes keep their stem ends; a beam reaches past them as the
-    // drawing makes it).
+    // lowest ink: heads, and the ends of stems that point down with the beams
+    // or flags on them (the drawn notes keep their stem ends; a beam or a
+    // lone note's flag reaches past them as the drawing makes it).
     const float Y = YUnit();
     const float space = 0.25f * Y;
     const float rowTop = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
     const float middle = rowTop - 0.5f * Y;
     float lowest = rowTop;
+    const TCellRow* cells = RowAtAddress(row - 1);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
     for (int c = c0; c <= c1; ++c) {
-        const TCell* above = CellAtAddress(c, row - 1);
+        const TCell* above = CellOfRow(cells, c);
         if (!above || !IsWestNoteCell(*above))
             continue;
         // The head's ink as the drawing sets it under its place, and a pixel
@@ -339,9 +340,10 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
                                       (WestHeadReach() + WestHeadInkDrop()) * space + 1.0f);
         const int stemEnd = d->WestPlaceOf(c, row - 1).stemEndY;
         if (above->Note > 1 && !IsStemFlipped(*above) && stemEnd > 0) {
-            const bool beamed = (above->option & 0x6u) != 0 || above->Note >= 4;
-            lowest = std::max(lowest,
-                              static_cast<float>(stemEnd) + (beamed ? WestBeamReach(false) * space : 0.0f));
+            TWestBeamLine beams;
+            const bool beamed = (above->option & 0x6u) != 0 || WestBeamLineAt(*cells, c, beams);
+            const float past = beamed ? WestBeamReach(false) : WestFlagReach(above->Note, false);
+            lowest = std::max(lowest, static_cast<float>(stemEnd) + past * space);
         }
     }
     return lowest;

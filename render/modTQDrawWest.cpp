@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -396,6 +397,66 @@ float LedgerLineRight(bool whole, bool asideRight) {
 float WestMovedClearOfBarAtMost(float inkLeft) {
     // The white is a share of a row: in the page's columns.
     return std::max(0.0f, kBarWhiteRows * ColumnsPerRow() - inkLeft);
+}
+
+namespace {
+
+// One glyph of a note's flags: its code in the music font and where it
+// stands, in rows down from the place the flags start (from the stem's end
+// where `atStem`).
+struct TFlagGlyph {
+    int code;
+    float dy;
+    bool atStem;
+};
+
+// Where a note's flags start, in rows down from its stem's end: kFlagUpY
+// under the end of a stem going up, 1.83 rows over the end of one going down.
+float FlagStartRows(bool up, float f) {
+    return up ? Sz(kFlagUpY, kFlagUpYPerSize, f) : Sz(-1.83f, -1.83f, f);
+}
+
+// The glyphs of `flags` flags (an eighth's 1 .. a 256th's 6) on a stem going
+// up or down, size f: one or two flags in one glyph, the further ones stacked
+// on it.
+std::vector<TFlagGlyph> FlagGlyphs(int flags, bool up, float f) {
+    if (up) {
+        switch (flags) {
+        case 1: return {{kFlagUpCode, 0.0f, false}};
+        case 2: return {{kFlagsUpCode, 0.0f, false}};
+        case 3: return {{kFlagsUpCode, 0.0f, false}, {251, -0.2f, false}};
+        case 4: return {{kFlagsUpCode, 0.0f, false}, {kFlagsUpCode, 0.3f, false}};
+        case 5: return {{kFlagsUpCode, 0.0f, false}, {kFlagsUpCode, 0.3f, false}, {251, -0.32f, true}};
+        default: return {};
+        }
+    }
+    switch (flags) {
+    case 1: return {{74, 0.0f, false}};
+    case 2: return {{75, 0.0f, false}};
+    case 3: return {{75, 0.0f, false}, {74, Sz(-0.27f, -0.27f, f), false}};
+    case 4: return {{75, 0.0f, false}, {75, Sz(-0.32f, -0.32f, f), false}};
+    case 5: return {{75, 0.0f, false}, {75, Sz(-0.32f, -0.32f, f), false}, {74, Sz(-0.59f, -0.58f, f), false}};
+    default: return {};
+    }
+}
+
+} // namespace
+
+float WestFlagReach(int value, bool up) {
+    // A row is four spaces.
+    constexpr float kRow = 4.0f;
+    const float emRows = FontEmRows() * kFlagSize;
+    float reach = 0.0f;
+    for (const TFlagGlyph& g : FlagGlyphs(value - 3, up, 1.0f)) {
+        const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(g.code));
+        if (box.empty)
+            continue;
+        // The box as the test hook scales it, about its middle.
+        const float middle = 0.5f * (box.top + box.bottom), half = 0.5f * (box.bottom - box.top) * flagInkScale;
+        const float y = (g.atStem ? 0.0f : FlagStartRows(up, 1.0f)) + g.dy;
+        reach = std::max(reach, up ? -(y + (middle - half) * emRows) : y + (middle + half) * emRows);
+    }
+    return reach * kRow;
 }
 
 float& FlagInkScaleForTest() {
@@ -1562,62 +1623,13 @@ void DrawNoteFlags(TDrawEngine* d, const TFPoint4& R, const TCell& cell) {
     float y = R.y2;
     if (MusicFont()) {
         auto glyph = [&](float gx, float gy, int code) { d->DrawCharGlyph(kMusical, gx, gy, code, cell, size); };
-        if (up) {
+        if (up)
             x += Sz(kFlagUpX, kFlagUpXPerSize, f) * X;
-            y += Sz(kFlagUpY, kFlagUpYPerSize, f) * Y;
-            if (g < 0.9f)
-                x += 0.1f * X;
-            switch (F) {
-            case 1:
-                glyph(x, y, kFlagUpCode);
-                break;
-            case 2:
-                glyph(x, y, kFlagsUpCode);
-                break;
-            case 3:
-                glyph(x, y, kFlagsUpCode);
-                glyph(x, y - 0.2f * Y, 251);
-                break;
-            case 4:
-                glyph(x, y, kFlagsUpCode);
-                glyph(x, y + 0.3f * Y, kFlagsUpCode);
-                break;
-            case 5:
-                glyph(x, y, kFlagsUpCode);
-                glyph(x, y + 0.3f * Y, kFlagsUpCode);
-                glyph(x, R.y2 - 0.32f * Y, 251);
-                break;
-            default:
-                break;
-            }
-        } else {
-            y += Sz(-1.83f, -1.83f, f) * Y;
-            if (g < 0.9f)
-                x += 0.02f * X;
-            switch (F) {
-            case 1:
-                glyph(x, y, 74);
-                break;
-            case 2:
-                glyph(x, y, 75);
-                break;
-            case 3:
-                glyph(x, y, 75);
-                glyph(x, y + Sz(-0.27f, -0.27f, f) * Y, 74);
-                break;
-            case 4:
-                glyph(x, y, 75);
-                glyph(x, y + Sz(-0.32f, -0.32f, f) * Y, 75);
-                break;
-            case 5:
-                glyph(x, y, 75);
-                glyph(x, y + Sz(-0.32f, -0.32f, f) * Y, 75);
-                glyph(x, y + Sz(-0.59f, -0.58f, f) * Y, 74);
-                break;
-            default:
-                break;
-            }
-        }
+        y += FlagStartRows(up, f) * Y;
+        if (g < 0.9f)
+            x += (up ? 0.1f : 0.02f) * X;
+        for (const TFlagGlyph& flag : FlagGlyphs(F, up, f))
+            glyph(x, (flag.atStem ? R.y2 : y) + flag.dy * Y, flag.code);
         return;
     }
     // Flag pictures, the last one "1", the others "2".

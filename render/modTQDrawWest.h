@@ -191,6 +191,11 @@ float WestMovedClearOfBarAtMost(float inkLeft);
 float ColumnsPerRow();
 // The em of a font of the drawing scale's points (at size 1), in rows.
 float FontEmRows();
+// How far the flags of a lone note of `value` (4 an eighth .. 8), size 1,
+// reach past its stem's end, in staff spaces: above it for a stem going up
+// (`up`), below it for one going down, as the flag glyphs' boxes stand where
+// the drawing sets them; 0 where they stay within the stem's length.
+float WestFlagReach(int value, bool up);
 // Test hook: a factor on a flag's glyph box about its middle (1 normally),
 // as a larger flag would have it.
 float& FlagInkScaleForTest();

@@ -161,3 +161,15 @@ TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::fu
     }
     return box;
 }
+
+TReferenceZoomScope::TReferenceZoomScope() {
+    if (TMainView* mv = MainView()) {
+        zoom_ = mv->Zoom;
+        mv->Zoom = 1.0;
+    }
+}
+
+TReferenceZoomScope::~TReferenceZoomScope() {
+    if (TMainView* mv = MainView())
+        mv->Zoom = zoom_;
+}

@@ -48,3 +48,18 @@ inline float InkScaleForCell(float cellHeight) {
 // True while a measurement is being drawn (drawers skip what they would
 // measure themselves).
 bool MeasuringInk();
+
+// While one lives, the page is drawn and measured as the screen shows it at
+// zoom 1, the window's own zoom back after: for what a command writes into
+// the score by the ink it measures, which must not depend on how the page is
+// looked at.
+class TReferenceZoomScope {
+public:
+    TReferenceZoomScope();
+    ~TReferenceZoomScope();
+    TReferenceZoomScope(const TReferenceZoomScope&) = delete;
+    TReferenceZoomScope& operator=(const TReferenceZoomScope&) = delete;
+
+private:
+    double zoom_ = 1.0;
+};

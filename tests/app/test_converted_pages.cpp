@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 #include <algorithm>
@@ -545,6 +546,44 @@ TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearByItsOwnInk) {
         std::printf("zoom %d: key text in column %d, %.1f pixels from the staff's ink\n", zoom, keyCol,
                     Clearance(key, staff));
         EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
+    }
+}
+
+// Change Tone writes its key text in the same cell whatever the window's
+// zoom: from C a major third up, "1 = E" under a staff whose clef and low
+// head (A3, four columns after the first column clear of the clef) hang into
+// the key's row, run through the View menu's 100%, 150% and 200% and the
+// Change Tone command. The key text's ink ends 3.07 columns past its cell's
+// left edge as the screen shows it at 100%, and 2.98 at 150%: measured at
+// the window's zoom it went after the head at 100% and 200% and in front of
+// it at 150%.
+TEST_F(ConvertedPages, ChangeToneWritesTheSameCellsAtAnyZoom) {
+    std::vector<std::string> first;
+    for (int percent : {100, 150, 200}) {
+        SCOPED_TRACE(std::to_string(percent) + "%");
+        Open();
+        Row(1, "&G/0{iEnd=20} ~ ~ ~ ~ W:3@8{opt=1} ~ W:1@1 |");
+        Row(2, "\"1=C\"");
+        Row(3, "1 2 3 4 | 5 6 7 1' | 1 - - - |");
+        QAction* zoom = nullptr;
+        for (QAction* a : w->mitZoom->actions())
+            if (a->data().toInt() == percent)
+                zoom = a;
+        ASSERT_NE(zoom, nullptr);
+        zoom->trigger();
+        QApplication::processEvents();
+        AnswerShiftStaff(4, 0); // a major third up: C to E
+        Select(0, 3, w->Cols - 1, 3);
+        Menu("mitChangeToneSelected");
+        std::vector<std::string> written;
+        for (int col = 0; col < w->Cols; ++col)
+            written.push_back(At(col, 2).Text().str());
+        const auto key = std::find(written.begin(), written.end(), "1 = E");
+        ASSERT_NE(key, written.end()) << "the new key over the Jianpu row";
+        std::printf("%d%%: the key text in column %d\n", percent, static_cast<int>(key - written.begin()));
+        if (first.empty())
+            first = written;
+        EXPECT_EQ(written, first);
     }
 }
 

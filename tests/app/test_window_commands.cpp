@@ -419,6 +419,51 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighBeamsAndLongStems) {
         }
 }
 
+// Bow signs over notes whose ink rises over the staff by little or much: a
+// quarter on G4 with its stem up, one on E4, a lone eighth and 16th on A4,
+// quarters with their stems down from C6 and G5 and one on E6, a quarter
+// with its stem lengthened by half a row, and a lone 32nd on G4, whose third
+// flag rises 0.8 space over its stem's end (the sign sat on it, taken to
+// rise as little as a 16th's). Each sign stands about half
+// a space over its own note's ink, a quarter at least and 0.85 at most (a
+// pixel either way for the rounding), on the screen at zoom 1 and 2 and
+// printed. Lifted from the top line a step for every step of the note's
+// reach over it, and a step more, it stood up to 1.05 spaces over a
+// quarter's stem.
+TEST_F(WindowCommands, BowSignsStandHalfASpaceOverTheirNotes) {
+    TMusicFonts fonts(true, true);
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        StartWindow();
+        w->mitNew->trigger();
+        Undo.ClearUndoFiles();
+        FitPaintBox(*w, w->Cols, 8, look.zoom);
+        Row(4, "&G{iEnd=30} W:3@2{opt=1} W:3@3{opt=1} W:4@1{opt=1} W:5@1{opt=1} | "
+               "W:3@-8 W:3@-5 W:3@-10 W:3@2{opt=1} | W:6@2{opt=1} |");
+        At(9, 4).stemAdj = 5.0f;
+        Select(1, 4, 11, 4);
+        PullBowSignOnEveryNote();
+        if (HasFatalFailure())
+            return;
+        w->OutputKind = look.kind;
+        w->RedrawPage();
+        const TInkProbe probe(*w);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("bow_signs_over_their_notes_") + look.name);
+        const double pixel = 4.0 / w->GetCellHeight();
+        for (int col = 1; col < 12; ++col) {
+            if (col == 5 || col == 10)
+                continue;
+            const std::vector<QPoint> sign = InkOf(probe, col, col, 3);
+            ASSERT_FALSE(sign.empty()) << "no sign over column " << col;
+            const double white = Clearance(sign, InkOf(probe, col, col, 4)) * pixel;
+            std::printf("%s, column %d: %.2f space\n", look.name, col, white);
+            EXPECT_GE(white, 0.25 - pixel) << "the sign over column " << col;
+            EXPECT_LE(white, 0.85 + pixel) << "the sign over column " << col;
+        }
+        w->OutputKind = 0;
+    }
+}
+
 // Measure numbers from 98 on over a staff whose bars open on notes with their
 // stems up, one of them high over the staff on a ledger line: each number, its
 // frame included, keeps clear of the stem, head and ledger line beside and

@@ -5005,6 +5005,21 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheRestsInk) {
                              "    note(1, 1, 88, i + 3 / 4, 1 / 4)\n");
 }
 
+// The rows between the staves of a system follow the drawing's measure of a
+// flag's ink. A treble staff's lone eighths on B4, each with an eighth rest
+// after it, their stems down 1.5 spaces under the staff and their flags a
+// hair further, over a treble staff's E6s struck with them: three rows
+// apart. With the flags' glyph reported four times as tall the flags hang
+// well down past their stems' ends, and the staves stand four rows apart.
+// The import took every lone stem to end in a beam's thickness, which moved
+// with nothing the drawing did.
+TEST_F(ImportedEngraving, TheStaffGapFollowsTheFlagsInk) {
+    ExpectTheStaffGapFollows(FlagInkScaleForTest(), "flags",
+                             "for i in range(8):\n"
+                             "    note(0, 0, 71, i, 1 / 2)\n"
+                             "    note(1, 1, 88, i, 1)\n");
+}
+
 // Four-note chords held over the bar line (in 4/4 from beats 2, 6 and 10):
 // each head is tied to its own in the next bar, the ties of a chord stacked a
 // space apart. The inner tie of the chord from the bottom line ran along the
