@@ -1345,6 +1345,22 @@ TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
     return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
 }
 
+void WestTupletSlantMove(float& y1, float& y2, float row) {
+    constexpr float kSlanted = 0.1f, kMove = 0.05f;
+    if (y1 > y2 + kSlanted * row)
+        y1 += kMove * row;
+    else if (y1 < y2 - kSlanted * row)
+        y2 += kMove * row;
+}
+
+bool WestTupletNumberAlone(const TCellRow& row, int col, int end) {
+    auto rest = [&](int c) {
+        return c >= 0 && c < static_cast<int>(row.size()) && IsWestRestCell(row[static_cast<std::size_t>(c)]);
+    };
+    return !rest(col) && !(end > col && rest(end)) && CombineTailStartColIn(row, col) >= 0 &&
+           CombineTailEndColIn(row, col + 1) >= end;
+}
+
 float& TupletNumberInkScaleForTest() {
     return numberInkScale;
 }
@@ -1383,8 +1399,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         eCol = cCol;
     }
     // Notes beamed together show their tuplet by its number alone.
-    const bool beamed = !restStart && !restEnd && CombineTailStartCol(col, row) >= 0 &&
-                        CombineTailEndCol(col + 1, row) >= c.iEnd;
+    const TCellRow* cells = RowAtAddress(row);
+    const bool beamed = cells && WestTupletNumberAlone(*cells, col, c.iEnd);
     if (beamed)
         numberOnly = true;
     const float W = WUnit();
@@ -1433,10 +1449,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             y2 += TupletLineOut(true, true) * H;
         }
     }
-    if (y1 > y2 + 0.1f * H)
-        y1 += 0.05f * H;
-    else if (y1 < y2 - 0.1f * H)
-        y2 += 0.05f * H;
+    WestTupletSlantMove(y1, y2, H);
     const TTupletGroup g{col, row, mark, endCell, c, e, firstCol, cCol, eCol, restStart, restEnd, b, v};
     if (restStart || restEnd)
         PlaceBracketOverRests(g, x, x1, y1, x2, y2, numberOnly);

@@ -79,6 +79,13 @@ struct TTupletMarkInk {
     float line, lineInk, number, numberAlone, pastRest;
 };
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false);
+// A tuplet mark's line whose ends (y1 and y2, growing down) stand more than
+// a tenth of a row apart has its lower end moved a twentieth of a row further
+// down, as the drawing sets it; `row` is a row in the units of y1 and y2.
+void WestTupletSlantMove(float& y1, float& y2, float row);
+// Whether the tuplet group of a row from column `col` to `end` shows its
+// number alone: it begins and ends with a note, and one beam joins them.
+bool WestTupletNumberAlone(const TCellRow& row, int col, int end);
 // Test hook: a factor on the tuplet number's ink box (1 normally), as a
 // taller figure would have it.
 float& TupletNumberInkScaleForTest();

@@ -42,6 +42,10 @@
 #include "model/modTQCell.h"
 #include "play/Modmidifile.h"
 
+namespace midilayout {
+struct THead;
+}
+
 // One event of a track.
 struct TMIDINote {
     uint8_t status = 0;   // 0x80.. note-off, 0x90.. note-on, 0xB0 controller, 0xC0 program, 0xF0/F7 sysex, 0xFF meta
@@ -426,6 +430,12 @@ private:
     // unmarked, as a reckoning before the import must.
     static void BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_t staff,
                           const std::map<int64_t, int>& colOf, int row, bool marksScore = true);
+    // The cells of staff `staff` of the chunk as the import writes them, a
+    // reckoning's own scratch row: its items at the columns `colOf` of their
+    // onsets with their heads as spelt (`spelled`, one an item), each beat
+    // beamed and its stems turned as BeamBeats sets them.
+    static TCellRow WrittenStaffCells(const TChunkPlan& chunk, std::size_t staff, const std::map<int64_t, int>& colOf,
+                                      const std::vector<std::vector<midilayout::THead>>& spelled);
     // `above` and `under`: the rows to the system's staff above and under the
     // staff (0: none).
     void PutCurvesOnStemSides(int page, int staffRow, int above, int under);

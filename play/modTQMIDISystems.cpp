@@ -203,53 +203,25 @@ double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, d
     return want;
 }
 
-// The notes of a beat whose stems go both ways all turn one way, as the
-// cells are written (SetGroupStemDirection): up where the lowest bottom head
-// lies below the middle line at least as far as the highest lies above it.
-// By note, in time order: its beat, its bottom head (steps below the middle
-// line) and its own stem side, turned in place.
-void TurnBeatStems(const std::vector<int64_t>& beat, const std::vector<int>& bottom, std::vector<bool>& up) {
-    for (std::size_t i = 0; i < beat.size();) {
-        std::size_t j = i;
-        bool mixed = false;
-        int lo = 1000, hi = -1000;
-        for (; j < beat.size() && beat[j] == beat[i]; ++j) {
-            mixed = mixed || up[j] != up[i];
-            lo = std::min(lo, bottom[j]);
-            hi = std::max(hi, bottom[j]);
-        }
-        if (mixed)
-            for (std::size_t k = i; k < j; ++k)
-                up[k] = hi >= 1 && (lo >= 0 || -lo <= hi);
-        i = j;
-    }
-}
-
 // The column of `columns` (their onsets, in order) that starts at `t`.
 std::size_t ColumnAt(const std::vector<int64_t>& columns, int64_t t) {
     return static_cast<std::size_t>(std::lower_bound(columns.begin(), columns.end(), t) - columns.begin());
 }
 
-// TurnBeatStems over a staff's items placed in columns (`columnOf` each
-// note's column, `beatOf` its beat): `up`, each column's stem side by its
-// bottom head, turned in place.
-template <class ColumnOf, class BeatOf>
-void TurnColumnStems(const std::vector<TMIDIStaffItem>& items, ColumnOf columnOf, BeatOf beatOf,
-                     const std::vector<int>& bottom, std::vector<bool>& up) {
-    std::vector<int64_t> beats;
-    std::vector<int> bottoms;
-    std::vector<bool> ups;
-    std::vector<std::size_t> cols;
-    for (const TMIDIStaffItem& it : items)
-        if (it.seg >= 0) {
-            cols.push_back(columnOf(it));
-            beats.push_back(beatOf(it));
-            bottoms.push_back(bottom[cols.back()]);
-            ups.push_back(up[cols.back()]);
-        }
-    TurnBeatStems(beats, bottoms, ups);
-    for (std::size_t m = 0; m < cols.size(); ++m)
-        up[cols[m]] = ups[m];
+// Each column's stem side as the cells of a staff are written (one column
+// an onset), and whether its note has a flag on its stem going up (on no
+// beam), two or more (`hooks`).
+void StemsAsWritten(const TCellRow& written, std::vector<bool>& up, std::vector<bool>& flag,
+                    std::vector<bool>& hooks) {
+    for (std::size_t k = 0; k < written.size() && k < up.size(); ++k) {
+        const TCell& cell = written[k];
+        TWestBeamLine beam;
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        up[k] = IsStemFlipped(cell);
+        flag[k] = up[k] && cell.Note >= 4 && !WestBeamLineAt(written, static_cast<int>(k), beam);
+        hooks[k] = flag[k] && cell.Note >= 5;
+    }
 }
 
 // The white a note's signs keep from the ink before them: a quarter space.
@@ -357,6 +329,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     // of the signs of the next column on their staff.
     std::vector<int> clear(n + 1, 0);
     {
+        std::map<int64_t, int> onsetColumn;
+        for (std::size_t k = 0; k < n; ++k)
+            onsetColumn.emplace(chunk.columns[k], static_cast<int>(k));
         for (std::size_t s = 0; s < chunk.items.size() && s < staves_.size(); ++s) {
             std::vector<bool> starts(n + 1, false), accidental(n + 1, false), right(n + 1, false), left(n + 1, false),
                 flag(n + 1, false);
@@ -374,8 +349,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
-            auto flagged = [&](const TMIDIStaffItem& it) { return it.seg >= 0 && it.value >= 4; };
-            auto beatOf = [&](const TMIDIStaffItem& it) { return (it.start - chunk.barFrom) / std::max(chunk.beat, 1); };
+            std::vector<std::vector<THead>> spelled(items.size());
             auto columnOf = [&](const TMIDIStaffItem& it) { return ColumnAt(chunk.columns, it.start); };
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const TMIDIStaffItem& it = items[i];
@@ -389,9 +363,9 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 dots[k] = std::max(dots[k], it.dots);
                 tied[k] = tied[k] || it.tieOn;
                 const std::size_t seg = static_cast<std::size_t>(it.seg);
-                const std::vector<THead> heads = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
-                                                            {SignatureSharps, minorKey_, &staves_[s].passage}, staves_[s].clef, memory);
-                int sum = 0;
+                spelled[i] = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
+                                        {SignatureSharps, minorKey_, &staves_[s].passage}, staves_[s].clef, memory);
+                const std::vector<THead>& heads = spelled[i];
                 whole[k] = it.value == 1;
                 chord[k] = heads.size() > 1;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
@@ -399,22 +373,13 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                         signs[k].push_back({heads[h].pos, static_cast<int>(heads[h].attr & 0xFu)});
                     accidental[k] = accidental[k] || heads[h].attr != 0;
                     second[k] = second[k] || (h > 0 && heads[h - 1].pos - heads[h].pos == 1);
-                    sum += heads[h].pos;
                 }
-                up[k] = sum / static_cast<int>(heads.size()) > 0;
                 bottom[k] = heads.front().pos;
                 top[k] = heads.back().pos;
-                if (up[k] && flagged(it)) {
-                    bool alone = true;
-                    for (std::size_t j = 0; j < items.size() && alone; ++j)
-                        alone = j == i || !flagged(items[j]) || beatOf(items[j]) != beatOf(it);
-                    flag[k] = alone;
-                    hooks[k] = alone && it.value >= 5;
-                }
             }
-            // The notes of a beat whose stems go both ways all turn one way,
-            // as the cells are written.
-            TurnColumnStems(items, columnOf, beatOf, bottom, up);
+            // The stems turn, and the notes of a beat share a beam, as the
+            // cells are written.
+            StemsAsWritten(WrittenStaffCells(chunk, s, onsetColumn, spelled), up, flag, hooks);
             // A second sets a head aside to the side the drawing sets it:
             // towards the next column, or towards the column before.
             for (std::size_t k = 0; k < n; ++k) {
@@ -649,9 +614,9 @@ struct TMIDIReader::TReachWalk {
     // A tie's ink past the heads it joins, as the drawing bends it.
     const double kTie = WestTieReach();
     // A note of a triplet group: its reach on either side to the end of its
-    // stem on that side (its heads where they reach further), its own stem
-    // side, whether it has a flag to beam, and its lowest and highest heads
-    // (steps down from the middle line).
+    // own stem on that side (its heads where they reach further), its stem
+    // side as written, whether it has a flag to beam, and its lowest and
+    // highest heads (steps down from the middle line).
     struct TGroupNote {
         double stemDown, stemUp;
         bool up, flagged;
@@ -695,38 +660,59 @@ struct TMIDIReader::TReachWalk {
     }
 
     // How far a triplet group's number stands out, and on which side, and
-    // its bracket's line (none where the number stands alone).
-    double MarkReach(const TGroup& g, bool& markBelow, std::optional<double>& line) const {
-        int flagged = 0, lo = 1000, hi = -1000;
-        bool ups = false, downs = false;
+    // its bracket's line (none where the number stands alone, as the drawing
+    // shows it over the written cells `written`).
+    double MarkReach(const TGroup& g, const TCellRow& written, bool& markBelow, std::optional<double>& line) const {
+        int flagged = 0;
         for (const TGroupNote& note : g.notes)
-            if (note.flagged) {
-                ++flagged;
-                (note.up ? ups : downs) = true;
-                lo = std::min(lo, note.low);
-                hi = std::max(hi, note.low);
-            }
-        const bool beamUp = hi >= 1 && (lo >= 0 || -lo <= hi);
-        auto stemUp = [&](const TGroupNote& note) {
-            return note.flagged && flagged >= 2 && ups && downs ? beamUp : note.up;
-        };
-        markBelow = !g.notes.empty() && !stemUp(g.notes.front());
+            flagged += note.flagged ? 1 : 0;
+        markBelow = !g.notes.empty() && !g.notes.front().up;
         // The mark stands past the stem ends on its side, and past the outer
         // head of a note whose stem goes the other way, by the drawing's
         // answer for each side.
         const bool beamOver = brackets && g.rest && flagged >= 2 && g.notes.front().flagged;
         const TTupletMarkInk ink = WestTupletMarkInk(markBelow, beamOver),
                              atHeads = WestTupletMarkInk(markBelow, false, true);
-        double stems = 0.0, middle = g.rest ? kRestBracket : 0.0;
+        // The ends of a line between the group's first and last notes (in
+        // spaces past the staff's outer line on the mark's side) where the
+        // drawing moves the lower end of a slanted one; a row is four spaces.
+        auto slanted = [markBelow](double& a, double& b) {
+            const float side = markBelow ? 1.0f : -1.0f;
+            float y1 = side * static_cast<float>(a), y2 = side * static_cast<float>(b);
+            WestTupletSlantMove(y1, y2, 4.0f);
+            a = side * y1;
+            b = side * y2;
+        };
+        const bool alone = WestTupletNumberAlone(written, g.from, g.to);
+        TWestBeamLine beam;
+        if (alone && WestBeamLineAt(written, g.from, beam)) {
+            // The number alone stands past the beam, over the middle of its
+            // line between the group's first and last stems.
+            auto past = [&](int c) {
+                const double at = beam.At(static_cast<float>(c));
+                return markBelow ? (at - 4.0) / 2.0 : (-4.0 - at) / 2.0;
+            };
+            double first = past(g.from), last = past(g.to);
+            slanted(first, last);
+            return (first + last) / 2.0 + ink.numberAlone;
+        }
+        double stems = 0.0, middle = g.rest ? kRestBracket : 0.0, first = 0.0, last = 0.0;
         for (const TGroupNote& note : g.notes) {
-            const bool onStem = stemUp(note) != markBelow;
+            const bool onStem = note.up != markBelow;
             const double from = onStem ? (markBelow ? note.stemDown : note.stemUp)
                                        : (markBelow ? note.low - 4 : -4 - note.high) / 2.0;
             stems = std::max(stems, from);
-            middle = std::max(middle, from + (onStem ? ink.line : atHeads.line));
+            const double end = from + (onStem ? ink.line : atHeads.line);
+            middle = std::max(middle, end);
+            (&note == &g.notes.front() ? first : last) = end;
         }
-        if (!g.rest && flagged >= 2 && flagged == static_cast<int>(g.notes.size()))
+        if (alone)
             return stems + ink.numberAlone;
+        // Over rests the line runs level; between notes it slants.
+        if (!g.rest && g.notes.size() > 1) {
+            slanted(first, last);
+            middle = std::max({middle, first, last});
+        }
         line = middle + ink.lineInk - ink.line;
         return middle + ink.number;
     }
@@ -747,28 +733,18 @@ struct TMIDIReader::TReachWalk {
         return reach;
     }
 
-    // Each note's heads, and its stem side as its beat turns it (`ups` and
-    // `beats`: one each for the notes, rests left out).
-    std::vector<std::vector<THead>> Spell(const TChunkPlan& chunk, std::size_t s, std::vector<int64_t>& beats,
-                                          std::vector<bool>& ups) {
+    // Each note's heads as spelt (none for a rest).
+    std::vector<std::vector<THead>> Spell(const TChunkPlan& chunk, std::size_t s) {
         const std::vector<TMIDIStaffItem>& items = chunk.items[s];
         const TStaffPlan& staff = reader.staves_[s];
         std::vector<std::vector<THead>> spelled(items.size());
-        std::vector<int> bottoms;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (items[i].seg < 0)
                 continue;
             const std::size_t seg = static_cast<std::size_t>(items[i].seg);
             spelled[i] = SpellChord(staff.keys[seg], SegmentLines(staff.keys, seg),
                                     {reader.SignatureSharps, reader.minorKey_, &staff.passage}, staff.clef, memory[s]);
-            int sum = 0;
-            for (const THead& h : spelled[i])
-                sum += h.pos;
-            beats.push_back((items[i].start - chunk.barFrom) / std::max(chunk.beat, 1));
-            bottoms.push_back(spelled[i].empty() ? 0 : spelled[i].front().pos);
-            ups.push_back(!spelled[i].empty() && sum / static_cast<int>(spelled[i].size()) > 0);
         }
-        TurnBeatStems(beats, bottoms, ups);
         return spelled;
     }
 
@@ -825,23 +801,6 @@ struct TMIDIReader::TReachWalk {
         }
     }
 
-    // The cells of staff s of the chunk as they are written, beamed by the
-    // beat with the rests set off the beams where they land (BeamBeats).
-    TCellRow Written(const TChunkPlan& chunk, std::size_t s, const std::map<int64_t, int>& colOf,
-                     const std::vector<std::vector<THead>>& spelled) const {
-        int end = 0;
-        for (const auto& onset : colOf)
-            end = std::max(end, onset.second);
-        TCellRow cells(static_cast<std::size_t>(end) + 2);
-        for (TCell& cell : cells)
-            ResetCell(cell);
-        const std::vector<TMIDIStaffItem>& items = chunk.items[s];
-        for (std::size_t i = 0; i < items.size(); ++i)
-            FillChordCell(cells[static_cast<std::size_t>(colOf.at(items[i].start))], items[i], spelled[i]);
-        BeamBeats(cells, chunk, s, colOf, 0, false);
-        return cells;
-    }
-
     // A rest's ink past the outer lines where the drawing puts it
     // (WestRestReach); the longest rests, which it draws between the lines,
     // reach nowhere past them.
@@ -862,11 +821,8 @@ struct TMIDIReader::TReachWalk {
     // Staff s of the chunk whose onsets stand at the columns `colOf`.
     void Staff(const TChunkPlan& chunk, std::size_t s, const std::map<int64_t, int>& colOf) {
         const std::vector<TMIDIStaffItem>& items = chunk.items[s];
-        std::vector<int64_t> beats;
-        std::vector<bool> ups;
-        const std::vector<std::vector<THead>> spelled = Spell(chunk, s, beats, ups);
-        const TCellRow written = Written(chunk, s, colOf, spelled);
-        std::size_t note = 0;
+        const std::vector<std::vector<THead>> spelled = Spell(chunk, s);
+        const TCellRow written = WrittenStaffCells(chunk, s, colOf, spelled);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const TMIDIStaffItem& it = items[i];
             const int c = colOf.at(it.start);
@@ -881,10 +837,10 @@ struct TMIDIReader::TReachWalk {
             if (it.seg < 0) {
                 Rest(s, c, written[static_cast<std::size_t>(c)]);
             } else {
-                const bool upward = ups[note++];
                 TWestBeamLine line;
                 if (!spelled[i].empty())
-                    Note(s, c, it, spelled[i], upward, WestBeamLineAt(written, c, line), inGroup);
+                    Note(s, c, it, spelled[i], IsStemFlipped(written[static_cast<std::size_t>(c)]),
+                         WestBeamLineAt(written, c, line), inGroup);
             }
             if (inGroup && it.tupletEnd) {
                 g.open = false;
@@ -892,7 +848,7 @@ struct TMIDIReader::TReachWalk {
                 // stands over its middle.
                 bool markBelow = false;
                 std::optional<double> line;
-                const double reach = MarkReach(g, markBelow, line);
+                const double reach = MarkReach(g, written, markBelow, line);
                 std::map<int, double>& side = markBelow ? result.below[s] : result.above[s];
                 if (line)
                     Reach(side, g.from, g.to, *line);
@@ -924,8 +880,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // set off its beam where the beam would cross it (a 16th set under the
     // beams of high notes hangs below the staff; counted half a space inside
     // the lines, it was drawn on a high note of the staff under it).
-    // The stems of a beat's notes take the side the cells turn them to
-    // (TurnBeatStems), and a beam stands over every column between its first
+    // The stems of a beat's notes take the side the written cells turn them
+    // to (WrittenStaffCells), and a beam stands over every column between its first
     // and last notes where the drawing sets it in the written cells; the
     // stems of its notes run to it, not their own length past their heads.
     //
@@ -938,10 +894,8 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // a space and a half clear of the staff at least; over a rest with its
     // notes beamed, the bracket runs level a space beyond the beam and its
     // hooks reach in from there: counted only with `brackets`, as rows a page
-    // has to spare (counted always, it cost pages). Its notes beamed together
-    // take one stem side, as the beam sets them where their own sides differ:
-    // up where the lowest note lies below the middle line at least as far as
-    // the highest lies above it.
+    // has to spare (counted always, it cost pages). Whether the number stands
+    // alone, and each note's stem side, are the written cells' own.
     //
     // A tie stands on the other side of its note's heads from the stem, as
     // far past the head it leaves or reaches there as the drawing bends it

@@ -231,6 +231,22 @@ void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_
     }
 }
 
+TCellRow TMIDIReader::WrittenStaffCells(const TChunkPlan& chunk, std::size_t staff,
+                                        const std::map<int64_t, int>& colOf,
+                                        const std::vector<std::vector<THead>>& spelled) {
+    int end = 0;
+    for (const auto& onset : colOf)
+        end = std::max(end, onset.second);
+    TCellRow cells(static_cast<std::size_t>(end) + 2);
+    for (TCell& cell : cells)
+        ResetCell(cell);
+    const std::vector<TMIDIStaffItem>& items = chunk.items[staff];
+    for (std::size_t i = 0; i < items.size(); ++i)
+        FillChordCell(cells[static_cast<std::size_t>(colOf.at(items[i].start))], items[i], spelled[i]);
+    BeamBeats(cells, chunk, staff, colOf, 0, false);
+    return cells;
+}
+
 namespace {
 
 // How far the beams over column c of a row reach out on the stems' side
