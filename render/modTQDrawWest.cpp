@@ -98,13 +98,11 @@ namespace {
 // (at size 1).
 constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
 float headWidthScale = 1.0f;
-// How much larger the music font's heads and flags are drawn than the
-// drawing scale sets its glyphs: on rows stretched by the page's vertical
-// rate the staff's spaces stretch with the rows, and a head fills its space
-// (as the head pictures do), its box and the stem on its edge where they
-// stand in spaces, and a flag hangs from its stem's end as drawn in spaces.
+// A head fills its stretched space (as the head pictures do), its box and
+// the stem on its edge stand where they are set in spaces, and a flag
+// hangs from its stem's end.
 float NoteGlyphStretch() {
-    return frmMainTQ->VerticalRate > 0.0f ? frmMainTQ->VerticalRate : 1.0f;
+    return WestNoteGlyphStretch();
 }
 // The width of a black or half head's box at size 1, in staff spaces.
 float HeadWidthSpaces() {
@@ -640,6 +638,10 @@ float WestHeadInkLeft(const TCell& note) {
                                                    f, left, right);
     // Without the glyph's ink, where its box starts.
     return ink ? left : WestStemDownLeft(note);
+}
+
+float WestNoteGlyphStretch() {
+    return frmMainTQ->VerticalRate > 0.0f ? frmMainTQ->VerticalRate : 1.0f;
 }
 
 float WestHeadWidthColumns() {
