@@ -345,7 +345,6 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
     const float xEnd = static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(c.iEnd + 1);
     float x1 = x - 0.2f * X;
     const float y1 = y - 0.7f * Y;
-    const float gap = 0.25f * Y;
     d->BraceRow = 0;
     {
         TColourGuard colour(d);
@@ -353,8 +352,8 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
         const bool coloured = mv->mitMiddleLineinRedChecked &&
                               (mv->OutputKind == 0 || (mv->OutputKind == 2 && mv->OutputInColor));
         const int width = static_cast<int>(xEnd - x1);
-        // An engraved staff line is about 0.13 of a staff space thick.
-        const int thick = std::max(1, static_cast<int>(std::lround(0.13f * gap)));
+        // The lines as thick and where the heads are set on them.
+        const int thick = StaffLineThickness();
         for (int k = 0; k <= 4; ++k) {
             if (c.Note == -4 && k != 2)
                 continue;
@@ -363,7 +362,7 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
                 lineColour = 0x0000FF;
             else if (coloured && (k == 0 || k == 4))
                 lineColour = 0x008000;
-            FillBar(x1, y1 + static_cast<float>(k) * gap, width, thick, lineColour);
+            FillBar(x1, static_cast<float>(StaffLineTop(y1, k)), width, thick, lineColour);
         }
     }
 

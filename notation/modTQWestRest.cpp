@@ -79,7 +79,7 @@ bool WestRestAcross(const TCell& rest, float staffSize, float& left, float& righ
     // The glyph is set where the drawer sets it from the cell's point, in a
     // font of its factor times the rest's size as drawn.
     const float s = DrawnRestSize(rest, staffSize);
-    const float emColumns = FontEmRows() * form.factor * s * ColumnsPerRow();
+    const float emColumns = FontEmRows() * form.factor * WestNoteGlyphStretch() * s * ColumnsPerRow();
     const float at = kWestCellPoint + form.ga + form.gaK * (s - 1.0f);
     left = at + box.left * emColumns;
     right = at + box.right * emColumns;
@@ -175,7 +175,7 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
         TCell sized = cell;
         sized.fontSizeR = s;
         d->DrawCharGlyph("MusicalSymbols", x + (form.ga + form.gaK * k) * X, y + (form.gb + form.gbK * k) * Y,
-                         form.glyph, sized, form.factor);
+                         form.glyph, sized, form.factor * WestNoteGlyphStretch());
     } else {
         form.picture(d, x + (form.ba + form.baK * k) * X, y + (form.bb + form.bbK * k) * Y, cell, g);
     }

@@ -99,6 +99,12 @@ namespace {
 // (at size 1).
 constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
 float headWidthScale = 1.0f;
+// A head fills its stretched space (as the head pictures do), its box and
+// the stem on its edge stand where they are set in spaces, and a flag
+// hangs from its stem's end.
+float NoteGlyphStretch() {
+    return WestNoteGlyphStretch();
+}
 // The width of a black or half head's box at size 1, in staff spaces.
 float HeadWidthSpaces() {
     return kHeadWidthSpaces * headWidthScale;
@@ -153,8 +159,24 @@ constexpr float kLedgerStart = 0.1f, kLedgerAsideLeft = 2.4f;
 // among them is set aside right of a stem going up.
 constexpr float kLedgerRightExtra = 0.05f, kLedgerAsideRight = 2.5f;
 float ledgerReachScale = 1.0f;
+bool WholeHeadInk(float f, float staffSize, float& left, float& right);
+// How much wider the heads of a note of size f are drawn on stretched rows
+// than on rows of the page's own height, in columns: a head grows right of
+// where it starts, a black or half one as its box, a whole one as its glyph.
+float HeadWidening(bool whole, float f) {
+    float width = f * WestHeadWidthColumns();
+    float left = 0.0f, right = 0.0f;
+    if (whole && WholeHeadInk(f, 1.0f, left, right))
+        width = right - left;
+    return width * (1.0f - 1.0f / NoteGlyphStretch());
+}
+// Where ledger lines start, in columns right of the chord's point: under
+// the middle of the heads as drawn.
+float LedgerStart(bool whole, float f) {
+    return kLedgerStart + 0.5f * HeadWidening(whole, f);
+}
 float LedgerHalfOf(bool whole, float f) {
-    return (whole ? 0.48f : 0.43f * f) * ledgerReachScale;
+    return (whole ? 0.48f : 0.43f * f) * ledgerReachScale * NoteGlyphStretch();
 }
 float LedgerHalf(const TCell& cell) {
     return LedgerHalfOf(IsWholeNoteValue(cell), cell.fontSizeR);
@@ -359,7 +381,8 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
         const int code = value == 4 ? kFlagUpCode : kFlagsUpCode;
         const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(code));
         if (!box.empty) {
-            const float emRows = FontEmRows() * kFlagSize * f, emColumns = emRows * ColumnsPerRow();
+            const float emRows = FontEmRows() * kFlagSize * NoteGlyphStretch() * f;
+            const float emColumns = emRows * ColumnsPerRow();
             const float x = ink.right - WestStemWidthColumns(f) + Sz(kFlagUpX, kFlagUpXPerSize, f);
             const float y = ink.top + Sz(kFlagUpY, kFlagUpYPerSize, f);
             // The box as the test hook scales it, about its middle.
@@ -386,12 +409,13 @@ float& LedgerReachScaleForTest() {
 }
 
 float LedgerLineLeft(const TCell& note, bool asideLeft) {
-    return kCellPoint + kChordInset + kLedgerStart -
+    return kCellPoint + kChordInset + LedgerStart(IsWholeNoteValue(note), note.fontSizeR) -
            (asideLeft ? kLedgerAsideLeft : 1.0f) * LedgerHalf(note) - LedgerExtra(note);
 }
 
 float LedgerLineRight(bool whole, bool asideRight) {
-    return kCellPoint + kChordInset + kLedgerStart + LedgerRightPastStart(LedgerHalfOf(whole, 1.0f), 1.0f, 1.0f, asideRight);
+    return kCellPoint + kChordInset + LedgerStart(whole, 1.0f) +
+           LedgerRightPastStart(LedgerHalfOf(whole, 1.0f), 1.0f, 1.0f, asideRight);
 }
 
 float WestMovedClearOfBarAtMost(float inkLeft) {
@@ -643,7 +667,7 @@ bool HeadGlyphInk(int code, float at, float size, float f, float& left, float& r
     const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(code));
     if (box.empty)
         return false;
-    const float em = FontEmRows() * size * f * ColumnsPerRow();
+    const float em = FontEmRows() * size * NoteGlyphStretch() * f * ColumnsPerRow();
     // The box as the test hook scales it, about its middle.
     const float grow = 0.5f * (box.right - box.left) * (headInkScale - 1.0f);
     left = at + (box.left - grow) * em;
@@ -684,6 +708,10 @@ float WestHeadInkLeft(const TCell& note) {
                                                    f, left, right);
     // Without the glyph's ink, where its box starts.
     return ink ? left : WestStemDownLeft(note);
+}
+
+float WestNoteGlyphStretch() {
+    return frmMainTQ->VerticalRate > 0.0f ? frmMainTQ->VerticalRate : 1.0f;
 }
 
 float WestHeadWidthColumns() {
@@ -1233,7 +1261,7 @@ void DrawCrossHead(TDrawEngine* d, float x, float y, const TCell& cell, float si
     const float f = cell.fontSizeR;
     if (MusicFont()) {
         d->DrawCharGlyph(kMusical, x + Sz(glyphDx, -0.23f, f) * X - 0.9f * sigma, y + Sz(-1.32f, -1.11f, f) * Y, 192,
-                         cell, 1.2f);
+                         cell, 1.2f * NoteGlyphStretch());
     } else {
         const float cx = StemUp(cell) ? x + Sz(0.0f, -0.14f, f) * X : x + Sz(-0.2f, -0.19f, f) * X;
         d->DrawArialText(cx - 0.7f * sigma, y + Sz(-0.5f, -0.3f, f) * Y, "x", cell, 0.7f);
@@ -1267,10 +1295,10 @@ void DrawFilledHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell
     const float f = cell.fontSizeR;
     if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f && !std::isnan(middle))
         d->DrawCharGlyphOnBaseline(kMusical, x + HeadBoxLeftColumns(f) * X, middle, kBlackHeadCode, cell,
-                                   kBlackHeadSize);
+                                   kBlackHeadSize * NoteGlyphStretch());
     else if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
         d->DrawCharGlyph(kMusical, x + HeadBoxLeftColumns(f) * X, y + 0.02f * Y + Sz(-1.66f, -1.45f, f) * Y,
-                         kBlackHeadCode, cell, kBlackHeadSize);
+                         kBlackHeadCode, cell, kBlackHeadSize * NoteGlyphStretch());
     else
         DrawHeadBitmap(d, x + HeadBoxLeftColumns(f) * X, y + Sz(-0.335f, -0.12f, f) * Y, 0, 0.255f * Y * f,
                        middle);
@@ -1282,10 +1310,11 @@ void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& 
     const float f = cell.fontSizeR;
     if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f && !std::isnan(middle))
         d->DrawCharGlyphOnBaseline(kMusical, x + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f) * X, middle, kHalfHeadCode,
-                                   cell, kHalfHeadSize);
+                                   cell, kHalfHeadSize * NoteGlyphStretch());
     else if (MusicFont() && Zoomed(d) && d->GetSizeFactor() > 0.9f)
         d->DrawCharGlyph(kMusical, x + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f) * X,
-                         y + Sz(-0.15f, 0.05f, f) * Y + Sz(-1.45f, -1.46f, f) * Y, kHalfHeadCode, cell, kHalfHeadSize);
+                         y + Sz(-0.15f, 0.05f, f) * Y + Sz(-1.45f, -1.46f, f) * Y, kHalfHeadCode, cell,
+                         kHalfHeadSize * NoteGlyphStretch());
     else
         DrawHeadBitmap(d, x + Sz(-0.2f, -0.3f, f) * X, y + Sz(-0.34f, -0.12f, f) * Y, 1, 0.26f * Y * f, middle);
 }
@@ -1306,9 +1335,11 @@ void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const
         const float dx = breve ? Sz(-0.48f, -0.6f, f) : Sz(kWholeGlyphX, kWholeGlyphXPerSize, f);
         const int code = breve ? 87 : kWholeHeadCode;
         if (std::isnan(middle))
-            d->DrawCharGlyph(kMusical, x + dx * X, y + Sz(-1.58f, -1.4f, f) * Y, code, sized, kWholeHeadSize);
+            d->DrawCharGlyph(kMusical, x + dx * X, y + Sz(-1.58f, -1.4f, f) * Y, code, sized,
+                             kWholeHeadSize * NoteGlyphStretch());
         else
-            d->DrawCharGlyphOnBaseline(kMusical, x + dx * X, middle, code, sized, kWholeHeadSize);
+            d->DrawCharGlyphOnBaseline(kMusical, x + dx * X, middle, code, sized,
+                                       kWholeHeadSize * NoteGlyphStretch());
         return;
     }
     const float f = cell.fontSizeR;
@@ -1453,7 +1484,7 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     const float h = LedgerHalf(cell) * X;
     const float e2 = LedgerExtra(cell) * X;
     const float g = d->GetSizeFactor();
-    const float xl = x + kLedgerStart * X;
+    const float xl = x + LedgerStart(IsWholeNoteValue(cell), cell.fontSizeR) * X;
     // The lines stand on the staff's own line places: the heads' middles
     // stand on them. The outermost is the head's line or the one inside it.
     const float staffTop = y - 0.7f * Y - static_cast<float>(pos) * 0.125f * Y;
@@ -1550,7 +1581,8 @@ constexpr float kRowColumns = 2.0f;
 // right by `moved` (the other arguments as DotsMiddleColumns takes them).
 float FirstDotMiddle(float c, float X, float left, float moved, bool aside, bool stemUp, bool nextEmpty, float f) {
     float xd = (c + DotsMiddleColumns(aside, stemUp, nextEmpty)) * X + left;
-    xd += moved;
+    // On stretched rows the dots keep their white from the wider heads.
+    xd += moved + HeadWidening(false, f) * X;
     return xd + Sz(-0.17f, -0.7f, f) * X;
 }
 
@@ -1616,7 +1648,7 @@ void DrawNoteFlags(TDrawEngine* d, const TFPoint4& R, const TCell& cell) {
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
-    const float size = kFlagSize * g;
+    const float size = kFlagSize * g * NoteGlyphStretch();
     // The printer canvas places glyphs as the screen does: the flags keep
     // their screen place on paper.
     float x = R.x1;

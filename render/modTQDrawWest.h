@@ -260,6 +260,11 @@ float& HeadInkScaleForTest();
 // columns, as the head glyph is drawn: a stem going down stands on its left
 // edge, one going up on its right edge.
 float WestHeadWidthColumns();
+// How much larger the music font's note glyphs (heads, flags, rests) are
+// drawn than the drawing scale sets glyphs: on rows stretched by the page's
+// vertical rate as much as the staff's spaces stretch with the rows, so that
+// what the drawing places in spaces stands where it is placed.
+float WestNoteGlyphStretch();
 // How far left of its head's box the ink of an accidental of kind 1..9
 // reaches, in columns, as it is drawn before a head of size f (its glyph's
 // box, or the sign's own drawing where the music font has none).

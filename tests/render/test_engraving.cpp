@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
+#include "model/modTQPredicates.h"
+#include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -441,5 +445,109 @@ TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
             EXPECT_LE(*white, 0.45);
         }
         fx.view.OutputKind = 0;
+    }
+}
+
+// A page whose rows are stretched (its vertical rate 1.25 and 1.5, and 1)
+// spreads its staff lines with the rows: every head grows with its space and
+// its stem still stands on it. A treble row typed with whole, half, quarter
+// and eighth notes, stems up and down, a sharp, a flat, a natural, a dot,
+// ledger lines, a chord and rests, looked at on the screen at zoom 1 and 2
+// and printed: a rest's ink reaches up and down within 0.6 step of where
+// layout is told it does (WestRestReach), each head's ink fills its staff
+// space (0.9 to 1.15 of it high, a black or half head 1.18 spaces wide),
+// each stem meets its head's ink (no white between them wider than 0.05
+// space) with its outer side on the head's, a ledger line reaches at least
+// 0.2 space past a black or half head either side (a whole one's at least to
+// its edges), and no flag, sign or dot touches a head. At rate 1.5 the heads
+// had stayed 0.67 space high and 0.79 wide at zoom 2 and printed, their
+// stems standing 0.3 space clear of them, the ledger lines no longer than
+// the heads, the flags of stems going down and the dots had run into their
+// heads, and the rests stood 1.4 to 4.4 steps higher than told, a quarter
+// rest 3.6 steps tall where it is told 5.6.
+TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 29, kRows = 4;
+    for (const float rate : {1.0f, 1.25f, 1.5f}) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(1, "&G/0" + WestStaffEnd(kCols) +
+                      " ~ ~ W:1@0 W:2@2{opt=1} W:2@-2 W:3@4{opt=1} W:3@-3 W:4@1{opt=1} ~ W:4@-1 W:63 "
+                      "W:3@6{opt=1,attr=1} W:3@-1. ~ W:2@7{opt=1,attr=2} W:4@-8 W:1@-7 W:3@2+2+2{opt=1} ~ "
+                      "W:3@0{attr=3} ~ W:22 W:23 W:24 W:63");
+        fx.view.VerticalRate = rate;
+        for (const TLook& look : kLooks) {
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+            const std::string name = "stretched_rows_" + std::to_string(static_cast<int>(rate * 100)) + "_" +
+                                     (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1");
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, name);
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            // A rest's ink stands where layout is told it reaches, in steps
+            // of the staff about its middle line.
+            const double middle = fx.view.DrawEngine.GetTopMarginPx() + 1.5 * fx.view.GetCellHeight();
+            for (int col = 3; col < kCols; ++col) {
+                const TCell& rest = fx.At(col, 1);
+                float top = 0.0f, bottom = 0.0f;
+                if (!WestRestReach(rest.Note, top, bottom))
+                    continue;
+                const QRect ink = InkBox(probe, [&](const TInkItem& it) { return it.col == col && it.row == 1; });
+                ASSERT_FALSE(ink.isNull());
+                const double step = space / 2.0;
+                std::printf("rate %.2f, %s, rest %d: %.2f to %.2f steps, told %.2f to %.2f\n", rate, look.name,
+                            rest.Note, (ink.top() - middle) / step, (ink.bottom() + 1 - middle) / step, top, bottom);
+                EXPECT_NEAR((ink.top() - middle) / step, top, 0.6) << look.name << ", rest " << rest.Note;
+                EXPECT_NEAR((ink.bottom() + 1 - middle) / step, bottom, 0.6) << look.name << ", rest " << rest.Note;
+            }
+            for (int col = 3; col < kCols; ++col) {
+                const TCell& note = fx.At(col, 1);
+                if (!IsWestNoteCell(note, 1))
+                    continue;
+                const std::string at = std::string("rate ") + std::to_string(rate) + ", " + look.name +
+                                       ", column " + std::to_string(col);
+                const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == col && it.row == 1 && it.piece == TNotePiece::Head && it.pieceHead == 0;
+                });
+                const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == col && it.row == 1 && it.piece == TNotePiece::Stem;
+                });
+                ASSERT_FALSE(head.isNull()) << at;
+                std::printf("%s: head %.2f x %.2f spaces", at.c_str(), head.width() / space,
+                            head.height() / space);
+                EXPECT_GE(head.height() / space, 0.9) << at;
+                EXPECT_LE(head.height() / space, 1.15) << at;
+                // A ledger line reaches past its head on both sides (a
+                // whole head's, as wide as it is drawn on rows of the
+                // page's own height, at least to its edges).
+                const double reach = IsWholeNoteValue(note) ? 0.0 : 0.2;
+                for (const TInkItem& it : probe.Items())
+                    if (it.col == col && it.row == 1 && it.what == "FillRect" &&
+                        it.box.width() > 3 * it.box.height()) {
+                        const double past = std::min(head.left() - it.box.left(), it.box.right() - head.right());
+                        std::printf(", a ledger line %.2f space past it", past / space);
+                        EXPECT_GE(past / space, reach) << at << ": a ledger line as short as its head";
+                    }
+                if (IsWholeNoteValue(note)) {
+                    std::printf("\n");
+                    continue;
+                }
+                EXPECT_NEAR(head.width() / space, 1.18, 0.15) << at;
+                ASSERT_FALSE(stem.isNull()) << at;
+                const bool up = IsStemFlipped(note);
+                const double white = up ? stem.left() - head.right() - 1 : head.left() - stem.right() - 1;
+                const double outer = up ? stem.right() - head.right() : head.left() - stem.left();
+                std::printf(", stem %s: %.2f space of white, its outer side %.2f space past the head\n",
+                            up ? "up" : "down", white / space, outer / space);
+                EXPECT_LE(white / space, 0.05) << at;
+                EXPECT_LE(std::abs(outer), 1.0) << at << ": the stem stands off the head's side";
+            }
+            const std::vector<TCollision> touching = probe.Collisions(
+                [&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+            EXPECT_TRUE(touching.empty()) << "rate " << rate << ", " << look.name << "\n"
+                                          << TInkProbe::Describe(touching);
+        }
     }
 }
