@@ -79,9 +79,6 @@ struct TTupletMarkInk {
     float line, lineInk, number, numberAlone, pastRest;
 };
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false);
-// Test hook: a factor on the tuplet number's ink box (1 normally), as a
-// taller figure would have it.
-float& TupletNumberInkScaleForTest();
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);
 // The curve lies inside the cell's own small notes.
