@@ -8,6 +8,7 @@
 
 #include "model/modTQUtil.h"
 #include "platform/core/TQCodec.h"
+#include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQMainView.h"
@@ -747,14 +748,34 @@ TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2,
 
 namespace {
 
+const char* const kTupletNumberFace = "Times New Roman";
+constexpr int kTupletNumberStyle = fsBold | fsItalic;
+float tupletNumberSizeScale = 1.0f;
+
+// The score's draw unit in page pixels (the font's points on screen).
+float DrawUnitPixels(const TMainScore& score) {
+    return static_cast<float>(score.DrawUnit * score.Zoom);
+}
+
+// The tuplet number's size on screen, in whole points.
+float TupletNumberScreenPoints(const TMainScore& score) {
+    return std::ceil(0.6f * DrawUnitPixels(score) * tupletNumberSizeScale);
+}
+
+// Where a tuplet number drawn at height y clears its background from, and
+// where its text starts, in pixels.
+float TupletNumberBoxTop(const TMainScore& score, float y) {
+    return y - 0.1f * static_cast<float>(score.GetCellHeight());
+}
+float TupletNumberTextTop(const TMainScore& score, float y) {
+    return TupletNumberBoxTop(score, y) - 0.3f * DrawUnitPixels(score);
+}
+
 // Selects the tuplet number's font: bold italic Times, in whole points on
 // screen and the same size on paper.
 void SelectTupletNumberFont() {
-    const TMainView* mv = MainView();
-    // The draw unit in page pixels (the font's points on screen).
-    const float U = static_cast<float>(mv->DrawUnit * mv->Zoom);
-    SetCanvasFont("Times New Roman", 0, fsBold | fsItalic);
-    SetFontSize(PagePixelPoints(std::ceil(0.6f * U)));
+    SetCanvasFont(kTupletNumberFace, 0, kTupletNumberStyle);
+    SetFontSize(PagePixelPoints(TupletNumberScreenPoints(*MainView())));
 }
 
 void RestoreNoteFontAfterNumber() {
@@ -772,12 +793,30 @@ TSize TupletNumberExtent(int number) {
     return e;
 }
 
+TTupletNumberInk TupletNumberInkRows() {
+    // The score as it is laid out: no view need draw it.
+    const TMainScore& score = *frmMainTQ;
+    const float H = std::max(static_cast<float>(score.GetCellHeight()), 1.0f);
+    // Screen points are 96/72 pixels.
+    const float em = TupletNumberScreenPoints(score) * (96.0f / 72.0f) / H;
+    const float textTop = -TupletNumberTextTop(score, 0.0f) / H;
+    TTextInkEm ink = TextInkEm(kTupletNumberFace, "0123456789", kTupletNumberStyle);
+    if (ink.empty) {
+        // Nothing measured: the whole text line, an em high.
+        ink.top = 0.0f;
+        ink.bottom = 1.0f;
+    }
+    return {textTop - ink.top * em, ink.bottom * em - textTop};
+}
+
+float& TupletNumberSizeScaleForTest() {
+    return tupletNumberSizeScale;
+}
+
 void DrawTupletNumber(TDrawEngine* d, float x, float y, int number, bool useBackground) {
-    TMainView* mv = MainView();
-    const float H = RowH();
-    // The draw unit in page pixels (the font's points on screen).
-    const float U = static_cast<float>(mv->DrawUnit * mv->Zoom);
-    y -= 0.1f * H;
+    const TMainView& view = *MainView();
+    const float top = TupletNumberTextTop(view, y);
+    y = TupletNumberBoxTop(view, y);
     const std::string text = std::to_string(number);
     SelectTupletNumberFont();
     SetFontColor(d->CurColor);
@@ -788,6 +827,6 @@ void DrawTupletNumber(TDrawEngine* d, float x, float y, int number, bool useBack
         ClearCanvasRect(x - 0.3f * w, y, x + 1.3f * w, y + 0.4f * h);
     }
     SetBrushStyle(bsClear);
-    CanvasTextOut(x, y - 0.3f * U, text);
+    CanvasTextOut(x, top, text);
     RestoreNoteFontAfterNumber();
 }

@@ -105,6 +105,16 @@ void DrawArcThrough3Points(TDrawEngine* d, float x1, float y1, float x2, float y
 void DrawTupletNumber(TDrawEngine* d, float x, float y, int number, bool useBackground);
 // The width and height of a tuplet number as DrawTupletNumber draws it.
 TSize TupletNumberExtent(int number);
+// How far a tuplet number's figures reach above and below the height
+// DrawTupletNumber is given, in rows as the page draws them: from the
+// figures' outlines at the size it draws them.
+struct TTupletNumberInk {
+    float above, below;
+};
+TTupletNumberInk TupletNumberInkRows();
+// Test hook: a factor on the tuplet number's size (1 normally), as a larger
+// number would have it.
+float& TupletNumberSizeScaleForTest();
 
 // Centre of the circle through three points (truncated to whole pixels); false
 // when the points are on one vertical line, nearly collinear, or give no

@@ -1103,16 +1103,14 @@ void ForEachRestInk(int first, int last, int row, F f) {
 // where a curve there starts (WestSlurStemEndY), further out over stems
 // going up, further down under stems going down; the number alone a little
 // nearer the notes than the line; the number's height above the line, lower
-// under stems going down; its ink about that height (the figure's box in the
-// tuplet number's font, sized with the row); the line over rests a space past
-// the beam of its notes.
+// under stems going down (its ink past that height as the number is drawn);
+// the line over rests a space past the beam of its notes.
 constexpr float kTupletOverStemUp = 0.2f, kTupletUnderStemDown = 0.3f, kNumberAloneIn = 0.1f;
 // On its notes' head side, in rows: the line further out than a curve at
 // the heads starts, over them and under them; the number alone over them a
 // little further out still (under them kNumberAloneIn further out).
 constexpr float kTupletOverHeads = 0.2f, kTupletUnderHeads = 0.25f, kNumberAloneOverHeads = 0.22f;
 constexpr float kNumberOverLine = 0.05f, kNumberUnderStemsDown = 0.2f;
-constexpr float kNumberInkAbove = 0.17f, kNumberInkBelow = 0.1f;
 constexpr float kBracketPastBeam = 0.25f;
 // The pen of a tuplet bracket, in rows.
 constexpr float kBracketPen = 0.038f;
@@ -1126,15 +1124,14 @@ float TupletLineOut(bool below, bool atHead) {
         return below ? kTupletUnderHeads : kTupletOverHeads;
     return below ? kTupletUnderStemDown : kTupletOverStemUp;
 }
-float numberInkScale = 1.0f;
-
 // The white a tuplet number moved past a rest keeps from the rest's ink, in
 // rows: a step, half a space.
 constexpr float kNumberPastRest = 0.125f;
 
 // How far a tuplet number's ink reaches above its height, or below it, in rows.
 float NumberInk(bool below) {
-    return (below ? kNumberInkBelow : kNumberInkAbove) * numberInkScale;
+    const TTupletNumberInk ink = TupletNumberInkRows();
+    return below ? ink.below : ink.above;
 }
 
 // The height of a tuplet number drawn at ny, moved out past the rests of
@@ -1359,10 +1356,6 @@ bool WestTupletNumberAlone(const TCellRow& row, int col, int end) {
     };
     return !rest(col) && !(end > col && rest(end)) && CombineTailStartColIn(row, col) >= 0 &&
            CombineTailEndColIn(row, col + 1) >= end;
-}
-
-float& TupletNumberInkScaleForTest() {
-    return numberInkScale;
 }
 
 void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOnly) {

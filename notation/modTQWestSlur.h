@@ -86,9 +86,6 @@ void WestTupletSlantMove(float& y1, float& y2, float row);
 // Whether the tuplet group of a row from column `col` to `end` shows its
 // number alone: it begins and ends with a note, and one beam joins them.
 bool WestTupletNumberAlone(const TCellRow& row, int col, int end);
-// Test hook: a factor on the tuplet number's ink box (1 normally), as a
-// taller figure would have it.
-float& TupletNumberInkScaleForTest();
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);
 // The curve lies inside the cell's own small notes.

@@ -55,6 +55,21 @@ TTextFont CellTextFont(const TCell& cell) {
     return score(cell.FontName(), cell.FontCharset);
 }
 
+// A free text starts this far into its cell, in columns.
+constexpr float kTextInset = 0.2f;
+
+// Where a text's frame lies around its text drawn from (bx, by) with the
+// given extent, in pixels: a little before the text and past its end, from
+// just under the top of its box to its bottom.
+struct TTextFrame {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+TTextFrame TextFrameAround(float bx, float by, const TSize& extent) {
+    const float v = XUnit();
+    return {bx - 0.12f * v, by + 0.05f * v, bx + static_cast<float>(extent.cx) + 0.2f * v,
+            by + static_cast<float>(extent.cy)};
+}
+
 // The score's note font, the face of the Jianpu digits.
 std::string NoteFace() {
     const TMainView* mv = MainView();
@@ -302,11 +317,12 @@ float LyricReach(int col, int row, int step, float v, float gap, bool* edge = nu
             continue;
         if (cell->cellType != ctText)
             return std::min(far, d - 0.5f * v - gap);
-        const float w = static_cast<float>(TextWidthOf(*cell));
+        const int w = TextWidthOf(*cell);
         if (LyricNoteAbove(*cell, c, row))
-            return std::min(far, std::max(0.5f * (d - gap), d - gap - 0.5f * w));
-        // a text that starts 0.2 column into its cell, with room for a frame
-        return std::clamp(step > 0 ? d - 0.45f * v - gap : d + 0.1f * v - w - gap, 0.0f, far);
+            return std::min(far, std::max(0.5f * (d - gap), d - gap - 0.5f * static_cast<float>(w)));
+        // a text, with room for its frame, from its cell's left edge
+        const TTextFrame frame = TextFrameAround(kTextInset * v, 0.0f, TSize{w, 0});
+        return std::clamp(step > 0 ? d - 0.5f * v + frame.left - gap : d + 0.5f * v - frame.right - gap, 0.0f, far);
     }
     return far;
 }
@@ -800,11 +816,12 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
         return;
     }
 
-    float bx = x + 0.2f * v;
+    float bx = x + kTextInset * v;
     float by = y + 0.5f * u - static_cast<float>(extent.cy / 2);
-    if (IsNumberMark(cell))
-        by -= NumberMarkLift(d, row, bx - 0.12f * v, bx + static_cast<float>(extent.cx) + 0.2f * v,
-                             by + static_cast<float>(extent.cy));
+    if (IsNumberMark(cell)) {
+        const TTextFrame frame = TextFrameAround(bx, by, extent);
+        by -= NumberMarkLift(d, row, frame.left, frame.right, frame.bottom);
+    }
     SetBrushStyle(bsClear);
 
     bool drawn = false;
@@ -844,8 +861,8 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
 
     if (AttrHasNibble(cell.Attr, 0xF0) || (cell.option & 0x80000u)) {
         SetBrushStyle(bsClear);
-        DrawRectFrame(bx - 0.12f * v, by + 0.05f * v, bx + static_cast<float>(extent.cx) + 0.2f * v,
-                      by + static_cast<float>(extent.cy));
+        const TTextFrame frame = TextFrameAround(bx, by, extent);
+        DrawRectFrame(frame.left, frame.top, frame.right, frame.bottom);
     }
 
     SetCanvasFont(DecodeForDisplay(mv->NoteFontName, mv->NoteFontCharset).value_or(mv->NoteFontName), 0,
@@ -857,8 +874,6 @@ float KeyTextInkRight(const TCell& cell) {
     char letter = 0;
     int sign = 0;
     const float v = XUnit();
-    // The text starts 0.2 column into its cell.
-    constexpr float kTextInset = 0.2f;
     if (!ShortKeyText(cell.Text(), letter, sign)) {
         const TTextFont font = CellTextFont(cell);
         const TTextInkEm ink = TextInkEm(font.face, Decoded(cell.Text(), cell.FontCharset));

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QString>
 
+#include "platform/gui/TQCanvas.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -259,11 +261,11 @@ TTextInkEm LegacyGlyphInkEm(const std::string& face, uint8_t code) {
     return ink;
 }
 
-TTextInkEm TextInkEm(const std::string& face, const std::string& text) {
+TTextInkEm TextInkEm(const std::string& face, const std::string& text, int style) {
     static std::mutex guard;
     static std::map<std::string, TTextInkEm> measured;
     const std::lock_guard<std::mutex> lock(guard);
-    const std::string key = Lower(face) + '|' + text;
+    const std::string key = Lower(face) + '|' + std::to_string(style & (fsBold | fsItalic)) + '|' + text;
     if (auto it = measured.find(key); it != measured.end())
         return it->second;
     TTextInkEm ink;
@@ -276,6 +278,8 @@ TTextInkEm TextInkEm(const std::string& face, const std::string& text) {
     font.setFamilies({QString::fromStdString(SubstituteFontFamily(face))});
     font.setPixelSize(static_cast<int>(kEm));
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setBold((style & fsBold) != 0);
+    font.setItalic((style & fsItalic) != 0);
     const QFontMetricsF metrics(font);
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QPainterPath path;

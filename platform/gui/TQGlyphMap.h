@@ -100,12 +100,13 @@ void ResetFontInstalled(const std::string& face);
 // through its substitute) lies, in em of the font's size, from the top-left
 // corner of its text cell, where the canvas sets text (the baseline the
 // font's ascent below it), drawn from the glyphs' outlines; and how far the
-// text advances. Empty without a QGuiApplication or ink.
+// text advances. `style` is the canvas's font style (bold, italic). Empty
+// without a QGuiApplication or ink.
 struct TTextInkEm {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, advance = 0.0f;
     bool empty = true;
 };
-TTextInkEm TextInkEm(const std::string& face, const std::string& text);
+TTextInkEm TextInkEm(const std::string& face, const std::string& text, int style = 0);
 // Where the ink of one code of a legacy music font lies, as the canvas draws
 // its glyph (FindLegacyGlyph): in em of the size the drawer asks for, from the
 // legacy text origin, drawn from the glyph's outline; advance is the code's.

@@ -22,6 +22,7 @@
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQSymbolDrawers.h"
 #include "notation/modTQWestRest.h"
+#include "notation/modTQCurves.h"
 #include "notation/modTQWestSlur.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
@@ -2536,16 +2537,28 @@ TEST_F(ImportedEngraving, ATupletNumberStandsClearOfItsBeam) {
 // drawn on the rest (keep_on_rolling: low notes with their stems up, the
 // beam in the staff; high notes with their stems down). The number stands
 // past the rest, a quarter space clear of it at least, on the screen and
-// printed, and nothing else touches.
+// printed, and nothing else touches. So too with the number drawn half as
+// large again, which grows down from where its text starts: the number over
+// the rest was moved by a fixed measure of its ink and hung 0.1 row into the
+// rest.
 TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
     struct TCase {
         const char* name;
         int key;
         bool up; // the number above the notes
+        float size;
     };
-    const TCase cases[] = {{"low notes, stems up", 36, true}, {"high notes, stems down", 84, false}};
+    const TCase cases[] = {{"low notes, stems up", 36, true, 1.0f},
+                           {"high notes, stems down", 84, false, 1.0f},
+                           {"low notes, a larger number", 36, true, 1.5f},
+                           {"high notes, a larger number", 84, false, 1.5f}};
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
+        // The number of the import and of the drawing alike.
+        struct TNumberSize {
+            explicit TNumberSize(float s) { TupletNumberSizeScaleForTest() = s; }
+            ~TNumberSize() { TupletNumberSizeScaleForTest() = 1.0f; }
+        } const size(t.size);
         fx_.reset(); // the old view leaves before the new one is the current score
         fx_ = std::make_unique<TViewFixture>(60, 40);
         const std::string key = std::to_string(t.key);
@@ -2567,8 +2580,10 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
             FitPaintBox(v, v.Cols, v.Rows, look.zoom);
             const TInkProbe probe(v);
             if (look.kind == 0 && look.zoom == 1.0)
-                tqtest::SavePngIfWanted(TPageImage(v).image, std::string("tuplet_over_rest_") + (t.up ? "up" : "down"));
+                tqtest::SavePngIfWanted(TPageImage(v).image, std::string("tuplet_over_rest_") + (t.up ? "up" : "down") +
+                                                                 (t.size != 1.0f ? "_larger" : ""));
             const double space = v.GetCellHeight() / 4.0;
+            double least = 1.0e9;
             for (int col = 0; col < v.Cols; ++col) {
                 if (cell(col).markType != 86)
                     continue;
@@ -2583,7 +2598,9 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
                     return it.row == row && it.col == col && it.what == "text \"3\"";
                 });
                 ASSERT_FALSE(number.empty());
-                EXPECT_GE(Clearance(number, InkOf(probe, rest, rest, row)) / space, 0.25) << "the triplet of column " << col;
+                const double clear = Clearance(number, InkOf(probe, rest, rest, row)) / space;
+                least = std::min(least, clear);
+                EXPECT_GE(clear, 0.25) << "the triplet of column " << col;
                 const QRect box = InkBox(probe, [&](const TInkItem& it) {
                     return it.row == row && it.col == rest && it.kind != TInkClass::Under;
                 });
@@ -2598,7 +2615,11 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
                         EXPECT_GT(mark.top(), box.bottom()) << "the number stands under the rest";
                 }
             }
-            ExpectNothingTouches(v, probe);
+            std::printf("%s, %s: the numbers to the rests %.2f space at the least\n", t.name, look.name, least);
+            // A larger number beside its rest stands at the beam as the usual
+            // one does, and reaches down onto it: only its rest counts there.
+            if (t.size == 1.0f)
+                ExpectNothingTouches(v, probe);
         }
         EXPECT_GE(groups, 3 * 8) << "a triplet with its rest set off the beam on every beat, in every look";
         v.OutputKind = 0;
@@ -5240,12 +5261,12 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
 // tuplet number's ink. Eighth triplets of D5, beamed with their stems down,
 // over eighth triplets of G2, beamed with their stems up: the numbers alone
 // stand under the upper staff's beams and over the lower staff's, and the
-// staves stand three rows apart. With the figure's box reported four times as
-// tall, the numbers' ink outgrows that, and the staves stand further apart.
+// staves stand three rows apart. With the number drawn four times as large,
+// the numbers' ink outgrows that, and the staves stand further apart.
 // The import's own copy (half a space past the stems) moved with nothing the
 // drawing did.
 TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
-    ExpectTheStaffGapFollows(TupletNumberInkScaleForTest(), "number box",
+    ExpectTheStaffGapFollows(TupletNumberSizeScaleForTest(), "number size",
                              "for i in range(24):\n"
                              "    note(0, 0, 74, i / 3, 1 / 3)\n"
                              "    note(1, 1, 43, i / 3, 1 / 3)\n");
@@ -5256,8 +5277,8 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
 // their stems down over quarter triplets of B2 with their stems up: the
 // brackets face each other between the staves, which stand three rows apart.
 // With the figure's box as it is, the two numbers keep more than two spaces
-// between them and each bracket stays on its stems' side; with the box
-// reported twice as tall, they come within two spaces (the staves still
+// between them and each bracket stays on its stems' side; with the number
+// drawn two and a half times as large, they come within two spaces (the staves still
 // three rows apart), and the lower staff's brackets go under its heads. The
 // import's own copy (a bracket's number a space and a half past the stems
 // whatever the figure) never turned them.
@@ -5267,8 +5288,8 @@ TEST_F(ImportedEngraving, FacingTupletMarksTurnApartByTheNumbersInk) {
         bool turned;
     } const cases[] = {{1.0f, false}, {2.5f, true}};
     for (const TCase& c : cases) {
-        SCOPED_TRACE("number box x" + std::to_string(c.scale));
-        EXPECT_EQ(StavesApartWithInkScale(TupletNumberInkScaleForTest(), c.scale,
+        SCOPED_TRACE("number size x" + std::to_string(c.scale));
+        EXPECT_EQ(StavesApartWithInkScale(TupletNumberSizeScaleForTest(), c.scale,
                                           "for i in range(12):\n"
                                           "    note(0, 0, 74, i / 3, 1 / 3)\n"
                                           "    note(1, 1, 47, i / 3, 1 / 3)\n"),
