@@ -469,7 +469,7 @@ std::vector<TFlagGlyph> FlagGlyphs(int flags, bool up, float f) {
 float WestFlagReach(int value, bool up) {
     // A row is four spaces.
     constexpr float kRow = 4.0f;
-    const float emRows = FontEmRows() * kFlagSize;
+    const float emRows = FontEmRows() * kFlagSize * NoteGlyphStretch();
     float reach = 0.0f;
     for (const TFlagGlyph& g : FlagGlyphs(value - 3, up, 1.0f)) {
         const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(g.code));
