@@ -316,6 +316,51 @@ struct THeaderPlace {
     int shift = 0;
 };
 
+// Where the leftmost ink of the Western note a Jianpu note cell becomes in
+// `key` starts, in columns from its cell's left edge (below 0: in the column
+// before): its accidental's left edge as the drawing sets it after a blank
+// column (`blank`) or after ink, or its head's; 1 where the cell is no
+// Jianpu note.
+float ConvertedNoteInkLeft(const TCell& jianpu, int key, bool blank) {
+    if (!IsJianpuNoteCell(jianpu))
+        return 1.0f;
+    auto inkLeft = [&](uint32_t attr, int degree) {
+        TCell west = jianpu;
+        west.cellType = 8;
+        west.option = 0;
+        west.CompressNotes().clear();
+        west.Note = jianpu.UL < 1 ? 3 : 3 + jianpu.UL;
+        TConvertJ2W::KeyAccidentalJ2W(key, attr, degree);
+        west.Attr = attr;
+        return std::min(ChordSignReach(west, blank), WestHeadInkLeft(west));
+    };
+    float left = inkLeft(jianpu.Attr, jianpu.Note);
+    for (const TCompressNote& n : jianpu.CompressNotes())
+        left = std::min(left, inkLeft(n.attr, n.code));
+    return left;
+}
+
+// The whole columns from the time signature `time` to the first notes of the
+// staves (the Jianpu cells at column `first`), so that their ink keeps a
+// quarter space from the time signature's: one where it does right after it,
+// else as many as the notes need after a blank column.
+int ColumnsAfterTimeSignature(const std::vector<int>& staves, int first, int key, const TCell& time) {
+    float left = 0.0f, right = 0.0f;
+    if (!StaffTimeSignatureInkColumns(time, left, right))
+        return 1;
+    auto noteLeft = [&](bool blank) {
+        float ink = 1.0f;
+        for (int staff : staves)
+            if (const TCell* cell = Layer0Cell(first, staff))
+                ink = std::min(ink, ConvertedNoteInkLeft(*cell, key, blank));
+        return ink;
+    };
+    const float kWhite = 0.25f * ColumnsPerRow() / 4.0f; // a quarter space in columns
+    if (1.0f + noteLeft(false) - right >= kWhite - 1e-4f)
+        return 1;
+    return std::max(2, static_cast<int>(std::ceil(right + kWhite - noteLeft(true) - 1e-4f)));
+}
+
 THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, int cols, THeaderRoom& room) {
     THeaderPlace place;
     place.first = FirstMusicColumn(staves, cols);
@@ -325,7 +370,8 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, int col
     // Clef and key signature: the clef's columns, more where the key
     // signature's ink reaches past them.
     place.timeCol = h + std::max(ClefColumns(), HeaderColumns(key, place.timeAbove));
-    place.shift = place.timeCol + (place.timeAbove ? 1 : 0) - place.first;
+    const int after = place.timeAbove ? ColumnsAfterTimeSignature(staves, place.first, key, *place.timeAbove) : 0;
+    place.shift = place.timeCol + after - place.first;
     return place;
 }
 

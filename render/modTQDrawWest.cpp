@@ -600,6 +600,8 @@ bool SetsAHeadAside(const TCell& note) {
     return aside;
 }
 
+} // namespace
+
 // Where the leftmost sign of a note or chord starts in its cell, in columns,
 // before the note moves right in its cell, after a blank column (`blank`) or
 // not; 1 where it draws none.
@@ -618,8 +620,6 @@ float ChordSignReach(const TCell& note, bool blank) {
     // A chord with a head set aside to the left: every sign stands left of it.
     return SetsAHeadAside(note) ? left - AsideLeftColumns(note, 1.0f) : left;
 }
-
-} // namespace
 
 float WestHeadAsideLeft(const TCell& note) {
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty() || !SetsAHeadAside(note))

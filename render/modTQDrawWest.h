@@ -278,6 +278,10 @@ float HeadSignLeft(const TCell& note);
 // clear of a stem before), in columns from the cell's left edge; 1 where it
 // draws none.
 float ChordSignLeft(int col, int row, const TCell& note);
+// The left edge of the leftmost accidental of a Western note cell, as
+// ChordSignLeft sets it with no stem in the column before: further left after
+// a blank column (`blank`) than after ink; 1 where it draws none.
+float ChordSignReach(const TCell& note, bool blank);
 // One sign of a chord: the step its head stands on (steps below the middle
 // line) and its kind (Attr's low nibble, 1 sharp .. 9).
 struct TChordSign {

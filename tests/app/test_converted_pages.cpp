@@ -690,3 +690,65 @@ TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
         w->OutputKind = 0;
     }
 }
+
+// The first note of a converted staff keeps a quarter space of white across
+// the staff from the time signature before it, whatever its sign: after
+// 12/8, whose figures reach furthest right, a sharp (F sharp in C, D sharp
+// in D) in the column right after them started left of the figures' right
+// edge, its ink on theirs. Where the white holds with the note there (a
+// sharp or a plain note after 2/4), it stays there. At zoom 1, 2 and printed.
+TEST_F(ConvertedPages, FirstNoteKeepsClearOfTheTimeSignature) {
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* time;
+        const char* notes;
+        bool next; // the first note stays in the column after the time signature
+    };
+    struct Look {
+        const char* name;
+        int kind;
+        double zoom;
+    };
+    for (const Case& c : {Case{"sharp after 12/8 in C", "1=C", "T:12/8", "4{attr=1} . 5 . 6 . 5 . | 1' - - - |", false},
+                          Case{"sharp after 12/8 in D", "1=D", "T:12/8", "1{attr=1} . 2 . 3 . 2 . | 1 - - - |", false},
+                          Case{"sharp after 2/4", "1=C", "T:2/4", "4{attr=1} 5 | 6 5 | 1' - |", true},
+                          Case{"plain note after 2/4", "1=C", "T:2/4", "1 2 | 3 4 | 5 - |", true}}) {
+        SCOPED_TRACE(c.what);
+        Open();
+        TypeIn(TTypedSong{c.key, c.time, 3, {{2, c.notes, {}}}});
+        Menu("mitChinesToWesternAllPages");
+        int time = -1;
+        for (int col = 1; col < w->Cols && time < 0; ++col)
+            if (IsTimeSignatureCell(At(col, 2)))
+                time = col;
+        const std::vector<int> notes = Notes(2);
+        ASSERT_GT(time, 0);
+        ASSERT_FALSE(notes.empty());
+        ASSERT_GT(notes.front(), time);
+        if (c.next) {
+            EXPECT_EQ(notes.front(), time + 1) << "the first note moved away from the time signature";
+        }
+        std::string file = std::string("converted_time_note_") + c.what;
+        std::replace(file.begin(), file.end(), '/', '-');
+        for (const Look& look : {Look{"zoom 1", 0, 1.0}, Look{"zoom 2", 0, 2.0}, Look{"printed", 1, 2.55}}) {
+            w->OutputKind = look.kind;
+            FitPaintBox(*w, w->Cols, 6, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(*w).image, file + "_" +
+                                                              (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1"));
+            const TInkProbe probe(*w);
+            const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == time; });
+            const auto note = InkOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == notes.front(); });
+            ASSERT_FALSE(figures.empty() || note.empty()) << look.name;
+            // Across the staff: the white from the figures' rightmost ink to
+            // the note's leftmost, whatever their heights.
+            auto x = [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); };
+            const int figuresRight = std::max_element(figures.begin(), figures.end(), x)->x();
+            const int noteLeft = std::min_element(note.begin(), note.end(), x)->x();
+            const double clear = (noteLeft - figuresRight - 1) / Space();
+            std::printf("%s, %s: time signature to first note %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        }
+        w->OutputKind = 0;
+    }
+}
