@@ -131,6 +131,28 @@ std::vector<int> StaffRows(TMainView& v, int page = 0) {
     return rows;
 }
 
+// Where the first page's header ends: the column of the first staff's time
+// signature, of its first note, and of the second staff's first note (the
+// first note of a later system); -1 where there is none.
+struct THeaderColumns {
+    int meter, firstNote, laterFirstNote;
+};
+THeaderColumns HeaderColumns(TMainView& v) {
+    const std::vector<int> rows = StaffRows(v);
+    if (rows.size() < 2)
+        return {-1, -1, -1};
+    auto first = [&](int row, auto take) {
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+        for (int col = 1; col < v.Cols; ++col)
+            if (take(cells[static_cast<size_t>(col)]))
+                return col;
+        return -1;
+    };
+    auto note = [](const TCell& cell) { return IsWestNoteCell(cell, 1); };
+    return {first(rows[0], [](const TCell& cell) { return cell.cellType == ctTimeSig; }), first(rows[0], note),
+            first(rows[1], note)};
+}
+
 // The page as the screen shows it (kind 0) or as it is printed (kind 1).
 void ShowAs(TMainView& v, int kind) {
     v.OutputKind = kind;
@@ -4512,20 +4534,11 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
         KeySignWidthScaleForTest() = 1.0f;
         CommonTimeWidthScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
-        const std::vector<int> rows = StaffRows(v);
-        ASSERT_GE(rows.size(), 2u);
-        auto first = [&](int row, auto take) {
-            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
-            for (int col = 1; col < v.Cols; ++col)
-                if (take(cells[static_cast<size_t>(col)]))
-                    return col;
-            return -1;
-        };
-        auto note = [](const TCell& cell) { return IsWestNoteCell(cell, 1); };
-        EXPECT_EQ(first(rows[0], [](const TCell& cell) { return cell.cellType == ctTimeSig; }), c.meter);
-        EXPECT_EQ(first(rows[0], note), c.firstNote);
-        EXPECT_EQ(first(rows[1], note), c.laterFirstNote);
+        ASSERT_GE(StaffRows(fx_->view).size(), 2u);
+        const THeaderColumns header = HeaderColumns(fx_->view);
+        EXPECT_EQ(header.meter, c.meter);
+        EXPECT_EQ(header.firstNote, c.firstNote);
+        EXPECT_EQ(header.laterFirstNote, c.laterFirstNote);
     }
 }
 
@@ -4610,20 +4623,11 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheClefsGlyphBox) {
                                      "    note(0, 0, 72 + (i % 3), i, 1)\n");
         ClefWidthScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
-        const std::vector<int> rows = StaffRows(v);
-        ASSERT_GE(rows.size(), 2u);
-        auto first = [&](int row, auto take) {
-            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
-            for (int col = 1; col < v.Cols; ++col)
-                if (take(cells[static_cast<size_t>(col)]))
-                    return col;
-            return -1;
-        };
-        auto note = [](const TCell& cell) { return IsWestNoteCell(cell, 1); };
-        EXPECT_EQ(first(rows[0], [](const TCell& cell) { return cell.cellType == ctTimeSig; }), c.meter);
-        EXPECT_EQ(first(rows[0], note), c.firstNote);
-        EXPECT_EQ(first(rows[1], note), c.laterFirstNote);
+        ASSERT_GE(StaffRows(fx_->view).size(), 2u);
+        const THeaderColumns header = HeaderColumns(fx_->view);
+        EXPECT_EQ(header.meter, c.meter);
+        EXPECT_EQ(header.firstNote, c.firstNote);
+        EXPECT_EQ(header.laterFirstNote, c.laterFirstNote);
     }
 }
 
