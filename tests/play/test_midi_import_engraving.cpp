@@ -152,6 +152,14 @@ THeaderColumns HeaderColumns(TMainView& v) {
     return {first(rows[0], [](const TCell& cell) { return cell.cellType == ctTimeSig; }), first(rows[0], note),
             first(rows[1], note)};
 }
+// The first page's header ends where `want` says, on two staves at least.
+void ExpectHeaderColumns(TMainView& v, const THeaderColumns& want) {
+    ASSERT_GE(StaffRows(v).size(), 2u);
+    const THeaderColumns header = HeaderColumns(v);
+    EXPECT_EQ(header.meter, want.meter);
+    EXPECT_EQ(header.firstNote, want.firstNote);
+    EXPECT_EQ(header.laterFirstNote, want.laterFirstNote);
+}
 
 // The page as the screen shows it (kind 0) or as it is printed (kind 1).
 void ShowAs(TMainView& v, int kind) {
@@ -4534,11 +4542,7 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheKeySignaturesGlyphBox) {
         KeySignWidthScaleForTest() = 1.0f;
         CommonTimeWidthScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        ASSERT_GE(StaffRows(fx_->view).size(), 2u);
-        const THeaderColumns header = HeaderColumns(fx_->view);
-        EXPECT_EQ(header.meter, c.meter);
-        EXPECT_EQ(header.firstNote, c.firstNote);
-        EXPECT_EQ(header.laterFirstNote, c.laterFirstNote);
+        ExpectHeaderColumns(fx_->view, {c.meter, c.firstNote, c.laterFirstNote});
     }
 }
 
@@ -4623,11 +4627,7 @@ TEST_F(ImportedEngraving, TheHeaderRoomFollowsTheClefsGlyphBox) {
                                      "    note(0, 0, 72 + (i % 3), i, 1)\n");
         ClefWidthScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        ASSERT_GE(StaffRows(fx_->view).size(), 2u);
-        const THeaderColumns header = HeaderColumns(fx_->view);
-        EXPECT_EQ(header.meter, c.meter);
-        EXPECT_EQ(header.firstNote, c.firstNote);
-        EXPECT_EQ(header.laterFirstNote, c.laterFirstNote);
+        ExpectHeaderColumns(fx_->view, {c.meter, c.firstNote, c.laterFirstNote});
     }
 }
 
