@@ -107,6 +107,12 @@ float WestStemEndSteps(const TCell& cell, int high, int low, bool up);
 // How far a beam's ink reaches past the stem ends it joins, in staff spaces:
 // above them for stems going up (`up`), below them for stems going down.
 float WestBeamReach(bool up);
+// How far the ink of the outer beam of a beamed group reaches past the end
+// of a stem it joins, in pixels (Y to a row), as the beam drawer draws it
+// from the group's first note `first`, as thick as that note is large
+// (before it is rounded to whole pixels): over the stem's end for stems
+// going up (`up`), under it for stems going down.
+float WestBeamInkPastStem(const TCell& first, bool up, float Y);
 // Where the beams of a beamed group of a row's cells lie, as the drawing
 // sets them from its notes' stems (their length, the beam's slant and how
 // far it moves off the heads), before it looks at the neighbouring staves:

@@ -49,6 +49,16 @@ float BeamBelow() {
     return kBeamBelow * beamInkScale;
 }
 
+// How thick DrawWestBeamBar draws a beam of the group whose first note is
+// firstCell, in pixels (Y to a row) before it is rounded down to whole
+// pixels: as large as that note, and no smaller than 0.9 (a grace note's).
+float BeamBarThickness(const TCell& firstCell, float Y) {
+    float size = firstCell.fontSizeR;
+    if (IsGraceCell(firstCell) || size < 0.9f)
+        size = 0.9f;
+    return (BeamAbove() + BeamBelow()) * Y * size;
+}
+
 // How many steps further a stem reaches toward the middle line than its own
 // length, from its head furthest out on its side (`outerPos` steps below the
 // middle line): as many as that head stands past the fourth step out of the
@@ -205,6 +215,11 @@ float WestBeamReach(bool up) {
     return (up ? BeamAbove() : BeamBelow()) * kRow;
 }
 
+float WestBeamInkPastStem(const TCell& first, bool up, float Y) {
+    // The bar stands from BeamAbove over the stem's end down as thick as it is drawn.
+    return up ? BeamAbove() * Y : BeamBarThickness(first, Y) - BeamAbove() * Y;
+}
+
 float& StemInkScaleForTest() {
     return stemInkScale;
 }
@@ -274,10 +289,7 @@ void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last
     float xb = last.x1;
     float ya = first.y2 - BeamAbove() * Y;
     float yb = last.y2 - BeamAbove() * Y;
-    float size = firstCell.fontSizeR;
-    if (IsGraceCell(firstCell) || size < 0.9f)
-        size = 0.9f;
-    float t = std::floor((BeamAbove() + BeamBelow()) * Y * size);
+    float t = std::floor(BeamBarThickness(firstCell, Y));
     const bool up = IsStemFlipped(firstCell);
     if (!up) {
         xb += static_cast<float>(GetStemWidth(d, lastCell));

@@ -491,6 +491,35 @@ std::pair<float, float> CurveEndsLift(const TSlurFlags& f) {
     return {0.15f, 0.15f};
 }
 
+// The first note of the beamed group the note at (col, row) belongs to,
+// as large as the drawing draws the group's beams (the note itself where
+// none stands before it in the group).
+TCell BeamGroupFirst(int col, int row) {
+    int start = -1;
+    // The group's last cell marks its end, not its start.
+    if (FindCombineTailStart(col, row, start) && start < 0 && col > 0)
+        FindCombineTailStart(col - 1, row, start);
+    TCell c;
+    for (int k = std::max(start, 0); start >= 0 && k < col; ++k)
+        if (GridCell(c, k, row) && IsWestNoteCell(c, 1))
+            return c;
+    GridCell(c, col, row);
+    return c;
+}
+
+// How far a curve on the stem side of the beamed note at (col, row) ends
+// further out than at the end of its stem (WestSlurStemEndY), in pixels,
+// bending down where `below`: past the ink of the group's outer beam as
+// the drawing draws it at that stem, and a little white on: once the
+// curve's end stands off its note (CurveEndsLift), a curve under the beams
+// keeps 0.06 row of white from them at least, one over them 0.07 row.
+float PastBeamInk(int col, int row, bool below) {
+    constexpr float kWhiteUnder = 0.06f, kWhiteOver = 0.02f;
+    const float H = HUnit();
+    const float past = WestBeamInkPastStem(BeamGroupFirst(col, row), !below, H);
+    return below ? past + kWhiteUnder * H : -(past + kWhiteOver * H);
+}
+
 } // namespace
 
 float WestSlurHeadY(const TCell& cell, int row, bool below) {
@@ -553,14 +582,13 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                                        : WestSlurHeadY(e, row, f.b);
     y1 += yOffset;
     y2 += yOffset + endYOffset;
-    // On the stem side of beamed notes the stem end is the beam's edge: the
-    // curve ends a further 0.4 space out, clear of the beam, not on it.
-    const float beamClear = f.b ? 0.1f * H : -0.1f * H;
+    // On the stem side of beamed notes the stem end lies in the beam: the
+    // curve ends out past the beam's ink, clear of it, not on it.
     if (!carried && !stemSideTie && f.s && HasStem(cell) && IsValidCellPos(col, row) &&
         IsInCombineTailGroup(col, row))
-        y1 += beamClear;
+        y1 += PastBeamInk(col, row, f.b);
     if (!level && f.m && !IsWhole(cell) && IsValidCellPos(cell.iEnd, row) && IsInCombineTailGroup(cell.iEnd, row))
-        y2 += beamClear;
+        y2 += PastBeamInk(cell.iEnd, row, f.b);
 
     const bool cw = IsWhole(cell);
     const bool ew = IsWhole(e);

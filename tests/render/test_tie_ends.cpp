@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "notation/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
@@ -54,5 +55,83 @@ TEST(TieEnds, AWholeNoteTiedOnAndOnPartsItsTiesAsFarWithItsStemFlagSet) {
             fx.view.OutputKind = 0;
         }
         EXPECT_NEAR(gap[1], gap[0], pixel) << look.name;
+    }
+}
+
+// A note held into a chord with a further head on the stem side, both of
+// beamed 16ths, is tied on that side along the beams: its tie's ends stand
+// past the stem ends, out past the beam's ink as the drawing draws it at
+// those stems. Under stems going down (E5 held into C5 and E5), the notes
+// written at size 1, half as large again (1.5) and smaller (0.7), and over
+// stems going up (F4 held into F4 and A4); each also with the drawing's
+// beams twice as thick. The ends were set a fixed 0.4 space past the stem
+// ends, as if every beam were of size 1: under the beams of the larger
+// notes, which reach further under the stem ends, the tie came within 0.05
+// space of the beam printed, and 0.12 space under the thicker beams. On the
+// screen at zoom 1 and 2 and printed, a quarter space of white stands
+// between the tie and the beams.
+TEST(TieEnds, ATieAlongTheBeamsStandsClearOfTheBeamsAsDrawn) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int cols = 10, rows = 3, row = 1, from = 4;
+    struct TCase {
+        const char* what;
+        const char* cells; // columns 2..7: two beamed groups, the tie from column 4 to 5
+        float size;        // the size the notes are written at
+        float beams;       // the drawing's beams this many times as thick
+    };
+    const char* down = "W:5@-5{opt=0x2} W:5@-5 W:5@-3{mark=1,iEnd=5,opt=0x80004} "
+                       "W:5@-1+2{opt=0x2} W:5@-5 W:5@-5{opt=0x4}";
+    const char* up = "W:5@5{opt=0x3} W:5@5{opt=1} W:5@3{mark=1,iEnd=5,opt=0x5} "
+                     "W:5@3+2{opt=0x3} W:5@5{opt=1} W:5@5{opt=0x5}";
+    const TCase cases[] = {
+        {"stems down", down, 1.0f, 1.0f},
+        {"stems down, size 1.5", down, 1.5f, 1.0f},
+        {"stems down, size 0.7", down, 0.7f, 1.0f},
+        {"stems down, heavier beams", down, 1.0f, 2.0f},
+        {"stems up", up, 1.0f, 1.0f},
+        {"stems up, heavier beams", up, 1.0f, 2.0f},
+    };
+    const struct TLook {
+        const char* name;
+        int kind;
+        double zoom;
+    } looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    for (const TCase& c : cases) {
+        struct TBeamScale {
+            explicit TBeamScale(float s) { BeamInkScaleForTest() = s; }
+            ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
+        } const scale(c.beams);
+        TViewFixture fx(cols, rows);
+        fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + c.cells + " ~ W:63");
+        for (int col = 2; col <= 7; ++col)
+            fx.At(col, row).fontSizeR = c.size;
+        for (const TLook& look : looks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, cols, rows, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, "tie_along_beams_" + std::to_string(&c - cases) +
+                                                                   "_look" + std::to_string(&look - looks));
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from && it.piece == TNotePiece::Head;
+            });
+            // The tie starts at its note; the beam the group's last note
+            // draws runs in from the group's first stem, further left.
+            auto isTie = [&](const TInkItem& it) {
+                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon" &&
+                       it.box.left() >= head.left() - space;
+            };
+            const auto tie = InkOf(probe, isTie);
+            const auto beams = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.what == "Polygon" && !isTie(it);
+            });
+            ASSERT_FALSE(tie.empty() || beams.empty());
+            const double clear = Clearance(tie, beams) / space;
+            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25);
+        }
+        fx.view.OutputKind = 0;
     }
 }
