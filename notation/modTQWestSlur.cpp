@@ -166,6 +166,24 @@ float QuarterSpaceBefore(int col, const TCell& e, float left) {
     return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
 }
 
+// Where a tie carried over from the system before ends on the note e at
+// (col, row), on the page: a fifth of a space short of where the drawing
+// starts the ink of e's head (as large as the note, where the drawing moved
+// it in its cell), and a quarter space short of a head set aside to the
+// left, as wide as the drawing sets it (a whole head further than a black
+// one).
+float CarriedTieEndX(int col, int row, const TCell& e) {
+    constexpr float kWhite = 0.2f;
+    const float W = WUnit();
+    const float space = 0.25f * ColumnsPerRow();
+    const float moved = WestPlaceOf(col, row).moved;
+    const float x = Left() + (static_cast<float>(col) + WestHeadInkLeft(e) - kWhite * space) * W +
+                    0.2f * W * e.xAdj + moved;
+    if (WestHeadAsideLeft(e) > 0.0f)
+        return std::min(x, QuarterSpaceBefore(col, e, WestHeadsLeft(e)) + moved);
+    return x;
+}
+
 float SignClearX(int col, int row, const TCell& e) {
     const float left = ChordSignLeft(col, row, e);
     if (left >= 1.0f)
@@ -629,10 +647,10 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     if (cell.iEnd - col == 1 && !f.fs && !f.fe)
         x2 += 0.2f * W;
     if (carried) {
-        // It runs from its mark's column level to just before the head (the
-        // heads stand from 0.2 W of their cell), bent away from the head.
+        // It runs from its mark's column level to just before the head,
+        // bent away from the head.
         x1 = Left() + static_cast<float>(col) * W;
-        x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj;
+        x2 = CarriedTieEndX(cell.iEnd, row, e);
         y2 = y1;
     }
     // A tie ends short of the signs before its end note's heads, and short of
@@ -1009,13 +1027,7 @@ void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cel
     const float H = HUnit();
     const float space = 0.25f * H;
     const float x1 = Left() + static_cast<float>(col) * W;
-    const float endMoved = WestPlaceOf(cell.iEnd, row).moved;
-    float x2 = Left() + (static_cast<float>(cell.iEnd) + 0.1f) * W + 0.2f * W * e.xAdj + endMoved;
-    // A quarter space short of a head set aside to the left, as wide as the
-    // drawing sets it (a whole head further than a black one).
-    if (WestHeadAsideLeft(e) > 0.0f)
-        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + endMoved);
-    x2 = std::min(x2, SignClearX(cell.iEnd, row, e));
+    const float x2 = std::min(CarriedTieEndX(cell.iEnd, row, e), SignClearX(cell.iEnd, row, e));
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;

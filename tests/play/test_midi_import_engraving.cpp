@@ -2020,13 +2020,21 @@ TEST_F(ImportedEngraving, TiesBetweenNeighbouringChordsClearTheHeads) {
 // space; it was near four spaces tall) and stops short of the heads, a
 // quarter space from them at least and a space and a half at most (it stood
 // 0.13 space from them, and 3.5 spaces from the low note), on the screen at
-// zoom 1 and 2 and printed.
+// zoom 1 and 2 and printed; its ink ends a fifth of a space or more before
+// the heads' ink. So too where the notes are written half as large again
+// (size 1.5), whose heads start further left in their cells: the tie ended
+// where a head of size 1 starts, under the note under the staff 0.05 to
+// 0.13 space before its head's ink.
 TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
     struct TCase {
         const char* what;
         const char* keys;
+        float size; // the size the notes are written at
     };
-    const TCase cases[] = {{"a chord over the staff", "(79, 84)"}, {"a note under the staff", "(60,)"}};
+    const TCase cases[] = {{"a chord over the staff", "(79, 84)", 1.0f},
+                           {"a note under the staff", "(60,)", 1.0f},
+                           {"a chord over the staff, size 1.5", "(79, 84)", 1.5f},
+                           {"a note under the staff, size 1.5", "(60,)", 1.5f}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(std::string("for b in range(12):\n    t = 4 * b\n    for i in range(8):\n"
@@ -2035,6 +2043,10 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
         TMainView& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
+        for (int row : rows)
+            for (TCell& cell : v.PageSets[0][0][static_cast<size_t>(row)])
+                if (IsWestNoteCell(cell, 1))
+                    cell.fontSizeR = c.size;
         OnScreenAndPrinted(v, "carried_tie_level_" + std::to_string(&c - cases),
                            [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
@@ -2045,19 +2057,24 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
                 for (const TInkItem& it : probe.Items())
                     if (std::abs(it.row - row) <= 1 && it.col < first && it.what == "Polygon")
                         ties.push_back(&it);
-                const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                const auto isHead = [&](const TInkItem& it) {
                     return it.row == row && it.col == first && it.piece == TNotePiece::Head;
-                });
+                };
+                const auto heads = InkOf(probe, isHead);
+                const QRect headBox = InkBox(probe, isHead);
                 ASSERT_FALSE(ties.empty() || heads.empty()) << look.name << ", system " << k;
                 for (const TInkItem* tie : ties) {
                     const double tall = tie->box.height() / space;
                     const auto ink = InkOf(probe, [&](const TInkItem& it) { return &it == tie; });
                     const double clear = Clearance(ink, heads) / space;
-                    std::printf("%s, system %zu, %s: carried tie %.2f space tall, %.2f space to the heads\n",
-                                c.what, k, look.name, tall, clear);
+                    const double before = (headBox.left() - tie->box.right() - 1) / space;
+                    std::printf("%s, system %zu, %s: carried tie %.2f space tall, %.2f space to the heads, "
+                                "ending %.2f space before them\n",
+                                c.what, k, look.name, tall, clear, before);
                     EXPECT_LE(tall, 1.0) << look.name << ", system " << k;
                     EXPECT_GE(clear, 0.25) << look.name << ", system " << k;
                     EXPECT_LE(clear, 1.5) << look.name << ", system " << k;
+                    EXPECT_GE(before, 0.2) << look.name << ", system " << k;
                 }
             }
         });
