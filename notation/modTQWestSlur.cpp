@@ -293,14 +293,15 @@ constexpr float kCurvePen = 0.045f;
 // past a whole chord's wide heads, which set theirs aside to the left), a
 // fiftieth of a space clear of them, and a tenth of a space clear of a stem
 // going up where no head stands right of it (the stem stands on the heads'
-// right edge); they run half a column at least.
+// right edge), the heads as large as the chord's notes (size f); they run
+// half a column at least.
 constexpr float kLeastTie = 0.5f;
-float ChordTieStartColumns(bool wholeChord, bool second, bool stemUp) {
+float ChordTieStartColumns(bool wholeChord, bool second, bool stemUp, float f) {
     constexpr float kHeadWhite = 0.01f, kStemWhite = 0.05f;
     if (wholeChord)
-        return WestWholeHeadsRight(1.0f) + kHeadWhite;
+        return WestWholeHeadsRight(f) + kHeadWhite;
     const bool asideRight = second && WestHeadAsideGoesRight(false, stemUp);
-    return WestHeadsRight(asideRight) + kHeadWhite + (stemUp && !asideRight ? kStemWhite : 0.0f);
+    return WestHeadsRight(asideRight, f) + kHeadWhite + (stemUp && !asideRight ? kStemWhite : 0.0f);
 }
 
 // A chord's ties end short of the end chord's heads where the drawing puts
@@ -358,7 +359,7 @@ float WestTieLeastLength() {
 }
 
 float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp) {
-    return ChordTieStartColumns(wholeChord, second, stemUp) + kLeastTie;
+    return ChordTieStartColumns(wholeChord, second, stemUp, 1.0f) + kLeastTie;
 }
 
 float WestRestBracketClear() {
@@ -905,7 +906,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     };
     // A curve spans half a column at least: between chords in neighbouring
     // columns it starts over the right of the first chord's heads.
-    const float x1Start = ChordTieStartColumns(IsWhole(cell), hasSecond(cell), HasStem(cell) && Flipped(cell));
+    const float x1Start =
+        ChordTieStartColumns(IsWhole(cell), hasSecond(cell), HasStem(cell) && Flipped(cell), cell.fontSizeR);
     float x1 = Left() + (static_cast<float>(col) + x1Start) * W + 0.2f * W * cell.xAdj;
     // The end chord's heads stand where the drawing moved them right in
     // their cell (clear of a stem or a bar line before them).

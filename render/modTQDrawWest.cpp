@@ -654,8 +654,8 @@ float WestStemUpRight(const TCell& note) {
     return BlackHeadsRight(note.fontSizeR, false);
 }
 
-float WestHeadsRight(bool asideRight) {
-    return BlackHeadsRight(1.0f, asideRight);
+float WestHeadsRight(bool asideRight, float f) {
+    return BlackHeadsRight(f, asideRight);
 }
 
 namespace {

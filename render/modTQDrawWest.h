@@ -233,11 +233,11 @@ bool WestHeadAsideGoesRight(bool whole, bool stemUp);
 // its cell: on the right edge of the box of the heads it joins, as large as
 // the note.
 float WestStemUpRight(const TCell& note);
-// The right edge of the heads of a black or half chord of size 1, in columns
-// from its cell's left edge before it moves right in its cell: the heads'
-// box, or the head set aside right of a stem going up (`asideRight`). A stem
-// going up stands inside the box, on its right edge.
-float WestHeadsRight(bool asideRight);
+// The right edge of the heads of a black or half chord of size f, in
+// columns from its cell's left edge before it moves right in its cell: the
+// heads' box, or the head set aside right of a stem going up (`asideRight`).
+// A stem going up stands inside the box, on its right edge.
+float WestHeadsRight(bool asideRight, float f);
 // The right edge of the ink of a whole chord's heads of size f, on a staff of
 // size factor staffSize (the drawing's DrawSizeFactor), in columns from its
 // cell's left edge before it moves right in its cell: the music font's whole

@@ -1045,6 +1045,72 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
     }
 }
 
+// A chord's ties start just right of its heads, and of a stem going up
+// there, as the drawing draws them at the chord's size: quarter chords E4
+// and G4 (stems up), E4 and F4 (stems up, the F set aside right of the
+// stem) and G5 and C6 (stems down) held over the bar line, and whole chords
+// E4 and G4 held on, their notes written at size 1, half as large again
+// (1.5) and smaller (0.7). The ties started where the heads of size 1 end:
+// 0.26 to 1 space inside the right edge of the larger heads' ink (printed),
+// running into it, and up to half a space right of the smaller ones. On the
+// screen at zoom 1 and 2 and printed, each tie's ink starts right of the
+// chord's heads and stem, no more than 0.15 space (a pixel at zoom 1) into
+// their edge where a round head falls away from it, and no more than 0.3
+// space and a pixel right of them.
+TEST_F(ImportedEngraving, AChordsTiesStartBesideItsHeadsAtTheirSize) {
+    struct TCase {
+        const char* what;
+        const char* script;
+        float size; // the size the staff's notes are written at
+    };
+    const char* stemsUp = "note(0, 0, 64, 3, 2)\nnote(0, 0, 67, 3, 2)\n";
+    const char* second = "note(0, 0, 64, 3, 2)\nnote(0, 0, 65, 3, 2)\n";
+    const char* stemsDown = "note(0, 0, 79, 3, 2)\nnote(0, 0, 84, 3, 2)\n";
+    const char* whole = "note(0, 0, 64, 0, 8)\nnote(0, 0, 67, 0, 8)\n";
+    const TCase cases[] = {
+        {"quarter E and G, stems up", stemsUp, 1.0f},
+        {"quarter E and G, stems up, size 1.5", stemsUp, 1.5f},
+        {"quarter E and G, stems up, size 0.7", stemsUp, 0.7f},
+        {"quarter E and F, stems up, size 1.5", second, 1.5f},
+        {"quarter G and C, stems down", stemsDown, 1.0f},
+        {"quarter G and C, stems down, size 1.5", stemsDown, 1.5f},
+        {"quarter G and C, stems down, size 0.7", stemsDown, 0.7f},
+        {"whole E and G", whole, 1.0f},
+        {"whole E and G, size 1.5", whole, 1.5f},
+        {"whole E and G, size 0.7", whole, 0.7f},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        for (TCell& cell : v.PageSets[0][0][static_cast<size_t>(row)])
+            if (IsWestNoteCell(cell, 1))
+                cell.fontSizeR = c.size;
+        const int from = FirstTie(v, {row}).first;
+        ASSERT_GE(from, 0) << "no tie";
+        OnScreenAndPrinted(v, std::string("chord_tie_start_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const QRect chord = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == from &&
+                       (it.piece == TNotePiece::Head || it.piece == TNotePiece::Stem);
+            });
+            std::size_t ties = 0;
+            for (const TInkItem& it : probe.Items()) {
+                if ((it.row != row && it.row != row - 1) || it.col != from || it.what != "Polygon")
+                    continue;
+                ++ties;
+                const double gap = (it.box.left() - chord.right() - 1) / space;
+                std::printf("%s, %s: tie starts %.2f space right of the chord\n", c.what, look.name, gap);
+                EXPECT_GE(gap, -0.15) << look.name;
+                EXPECT_LE(gap, 0.3 + 1.0 / space) << look.name;
+            }
+            EXPECT_EQ(ties, 2u) << look.name;
+        });
+    }
+}
+
 // A chord's lower head held under beamed 16ths, stems down: its tie bends
 // down toward the beams, on the stem side, no further than the room the
 // beams leave along it, as the drawing draws them: along the line through
