@@ -307,6 +307,9 @@ float ChordSignsLeft(const std::vector<TChordSign>& signs, bool whole, bool asid
 // its stem point. Marks that belong on the head side go to the stem side where
 // the note of the neighbouring staff in that column fills the room between.
 void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint4& stem, const TCell& cell);
+// Test hook: a factor on the size a chord's fermata-like mark is drawn at
+// from the music font (1 normally), as a larger glyph would have it.
+float& FermataGlyphScaleForTest();
 
 // --- small notes of one cell ---
 void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TCell& cell);

@@ -2,7 +2,6 @@
 // parentheses, ties and the articulation marks of a chord.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -387,59 +386,11 @@ enum TMarkPlace { mpDownHead, mpDownStem, mpUpHead, mpUpStem };
 // takes in rows: the step to the mark after it.
 constexpr uint32_t kFermataBit = 0x400000u, kStaccatoBit = 0x10u, kAccentBit = 0x20u, kTenutoBit = 0x4000000u;
 constexpr float kFermataRows = 0.4f, kDotOrAccentRows = 0.25f, kTenutoRows = 0.25f;
-
-// About how far the marks at the heads of a note with options o reach out
-// from its outer head's edge, in rows.
-float HeadMarksRows(uint32_t o) {
-    float rows = (o & kFermataBit) ? kFermataRows : (o & kStaccatoBit) ? kDotOrAccentRows : 0.0f;
-    if (o & kAccentBit)
-        rows += kDotOrAccentRows;
-    if (o & kTenutoBit)
-        rows += kTenutoRows;
-    return rows;
-}
+float fermataGlyphScale = 1.0f;
 
 // The y of a staff position (half spaces below the middle line) of a row.
 float PositionY(const TDrawEngine* d, int row, float pos) {
     return static_cast<float>(row * d->GetBaseYUnit() + d->GetTopMarginPx()) + (0.5f + 0.125f * pos) * YUnit();
-}
-
-// Whether the marks on the head side of the note (col, row) would reach the
-// note in the same column of the staff next to this one on that side (one or
-// two rows away). Between two staves the upper note keeps its marks: marks
-// going up meet the heads of the note above and the marks under them; marks
-// going down meet only the heads of the note below (its marks above give way).
-// Stems of the other note stand at the side of its heads, clear of the marks.
-bool HeadSideTaken(const TDrawEngine* d, int col, int row, const TCell& cell,
-                   const std::function<float(float)>& marksReach) {
-    if (HeadMarksRows(cell.option) == 0.0f)
-        return false;
-    const bool below = IsStemFlipped(cell); // stem up: the marks hang below the heads
-    const int step = below ? 1 : -1;
-    int other = -1;
-    for (int r : {row + step, row + 2 * step}) {
-        if (r >= 0 && r < MainView()->Rows && IsWestRow(r, col, -1)) {
-            other = r;
-            break;
-        }
-    }
-    const TCell* n = other >= 0 ? CellAtAddress(col, other) : nullptr;
-    if (!n || !IsWestNoteCell(*n, 1) || IsCrossStaff(*n))
-        return false;
-    const float space = 0.25f * YUnit();
-    const float clear = 0.25f * space;
-    if (below) {
-        const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, -1)));
-        const float reach = marksReach(own);
-        const float highest = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, GetChordNoteCount(*n) - 1)));
-        return own + reach + clear > highest - 0.5f * space;
-    }
-    const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)));
-    const float reach = marksReach(own);
-    float edge = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, -1))) + 0.5f * space;
-    if (IsStemFlipped(*n) && !(n->option & 0x200000u) && !(n->option & 0x2000u))
-        edge += 0.5f * space + HeadMarksRows(n->option) * YUnit();
-    return own - reach - clear < edge;
 }
 
 struct TOffset {
@@ -511,12 +462,13 @@ void DrawFermataOrnament(const TOrnamentPlace& c, float a) {
             {-0.03f, -0.05f, -1.97f, -1.8f}, {-0.15f, -0.1f, -1.45f, -0.87f},
             {-0.15f, -0.1f, -1.35f, -0.9f}, {-0.03f, -0.05f, -2.1f, -1.75f}};
         const TFPoint at = OrnamentAt(c, off[c.place], base);
+        const float g = fermataGlyphScale * c.g;
         if (c.place == mpDownHead)
-            DrawGlyph174Mark(c.d, at.x, at.y, c.cell, true, 0.7f * c.g);
+            DrawGlyph174Mark(c.d, at.x, at.y, c.cell, true, 0.7f * g);
         else if (c.place == mpUpStem)
-            DrawGlyph174Mark(c.d, at.x, at.y, c.cell, true, 0.8f * c.g);
+            DrawGlyph174Mark(c.d, at.x, at.y, c.cell, true, 0.8f * g);
         else
-            DrawGlyph209Mark(c.d, at.x, at.y, c.cell, true, 0.8f * c.g);
+            DrawGlyph209Mark(c.d, at.x, at.y, c.cell, true, 0.8f * g);
     } else {
         static const TOffset off[4] = {
             {-0.42f, 0.1f, -0.98f, -0.05f}, {-0.42f, 0.0f, -0.59f, 0.08f},
@@ -650,23 +602,95 @@ void DrawHeadMarks(const TOrnamentPlace& c, uint32_t o, float a) {
         DrawTenutoOrnament(c, a);
 }
 
+// Where the drawer sets the marks at the heads of the note of `cell`: their
+// column point x, set out from `from` (its stem's start at the heads). The
+// limits of its stem side are left to the caller.
+TOrnamentPlace HeadsPlace(TDrawEngine* d, const TCell& cell, float x, float from) {
+    const bool up = IsStemFlipped(cell);
+    const int p = up ? static_cast<int>(cell.yAdj) : GetChordNotePos(cell, GetChordNoteCount(cell) - 1);
+    const TMarkPlace place = up ? mpUpHead : mpDownHead;
+    const bool font = MusicFontInstalled("MusicalSymbols");
+    return TOrnamentPlace{d, cell, x, place, p, p % 2 == 0 ? 1 : 0, from, XUnit(), YUnit(), cell.fontSizeR,
+                          d->GetSizeFactor(), font, 0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+// How far from the notes the first mark of the note of `cell` stands.
+float FirstMarkGap(const TCell& cell) {
+    return IsStemFlipped(cell) ? 0.0f : 0.05f * YUnit();
+}
+
+// The ink of the marks the note of `cell` draws at its heads, set out from
+// `from` as the drawer sets them, relative to y (empty: it draws none).
+TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y) {
+    const float Y = YUnit();
+    return MeasureInk("", static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
+        DrawHeadMarks(HeadsPlace(d, cell, px, from - y + py), cell.option, FirstMarkGap(cell));
+    });
+}
+
+// Whether the marks on the head side of the note (col, row), set out from
+// `from`, would reach the note in the same column of the staff next to this
+// one on that side (one or two rows away). Between two staves the upper note
+// keeps its marks: marks going up meet the heads of the note above and the
+// marks it drew under them; marks going down meet only the heads of the note
+// below (its marks above give way). Stems of the other note stand at the side
+// of its heads, clear of the marks. The marks of both notes are measured as
+// their drawer sets them, each at its own note's size and place.
+bool HeadSideTaken(TDrawEngine* d, int col, int row, const TCell& cell, float from) {
+    if (!(cell.option & (kFermataBit | kStaccatoBit | kAccentBit | kTenutoBit)))
+        return false;
+    const bool below = IsStemFlipped(cell); // stem up: the marks hang below the heads
+    const int step = below ? 1 : -1;
+    int other = -1;
+    for (int r : {row + step, row + 2 * step}) {
+        if (r >= 0 && r < MainView()->Rows && IsWestRow(r, col, -1)) {
+            other = r;
+            break;
+        }
+    }
+    const TCell* n = other >= 0 ? CellAtAddress(col, other) : nullptr;
+    if (!n || !IsWestNoteCell(*n, 1) || IsCrossStaff(*n))
+        return false;
+    const float space = 0.25f * YUnit();
+    const float clear = 0.25f * space;
+    // How far the marks' ink reaches out from the outer head, at y.
+    const auto reach = [&](float y) {
+        const TInkBox ink = HeadMarksInk(d, cell, from, y);
+        return ink.empty ? 0.0f : below ? ink.bottom : -ink.top;
+    };
+    if (below) {
+        const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, -1)));
+        const float highest = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, GetChordNoteCount(*n) - 1)));
+        return own + reach(own) + clear > highest - 0.5f * space;
+    }
+    const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)));
+    float edge = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, -1))) + 0.5f * space;
+    // The staff above is drawn already: the marks its note drew under its
+    // heads, on that staff's size.
+    const TWestPlace drawn = d->WestPlaceOf(col, other);
+    if (IsStemFlipped(*n) && drawn.headMarks) {
+        const float size = d->GetSizeFactor();
+        d->SetSizeFactor(drawn.marksSize);
+        const TInkBox ink = HeadMarksInk(d, *n, drawn.marksFromY, edge);
+        d->SetSizeFactor(size);
+        if (!ink.empty)
+            edge += std::max(ink.bottom, 0.0f);
+    }
+    return own - reach(own) - clear < edge;
+}
+
 } // namespace
 
 void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint4& R, const TCell& cell) {
     const uint32_t o = cell.option;
     bool atStem = (o & 0x200000u) && !(o & 0x1000u);
     const bool atHead = !(o & 0x200000u) && !(o & 0x2000u);
+    TWestPlace* drawn = d->WestPlaceAt(col, row);
+    if (drawn)
+        drawn->headMarks = false;
     if (!atStem && !atHead)
         return;
     const bool up = IsStemFlipped(cell);
-    const float X = XUnit();
-    const float Y = YUnit();
-    const float f = cell.fontSizeR;
-    const float g = d->GetSizeFactor();
-    const bool font = MusicFontInstalled("MusicalSymbols");
-
-    const int p = up ? static_cast<int>(cell.yAdj) : GetChordNotePos(cell, GetChordNoteCount(cell) - 1);
-    const int q = p % 2 == 0 ? 1 : 0;
     float s = 0.0f;
     const auto& points = d->BeamPoints;
     if (points.size() >= 2 && points.back().x1 != points.front().x1)
@@ -677,23 +701,23 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
     const float r3 = std::trunc(R.y2);
     const float topLimit = std::min(r3, rowTop);
     const float bottomLimit = std::max(r3, rowTop + static_cast<float>(d->GetBaseYUnit()));
-    const float a = up ? 0.0f : 0.05f * Y;
-    const TOrnamentPlace head{
-        d, cell, x, up ? mpUpHead : mpDownHead, p, q, R.y1, X, Y, f, g, font, sNeg, sAbs, topLimit, bottomLimit};
-    // How far the marks' ink reaches out from a head at y, drawn at the heads.
-    const auto marksReach = [&](float y) {
-        const TInkBox ink = MeasureInk("", static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
-            TOrnamentPlace at = head;
-            at.x = px;
-            at.R1 = R.y1 - y + py;
-            DrawHeadMarks(at, o, a);
-        });
-        return ink.empty ? 0.0f : up ? ink.bottom : -ink.top;
-    };
-    if (atHead && !(o & 0x1000u) && HeadSideTaken(d, col, row, cell, marksReach))
+    if (atHead && !(o & 0x1000u) && HeadSideTaken(d, col, row, cell, R.y1))
         atStem = true;
-    TOrnamentPlace c = head;
+    TOrnamentPlace c = HeadsPlace(d, cell, x, R.y1);
+    c.sNeg = sNeg;
+    c.sAbs = sAbs;
+    c.topLimit = topLimit;
+    c.bottomLimit = bottomLimit;
     if (atStem)
         c.place = up ? mpUpStem : mpDownStem;
-    DrawHeadMarks(c, o, a);
+    else if (drawn) {
+        drawn->headMarks = true;
+        drawn->marksFromY = R.y1;
+        drawn->marksSize = d->GetSizeFactor();
+    }
+    DrawHeadMarks(c, o, FirstMarkGap(cell));
+}
+
+float& FermataGlyphScaleForTest() {
+    return fermataGlyphScale;
 }

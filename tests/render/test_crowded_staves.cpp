@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPianoPage.h"
@@ -214,5 +215,123 @@ TEST(CrowdedStaves, ARestMovesLeftForTheNextSharpAsFarAsItsInkReaches) {
             std::printf("%s, %s: %.2f space\n", c.what, look.name, white);
             EXPECT_GE(white, 0.25) << c.what << ", " << look.name;
             fx.view.OutputKind = 0;
+        }
+}
+
+namespace {
+
+// A grand staff of one column of notes: the treble note over the bass note.
+struct TGrandColumn {
+    std::string treble, bass; // the notes' cells
+};
+
+// The white between the marks the bass note draws and the ink of the treble
+// note (its heads, stem and marks), in staff spaces, and whether those marks
+// stand over the bass note's heads (else they went under its stem), as drawn
+// at the given look.
+struct TMarksUnderTreble {
+    double white;
+    bool overHeads;
+};
+TMarksUnderTreble MeasureMarksUnderTreble(const TGrandColumn& g, int kind, double zoom) {
+    TViewFixture fx(8, 3);
+    SetDefaultPageGeometry(fx.view);
+    fx.Row(0, "&G" + WestBracedStaffEnd(8) + " ~ ~ ~ " + g.treble + " ~ ~ ~");
+    fx.Row(2, "&F" + WestStaffEnd(8) + " ~ ~ ~ " + g.bass + " ~ ~ ~");
+    fx.view.OutputKind = kind;
+    FitPaintBox(fx.view, 8, 3, zoom);
+    const TInkProbe probe(fx.view);
+    fx.view.OutputKind = 0;
+    const double space = fx.view.GetCellHeight() / 4.0;
+    const std::vector<QPoint> treble = InkOf(probe, 4, 4, 0);
+    const std::vector<QPoint> heads =
+        InkOf(probe, [](const TInkItem& it) { return it.col == 4 && it.row == 2 && it.piece == TNotePiece::Head; });
+    if (treble.empty() || heads.empty())
+        return {-1.0, false};
+    auto top = [](const std::vector<QPoint>& ink) {
+        return std::min_element(ink.begin(), ink.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); })->y();
+    };
+    auto bottom = [](const std::vector<QPoint>& ink) {
+        return std::max_element(ink.begin(), ink.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); })->y();
+    };
+    // Its marks: its ink but for its heads, its stem and a ledger line
+    // through its heads.
+    const int middle = (top(heads) + bottom(heads)) / 2;
+    const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
+        return it.col == 4 && it.row == 2 && it.kind != TInkClass::Under && it.piece == TNotePiece::None &&
+               (it.box.bottom() < middle || it.box.top() > middle);
+    });
+    if (marks.empty())
+        return {-1.0, false};
+    return {Clearance(marks, treble) / space, top(marks) < top(heads)};
+}
+
+struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+};
+constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
+} // namespace
+
+// Of a grand staff, a bass note with its stem down sets its marks over its
+// head, under a treble note whose stem goes up: they stay there wherever the
+// treble note's ink, its marks under its head as drawn included, leaves them
+// a quarter space, and go under the stem only where it does not.
+TEST(CrowdedStaves, MarksOverABassHeadStayWhereTheTrebleNoteLeavesThemRoom) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        TGrandColumn notes;
+        bool overHeads;
+    };
+    const TCase cases[] = {
+        // The marks under the treble head reach less far than a fermata's
+        // room and a space: a staccato dot, an accent with a tenuto or a
+        // fermata fit over the bass note.
+        {"staccato on G3 under D4 with a fermata", {"W:3@5{opt=0x400001}", "W:3@-3{opt=0x10}"}, true},
+        {"accent and tenuto on G3 under E4 with a fermata", {"W:3@4{opt=0x400001}", "W:3@-3{opt=0x4000020}"}, true},
+        {"fermata on A3 under D4 with a fermata", {"W:3@5{opt=0x400001}", "W:3@-4{opt=0x400000}"}, true},
+        {"fermata on A3 under E4 with an accent and a tenuto", {"W:3@4{opt=0x4000021}", "W:3@-4{opt=0x400000}"}, true},
+        // The treble C's fermata goes over its stem, clear of the bass C's
+        // head: the room under the treble C is the bass C's fermata's.
+        {"fermata on C4 under C4 with a fermata", {"W:3@6{opt=0x400001}", "W:3@-6{opt=0x400000}"}, true},
+        // A small treble note's fermata is drawn at its size.
+        {"staccato on F3 under a small C4 with a fermata", {"W:3@6{opt=0x400001,size=0.7}", "W:3@-2{opt=0x10}"}, true},
+        // No room: the marks go under the bass note's stem.
+        {"staccato on F3 under C4 with a fermata", {"W:3@6{opt=0x400001}", "W:3@-2{opt=0x10}"}, false},
+        {"staccato on C4 under D4 with a fermata", {"W:3@5{opt=0x400001}", "W:3@-6{opt=0x10}"}, false},
+    };
+    for (const TLook& look : kLooks)
+        for (const TCase& c : cases) {
+            const TMarksUnderTreble m = MeasureMarksUnderTreble(c.notes, look.kind, look.zoom);
+            EXPECT_GE(m.white, 0.25) << c.what << ", " << look.name;
+            EXPECT_EQ(m.overHeads, c.overHeads) << c.what << ", " << look.name << ": " << m.white << " space";
+        }
+}
+
+// The bass note's staccato under a treble D with a fermata keeps to the
+// fermata's glyph as drawn: a fifth larger, the fermata would come within a
+// quarter space of the dot, which goes under the bass note's stem; larger
+// still, the fermata would meet the bass head and goes over the D's stem,
+// and the dot has its room again.
+TEST(CrowdedStaves, MarksOverABassHeadFollowTheFermataGlyphAboveThem) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    const TGrandColumn notes{"W:3@5{opt=0x400001}", "W:3@-3{opt=0x10}"};
+    struct TCase {
+        float scale;
+        bool overHeads;
+    };
+    for (const TCase& c : {TCase{1.0f, true}, TCase{1.2f, false}, TCase{1.6f, true}})
+        for (const TLook& look : kLooks) {
+            FermataGlyphScaleForTest() = c.scale;
+            const TMarksUnderTreble m = MeasureMarksUnderTreble(notes, look.kind, look.zoom);
+            FermataGlyphScaleForTest() = 1.0f;
+            EXPECT_GE(m.white, 0.25) << "glyph scaled " << c.scale << ", " << look.name;
+            EXPECT_EQ(m.overHeads, c.overHeads) << "glyph scaled " << c.scale << ", " << look.name << ": " << m.white
+                                                << " space";
         }
 }
