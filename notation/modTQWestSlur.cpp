@@ -1144,15 +1144,17 @@ void ForEachRestInk(int first, int last, int row, F f) {
 // A tuplet mark on its notes' stem side, in rows: its bracket's line from
 // where a curve there starts (WestSlurStemEndY), further out over stems
 // going up, further down under stems going down; the number alone a little
-// nearer the notes than the line; the number's height above the line, lower
-// under stems going down (its ink past that height as the number is drawn);
-// the line over rests a space past the beam of its notes.
+// nearer the notes than the number on the line would stand; the line over
+// rests a space past the beam of its notes.
 constexpr float kTupletOverStemUp = 0.2f, kTupletUnderStemDown = 0.3f, kNumberAloneIn = 0.1f;
 // On its notes' head side, in rows: the line further out than a curve at
 // the heads starts, over them and under them; the number alone over them a
 // little further out still (under them kNumberAloneIn further out).
 constexpr float kTupletOverHeads = 0.2f, kTupletUnderHeads = 0.25f, kNumberAloneOverHeads = 0.22f;
-constexpr float kNumberOverLine = 0.05f, kNumberUnderStemsDown = 0.2f;
+// The number's ink across its line, in rows: standing on the line, the foot
+// of its figures a little under it (0.24 space); under stems going down,
+// hanging from the line, the top of its figures just over it (0.04 space).
+constexpr float kNumberFootUnderLine = 0.0604f, kNumberTopOverLine = 0.0089f;
 constexpr float kBracketPastBeam = 0.25f;
 // The pen of a tuplet bracket, in rows.
 constexpr float kBracketPen = 0.038f;
@@ -1174,6 +1176,21 @@ constexpr float kNumberPastRest = 0.125f;
 float NumberInk(bool below) {
     const TTupletNumberInk ink = TupletNumberInkRows();
     return below ? ink.below : ink.above;
+}
+
+// The height a tuplet number is drawn at from the middle of its bracket's
+// line, in rows, growing down: hanging from the line under stems going down
+// (`hanging`), else standing on it, as far across it as its figures' ink
+// reaches there.
+float NumberFromLine(bool hanging) {
+    return hanging ? NumberInk(false) - kNumberTopOverLine : kNumberFootUnderLine - NumberInk(true);
+}
+
+// Where the edge of a tuplet number's ink toward its notes lies from the
+// middle of its bracket's line, in rows, growing down: its top under notes
+// (`below`), its foot over them.
+float NumberInnerInkFromLine(bool below, bool hanging) {
+    return NumberFromLine(hanging) + (below ? -NumberInk(false) : NumberInk(true));
 }
 
 // The height of a tuplet number drawn at ny, moved out past the rests of
@@ -1306,14 +1323,16 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
 
 // How far a bracket on its notes' stem side, from (x1, y1) to (x2, y2), moves
 // out to keep half a space from the stem ends (and flags) of the notes
-// between its ends, its number (at nx, number across), standing across the
-// line, a quarter space: drawn from the first note's stem end to the last
-// one's, it ran into a middle stem reaching further out.
+// between its ends, and its number's ink (at nx, number across, standing
+// across the line) a quarter space: drawn from the first note's stem end to
+// the last one's, it ran into a middle stem reaching further out.
 float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, float y2, float nx,
                           const TSize& number) {
     const float W = WUnit();
     const float H = HUnit();
     const bool b = g.b;
+    // Under its notes the number hangs from the line (their stems go down).
+    const float numberInk = NumberInnerInkFromLine(b, b) * H;
     float out = 0.0f;
     for (int k = g.firstCol + 1; k < g.c.iEnd; ++k) {
         TCell inner;
@@ -1323,9 +1342,10 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
         const float stemX = StemX(k, g.row, inner, b);
         const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
         const bool underNumber = stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
-        const float keep = underNumber ? 0.0625f * H + 0.5f * static_cast<float>(number.cy) : 0.125f * H;
+        const float edge = underNumber ? line + numberInk : line;
+        const float keep = underNumber ? 0.0625f * H : 0.125f * H;
         const float tip = static_cast<float>(WestPlaceOf(k, g.row).stemEndY);
-        out = std::max(out, b ? tip + keep - line : line - (tip - keep));
+        out = std::max(out, b ? tip + keep - edge : edge - (tip - keep));
     }
     return out;
 }
@@ -1373,13 +1393,13 @@ TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
         // the line's middle by its offset, its ink past that; alone, further
         // out.
         const float line = (below ? kCurveUnderHead : kCurveOverHead) / 8.0f + TupletLineOut(below, true);
-        const float number = (below ? -kNumberOverLine : kNumberOverLine) + NumberInk(below);
+        const float number = (below ? NumberFromLine(false) : -NumberFromLine(false)) + NumberInk(below);
         const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
         return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
     }
     const float line = TupletLineOut(below, false) + (below ? -kCurveOverStemDown : kCurveOverStemUp) +
                        (overBeam ? kBracketPastBeam : 0.0f);
-    const float number = (below ? kNumberUnderStemsDown - kNumberOverLine : kNumberOverLine) + NumberInk(below);
+    const float number = (below ? NumberFromLine(true) : -NumberFromLine(false)) + NumberInk(below);
     const float alone = line - (overBeam ? kBracketPastBeam : 0.0f) - kNumberAloneIn + number;
     return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
 }
@@ -1519,9 +1539,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             o = f ? o + kNumberAloneIn * H + hA : o - (kNumberAloneOverHeads * H + hA);
     }
 
-    float ny = (y1 + y2) / 2.0f + o - kNumberOverLine * H;
-    if (v && c.Note > 1 && !f)
-        ny += kNumberUnderStemsDown * H;
+    float ny = (y1 + y2) / 2.0f + o + NumberFromLine(v && c.Note > 1 && !f) * H;
     if (numberOnly && n > 0)
         ny = NumberClearOfRests(ny, nx, static_cast<float>(TupletNumberExtent(n).cx), col, mark.iEnd, row, b);
     DrawTupletNumber(d, nx, ny, n, !numberOnly);

@@ -5365,15 +5365,16 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
 // brackets face each other between the staves, which stand three rows apart.
 // With the figure's box as it is, the two numbers keep more than two spaces
 // between them and each bracket stays on its stems' side; with the number
-// drawn two and a half times as large, they come within two spaces (the staves still
-// three rows apart), and the lower staff's brackets go under its heads. The
+// drawn twice as large (its figures growing out from its line), they come
+// within two spaces (the staves still three rows apart), and the lower
+// staff's brackets go under its heads. The
 // import's own copy (a bracket's number a space and a half past the stems
 // whatever the figure) never turned them.
 TEST_F(ImportedEngraving, FacingTupletMarksTurnApartByTheNumbersInk) {
     struct TCase {
         float scale;
         bool turned;
-    } const cases[] = {{1.0f, false}, {2.5f, true}};
+    } const cases[] = {{1.0f, false}, {2.0f, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE("number size x" + std::to_string(c.scale));
         EXPECT_EQ(StavesApartWithInkScale(TupletNumberSizeScaleForTest(), c.scale,

@@ -132,8 +132,9 @@ TEST(Collisions, JianpuRingKeepsClearOfItsDigitAndOctaveDots) {
 // strokes of another element (beams, ties, bar lines), but never those of
 // another staff's bracket. A triplet of quarters on each staff, the upper
 // one's bracket under its notes and the lower one's over them: with the notes
-// a step below and over the middle lines the brackets run along one line;
-// with the notes three steps the other way they stand apart.
+// a step below and over the middle lines, and the upper bracket set a tenth
+// of a row lower by hand, the brackets run along one line; with the notes
+// three steps the other way they stand apart.
 TEST(Collisions, TupletBracketsOfTwoStavesThatMeetAreCounted) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -149,7 +150,8 @@ TEST(Collisions, TupletBracketsOfTwoStavesThatMeetAreCounted) {
         TViewFixture fx(cols, rows);
         const std::string end = WestStaffEnd(cols);
         const std::string down = "W:2@" + std::to_string(t.pos), up = "W:2@" + std::to_string(-t.pos);
-        fx.Row(1, "&G/2" + end + " ~ ~ ~ " + down + "{mark=86,iEnd=6,opt=0x80000} " + down + " " + down + " W:63");
+        fx.Row(1, "&G/2" + end + " ~ ~ ~ " + down + "{mark=86,iEnd=6,opt=0x80000" + (t.meet ? ",hadj=2" : "") + "} " +
+                      down + " " + down + " W:63");
         fx.Row(3, "&G/2" + end + " ~ ~ ~ " + up + "{mark=86,iEnd=6} " + up + " " + up + " W:63");
         for (int zoom : {1, 2}) {
             SCOPED_TRACE(zoom);

@@ -16,6 +16,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQPredicates.h"
+#include "notation/modTQCurves.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "tests/render/TQInkProbe.h"
@@ -443,6 +444,131 @@ TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
             std::printf("%s, %s: the sign %.2f space from the note before\n", c.what, look.name, *white);
             EXPECT_GE(*white, 0.25 - 1.0 / space);
             EXPECT_LE(*white, 0.45);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// A triplet bracket on its stems' side whose middle stem reaches further out
+// than its first and last ones, right under the number, moves out until the
+// number's ink keeps a quarter space from that stem's end (no more than a
+// sixth of a space further), on the screen at zoom 1 and 2 and printed:
+// quarters D5, G4, D5 with their stems down, the bracket under them, and G4,
+// D5, G4 with their stems up, the bracket over them. The bracket had kept
+// half the number's text line and a quarter space from the stem: its figure
+// stood 0.9 space off the stem.
+TEST(Engraving, ATupletNumberKeepsAQuarterSpaceFromTheStemUnderIt) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4;
+    struct TCase {
+        const char* what;
+        const char* notes;
+    } const cases[] = {
+        {"stems down, the bracket under them", "W:3@-2{iEnd=5,mark=86,opt=0x80000} W:3@2 W:3@-2"},
+        {"stems up, the bracket over them", "W:3@2{iEnd=5,mark=86,opt=1} W:3@-2{opt=1} W:3@2{opt=1}"},
+    };
+    for (const TCase& c : cases) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(1, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.notes + " ~ ~ W:63");
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, "tuplet_number_over_stem_" +
+                                                                   std::to_string(&c - cases) + "_look" +
+                                                                   std::to_string(&look - kLooks));
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const std::vector<QPoint> number =
+                InkOf(probe, [](const TInkItem& it) { return it.row == 1 && it.col == 3 && it.what == "text \"3\""; });
+            const std::vector<QPoint> stem = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == 1 && it.col == 4 && it.what == "FillRect" && it.box.height() > 2 * space;
+            });
+            ASSERT_FALSE(number.empty());
+            ASSERT_FALSE(stem.empty());
+            const double white = Clearance(number, stem) / space;
+            std::printf("%s, %s: the number %.2f space off the middle stem\n", c.what, look.name, white);
+            EXPECT_GE(white, 0.25 - 1.0 / space);
+            EXPECT_LE(white, 0.25 + 1.0 / 6.0);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// A tuplet number half as large again keeps its ink where the usual one has
+// it: as far from the beam it stands alone over or under, from the heads it
+// stands alone over, and across its bracket's line (its foot under the line
+// over stems going up, its top over the line under stems going down), within
+// a pixel, on the screen at zoom 1 and 2 and printed. Triplets in a row of
+// their own: eighths beamed with their stems up and down, and quarters. The
+// larger number had grown from where its text starts, its foot 0.8 space
+// further down: onto the beam under it.
+TEST(Engraving, ATupletNumbersInkKeepsItsPlaceAsTheFigureGrows) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4;
+    enum TFrom { kBeam, kHeads, kLine };
+    struct TCase {
+        const char* what;
+        const char* notes;
+        TFrom from;
+        bool below;
+    } const cases[] = {
+        {"alone over a beam", "W:4@2{iEnd=5,mark=86,opt=0x3} W:4@2{opt=1} W:4@2{opt=0x5}", kBeam, false},
+        {"alone under a beam", "W:4@-2{iEnd=5,mark=86,opt=0x80002} W:4@-2 W:4@-2{opt=4}", kBeam, true},
+        {"alone over heads", "W:4@-2{iEnd=5,mark=86,opt=2} W:4@-2 W:4@-2{opt=4}", kHeads, false},
+        {"on the line over stems", "W:3@2{iEnd=5,mark=86,opt=1} W:3@2{opt=1} W:3@2{opt=1}", kLine, false},
+        {"on the line under stems", "W:3@-2{iEnd=5,mark=86,opt=0x80000} W:3@-2 W:3@-2", kLine, true},
+    };
+    struct TNumberSize {
+        explicit TNumberSize(float s) { TupletNumberSizeScaleForTest() = s; }
+        ~TNumberSize() { TupletNumberSizeScaleForTest() = 1.0f; }
+    };
+    for (const TCase& c : cases) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(1, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.notes + " ~ ~ W:63");
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            // The white between the number's ink and the beam's or the
+            // heads', or how far its ink's edge toward the notes lies past
+            // the middle of its line, in spaces, at each size.
+            double at[2] = {0.0, 0.0};
+            double space = 1.0;
+            for (int k = 0; k < 2; ++k) {
+                const TNumberSize size(k == 0 ? 1.0f : 1.5f);
+                FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                const TInkProbe probe(fx.view);
+                space = fx.view.GetCellHeight() / 4.0;
+                auto isNumber = [](const TInkItem& it) { return it.row == 1 && it.col == 3 && it.what == "text \"3\""; };
+                const std::vector<QPoint> number = InkOf(probe, isNumber);
+                ASSERT_FALSE(number.empty());
+                if (c.from == kLine) {
+                    double line = 0.0;
+                    int lines = 0;
+                    for (const TInkItem& it : probe.Items())
+                        if (it.row == 1 && it.col == 3 && it.what == "LineTo" && it.box.height() < 0.2 * space) {
+                            line += it.box.top() + 0.5 * it.box.height();
+                            ++lines;
+                        }
+                    ASSERT_GT(lines, 0);
+                    const QRect figure = InkBox(probe, isNumber);
+                    const double inner = c.below ? figure.top() : figure.bottom() + 1;
+                    at[k] = (inner - line / lines) / space;
+                } else {
+                    const std::vector<QPoint> notes = InkOf(probe, [&](const TInkItem& it) {
+                        return it.row == 1 && it.col >= 3 && it.col <= 5 &&
+                               (c.from == kBeam ? it.what == "Polygon" : it.piece == TNotePiece::Head);
+                    });
+                    ASSERT_FALSE(notes.empty());
+                    at[k] = Clearance(number, notes) / space;
+                }
+            }
+            std::printf("%s, %s: %.2f space, %.2f with the larger number\n", c.what, look.name, at[0], at[1]);
+            EXPECT_NEAR(at[1], at[0], 1.01 / space);
         }
         fx.view.OutputKind = 0;
     }
