@@ -211,18 +211,16 @@ float HeadBoxLeftInCell(bool whole, float f = 1.0f) {
     return kCellPoint + kChordInset + (whole ? WholeHeadBoxLeftColumns(f) : HeadBoxLeftColumns(f));
 }
 
-// How far each sign's second form (drawn without the music font, and the
-// signs the font has no glyph for) reaches left of its head's box, in
-// columns (sharp, flat, natural, half sharp, double flat, double sharp,
-// reversed flat, three quarter sharp, three quarter flat).
-constexpr float kSignReach[9] = {0.53f, 0.5f, 0.48f, 0.43f, 0.81f, 0.63f, 0.58f, 0.58f, 0.83f};
 // How far a sign of kind 1..9 reaches left of the box of its head of size f,
 // in columns: where the music font's glyph box puts its ink as the sign is
-// drawn.
+// drawn, or the ink of the picture drawn in its place.
 float SignReach(int kind, float f = 1.0f) {
     const int k = kind >= 1 && kind <= 9 ? kind : 1;
     float left = 0.0f, right = 0.0f;
-    return WestSignInkColumns(k, left, right, f) ? -left : kSignReach[k - 1];
+    if (WestSignInkColumns(k, left, right, f))
+        return -left;
+    TWestSignInk ink;
+    return WestSignPictureInk(k, ink, f) ? -ink.left : 0.0f;
 }
 // A sign after a blank column stands a twentieth of a row further left (in
 // rows, ColumnsPerRow columns each).
@@ -232,22 +230,21 @@ bool BlankBefore(int col, int row) {
     TCell left;
     return col > 0 && GetCell(left, col - 1, row, -1, -1) && left.Note == 32;
 }
-// How far each sign's second form (drawn without the music fonts, and the
-// sign the fonts have no glyph for) reaches above and below its note, in
-// steps (half spaces).
-constexpr float kSignAbove[9] = {2.1f, 2.9f, 2.0f, 2.1f, 2.9f, 1.0f, 2.9f, 2.1f, 2.9f};
-constexpr float kSignBelow[9] = {2.1f, 1.15f, 2.0f, 2.1f, 1.15f, 1.0f, 1.15f, 2.1f, 1.15f};
 float signInkScale = 1.0f;
 // How far a sign of kind 1..9 before a head of size f reaches above or below
 // the middle of its head, in steps: where its glyph's box puts its ink as the
-// sign is drawn, the box as tall as the test hook makes it.
+// sign is drawn, or the ink of the picture drawn in its place, as tall as the
+// test hook makes it.
 float SignInkSteps(int kind, bool above, float f = 1.0f) {
     constexpr float kStepsPerRow = 8.0f;
     const int k = kind >= 1 && kind <= 9 ? kind : 1;
     float top = 0.0f, bottom = 0.0f;
-    const float steps = WestSignInkRows(k, top, bottom, f) ? (above ? -top : bottom) * kStepsPerRow
-                                                           : (above ? kSignAbove[k - 1] : kSignBelow[k - 1]);
-    return steps * signInkScale;
+    TWestSignInk ink;
+    if (!WestSignInkRows(k, top, bottom, f) && WestSignPictureInk(k, ink, f)) {
+        top = ink.top;
+        bottom = ink.bottom;
+    }
+    return (above ? -top : bottom) * kStepsPerRow * signInkScale;
 }
 // The white two signs of one column keep between them, in steps.
 constexpr float kSignColumnWhite = 0.4f;

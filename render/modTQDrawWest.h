@@ -150,17 +150,28 @@ float WestSignReach(int kind, bool above);
 // Test hook: a factor on how far the accidentals' ink reaches up and down
 // from their head's middle (1 normally), as taller sign glyphs would have it.
 float& SignInkScaleForTest();
-// Where the ink of an accidental of kind `kind` lies across, as the music
+// Where the ink of an accidental of kind `kind` lies across, as its music
 // font's glyph box has it, drawn left of a head of size f on a staff of size
 // 1: its left and right edges in columns from the left edge of the head's
-// box (negative: left of it). False where the sign is not drawn from the
-// music font (the font off, or a sign it has no glyph for).
+// box (negative: left of it). False where the sign is not drawn from a glyph
+// (its font off, or a sign the fonts have no glyph for).
 bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
 // Where the ink of an accidental of kind `kind` lies up and down, as its
 // font's glyph box has it, drawn before a head of size f on a staff of size
 // 1: its top and bottom edges in rows from the middle of the head's ink
 // (above it negative). False where the sign is not drawn from a glyph.
 bool WestSignInkRows(int kind, float& top, float& bottom, float f = 1.0f);
+// Where the ink of an accidental of kind `kind` drawn without a glyph (a
+// picture or the drawn sharp: the music font off, or the three-quarter flat)
+// lies, as measured on its drawing before a head of size f on a staff of size
+// 1: its left and right edges in columns from the left edge of the head's
+// box, its top and bottom in rows from the middle of the head (above it
+// negative). False where the sign is drawn from a glyph.
+struct TWestSignInk {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool empty = true;
+};
+bool WestSignPictureInk(int kind, TWestSignInk& ink, float f = 1.0f);
 // Test hook: a factor on the width of the accidentals' glyph box (1
 // normally), about its right edge, as wider signs would have it.
 float& SignWidthScaleForTest();

@@ -2,6 +2,9 @@
 // parentheses, ties and the articulation marks of a chord.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -106,7 +109,7 @@ float signWidthScale = 1.0f;
 } // namespace
 
 bool WestSignInkColumns(int kind, float& left, float& right, float f) {
-    if (kind != 1 && kind != 2 && kind != 3 && kind != 5 && kind != 6)
+    if (!SignDrawnFromGlyph(kind))
         return false;
     const TSignGlyph& g = SignGlyphOf(kind);
     const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
@@ -141,6 +144,77 @@ bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
         g.onBaseline ? -baseline * em : Sz(g.top, g.topPerSize, f) + WestHeadMiddleAboveOrigin();
     top = origin + ink.top * em;
     bottom = origin + ink.bottom * em;
+    return true;
+}
+
+namespace {
+
+// The rows' height, in pixels, at which the signs drawn without a glyph are
+// measured: fine enough that a pixel is a thirtieth of a space, whatever the
+// page is looked at with.
+constexpr double kSignPictureRowPixels = 128.0;
+
+// The ink of the sign of kind `kind` as DrawHeadAccidental draws it before a
+// head of size f on a staff of size 1, measured once at kSignPictureRowPixels
+// a row: in columns from the left edge of the head's box and in rows from the
+// head's middle.
+TWestSignInk MeasureSignPicture(int kind, float f) {
+    TMainView* mv = MainView();
+    TDrawEngine& d = mv->DrawEngine;
+    const double zoom = mv->Zoom;
+    const float size = mv->DrawSizeFactor;
+    const TColor colour = d.CurColor;
+    mv->Zoom = kSignPictureRowPixels / (mv->CellHeight * static_cast<double>(mv->VerticalRate));
+    mv->DrawSizeFactor = 1.0f;
+    d.CurColor = 0;
+    const float X = XUnit(), Y = YUnit();
+    TCell cell;
+    cell.fontSizeR = f;
+    const TInkBox box = MeasureInkAnywhere(RoundToInt(3.0f * std::max(X, Y)), [&](float px, float py) {
+        DrawHeadAccidental(&d, px, py, cell, kind, false);
+    });
+    mv->Zoom = zoom;
+    mv->DrawSizeFactor = size;
+    d.CurColor = colour;
+    TWestSignInk ink;
+    ink.empty = box.empty;
+    if (box.empty)
+        return ink;
+    // The head's middle stands above the point it is drawn at.
+    const float middle = -WestHeadMiddleAboveOrigin();
+    ink.left = box.left / X;
+    ink.right = box.right / X;
+    ink.top = box.top / Y - middle;
+    ink.bottom = box.bottom / Y - middle;
+    return ink;
+}
+
+} // namespace
+
+bool WestSignPictureInk(int kind, TWestSignInk& ink, float f) {
+    if (kind < 1 || kind > 9 || SignDrawnFromGlyph(kind))
+        return false;
+    // Only a score shown in a window draws.
+    const TMainView* mv = dynamic_cast<const TMainView*>(frmMainTQ);
+    if (!mv)
+        return false;
+    // The picture drawn depends on the sign, its size, which music fonts are
+    // on and the page's proportions.
+    const std::string key = std::to_string(kind) + "|" + std::to_string(f) + "|" +
+                            std::to_string(MusicFontInstalled("MusicalSymbols")) +
+                            std::to_string(MusicFontInstalled("Toccata")) + "|" + std::to_string(mv->CellWidth) +
+                            "|" + std::to_string(mv->CellHeight) + "|" + std::to_string(mv->VerticalRate);
+    thread_local std::map<std::string, TWestSignInk> measured;
+    if (const auto it = measured.find(key); it != measured.end()) {
+        ink = it->second;
+        return true;
+    }
+    // A picture not drawn (its images not made yet) is measured again.
+    const TWestSignInk drawn = MeasureSignPicture(kind, f);
+    if (drawn.empty)
+        return false;
+    measured.emplace(key, drawn);
+    ink = drawn;
     return true;
 }
 

@@ -93,6 +93,56 @@ TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(f
     return MeasureInk(key, reach, 1.0f, draw);
 }
 
+namespace {
+
+// The ink of draw(reach, reach) drawn on `image` (white and square) with the
+// output canvas's pen, brush and font (with none, a fresh canvas's) at its
+// resolution `ppi`, `scale` image pixels an output pixel.
+TInkBox DrawAndMeasure(TMainView* mv, const TCanvas* out, int ppi, QImage& image, int reach, float scale,
+                       const std::function<void(float x, float y)>& draw) {
+    image.fill(Qt::white);
+    {
+        TQtCanvas scratch(&image, ppi);
+        if (out) {
+            scratch.Pen = out->Pen;
+            scratch.Brush = out->Brush;
+            scratch.Font = out->Font;
+        }
+        // dark on white, whatever colour the page uses
+        scratch.Pen.Color = 0;
+        scratch.Brush.Color = 0;
+        scratch.Font.Color = 0;
+        if (out)
+            scratch.SelectLogFont(out->SelectedLogFont());
+        if (scale < 1.0f) {
+            // Coarser pixels: every one the drawing touches at all is inked.
+            if (QPainter* p = scratch.Painter()) {
+                p->setRenderHint(QPainter::Antialiasing, true);
+                p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+                p->setTransform(QTransform::fromScale(scale, scale));
+            }
+        }
+        {
+            TOutCanvasGuard onScratch(mv, &scratch);
+            struct TMeasuring {
+                bool was = measuring;
+                TMeasuring() { measuring = true; }
+                ~TMeasuring() { measuring = was; }
+            } flag;
+            draw(static_cast<float>(reach), static_cast<float>(reach));
+        }
+        scratch.End();
+    }
+    return InkOf(image, static_cast<float>(reach), 1.0f / scale);
+}
+
+// The side of the scratch image of a measure `reach` pixels each way.
+int ScratchSide(int reach, float scale) {
+    return static_cast<int>(std::ceil(2.0f * static_cast<float>(reach) * scale)) + 1;
+}
+
+} // namespace
+
 TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::function<void(float x, float y)>& draw) {
     TMainView* mv = MainView();
     TCanvas* out = mv->OutCanvas;
@@ -112,7 +162,7 @@ TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::fu
     // The drawing point is (reach, reach) in the output canvas's pixels, the
     // middle of the image; scratch pixel p covers output pixels p / scale to
     // (p + 1) / scale.
-    const int side = static_cast<int>(std::ceil(2.0f * static_cast<float>(reach) * scale)) + 1;
+    const int side = ScratchSide(reach, scale);
     // A small scratch image is kept from one measure to the next of the same
     // size (one a thread): a fresh one each time costs the system's mapping
     // of its memory more than the drawing. A large one goes back at once.
@@ -123,43 +173,24 @@ TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::fu
         kept = QImage(side, side, QImage::Format_RGB32);
     if (!small)
         fresh = QImage(side, side, QImage::Format_RGB32);
-    QImage& image = small ? kept : fresh;
-    image.fill(Qt::white);
-    {
-        TQtCanvas scratch(&image, ppi);
-        scratch.Pen = out->Pen;
-        scratch.Brush = out->Brush;
-        scratch.Font = out->Font;
-        // dark on white, whatever colour the page uses
-        scratch.Pen.Color = 0;
-        scratch.Brush.Color = 0;
-        scratch.Font.Color = 0;
-        scratch.SelectLogFont(out->SelectedLogFont());
-        if (scale < 1.0f) {
-            // Coarser pixels: every one the drawing touches at all is inked.
-            if (QPainter* p = scratch.Painter()) {
-                p->setRenderHint(QPainter::Antialiasing, true);
-                p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-                p->setTransform(QTransform::fromScale(scale, scale));
-            }
-        }
-        {
-            TOutCanvasGuard onScratch(mv, &scratch);
-            struct TMeasuring {
-                TMeasuring() { measuring = true; }
-                ~TMeasuring() { measuring = false; }
-            } flag;
-            draw(static_cast<float>(reach), static_cast<float>(reach));
-        }
-        scratch.End();
-    }
-    TInkBox box = InkOf(image, static_cast<float>(reach), 1.0f / scale);
+    TInkBox box = DrawAndMeasure(mv, out, ppi, small ? kept : fresh, reach, scale, draw);
     if (keep) {
         if (known.size() > kMostKept)
             known.clear();
         known.emplace(full, box);
     }
     return box;
+}
+
+TInkBox MeasureInkAnywhere(int reach, const std::function<void(float x, float y)>& draw) {
+    TMainView* mv = MainView();
+    if (!mv || reach <= 0)
+        return TInkBox{};
+    const TCanvas* out = mv->OutCanvas;
+    reach = std::min(reach, kMaxReach);
+    const int side = ScratchSide(reach, 1.0f);
+    QImage image(side, side, QImage::Format_RGB32);
+    return DrawAndMeasure(mv, out, out ? out->PixelsPerInch() : 96, image, reach, 1.0f, draw);
 }
 
 TReferenceZoomScope::TReferenceZoomScope() {

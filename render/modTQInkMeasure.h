@@ -37,6 +37,12 @@ TInkBox MeasureInk(const std::string& key, int reach, const std::function<void(f
 // output pixels each.
 TInkBox MeasureInk(const std::string& key, int reach, float scale, const std::function<void(float x, float y)>& draw);
 
+// The same, measured on an image of its own at the output canvas's pixels and
+// never kept: also while another drawing is being measured, and with no
+// output canvas (a screen's resolution then), for a drawing that measures
+// nothing itself and that the layout asks about from anywhere.
+TInkBox MeasureInkAnywhere(int reach, const std::function<void(float x, float y)>& draw);
+
 // The scale at which to measure a drawing on a canvas whose cells are
 // `cellHeight` pixels high: the canvas's own pixels up to kInkCellPixels a
 // cell, coarser beyond, so the measure costs the same at any resolution.

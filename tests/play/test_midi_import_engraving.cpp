@@ -4786,45 +4786,85 @@ std::pair<const TInkItem*, const TInkItem*> SignAndHead(const TInkProbe& probe, 
     return {sign, ink};
 }
 
-// Every sign a head carries drawn from a music font's glyph reaches up and
-// down from the middle of its head as far as the drawing says (WestSignReach,
-// what chord signs are stacked and staves kept apart by), within 0.15 space
-// at zoom 2 and printed, a quarter at zoom 1, the signs typed onto imported
-// quarters: the sharp, flat and natural, the double flat and double sharp,
-// and the quarter-tone signs. The old copy of the signs' heights had the
-// three-quarter sharp reach a space either way; its ink ends 0.8 space under
-// its head. The quarter-tone sharp, drawn where its text's top put it, stood
-// 0.07 space lower at zoom 2 than the size asked for sets it.
+// Every sign a head carries reaches up and down from the middle of its head
+// as far as the drawing says (WestSignReach, what chord signs are stacked and
+// staves kept apart by), within 0.15 space at zoom 2 and printed, a quarter
+// at zoom 1, and starts left of it where the drawing says (ChordSignLeft),
+// within 0.15 space: the signs typed onto imported quarters, the sharp, flat
+// and natural, the double flat and double sharp, the quarter-tone signs and
+// the three-quarter flat, drawn from the music fonts' glyphs, with the first
+// music font off, and with both off (the pictures and drawn sharps in their
+// place). The old copy of the signs' heights had the three-quarter sharp
+// reach a space either way; its ink ends 0.8 space under its head. The
+// quarter-tone sharp, drawn where its text's top put it, stood 0.07 space
+// lower at zoom 2 than the size asked for sets it. The three-quarter flat,
+// always a picture, was said to reach 0.57 space down; its ink ends 0.15
+// under its head's middle. With the first music font off the old copy had
+// the reversed flat's picture reach 1.45 spaces up (its ink 1.77) and the
+// natural's a space down (its ink 1.4 to 1.5 at zoom 2 and printed).
 TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
-    ASSERT_TRUE(Import("for i in range(8):\n    note(0, 0, 72, i, 1)\n"));
-    TMainView& v = fx_->view;
-    const int row = StaffRows(v)[0];
-    const std::vector<int> cols = NoteColumns(v, row);
-    ASSERT_GE(cols.size(), 8u);
+    struct TFonts {
+        const char* name;
+        bool musical, toccata;
+    } const fontCases[] = {
+        {"both music fonts", true, true}, {"the first music font off", false, true}, {"no music font", false, false}};
     const char* const names[] = {"sharp",       "flat",         "natural",       "quarter-tone sharp",
-                                 "double flat", "double sharp", "reversed flat", "three-quarter sharp"};
-    for (int kind = 1; kind <= 8; ++kind)
-        v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[static_cast<size_t>(kind - 1)])]
-            .Attr = static_cast<uint32_t>(kind);
-    OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-        const double space = v.GetCellHeight() / 4.0;
-        // At zoom 1 a glyph set in whole points and pixels comes out up to a
-        // fifth of a space smaller than asked.
-        const double near = look.kind == 0 && look.zoom == 1.0 ? 0.25 : 0.15;
-        for (int kind = 1; kind <= 8; ++kind) {
-            SCOPED_TRACE(std::string(look.name) + ", " + names[kind - 1]);
-            const auto [sign, head] = SignAndHead(probe, row, cols[static_cast<size_t>(kind - 1)], 0);
-            ASSERT_TRUE(sign && head);
-            const double middle = head->box.top() + 0.5 * head->box.height();
-            const double above = (middle - sign->box.top()) / space;
-            const double below = (sign->box.bottom() + 1 - middle) / space;
-            std::printf("%s: the %s reaches %.2f up and %.2f down, the drawing says %.2f and %.2f\n",
-                        look.name, names[kind - 1], above, below, WestSignReach(kind, true),
-                        WestSignReach(kind, false));
-            EXPECT_NEAR(above, WestSignReach(kind, true), near);
-            EXPECT_NEAR(below, WestSignReach(kind, false), near);
-        }
-    });
+                                 "double flat", "double sharp", "reversed flat", "three-quarter sharp",
+                                 "three-quarter flat"};
+    for (const TFonts& fonts : fontCases) {
+        SCOPED_TRACE(fonts.name);
+        const TMusicFonts on(fonts.musical, fonts.toccata);
+        ASSERT_TRUE(Import("for i in range(9):\n    note(0, 0, 72, i, 1)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::vector<int> cols = NoteColumns(v, row);
+        ASSERT_GE(cols.size(), 9u);
+        for (int kind = 1; kind <= 9; ++kind)
+            v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(cols[static_cast<size_t>(kind - 1)])]
+                .Attr = static_cast<uint32_t>(kind);
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            // At zoom 1 a glyph set in whole points and pixels comes out up to a
+            // fifth of a space smaller than asked.
+            const double near = look.kind == 0 && look.zoom == 1.0 ? 0.25 : 0.15;
+            for (int kind = 1; kind <= 9; ++kind) {
+                SCOPED_TRACE(std::string(look.name) + ", " + names[kind - 1]);
+                const int col = cols[static_cast<size_t>(kind - 1)];
+                const TInkItem* head = SignAndHead(probe, row, col, 0).second;
+                ASSERT_TRUE(head);
+                // The sign, of one call or of several (a drawn sharp's bars and strokes).
+                const QRect sign = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.piece == TNotePiece::Sign && it.pieceHead == 0;
+                });
+                ASSERT_FALSE(sign.isNull());
+                const double middle = head->box.top() + 0.5 * head->box.height();
+                const double above = (middle - sign.top()) / space;
+                const double below = (sign.bottom() + 1 - middle) / space;
+                // Where the drawing says the sign starts from where its head's
+                // box starts in the cell (the head's ink), the note moved right
+                // in its cell as far as the sign needs.
+                const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+                const double headInCell = kWestCellPoint + WestLoneNoteInk(4, 0.0f, 1.0f).left;
+                const double left =
+                    head->box.left() - (headInCell - ChordSignLeft(col, row, cell)) * v.GetCellWidth();
+                std::printf("%s, %s: the %s reaches %.2f up and %.2f down, the drawing says %.2f and %.2f; "
+                            "it starts %.2f space from where it says\n",
+                            fonts.name, look.name, names[kind - 1], above, below, WestSignReach(kind, true),
+                            WestSignReach(kind, false), (sign.left() - left) / space);
+                EXPECT_NEAR(above, WestSignReach(kind, true), near);
+                if (kind == 3 && !fonts.musical) {
+                    // The natural's picture, set from its top, is a whole number
+                    // of pixels wide, up to one narrower than asked, and shorter
+                    // by as much: at zoom 1 a fifth, half a space.
+                    EXPECT_LE(below, WestSignReach(kind, false) + near);
+                    EXPECT_GE(below, WestSignReach(kind, false) - 0.55);
+                } else {
+                    EXPECT_NEAR(below, WestSignReach(kind, false), near);
+                }
+                EXPECT_NEAR(sign.left(), left, 0.15 * space);
+            }
+        });
+    }
 }
 
 // Two signs of a chord share a column where their ink keeps its white, as
@@ -4833,7 +4873,11 @@ TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
 // printed, where the old copy of the signs' heights had the three-quarter
 // sharp reach a space down and set the natural a column further left. Two
 // sharps a sixth apart share a column too, and go into two when their glyph
-// is a quarter taller: the stacking follows the glyph's box.
+// is a quarter taller: the stacking follows the glyph's box. The
+// three-quarter flat, a picture, stacks as its ink reaches: a fourth over a
+// natural and a fifth over another it stands in their column, where the old
+// copy of its height had it reach 0.57 space under its head (its ink ends
+// 0.15 under it) and set the lower sign a column further left.
 TEST_F(ImportedEngraving, AChordsSignsShareAColumnAsTheirGlyphsAllow) {
     struct TCase {
         const char* what;
@@ -4844,7 +4888,9 @@ TEST_F(ImportedEngraving, AChordsSignsShareAColumnAsTheirGlyphsAllow) {
     } const cases[] = {
         {"a three-quarter sharp a fifth over a natural", 67, 74, 3, 8, 1.0f, true},
         {"two sharps a sixth apart", 67, 76, 1, 1, 1.0f, true},
-        {"two sharps a sixth apart, their glyph a quarter taller", 67, 76, 1, 1, 1.25f, false}};
+        {"two sharps a sixth apart, their glyph a quarter taller", 67, 76, 1, 1, 1.25f, false},
+        {"a three-quarter flat a fourth over a natural", 67, 72, 3, 9, 1.0f, true},
+        {"two three-quarter flats a fifth apart", 67, 74, 9, 9, 1.0f, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         struct TTaller {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "model/modTQPredicates.h"
+#include "platform/gui/TQBitmap.h"
 #include "platform/gui/TQQtCanvas.h"
 #include "platform/gui/TQRecordingCanvas.h"
 #include "render/modTQMainView.h"
@@ -37,6 +38,26 @@
 #include "tests/render/TQViewFixture.h"
 
 enum class TInkClass { Under, Joining, Mark };
+
+// A recording canvas that keeps a copy of every picture drawn on it: a
+// printed page loads its pictures for the one call that draws them, and the
+// probe draws each call again after the page is drawn.
+class TPictureKeepingCanvas : public TRecordingCanvas {
+public:
+    using TRecordingCanvas::TRecordingCanvas;
+    void Draw(int x, int y, const TBitmap& bitmap) override { TRecordingCanvas::Draw(x, y, Keep(bitmap)); }
+    void StretchDraw(const TRect& rect, const TBitmap& bitmap) override {
+        TRecordingCanvas::StretchDraw(rect, Keep(bitmap));
+    }
+    std::vector<std::shared_ptr<const TBitmap>> Kept() const { return kept_; }
+
+private:
+    const TBitmap& Keep(const TBitmap& bitmap) {
+        kept_.push_back(std::make_shared<const TBitmap>(bitmap));
+        return *kept_.back();
+    }
+    std::vector<std::shared_ptr<const TBitmap>> kept_;
+};
 
 struct TInkItem {
     int col = 0, row = 0, part = 0; // the element: a cell, or a small note of it
@@ -81,15 +102,18 @@ public:
 
     // The calls that draw the cells of page 0 of a layer of `v`, each with
     // the element and the piece of its note it draws.
+    // The pictures they draw live until the next recording.
     static std::vector<TCanvasCall> Record(TMainView& v, int layer = 0) {
         const int saved = CurLayer;
         CurLayer = layer;
         TCanvas* kept = v.OutCanvas;
-        TRecordingCanvas rec(TSize{v.PaintBoxWidth, v.PaintBoxHeight});
+        TPictureKeepingCanvas rec(TSize{v.PaintBoxWidth, v.PaintBoxHeight});
         v.OutCanvas = &rec;
         v.DrawEngine.DrawCells(0, 0, v.Cols, v.Rows);
         v.OutCanvas = kept;
         CurLayer = saved;
+        thread_local std::vector<std::shared_ptr<const TBitmap>> pictures;
+        pictures = rec.Kept();
         return rec.Calls();
     }
 
