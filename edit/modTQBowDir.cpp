@@ -13,6 +13,7 @@
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQNotationApi.h"
 #include "platform/core/TQMessage.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -118,11 +119,11 @@ int TBowDir::SlurEndAt(int col, int row) const {
 
 namespace {
 
-// How far (in tenths of a row) the bow sign `code` k rows over the Western
-// note at column col of a row rises so that it keeps half a space of white
-// over the note's head, ledger lines, stem, flag or beams: the sign's ink
-// and the note's where the drawing sets them. It never stands lower than
-// where its cell puts it.
+// How far (in units of its cell's offset, CellOffsetRows) the bow sign `code` k
+// rows over the Western note at column col of a row rises so that it keeps half
+// a space of white over the note's head, ledger lines, stem, flag or beams: the
+// sign's ink and the note's where the drawing sets them. It never stands lower
+// than where its cell puts it.
 float BowSignLift(const TCellRow& cells, int col, int k, int code) {
     const TCell& note = cells[size_t(col)];
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
@@ -133,7 +134,7 @@ float BowSignLift(const TCellRow& cells, int col, int k, int code) {
     const float noteTop = 0.5f + WestNoteInkTopSteps(cells, col) / 8.0f;
     const float signBottom = SpecialSymbolInkBottomRows(&MainView()->DrawEngine, code) - static_cast<float>(k);
     const float lift = signBottom - (noteTop - kWhite);
-    return lift > 0.0f ? 10.0f * lift : 0.0f;
+    return lift > 0.0f ? lift / CellOffsetRows() : 0.0f;
 }
 
 } // namespace

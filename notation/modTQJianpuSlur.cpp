@@ -12,6 +12,7 @@
 #include "notation/modTQCurves.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQDrawJianpu.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
@@ -382,9 +383,9 @@ bool ConnectSlurInkTop(TDrawEngine* d, int col, int row, int elliptic, int halfM
     TCell cell;
     if (!GridCell(cell, col, row))
         return false;
-    // The cell's drawing position on a Jianpu row: moved by its offsets in
-    // tenths of a row at full size.
-    const float a = 0.1f * static_cast<float>(d->GetBaseYUnit());
+    // The cell's drawing position on a Jianpu row: moved by its offsets as
+    // the page moves its cells.
+    const float a = CellOffsetRows() * static_cast<float>(d->GetBaseYUnit());
     const float x = static_cast<float>(d->GetLeftMarginPx() + col * MainView()->GetCellWidth()) + a * cell.xAdj;
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;
     const int pen = GetPenWidth();

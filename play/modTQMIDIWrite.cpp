@@ -24,6 +24,7 @@
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQPlayState.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
@@ -399,16 +400,16 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
            IsClefCell(rows[static_cast<std::size_t>(r)][0]);
 }
 
-// How many tenths of a row the tempo mark `mark` at column `col` of the row
-// over a staff rises so that its ink keeps 1.5 steps over what the staff's
-// notes reach up with under it, as the drawing places it (TempoMarkInk): its
-// note and its figures each over the columns they cover, set left to end with
-// the staff where it would run past the staff's end (the row's `cols`, fewer
-// where the staff ends before). A beam running under either stands as high
-// as the highest stem of its group, so the flagged notes next to those
-// columns count too (as far as a rest, a bar line or a longer note). A mark
-// `over` rows above the staff (the score's first tempo stands two rows above
-// the first system) rises ten tenths less for each row more.
+// How many units of its offset (CellOffsetRows) the tempo mark `mark` at column
+// `col` of the row over a staff rises so that its ink keeps 1.5 steps over what
+// the staff's notes reach up with under it, as the drawing places it
+// (TempoMarkInk): its note and its figures each over the columns they cover,
+// set left to end with the staff where it would run past the staff's end (the
+// row's `cols`, fewer where the staff ends before). A beam running under either
+// stands as high as the highest stem of its group, so the flagged notes next to
+// those columns count too (as far as a rest, a bar line or a longer note). A
+// mark `over` rows above the staff (the score's first tempo stands two rows
+// above the first system) rises a row less for each row more.
 int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark, int col, int cols,
                   int over = 1) {
     const TCellRow& staff = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
@@ -450,7 +451,8 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark
             }
     }
     lift = std::min(lift, room) - kRow * static_cast<float>(over - 1);
-    return lift > 0.0f ? static_cast<int>(std::ceil(lift / 0.8f)) : 0;
+    // In whole units of the mark's offset, as the drawing moves it.
+    return lift > 0.0f ? static_cast<int>(std::ceil(lift / (kRow * CellOffsetRows()))) : 0;
 }
 
 } // namespace

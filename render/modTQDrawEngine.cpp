@@ -18,6 +18,7 @@
 #include "platform/core/TQStrings.h"
 #include "platform/gui/TQBitmap.h"
 #include "render/modTQBarLine.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawGrace.h"
 #include "render/modTQDrawJianpu.h"
@@ -55,6 +56,8 @@ bool PageShowsText(const TMainView& mv, const std::string& text) {
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
+
+float cellOffsetScale = 1.0f;
 
 // "Page n", or the Chinese label built from strings 1003 and 1005.
 std::string PageLabel(int n, const char* gap) {
@@ -428,7 +431,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
 
     // The offset unit at full size, so cells after a reduced-size run are not
     // moved by a reduced unit.
-    const float a = 0.1f * static_cast<float>(GetBaseYUnit());
+    const float a = CellOffsetRows() * static_cast<float>(GetBaseYUnit());
     const TColor entryColour = CurColor;
     const int left = GetLeftMarginPx();
     const int top = GetTopMarginPx();
@@ -494,6 +497,14 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
     SetSizeFactor(1.0f);
     ReducedRunEnd = -1;
     SetPenWidthScaled(0.027f);
+}
+
+float CellOffsetRows() {
+    return 0.1f * cellOffsetScale;
+}
+
+float& CellOffsetScaleForTest() {
+    return cellOffsetScale;
 }
 
 bool IsOwnColourCellType(const TCell& cell) {

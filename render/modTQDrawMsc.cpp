@@ -19,6 +19,7 @@
 #include "platform/gui/TQGlyphMap.h"
 #include "platform/core/TQFiles.h"
 #include "platform/gui/TQBitmap.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
@@ -227,8 +228,9 @@ float KeyTextRightOf(int col, int row) {
         SetFontSize(0.85f * mv->GetDrawScale() * key->fontSizeR * ScreenTextScale);
         const float width = static_cast<float>(CanvasTextExtent(shown).cx);
         c->Font = saved;
-        const float left = static_cast<float>(mv->DrawEngine.GetLeftMarginPx()) + static_cast<float>(k) * XUnit() +
-                           0.1f * static_cast<float>(mv->DrawEngine.GetBaseYUnit()) * key->xAdj + 0.2f * XUnit();
+        const float left =
+            static_cast<float>(mv->DrawEngine.GetLeftMarginPx()) + static_cast<float>(k) * XUnit() +
+            CellOffsetRows() * static_cast<float>(mv->DrawEngine.GetBaseYUnit()) * key->xAdj + 0.2f * XUnit();
         return left + width;
     }
     return -1.0e9f;
@@ -657,7 +659,7 @@ bool StaffTimeSignatureInkAt(TDrawEngine* d, int col, int row, float& left, floa
     if (ink.empty)
         return false;
     // Where the page draws the cell: its corner moved by its offsets.
-    const float a = 0.1f * static_cast<float>(d->GetBaseYUnit());
+    const float a = CellOffsetRows() * static_cast<float>(d->GetBaseYUnit());
     const float x = static_cast<float>(d->GetLeftMarginPx() + col * MainView()->GetCellWidth()) + a * cell->xAdj;
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell->yAdj;
     left = x + ink.left;

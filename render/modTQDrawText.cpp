@@ -14,6 +14,7 @@
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQStrings.h"
 #include "platform/gui/TQGlyphMap.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawBase.h"
@@ -368,7 +369,7 @@ struct TLyricPlace {
 TLyricPlace PlaceLyric(const TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row, float share) {
     const TMainView* mv = MainView();
     const float v = XUnit(), u = YUnit();
-    const float a = 0.1f * static_cast<float>(d->GetBaseYUnit());
+    const float a = CellOffsetRows() * static_cast<float>(d->GetBaseYUnit());
     // moved with its note, and by its own offset from there
     const float noteLeft = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + a * (cell.xAdj + note.xAdj);
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;

@@ -634,7 +634,8 @@ TEST_F(ConvertedPages, LowOctaveDotKeepsClearOfItsUnderlines) {
 
 // A Jianpu row in E flat (1=bE, 4/4) converted to a Western staff: the key
 // signature's three flats end a quarter space clear of the time signature
-// after them at least, on the treble staff (its notes E flat 4 to E flat 5)
+// after them at least, across the staff (from the key's rightmost ink to the
+// time signature's leftmost, whatever their heights), on the treble staff (its notes E flat 4 to E flat 5)
 // and on the bass staff (E flat 3 to B flat 3); on the screen at zoom 1 and 2
 // and printed. The header's room is made before the staff's clef is chosen;
 // counted after the treble clef, three columns, the bass staff's last flat
@@ -683,7 +684,12 @@ TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
             });
             const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.col == time; });
             ASSERT_FALSE(header.empty() || figures.empty()) << look.name;
-            const double clear = Clearance(header, figures) / Space();
+            // Across the staff: the white from the key's rightmost ink to the
+            // time signature's leftmost, whatever their heights.
+            auto x = [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); };
+            const int keyRight = std::max_element(header.begin(), header.end(), x)->x();
+            const int timeLeft = std::min_element(figures.begin(), figures.end(), x)->x();
+            const double clear = (timeLeft - keyRight - 1) / Space();
             std::printf("%s, %s: key to time signature %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name;
         }

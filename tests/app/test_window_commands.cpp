@@ -34,6 +34,7 @@
 #include "palettes/frmTQKeySign.h"
 #include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQTimeSignature.h"
+#include "render/modTQCellOffset.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQInkProbe.h"
@@ -429,39 +430,47 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighBeamsAndLongStems) {
 // pixel either way for the rounding), on the screen at zoom 1 and 2 and
 // printed. Lifted from the top line a step for every step of the note's
 // reach over it, and a step more, it stood up to 1.05 spaces over a
-// quarter's stem.
+// quarter's stem. So it does where the page moves a symbol cell by twice
+// its tenth of a row a unit of its offset (the lift reckoned in tenths
+// stood the signs twice as high).
 TEST_F(WindowCommands, BowSignsStandHalfASpaceOverTheirNotes) {
     TMusicFonts fonts(true, true);
-    for (const TLook& look : kLooks) {
-        SCOPED_TRACE(look.name);
-        StartWindow();
-        w->mitNew->trigger();
-        Undo.ClearUndoFiles();
-        FitPaintBox(*w, w->Cols, 8, look.zoom);
-        Row(4, "&G{iEnd=30} W:3@2{opt=1} W:3@3{opt=1} W:4@1{opt=1} W:5@1{opt=1} | "
-               "W:3@-8 W:3@-5 W:3@-10 W:3@2{opt=1} | W:6@2{opt=1} |");
-        At(9, 4).stemAdj = 5.0f;
-        Select(1, 4, 11, 4);
-        PullBowSignOnEveryNote();
-        if (HasFatalFailure())
-            return;
-        w->OutputKind = look.kind;
-        w->RedrawPage();
-        const TInkProbe probe(*w);
-        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("bow_signs_over_their_notes_") + look.name);
-        const double pixel = 4.0 / w->GetCellHeight();
-        for (int col = 1; col < 12; ++col) {
-            if (col == 5 || col == 10)
-                continue;
-            const std::vector<QPoint> sign = InkOf(probe, col, col, 3);
-            ASSERT_FALSE(sign.empty()) << "no sign over column " << col;
-            const double white = Clearance(sign, InkOf(probe, col, col, 4)) * pixel;
-            std::printf("%s, column %d: %.2f space\n", look.name, col, white);
-            EXPECT_GE(white, 0.25 - pixel) << "the sign over column " << col;
-            EXPECT_LE(white, 0.85 + pixel) << "the sign over column " << col;
+    for (float step : {1.0f, 2.0f})
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(look.name) + ", offset step x" + std::to_string(step));
+            struct TOffsetStep {
+                explicit TOffsetStep(float s) { CellOffsetScaleForTest() = s; }
+                ~TOffsetStep() { CellOffsetScaleForTest() = 1.0f; }
+            } const offsets(step);
+            StartWindow();
+            w->mitNew->trigger();
+            Undo.ClearUndoFiles();
+            FitPaintBox(*w, w->Cols, 8, look.zoom);
+            Row(4, "&G{iEnd=30} W:3@2{opt=1} W:3@3{opt=1} W:4@1{opt=1} W:5@1{opt=1} | "
+                   "W:3@-8 W:3@-5 W:3@-10 W:3@2{opt=1} | W:6@2{opt=1} |");
+            At(9, 4).stemAdj = 5.0f;
+            Select(1, 4, 11, 4);
+            PullBowSignOnEveryNote();
+            if (HasFatalFailure())
+                return;
+            w->OutputKind = look.kind;
+            w->RedrawPage();
+            const TInkProbe probe(*w);
+            tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("bow_signs_over_their_notes_") +
+                                                              look.name + (step > 1.0f ? "_step2" : ""));
+            const double pixel = 4.0 / w->GetCellHeight();
+            for (int col = 1; col < 12; ++col) {
+                if (col == 5 || col == 10)
+                    continue;
+                const std::vector<QPoint> sign = InkOf(probe, col, col, 3);
+                ASSERT_FALSE(sign.empty()) << "no sign over column " << col;
+                const double white = Clearance(sign, InkOf(probe, col, col, 4)) * pixel;
+                std::printf("%s, offset step x%.0f, column %d: %.2f space\n", look.name, step, col, white);
+                EXPECT_GE(white, 0.25 - pixel) << "the sign over column " << col;
+                EXPECT_LE(white, 0.85 + pixel) << "the sign over column " << col;
+            }
+            w->OutputKind = 0;
         }
-        w->OutputKind = 0;
-    }
 }
 
 // Measure numbers from 98 on over a staff whose bars open on notes with their

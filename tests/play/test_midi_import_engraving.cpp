@@ -29,6 +29,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
@@ -5604,6 +5605,49 @@ TEST_F(ImportedEngraving, ATempoMarksLiftFollowsItsFiguresInk) {
         });
         ASSERT_NE(mark, marks.end()) << "the change stands over the staff";
         EXPECT_EQ(-mark->yAdj, c.lift);
+    }
+}
+
+// A tempo mark the import lifts over quarters on G4 (their stems reach 5.5
+// steps over the middle line) rises in whole units of its offset, as the
+// page moves it, to keep 1.5 steps (0.75 space) of white over the stems:
+// no less, and less than a unit more (the drawn white runs up to 0.15 space
+// over what the mark reckons with: 1.06..1.14 space for the 1.0 it
+// reckons). So it does where the drawing moves its cells by a quarter or
+// twice its tenth of a row a unit: a unit of a fortieth of a row wants six
+// units, one of a fifth one unit (reckoned in tenths, it rose two units
+// either way, to 0.4 space over the stems and to 1.8 spaces). On the screen
+// at zoom 1 and 2 and printed, a pixel less for the rounding.
+TEST_F(ImportedEngraving, ATempoMarkRisesByTheStepThePageMovesItBy) {
+    for (float scale : {1.0f, 0.25f, 2.0f}) {
+        SCOPED_TRACE("offset step x" + std::to_string(scale));
+        struct TOffsetStep {
+            explicit TOffsetStep(float s) { CellOffsetScaleForTest() = s; }
+            ~TOffsetStep() { CellOffsetScaleForTest() = 1.0f; }
+        } const step(scale);
+        ASSERT_TRUE(Import("for i in range(8):\n    note(0, 0, 67, i, 1)\n"
+                           "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v).at(0);
+        const int col = TempoMarkColumnOver(v, row);
+        ASSERT_GE(col, 0) << "no tempo mark over the staff";
+        ASSERT_LT(v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(col)].yAdj, 0.0f)
+            << "the mark rises";
+        const double unit = 4.0 * CellOffsetRows(); // spaces, four a row
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0, pixel = 1.0 / space;
+            const auto mark =
+                InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+            const auto stems = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col >= col - 2 && it.col <= col + 8 && it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(mark.empty() || stems.empty()) << look.name;
+            const double clear = Clearance(mark, stems) / space;
+            std::printf("offset step x%.2f, %s: tempo mark to the stems' ink %.2f space\n", scale, look.name,
+                        clear);
+            EXPECT_GE(clear, 0.75 - pixel) << look.name;
+            EXPECT_LE(clear, 0.75 + unit + 0.15) << look.name;
+        });
     }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// How far the page moves a cell by its offsets.
+
+// A cell of a Western row moves by its yAdj as kWestYAdjRows says. Any other
+// cell (a tempo mark, a time signature, a symbol, a text, every cell off a
+// staff) is drawn this many rows lower for each unit of its yAdj and further
+// right for each unit of its xAdj, in rows of full size whatever the size of
+// its run: a tenth of a row. Whoever sets an offset for a mark to stand at a
+// height asks this step.
+float CellOffsetRows();
+// Test hook: a factor on that step (1 normally), as a drawing that moved its
+// cells by another step would have it.
+float& CellOffsetScaleForTest();
