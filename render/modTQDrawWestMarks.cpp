@@ -2,7 +2,6 @@
 // parentheses, ties and the articulation marks of a chord.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <string>
 
