@@ -161,6 +161,11 @@ bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
 // 1: its top and bottom edges in rows from the middle of the head's ink
 // (above it negative). False where the sign is not drawn from a glyph.
 bool WestSignInkRows(int kind, float& top, float& bottom, float f = 1.0f);
+// How much further left the ink of an accidental of kind `kind` before a
+// head of size f reaches on stretched rows than on rows of the page's own
+// height, in columns: its glyph, as much larger as the head glyphs, grows
+// left of its ink's right edge (0 where it is not drawn from a glyph).
+float WestSignStretchReach(int kind, float f = 1.0f);
 // Test hook: a factor on the width of the accidentals' glyph box (1
 // normally), about its right edge, as wider signs would have it.
 float& SignWidthScaleForTest();
