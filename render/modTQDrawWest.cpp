@@ -754,10 +754,10 @@ TWestHeadAcross WestHeadAcross(const TCell& note, bool aside) {
 namespace {
 
 // How far right a note may move in its cell, in columns: `most` (the cell's
-// right part is free), and the empty columns after it, two at most; no
-// further than keeps its heads a quarter space clear of the heads, stem
-// going down or signs of the note after them (on stretched rows its wider
-// heads take more of the room).
+// right part is free), and the empty columns after it, two at most. On
+// stretched rows, where its heads are wider, no further than keeps them a
+// quarter space clear of the heads, stem going down or signs of the note
+// after them.
 float RoomToMoveRight(int col, int row, float most) {
     float room = most;
     int next = col + 1;
@@ -769,7 +769,7 @@ float RoomToMoveRight(int col, int row, float most) {
     }
     const TCell* note = CellAtAddress(col, row);
     const TCell* after = CellAtAddress(next, row);
-    if (!note || !after || !IsWestNoteCell(*note, 1) || !IsWestNoteCell(*after, 1) ||
+    if (NoteGlyphStretch() == 1.0f || !note || !after || !IsWestNoteCell(*note, 1) || !IsWestNoteCell(*after, 1) ||
         !after->CompressNotes().empty())
         return room;
     const float quarterSpace = 0.0625f * ColumnsPerRow();
