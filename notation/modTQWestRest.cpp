@@ -42,6 +42,26 @@ float restInkScale = 1.0f;
 constexpr float kBarRestDots[2] = {0.7f, 1.0f};
 constexpr float kGlyphRestDots[2] = {0.5f, 0.8f};
 constexpr float kRestDotFactor = 1.4f;
+// Where a rest's dot k (0 the first, 1 the second) is set right of the
+// cell's point, in columns, for the rest as drawn (s its size as drawn). On
+// stretched rows the dots grow with the rows and the step to the second
+// with them; a rest drawn from its glyph, which grows right of where it is
+// set, takes its dots along.
+float RestDotColumns(const TCell& rest, float s, int k) {
+    const bool bar = rest.Note <= 21;
+    const float* dots = bar ? kBarRestDots : kGlyphRestDots;
+    float from = dots[0];
+    if (!bar && MusicFontInstalled("MusicalSymbols")) {
+        const TRestForm& form = kRests[rest.Note - 22];
+        from = form.ga + form.gaK * (s - 1.0f);
+    }
+    return dots[k] + (dots[k] - from) * (WestNoteGlyphStretch() - 1.0f);
+}
+// The size of a rest's dot's text: on stretched rows as much larger as the
+// rest glyphs.
+float RestDotSize() {
+    return kRestDotFactor * WestNoteGlyphStretch();
+}
 // The short line of the three longest rests: its left from the cell's point
 // and its width, in columns.
 constexpr float kBarRestLineLeft = -0.15f, kBarRestLineWidth = 0.935f;
@@ -101,8 +121,8 @@ float WestRestRight(const TCell& rest, float staffSize) {
     if (dots == 0)
         return right;
     const TTextInkEm dot = TextInkEm("Times New Roman", ".");
-    const float dotAt = kWestCellPoint + (bar ? kBarRestDots : kGlyphRestDots)[dots - 1];
-    const float em = FontEmRows() * kRestDotFactor * rest.fontSizeR * ColumnsPerRow();
+    const float dotAt = kWestCellPoint + RestDotColumns(rest, DrawnRestSize(rest, staffSize), dots - 1);
+    const float em = FontEmRows() * RestDotSize() * rest.fontSizeR * ColumnsPerRow();
     return std::max(right, dotAt + (dot.empty ? 0.0f : dot.right) * em);
 }
 
@@ -162,9 +182,9 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
         }
         SetBrushStyle(bsClear);
         if (dotted)
-            DrawDotGlyph(d, x + kBarRestDots[0] * X, y + (2.0f * r - 0.17f) * Y, cell, kRestDotFactor, -1);
+            DrawDotGlyph(d, x + RestDotColumns(cell, s, 0) * X, y + (2.0f * r - 0.17f) * Y, cell, RestDotSize(), -1);
         if (twoDots)
-            DrawDotGlyph(d, x + kBarRestDots[1] * X, y + (2.0f * r - 0.17f) * Y, cell, kRestDotFactor, -1);
+            DrawDotGlyph(d, x + RestDotColumns(cell, s, 1) * X, y + (2.0f * r - 0.17f) * Y, cell, RestDotSize(), -1);
         d->CurColor = saved;
         return;
     }
@@ -181,8 +201,8 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
     }
     SetFontColor(d->CurColor);
     if (dotted)
-        DrawDotGlyph(d, x + kGlyphRestDots[0] * X, y - 0.865f * Y, cell, kRestDotFactor, -1);
+        DrawDotGlyph(d, x + RestDotColumns(cell, s, 0) * X, y - 0.865f * Y, cell, RestDotSize(), -1);
     if (twoDots)
-        DrawDotGlyph(d, x + kGlyphRestDots[1] * X, y - 0.865f * Y, cell, kRestDotFactor, -1);
+        DrawDotGlyph(d, x + RestDotColumns(cell, s, 1) * X, y - 0.865f * Y, cell, RestDotSize(), -1);
     d->CurColor = saved;
 }

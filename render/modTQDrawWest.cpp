@@ -751,16 +751,29 @@ TWestHeadAcross WestHeadAcross(const TCell& note, bool aside) {
 namespace {
 
 // How far right a note may move in its cell, in columns: `most` (the cell's
-// right part is free), and the empty columns after it, two at most.
+// right part is free), and the empty columns after it, two at most. On
+// stretched rows, where its heads are wider, no further than keeps them a
+// quarter space clear of the heads, stem going down or signs of the note
+// after them.
 float RoomToMoveRight(int col, int row, float most) {
     float room = most;
-    for (int next = col + 1; next <= col + 2; ++next) {
+    int next = col + 1;
+    for (; next <= col + 2; ++next) {
         const TCell* after = CellAtAddress(next, row);
         if (!after || !IsEmptyCell(*after))
             break;
         room += 1.0f;
     }
-    return room;
+    const TCell* note = CellAtAddress(col, row);
+    const TCell* after = CellAtAddress(next, row);
+    if (NoteGlyphStretch() == 1.0f || !note || !after || !IsWestNoteCell(*note, 1) || !IsWestNoteCell(*after, 1) ||
+        !after->CompressNotes().empty())
+        return room;
+    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    const float afterLeft = static_cast<float>(next - col) +
+                            std::min(WestHeadsLeft(*after), std::min(WestStemDownLeft(*after), ChordSignReach(*after, false)));
+    const float free = afterLeft - quarterSpace - WestHeadAcross(*note, false).right;
+    return std::min(room, std::max(0.0f, free));
 }
 
 // Where the ink of the note in the column before (col - 1) reaches right
@@ -1572,6 +1585,11 @@ float DotsMiddleColumns(bool aside, bool stemUp, bool nextEmpty) {
 constexpr float kDotRows = 0.1f, kDotStepColumns = 0.3f;
 // A row of the page is two columns high.
 constexpr float kRowColumns = 2.0f;
+// The step from one dot to the next, in columns: on stretched rows it grows
+// with the dots, which are sized in rows.
+float DotStepColumns() {
+    return kDotStepColumns * NoteGlyphStretch();
+}
 
 // Where the middle of the first dot of a note of size f stands, across the
 // page: its cell at column c, columns X wide from `left`, the dots moved
@@ -1586,8 +1604,8 @@ float FirstDotMiddle(float c, float X, float left, float moved, bool aside, bool
 } // namespace
 
 float WestDotsRight(bool aside, bool stemUp, bool twoDots) {
-    return FirstDotMiddle(0.0f, 1.0f, 0.0f, 0.0f, aside, stemUp, true, 1.0f) + 0.5f * kDotRows * kRowColumns +
-           (twoDots ? kDotStepColumns : 0.0f);
+    return FirstDotMiddle(0.0f, 1.0f, 0.0f, 0.0f, aside, stemUp, true, 1.0f) +
+           0.5f * kDotRows * kRowColumns * NoteGlyphStretch() + (twoDots ? DotStepColumns() : 0.0f);
 }
 
 TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, bool anyShift, float moved) {
@@ -1601,7 +1619,7 @@ TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, 
     TDotsAcross across;
     across.size = std::max(2, RoundToInt(kDotRows * YUnit() * f));
     across.left = RoundToInt(cx - 0.5f * static_cast<float>(across.size));
-    across.step = RoundToInt(kDotStepColumns * X);
+    across.step = RoundToInt(DotStepColumns() * X);
     const bool dbl = (cell.option & 0x40u) != 0;
     across.right = across.left + (dbl ? across.step : 0) + across.size;
     return across;

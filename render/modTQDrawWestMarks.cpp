@@ -105,6 +105,18 @@ bool SignDrawnFromGlyph(int kind) {
 
 float signWidthScale = 1.0f;
 
+// A sign glyph of a note of size f on stretched rows is drawn as much larger
+// as the head glyphs (WestNoteGlyphStretch) and grows left of its ink's right
+// edge, which keeps its white from the head: how far left its origin stands
+// of where it is set, in columns (0 on rows of the page's own height).
+float SignGlyphGrowth(const TSignGlyph& g, float f) {
+    const float grown = WestNoteGlyphStretch() - 1.0f;
+    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
+    if (grown == 0.0f || ink.empty)
+        return 0.0f;
+    return grown * ink.right * f * g.size * FontEmRows() * ColumnsPerRow();
+}
+
 } // namespace
 
 bool WestSignInkColumns(int kind, float& left, float& right, float f) {
@@ -117,9 +129,11 @@ bool WestSignInkColumns(int kind, float& left, float& right, float f) {
     // A glyph of drawing size s is set in a font of s draw units: its em
     // in columns as the page's proportions have it.
     // A note of size f sets its glyph f times as large, and further left
-    // by the glyph's step a size.
-    const float em = f * g.size * FontEmRows() * ColumnsPerRow();
+    // by the glyph's step a size; on stretched rows the glyph grows left of
+    // its ink's right edge.
+    float em = f * g.size * FontEmRows() * ColumnsPerRow();
     right = Sz(g.at, g.atPerSize, f) + ink.right * em;
+    em *= WestNoteGlyphStretch();
     left = right - (ink.right - ink.left) * em * signWidthScale;
     return true;
 }
@@ -137,7 +151,7 @@ bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
         return false;
     // The glyph's em in rows, as large as the note; its ink from its text
     // origin, which stands where the drawer sets it from the head's middle.
-    const float em = f * g.size * FontEmRows();
+    const float em = f * g.size * WestNoteGlyphStretch() * FontEmRows();
     const float baseline = FindLegacyGlyph(g.face, static_cast<uint8_t>(g.code))->dy;
     const float origin =
         g.onBaseline ? -baseline * em : Sz(g.top, g.topPerSize, f) + WestHeadMiddleAboveOrigin();
@@ -229,17 +243,21 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         py = y + Sz(dya, dyb, f) * Y;
     };
     float px = 0.0f, py = 0.0f;
-    // A glyph on the head's middle, or set from its text origin.
+    // A glyph on the head's middle, or set from its text origin; on
+    // stretched rows as large as the heads, grown to the left.
     const float middle = y - WestHeadMiddleAboveOrigin() * Y;
-    auto fromTop = [&](const TSignGlyph& glyph) {
-        at(glyph.at, glyph.atPerSize, glyph.top, glyph.topPerSize, px, py);
+    const float gg = g * WestNoteGlyphStretch();
+    auto glyphAt = [&](const TSignGlyph& glyph, float dya, float dyb) {
+        at(glyph.at, glyph.atPerSize, dya, dyb, px, py);
+        px -= SignGlyphGrowth(glyph, f) * X;
     };
+    auto fromTop = [&](const TSignGlyph& glyph) { glyphAt(glyph, glyph.top, glyph.topPerSize); };
     switch (kind) {
     case 1:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
-            at(glyph.at, glyph.atPerSize, -1.2f, -1.02f, px, py);
-            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * g);
+            glyphAt(glyph, -1.2f, -1.02f);
+            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
         } else {
             DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, g, 2);
         }
@@ -247,11 +265,11 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     case 2:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
-            at(glyph.at, glyph.atPerSize, -1.28f, -1.2f, px, py);
+            glyphAt(glyph, -1.28f, -1.2f);
             if (tucked)
-                Glyph(d, px, py, cell, glyph.size * g, DrawFlatGlyph);
+                Glyph(d, px, py, cell, glyph.size * gg, DrawFlatGlyph);
             else
-                d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * g);
+                d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
         } else {
             at(-0.47f, -0.3f, -0.61f, -0.45f, px, py);
             DrawFlatBitmap(d, px, py, cell, 1.28f * g);
@@ -260,8 +278,8 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     case 3:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
-            at(glyph.at, glyph.atPerSize, -1.21f, -1.0f, px, py);
-            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * g);
+            glyphAt(glyph, -1.21f, -1.0f);
+            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
         } else {
             at(-0.45f, -0.4f, -0.47f, -0.3f, px, py);
             DrawNaturalBitmap(d, px, py, cell, 1.1f * g);
@@ -271,7 +289,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         if (second) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * g, DrawHalfSharp);
+            Glyph(d, px, py, cell, glyph.size * gg, DrawHalfSharp);
         } else {
             DrawSharpVector(d, ax + Sz(-0.3f, -0.3f, f) * X, y - 0.2f * Y, cell, 0.95f, 1);
         }
@@ -280,7 +298,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * g, DrawDoubleFlatGlyph);
+            Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleFlatGlyph);
         } else {
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
             DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g);
@@ -290,7 +308,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * g, DrawDoubleSharpGlyph);
+            Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleSharpGlyph);
         } else {
             at(-0.6f, -0.5f, -0.32f, -0.12f, px, py);
             DrawDoubleSharpBitmap(d, px, py, cell, 1.3f * g);
@@ -300,7 +318,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * g, DrawReversedFlat);
+            Glyph(d, px, py, cell, glyph.size * gg, DrawReversedFlat);
         } else {
             at(-0.55f, -0.4f, -0.65f, -0.45f, px, py);
             DrawReversedFlatBitmap(d, px, py, cell, 0.45f);
@@ -310,7 +328,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         if (second) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * g, DrawThreeQuarterSharp);
+            Glyph(d, px, py, cell, glyph.size * gg, DrawThreeQuarterSharp);
         } else {
             DrawSharpVector(d, ax + Sz(-0.35f, -0.2f, f) * X, y - 0.2f * Y, cell, 1.0f, 3);
         }

@@ -34,17 +34,28 @@ inline bool ImportSong(TMainView& view, const std::string& path) {
     return imported;
 }
 
-// The collisions of page `page` of `view` at a zoom; the probed page is
-// written to TQ_TEST_PNG_DIR as `png` when both are given.
+// The collisions of page `page` of `view` at a zoom, its rows stretched by
+// a vertical rate (`rate`); the probed page is written to TQ_TEST_PNG_DIR as
+// `png` when both are given.
 inline std::vector<TCollision> ProbeSongPage(const TMainView& view, std::size_t page, int zoom,
-                                             const std::string& png = {}) {
+                                             const std::string& png = {}, float rate = 1.0f) {
     TViewFixture fx(view.Cols, view.Rows);
     fx.view.CellWidth = 15;
     fx.view.CellHeight = 30;
     fx.view.DrawUnit = 15;
     fx.view.CurKey = view.CurKey;
     fx.view.PageSets[0][0] = view.PageSets[0][page];
-    std::vector<TCollision> list = Probe(fx, view.Cols, view.Rows, zoom);
+    fx.view.VerticalRate = rate;
+    std::vector<TCollision> list;
+    if (rate == 1.0f) {
+        list = Probe(fx, view.Cols, view.Rows, zoom);
+    } else {
+        // The page as tall as its stretched rows.
+        FitPaintBox(fx.view, view.Cols, view.Rows, zoom);
+        fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+        const TInkProbe probe(fx.view);
+        list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
+    }
     if (!png.empty()) {
         TPageImage image(fx.view);
         tqtest::SavePngIfWanted(image.image, png);

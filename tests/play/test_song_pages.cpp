@@ -239,6 +239,49 @@ TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
 INSTANTIATE_TEST_SUITE_P(Songs, SongPages, ::testing::ValuesIn(kSongTouches),
                          [](const ::testing::TestParamInfo<TSongTouches>& info) { return std::string(info.param.song); });
 
+// busy_schedule's pages with their rows stretched half as high again (the
+// page's vertical rate 1.5), where the heads, flags, rests, signs and dots
+// grow with the spaces, probed at zoom 1 and 2 as SongPages probes them:
+// held to the touches they still have (ledger lines of notes in neighbouring
+// columns meeting the wider heads, a dot meeting a sign two columns on), a
+// count that only goes down as the drawing is mended.
+TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
+    const std::vector<std::filesystem::path> songs = InstalledSongs();
+    const auto path = std::find_if(songs.begin(), songs.end(),
+                                   [](const std::filesystem::path& p) { return p.stem() == "busy_schedule"; });
+    if (path == songs.end())
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    TMessageRecorder boxes;
+    SetMessageBoxes(&boxes);
+    TPlayState play;
+    frmPlay = &play;
+    TMainView view;
+    const bool imported = ImportSong(view, path->string());
+    frmPlay = nullptr;
+    SetMessageBoxes(nullptr);
+    ASSERT_TRUE(imported);
+    for (const auto& [zoom, allowed] : {std::pair{1, 5u}, std::pair{2, 6u}}) {
+        std::size_t touches = 0;
+        std::string listed;
+        for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
+            const std::string page = std::getenv("TQ_TEST_PNG_DIR") ? "stretched_busy_schedule_p" +
+                                                                           std::to_string(p + 1) +
+                                                                           (zoom == 1 ? "" : "_z2")
+                                                                     : std::string();
+            const std::vector<TCollision> list = ProbeSongPage(view, p, zoom, page, 1.5f);
+            touches += list.size();
+            if (!list.empty())
+                listed += "page " + std::to_string(p + 1) + ":\n" + TInkProbe::Describe(list);
+        }
+        EXPECT_LE(touches, allowed) << "zoom " << zoom << ":\n" << listed;
+        if (touches < allowed)
+            std::printf("busy_schedule stretched, zoom %d: %zu touches, %zu allowed: lower its line\n", zoom, touches,
+                        static_cast<std::size_t>(allowed));
+    }
+}
+
 // Every installed song has its line in the table, so none goes unprobed.
 TEST(SongPagesTable, EveryInstalledSongHasItsLine) {
     const std::vector<std::filesystem::path> songs = InstalledSongs();

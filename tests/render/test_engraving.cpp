@@ -19,6 +19,7 @@
 #include "notation/modTQCurves.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
+#include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPianoPage.h"
@@ -675,5 +676,170 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
             EXPECT_TRUE(touching.empty()) << "rate " << rate << ", " << look.name << "\n"
                                           << TInkProbe::Describe(touching);
         }
+    }
+}
+
+namespace {
+
+// The box of an item's dark pixels (its faint edges left out), page pixels.
+QRect DarkBox(const TInkItem& it) {
+    QRect box;
+    for (int y = 0; y < it.mask.height(); ++y)
+        for (int x = 0; x < it.mask.width(); ++x)
+            if (qGray(it.mask.pixel(x, y)) < 160)
+                box |= QRect(it.box.left() + x, it.box.top() + y, 1, 1);
+    return box;
+}
+
+bool IsDotItem(const TInkItem& it) { return it.what == "Ellipse" || it.what == "text \".\""; }
+
+// The dark ink of what the drawing names `piece` in the cell (col, row)
+// (the first head's only, for heads), dots left out.
+QRect PieceInk(const TInkProbe& probe, int col, int row, TNotePiece piece) {
+    QRect box;
+    for (const TInkItem& it : probe.Items())
+        if (it.col == col && it.row == row && !IsDotItem(it) && it.piece == piece &&
+            (piece != TNotePiece::Head || it.pieceHead == 0))
+            box |= DarkBox(it);
+    return box;
+}
+
+// A cell's dots, the round dots of a note or the dot glyphs of a rest, left
+// to right: their dark ink.
+std::vector<const TInkItem*> CellDots(const TInkProbe& probe, int col, int row) {
+    std::vector<const TInkItem*> dots;
+    for (const TInkItem& it : probe.Items())
+        if (it.col == col && it.row == row && IsDotItem(it))
+            dots.push_back(&it);
+    std::sort(dots.begin(), dots.end(), [](const TInkItem* a, const TInkItem* b) { return a->box.left() < b->box.left(); });
+    return dots;
+}
+
+} // namespace
+
+// On stretched rows the signs and dots grow with the heads: a treble row of a
+// sharp, a flat, a natural, a double sharp and a double flat before quarter
+// notes, a double-dotted quarter, a dotted quarter rest, a double-dotted
+// eighth rest and a dotted half rest, at the page's vertical rate 1, 1.25 and
+// 1.5, on the screen at zoom 1 and 2 and printed. Each sign is as tall in
+// staff spaces as on rows of the page's own height (within 0.15 space and a
+// pixel) and keeps 0.2 to 0.55 space of white from its head; each dot, a
+// note's or a rest's, is as large in staff spaces as there and as far from
+// the dot before it (within 0.1 space and a pixel), clear of its head or
+// rest, a note's two dots 0.1 space apart at least; and where layout is told
+// the ink lies (a sign's reach left of its head and up and down, a rest's
+// right edge with its dots) stays as near the ink as there (within 0.1 space
+// and a pixel, a sign's place two, as it rounds either way). At rate 1.5 the
+// signs had stayed 1.3 to 1.4 spaces tall where they are 2 (0.55 for a
+// double sharp where it is 0.9), a note's two dots touched, and a rest's
+// dots were 0.4 space across where they are 0.6.
+TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 24, kRows = 4;
+    const struct TSign {
+        int col, kind;
+    } signs[] = {{3, 1}, {5, 2}, {7, 3}, {9, 6}, {11, 5}};
+    const int dotted[] = {13, 15, 17, 19}; // a note, then three rests
+    // What rows of the page's own height show, look by look: each sign's
+    // height and how far its ink stands off where layout is told it lies
+    // (left, above, below), each dotted cell's dot size and how far its dots
+    // reach past the told right edge.
+    struct TAtRate1 {
+        double tall[5][4] = {};
+        double dot[4][3] = {};
+    } atRate1[std::size(kLooks)];
+    for (const float rate : {1.0f, 1.25f, 1.5f}) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(1, "&G/0" + WestStaffEnd(kCols) +
+                      " ~ ~ W:3@1{attr=1} ~ W:3@-1{attr=2} ~ W:3@2{attr=3} ~ W:3@0{attr=6} ~ W:3@3{attr=5} ~ "
+                      "W:3@-1.. ~ W:22. ~ W:23.. ~ W:20. ~ W:63");
+        fx.view.VerticalRate = rate;
+        for (const TLook& look : kLooks) {
+            TAtRate1& first = atRate1[&look - kLooks];
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+            const std::string name = "stretched_signs_" + std::to_string(static_cast<int>(rate * 100)) + "_" +
+                                     (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1");
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, name);
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double column = fx.view.GetCellWidth();
+            const double pixel = 1.0 / space;
+            for (std::size_t k = 0; k < std::size(signs); ++k) {
+                const TSign& s = signs[k];
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " + std::to_string(s.kind));
+                const QRect sign = PieceInk(probe, s.col, 1, TNotePiece::Sign);
+                const QRect head = PieceInk(probe, s.col, 1, TNotePiece::Head);
+                ASSERT_FALSE(sign.isNull() || head.isNull());
+                const double middle = (head.top() + head.bottom() + 1) / 2.0;
+                const double measured[4] = {
+                    sign.height() / space,
+                    (sign.left() - head.left()) / space + WestSignLeftOfHead(s.kind) * column / space,
+                    (middle - sign.top()) / space - WestSignReach(s.kind, true),
+                    (sign.bottom() + 1 - middle) / space - WestSignReach(s.kind, false)};
+                const double white = (head.left() - sign.right() - 1) / space;
+                std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
+                            "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
+                            rate, look.name, s.kind, measured[0], white, measured[1], measured[2], measured[3]);
+                for (int m = 0; m < 4; ++m) {
+                    if (rate == 1.0f)
+                        first.tall[k][m] = measured[m];
+                    // Its place rounds to a pixel either way at each rate.
+                    EXPECT_NEAR(measured[m], first.tall[k][m], m == 0 ? 0.15 + pixel : 0.1 + 2.0 * pixel)
+                        << (m == 0 ? "height" : m == 1 ? "reach left" : m == 2 ? "reach up" : "reach down");
+                }
+                EXPECT_GE(white, 0.2 - pixel);
+                EXPECT_LE(white, 0.55 + pixel);
+            }
+            for (std::size_t k = 0; k < std::size(dotted); ++k) {
+                const int col = dotted[k];
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", column " + std::to_string(col));
+                const TCell& cell = fx.At(col, 1);
+                const bool rest = cell.Note >= 19;
+                const std::vector<const TInkItem*> dots = CellDots(probe, col, 1);
+                ASSERT_EQ(dots.size(), (cell.option & 0x40u) ? 2u : 1u);
+                const std::vector<QPoint> before = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == col && it.row == 1 && !IsDotItem(it) && it.kind != TInkClass::Under &&
+                           (rest || it.piece == TNotePiece::Head);
+                });
+                ASSERT_FALSE(before.empty());
+                const QRect dot = DarkBox(*dots[0]);
+                const QRect last = DarkBox(*dots.back());
+                // The dot's size, how far the dots reach past where layout
+                // is told a rest's right edge is, the step to the second dot.
+                const double measured[3] = {
+                    std::max(dot.width(), dot.height()) / space,
+                    rest ? ((last.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col -
+                            WestRestRight(cell, 1.0f)) * column / space
+                         : 0.0,
+                    (last.left() - dot.left()) / space};
+                std::printf("rate %.2f, %s, column %d: dots %.2f space across, %.2f past the told right edge, "
+                            "%.2f space apart",
+                            rate, look.name, col, measured[0], measured[1], measured[2]);
+                for (int m = 0; m < 3; ++m) {
+                    if (rate == 1.0f)
+                        first.dot[k][m] = measured[m];
+                    EXPECT_NEAR(measured[m], first.dot[k][m], 0.1 + pixel)
+                        << (m == 0 ? "dot size" : m == 1 ? "past the told right edge" : "step to the second dot");
+                }
+                for (std::size_t d = 0; d < dots.size(); ++d) {
+                    const std::vector<QPoint> ink = InkOf(probe, [&](const TInkItem& it) { return &it == dots[d]; });
+                    const std::vector<QPoint> left =
+                        d == 0 ? before : InkOf(probe, [&](const TInkItem& it) { return &it == dots[d - 1]; });
+                    const double white = Clearance(ink, left) / space;
+                    std::printf(", %.2f space of white to the %s", white, d > 0 ? "dot before" : rest ? "rest" : "head");
+                    // A rest's two dots stand as close as on rows of the
+                    // page's own height (the step above).
+                    if (d == 0 || !rest) {
+                        EXPECT_GE(white, d == 0 ? 0.05 : 0.1) << "dot " << d;
+                    }
+                }
+                std::printf("\n");
+            }
+        }
+        fx.view.OutputKind = 0;
     }
 }
