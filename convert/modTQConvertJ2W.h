@@ -61,10 +61,15 @@ class TConvertJ2W : public TCvtRoot {
     void ApplyJianpuDashes(TCellRow& row, int c);
     void ConvertJianpuSmallNotes(TCell& g, TCell& s);
     void ConvertJianpuChord(TCell& g, const TCell& s);
+    // The Western chord a Jianpu chord cell s becomes, spelled in key `key`
+    // with the tonic at staff step tonicStep.
+    static void ConvertJianpuChord(TCell& g, const TCell& s, int key, int tonicStep);
 
     // ---- note spelling ----
     int TonicStaffStep() const;
     void ConvertJianpuNote(TCell& out, const TCell& in) const;
+    // The same in key `key`, the tonic at staff step tonicStep.
+    static void ConvertJianpuNote(TCell& out, const TCell& in, int key, int tonicStep);
     static int KeyAccidentalJ2W(int key, uint32_t& accid, int& degree);
     int KeyAccidentalJ2W(uint32_t& accid, int& degree) const;
     static int RestCodeOfValue(int value);
@@ -97,6 +102,10 @@ class TConvertJ2W : public TCvtRoot {
     void SetCurveSides(int a, int b);
     void SetPairBassClef();
     void AddFixedKeyNaturals(int r);
+    // Whether a Jianpu note of degree `code` written without a sign of its
+    // own takes a natural under a fixed key whose signature alters the staff
+    // letters as `signature` does (KeyAccidentals): its notes read as in C.
+    static bool TakesFixedKeyNatural(const int8_t (&signature)[7], int code, uint32_t attr);
     bool HasNoEarlierAlteration(int c, const TCell& note, int layer, int index) const;
 
     // ---- commands and page driver ----
@@ -129,10 +138,11 @@ class TConvertJ2W : public TCvtRoot {
 
 // How many columns the conversion moves the cells of the Jianpu system of
 // `staves` (grid rows of the current page, top to bottom) right to make room
-// for the staff header it writes at column h in the key `key`: the clef, the
+// for the staff header it writes at column h in the key `key` (a fixed key
+// where `fixed`: its notes read as in C under its signature): the clef, the
 // key signature and a time signature over the first staff, as the drawing
 // sets their ink; 0 when they fit before its first music.
-int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key);
+int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key, bool fixed);
 
 // Services of the editing and main-window parts that the converter calls. The
 // main window sets them at start-up; where one is not set the converter uses

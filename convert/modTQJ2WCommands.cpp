@@ -318,21 +318,40 @@ struct THeaderPlace {
 
 // Where the leftmost ink of the Western note a Jianpu note cell becomes in
 // `key` starts, in columns from its cell's left edge (below 0: in the column
-// before): its accidental's left edge as the drawing sets it after a blank
+// before): its accidentals' left edge as the drawing sets them after a blank
 // column (`blank`) or after ink, or its head's; 1 where the cell is no
-// Jianpu note.
-float ConvertedNoteInkLeft(const TCell& jianpu, int key, bool blank) {
+// Jianpu note. A chord's signs stand in the columns the drawing stacks them
+// in; under a fixed key (`fixed`) its notes read as in C and a note without
+// a sign of its own gets the natural the conversion gives it where the key's
+// signature alters its letter.
+float ConvertedNoteInkLeft(const TCell& jianpu, int key, bool fixed, bool blank) {
     if (!IsJianpuNoteCell(jianpu))
         return 1.0f;
+    const int spelling = fixed ? 0 : key;
+    auto westInkLeft = [blank](const TCell& west) {
+        return std::min(ChordSignReach(west, blank), WestHeadInkLeft(west));
+    };
+    if (IsVerticalCell(jianpu) && !IsGraceCell(jianpu) && !IsShrinkCell(jianpu) &&
+        GetCompressNoteCount(jianpu) > 0) {
+        TCell west = jianpu;
+        west.option = 0;
+        TConvertJ2W::ConvertJianpuChord(west, jianpu, spelling, 0);
+        return westInkLeft(west);
+    }
+    int8_t signature[7] = {};
+    KeyAccidTableOf(key, signature);
     auto inkLeft = [&](uint32_t attr, int degree) {
         TCell west = jianpu;
         west.cellType = 8;
         west.option = 0;
         west.CompressNotes().clear();
         west.Note = jianpu.UL < 1 ? 3 : 3 + jianpu.UL;
-        TConvertJ2W::KeyAccidentalJ2W(key, attr, degree);
+        const bool natural = fixed && TConvertJ2W::TakesFixedKeyNatural(signature, degree, attr);
+        TConvertJ2W::KeyAccidentalJ2W(spelling, attr, degree);
+        if (natural)
+            SetAttrNibble(attr, 3);
         west.Attr = attr;
-        return std::min(ChordSignReach(west, blank), WestHeadInkLeft(west));
+        return westInkLeft(west);
     };
     float left = inkLeft(jianpu.Attr, jianpu.Note);
     for (const TCompressNote& n : jianpu.CompressNotes())
@@ -344,7 +363,8 @@ float ConvertedNoteInkLeft(const TCell& jianpu, int key, bool blank) {
 // staves (the Jianpu cells at column `first`), so that their ink keeps a
 // quarter space from the time signature's: one where it does right after it,
 // else as many as the notes need after a blank column.
-int ColumnsAfterTimeSignature(const std::vector<int>& staves, int first, int key, const TCell& time) {
+int ColumnsAfterTimeSignature(const std::vector<int>& staves, int first, int key, bool fixed,
+                              const TCell& time) {
     float left = 0.0f, right = 0.0f;
     if (!StaffTimeSignatureInkColumns(time, left, right))
         return 1;
@@ -352,7 +372,7 @@ int ColumnsAfterTimeSignature(const std::vector<int>& staves, int first, int key
         float ink = 1.0f;
         for (int staff : staves)
             if (const TCell* cell = Layer0Cell(first, staff))
-                ink = std::min(ink, ConvertedNoteInkLeft(*cell, key, blank));
+                ink = std::min(ink, ConvertedNoteInkLeft(*cell, key, fixed, blank));
         return ink;
     };
     const float kWhite = 0.25f * ColumnsPerRow() / 4.0f; // a quarter space in columns
@@ -361,7 +381,8 @@ int ColumnsAfterTimeSignature(const std::vector<int>& staves, int first, int key
     return std::max(2, static_cast<int>(std::ceil(right + kWhite - noteLeft(true) - 1e-4f)));
 }
 
-THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, int cols, THeaderRoom& room) {
+THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, bool fixed, int cols,
+                         THeaderRoom& room) {
     THeaderPlace place;
     place.first = FirstMusicColumn(staves, cols);
     if (place.first < 0 || place.first >= cols)
@@ -370,19 +391,20 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, int col
     // Clef and key signature: the clef's columns, more where the key
     // signature's ink reaches past them.
     place.timeCol = h + std::max(ClefColumns(), HeaderColumns(key, place.timeAbove));
-    const int after = place.timeAbove ? ColumnsAfterTimeSignature(staves, place.first, key, *place.timeAbove) : 0;
+    const int after =
+        place.timeAbove ? ColumnsAfterTimeSignature(staves, place.first, key, fixed, *place.timeAbove) : 0;
     place.shift = place.timeCol + after - place.first;
     return place;
 }
 
 } // namespace
 
-int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key) {
+int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key, bool fixed) {
     THeaderRoom room;
     const TMainView* view = MainView();
     if (!view || staves.empty())
         return 0;
-    const THeaderPlace place = PlaceHeader(staves, h, key, view->Cols, room);
+    const THeaderPlace place = PlaceHeader(staves, h, key, fixed, view->Cols, room);
     return place.first < 0 || place.first >= view->Cols ? 0 : std::max(place.shift, 0);
 }
 
@@ -398,7 +420,8 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     const int lastRow = staves.back();
     const int cols = view->Cols;
     THeaderRoom room;
-    const THeaderPlace place = PlaceHeader(staves, h, FixedKey >= 0 ? FixedKey : view->CurKey, cols, room);
+    const THeaderPlace place =
+        PlaceHeader(staves, h, FixedKey >= 0 ? FixedKey : view->CurKey, FixedKey >= 0, cols, room);
     const int first = place.first;
     if (first < 0 || first >= cols)
         return true;

@@ -501,6 +501,13 @@ bool TConvertJ2W::HasNoEarlierAlteration(int c, const TCell& note, int layer, in
     return true;
 }
 
+bool TConvertJ2W::TakesFixedKeyNatural(const int8_t (&signature)[7], int code, uint32_t attr) {
+    if ((attr & 0xFu) != 0 || code < '1' || code > '7')
+        return false;
+    // Degree 1 is C: letters count from A.
+    return signature[((code - 47) % 7 + 7) % 7] != 0;
+}
+
 void TConvertJ2W::AddFixedKeyNaturals(int r) {
     TMainView* view = MainView();
     const TCellRow* row = CvtGridRow(CurLayer, r);
@@ -515,11 +522,6 @@ void TConvertJ2W::AddFixedKeyNaturals(int r) {
     if (!clef)
         return;
     SetKeyAccidTable(*clef);
-    auto altered = [](int code) {
-        if (code < '1' || code > '7')
-            return false;
-        return KeyAccidentals[((code - 47) % 7 + 7) % 7] != 0;
-    };
     const int layers = view->HasJianpuPage() ? 2 : 1;
     for (int layer = 0; layer < layers; ++layer) {
         const TCellRow& src = SourceRows[static_cast<size_t>(layer)];
@@ -532,15 +534,16 @@ void TConvertJ2W::AddFixedKeyNaturals(int r) {
                 continue;
             TCell& w = (*out)[static_cast<size_t>(c)];
             if (s.CompressNotes().empty()) {
-                if ((s.Attr & 0xFu) == 0 && HasNoEarlierAlteration(c, s, -1, -1) && altered(s.Note))
+                if (TakesFixedKeyNatural(KeyAccidentals, s.Note, s.Attr) &&
+                    HasNoEarlierAlteration(c, s, -1, -1))
                     SetAttrNibble(w.Attr, 3);
                 continue;
             }
             for (int i = 0; i < GetCompressNoteCount(s); ++i) {
                 TCell m;
                 MakeCompressNoteCell(s, i, m);
-                if ((m.Attr & 0xFu) == 0 && HasNoEarlierAlteration(c, m, layer, i) && altered(m.Note) &&
-                    i < GetCompressNoteCount(w))
+                if (TakesFixedKeyNatural(KeyAccidentals, m.Note, m.Attr) &&
+                    HasNoEarlierAlteration(c, m, layer, i) && i < GetCompressNoteCount(w))
                     w.CompressNotes()[static_cast<size_t>(i)].attr =
                         (w.CompressNotes()[static_cast<size_t>(i)].attr & ~0xFu) | 3u;
             }

@@ -199,6 +199,11 @@ int TConvertJ2W::KeyAccidentalJ2W(uint32_t& accid, int& degree) const {
 }
 
 void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in) const {
+    const TMainView* view = MainView();
+    ConvertJianpuNote(out, in, view ? view->CurKey : 0, TonicStep);
+}
+
+void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in, int key, int tonicStep) {
     out.cellType = 8;
     out.option &= ~0x1u;
     if (in.option & 0x8u)
@@ -207,7 +212,7 @@ void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in) const {
         out.option = in.option | 0x40u;
     uint32_t accid = in.Attr;
     int degree = in.Note;
-    const int octave = KeyAccidentalJ2W(accid, degree) + in.dot;
+    const int octave = KeyAccidentalJ2W(key, accid, degree) + in.dot;
     out.Attr = accid;
     out.yAdj = 0.0f;
     out.Note = in.UL < 1 ? 3 : 3 + in.UL;
@@ -215,7 +220,7 @@ void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in) const {
         return;
     if (in.Note < '1')
         return;
-    const long long step = static_cast<long long>(octave) * 7 + (degree - '0') + TonicStep;
+    const long long step = static_cast<long long>(octave) * 7 + (degree - '0') + tonicStep;
     out.yAdj = static_cast<float>(-step);
 }
 

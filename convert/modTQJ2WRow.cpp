@@ -294,9 +294,14 @@ void TConvertJ2W::ConvertJianpuSmallNotes(TCell& g, TCell& s) {
 }
 
 void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
+    const TMainView* view = MainView();
+    ConvertJianpuChord(g, s, view ? view->CurKey : 0, TonicStep);
+}
+
+void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s, int key, int tonicStep) {
     TCell first;
     MakeCompressNoteCell(s, 0, first);
-    ConvertJianpuNote(g, first);
+    ConvertJianpuNote(g, first, key, tonicStep);
     if (first.Note >= '1' && first.Note <= '7') {
         // Each chord note is stored as its distance from the note below it
         // (as the chord entry and the import write them, and as playback and
@@ -314,7 +319,7 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s) {
             if (m.Note == ' ')
                 continue;
             TCell w;
-            ConvertJianpuNote(w, m);
+            ConvertJianpuNote(w, m, key, tonicStep);
             TWestChord chord;
             chord.interval = below - static_cast<int>(w.yAdj);
             below = static_cast<int>(w.yAdj);

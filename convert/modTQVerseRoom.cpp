@@ -74,16 +74,19 @@ bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 3
 
 // The key a Jianpu system whose first staff is at firstRow is converted in:
 // the nearest key text over it on the page (the fixed key it names, where it
-// names one); C without one.
-int KeyOverSystem(int firstRow) {
+// names one: `fixed`); C without one.
+int KeyOverSystem(int firstRow, bool& fixed) {
+    fixed = false;
     for (int r = firstRow - 1; r >= 0; --r) {
         const TCellRow* row = CvtGridRow(0, r);
         if (!row)
             continue;
         int keyIndex = -1, code = -1, col = -1;
         FindJianpuKeyInRow(*row, keyIndex, code, col);
-        if (col >= 0)
-            return code >= 0 ? code : keyIndex;
+        if (col >= 0) {
+            fixed = code >= 0;
+            return fixed ? code : keyIndex;
+        }
     }
     return 0;
 }
@@ -115,7 +118,9 @@ int HeaderRoomToKeep(int firstRow, int lastRow, int cols) {
     GetRowGroup(staves.front(), -1);
     const int h = GroupRows.size() > 1 ? GroupRows.front().clefColumn : 0;
     GroupRows = saved;
-    return ConvertedHeaderShift(staves, h, KeyOverSystem(firstRow));
+    bool fixed = false;
+    const int key = KeyOverSystem(firstRow, fixed);
+    return ConvertedHeaderShift(staves, h, key, fixed);
 }
 
 } // namespace

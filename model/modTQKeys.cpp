@@ -216,10 +216,14 @@ void SetKeyAccidTable(const TCell& clefCell) {
     ClearKeyAccidTable();
     if (clefCell.Note == -15 || clefCell.Attr > 14)
         return;
+    KeyAccidTableOf(static_cast<int>(clefCell.Attr), KeyAccidentals);
+}
+
+void KeyAccidTableOf(int key, int8_t (&table)[7]) {
+    std::memset(table, 0, sizeof table);
     // Letters as indexes A 0 .. G 6.
     static const int sharpOrder[7] = {5, 2, 6, 3, 0, 4, 1}; // F C G D A E B
     static const int flatOrder[7] = {1, 4, 0, 3, 6, 2, 5};  // B E A D G C F
-    const int key = static_cast<int>(clefCell.Attr);
     int sharps = 0, flats = 0;
     if (key >= 1 && key <= 5)
         sharps = key;
@@ -230,9 +234,9 @@ void SetKeyAccidTable(const TCell& clefCell) {
     else if (key >= 6 && key <= 12)
         flats = key - 5;
     for (int i = 0; i < sharps; ++i)
-        KeyAccidentals[sharpOrder[i]] = 1;
+        table[sharpOrder[i]] = 1;
     for (int i = 0; i < flats; ++i)
-        KeyAccidentals[flatOrder[i]] = 2;
+        table[flatOrder[i]] = 2;
 }
 
 // ---- Clefs ----

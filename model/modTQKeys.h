@@ -57,6 +57,9 @@ std::string GetKeyName(int keyCode);
 int GetJianpuKeyFromText(const std::string& text, int col, int row);
 // Fills KeyAccidentals from a row-header clef cell's key code (Attr).
 void SetKeyAccidTable(const TCell& clefCell);
+// What the key signature of key code `key` does to each staff letter, as
+// KeyAccidentals has it (all 0 for a code that is no key).
+void KeyAccidTableOf(int key, int8_t (&table)[7]);
 void ClearKeyAccidTable();
 void ClearBarAccidTable();
 

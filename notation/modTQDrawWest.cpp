@@ -697,15 +697,19 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
         return;
     }
     if (cell.Note >= 19 && cell.Note <= 27)
-        DrawWestRest(d, x + YUnit() * cell.xAdj * 0.1f - RestRoomForNextSign(col, row, cell), y, cell);
+        DrawWestRest(d, x + WestCellOffset(cell) - RestRoomForNextSign(col, row, cell), y, cell);
     else
         DrawWestCell(d, x, y, col, row, cell);
+}
+
+float WestCellOffset(const TCell& cell) {
+    return YUnit() * cell.xAdj * 0.1f;
 }
 
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell) {
     const float X = XUnit();
     const float Y = YUnit();
-    x += Y * cell.xAdj * 0.1f;
+    x += WestCellOffset(cell);
     const bool normal = !IsShrinkCell(cell) && (!IsGraceCell(cell) || (cell.option & 0x10000000u));
     if (!normal) {
         // A grace cell inside an open group neither joins nor breaks it.

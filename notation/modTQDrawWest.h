@@ -74,6 +74,9 @@ void DrawRepeatDotsColumn(TDrawEngine* d, float x, float y, int firstRow, TCell 
 
 // --- cells ---
 // A note, chord, grace or shrunk cell; keeps the row's beam group.
+// How far right of its column a Western cell is drawn for the writer's
+// offset of it (xAdj), in pixels of the page.
+float WestCellOffset(const TCell& cell);
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell);
 // The line joining this note's stem to a note in a row above (option 0x80).
 void DrawStemLink(TDrawEngine* d, int col, int row, const TCell& cell);

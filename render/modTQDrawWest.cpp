@@ -461,13 +461,13 @@ std::vector<TFlagGlyph> FlagGlyphs(int flags, bool up, float f) {
     }
 }
 
-} // namespace
-
-float WestFlagReach(int value, bool up) {
-    // A row is four spaces.
-    constexpr float kRow = 4.0f;
+// Where the ink of the flags of a note of `value` (size 1) on a stem going up
+// or down lies about the stem's end, in rows down from it: the top and the
+// bottom of its glyphs' boxes where the flag drawer sets them (both 0
+// without the glyphs' ink).
+void FlagInkRows(int value, bool up, float& top, float& bottom) {
     const float emRows = FontEmRows() * kFlagSize * NoteGlyphStretch();
-    float reach = 0.0f;
+    top = bottom = 0.0f;
     for (const TFlagGlyph& g : FlagGlyphs(value - 3, up, 1.0f)) {
         const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(g.code));
         if (box.empty)
@@ -475,9 +475,19 @@ float WestFlagReach(int value, bool up) {
         // The box as the test hook scales it, about its middle.
         const float middle = 0.5f * (box.top + box.bottom), half = 0.5f * (box.bottom - box.top) * flagInkScale;
         const float y = (g.atStem ? 0.0f : FlagStartRows(up, 1.0f)) + g.dy;
-        reach = std::max(reach, up ? -(y + (middle - half) * emRows) : y + (middle + half) * emRows);
+        top = std::min(top, y + (middle - half) * emRows);
+        bottom = std::max(bottom, y + (middle + half) * emRows);
     }
-    return reach * kRow;
+}
+
+} // namespace
+
+float WestFlagReach(int value, bool up) {
+    // A row is four spaces.
+    constexpr float kRow = 4.0f;
+    float top = 0.0f, bottom = 0.0f;
+    FlagInkRows(value, up, top, bottom);
+    return (up ? -top : bottom) * kRow;
 }
 
 float& FlagInkScaleForTest() {
@@ -748,6 +758,10 @@ TWestHeadAcross WestHeadAcross(const TCell& note, bool aside) {
     return head;
 }
 
+// Whether the flag drawer gives a note cell's stem flags (an eighth or
+// shorter, its stem not linked to the note beside it).
+bool DrawsNoteFlags(const TCell& cell);
+
 namespace {
 
 // How far right a note may move in its cell, in columns: `most` (the cell's
@@ -776,18 +790,66 @@ float RoomToMoveRight(int col, int row, float most) {
     return std::min(room, std::max(0.0f, free));
 }
 
+// The staff positions of a note's heads (steps down from the middle line),
+// the main head's first.
+std::vector<int> HeadPositions(const TCell& note) {
+    std::vector<int> pos{static_cast<int>(note.yAdj)};
+    for (const TWestChord& item : note.westChordArray())
+        pos.push_back(pos.back() - item.interval);
+    return pos;
+}
+
+// Whether the note `flagged` at (col, row), its stem going up, hangs a flag
+// right of its stem that comes down beside the signs of `note` in the next
+// column, past the top of their ink: a lone eighth or shorter note
+// the drawing gives flags (not one of a beamed group), its flags hanging
+// from its stem's end as the drawing sets it.
+bool FlagUpBesideSigns(int col, int row, const TCell& flagged, const TCell& note) {
+    if (flagged.Note <= 1 || (flagged.option & 0x1000u) || !DrawsNoteFlags(flagged) ||
+        (flagged.option & 0x6u))
+        return false;
+    if (const TCellRow* cells = RowAtAddress(row)) {
+        TWestBeamLine beams;
+        if (WestBeamLineAt(*cells, col, beams))
+            return false;
+    }
+    // In steps down from the middle line: eight a row.
+    constexpr float kStepsPerRow = 8.0f;
+    const std::vector<int> heads = HeadPositions(flagged);
+    const auto [high, low] = std::minmax_element(heads.begin(), heads.end());
+    float top = 0.0f, bottom = 0.0f;
+    FlagInkRows(flagged.Note, true, top, bottom);
+    const float flagBottom =
+        WestStemEndSteps(flagged, *high, *low, true) + bottom * kStepsPerRow * flagged.fontSizeR;
+    const std::vector<int> signedHeads = HeadPositions(note);
+    float signTop = std::numeric_limits<float>::max();
+    for (std::size_t k = 0; k < signedHeads.size(); ++k) {
+        const uint32_t attr = k == 0 ? note.Attr : note.westChordArray()[k - 1].attr;
+        const uint32_t option = k == 0 ? note.option : note.westChordArray()[k - 1].option;
+        if (const int kind = HeadSignKind(attr, option))
+            signTop = std::min(signTop,
+                               static_cast<float>(signedHeads[k]) - SignInkSteps(kind, true, note.fontSizeR));
+    }
+    return flagBottom > signTop;
+}
+
 // Where the ink of the note in the column before (col - 1) reaches right
-// that a sign in the column after it would meet, in columns from that
-// note's cell, as the drawing puts it at the note's size: the wide head of a
-// whole note, or a stem going up on the right of the heads and a head set
+// that a sign in the column after it would meet, in columns from the
+// left edge of the note's own cell (col), as the drawing puts it at its size
+// and where it moved: the wide head of a whole note, or a stem going up on
+// the right of the heads with the flag hanging right of it and a head set
 // aside right of it. Nothing where it keeps within its cell's left part
 // (a stem going down, or none), or is drawn elsewhere.
-std::optional<float> NoteBeforeReach(int col, int row) {
+std::optional<float> NoteBeforeReach(int col, int row, const TCell& note) {
     const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
     if (!before || !IsWestNoteCell(*before, 1) || !before->CompressNotes().empty() || IsCrossStaff(*before))
         return std::nullopt;
+    // Where the drawing put it (the room it took from what stands before it,
+    // as it recorded it), from the note's own cell as the writer moved that.
+    const float moved =
+        (WestPlaceOf(col - 1, row).moved + WestCellOffset(*before) - WestCellOffset(note)) / XUnit() - 1.0f;
     if (IsWholeNoteValue(*before))
-        return WestWholeHeadsRight(before->fontSizeR);
+        return WestWholeHeadsRight(before->fontSizeR) + moved;
     if (!IsStemFlipped(*before))
         return std::nullopt;
     const std::vector<bool> aside = WestHeadsAside(&MainView()->DrawEngine, *before);
@@ -796,7 +858,12 @@ std::optional<float> NoteBeforeReach(int col, int row) {
     const bool stem = before->Note > 1 && !(before->option & 0x1000u);
     if (!stem && !asideRight)
         return std::nullopt;
-    return BlackHeadsRight(before->fontSizeR, asideRight);
+    float reach = BlackHeadsRight(before->fontSizeR, asideRight);
+    // The flag's glyph where the flag drawer hangs it from the stem.
+    if (stem && FlagUpBesideSigns(col - 1, row, *before, note))
+        reach = std::max(reach, kCellPoint +
+                                    WestLoneNoteInk(before->Note, before->stemAdj, before->fontSizeR).right);
+    return reach + moved;
 }
 
 // How far right a note with an accidental moves in its cell so that its
@@ -804,13 +871,13 @@ std::optional<float> NoteBeforeReach(int col, int row) {
 // before that reaches toward them (NoteBeforeReach): at most 0.3 column past
 // a stem, 0.45 past a whole head, and the empty columns after the note.
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
-    const std::optional<float> reach = NoteBeforeReach(col, row);
+    const std::optional<float> reach = NoteBeforeReach(col, row, cell);
     if (!reach)
         return 0.0f;
     const TCell& before = *CellAtAddress(col - 1, row);
     const float most = IsWholeNoteValue(before) ? 0.45f : 0.3f;
     const float quarterSpace = 0.0625f * ColumnsPerRow();
-    const float need = *reach + quarterSpace - (1.0f + ChordSignReach(cell, false));
+    const float need = *reach + quarterSpace - ChordSignReach(cell, false);
     // In whole pixels, as the stem's and the sign's ink fall on them.
     const float X = XUnit();
     const float room = std::floor(RoomToMoveRight(col, row, most) * X);
@@ -1650,15 +1717,22 @@ const TBitmap* WestFlagImage(TDrawEngine* d, const std::string& name) {
     return slot.get();
 }
 
-void DrawNoteFlags(TDrawEngine* d, const TFPoint4& R, const TCell& cell) {
+bool DrawsNoteFlags(const TCell& cell) {
     const bool up = StemUp(cell);
+    // A stem linked to the note beside it carries no flag of its own.
     if ((cell.option & 0x100000u) && !up && cell.UL == 0)
-        return;
+        return false;
     if ((cell.option & 0x80u) && up && cell.UL == 0)
-        return;
+        return false;
     const int F = cell.Note - 3;
-    if (F < 1 || F > 6)
+    return F >= 1 && F <= 6;
+}
+
+void DrawNoteFlags(TDrawEngine* d, const TFPoint4& R, const TCell& cell) {
+    if (!DrawsNoteFlags(cell))
         return;
+    const bool up = StemUp(cell);
+    const int F = cell.Note - 3;
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;

@@ -697,12 +697,41 @@ TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
     }
 }
 
+namespace {
+
+// The first note made a chord of F sharp 4 and A sharp 4: a third apart,
+// their sharps stand in two columns.
+void SharpsInTwoColumns(TCell&, TCell& first) {
+    TCompressNote f, a;
+    f.code = '4';
+    f.attr = 0x01;
+    a.code = '6';
+    a.attr = 0x01;
+    first.Note = f.code;
+    first.Attr = 0xB0;
+    first.shrinkRate = 15;
+    first.CompressNotes() = {f, a};
+}
+
+// The key text names G as a fixed key: the notes read as in C under G's
+// signature, so an F takes a natural.
+void FixedKeyOfG(TCell& key, TCell&) {
+    key.Attr = 0x90;
+    key.Note = 1;
+}
+
+} // namespace
+
 // The first note of a converted staff keeps a quarter space of white across
-// the staff from the time signature before it, whatever its sign: after
+// the staff from the time signature before it, whatever its signs: after
 // 12/8, whose figures reach furthest right, a sharp (F sharp in C, D sharp
 // in D) in the column right after them started left of the figures' right
 // edge, its ink on theirs. Where the white holds with the note there (a
-// sharp or a plain note after 2/4), it stays there. At zoom 1, 2 and printed.
+// sharp or a plain note after 2/4), it stays there. A chord whose sharps
+// stand in two columns after 2/4 had been given the room of one sharp, its
+// outer sharp 0.73 to 0.8 space into the figures; an F under a fixed key of
+// G after 12/8 the room of a plain note, its natural (which the conversion
+// adds later) 0.13 to 0.16 space into them. At zoom 1, 2 and printed.
 TEST_F(ConvertedPages, FirstNoteKeepsClearOfTheTimeSignature) {
     struct Case {
         const char* what;
@@ -710,19 +739,27 @@ TEST_F(ConvertedPages, FirstNoteKeepsClearOfTheTimeSignature) {
         const char* time;
         const char* notes;
         bool next; // the first note stays in the column after the time signature
+        void (*retype)(TCell& key, TCell& first) = nullptr;
     };
     struct Look {
         const char* name;
         int kind;
         double zoom;
     };
-    for (const Case& c : {Case{"sharp after 12/8 in C", "1=C", "T:12/8", "4{attr=1} . 5 . 6 . 5 . | 1' - - - |", false},
-                          Case{"sharp after 12/8 in D", "1=D", "T:12/8", "1{attr=1} . 2 . 3 . 2 . | 1 - - - |", false},
-                          Case{"sharp after 2/4", "1=C", "T:2/4", "4{attr=1} 5 | 6 5 | 1' - |", true},
-                          Case{"plain note after 2/4", "1=C", "T:2/4", "1 2 | 3 4 | 5 - |", true}}) {
+    for (const Case& c :
+         {Case{"sharp after 12/8 in C", "1=C", "T:12/8", "4{attr=1} . 5 . 6 . 5 . | 1' - - - |", false},
+          Case{"sharp after 12/8 in D", "1=D", "T:12/8", "1{attr=1} . 2 . 3 . 2 . | 1 - - - |", false},
+          Case{"sharp after 2/4", "1=C", "T:2/4", "4{attr=1} 5 | 6 5 | 1' - |", true},
+          Case{"plain note after 2/4", "1=C", "T:2/4", "1 2 | 3 4 | 5 - |", true},
+          Case{"sharps in two columns after 2/4", "1=C", "T:2/4", "4 5 | 6 5 | 1' - |", false,
+               SharpsInTwoColumns},
+          Case{"fixed-key natural after 12/8", "1=C", "T:12/8", "4 . 5 . 6 . 5 . | 1' - - - |", false,
+               FixedKeyOfG}}) {
         SCOPED_TRACE(c.what);
         Open();
         TypeIn(TTypedSong{c.key, c.time, 3, {{2, c.notes, {}}}});
+        if (c.retype)
+            c.retype(At(0, 1), At(0, 2));
         Menu("mitChinesToWesternAllPages");
         int time = -1;
         for (int col = 1; col < w->Cols && time < 0; ++col)
@@ -734,6 +771,15 @@ TEST_F(ConvertedPages, FirstNoteKeepsClearOfTheTimeSignature) {
         ASSERT_GT(notes.front(), time);
         if (c.next) {
             EXPECT_EQ(notes.front(), time + 1) << "the first note moved away from the time signature";
+        }
+        const TCell& first = At(notes.front(), 2);
+        if (c.retype == SharpsInTwoColumns) {
+            ASSERT_EQ(first.westChordArray().size(), 1u);
+            EXPECT_EQ(first.Attr & 0xFu, 1u);
+            EXPECT_EQ(first.westChordArray().front().attr & 0xFu, 1u);
+        }
+        if (c.retype == FixedKeyOfG) {
+            EXPECT_EQ(first.Attr & 0xFu, 3u) << "F natural under G's signature";
         }
         std::string file = std::string("converted_time_note_") + c.what;
         std::replace(file.begin(), file.end(), '/', '-');

@@ -408,12 +408,20 @@ std::optional<double> SignWhiteAfterNoteBefore(const TInkProbe& probe, int col, 
 // the drawing puts it, as large as that note is, and no more than a fifth of
 // a space further: F sharp 4 after a chord of F4 and G4 whose stem goes up
 // (the G set aside right of the stem), after quarters F4 of size 1.5 and 0.7
-// with their stems up, and after a whole F4 of size 1.5, on the screen at
-// zoom 1 and 2 and printed, within a pixel. The sign had been set from a stem
-// 0.86 column into the column before and a whole head 0.95 column wide
-// whatever their sizes, with no head set aside: it stood on the set-aside
-// head (0.8 space into it), touched the larger stem and whole head, and stood
-// 0.6 space from the small note's stem.
+// with their stems up, after a whole F4 of size 1.5, after an eighth and a
+// 16th C4 whose flags come down beside the sign, after a quarter and an
+// eighth F sharp 4 that moved right for their own sharps, after a quarter F
+// sharp 4 that moved right of a bar line, and after a quarter F4 the writer
+// moved right, on the screen at zoom 1 and 2 and printed, within a pixel.
+// The sign had been set from a stem 0.86 column into the column before and a
+// whole head 0.95 column wide whatever their sizes, with no head set aside:
+// it stood on the set-aside head (0.8 space into it), touched the larger stem
+// and whole head, and stood 0.6 space from the small note's stem. It had also
+// been set from the note before as if that stood unmoved in its column and
+// had no flag: it stood 0.4 to 0.47 space into the flags, 0.13 to 0.21 space
+// into the stem of a note moved for its own sign, 0.4 to 0.53 space into the
+// stem of one the writer moved, and 0.13 and 0.1 space from the stem of one
+// moved off a bar line (zoom 2 and printed).
 TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -422,15 +430,21 @@ TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
         const char* what;
         const char* before;
     } const cases[] = {
-        {"a second, its stem up", "W:3@3+1{opt=1}"},
-        {"a quarter of size 1.5, its stem up", "W:3@3{opt=1,size=1.5}"},
-        {"a quarter of size 0.7, its stem up", "W:3@3{opt=1,size=0.7}"},
-        {"a whole note of size 1.5", "W:1@3{size=1.5}"},
+        {"a second, its stem up", "~ W:3@3+1{opt=1}"},
+        {"a quarter of size 1.5, its stem up", "~ W:3@3{opt=1,size=1.5}"},
+        {"a quarter of size 0.7, its stem up", "~ W:3@3{opt=1,size=0.7}"},
+        {"a whole note of size 1.5", "~ W:1@3{size=1.5}"},
+        {"an eighth C4, its stem and flag up", "~ W:4@6{opt=1}"},
+        {"a 16th C4, its stem and flags up", "~ W:5@6{opt=1}"},
+        {"a quarter moved right for its own sign", "W:3@3{opt=1} W:3@3{opt=1,attr=1}"},
+        {"an eighth moved right for its own sign", "W:3@3{opt=1} W:4@3{opt=1,attr=1}"},
+        {"a quarter moved right of a bar line", "W:63 W:3@3{opt=1,attr=1}"},
+        {"a quarter moved right by hand", "~ W:3@3{opt=1,x=2}"},
     };
     for (const TCase& c : cases) {
         TViewFixture fx(kCols, kRows);
         SetDefaultPageGeometry(fx.view);
-        fx.Row(0, "&G/0" + WestStaffEnd(kCols) + " ~ ~ ~ " + c.before + " W:3@3{attr=1} ~ ~ ~ W:63");
+        fx.Row(0, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.before + " W:3@3{attr=1} ~ ~ ~ W:63");
         for (const TLook& look : kLooks) {
             SCOPED_TRACE(std::string(c.what) + ", " + look.name);
             fx.view.OutputKind = look.kind;
