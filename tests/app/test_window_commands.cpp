@@ -74,6 +74,24 @@ class WindowCommands : public TEnglishWindowTest {
         bow->btnOk->click();
         bow->close();
     }
+    // A new page at `zoom` with the treble row `cells` on row 4 and the stem of
+    // column `longStem` lengthened by half a row; the Bow Direction command's
+    // pull sign over every note of columns 1 to `last`; the page redrawn as the
+    // output `kind` shows it.
+    void BowEveryNoteAndDraw(const std::string& cells, int longStem, int last, double zoom, int kind) {
+        StartWindow();
+        w->mitNew->trigger();
+        Undo.ClearUndoFiles();
+        FitPaintBox(*w, w->Cols, 8, zoom);
+        Row(4, cells);
+        At(longStem, 4).stemAdj = 5.0f;
+        Select(1, 4, last, 4);
+        PullBowSignOnEveryNote();
+        if (HasFatalFailure())
+            return;
+        w->OutputKind = kind;
+        w->RedrawPage();
+    }
     bool Shown(int id) const {
         for (const TMessageRequest& m : rec.shown)
             if (m.id == id)
@@ -388,21 +406,13 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighBeamsAndLongStems) {
             const TNoteInkScale drawn(grown > 1.0f ? "longer stems, thicker beams" : "as drawn", grown,
                                       2.0f * grown - 1.0f);
             SCOPED_TRACE(std::string(look.name) + ", " + drawn.name);
-            StartWindow();
-            w->mitNew->trigger();
-            Undo.ClearUndoFiles();
-            FitPaintBox(*w, w->Cols, 8, look.zoom);
-            Row(4, "&G{iEnd=30} W:6@2{opt=3} W:6@2{opt=1} W:6@2{opt=1} W:6@2{opt=5} | "
-                   "W:3@2{opt=1} W:3@1{opt=1} W:3@0{opt=1} W:3@2{opt=1} | "
-                   "W:7@2{opt=3} W:7@2{opt=1} W:7@2{opt=1} W:7@2{opt=5} | "
-                   "W:5@2{opt=1} W:5@1{opt=1} W:5@0{opt=1} W:5@2{opt=1} |");
-            At(6, 4).stemAdj = 5.0f;
-            Select(1, 4, 19, 4);
-            PullBowSignOnEveryNote();
+            BowEveryNoteAndDraw("&G{iEnd=30} W:6@2{opt=3} W:6@2{opt=1} W:6@2{opt=1} W:6@2{opt=5} | "
+                                "W:3@2{opt=1} W:3@1{opt=1} W:3@0{opt=1} W:3@2{opt=1} | "
+                                "W:7@2{opt=3} W:7@2{opt=1} W:7@2{opt=1} W:7@2{opt=5} | "
+                                "W:5@2{opt=1} W:5@1{opt=1} W:5@0{opt=1} W:5@2{opt=1} |",
+                                6, 19, look.zoom, look.kind);
             if (HasFatalFailure())
                 return;
-            w->OutputKind = look.kind;
-            w->RedrawPage();
             const TInkProbe probe(*w);
             tqtest::SavePngIfWanted(TPageImage(*w).image,
                                     std::string("bow_signs_over_high_beams_") + look.name + "_" + drawn.name);
@@ -442,19 +452,11 @@ TEST_F(WindowCommands, BowSignsStandHalfASpaceOverTheirNotes) {
                 explicit TOffsetStep(float s) { CellOffsetScaleForTest() = s; }
                 ~TOffsetStep() { CellOffsetScaleForTest() = 1.0f; }
             } const offsets(step);
-            StartWindow();
-            w->mitNew->trigger();
-            Undo.ClearUndoFiles();
-            FitPaintBox(*w, w->Cols, 8, look.zoom);
-            Row(4, "&G{iEnd=30} W:3@2{opt=1} W:3@3{opt=1} W:4@1{opt=1} W:5@1{opt=1} | "
-                   "W:3@-8 W:3@-5 W:3@-10 W:3@2{opt=1} | W:6@2{opt=1} |");
-            At(9, 4).stemAdj = 5.0f;
-            Select(1, 4, 11, 4);
-            PullBowSignOnEveryNote();
+            BowEveryNoteAndDraw("&G{iEnd=30} W:3@2{opt=1} W:3@3{opt=1} W:4@1{opt=1} W:5@1{opt=1} | "
+                                "W:3@-8 W:3@-5 W:3@-10 W:3@2{opt=1} | W:6@2{opt=1} |",
+                                9, 11, look.zoom, look.kind);
             if (HasFatalFailure())
                 return;
-            w->OutputKind = look.kind;
-            w->RedrawPage();
             const TInkProbe probe(*w);
             tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("bow_signs_over_their_notes_") +
                                                               look.name + (step > 1.0f ? "_step2" : ""));

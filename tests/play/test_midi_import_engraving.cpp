@@ -115,6 +115,13 @@ protected:
         TMIDIReader reader;
         return reader.ImportMIDIFile(path);
     }
+    // Sets every note of the imported staves on `rows` at size `size`.
+    void SetNotesSize(const std::vector<int>& rows, float size) {
+        for (int row : rows)
+            for (TCell& cell : fx_->view.PageSets[0][0][static_cast<size_t>(row)])
+                if (IsWestNoteCell(cell, 1))
+                    cell.fontSizeR = size;
+    }
 
     TMusicFonts fonts_{true, true};
     TMessageRecorder boxes_;
@@ -1007,9 +1014,7 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
         ASSERT_TRUE(Import(c.script));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
-        for (TCell& cell : v.PageSets[0][0][static_cast<size_t>(row)])
-            if (IsWestNoteCell(cell, 1))
-                cell.fontSizeR = c.size;
+        SetNotesSize({row}, c.size);
         const auto tied = FirstTie(v, {row});
         ASSERT_GE(tied.first, 0) << "no tie";
         const int from = tied.first, to = tied.second;
@@ -1085,9 +1090,7 @@ TEST_F(ImportedEngraving, AChordsTiesStartBesideItsHeadsAtTheirSize) {
         ASSERT_TRUE(Import(c.script));
         TMainView& v = fx_->view;
         const int row = StaffRows(v)[0];
-        for (TCell& cell : v.PageSets[0][0][static_cast<size_t>(row)])
-            if (IsWestNoteCell(cell, 1))
-                cell.fontSizeR = c.size;
+        SetNotesSize({row}, c.size);
         const int from = FirstTie(v, {row}).first;
         ASSERT_GE(from, 0) << "no tie";
         OnScreenAndPrinted(v, std::string("chord_tie_start_") + std::to_string(&c - cases),
@@ -2110,10 +2113,7 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
         TMainView& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
-        for (int row : rows)
-            for (TCell& cell : v.PageSets[0][0][static_cast<size_t>(row)])
-                if (IsWestNoteCell(cell, 1))
-                    cell.fontSizeR = c.size;
+        SetNotesSize(rows, c.size);
         OnScreenAndPrinted(v, "carried_tie_level_" + std::to_string(&c - cases),
                            [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
@@ -2368,23 +2368,10 @@ TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
         OnScreenAndPrinted(v, "tie_over_beams_" + std::to_string(&c - cases),
                            [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
-            const QRect head = InkBox(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == from && it.piece == TNotePiece::Head;
-            });
-            // The tie starts at its note; the beam drawn from the same
-            // column runs in from the group's first stem, further left.
-            auto isTie = [&](const TInkItem& it) {
-                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon" &&
-                       it.box.left() >= head.left() - space;
-            };
-            const auto tie = InkOf(probe, isTie);
-            const auto beams = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.what == "Polygon" && !isTie(it);
-            });
-            ASSERT_FALSE(tie.empty() || beams.empty()) << look.name;
-            const double clear = Clearance(tie, beams) / space;
-            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, clear);
-            EXPECT_GE(clear, 0.25) << look.name;
+            const std::optional<double> clear = TieToBeamsWhite(probe, row, from, space);
+            ASSERT_TRUE(clear) << look.name << ": no tie or no beams";
+            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, *clear);
+            EXPECT_GE(*clear, 0.25) << look.name;
         });
     }
 }

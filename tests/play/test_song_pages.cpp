@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,49 +191,75 @@ std::size_t PageStep(const char* song) {
 #endif
 }
 
-class SongPages : public ::testing::TestWithParam<TSongTouches> {};
-
-TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
-    const TSongTouches& song = GetParam();
+// Imports the installed song `name` into `view` as the window does, its
+// message boxes recorded: none where no package installed holds the song,
+// else whether it was imported.
+std::optional<bool> ImportInstalledSong(TMainView& view, const std::string& name) {
     const std::vector<std::filesystem::path> songs = InstalledSongs();
     const auto path = std::find_if(songs.begin(), songs.end(),
-                                   [&](const std::filesystem::path& p) { return p.stem() == song.song; });
+                                   [&](const std::filesystem::path& p) { return p.stem() == name; });
     if (path == songs.end())
-        GTEST_SKIP() << song.song << ": openttd-openmsx, abcmidi or freedoom is not installed";
-    TMusicFonts fonts(true, true);
-    ASSERT_TRUE(fonts.loaded());
+        return std::nullopt;
     TMessageRecorder boxes;
     SetMessageBoxes(&boxes);
     TPlayState play;
     frmPlay = &play;
-    TMainView view;
     const bool imported = ImportSong(view, path->string());
     frmPlay = nullptr;
     SetMessageBoxes(nullptr);
+    return imported;
+}
+
+// The touching ink on every `step`th page of the song in `view` at `zoom`, its
+// rows drawn at the vertical rate `rate`, and their list by page; each page
+// probed is saved as <name>_p<page>, "_z2" after it at zoom 2, where a name
+// is given.
+struct TSongTouchCount {
+    std::size_t touches = 0;
+    std::string listed;
+};
+TSongTouchCount CountSongTouches(TMainView& view, int zoom, std::size_t step, const std::string& name,
+                                 float rate = 1.0f) {
+    TSongTouchCount count;
+    for (std::size_t p = 0; p < view.PageSets[0].size(); p += step) {
+        const std::string page =
+            name.empty() ? std::string() : name + "_p" + std::to_string(p + 1) + (zoom == 1 ? "" : "_z2");
+        const std::vector<TCollision> list = ProbeSongPage(view, p, zoom, page, rate);
+        count.touches += list.size();
+        if (!list.empty())
+            count.listed += "page " + std::to_string(p + 1) + ":\n" + TInkProbe::Describe(list);
+    }
+    return count;
+}
+
+class SongPages : public ::testing::TestWithParam<TSongTouches> {};
+
+TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
+    const TSongTouches& song = GetParam();
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    TMainView view;
+    const std::optional<bool> imported = ImportInstalledSong(view, song.song);
+    if (!imported)
+        GTEST_SKIP() << song.song << ": openttd-openmsx, abcmidi or freedoom is not installed";
     if (song.zoom1 < 0) {
-        EXPECT_FALSE(imported) << "a song of percussion only has nothing to place";
+        EXPECT_FALSE(*imported) << "a song of percussion only has nothing to place";
         return;
     }
-    ASSERT_TRUE(imported);
+    ASSERT_TRUE(*imported);
     const char* probe = std::getenv("TQ_SONG_PROBE");
     const bool verbose = probe && probe[0] == 'v';
     for (int zoom : {1, 2}) {
-        std::size_t touches = 0;
-        std::string listed;
-        for (std::size_t p = 0; p < view.PageSets[0].size(); p += PageStep(song.song)) {
-            const std::string page = std::string(song.song) + "_p" + std::to_string(p + 1);
-            const std::vector<TCollision> list =
-                ProbeSongPage(view, p, zoom, verbose ? "probed_" + page + (zoom == 1 ? "" : "_z2") : std::string());
-            touches += list.size();
-            if (!list.empty())
-                listed += "page " + std::to_string(p + 1) + ":\n" + TInkProbe::Describe(list);
-        }
+        const TSongTouchCount count = CountSongTouches(view, zoom, PageStep(song.song),
+                                                       verbose ? "probed_" + std::string(song.song) : "");
         if (verbose)
-            std::printf("%s zoom %d: %zu touches\n%s", song.song, zoom, touches, listed.c_str());
+            std::printf("%s zoom %d: %zu touches\n%s", song.song, zoom, count.touches, count.listed.c_str());
         const int allowed = zoom == 1 ? song.zoom1 : song.zoom2;
-        EXPECT_LE(touches, static_cast<std::size_t>(allowed)) << "zoom " << zoom << ":\n" << listed;
-        if (touches < static_cast<std::size_t>(allowed))
-            std::printf("%s zoom %d: %zu touches, %d allowed: lower its line\n", song.song, zoom, touches, allowed);
+        EXPECT_LE(count.touches, static_cast<std::size_t>(allowed)) << "zoom " << zoom << ":\n"
+                                                                    << count.listed;
+        if (count.touches < static_cast<std::size_t>(allowed))
+            std::printf("%s zoom %d: %zu touches, %d allowed: lower its line\n", song.song, zoom,
+                        count.touches, allowed);
     }
 }
 
@@ -246,39 +273,20 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongPages, ::testing::ValuesIn(kSongTouches),
 // columns meeting the wider heads, a dot meeting a sign two columns on), a
 // count that only goes down as the drawing is mended.
 TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
-    const std::vector<std::filesystem::path> songs = InstalledSongs();
-    const auto path = std::find_if(songs.begin(), songs.end(),
-                                   [](const std::filesystem::path& p) { return p.stem() == "busy_schedule"; });
-    if (path == songs.end())
-        GTEST_SKIP() << "openttd-openmsx is not installed";
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
-    TMessageRecorder boxes;
-    SetMessageBoxes(&boxes);
-    TPlayState play;
-    frmPlay = &play;
     TMainView view;
-    const bool imported = ImportSong(view, path->string());
-    frmPlay = nullptr;
-    SetMessageBoxes(nullptr);
-    ASSERT_TRUE(imported);
+    const std::optional<bool> imported = ImportInstalledSong(view, "busy_schedule");
+    if (!imported)
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    ASSERT_TRUE(*imported);
     for (const auto& [zoom, allowed] : {std::pair{1, 5u}, std::pair{2, 6u}}) {
-        std::size_t touches = 0;
-        std::string listed;
-        for (std::size_t p = 0; p < view.PageSets[0].size(); ++p) {
-            const std::string page = std::getenv("TQ_TEST_PNG_DIR") ? "stretched_busy_schedule_p" +
-                                                                           std::to_string(p + 1) +
-                                                                           (zoom == 1 ? "" : "_z2")
-                                                                     : std::string();
-            const std::vector<TCollision> list = ProbeSongPage(view, p, zoom, page, 1.5f);
-            touches += list.size();
-            if (!list.empty())
-                listed += "page " + std::to_string(p + 1) + ":\n" + TInkProbe::Describe(list);
-        }
-        EXPECT_LE(touches, allowed) << "zoom " << zoom << ":\n" << listed;
-        if (touches < allowed)
-            std::printf("busy_schedule stretched, zoom %d: %zu touches, %zu allowed: lower its line\n", zoom, touches,
-                        static_cast<std::size_t>(allowed));
+        const TSongTouchCount count = CountSongTouches(
+            view, zoom, 1, std::getenv("TQ_TEST_PNG_DIR") ? "stretched_busy_schedule" : "", 1.5f);
+        EXPECT_LE(count.touches, allowed) << "zoom " << zoom << ":\n" << count.listed;
+        if (count.touches < allowed)
+            std::printf("busy_schedule stretched, zoom %d: %zu touches, %zu allowed: lower its line\n", zoom,
+                        count.touches, static_cast<std::size_t>(allowed));
     }
 }
 

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -472,6 +473,27 @@ inline double Clearance(const std::vector<QPoint>& a, const std::vector<QPoint>&
         for (const QPoint& q : b)
             best = std::min(best, std::hypot(p.x() - q.x(), p.y() - q.y()));
     return best - 1.0;
+}
+
+// The white between a tie that starts at the note (from, row) and the beams
+// of its row, in staff spaces of `space` pixels; none where either is not
+// drawn. The tie's curve is a polygon from its note's head on (on its row or
+// the one above); the beam the group's last note draws, also a polygon, runs
+// in from the group's first stem, further left.
+inline std::optional<double> TieToBeamsWhite(const TInkProbe& probe, int row, int from, double space) {
+    const QRect head = InkBox(probe, [&](const TInkItem& it) {
+        return it.row == row && it.col == from && it.piece == TNotePiece::Head;
+    });
+    auto isTie = [&](const TInkItem& it) {
+        return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon" &&
+               it.box.left() >= head.left() - space;
+    };
+    const auto tie = InkOf(probe, isTie);
+    const auto beams =
+        InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon" && !isTie(it); });
+    if (tie.empty() || beams.empty())
+        return std::nullopt;
+    return Clearance(tie, beams) / space;
 }
 
 inline std::vector<TCollision> Probe(TViewFixture& fx, int cols, int rows, int zoom) {

@@ -589,6 +589,38 @@ TEST(Engraving, ATupletNumbersInkKeepsItsPlaceAsTheFigureGrows) {
     }
 }
 
+namespace {
+
+// Draws the treble row `cells` on a page whose rows are stretched at the
+// vertical rates 1, 1.25 and 1.5, in each look (the pages saved as
+// <name>_<rate>_<look> where they are wanted), and hands each drawing with
+// its ink to `check`.
+template <typename TCheck>
+void ForEachStretchedLook(int cols, int rows, const std::string& cells, const std::string& name,
+                          TCheck check) {
+    for (const float rate : {1.0f, 1.25f, 1.5f}) {
+        TViewFixture fx(cols, rows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(1, "&G/0" + WestStaffEnd(cols) + cells);
+        fx.view.VerticalRate = rate;
+        for (const TLook& look : kLooks) {
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, cols, rows, look.zoom);
+            fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                    name + "_" + std::to_string(static_cast<int>(rate * 100)) + "_" +
+                                        (look.kind         ? "printed"
+                                         : look.zoom > 1.0 ? "z2"
+                                                           : "z1"));
+            const TInkProbe probe(fx.view);
+            check(fx, look, rate, probe);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+} // namespace
+
 // A page whose rows are stretched (its vertical rate 1.25 and 1.5, and 1)
 // spreads its staff lines with the rows: every head grows with its space and
 // its stem still stands on it. A treble row typed with whole, half, quarter
@@ -610,22 +642,13 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
     constexpr int kCols = 29, kRows = 4;
-    for (const float rate : {1.0f, 1.25f, 1.5f}) {
-        TViewFixture fx(kCols, kRows);
-        SetDefaultPageGeometry(fx.view);
-        fx.Row(1, "&G/0" + WestStaffEnd(kCols) +
-                      " ~ ~ W:1@0 W:2@2{opt=1} W:2@-2 W:3@4{opt=1} W:3@-3 W:4@1{opt=1} ~ W:4@-1 W:63 "
-                      "W:3@6{opt=1,attr=1} W:3@-1. ~ W:2@7{opt=1,attr=2} W:4@-8 W:1@-7 W:3@2+2+2{opt=1} ~ "
-                      "W:3@0{attr=3} ~ W:22 W:23 W:24 W:63");
-        fx.view.VerticalRate = rate;
-        for (const TLook& look : kLooks) {
-            fx.view.OutputKind = look.kind;
-            FitPaintBox(fx.view, kCols, kRows, look.zoom);
-            fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
-            const std::string name = "stretched_rows_" + std::to_string(static_cast<int>(rate * 100)) + "_" +
-                                     (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1");
-            tqtest::SavePngIfWanted(TPageImage(fx.view).image, name);
-            const TInkProbe probe(fx.view);
+    const std::string cells =
+        " ~ ~ W:1@0 W:2@2{opt=1} W:2@-2 W:3@4{opt=1} W:3@-3 W:4@1{opt=1} ~ W:4@-1 W:63 "
+        "W:3@6{opt=1,attr=1} W:3@-1. ~ W:2@7{opt=1,attr=2} W:4@-8 W:1@-7 W:3@2+2+2{opt=1} ~ "
+        "W:3@0{attr=3} ~ W:22 W:23 W:24 W:63";
+    ForEachStretchedLook(
+        kCols, kRows, cells, "stretched_rows",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
             const double space = fx.view.GetCellHeight() / 4.0;
             // A rest's ink stands where layout is told it reaches, in steps
             // of the staff about its middle line.
@@ -635,13 +658,16 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
                 float top = 0.0f, bottom = 0.0f;
                 if (!WestRestReach(rest.Note, top, bottom))
                     continue;
-                const QRect ink = InkBox(probe, [&](const TInkItem& it) { return it.col == col && it.row == 1; });
+                const QRect ink =
+                    InkBox(probe, [&](const TInkItem& it) { return it.col == col && it.row == 1; });
                 ASSERT_FALSE(ink.isNull());
                 const double step = space / 2.0;
-                std::printf("rate %.2f, %s, rest %d: %.2f to %.2f steps, told %.2f to %.2f\n", rate, look.name,
-                            rest.Note, (ink.top() - middle) / step, (ink.bottom() + 1 - middle) / step, top, bottom);
+                std::printf("rate %.2f, %s, rest %d: %.2f to %.2f steps, told %.2f to %.2f\n", rate,
+                            look.name, rest.Note, (ink.top() - middle) / step,
+                            (ink.bottom() + 1 - middle) / step, top, bottom);
                 EXPECT_NEAR((ink.top() - middle) / step, top, 0.6) << look.name << ", rest " << rest.Note;
-                EXPECT_NEAR((ink.bottom() + 1 - middle) / step, bottom, 0.6) << look.name << ", rest " << rest.Note;
+                EXPECT_NEAR((ink.bottom() + 1 - middle) / step, bottom, 0.6)
+                    << look.name << ", rest " << rest.Note;
             }
             for (int col = 3; col < kCols; ++col) {
                 const TCell& note = fx.At(col, 1);
@@ -667,7 +693,8 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
                 for (const TInkItem& it : probe.Items())
                     if (it.col == col && it.row == 1 && it.what == "FillRect" &&
                         it.box.width() > 3 * it.box.height()) {
-                        const double past = std::min(head.left() - it.box.left(), it.box.right() - head.right());
+                        const double past =
+                            std::min(head.left() - it.box.left(), it.box.right() - head.right());
                         std::printf(", a ledger line %.2f space past it", past / space);
                         EXPECT_GE(past / space, reach) << at << ": a ledger line as short as its head";
                     }
@@ -689,8 +716,7 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
                 [&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(fx.view, a, b); });
             EXPECT_TRUE(touching.empty()) << "rate " << rate << ", " << look.name << "\n"
                                           << TInkProbe::Describe(touching);
-        }
-    }
+        });
 }
 
 namespace {
@@ -705,7 +731,9 @@ QRect DarkBox(const TInkItem& it) {
     return box;
 }
 
-bool IsDotItem(const TInkItem& it) { return it.what == "Ellipse" || it.what == "text \".\""; }
+bool IsDotItem(const TInkItem& it) {
+    return it.what == "Ellipse" || it.what == "text \".\"";
+}
 
 // The dark ink of what the drawing names `piece` in the cell (col, row)
 // (the first head's only, for heads), dots left out.
@@ -725,7 +753,8 @@ std::vector<const TInkItem*> CellDots(const TInkProbe& probe, int col, int row) 
     for (const TInkItem& it : probe.Items())
         if (it.col == col && it.row == row && IsDotItem(it))
             dots.push_back(&it);
-    std::sort(dots.begin(), dots.end(), [](const TInkItem* a, const TInkItem* b) { return a->box.left() < b->box.left(); });
+    std::sort(dots.begin(), dots.end(),
+              [](const TInkItem* a, const TInkItem* b) { return a->box.left() < b->box.left(); });
     return dots;
 }
 
@@ -751,9 +780,7 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
     constexpr int kCols = 24, kRows = 4;
-    const struct TSign {
-        int col, kind;
-    } signs[] = {{3, 1}, {5, 2}, {7, 3}, {9, 6}, {11, 5}};
+    const struct TSign { int col, kind; } signs[] = {{3, 1}, {5, 2}, {7, 3}, {9, 6}, {11, 5}};
     const int dotted[] = {13, 15, 17, 19}; // a note, then three rests
     // What rows of the page's own height show, look by look: each sign's
     // height and how far its ink stands off where layout is told it lies
@@ -763,28 +790,20 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
         double tall[5][4] = {};
         double dot[4][3] = {};
     } atRate1[std::size(kLooks)];
-    for (const float rate : {1.0f, 1.25f, 1.5f}) {
-        TViewFixture fx(kCols, kRows);
-        SetDefaultPageGeometry(fx.view);
-        fx.Row(1, "&G/0" + WestStaffEnd(kCols) +
-                      " ~ ~ W:3@1{attr=1} ~ W:3@-1{attr=2} ~ W:3@2{attr=3} ~ W:3@0{attr=6} ~ W:3@3{attr=5} ~ "
-                      "W:3@-1.. ~ W:22. ~ W:23.. ~ W:20. ~ W:63");
-        fx.view.VerticalRate = rate;
-        for (const TLook& look : kLooks) {
+    const std::string cells =
+        " ~ ~ W:3@1{attr=1} ~ W:3@-1{attr=2} ~ W:3@2{attr=3} ~ W:3@0{attr=6} ~ W:3@3{attr=5} ~ "
+        "W:3@-1.. ~ W:22. ~ W:23.. ~ W:20. ~ W:63";
+    ForEachStretchedLook(
+        kCols, kRows, cells, "stretched_signs",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
             TAtRate1& first = atRate1[&look - kLooks];
-            fx.view.OutputKind = look.kind;
-            FitPaintBox(fx.view, kCols, kRows, look.zoom);
-            fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
-            const std::string name = "stretched_signs_" + std::to_string(static_cast<int>(rate * 100)) + "_" +
-                                     (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1");
-            tqtest::SavePngIfWanted(TPageImage(fx.view).image, name);
-            const TInkProbe probe(fx.view);
             const double space = fx.view.GetCellHeight() / 4.0;
             const double column = fx.view.GetCellWidth();
             const double pixel = 1.0 / space;
             for (std::size_t k = 0; k < std::size(signs); ++k) {
                 const TSign& s = signs[k];
-                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " + std::to_string(s.kind));
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
+                             std::to_string(s.kind));
                 const QRect sign = PieceInk(probe, s.col, 1, TNotePiece::Sign);
                 const QRect head = PieceInk(probe, s.col, 1, TNotePiece::Head);
                 ASSERT_FALSE(sign.isNull() || head.isNull());
@@ -797,20 +816,25 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                 const double white = (head.left() - sign.right() - 1) / space;
                 std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
                             "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
-                            rate, look.name, s.kind, measured[0], white, measured[1], measured[2], measured[3]);
+                            rate, look.name, s.kind, measured[0], white, measured[1], measured[2],
+                            measured[3]);
                 for (int m = 0; m < 4; ++m) {
                     if (rate == 1.0f)
                         first.tall[k][m] = measured[m];
                     // Its place rounds to a pixel either way at each rate.
                     EXPECT_NEAR(measured[m], first.tall[k][m], m == 0 ? 0.15 + pixel : 0.1 + 2.0 * pixel)
-                        << (m == 0 ? "height" : m == 1 ? "reach left" : m == 2 ? "reach up" : "reach down");
+                        << (m == 0   ? "height"
+                            : m == 1 ? "reach left"
+                            : m == 2 ? "reach up"
+                                     : "reach down");
                 }
                 EXPECT_GE(white, 0.2 - pixel);
                 EXPECT_LE(white, 0.55 + pixel);
             }
             for (std::size_t k = 0; k < std::size(dotted); ++k) {
                 const int col = dotted[k];
-                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", column " + std::to_string(col));
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", column " +
+                             std::to_string(col));
                 const TCell& cell = fx.At(col, 1);
                 const bool rest = cell.Note >= 19;
                 const std::vector<const TInkItem*> dots = CellDots(probe, col, 1);
@@ -827,24 +851,33 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                 const double measured[3] = {
                     std::max(dot.width(), dot.height()) / space,
                     rest ? ((last.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col -
-                            WestRestRight(cell, 1.0f)) * column / space
+                            WestRestRight(cell, 1.0f)) *
+                               column / space
                          : 0.0,
                     (last.left() - dot.left()) / space};
-                std::printf("rate %.2f, %s, column %d: dots %.2f space across, %.2f past the told right edge, "
-                            "%.2f space apart",
-                            rate, look.name, col, measured[0], measured[1], measured[2]);
+                std::printf(
+                    "rate %.2f, %s, column %d: dots %.2f space across, %.2f past the told right edge, "
+                    "%.2f space apart",
+                    rate, look.name, col, measured[0], measured[1], measured[2]);
                 for (int m = 0; m < 3; ++m) {
                     if (rate == 1.0f)
                         first.dot[k][m] = measured[m];
                     EXPECT_NEAR(measured[m], first.dot[k][m], 0.1 + pixel)
-                        << (m == 0 ? "dot size" : m == 1 ? "past the told right edge" : "step to the second dot");
+                        << (m == 0   ? "dot size"
+                            : m == 1 ? "past the told right edge"
+                                     : "step to the second dot");
                 }
                 for (std::size_t d = 0; d < dots.size(); ++d) {
-                    const std::vector<QPoint> ink = InkOf(probe, [&](const TInkItem& it) { return &it == dots[d]; });
+                    const std::vector<QPoint> ink =
+                        InkOf(probe, [&](const TInkItem& it) { return &it == dots[d]; });
                     const std::vector<QPoint> left =
-                        d == 0 ? before : InkOf(probe, [&](const TInkItem& it) { return &it == dots[d - 1]; });
+                        d == 0 ? before
+                               : InkOf(probe, [&](const TInkItem& it) { return &it == dots[d - 1]; });
                     const double white = Clearance(ink, left) / space;
-                    std::printf(", %.2f space of white to the %s", white, d > 0 ? "dot before" : rest ? "rest" : "head");
+                    std::printf(", %.2f space of white to the %s", white,
+                                d > 0  ? "dot before"
+                                : rest ? "rest"
+                                       : "head");
                     // A rest's two dots stand as close as on rows of the
                     // page's own height (the step above).
                     if (d == 0 || !rest) {
@@ -853,7 +886,5 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                 }
                 std::printf("\n");
             }
-        }
-        fx.view.OutputKind = 0;
-    }
+        });
 }

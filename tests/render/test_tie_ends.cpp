@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,23 +115,10 @@ TEST(TieEnds, ATieAlongTheBeamsStandsClearOfTheBeamsAsDrawn) {
                                                                    "_look" + std::to_string(&look - looks));
             const TInkProbe probe(fx.view);
             const double space = fx.view.GetCellHeight() / 4.0;
-            const QRect head = InkBox(probe, [&](const TInkItem& it) {
-                return it.row == row && it.col == from && it.piece == TNotePiece::Head;
-            });
-            // The tie starts at its note; the beam the group's last note
-            // draws runs in from the group's first stem, further left.
-            auto isTie = [&](const TInkItem& it) {
-                return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon" &&
-                       it.box.left() >= head.left() - space;
-            };
-            const auto tie = InkOf(probe, isTie);
-            const auto beams = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == row && it.what == "Polygon" && !isTie(it);
-            });
-            ASSERT_FALSE(tie.empty() || beams.empty());
-            const double clear = Clearance(tie, beams) / space;
-            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, clear);
-            EXPECT_GE(clear, 0.25);
+            const std::optional<double> clear = TieToBeamsWhite(probe, row, from, space);
+            ASSERT_TRUE(clear) << "no tie or no beams";
+            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, *clear);
+            EXPECT_GE(*clear, 0.25);
         }
         fx.view.OutputKind = 0;
     }
