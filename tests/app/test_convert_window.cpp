@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "app/frmTQMain.h"
@@ -295,4 +296,81 @@ TEST_F(ConvertWindow, SelectedSystemBackToJianpuGivesBackItsVerseRoomInOneUndoSt
     }
     Menu("mitUndo");
     EXPECT_TRUE(w->PageSets[0][0] == western);
+}
+
+// Under a fixed key of G the Jianpu notes read as in C on a staff with G's
+// signature, so every F the Jianpu writes plain is an F natural: a chord's F
+// as much as a single note's, whether it is the chord's lowest note or not.
+// A chord without an F takes no sign, and an F after a sharp F in the same
+// bar keeps the bar's sharp, as a single note does. Checked as written (the
+// staff position and sign of each of the chord's notes) and as played.
+TEST_F(ConvertWindow, ChordUnderAFixedKeyKeepsItsNaturals) {
+    // A head: its staff position (steps down from the middle line: F4 3,
+    // C4 6) and its sign (0 none, 1 sharp, 3 natural).
+    using Head = std::pair<int, uint32_t>;
+    struct Case {
+        const char* what;
+        const char* notes;
+        int col;                   // the cell made a chord
+        std::vector<int> codes;    // its Jianpu notes, lowest first
+        std::vector<Head> written; // lowest first
+        std::vector<int> played;   // MIDI, lowest first
+    };
+    for (const Case& c : {
+             Case{"F under A", "5 5 6 5 | 1 - - - |", 0, {'4', '6'}, {{3, 3}, {1, 0}}, {65, 69}},
+             Case{"F over C", "5 5 6 5 | 1 - - - |", 0, {'1', '4'}, {{6, 0}, {3, 3}}, {60, 65}},
+             Case{"F between C and A", "5 5 6 5 | 1 - - - |", 2, {'1', '4', '6'},
+                  {{6, 0}, {3, 3}, {1, 0}}, {60, 65, 69}},
+             Case{"no F", "5 5 6 5 | 1 - - - |", 0, {'1', '3', '5'}, {{6, 0}, {4, 0}, {2, 0}}, {60, 64, 67}},
+             Case{"after a sharp F in the bar", "#4 5 6 5 | 1 - - - |", 2, {'4', '6'}, {{3, 0}, {1, 0}},
+                  {66, 69}},
+         }) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Row(2, "\"1=C\"{attr=0x90,note=1}"); // G as a fixed key
+        Row(3, c.notes);
+        // The chord as the chord entry stores it: the notes in the cell's
+        // small notes, the first of them also the cell's note.
+        TCell& chord = At(c.col, 3);
+        chord.CompressNotes().clear();
+        for (int code : c.codes) {
+            TCompressNote n;
+            n.code = code;
+            chord.CompressNotes().push_back(n);
+        }
+        chord.Note = c.codes.front();
+        chord.Attr = 0xB0;
+        chord.shrinkRate = 15;
+        int sound = 0; // the chord's place among the row's sounds
+        for (int col = 0; col < c.col; ++col)
+            if (IsJianpuNoteChar(At(col, 3).Note))
+                ++sound;
+        // The pitches sounding at the chord's onset.
+        auto chordPitches = [sound](const std::vector<TSoundedNote>& played) {
+            std::vector<int> onsets, pitches;
+            for (const TSoundedNote& n : played)
+                if (onsets.empty() || onsets.back() != n.onset)
+                    onsets.push_back(n.onset);
+            if (onsets.size() > static_cast<size_t>(sound))
+                for (const TSoundedNote& n : played)
+                    if (n.onset == onsets[static_cast<size_t>(sound)])
+                        pitches.push_back(n.pitch);
+            return pitches;
+        };
+        EXPECT_EQ(chordPitches(Played(false)), c.played) << "Jianpu";
+        Menu("mitChinesToWesternAllPages");
+
+        int at = -1;
+        for (int col = 0, k = 0; col < w->Cols && at < 0; ++col)
+            if (IsWestNoteOrRest(At(col, 3), 1) && k++ == sound)
+                at = col;
+        ASSERT_GE(at, 0);
+        const TCell& west = At(at, 3);
+        std::vector<Head> written{{static_cast<int>(west.yAdj), west.Attr & 0xFu}};
+        for (int i = 0; i < GetChordNoteCount(west); ++i)
+            written.push_back({GetChordNotePos(west, i), west.westChordArray()[static_cast<size_t>(i)].attr & 0xFu});
+        std::sort(written.begin(), written.end(), [](const Head& a, const Head& b) { return a.first > b.first; });
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(chordPitches(Played(true)), c.played) << "Western";
+    }
 }
