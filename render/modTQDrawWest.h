@@ -172,6 +172,8 @@ struct TWestSignInk {
     bool empty = true;
 };
 bool WestSignPictureInk(int kind, TWestSignInk& ink, float f = 1.0f);
+// How many times this thread has drawn a sign's picture to measure it.
+int SignPicturesMeasuredForTest();
 // Test hook: a factor on the width of the accidentals' glyph box (1
 // normally), about its right edge, as wider signs would have it.
 float& SignWidthScaleForTest();

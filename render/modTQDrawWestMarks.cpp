@@ -15,6 +15,7 @@
 #include "notation/modTQMarkGlyphs.h"
 #include "notation/modTQNotationApi.h"
 #include "platform/gui/TQGlyphMap.h"
+#include "platform/gui/TQSymbolImages.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawEngine.h"
@@ -167,11 +168,14 @@ namespace {
 // page is looked at with.
 constexpr double kSignPictureRowPixels = 128.0;
 
+thread_local int signPicturesMeasured = 0;
+
 // The ink of the sign of kind `kind` as DrawHeadAccidental draws it before a
 // head of size f on a staff of size 1, measured once at kSignPictureRowPixels
 // a row: in columns from the left edge of the head's box and in rows from the
 // head's middle.
 TWestSignInk MeasureSignPicture(int kind, float f) {
+    ++signPicturesMeasured;
     TMainView* mv = MainView();
     TDrawEngine& d = mv->DrawEngine;
     const double zoom = mv->Zoom;
@@ -204,6 +208,8 @@ TWestSignInk MeasureSignPicture(int kind, float f) {
 
 } // namespace
 
+int SignPicturesMeasuredForTest() { return signPicturesMeasured; }
+
 bool WestSignPictureInk(int kind, TWestSignInk& ink, float f) {
     if (kind < 1 || kind > 9 || SignDrawnFromGlyph(kind))
         return false;
@@ -212,22 +218,21 @@ bool WestSignPictureInk(int kind, TWestSignInk& ink, float f) {
     if (!mv)
         return false;
     // The picture drawn depends on the sign, its size, which music fonts are
-    // on and the page's proportions.
+    // on, whether the pictures made from the music font can be made yet, and
+    // the page's proportions. One that cannot be drawn is kept too: the
+    // import asks for every sign of a song.
     const std::string key = std::to_string(kind) + "|" + std::to_string(f) + "|" +
                             std::to_string(MusicFontInstalled("MusicalSymbols")) +
-                            std::to_string(MusicFontInstalled("Toccata")) + "|" + std::to_string(mv->CellWidth) +
+                            std::to_string(MusicFontInstalled("Toccata")) +
+                            std::to_string(FontSymbolImagesAvailable()) + "|" + std::to_string(mv->CellWidth) +
                             "|" + std::to_string(mv->CellHeight) + "|" + std::to_string(mv->VerticalRate);
     thread_local std::map<std::string, TWestSignInk> measured;
-    if (const auto it = measured.find(key); it != measured.end()) {
-        ink = it->second;
-        return true;
-    }
-    // A picture not drawn (its images not made yet) is measured again.
-    const TWestSignInk drawn = MeasureSignPicture(kind, f);
-    if (drawn.empty)
+    auto it = measured.find(key);
+    if (it == measured.end())
+        it = measured.emplace(key, MeasureSignPicture(kind, f)).first;
+    if (it->second.empty)
         return false;
-    measured.emplace(key, drawn);
-    ink = drawn;
+    ink = it->second;
     return true;
 }
 

@@ -325,6 +325,8 @@ bool HasSymbolImage(const std::string& name) {
     return maker && QGuiApplication::instance() && (!maker->needsMusicFont || BravuraLoaded());
 }
 
+bool FontSymbolImagesAvailable() { return QGuiApplication::instance() && BravuraLoaded(); }
+
 QImage SymbolImage(const std::string& name) {
     static std::map<std::string, QImage> cache;
     std::string key = Lower(name);

@@ -26,6 +26,11 @@ constexpr int kSymbolImageStaffSpace = 48;
 // that come from the music font need LoadProgramFonts to have loaded it.
 bool HasSymbolImage(const std::string& name);
 
+// True when the pictures made from the music font can be made: a GUI
+// application runs and the font is loaded. What a drawing of them measures
+// holds for as long as this answer does.
+bool FontSymbolImagesAvailable();
+
 // The picture for a name (a shared, implicitly copied QImage); a null image when
 // the name is unknown or its font is not loaded.
 QImage SymbolImage(const std::string& name);

@@ -550,6 +550,8 @@ TEST_F(MidiWholePathTest, TripletsAndArticulationGaps) {
 
 } // namespace
 
+#include "platform/gui/TQSymbolImages.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -586,6 +588,41 @@ TEST_F(MidiWholePathTest, OnTheMainWindow) {
     EXPECT_NE(view.Controls.StatusPage.find(" of " + std::to_string(view.PageSets[0].size())), std::string::npos)
         << view.Controls.StatusPage;
     EXPECT_NE(view.Controls.StatusFile.find("long.mid"), std::string::npos);
+}
+
+// Each sign's picture is measured once for the score's proportions, also
+// where it cannot be drawn (the music font's pictures not made, as here
+// before the fonts are loaded): a chromatic run of 1,200 notes under three
+// flats asks for its naturals, flats and sharps on every bar. While an empty
+// measure was taken again each time, it was measured over 5,000 times an
+// import, and an import of an openmsx song took a hundred times as long in
+// the sanitizer build. A second import measures none again.
+TEST_F(MidiWholePathTest, ASignsPictureIsMeasuredOnceNotForEveryNote) {
+    TMainView view;
+    TMainScore* previous = frmMainTQ;
+    frmMainTQ = &view;
+    view.NewScore();
+    MIDIImportHooks().ConfirmHeader = [](const std::string&, int, int, uint8_t, uint8_t) { return true; };
+    TSmfTrack t;
+    t.Ev(0, {0xFF, 0x59, 0x02, 0xFD, 0x00}); // E flat major
+    for (int i = 0; i < 1200; ++i)
+        t.Note(0, 60 + i % 12, 240);
+    path_ = (dir_ / "chromatic.mid").string();
+    tqtest::WriteBytesFile(path_, SmfFile(0, 480, {t.End()}));
+    const int before = SignPicturesMeasuredForTest();
+    const bool first = TMIDIReader().ImportMIDIFile(path_);
+    const int once = SignPicturesMeasuredForTest();
+    const bool again = TMIDIReader().ImportMIDIFile(path_);
+    const int twice = SignPicturesMeasuredForTest();
+    frmMainTQ = previous;
+    MIDIImportHooks() = {};
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(again);
+    std::printf("signs' pictures measured: %d on the first import, %d on the second (the font's pictures %s)\n",
+                once - before, twice - once, FontSymbolImagesAvailable() ? "made" : "not made");
+    // The flat, the natural and the sharp at most, and more kinds as spelt.
+    EXPECT_LE(once - before, 9);
+    EXPECT_EQ(twice - once, 0);
 }
 
 } // namespace
