@@ -125,13 +125,15 @@ struct TWestBeamLine {
     bool up = false;                                          // stems going up, the beam over the heads
     float col0 = 0.0f, end0 = 0.0f, col1 = 0.0f, end1 = 0.0f; // the line through the end stems' ends
     int levels = 1;                                           // beams stacked toward the heads (2 for 16ths)
+    float size = 1.0f;                                        // the group's size (its first note's): how thick its beams are
     // The line through the stem ends at a column.
     float At(float col) const;
     // The ink of all the beams at a column, from top down to bottom.
     void Ink(float col, float& top, float& bottom) const;
 };
 // The beams of the eighths and shorter notes of columns first..last of a
-// row (size 1); false where fewer than two notes share them.
+// row (their stems of size 1, their bars as thick as the first note's size
+// draws them); false where fewer than two notes share them.
 bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line);
 // The beams of the beamed group of a row's cells that column col belongs to
 // (WestBeamLineOf over the group's columns); false where no group of two

@@ -49,14 +49,28 @@ float BeamBelow() {
     return kBeamBelow * beamInkScale;
 }
 
-// How thick DrawWestBeamBar draws a beam of the group whose first note is
-// firstCell, in pixels (Y to a row) before it is rounded down to whole
-// pixels: as large as that note, and no smaller than 0.9 (a grace note's).
-float BeamBarThickness(const TCell& firstCell, float Y) {
-    float size = firstCell.fontSizeR;
-    if (IsGraceCell(firstCell) || size < 0.9f)
+// How thick a beam of a group of notes of size `size` (of grace notes:
+// `grace`) is, in pixels (Y to a row) before it is rounded down to whole
+// pixels: as large as the notes, and no smaller than 0.9 (a grace note's).
+float BeamThicknessAtSize(float size, bool grace, float Y) {
+    if (grace || size < 0.9f)
         size = 0.9f;
     return (BeamAbove() + BeamBelow()) * Y * size;
+}
+
+// How thick DrawWestBeamBar draws a beam of the group whose first note is
+// firstCell, before it is rounded down to whole pixels: as large as that
+// note.
+float BeamBarThickness(const TCell& firstCell, float Y) {
+    return BeamThicknessAtSize(firstCell.fontSizeR, IsGraceCell(firstCell), Y);
+}
+
+// How thick DrawWestBeamBar draws a beam from the note firstCell to the note
+// lastCell, in whole pixels: as BeamBarThickness has it, a quarter thinner
+// where lastCell is a grace note.
+float DrawnBeamThickness(const TCell& firstCell, const TCell& lastCell, float Y) {
+    const float t = std::floor(BeamBarThickness(firstCell, Y));
+    return IsGraceCell(lastCell) ? t * 0.75f : t;
 }
 
 // How many steps further a stem reaches toward the middle line than its own
@@ -289,7 +303,7 @@ void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last
     float xb = last.x1;
     float ya = first.y2 - BeamAbove() * Y;
     float yb = last.y2 - BeamAbove() * Y;
-    float t = std::floor(BeamBarThickness(firstCell, Y));
+    const float t = DrawnBeamThickness(firstCell, lastCell, Y);
     const bool up = IsStemFlipped(firstCell);
     if (!up) {
         xb += static_cast<float>(GetStemWidth(d, lastCell));
@@ -307,7 +321,6 @@ void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last
     float lift = 0.0f;
     if (IsGraceCell(lastCell)) {
         lift = std::trunc(0.1f * (firstCell.fontSizeR - 1.0f) * Y);
-        t *= 0.75f;
         if (!up)
             xa -= 0.05f * X;
         else
@@ -605,8 +618,12 @@ void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
     constexpr float kStepsPerRow = 8.0f;
     const float at = At(col);
     const float stack = static_cast<float>(levels - 1) * kBeamPitch * kStepsPerRow;
+    // Each bar hangs from where it stands over the line as thick as the
+    // drawing draws it at the group's size: thicker than at size 1 by this.
+    const float thicker =
+        BeamThicknessAtSize(size, false, kStepsPerRow) - BeamThicknessAtSize(1.0f, false, kStepsPerRow);
     top = at - 2.0f * WestBeamReach(true) - (up ? 0.0f : stack);
-    bottom = at + 2.0f * WestBeamReach(false) + (up ? stack : 0.0f);
+    bottom = at + 2.0f * WestBeamReach(false) + thicker + (up ? stack : 0.0f);
 }
 
 namespace {
@@ -648,6 +665,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
         if (notes.empty()) {
             line.up = IsStemFlipped(cell);
             size = cell.fontSizeR;
+            line.size = size;
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
         p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj));
@@ -794,20 +812,17 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
         len = 0.3f;
         xa += 0.05f * X;
     }
-    float size = ref.fontSizeR;
     const bool grace = IsGraceCell(first);
     if (grace) {
         y0 += 0.3f * Y;
         yn += 0.3f * Y;
         ya += 0.3f * Y;
-        size = 0.9f;
     }
     const bool refUp = IsStemFlipped(ref);
     if (!refUp && a == 0 && (grace || IsShrinkCell(first)))
         xa -= 0.05f * X;
-    float t = std::floor((BeamAbove() + BeamBelow()) * Y * size);
-    if (grace)
-        t *= 0.8f;
+    // As thick as the group's beams.
+    const float t = DrawnBeamThickness(first, first, Y);
     const float xe = a == 0 ? xa + X * len : xa - X * len;
     const float ye = static_cast<float>(InterpolateFloat(xn, yn, x0, y0, xe));
     const float l = static_cast<float>(level - 5);

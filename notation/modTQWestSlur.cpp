@@ -85,9 +85,12 @@ int LastNoteBack(int col1, int col2, int row, int layer, TCell& out, int page = 
 
 // The note a curve from col ends on: the last Western note from iEnd back to the
 // start, else on the twin page of the other layer, else the start itself.
-// place, when given, receives where that note was drawn.
-TCell FindEndNote(int col, int row, const TCell& start, TWestPlace* place = nullptr) {
+// place, when given, receives where that note was drawn; found whether one
+// was.
+TCell FindEndNote(int col, int row, const TCell& start, TWestPlace* place = nullptr, bool* found = nullptr) {
     TCell e;
+    if (found)
+        *found = true;
     if (const int at = LastNoteBack(col, start.iEnd, row, -1, e); at >= 0) {
         if (place)
             *place = WestPlaceOf(at, row);
@@ -104,6 +107,8 @@ TCell FindEndNote(int col, int row, const TCell& start, TWestPlace* place = null
     }
     if (place)
         *place = WestPlaceOf(col, row);
+    if (found)
+        *found = false;
     return start;
 }
 
@@ -121,21 +126,53 @@ TSlurFlags SlurFlags(const TCell& c, const TCell& e) {
     return f;
 }
 
-float StartX(float x, const TCell& c, const TSlurFlags& f) {
-    const float W = WUnit();
-    if (IsWhole(c))
-        return x + 0.6f * W;
-    if (!f.fs && !f.s)
-        return x + 0.5f * W;
-    if (f.fs && f.s)
-        return x + 0.8f * W;
-    return x + 0.3f * W;
+// How far right of its cell the curve mark of the note c is drawn from, in
+// columns: 0.2 where the mark stands over a stem going up.
+float MarkShift(const TCell& c) {
+    return Flipped(c) && !Below(c) ? 0.2f : 0.0f;
 }
 
-// Where the curve mark of the note c is drawn from, its cell standing at x:
-// 0.2 column further right where the mark stands over a stem going up.
+// Where the curve mark of the note c is drawn from, its cell standing at x.
 float MarkPointX(float x, const TCell& c) {
-    return Flipped(c) && !Below(c) ? x + 0.2f * WUnit() : x;
+    return x + MarkShift(c) * WUnit();
+}
+
+// A note of size 1 like c.
+TCell AtSizeOne(TCell c) {
+    c.fontSizeR = 1.0f;
+    return c;
+}
+
+// How far the place `at` columns into a cell, taken against the heads of a
+// note of size 1, moves against the heads of the note c as large as the
+// drawing draws them, in columns: it stands as far across their ink from
+// its left edge, or as far right of the stem going up on their right edge
+// (`stem`). None for a note of size 1 or a cell without heads.
+float SizeShift(const TCell& c, float at, bool stem = false) {
+    if (c.fontSizeR == 1.0f || !IsWestNoteCell(c, 1) || !c.CompressNotes().empty())
+        return 0.0f;
+    if (stem)
+        return WestStemUpRight(c) - WestStemUpRight(AtSizeOne(c));
+    const TWestHeadAcross head = WestHeadAcross(c, false);
+    const TWestHeadAcross usual = WestHeadAcross(AtSizeOne(c), false);
+    if (usual.right <= usual.left)
+        return 0.0f;
+    return head.left + (at - usual.left) * (head.right - head.left) / (usual.right - usual.left) - at;
+}
+
+// Where a curve from the note c starts, its mark drawn from x (MarkPointX):
+// over or under its heads as far across them as it starts across those of
+// size 1, right of the end of a stem going up on the stem side.
+float StartX(float x, const TCell& c, const TSlurFlags& f) {
+    const float W = WUnit();
+    const float mark = MarkShift(c);
+    if (IsWhole(c))
+        return x + (0.6f + SizeShift(c, mark + 0.6f)) * W;
+    if (!f.fs && !f.s)
+        return x + (0.5f + SizeShift(c, 0.5f)) * W;
+    if (f.fs && f.s)
+        return x + (0.8f + SizeShift(c, mark + 0.8f, true)) * W;
+    return x + (0.3f + SizeShift(c, mark + 0.3f)) * W;
 }
 
 // Where the tie of the note c at col starts, its mark drawn from x
@@ -144,8 +181,11 @@ float MarkPointX(float x, const TCell& c) {
 // further left to a note in the next column, neither stem going up.
 float TieStartX(float x, int col, const TCell& c, const TSlurFlags& f, bool atHeads) {
     const float W = WUnit();
-    // Just right of a stem going up (x already stands 0.2 W on there).
-    float x1 = atHeads ? x + (f.fs ? 0.65f : 0.5f) * W : StartX(x, c, f);
+    // Just right of a stem going up (x already stands 0.2 W on there), or
+    // under the heads of one going down.
+    float x1 = !atHeads ? StartX(x, c, f)
+               : f.fs   ? x + (0.65f + SizeShift(c, 0.85f, true)) * W
+                        : x + (0.5f + SizeShift(c, 0.5f)) * W;
     if (c.iEnd - col == 1 && !f.fs && !f.fe)
         x1 -= 0.1f * W;
     return x1;
@@ -154,6 +194,14 @@ float TieStartX(float x, int col, const TCell& c, const TSlurFlags& f, bool atHe
 float EndXBase(const TCell& c, const TCell& e) {
     const float W = WUnit();
     return Left() + (static_cast<float>(c.iEnd) + 0.4f) * W + 0.2f * W * e.xAdj;
+}
+
+// How far right a curve ending `at` columns into the cell of its end note e
+// moves for e's size, in pixels: it ends as far across e's heads as it ends
+// across those of size 1 (none where it ends at the row's end, no note
+// found there: e then is its start).
+float EndShift(const TCell& e, bool found, float at) {
+    return found ? SizeShift(e, at) * WUnit() : 0.0f;
 }
 
 // Where a curve ending on the note e at (col, row) ends clear of the signs
@@ -438,14 +486,30 @@ float StemX(int col, int row, const TCell& c) {
     return Left() + (static_cast<float>(col) + edge) * W + 0.2f * W * c.xAdj + WestPlaceOf(col, row).moved;
 }
 
+// The first note of the beamed group the note at (col, row) belongs to,
+// as large as the drawing draws the group's beams (the note itself where
+// none stands before it in the group).
+TCell BeamGroupFirst(int col, int row) {
+    int start = -1;
+    // The group's last cell marks its end, not its start.
+    if (FindCombineTailStart(col, row, start) && start < 0 && col > 0)
+        FindCombineTailStart(col - 1, row, start);
+    TCell c;
+    for (int k = std::max(start, 0); start >= 0 && k < col; ++k)
+        if (GridCell(c, k, row) && IsWestNoteCell(c, 1))
+            return c;
+    GridCell(c, col, row);
+    return c;
+}
+
 // How far a tie at the heads on the stem side of c (at col) to e (its stem
 // drawn to eStemEnd), from x1 to x2 with its ends at height y, may bend
 // (the depth at its middle) before it comes within a quarter space of the
 // inner edge of their beams anywhere along it (a large number where c is not
 // beamed; below 0 where its ends already come closer). The beams lie where
 // the drawing puts their ink along the line through the two stem ends, as
-// many stacked as the shorter note has, and the tie's stroke reaches past
-// its bend as the curve draws it.
+// many stacked as the shorter note has, as thick as the group's size draws
+// them, and the tie's stroke reaches past its bend as the curve draws it.
 float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, float y, bool below, float x1,
                float x2) {
     if (!IsValidCellPos(col, row) || !IsInCombineTailGroup(col, row))
@@ -455,6 +519,7 @@ float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, f
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
     TWestBeamLine line;
     line.up = !below;
+    line.size = BeamGroupFirst(col, row).fontSizeR;
     line.col0 = StemX(col, row, c);
     line.col1 = line.col0;
     line.end0 = line.end1 = (static_cast<float>(WestPlaceOf(col, row).stemEndY) - middle) / u;
@@ -510,22 +575,6 @@ std::pair<float, float> CurveEndsLift(const TSlurFlags& f) {
     return {0.15f, 0.15f};
 }
 
-// The first note of the beamed group the note at (col, row) belongs to,
-// as large as the drawing draws the group's beams (the note itself where
-// none stands before it in the group).
-TCell BeamGroupFirst(int col, int row) {
-    int start = -1;
-    // The group's last cell marks its end, not its start.
-    if (FindCombineTailStart(col, row, start) && start < 0 && col > 0)
-        FindCombineTailStart(col - 1, row, start);
-    TCell c;
-    for (int k = std::max(start, 0); start >= 0 && k < col; ++k)
-        if (GridCell(c, k, row) && IsWestNoteCell(c, 1))
-            return c;
-    GridCell(c, col, row);
-    return c;
-}
-
 // How far a curve on the stem side of the beamed note at (col, row) ends
 // further out than at the end of its stem (WestSlurStemEndY), in pixels,
 // bending down where `below`: past the ink of the group's outer beam as
@@ -559,7 +608,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     const float W = WUnit();
     const float H = HUnit();
     TWestPlace endPlace;
-    const TCell e = FindEndNote(col, row, cell, &endPlace);
+    bool endFound = false;
+    const TCell e = FindEndNote(col, row, cell, &endPlace, &endFound);
     const TSlurFlags f = SlurFlags(cell, e);
     const int stemEnd = WestPlaceOf(col, row).stemEndY;
 
@@ -636,17 +686,19 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
 
     float x1 = TieStartX(x, col, cell, f, stemSideTie);
     float x2 = EndXBase(cell, e);
-    if (cell.Note == 1)
-        x2 += 0.1f * W;
-    else if (stemSideTie)
-        x2 += (f.fe ? 0.1f : 0.15f) * W;
-    else if (f.fe)
-        x2 += 0.1f * W;
-    else
-        x2 += (f.m ? -0.15f : 0.15f) * W;
+    // Over or under the end note's heads, as far across them as it runs
+    // across those of size 1.
+    const float across = cell.Note == 1   ? 0.1f
+                         : stemSideTie    ? (f.fe ? 0.1f : 0.15f)
+                         : f.fe           ? 0.1f
+                         : f.m            ? -0.15f
+                                          : 0.15f;
+    const bool neighbours = cell.iEnd - col == 1 && !f.fs && !f.fe;
+    x2 += across * W;
     x2 += 0.1f * W * static_cast<float>(cell.markWAdj);
-    if (cell.iEnd - col == 1 && !f.fs && !f.fe)
+    if (neighbours)
         x2 += 0.2f * W;
+    x2 += EndShift(e, endFound, 0.4f + across + (neighbours ? 0.2f : 0.0f));
     if (carried) {
         // It runs from its mark's column level to just before the head,
         // bent away from the head.
@@ -692,7 +744,8 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     const float W = WUnit();
     const float H = HUnit();
     TWestPlace endPlace;
-    const TCell e = FindEndNote(col, row, cell, &endPlace);
+    bool endFound = false;
+    const TCell e = FindEndNote(col, row, cell, &endPlace, &endFound);
     const TSlurFlags f = SlurFlags(cell, e);
     float y1 = f.s && HasStem(cell) ? WestSlurStemEndY(cell, WestPlaceOf(col, row).stemEndY, row, cell)
                                     : WestSlurHeadY(cell, row, f.b);
@@ -714,13 +767,10 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     y2 += (f.b ? 0.1f : 0.25f) * H;
 
     float x2 = EndXBase(cell, e);
-    if (cell.Note == 1)
-        x2 += 0.1f * W;
-    else if (f.fe)
-        x2 += 0.25f * W;
-    else
-        x2 += (f.m ? -0.15f : 0.15f) * W;
+    const float across = cell.Note == 1 ? 0.1f : f.fe ? 0.25f : f.m ? -0.15f : 0.15f;
+    x2 += across * W;
     x2 += 0.1f * W * static_cast<float>(cell.markWAdj);
+    x2 += EndShift(e, endFound, 0.4f + across);
 
     const int span = cell.iEnd - col;
     const float xm = std::trunc((x1 + x2) / 2.0f);

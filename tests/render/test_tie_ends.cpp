@@ -2,9 +2,12 @@
 // on the screen at zoom 1 and 2 and printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "notation/modTQDrawWest.h"
@@ -119,6 +122,227 @@ TEST(TieEnds, ATieAlongTheBeamsStandsClearOfTheBeamsAsDrawn) {
             ASSERT_TRUE(clear) << "no tie or no beams";
             std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, *clear);
             EXPECT_GE(*clear, 0.25);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+
+namespace {
+
+const struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+} kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
+// The box of a note's head and stem at (col, row).
+QRect NoteBox(const TInkProbe& probe, int col, int row) {
+    return InkBox(probe, [&](const TInkItem& it) {
+        return it.row == row && it.col == col && (it.piece == TNotePiece::Head || it.piece == TNotePiece::Stem);
+    });
+}
+
+// The box of the curve a note at (col, row) draws (on its row, or the one
+// above it where it bends up).
+QRect CurveBox(const TInkProbe& probe, int col, int row) {
+    return InkBox(probe, [&](const TInkItem& it) {
+        return (it.row == row || it.row == row - 1) && it.col == col && it.what == "Polygon";
+    });
+}
+
+} // namespace
+
+// A quarter tied or slurred to the same quarter in the next column, both
+// written at size 1, half as large again (1.5) and smaller (0.7). On the stem
+// side of a stem going up the curve starts right of the stem: a tie at the
+// heads 0.15 space right of it, a slur from the stem's end 0.45 space right
+// of it. They started where the stem of size 1 stands: the tie ran 0.25
+// space into the stem of the larger note (zoom 2) and stood 0.4 space off
+// the smaller one's, the slur came within 0.05 space of the larger stem and
+// stood 0.7 space off the smaller one. On the screen at zoom 1 and 2 and
+// printed the curve starts as far right of the stem at every size, within a
+// pixel and a tenth of a space.
+TEST(TieEnds, ACurveOnTheStemSideStartsRightOfTheStemAtItsNotesSize) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int cols = 8, rows = 3, row = 1, from = 2;
+    struct TCase {
+        const char* what;
+        int mark;     // 1 a tie, 81 a slur
+        double right; // spaces from the stem's right edge to the curve's start
+    } const cases[] = {{"tie", 1, 0.15}, {"slur", 81, 0.45}};
+    for (const TCase& c : cases)
+        for (float size : {1.0f, 1.5f, 0.7f}) {
+            TViewFixture fx(cols, rows);
+            const std::string g4 = "W:3@3{opt=1";
+            fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + g4 + ",mark=" + std::to_string(c.mark) + ",iEnd=3} " +
+                            g4 + "} ~ ~ W:63");
+            fx.At(from, row).fontSizeR = size;
+            fx.At(from + 1, row).fontSizeR = size;
+            for (const TLook& look : kLooks) {
+                SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size) + ", " + look.name);
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, cols, rows, look.zoom);
+                tqtest::SavePngIfWanted(TPageImage(fx.view).image, std::string("stem_side_") + c.what + "_" +
+                                                                       std::to_string(static_cast<int>(size * 10)) +
+                                                                       "_look" + std::to_string(&look - kLooks));
+                const TInkProbe probe(fx.view);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const QRect note = NoteBox(probe, from, row), curve = CurveBox(probe, from, row);
+                ASSERT_FALSE(note.isNull() || curve.isNull());
+                const double gap = (curve.left() - note.right() - 1) / space;
+                std::printf("%s, size %.1f, %s: starts %.2f space right of the stem\n", c.what, size, look.name, gap);
+                EXPECT_NEAR(gap, c.right, 0.1 + 1.0 / space);
+            }
+            fx.view.OutputKind = 0;
+        }
+}
+
+// A note tied or slurred over or under its heads to the same note in the
+// next column (quarters, stems up and down, and whole notes), written at
+// size 1, half as large again (1.5) and smaller (0.7): the curve ends over
+// (or under) the end note's head as far across its ink as it ends at size 1.
+// It ended where it ends over a head of size 1: over the larger heads a
+// tie over stems going down ended at 0.69 of the head's width (0.87 at size
+// 1, zoom 2), a tie over whole notes at 0.62 (0.70), a slur over stems going
+// down at 0.49 (0.57). On the screen at zoom 1 and 2 and printed, the end
+// stands as far across the end head at every size as at size 1, within 0.06
+// of the head's width and a pixel.
+TEST(TieEnds, ACurveOverTheHeadsEndsAsFarAcrossThemAtItsNotesSize) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int cols = 8, rows = 3, row = 1, from = 2, to = 3;
+    struct TCase {
+        const char* what;
+        int mark; // 1 a tie, 81 a slur
+        const char* note;
+    } const cases[] = {
+        {"tie over stems down", 1, "W:3@-3{opt=0"},
+        {"tie under stems up", 1, "W:3@3{opt=0x80001"},
+        {"tie over whole notes", 1, "W:1@3{opt=0"},
+        {"slur over stems down", 81, "W:3@-3{opt=0"},
+        {"slur under stems up", 81, "W:3@3{opt=0x80001"},
+    };
+    for (const TCase& c : cases) {
+        // Where the curve ends across the end head at size 1, for each look.
+        double usual[std::size(kLooks)] = {};
+        for (float size : {1.0f, 1.5f, 0.7f}) {
+            TViewFixture fx(cols, rows);
+            const std::string n = c.note;
+            fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + n + ",mark=" + std::to_string(c.mark) + ",iEnd=3} " +
+                            n + "} ~ ~ W:63");
+            fx.At(from, row).fontSizeR = size;
+            fx.At(to, row).fontSizeR = size;
+            for (const TLook& look : kLooks) {
+                SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size) + ", " + look.name);
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, cols, rows, look.zoom);
+                const TInkProbe probe(fx.view);
+                const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == to && it.piece == TNotePiece::Head;
+                });
+                const QRect curve = CurveBox(probe, from, row);
+                ASSERT_FALSE(head.isNull() || curve.isNull());
+                const double width = head.width();
+                const double across = (curve.right() - head.left()) / width;
+                std::printf("%s, size %.1f, %s: ends %.2f across the end head\n", c.what, size, look.name, across);
+                double& at = usual[&look - kLooks];
+                if (size == 1.0f)
+                    at = across;
+                else
+                    EXPECT_NEAR(across, at, 0.06 + 1.0 / width);
+            }
+            fx.view.OutputKind = 0;
+        }
+    }
+}
+
+// Beamed eighths G4 (stems up, shortened) tied over their heads, two
+// columns apart: the tie bends up toward the beam, no further than leaves a
+// quarter space of white under the beam as the drawing draws it. At size
+// 1.5 the beam is half as thick again, reaching 0.24 space further down
+// from the stem ends; the room was reckoned from a beam of size 1. On the
+// screen at zoom 1 and 2 and printed, a quarter space of white stands
+// between the tie and the beam at size 1, 1.5 and 0.7.
+TEST(TieEnds, ATieUnderTheBeamOfLargerNotesKeepsClearOfIt) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int cols = 8, rows = 3, row = 1, from = 2, to = 5;
+    for (float size : {1.0f, 1.5f, 0.7f}) {
+        TViewFixture fx(cols, rows);
+        fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ W:4@3{opt=0x3,mark=1,iEnd=5} ~ ~ W:4@3{opt=0x5} W:63");
+        for (int col : {from, to}) {
+            fx.At(col, row).fontSizeR = size;
+            // Stems 0.8 row shorter: the beam comes down near the heads.
+            fx.At(col, row).stemAdj = -8.0f;
+        }
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE("size " + std::to_string(size) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, cols, rows, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, "tie_under_beam_" +
+                                                                   std::to_string(static_cast<int>(size * 10)) +
+                                                                   "_look" + std::to_string(&look - kLooks));
+            const TInkProbe probe(fx.view);
+            const std::optional<double> clear = TieToBeamsWhite(probe, row, from, fx.view.GetCellHeight() / 4.0);
+            ASSERT_TRUE(clear) << "no tie or no beam";
+            std::printf("size %.1f, %s: tie to the beam %.2f space\n", size, look.name, *clear);
+            EXPECT_GE(*clear, 0.25);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// A beamed eighth and 16th: the 16th's second beam is a stub, drawn as thick
+// as the group's beam, which the group's first note's size sets (0.9 at
+// least). The stub took its thickness from a note beside it, at that note's
+// size, below 0.9 too: under notes of size 0.7 it was 6 pixels thick at zoom
+// 2 against the beam's 8, and where the first note is of size 1.5 and the
+// other of size 1 (or the other way round) it was 9 pixels against 14 (14
+// against 9). On the screen at zoom 1 and 2 and printed, the stub is as thick
+// as the beam, within a pixel.
+TEST(TieEnds, ABeamStubIsAsThickAsItsGroupsBeam) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int cols = 8, rows = 3, row = 1;
+    struct TCase {
+        const char* what;
+        const char* cells; // columns 2 and 3, the group's last note in 3
+        float first, second;
+    } const cases[] = {
+        {"eighth and 16th, size 0.7, stems down", "W:4@-3{opt=0x2} W:5@-3{opt=0x4}", 0.7f, 0.7f},
+        {"eighth and 16th, size 1.5, stems down", "W:4@-3{opt=0x2} W:5@-3{opt=0x4}", 1.5f, 1.5f},
+        {"16th of size 1.5 and eighth, stems up", "W:5@3{opt=0x3} W:4@3{opt=0x5}", 1.5f, 1.0f},
+        {"eighth and 16th of size 1.5, stems up", "W:4@3{opt=0x3} W:5@3{opt=0x5}", 1.0f, 1.5f},
+    };
+    for (const TCase& c : cases) {
+        TViewFixture fx(cols, rows);
+        fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + c.cells + " ~ ~ W:63");
+        fx.At(2, row).fontSizeR = c.first;
+        fx.At(3, row).fontSizeR = c.second;
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, cols, rows, look.zoom);
+            const TInkProbe probe(fx.view);
+            // The beams are the polygons of the group's last note: the
+            // longer the beam, the shorter the stub. Each is as thick as its
+            // inked run down its middle column.
+            std::vector<std::pair<int, int>> bars; // width, thickness
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != row || it.col != 3 || it.what != "Polygon")
+                    continue;
+                int thick = 0;
+                for (int y = 0; y < it.mask.height(); ++y)
+                    thick += qGray(it.mask.pixel(it.mask.width() / 2, y)) < 160;
+                bars.emplace_back(it.box.width(), thick);
+            }
+            ASSERT_EQ(bars.size(), 2u);
+            std::sort(bars.begin(), bars.end());
+            std::printf("%s, %s: stub %d pixels thick, beam %d\n", c.what, look.name, bars[0].second,
+                        bars[1].second);
+            EXPECT_NEAR(bars[0].second, bars[1].second, 1);
         }
         fx.view.OutputKind = 0;
     }
