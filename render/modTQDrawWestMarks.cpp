@@ -117,15 +117,24 @@ float SignGlyphGrowth(const TSignGlyph& g, float f) {
     return grown * ink.right * f * g.size * FontEmRows() * ColumnsPerRow();
 }
 
+// The glyph the sign of kind `kind` is drawn from and its ink in ems; nullptr
+// where the sign is drawn without a glyph or its glyph has no ink.
+const TSignGlyph* DrawnSignGlyph(int kind, TTextInkEm& ink) {
+    if (!SignDrawnFromGlyph(kind))
+        return nullptr;
+    const TSignGlyph& g = SignGlyphOf(kind);
+    ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
+    return ink.empty ? nullptr : &g;
+}
+
 } // namespace
 
 bool WestSignInkColumns(int kind, float& left, float& right, float f) {
-    if (!SignDrawnFromGlyph(kind))
+    TTextInkEm ink;
+    const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
+    if (!drawn)
         return false;
-    const TSignGlyph& g = SignGlyphOf(kind);
-    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
-    if (ink.empty)
-        return false;
+    const TSignGlyph& g = *drawn;
     // A glyph of drawing size s is set in a font of s draw units: its em
     // in columns as the page's proportions have it.
     // A note of size f sets its glyph f times as large, and further left
@@ -143,12 +152,11 @@ float& SignWidthScaleForTest() {
 }
 
 bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
-    if (!SignDrawnFromGlyph(kind))
+    TTextInkEm ink;
+    const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
+    if (!drawn)
         return false;
-    const TSignGlyph& g = SignGlyphOf(kind);
-    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
-    if (ink.empty)
-        return false;
+    const TSignGlyph& g = *drawn;
     // The glyph's em in rows, as large as the note; its ink from its text
     // origin, which stands where the drawer sets it from the head's middle.
     const float em = f * g.size * WestNoteGlyphStretch() * FontEmRows();
