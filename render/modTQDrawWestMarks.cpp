@@ -243,6 +243,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
+    // The staff's size factor: the rows (Y) already carry it, the columns
+    // (X) do not, so a picture set by its width in columns takes it and a
+    // drawn sharp, set in rows, does not.
     const float g = d->GetSizeFactor();
     const bool font = MusicFontInstalled("MusicalSymbols");
     const bool second = MusicFontInstalled("Toccata");
@@ -267,7 +270,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             glyphAt(glyph, -1.2f, -1.02f);
             d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
         } else {
-            DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, g, 2);
+            DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, 1.0f, 2);
         }
         break;
     case 2:
@@ -309,7 +312,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleFlatGlyph);
         } else {
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
-            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g);
+            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g, g);
         }
         break;
     case 6:
@@ -329,7 +332,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             Glyph(d, px, py, cell, glyph.size * gg, DrawReversedFlat);
         } else {
             at(-0.55f, -0.4f, -0.65f, -0.45f, px, py);
-            DrawReversedFlatBitmap(d, px, py, cell, 0.45f);
+            DrawReversedFlatBitmap(d, px, py, cell, 0.45f * g);
         }
         break;
     case 8:
@@ -343,7 +346,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 9:
         at(-0.8f, -0.7f, -0.605f, -0.42f, px, py);
-        DrawThreeQuarterFlatBitmap(d, px, py, cell, 1.2f);
+        DrawThreeQuarterFlatBitmap(d, px, py, cell, 1.2f * g);
         break;
     default:
         break;
