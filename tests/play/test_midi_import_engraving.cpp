@@ -6048,3 +6048,65 @@ TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
             }
     }
 }
+
+// The signs of a chord of size 1.5 after a half note keep their white as
+// large as they are drawn, with the music fonts on and off, on the screen at
+// zoom 1 and 2 and printed: a tenth of a space or more between the two signs,
+// in one column or in two, and nothing they touch. The columns were chosen from how far signs on notes of size 1
+// reach, and the signs half as large again ran into each other: two sharps a
+// sixth apart and a three-quarter flat a fourth over a natural with the fonts
+// on and off, two naturals a seventh apart with them off, overlapping by 0.05
+// to 0.13 space; a three-quarter sharp a fifth over a natural with them on
+// touched, 0.07 space of overlap to 0.05 of white.
+TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
+    struct TCase {
+        const char* what;
+        int low, high; // keys of the chord
+        uint32_t lowSign, highSign;
+    } const cases[] = {{"two sharps a sixth apart", 67, 76, 1, 1},
+                       {"two naturals a seventh apart", 67, 77, 3, 3},
+                       {"a three-quarter sharp a fifth over a natural", 67, 74, 3, 8},
+                       {"a three-quarter flat a fourth over a natural", 67, 72, 3, 9}};
+    for (const bool fonts : {true, false}) {
+        const TMusicFonts on(fonts, fonts);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fonts ? ", music fonts on" : ", no music font"));
+            ASSERT_TRUE(Import("note(0, 0, 72, 0, 2)\nfor k in (" + std::to_string(c.low) + ", " +
+                               std::to_string(c.high) +
+                               "):\n    note(0, 0, k, 2, 1)\nnote(0, 0, 72, 3, 1)\n"));
+            TMainView& v = fx_->view;
+            const int row = StaffRows(v)[0];
+            SetNotesSize({row}, 1.5f);
+            int col = -1;
+            for (int k : NoteColumns(v, row))
+                if (v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(k)]
+                        .westChordArray()
+                        .size() == 1u)
+                    col = k;
+            ASSERT_GT(col, 0);
+            // The signs typed onto the chord's heads, the main (lower) head first.
+            TCell& chord = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+            chord.Attr = c.lowSign;
+            chord.westChordArray()[0].attr = c.highSign;
+            OnScreenAndPrinted(v,
+                               std::string("larger_chord_signs_") + (fonts ? "fonts_" : "no_font_") +
+                                   std::to_string(&c - cases),
+                               [&](const TLook& look, const TInkProbe& probe) {
+                                   SCOPED_TRACE(look.name);
+                                   const double space = v.GetCellHeight() / 4.0;
+                                   const auto low = SignAndHead(probe, row, col, 0).first,
+                                              high = SignAndHead(probe, row, col, 1).first;
+                                   ASSERT_TRUE(low && high);
+                                   const double white =
+                                       Clearance(
+                                           InkOf(probe, [&](const TInkItem& it) { return &it == low; }),
+                                           InkOf(probe, [&](const TInkItem& it) { return &it == high; })) /
+                                       space;
+                                   std::printf("%s, %s, %s: %.2f space of white between the signs\n", c.what,
+                                               fonts ? "music fonts on" : "no music font", look.name, white);
+                                   EXPECT_GE(white, 0.1);
+                ExpectNothingTouches(v, probe);
+                               });
+        }
+    }
+}
