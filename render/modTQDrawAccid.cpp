@@ -99,13 +99,13 @@ void DrawFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f
 }
 
 void DrawNaturalBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    d->DrawSymbolBitmap(x, y, std::trunc(XUnit() * f * cell.fontSizeR * 0.3f), siNatural);
+    SignBitmap(d, siNatural, 0.3f, x, y, cell, f);
 }
 
-void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
+void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f, float apart) {
     const float dd = cell.fontSizeR - 1.0f;
     DrawFlatBitmap(d, x, y, cell, f);
-    DrawFlatBitmap(d, x - XUnit() * (0.15f + 0.15f * dd), y, cell, f);
+    DrawFlatBitmap(d, x - XUnit() * (0.15f + 0.15f * dd) * apart, y, cell, f);
 }
 
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
@@ -221,7 +221,7 @@ float AccidentalFallbackBottom(TDrawEngine* d, const TCell& cell) {
     switch (cell.Attr & 15u) {
     case 1: return Y * (-0.25f - 1.25f * dd) + 1.6f * Y * 0.15f * s; // the centre and the strokes' half length
     case 2: return Y * (-0.5f - 1.5f * dd) + ImageHeight(d, siFlat, X * 1.1f * s * 0.27f);
-    case 3: return Y * (-0.52f - 1.5f * dd) + ImageHeight(d, siNatural, std::trunc(X * 1.1f * s * 0.3f));
+    case 3: return Y * (-0.52f - 1.5f * dd) + ImageHeight(d, siNatural, X * 1.1f * s * 0.3f);
     default: return 0.0f;
     }
 }
@@ -347,7 +347,7 @@ TSignSpan AccidentalSpan(TDrawEngine* d, int kind, bool withFont, const TCell& c
     switch (kind) {
     case 1: return SharpVectorSpan(cell, f, 2);
     case 2: return BitmapSpan(0.27f, cell, f);
-    case 3: return TSignSpan{0.0f, std::trunc(X * f * cell.fontSizeR * 0.3f)};
+    case 3: return BitmapSpan(0.3f, cell, f);
     case 4: return SharpVectorSpan(cell, f, 1);
     case 5: {
         const TSignSpan one = BitmapSpan(0.27f, cell, f);

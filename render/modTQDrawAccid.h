@@ -32,7 +32,9 @@ void DrawThreeQuarterFlat(TDrawEngine* d, float x, float y, const TCell& cell, f
 // --- symbol images, (x, y) the top-left corner ---
 void DrawFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawNaturalBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
-void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
+// Two flats, the second left of the first by 0.15 columns times the note's
+// size and `apart` (the staff's size factor, where f carries it too).
+void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f, float apart = 1.0f);
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawReversedFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);

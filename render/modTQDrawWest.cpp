@@ -302,7 +302,7 @@ std::vector<float> CellSignShifts(const TCell& note) {
             heads.push_back(k);
         }
     }
-    const std::vector<float> placed = ChordSignShifts(signs);
+    const std::vector<float> placed = ChordSignShifts(signs, note.fontSizeR);
     for (std::size_t i = 0; i < heads.size(); ++i)
         shifts[heads[i]] = placed[i];
     return shifts;
@@ -515,7 +515,7 @@ float FontEmRows() {
     return static_cast<float>(frmMainTQ->DrawUnit) * (96.0f / 72.0f) / RowUnits();
 }
 
-std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
+std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs, float f) {
     // The order an engraver fills the columns in: the top sign, the lowest,
     // the second from the top, the second lowest, and so on inwards.
     std::vector<std::size_t> byHeight(signs.size());
@@ -535,7 +535,7 @@ std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
         const TChordSign& upper = a.pos <= b.pos ? a : b;
         const TChordSign& lower = a.pos <= b.pos ? b : a;
         return static_cast<float>(lower.pos - upper.pos) <
-               SignInkSteps(upper.kind, false) + SignInkSteps(lower.kind, true) + kSignColumnWhite;
+               SignInkSteps(upper.kind, false, f) + SignInkSteps(lower.kind, true, f) + kSignColumnWhite;
     };
     std::vector<int> column(signs.size(), 0);
     std::vector<std::vector<std::size_t>> columns;
@@ -555,7 +555,7 @@ std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         float widest = 0.0f;
         for (std::size_t j : columns[c])
-            widest = std::max(widest, SignReach(valid(signs[j].kind) + 1));
+            widest = std::max(widest, SignReach(valid(signs[j].kind) + 1, f));
         left[c + 1] = left[c] + widest;
     }
     std::vector<float> shifts(signs.size(), 0.0f);

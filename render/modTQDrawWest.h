@@ -305,8 +305,9 @@ struct TChordSign {
 // sign nearest the heads, then the lowest, then inwards from both ends by
 // turns, each in the column nearest the heads where it stays clear of the
 // signs there above and below it. For each sign, in the order given, how far
-// left of the column nearest the heads it stands, in columns.
-std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs);
+// left of the column nearest the heads it stands, in columns, the signs as
+// large as their chord's notes (size f).
+std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs, float f = 1.0f);
 // How much further left a chord's signs reach, set in their columns, than
 // they would in one column, in columns (0 when one column holds them all).
 float ChordSignColumnsReach(const std::vector<TChordSign>& signs);

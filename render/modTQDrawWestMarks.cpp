@@ -118,15 +118,24 @@ float SignGlyphGrowth(const TSignGlyph& g, float f) {
     return grown * ink.right * f * g.size * FontEmRows() * ColumnsPerRow();
 }
 
+// The glyph the sign of kind `kind` is drawn from and its ink in ems; nullptr
+// where the sign is drawn without a glyph or its glyph has no ink.
+const TSignGlyph* DrawnSignGlyph(int kind, TTextInkEm& ink) {
+    if (!SignDrawnFromGlyph(kind))
+        return nullptr;
+    const TSignGlyph& g = SignGlyphOf(kind);
+    ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
+    return ink.empty ? nullptr : &g;
+}
+
 } // namespace
 
 bool WestSignInkColumns(int kind, float& left, float& right, float f) {
-    if (!SignDrawnFromGlyph(kind))
+    TTextInkEm ink;
+    const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
+    if (!drawn)
         return false;
-    const TSignGlyph& g = SignGlyphOf(kind);
-    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
-    if (ink.empty)
-        return false;
+    const TSignGlyph& g = *drawn;
     // A glyph of drawing size s is set in a font of s draw units: its em
     // in columns as the page's proportions have it.
     // A note of size f sets its glyph f times as large, and further left
@@ -144,12 +153,11 @@ float& SignWidthScaleForTest() {
 }
 
 bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
-    if (!SignDrawnFromGlyph(kind))
+    TTextInkEm ink;
+    const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
+    if (!drawn)
         return false;
-    const TSignGlyph& g = SignGlyphOf(kind);
-    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
-    if (ink.empty)
-        return false;
+    const TSignGlyph& g = *drawn;
     // The glyph's em in rows, as large as the note; its ink from its text
     // origin, which stands where the drawer sets it from the head's middle.
     const float em = f * g.size * WestNoteGlyphStretch() * FontEmRows();
@@ -240,6 +248,9 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
+    // The staff's size factor: the rows (Y) already carry it, the columns
+    // (X) do not, so a picture set by its width in columns takes it and a
+    // drawn sharp, set in rows, does not.
     const float g = d->GetSizeFactor();
     const bool font = MusicFontInstalled("MusicalSymbols");
     const bool second = MusicFontInstalled("Toccata");
@@ -264,7 +275,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             glyphAt(glyph, -1.2f, -1.02f);
             d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
         } else {
-            DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, g, 2);
+            DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, 1.0f, 2);
         }
         break;
     case 2:
@@ -306,7 +317,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleFlatGlyph);
         } else {
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
-            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g);
+            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g, g);
         }
         break;
     case 6:
@@ -326,7 +337,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             Glyph(d, px, py, cell, glyph.size * gg, DrawReversedFlat);
         } else {
             at(-0.55f, -0.4f, -0.65f, -0.45f, px, py);
-            DrawReversedFlatBitmap(d, px, py, cell, 0.45f);
+            DrawReversedFlatBitmap(d, px, py, cell, 0.45f * g);
         }
         break;
     case 8:
@@ -340,7 +351,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 9:
         at(-0.8f, -0.7f, -0.605f, -0.42f, px, py);
-        DrawThreeQuarterFlatBitmap(d, px, py, cell, 1.2f);
+        DrawThreeQuarterFlatBitmap(d, px, py, cell, 1.2f * g);
         break;
     default:
         break;

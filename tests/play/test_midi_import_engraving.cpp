@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -4789,7 +4790,10 @@ std::pair<const TInkItem*, const TInkItem*> SignAndHead(const TInkProbe& probe, 
 // always a picture, was said to reach 0.57 space down; its ink ends 0.15
 // under its head's middle. With the first music font off the old copy had
 // the reversed flat's picture reach 1.45 spaces up (its ink 1.77) and the
-// natural's a space down (its ink 1.4 to 1.5 at zoom 2 and printed).
+// natural's a space down (its ink 1.4 to 1.5 at zoom 2 and printed). The
+// natural's picture, set from its top and cut to a whole number of pixels
+// wide, came out shorter by as much on the screen: its ink ended 1.07 space
+// under its head at zoom 1 and 1.37 at zoom 2, where 1.58 is due.
 TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
     struct TFonts {
         const char* name;
@@ -4840,15 +4844,7 @@ TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
                             fonts.name, look.name, names[kind - 1], above, below, WestSignReach(kind, true),
                             WestSignReach(kind, false), (sign.left() - left) / space);
                 EXPECT_NEAR(above, WestSignReach(kind, true), near);
-                if (kind == 3 && !fonts.musical) {
-                    // The natural's picture, set from its top, is a whole number
-                    // of pixels wide, up to one narrower than asked, and shorter
-                    // by as much: at zoom 1 a fifth, half a space.
-                    EXPECT_LE(below, WestSignReach(kind, false) + near);
-                    EXPECT_GE(below, WestSignReach(kind, false) - 0.55);
-                } else {
-                    EXPECT_NEAR(below, WestSignReach(kind, false), near);
-                }
+                EXPECT_NEAR(below, WestSignReach(kind, false), near);
                 EXPECT_NEAR(sign.left(), left, 0.15 * space);
             }
         });
@@ -5926,5 +5922,191 @@ TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
         // The wider signs keep the ties further from the signs' ink.
         for (const TLook& look : kLooks)
             EXPECT_GT(white[1][look.name], white[0][look.name] + 0.05) << look.name;
+    }
+}
+
+// A sign drawn without a glyph (with the music fonts off the pictures and the
+// drawn sharps, and the three-quarter flat's picture always) is as large as
+// its note: on a note of size 0.7 or 1.5, and on a staff whose clef sets it
+// at size 0.7, its ink is as tall and as wide as on a note of size 1 on a
+// staff of size 1 times the note's and the staff's sizes, within 0.15 space
+// (0.2 at zoom 1, where a pixel is 0.13), as the music font's glyphs grow
+// (measured printed, where the glyph is set at the size asked). On a staff of
+// size 1 each sign also starts and reaches up and down from its head where
+// the drawing tells the layout it does at the note's size (WestSignPictureInk).
+// On the smaller staff the drawn sharp came out half as tall as on a staff of
+// size 1, 1.00 space on a note of size 1 at zoom 2 (its rows already smaller,
+// and it made smaller again), and the reversed flat's and the three-quarter
+// flat's pictures as large as there, 2.20 and 1.80 spaces where 1.53 and 1.27
+// are due. The natural's picture, cut to a whole number of pixels wide, came
+// out shorter by as much on the screen: 2.13 spaces tall at zoom 1 on a note
+// of size 1 where it is 2.65 printed, and its ink ended 1.07 space under its
+// head where the layout had it end 1.58 under.
+TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
+    struct TSize {
+        float note, staff;
+    } const sizes[] = {{1.0f, 1.0f}, {0.7f, 1.0f}, {1.5f, 1.0f}, {1.0f, 0.7f}, {1.5f, 0.7f}};
+    // The screen shrinks the three-quarter flat's picture at zoom 1 dropping
+    // its thin stems: below size 1 only its bowls are left.
+    auto StemsDropped = [](const TLook& look, int kind, double grown) {
+        return kind == 9 && look.zoom == 1.0 && grown < 1.0;
+    };
+    const char* const names[] = {"sharp",
+                                 "flat",
+                                 "natural",
+                                 "quarter-tone sharp",
+                                 "double flat",
+                                 "double sharp",
+                                 "reversed flat",
+                                 "three-quarter sharp",
+                                 "three-quarter flat"};
+    // The ink of each sign in spaces: with the fonts on or off, at each size
+    // (its index in `sizes`), in each look.
+    struct TInk {
+        double height = 0.0, width = 0.0;
+    };
+    std::map<std::tuple<bool, std::size_t, std::string, int>, TInk> ink;
+    for (const bool fonts : {false, true}) {
+        const TMusicFonts on(fonts, fonts);
+        for (std::size_t s = 0; s < std::size(sizes); ++s) {
+            const TSize& size = sizes[s];
+            SCOPED_TRACE(std::string(fonts ? "music fonts on" : "no music font") + ", note of size " +
+                         std::to_string(size.note) + " on a staff of size " + std::to_string(size.staff));
+            ASSERT_TRUE(Import("for i in range(9):\n    note(0, 0, 72, i, 1)\n"));
+            TMainView& v = fx_->view;
+            const int row = StaffRows(v)[0];
+            TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+            SetNotesSize({row}, size.note);
+            if (size.staff < 1.0f) {
+                // The clef sets the staff smaller up to the row's end.
+                cells[0].playDur |= 0x20;
+                cells[0].iEnd = v.Cols;
+            }
+            const std::vector<int> cols = NoteColumns(v, row);
+            ASSERT_GE(cols.size(), 9u);
+            for (int kind = 1; kind <= 9; ++kind)
+                cells[static_cast<size_t>(cols[static_cast<size_t>(kind - 1)])].Attr =
+                    static_cast<uint32_t>(kind);
+            OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+                const double space = v.GetCellHeight() / 4.0;
+                for (int kind = 1; kind <= 9; ++kind) {
+                    SCOPED_TRACE(std::string(look.name) + ", " + names[kind - 1]);
+                    const int col = cols[static_cast<size_t>(kind - 1)];
+                    const TInkItem* head = SignAndHead(probe, row, col, 0).second;
+                    ASSERT_TRUE(head);
+                    const QRect sign = InkBox(probe, [&](const TInkItem& it) {
+                        return it.row == row && it.col == col && it.piece == TNotePiece::Sign &&
+                               it.pieceHead == 0;
+                    });
+                    ASSERT_FALSE(sign.isNull());
+                    ink[{fonts, s, look.name, kind}] = {sign.height() / space, sign.width() / space};
+                    TWestSignInk drawn;
+                    if (size.staff < 1.0f || StemsDropped(look, kind, size.note) ||
+                        !WestSignPictureInk(kind, drawn, size.note))
+                        continue;
+                    // Where the layout has the sign: its reach from the head's
+                    // middle in rows (four spaces each), its left edge from the
+                    // head's box as the note moved right in its cell for it.
+                    const double middle = head->box.top() + 0.5 * head->box.height();
+                    const double near = look.zoom == 1.0 ? 0.2 : 0.15;
+                    EXPECT_NEAR((middle - sign.top()) / space, -4.0 * drawn.top, near);
+                    EXPECT_NEAR((sign.bottom() + 1 - middle) / space, 4.0 * drawn.bottom, near);
+                    const TCell& cell = cells[static_cast<size_t>(col)];
+                    const double headInCell = kWestCellPoint + WestLoneNoteInk(4, 0.0f, size.note).left;
+                    const double left =
+                        head->box.left() - (headInCell - ChordSignLeft(col, row, cell)) * v.GetCellWidth();
+                    EXPECT_NEAR(sign.left(), left, near * space);
+                }
+            });
+        }
+    }
+    // Each size against size 1 as printed, where the drawing comes nearest the
+    // size asked.
+    for (std::size_t s = 1; s < std::size(sizes); ++s) {
+        const double grown = static_cast<double>(sizes[s].note * sizes[s].staff);
+        for (const TLook& look : kLooks)
+            for (int kind = 1; kind <= 9; ++kind) {
+                const TInk glyph = ink[{true, s, "printed", kind}],
+                           glyphAtOne = ink[{true, 0, "printed", kind}];
+                const TInk picture = ink[{false, s, look.name, kind}],
+                           atOne = ink[{false, 0, "printed", kind}];
+                std::printf(
+                    "note %.1f on staff %.1f, %s, %s: %.2f x %.2f spaces (%.2f x %.2f printed on size 1); "
+                    "its glyph %.2f x %.2f (%.2f x %.2f) printed\n",
+                    sizes[s].note, sizes[s].staff, look.name, names[kind - 1], picture.height, picture.width,
+                    atOne.height, atOne.width, glyph.height, glyph.width, glyphAtOne.height,
+                    glyphAtOne.width);
+                SCOPED_TRACE(std::string(look.name) + ", " + names[kind - 1] + ", size " +
+                             std::to_string(sizes[s].note) + " on " + std::to_string(sizes[s].staff));
+                const double near = look.zoom == 1.0 ? 0.2 : 0.15;
+                EXPECT_NEAR(glyph.height, grown * glyphAtOne.height, 0.15);
+                EXPECT_NEAR(glyph.width, grown * glyphAtOne.width, 0.15);
+                if (!StemsDropped(look, kind, grown)) {
+                    EXPECT_NEAR(picture.height, grown * atOne.height, near);
+                }
+                EXPECT_NEAR(picture.width, grown * atOne.width, near);
+            }
+    }
+}
+
+// The signs of a chord of size 1.5 after a half note keep their white as
+// large as they are drawn, with the music fonts on and off, on the screen at
+// zoom 1 and 2 and printed: a tenth of a space or more between the two signs,
+// in one column or in two, and nothing they touch. The columns were chosen from how far signs on notes of size 1
+// reach, and the signs half as large again ran into each other: two sharps a
+// sixth apart and a three-quarter flat a fourth over a natural with the fonts
+// on and off, two naturals a seventh apart with them off, overlapping by 0.05
+// to 0.13 space; a three-quarter sharp a fifth over a natural with them on
+// touched, 0.07 space of overlap to 0.05 of white.
+TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
+    struct TCase {
+        const char* what;
+        int low, high; // keys of the chord
+        uint32_t lowSign, highSign;
+    } const cases[] = {{"two sharps a sixth apart", 67, 76, 1, 1},
+                       {"two naturals a seventh apart", 67, 77, 3, 3},
+                       {"a three-quarter sharp a fifth over a natural", 67, 74, 3, 8},
+                       {"a three-quarter flat a fourth over a natural", 67, 72, 3, 9}};
+    for (const bool fonts : {true, false}) {
+        const TMusicFonts on(fonts, fonts);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fonts ? ", music fonts on" : ", no music font"));
+            ASSERT_TRUE(Import("note(0, 0, 72, 0, 2)\nfor k in (" + std::to_string(c.low) + ", " +
+                               std::to_string(c.high) +
+                               "):\n    note(0, 0, k, 2, 1)\nnote(0, 0, 72, 3, 1)\n"));
+            TMainView& v = fx_->view;
+            const int row = StaffRows(v)[0];
+            SetNotesSize({row}, 1.5f);
+            int col = -1;
+            for (int k : NoteColumns(v, row))
+                if (v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(k)]
+                        .westChordArray()
+                        .size() == 1u)
+                    col = k;
+            ASSERT_GT(col, 0);
+            // The signs typed onto the chord's heads, the main (lower) head first.
+            TCell& chord = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+            chord.Attr = c.lowSign;
+            chord.westChordArray()[0].attr = c.highSign;
+            OnScreenAndPrinted(v,
+                               std::string("larger_chord_signs_") + (fonts ? "fonts_" : "no_font_") +
+                                   std::to_string(&c - cases),
+                               [&](const TLook& look, const TInkProbe& probe) {
+                                   SCOPED_TRACE(look.name);
+                                   const double space = v.GetCellHeight() / 4.0;
+                                   const auto low = SignAndHead(probe, row, col, 0).first,
+                                              high = SignAndHead(probe, row, col, 1).first;
+                                   ASSERT_TRUE(low && high);
+                                   const double white =
+                                       Clearance(
+                                           InkOf(probe, [&](const TInkItem& it) { return &it == low; }),
+                                           InkOf(probe, [&](const TInkItem& it) { return &it == high; })) /
+                                       space;
+                                   std::printf("%s, %s, %s: %.2f space of white between the signs\n", c.what,
+                                               fonts ? "music fonts on" : "no music font", look.name, white);
+                                   EXPECT_GE(white, 0.1);
+                ExpectNothingTouches(v, probe);
+                               });
+        }
     }
 }

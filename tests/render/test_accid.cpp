@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/modTQUtil.h"
+#include "platform/gui/TQBitmap.h"
 #include "render/modTQDrawAccid.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
@@ -111,16 +112,30 @@ TEST(Accidentals, ToccataSignsFallBackWithoutTheFont) {
     EXPECT_EQ(pictures[0]->RectArg().Width(), RoundToInt(100.0f - 1.2f + 6.4f) - RoundToInt(100.0f - 1.2f));
 }
 
-TEST(Accidentals, NaturalPictureWidthIsWholePixels) {
+// The natural's picture keeps the shape of its image at the width asked: 20 x
+// 1.25 x 0.3 = 7.5 pixels wide, its height is the image's for 7.5 pixels,
+// as a flat of 7.56 pixels is the flat image's for 7.56. Cut to 7 pixels
+// wide, the tall thin natural came out shorter by a pixel in seven, a fifth
+// of its height where the screen shows it at zoom 1.
+TEST(Accidentals, NaturalPictureKeepsItsShape) {
     TMusicFonts fonts(true, true);
     TViewFixture fx;
-    // 20 x 1.25 x 0.3 = 7.5 pixels: the natural takes 7; a flat of 7.56 is not cut
-    DrawNaturalBitmap(&fx.view.DrawEngine, 100.0f, 100.0f, Cell(), 1.25f);
-    DrawFlatBitmap(&fx.view.DrawEngine, 100.0f, 100.0f, Cell(), 1.4f);
+    TDrawEngine& d = fx.view.DrawEngine;
+    DrawNaturalBitmap(&d, 100.0f, 100.0f, Cell(), 1.25f);
+    DrawFlatBitmap(&d, 100.0f, 100.0f, Cell(), 1.4f);
     const auto pictures = fx.canvas.OfOp(TCanvasOp::StretchDraw);
     ASSERT_EQ(pictures.size(), 2u) << fx.canvas.Dump();
-    EXPECT_EQ(pictures[0]->RectArg().Width(), 7);
-    EXPECT_EQ(pictures[1]->RectArg().Width(), 8);
+    struct TCase {
+        int index;
+        double width;
+    } const cases[] = {{siNatural, 7.5}, {siFlat, 20.0 * 1.4 * 0.27}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const TBitmap* image = d.GetSymbolBitmap(cases[i].index);
+        ASSERT_TRUE(image && image->Width() > 0);
+        const double tall = cases[i].width * image->Height() / image->Width();
+        EXPECT_NEAR(pictures[i]->RectArg().Width(), cases[i].width, 0.5) << i;
+        EXPECT_NEAR(pictures[i]->RectArg().Height(), tall, 0.5) << i;
+    }
 }
 
 TEST(Accidentals, SignBesideASymbolCell) {
