@@ -1335,7 +1335,8 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     const float space = 0.25f * H;
     // Beamed notes on the bracket's side: their beam is thicker than a
     // stem's end, and the bracket's hooks keep a space from it.
-    const int beamFrom = g.v ? CombineTailStartCol(g.firstCol, row) : -1;
+    const TCellRow* cells = RowAtAddress(row);
+    const int beamFrom = g.v && cells ? WestTupletBracketBeamFrom(*cells, g.col, g.mark.iEnd) : -1;
     const float beam = beamFrom >= 0 ? kBracketPastBeam * H : 0.0f;
     float outer = b ? std::max(y1, y2) + beam : std::min(y1, y2) - beam;
     // A slanted beam reaches further out toward one of its ends than at
@@ -1468,6 +1469,23 @@ bool WestTupletNumberAlone(const TCellRow& row, int col, int end) {
     };
     return !rest(col) && !(end > col && rest(end)) && CombineTailStartColIn(row, col) >= 0 &&
            CombineTailEndColIn(row, col + 1) >= end;
+}
+
+int WestTupletBracketBeamFrom(const TCellRow& row, int col, int end) {
+    const int n = static_cast<int>(row.size());
+    auto at = [&](int c) -> const TCell* { return c >= 0 && c < n ? &row[static_cast<std::size_t>(c)] : nullptr; };
+    auto rest = [&](int c) { return at(c) && IsWestRestCell(*at(c)); };
+    const bool restStart = rest(col);
+    if (!restStart && !(end > col && rest(end)))
+        return -1;
+    // The group's first note; its last column where none follows the rests.
+    int first = col;
+    for (int c = col + 1; restStart && c <= end; ++c) {
+        first = c;
+        if (at(c) && IsWestNoteCell(*at(c), 1))
+            break;
+    }
+    return CombineTailStartColIn(row, first);
 }
 
 void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOnly) {

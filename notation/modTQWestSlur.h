@@ -86,6 +86,12 @@ void WestTupletSlantMove(float& y1, float& y2, float row);
 // Whether the tuplet group of a row from column `col` to `end` shows its
 // number alone: it begins and ends with a note, and one beam joins them.
 bool WestTupletNumberAlone(const TCellRow& row, int col, int end);
+// The first column of the beam that a tuplet bracket on its notes' stem side
+// stands a space past, for the group of a row from column `col` to `end`: a
+// group that begins or ends with a rest and whose first note is on a beam
+// (one that may run on past the group); -1 where the bracket keeps no room
+// for a beam.
+int WestTupletBracketBeamFrom(const TCellRow& row, int col, int end);
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);
 // The curve lies inside the cell's own small notes.

@@ -615,11 +615,11 @@ struct TMIDIReader::TReachWalk {
     const double kTie = WestTieReach();
     // A note of a triplet group: its reach on either side to the end of its
     // own stem on that side (its heads where they reach further), its stem
-    // side as written, whether it has a flag to beam, and its lowest and
-    // highest heads (steps down from the middle line).
+    // side as written, and its lowest and highest heads (steps down from the
+    // middle line).
     struct TGroupNote {
         double stemDown, stemUp;
-        bool up, flagged;
+        bool up;
         int low, high;
     };
     struct TGroup {
@@ -663,14 +663,12 @@ struct TMIDIReader::TReachWalk {
     // its bracket's line (none where the number stands alone, as the drawing
     // shows it over the written cells `written`).
     double MarkReach(const TGroup& g, const TCellRow& written, bool& markBelow, std::optional<double>& line) const {
-        int flagged = 0;
-        for (const TGroupNote& note : g.notes)
-            flagged += note.flagged ? 1 : 0;
         markBelow = !g.notes.empty() && !g.notes.front().up;
         // The mark stands past the stem ends on its side, and past the outer
         // head of a note whose stem goes the other way, by the drawing's
-        // answer for each side.
-        const bool beamOver = brackets && g.rest && flagged >= 2 && g.notes.front().flagged;
+        // answer for each side: a bracket over rests a space past the beam
+        // where the drawing stands it there, on the first note's stem side.
+        const bool beamOver = brackets && WestTupletBracketBeamFrom(written, g.from, g.to) >= 0;
         const TTupletMarkInk ink = WestTupletMarkInk(markBelow, beamOver),
                              atHeads = WestTupletMarkInk(markBelow, false, true);
         // The ends of a line between the group's first and last notes (in
@@ -770,7 +768,7 @@ struct TMIDIReader::TReachWalk {
                      stemDown = std::max(down, endDown + WestFlagReach(it.value, false));
         if (inGroup)
             group[s].notes.push_back(
-                {std::max(down, endDown), std::max(up, endUp), upward, it.value >= 4, bottom, top});
+                {std::max(down, endDown), std::max(up, endUp), upward, bottom, top});
         if (tie[s].from >= 0) {
             tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
             EndTie(s, c);

@@ -288,7 +288,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
     const bool stemSide = IsWestNoteCell(at(lead), 1) && onStems(at(lead));
     const bool beamed =
         !restEnds && CombineTailStartColIn(row, first) >= 0 && CombineTailEndColIn(row, first + 1) >= last;
-    const bool overBeam = restEnds && stemSide && CombineTailStartColIn(row, lead) >= 0;
+    const bool overBeam = stemSide && WestTupletBracketBeamFrom(row, first, end) >= 0;
     const TTupletMarkInk atStems = WestTupletMarkInk(below, overBeam),
                          atHeads = WestTupletMarkInk(below, false, true);
     float notes = 4.0f; // the staff's edge

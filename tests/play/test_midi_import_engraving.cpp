@@ -5374,6 +5374,58 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
     EXPECT_EQ(marks, 3 * 4) << "four marks in every look";
 }
 
+// A bracket over rests whose first note is beamed on past the group stands a
+// space past the beam, and the staves keep room for it there. Every beat of
+// the upper staff starts with a triplet of 16ths, rest, rest and B4, beamed
+// on to two 16ths of B4 with their stems down; the lower staff plays triplets
+// of 16ths on E6, three ledger lines over it. The brackets under the upper
+// staff keep a space from the lower staff's heads and ledger lines, as the
+// import keeps a space between what reaches into a gap from either side,
+// on the screen at zoom 1 and 2 and printed. The import took the bracket to
+// stand past the beam only where the group held two flagged notes: with its
+// number 0.35 space from the heads at zoom 1 (0.29 at zoom 2, 0.30 printed),
+// the staves stood three rows apart.
+TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow) {
+    ASSERT_TRUE(Import("for beat in range(8):\n"
+                       "    note(0, 0, 71, beat + 2 / 6, 1 / 6)\n"
+                       "    note(0, 0, 71, beat + 1 / 2, 1 / 4)\n"
+                       "    note(0, 0, 71, beat + 3 / 4, 1 / 4)\n"
+                       "    for k in range(6):\n"
+                       "        note(1, 1, 88, beat + k / 6, 1 / 6)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
+    std::vector<int> marks;
+    for (int col = 0; col < v.Cols; ++col)
+        if (cells[static_cast<size_t>(col)].markType == 86)
+            marks.push_back(col);
+    ASSERT_GE(marks.size(), 4u) << "a triplet in every beat of the first system";
+    for (int col : marks) {
+        const TCell& mark = cells[static_cast<size_t>(col)];
+        ASSERT_TRUE(IsWestRestCell(mark) && (mark.option & 0x80000u)) << "a bracket under rests at column " << col;
+    }
+    OnScreenAndPrinted(v, "bracket_past_beam", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        double least = 1e9;
+        for (int col : marks) {
+            const int end = cells[static_cast<size_t>(col)].iEnd;
+            const std::vector<QPoint> bracket = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == rows[0] && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
+            });
+            const std::vector<QPoint> below = InkOf(probe, [&](const TInkItem& it) {
+                return it.row > rows[0] + 1 && it.col >= col - 1 && it.col <= end + 1 && it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(bracket.empty() || below.empty()) << "the bracket of column " << col;
+            least = std::min(least, Clearance(bracket, below) / space);
+        }
+        std::printf("%s: the brackets %.2f space off the staff below at least\n", look.name, least);
+        EXPECT_GE(least, 0.85) << "a bracket comes near the lower staff";
+        ExpectNothingTouches(v, probe);
+    });
+}
+
 // The rows between the staves of a system follow the drawing's measure of a
 // tuplet number's ink. Eighth triplets of D5, beamed with their stems down,
 // over eighth triplets of G2, beamed with their stems up: the numbers alone
