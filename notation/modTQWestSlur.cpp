@@ -451,30 +451,40 @@ float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& st
 
 namespace {
 
-// The steps a curve at the heads keeps clear of the marks standing there.
-float HeadMarkRoom(const TCell& cell) {
-    float a = 0.0f;
-    if (cell.option & (0x10u | 0x400000u))
-        a += 1.5f;
-    if (cell.option & 0x4000000u)
-        a += 1.5f;
-    if (cell.option & 0x20u)
-        a += 1.5f;
-    return a;
-}
-
 // Where a curve at the heads bends from, in steps past the middle of the
 // outer head: over the top head, under the bottom one.
 constexpr float kCurveOverHead = 2.8f, kCurveUnderHead = 1.2f;
 
-// The height a curve bends from at the heads of `cell`: over its top head
-// (`over`) or under its bottom head, clear of the marks standing there.
-float OuterHeadY(const TCell& cell, int row, bool over) {
+// The marks the drawing set at the heads of a note reach this many steps
+// past the middle of the outer head before a curve there has to bend out
+// further than it does from a note without marks: it then keeps about a
+// fifth of a space of white from their ink, whatever their size.
+constexpr float kMarksFreeReach = 1.0f;
+
+// How much further out, in pixels, a curve at the heads of the note of
+// `cell` (on `row`, drawn at `drawn`) bends from, on the side it bends out
+// (`over` the top head or under the bottom one): as far as the ink of the
+// marks the drawing set at those heads reaches past kMarksFreeReach steps
+// from the middle of the outer head (none on the side without marks).
+float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool over) {
+    if (over == Flipped(cell))
+        return 0.0f;
+    const float u = 0.125f * HUnit();
+    const float pos = static_cast<float>(over ? GetChordNotePosFromEnd(cell, 0) : cell.yAdj);
+    const float head = Top() + static_cast<float>(row) * HUnit() + (4.0f + pos) * u;
+    const float reach = WestHeadMarksReach(&MainView()->DrawEngine, drawn, cell, head);
+    return std::max(0.0f, reach - kMarksFreeReach * u);
+}
+
+// The height a curve bends from at the heads of `cell` (on `row`, drawn at
+// `drawn`): over its top head (`over`) or under its bottom head, clear of
+// the marks standing there.
+float OuterHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool over) {
     const float u = 0.125f * HUnit();
     const float m = Top() + static_cast<float>(row) * HUnit() + 4.0f * u;
-    const float a = HeadMarkRoom(cell);
-    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead - a) * u
-                : m + (cell.yAdj + kCurveUnderHead + a) * u;
+    const float a = HeadMarksRoom(cell, drawn, row, over);
+    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead) * u - a
+                : m + (cell.yAdj + kCurveUnderHead) * u + a;
 }
 
 // Where the stem of the note c at (col, row) stands across, in pixels: on
@@ -590,16 +600,16 @@ float PastBeamInk(int col, int row, bool below) {
 
 } // namespace
 
-float WestSlurHeadY(const TCell& cell, int row, bool below) {
+float WestSlurHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool below) {
     const float H = HUnit();
     const float u = 0.125f * H;
     const float m = Top() + static_cast<float>(row) * H + 4.0f * u;
     if (IsWhole(cell) && below)
-        return m + (cell.yAdj - 3.0f + HeadMarkRoom(cell)) * u;
+        return m + (cell.yAdj - 3.0f) * u + HeadMarksRoom(cell, drawn, row, false);
     if (!Flipped(cell) && !below)
-        return OuterHeadY(cell, row, true);
+        return OuterHeadY(cell, drawn, row, true);
     if (Flipped(cell))
-        return OuterHeadY(cell, row, false);
+        return OuterHeadY(cell, drawn, row, false);
     return m;
 }
 
@@ -633,22 +643,23 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     // space is left.
     const float headTieY = (f.b ? 0.05f : 0.15f) * H;
     const float beamRoom = f.s && HasStem(cell)
-                               ? BeamRoom(col, row, cell, e, endPlace.stemEndY, OuterHeadY(cell, row, !f.b) + headTieY, f.b,
+                               ? BeamRoom(col, row, cell, e, endPlace.stemEndY,
+                                          OuterHeadY(cell, WestPlaceOf(col, row), row, !f.b) + headTieY, f.b,
                                           StemX(col, row, cell), StemX(cell.iEnd, row, e))
                                : 1.0e9f;
     const bool stemSideTie = tie && !carried && f.s && HasStem(cell) && IsWestNoteCell(e, 1) &&
                              outerPos(e) == outerPos(cell) && beamRoom >= 0.125f * H;
-    float y1 = carried                ? WestSlurHeadY(e, row, f.b)
-               : stemSideTie          ? OuterHeadY(cell, row, !f.b)
+    float y1 = carried                ? WestSlurHeadY(e, endPlace, row, f.b)
+               : stemSideTie          ? OuterHeadY(cell, WestPlaceOf(col, row), row, !f.b)
                : f.s && HasStem(cell) ? WestSlurStemEndY(cell, stemEnd, row, cell)
-                                      : WestSlurHeadY(cell, row, f.b);
+                                      : WestSlurHeadY(cell, WestPlaceOf(col, row), row, f.b);
     // A tie at the heads joins two heads at one height, whichever way the end
     // note's stem goes: its end stands as high as its start.
     const bool level =
         tie && (carried || stemSideTie || (!f.s && static_cast<int>(e.yAdj) == static_cast<int>(cell.yAdj)));
     float y2 = level                   ? y1
                : f.m && !IsWhole(cell) ? WestSlurStemEndY(e, endPlace.stemEndY, row, cell)
-                                       : WestSlurHeadY(e, row, f.b);
+                                       : WestSlurHeadY(e, endPlace, row, f.b);
     y1 += yOffset;
     y2 += yOffset + endYOffset;
     // On the stem side of beamed notes the stem end lies in the beam: the
@@ -748,8 +759,9 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     const TCell e = FindEndNote(col, row, cell, &endPlace, &endFound);
     const TSlurFlags f = SlurFlags(cell, e);
     float y1 = f.s && HasStem(cell) ? WestSlurStemEndY(cell, WestPlaceOf(col, row).stemEndY, row, cell)
-                                    : WestSlurHeadY(cell, row, f.b);
-    float y2 = f.m && HasStem(e) ? WestSlurStemEndY(e, endPlace.stemEndY, row, cell) : WestSlurHeadY(e, row, f.b);
+                                    : WestSlurHeadY(cell, WestPlaceOf(col, row), row, f.b);
+    float y2 = f.m && HasStem(e) ? WestSlurStemEndY(e, endPlace.stemEndY, row, cell)
+                                 : WestSlurHeadY(e, endPlace, row, f.b);
     const float x1 = StartX(x, cell, f);
 
     const float shift = std::trunc(yOffset - (f.b ? 0.2f : 0.3f) * H);
@@ -1543,10 +1555,11 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         const bool endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
         endAtHead = !endStemHere;
         y1 = WestSlurStemEndY(c, WestPlaceOf(cCol, row).stemEndY, row, c);
-        y2 = endStemHere ? WestSlurStemEndY(e, WestPlaceOf(eCol, row).stemEndY, row, c) : WestSlurHeadY(e, row, b);
+        y2 = endStemHere ? WestSlurStemEndY(e, WestPlaceOf(eCol, row).stemEndY, row, c)
+                         : WestSlurHeadY(e, WestPlaceOf(eCol, row), row, b);
     } else {
-        y1 = WestSlurHeadY(c, row, b);
-        y2 = WestSlurHeadY(e, row, b);
+        y1 = WestSlurHeadY(c, WestPlaceOf(cCol, row), row, b);
+        y2 = WestSlurHeadY(e, WestPlaceOf(eCol, row), row, b);
     }
     if (!v && !Flipped(c)) {
         y1 -= TupletLineOut(false, true) * H;

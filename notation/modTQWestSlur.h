@@ -11,6 +11,7 @@
 #include "model/modTQCell.h"
 
 class TDrawEngine;
+struct TWestPlace;
 
 // --- called by the spanning-mark drawing ---
 // The slur mark (tie false) or tie mark (tie true) of the cell at (col, row),
@@ -47,8 +48,8 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
 // starts at start.
 float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& start);
 // The head height of a note for a curve above or below it, clear of the marks
-// at the head.
-float WestSlurHeadY(const TCell& cell, int row, bool below);
+// the note, drawn at `drawn`, set at its heads.
+float WestSlurHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool below);
 // How far a tie's ink lies past the outer edge of the heads it joins, in
 // staff spaces: the most it bends and half its stroke, as it is drawn.
 float WestTieReach();

@@ -20,6 +20,7 @@
 #include "render/modTQDrawBase.h"
 
 class TDrawEngine;
+struct TWestPlace;
 class TBitmap;
 
 // A Western cell's drawing point (and a staff header's) stands 0.2 column
@@ -321,6 +322,14 @@ float ChordSignsLeft(const std::vector<TChordSign>& signs, bool whole, bool asid
 // its stem point. Marks that belong on the head side go to the stem side where
 // the note of the neighbouring staff in that column fills the room between.
 void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint4& stem, const TCell& cell);
+// How far the marks the note of `cell`, drawn at `drawn`, set at its heads
+// reach out from y (the middle of its outer head on their side), in pixels:
+// down where its stem goes up, up where it goes down; 0 where it drew none
+// there. Measured as the drawer sets them, at the size it drew them.
+float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y);
+// Test hook: a factor on the size the marks at a note's heads are drawn at
+// from their glyphs (1 normally), as larger glyphs would have them.
+float& MarkGlyphScaleForTest();
 // Test hook: a factor on the size a chord's fermata-like mark is drawn at
 // from the music font (1 normally), as a larger glyph would have it.
 float& FermataGlyphScaleForTest();

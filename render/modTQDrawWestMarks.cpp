@@ -2,6 +2,7 @@
 // parentheses, ties and the articulation marks of a chord.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -493,7 +494,7 @@ enum TMarkPlace { mpDownHead, mpDownStem, mpUpHead, mpUpStem };
 // takes in rows: the step to the mark after it.
 constexpr uint32_t kFermataBit = 0x400000u, kStaccatoBit = 0x10u, kAccentBit = 0x20u, kTenutoBit = 0x4000000u;
 constexpr float kFermataRows = 0.4f, kDotOrAccentRows = 0.25f, kTenutoRows = 0.25f;
-float fermataGlyphScale = 1.0f;
+float fermataGlyphScale = 1.0f, markGlyphScale = 1.0f;
 
 // The y of a staff position (half spaces below the middle line) of a row.
 float PositionY(const TDrawEngine* d, int row, float pos) {
@@ -718,7 +719,7 @@ TOrnamentPlace HeadsPlace(TDrawEngine* d, const TCell& cell, float x, float from
     const TMarkPlace place = up ? mpUpHead : mpDownHead;
     const bool font = MusicFontInstalled("MusicalSymbols");
     return TOrnamentPlace{d, cell, x, place, p, p % 2 == 0 ? 1 : 0, from, XUnit(), YUnit(), cell.fontSizeR,
-                          d->GetSizeFactor(), font, 0.0f, 0.0f, 0.0f, 0.0f};
+                          d->GetSizeFactor() * markGlyphScale, font, 0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 // How far from the notes the first mark of the note of `cell` stands.
@@ -727,10 +728,20 @@ float FirstMarkGap(const TCell& cell) {
 }
 
 // The ink of the marks the note of `cell` draws at its heads, set out from
-// `from` as the drawer sets them, relative to y (empty: it draws none).
+// `from` as the drawer sets them, relative to y (empty: it draws none). Kept
+// under what the drawing depends on: the marks, their place and the outer
+// head's position they are set from, the note's size and their glyphs' (the
+// staff's), the fonts, the page's proportions and where `from` stands from y.
 TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y) {
     const float Y = YUnit();
-    return MeasureInk("", static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
+    const TMainView* mv = MainView();
+    const TOrnamentPlace at = HeadsPlace(d, cell, 0.0f, from - y);
+    char key[320];
+    std::snprintf(key, sizeof key, "headmarks|%x|%d|%d|%g|%g|%d|%g|%dx%d|%g|%d|%g|%g",
+                  cell.option & (kFermataBit | kStaccatoBit | kAccentBit | kTenutoBit), static_cast<int>(at.place),
+                  at.p, at.f, at.g, at.font ? 1 : 0, fermataGlyphScale, mv->GetCellWidth(), mv->GetCellHeight(),
+                  mv->GetDrawScale(), ScreenTextShift, ScreenTextScale, from - y);
+    return MeasureInk(key, static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
         DrawHeadMarks(HeadsPlace(d, cell, px, from - y + py), cell.option, FirstMarkGap(cell));
     });
 }
@@ -823,6 +834,22 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
         drawn->marksSize = d->GetSizeFactor();
     }
     DrawHeadMarks(c, o, FirstMarkGap(cell));
+}
+
+float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
+    if (!drawn.headMarks)
+        return 0.0f;
+    const float size = d->GetSizeFactor();
+    d->SetSizeFactor(drawn.marksSize);
+    const TInkBox ink = HeadMarksInk(d, cell, drawn.marksFromY, y);
+    d->SetSizeFactor(size);
+    if (ink.empty)
+        return 0.0f;
+    return IsStemFlipped(cell) ? ink.bottom : -ink.top;
+}
+
+float& MarkGlyphScaleForTest() {
+    return markGlyphScale;
 }
 
 float& FermataGlyphScaleForTest() {
