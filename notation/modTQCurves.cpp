@@ -793,12 +793,20 @@ TSize TupletNumberExtent(int number) {
     return e;
 }
 
+namespace {
+
+// The tuplet number's em on the score as it is laid out (no view need draw
+// it), in pixels: its screen points are 96/72 pixels.
+float TupletNumberEmPixels(const TMainScore& score) {
+    return TupletNumberScreenPoints(score) * (96.0f / 72.0f);
+}
+
+} // namespace
+
 TTupletNumberInk TupletNumberInkRows() {
-    // The score as it is laid out: no view need draw it.
     const TMainScore& score = *frmMainTQ;
     const float H = std::max(static_cast<float>(score.GetCellHeight()), 1.0f);
-    // Screen points are 96/72 pixels.
-    const float em = TupletNumberScreenPoints(score) * (96.0f / 72.0f) / H;
+    const float em = TupletNumberEmPixels(score) / H;
     const float textTop = -TupletNumberTextTop(score, 0.0f) / H;
     TTextInkEm ink = TextInkEm(kTupletNumberFace, "0123456789", kTupletNumberStyle);
     if (ink.empty) {
@@ -807,6 +815,17 @@ TTupletNumberInk TupletNumberInkRows() {
         ink.bottom = 1.0f;
     }
     return {textTop - ink.top * em, ink.bottom * em - textTop};
+}
+
+TTupletNumberAcross TupletNumberInkColumns(int number) {
+    const TMainScore& score = *frmMainTQ;
+    const float W = std::max(static_cast<float>(score.GetCellWidth()), 1.0f);
+    const float em = TupletNumberEmPixels(score) / W;
+    const std::string text = std::to_string(number);
+    const TTextInkEm ink = TextInkEm(kTupletNumberFace, text, kTupletNumberStyle);
+    if (ink.empty) // nothing measured: the text's advance, figures half an em wide
+        return {0.0f, 0.5f * static_cast<float>(text.size()) * em};
+    return {ink.left * em, ink.right * em};
 }
 
 float& TupletNumberSizeScaleForTest() {

@@ -112,6 +112,13 @@ struct TTupletNumberInk {
     float above, below;
 };
 TTupletNumberInk TupletNumberInkRows();
+// How far the figures of the tuplet number `number` reach across from where
+// DrawTupletNumber starts its text, in columns as the page draws them: from
+// the figures' outlines at the size it draws them.
+struct TTupletNumberAcross {
+    float left, right;
+};
+TTupletNumberAcross TupletNumberInkColumns(int number);
 // Test hook: a factor on the tuplet number's size (1 normally), as a larger
 // number would have it.
 float& TupletNumberSizeScaleForTest();

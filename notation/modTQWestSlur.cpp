@@ -1233,6 +1233,31 @@ float TupletLineOut(bool below, bool atHead) {
 // The white a tuplet number moved past a rest keeps from the rest's ink, in
 // rows: a step, half a space.
 constexpr float kNumberPastRest = 0.125f;
+// The white the bracket's line leaves either side of its number's ink, in
+// rows: a fifth of a space.
+constexpr float kNumberGapWhite = 0.05f;
+
+// Where a tuplet number stands across, in pixels: its text's start, its
+// figures' ink and the gap its bracket's line leaves about that ink.
+struct TNumberAcross {
+    float x;
+    float inkLeft, inkRight;
+    float gapLeft, gapRight;
+};
+
+// The tuplet number `n` centred by its figures' ink on `middle`, its line's
+// gap kNumberGapWhite clear of that ink either side, the pen's round end
+// counted.
+TNumberAcross NumberAcross(int n, float middle) {
+    const float W = WUnit();
+    const float H = HUnit();
+    const TTupletNumberAcross ink = TupletNumberInkColumns(n);
+    // The canvas starts text on a whole pixel.
+    const float x = static_cast<float>(RoundToInt(middle - 0.5f * (ink.left + ink.right) * W));
+    const float inkLeft = x + ink.left * W, inkRight = x + ink.right * W;
+    const float white = (kNumberGapWhite + 0.5f * kBracketPen) * H;
+    return {x, inkLeft, inkRight, inkLeft - white, inkRight + white};
+}
 
 // How far a tuplet number's ink reaches above its height, or below it, in rows.
 float NumberInk(bool below) {
@@ -1258,8 +1283,8 @@ float NumberInnerInkFromLine(bool below, bool hanging) {
 // The height of a tuplet number drawn at ny, moved out past the rests of
 // columns first..last (ends included) on its side (the import sets a rest off a beam there)
 // whose ink it would touch: half a space clear of the furthest one. Its ink
-// reaches NumberInk above and below ny, nx..nx+w across.
-float NumberClearOfRests(float ny, float nx, float w, int first, int last, int row, bool below) {
+// reaches NumberInk above and below ny, `across` across.
+float NumberClearOfRests(float ny, const TNumberAcross& across, int first, int last, int row, bool below) {
     const float W = WUnit();
     const float H = HUnit();
     const float u = kNumberPastRest * H;
@@ -1270,7 +1295,7 @@ float NumberClearOfRests(float ny, float nx, float w, int first, int last, int r
         float from = 0.0f, to = 1.0f;
         WestRestAcross(rest, MainView()->DrawSizeFactor, from, to);
         const float at = Left() + (static_cast<float>(c) + 0.2f * rest.xAdj) * W;
-        if (at + from * W > nx + w || at + to * W < nx)
+        if (at + from * W > across.inkRight || at + to * W < across.inkLeft)
             return true;
         if (inkBottom + u <= ny - above || inkTop - u >= ny + under)
             return true;
@@ -1386,12 +1411,12 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
 
 // How far a bracket on its notes' stem side, from (x1, y1) to (x2, y2), moves
 // out to keep half a space from the stem ends (and flags) of the notes
-// between its ends, and its number's ink (at nx, number across, standing
-// across the line) a quarter space: drawn from the first note's stem end to
-// the last one's, it ran into a middle stem reaching further out.
-float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, float y2, float nx,
-                          const TSize& number) {
-    const float W = WUnit();
+// between its ends, and its number's ink (standing across the line, over
+// the stems within its line's gap) a quarter space: drawn from the first
+// note's stem end to the last one's, it ran into a middle stem reaching
+// further out. Without a number (`number` null) the line runs whole.
+float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, float y2,
+                          const TNumberAcross* number) {
     const float H = HUnit();
     const bool b = g.b;
     // Under its notes the number hangs from the line (their stems go down).
@@ -1404,7 +1429,7 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
             continue;
         const float stemX = StemX(k, g.row, inner, b);
         const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
-        const bool underNumber = stemX >= nx - 0.1f * W && stemX <= nx + static_cast<float>(number.cx) + 0.1f * W;
+        const bool underNumber = number && stemX >= number->gapLeft && stemX <= number->gapRight;
         const float edge = underNumber ? line + numberInk : line;
         const float keep = underNumber ? 0.0625f * H : 0.125f * H;
         const float tip = static_cast<float>(WestPlaceOf(k, g.row).stemEndY);
@@ -1414,14 +1439,13 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
 }
 
 // The bracket from (x1, y1) to (x2, y2), moved out by o, its line leaving
-// room for its number (at nx, numberWidth across; none where negative), its
-// hooks turned toward the notes.
-void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, float nx, float numberWidth, bool b,
+// the gap of its number (none where `number` is null), its hooks turned
+// toward the notes.
+void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number, bool b,
                        float markY) {
-    const float W = WUnit();
     const float H = HUnit();
-    const float gapL = nx - 0.1f * W, gapR = nx + numberWidth + 0.1f * W;
-    if (numberWidth >= 0.0f && x1 < gapL && gapR < x2) {
+    const float gapL = number ? number->gapLeft : x2, gapR = number ? number->gapRight : x1;
+    if (number && x1 < gapL && gapR < x2) {
         auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };
         DrawLine(x1, y1 + o, gapL, lineY(gapL));
         DrawLine(gapR, lineY(gapR), x2, y2 + o);
@@ -1591,11 +1615,11 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         PlaceBracketOverRests(g, x, x1, y1, x2, y2, numberOnly);
 
     const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
-    const float nx = (x1 + x2) / 2.0f - 0.15f * W;
-    const TSize number = n > 0 ? TupletNumberExtent(n) : TSize{0, 0};
+    const TNumberAcross across = NumberAcross(n, (x1 + x2) / 2.0f);
+    const TNumberAcross* number = n > 0 ? &across : nullptr;
     // A bracket on its notes' stem side keeps clear of the stems between its ends.
     if (v && c.Note > 1 && !beamed && x2 > x1) {
-        const float out = BracketClearOfStems(g, x1, y1, x2, y2, nx, number);
+        const float out = BracketClearOfStems(g, x1, y1, x2, y2, number);
         y1 += b ? out : -out;
         y2 += b ? out : -out;
     }
@@ -1608,8 +1632,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
 
     if (!numberOnly) {
         o += hA;
-        DrawTupletBracket(x1, y1, x2, y2, o, nx, n > 0 ? static_cast<float>(number.cx) : -1.0f, b,
-                          static_cast<float>(c.MarkY));
+        DrawTupletBracket(x1, y1, x2, y2, o, number, b, static_cast<float>(c.MarkY));
     } else {
         // The number alone stands a little further out, clear of the staff
         // line its bracket would have run along; under a beam below the
@@ -1622,8 +1645,8 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
 
     float ny = (y1 + y2) / 2.0f + o + NumberFromLine(v && c.Note > 1 && !f) * H;
     if (numberOnly && n > 0)
-        ny = NumberClearOfRests(ny, nx, static_cast<float>(TupletNumberExtent(n).cx), col, mark.iEnd, row, b);
-    DrawTupletNumber(d, nx, ny, n, !numberOnly);
+        ny = NumberClearOfRests(ny, across, col, mark.iEnd, row, b);
+    DrawTupletNumber(d, across.x, ny, n, !numberOnly);
     SetPenWidthScaled(0.027f);
 }
 

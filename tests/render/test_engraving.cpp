@@ -589,6 +589,108 @@ TEST(Engraving, ATupletNumbersInkKeepsItsPlaceAsTheFigureGrows) {
     }
 }
 
+// A tuplet number in its bracket's line stands with its figures' ink in the
+// middle of the bracket (within a pixel and a half), and the line leaves a
+// fifth of a space of white either side of that ink (no less than a pixel
+// short of it, no more than two pixels past it, the two sides within two
+// pixels of each other), on the screen at zoom 1 and 2 and printed:
+// triplets of quarters over stems going up and under stems going down, of
+// notes of size 1.5 and 0.7, five and eleven quarters, and a triplet whose
+// figure is 1.5 and 0.7 as large. The number had been placed a fixed 0.15
+// column left of the middle and the gap cut by its text's advance: "11"
+// stood 0.33 to 0.39 space right of the middle with 0.2 space of white on
+// its left and 0.4 on its right, the larger figure 0.2 to 0.26 space right
+// with 0.1 to 0.13 and 0.26 to 0.4 space of white, the smaller 0.13 space
+// left (zoom 1), and the usual "3" kept 0.13 space on its left and 0.27 on
+// its right (0.1 and 0.21 printed).
+TEST(Engraving, ATupletNumberStandsInTheMiddleOfItsBracketsGap) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 20, kRows = 4;
+    auto group = [](int n, const std::string& first, const std::string& rest) {
+        std::string s = first;
+        for (int k = 1; k < n; ++k)
+            s += " " + rest;
+        return s;
+    };
+    struct TCase {
+        const char* what;
+        std::string notes;
+        const char* figure;
+        float scale;
+    } const cases[] = {
+        {"a triplet over stems", group(3, "W:3@2{iEnd=5,mark=86,opt=1}", "W:3@2{opt=1}"), "3", 1.0f},
+        {"a triplet under stems", group(3, "W:3@-2{iEnd=5,mark=86,opt=0x80000}", "W:3@-2"), "3", 1.0f},
+        {"a triplet of size 1.5", group(3, "W:3@2{iEnd=5,mark=86,opt=1,size=1.5}", "W:3@2{opt=1,size=1.5}"),
+         "3", 1.0f},
+        {"a triplet of size 0.7", group(3, "W:3@2{iEnd=5,mark=86,opt=1,size=0.7}", "W:3@2{opt=1,size=0.7}"),
+         "3", 1.0f},
+        {"a quintuplet", group(5, "W:3@2{iEnd=7,mark=86,opt=1}", "W:3@2{opt=1}"), "5", 1.0f},
+        {"eleven", group(11, "W:3@2{iEnd=13,mark=86,opt=1}", "W:3@2{opt=1}"), "11", 1.0f},
+        {"a figure 1.5 as large", group(3, "W:3@2{iEnd=5,mark=86,opt=1}", "W:3@2{opt=1}"), "3", 1.5f},
+        {"a figure 0.7 as large", group(3, "W:3@2{iEnd=5,mark=86,opt=1}", "W:3@2{opt=1}"), "3", 0.7f},
+    };
+    struct TNumberSize {
+        explicit TNumberSize(float s) { TupletNumberSizeScaleForTest() = s; }
+        ~TNumberSize() { TupletNumberSizeScaleForTest() = 1.0f; }
+    };
+    for (const TCase& c : cases) {
+        const TNumberSize size(c.scale);
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(1, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.notes + " ~ W:63");
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, "tuplet_gap_" + std::to_string(&c - cases) +
+                                                                   "_look" + std::to_string(&look - kLooks));
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const std::string text = std::string("text \"") + c.figure + "\"";
+            auto isFigure = [&](const TInkItem& it) { return it.row == 1 && it.col == 3 && it.what == text; };
+            const QRect box = InkBox(probe, isFigure);
+            ASSERT_FALSE(box.isNull());
+            // The line's pieces either side of the number, and its hooks.
+            enum TPart { kLeft, kRight, kHooks };
+            auto part = [&](TPart p) {
+                return InkOf(probe, [&](const TInkItem& it) {
+                    if (it.row != 1 || it.col != 3 || it.what != "LineTo")
+                        return false;
+                    if (it.box.width() < 0.3 * space)
+                        return p == kHooks;
+                    return p == (it.box.center().x() < box.center().x() ? kLeft : kRight);
+                });
+            };
+            const std::vector<QPoint> figure = InkOf(probe, isFigure), left = part(kLeft),
+                                      right = part(kRight), hooks = part(kHooks);
+            ASSERT_FALSE(left.empty());
+            ASSERT_FALSE(right.empty());
+            ASSERT_FALSE(hooks.empty());
+            auto across = [](const std::vector<QPoint>& ink) {
+                const auto [lo, hi] = std::minmax_element(ink.begin(), ink.end(),
+                                                          [](QPoint a, QPoint b) { return a.x() < b.x(); });
+                return std::pair<int, int>{lo->x(), hi->x()};
+            };
+            const auto [figureL, figureR] = across(figure);
+            const double whiteL = (figureL - across(left).second - 1) / space;
+            const double whiteR = (across(right).first - figureR - 1) / space;
+            const auto [hookL, hookR] = across(hooks);
+            const double off = ((figureL + figureR) - (hookL + hookR)) / 2.0 / space;
+            std::printf("%s, %s: white %.2f | %.2f space, the ink's middle %.2f space off the bracket's\n",
+                        c.what, look.name, whiteL, whiteR, off);
+            const double px = 1.0 / space;
+            EXPECT_NEAR(off, 0.0, 1.5 * px + 0.01);
+            for (const double white : {whiteL, whiteR}) {
+                EXPECT_GE(white, 0.2 - px - 0.01);
+                EXPECT_LE(white, 0.2 + 2.0 * px + 0.01);
+            }
+            EXPECT_NEAR(whiteL, whiteR, 2.0 * px + 0.01);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
 namespace {
 
 // Draws the treble row `cells` on a page whose rows are stretched at the
