@@ -141,9 +141,9 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
 // group's first and last columns.
 bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* first = nullptr, int* last = nullptr);
 // How far up the ink of the Western note at column col of a row reaches, in
-// steps (half spaces) down from the middle line, as the drawing sets it
-// (size 1): its highest head's ink, and where its stem goes up the beams over
-// it, or its stem's end and its flag past that end.
+// steps (half spaces) down from the middle line, as the drawing sets it at
+// the note's size: its highest head's ink, and where its stem goes up the
+// beams over it, or its stem's end and its flag past that end.
 float WestNoteInkTopSteps(const TCellRow& row, int col);
 // A note of a beamed group as its beam's place depends on it: its stem's
 // column, its value (4 an eighth .. 8), its lowest and highest heads (steps

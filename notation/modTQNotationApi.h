@@ -34,7 +34,8 @@ float KeySignatureRightPx(TDrawEngine* d, int col, int row);
 void DrawSpecialSymbol(TDrawEngine* d, float x, float y, int symbolId, int col, int row);
 // How far down from the top of its cell the ink of the special symbol
 // `symbolId` reaches, drawn alone in a symbol cell of size 1 without an
-// offset, in rows, measured as the screen shows it at zoom 1.
+// offset, in rows, measured as the screen shows it at zoom 4 (finer than any
+// zoom a page is read at, so that the answer holds for all of them).
 float SpecialSymbolInkBottomRows(TDrawEngine* d, int symbolId);
 // The cell's symbol and the symbols of its second and third slots, stacked.
 void DrawStackedSymbols(TDrawEngine* d, float x, float y, TCell cell, int col, int row);

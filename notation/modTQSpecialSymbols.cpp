@@ -732,7 +732,13 @@ void DrawSymbolOfCell(TDrawEngine* d, float x, float y, int id, const TCell& cel
 } // namespace
 
 float SpecialSymbolInkBottomRows(TDrawEngine* d, int symbolId) {
-    const TReferenceZoomScope reference;
+    // One answer in rows serves every zoom and the printer, each of which
+    // sets the symbol on its own pixels. Measured at 100% it fell on whole
+    // pixels of a row of 30 (0.13 space each), a faint smoothed edge taken
+    // for ink, and a mark set by it stood up to such a pixel too high; four
+    // times finer, a pixel is a thirtieth of a space.
+    constexpr double kMeasureZoom = 4.0;
+    const TReferenceZoomScope reference(kMeasureZoom);
     const TMainView* mv = MainView();
     TCell cell;
     ResetCell(cell);

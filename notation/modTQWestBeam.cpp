@@ -208,16 +208,17 @@ float WestStemReach(int value, int outerPos, bool up) {
            0.5f * StemToMiddleSteps(static_cast<float>(outerPos), up);
 }
 
-// Where a stem of a note of value `value` ends, in steps, its heads from
-// `high` to `low`: past the heads' box as DrawWestStem sets it, `stemAdj`
-// tenths of a row longer.
-static float StemEndSteps(int value, int high, int low, bool up, float stemAdj) {
+// Where a stem of a note of value `value` and size f ends, in steps, its
+// heads from `high` to `low`: past the heads' box as DrawWestStem sets it,
+// `stemAdj` tenths of a row longer.
+static float StemEndSteps(int value, int high, int low, bool up, float stemAdj, float f = 1.0f) {
     constexpr float kStepsPerRow = 8.0f;
-    const float past = StemPastBox(value, 1.0f) * kStepsPerRow +
+    const bool half = value == 2;
+    const float past = StemPastBox(value, f) * kStepsPerRow +
                        StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
                        (up ? 0.1f : -0.1f) * stemAdj * kStepsPerRow;
-    return up ? static_cast<float>(high) - 2.0f * WestHeadBoxReach(true) - past
-              : static_cast<float>(low) + 2.0f * WestHeadBoxReach(false) + past;
+    return up ? static_cast<float>(high) - 2.0f * WestHeadBoxReach(true, f, half) - past
+              : static_cast<float>(low) + 2.0f * WestHeadBoxReach(false, f, half) + past;
 }
 
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
@@ -692,7 +693,9 @@ bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* firs
 float WestNoteInkTopSteps(const TCellRow& row, int col) {
     const TCell& cell = row[static_cast<std::size_t>(col)];
     const TWestBeamNote note = BeamNoteOf(cell, static_cast<float>(col), true);
-    const float head = static_cast<float>(note.high) - 2.0f * WestHeadReach();
+    // A head, stem and flags as large as the note.
+    const float f = cell.fontSizeR;
+    const float head = static_cast<float>(note.high) - 2.0f * WestHeadReach(f);
     if (cell.Note <= 1 || !IsStemFlipped(cell) || IsWholeNoteValue(cell))
         return head;
     TWestBeamLine beams;
@@ -706,8 +709,8 @@ float WestNoteInkTopSteps(const TCellRow& row, int col) {
     // The flags hang from the stem's end, their glyphs' ink rising past it
     // as the drawing sets them (a 32nd's third flag well over it); two steps
     // a space.
-    const float flag = WestFlagReach(cell.Note, true);
-    return std::min(head, WestStemEndSteps(cell, note.high, note.low, true) - 2.0f * flag);
+    const float flag = WestFlagReach(cell.Note, true, f);
+    return std::min(head, StemEndSteps(cell.Note, note.high, note.low, true, cell.stemAdj, f) - 2.0f * flag);
 }
 
 namespace {

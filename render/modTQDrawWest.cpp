@@ -115,9 +115,10 @@ float HeadWidthSpaces() {
 constexpr float kHeadOriginMiddle = 0.2f, kHeadBoxTop = 0.32f, kHeadBoxBottom = 0.09f;
 // Its box starts a fifth of a column left of the chord's point, a fifth
 // more a size step; a black head's box rises 0.12 row a size step, a half
-// head's 0.17.
+// head's 0.17, and its bottom falls 0.15 row a size step, a half head's 0.1.
 constexpr float kHeadBoxLeft = -0.2f, kHeadBoxLeftPerSize = -0.2f;
 constexpr float kBlackBoxTopPerSize = 0.12f, kHalfBoxTopPerSize = 0.17f;
+constexpr float kBlackBoxBottomPerSize = 0.15f, kHalfBoxBottomPerSize = 0.1f;
 // The music font's black and half head glyphs, in fonts 1.55 and 1.5 times
 // the note's size; the black one's origin on its box's left, the half one's
 // 0.18 column left of the chord's point (a fifth more a size step).
@@ -335,8 +336,8 @@ bool WestHeadAsideGoesRight(bool whole, bool stemUp) {
     return !whole && stemUp;
 }
 
-float WestHeadReach() {
-    return 0.5f * kHeadHeightSpaces;
+float WestHeadReach(float f) {
+    return 0.5f * kHeadHeightSpaces * f;
 }
 
 float WestHeadMiddleAboveOrigin() {
@@ -347,13 +348,15 @@ float WestHeadInkDrop() {
     return 0.5f * kStaffLineSpaces;
 }
 
-float WestHeadBoxReach(bool above) {
+float WestHeadBoxReach(bool above, float f, bool half) {
     // A row is four spaces. The head's ink moves down with the staff lines
-    // and leaves its box where it was.
+    // and leaves its box where it was; the box grows from the head's origin
+    // as the head drawers set it.
     constexpr float kRow = 4.0f;
     const float drop = WestHeadInkDrop();
-    return above ? (kHeadBoxTop - kHeadOriginMiddle) * kRow + drop
-                 : (kHeadOriginMiddle - kHeadBoxBottom) * kRow - drop;
+    const float top = Sz(kHeadBoxTop, half ? kHalfBoxTopPerSize : kBlackBoxTopPerSize, f);
+    const float bottom = Sz(kHeadBoxBottom, half ? -kHalfBoxBottomPerSize : -kBlackBoxBottomPerSize, f);
+    return above ? (top - kHeadOriginMiddle) * kRow + drop : (kHeadOriginMiddle - bottom) * kRow - drop;
 }
 
 TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
@@ -461,20 +464,20 @@ std::vector<TFlagGlyph> FlagGlyphs(int flags, bool up, float f) {
     }
 }
 
-// Where the ink of the flags of a note of `value` (size 1) on a stem going up
+// Where the ink of the flags of a note of `value` (size f) on a stem going up
 // or down lies about the stem's end, in rows down from it: the top and the
 // bottom of its glyphs' boxes where the flag drawer sets them (both 0
 // without the glyphs' ink).
-void FlagInkRows(int value, bool up, float& top, float& bottom) {
-    const float emRows = FontEmRows() * kFlagSize * NoteGlyphStretch();
+void FlagInkRows(int value, bool up, float& top, float& bottom, float f = 1.0f) {
+    const float emRows = FontEmRows() * kFlagSize * NoteGlyphStretch() * f;
     top = bottom = 0.0f;
-    for (const TFlagGlyph& g : FlagGlyphs(value - 3, up, 1.0f)) {
+    for (const TFlagGlyph& g : FlagGlyphs(value - 3, up, f)) {
         const TTextInkEm box = LegacyGlyphInkEm(kMusical, static_cast<uint8_t>(g.code));
         if (box.empty)
             continue;
         // The box as the test hook scales it, about its middle.
         const float middle = 0.5f * (box.top + box.bottom), half = 0.5f * (box.bottom - box.top) * flagInkScale;
-        const float y = (g.atStem ? 0.0f : FlagStartRows(up, 1.0f)) + g.dy;
+        const float y = (g.atStem ? 0.0f : FlagStartRows(up, f)) + g.dy;
         top = std::min(top, y + (middle - half) * emRows);
         bottom = std::max(bottom, y + (middle + half) * emRows);
     }
@@ -482,11 +485,11 @@ void FlagInkRows(int value, bool up, float& top, float& bottom) {
 
 } // namespace
 
-float WestFlagReach(int value, bool up) {
+float WestFlagReach(int value, bool up, float f) {
     // A row is four spaces.
     constexpr float kRow = 4.0f;
     float top = 0.0f, bottom = 0.0f;
-    FlagInkRows(value, up, top, bottom);
+    FlagInkRows(value, up, top, bottom, f);
     return (up ? -top : bottom) * kRow;
 }
 
@@ -1441,7 +1444,7 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
     }
     const float left = x + HeadBoxLeftColumns(f) * X;
     return BoxOf(left, y + Sz(-kHeadBoxTop, -kBlackBoxTopPerSize, f) * Y, left + HeadWidth(f),
-                 y + Sz(-kHeadBoxBottom, 0.15f, f) * Y);
+                 y + Sz(-kHeadBoxBottom, kBlackBoxBottomPerSize, f) * Y);
 }
 
 TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift,
@@ -1461,7 +1464,7 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
     }
     const float left = x + HeadBoxLeftColumns(f) * X;
     return BoxOf(left, y + Sz(-kHeadBoxTop, -kHalfBoxTopPerSize, f) * Y, left + HeadWidth(f),
-                 y + Sz(-kHeadBoxBottom, 0.1f, f) * Y);
+                 y + Sz(-kHeadBoxBottom, kHalfBoxBottomPerSize, f) * Y);
 }
 
 TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift,

@@ -121,8 +121,9 @@ void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);
 // The tie from the note of cell, at (fromCol, row), back to the note at (col, row).
 void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell);
 // How far a black or half head's ink reaches past the middle of its line or
-// space, in staff spaces (size 1): half the head's height.
-float WestHeadReach();
+// space, in staff spaces (size f, the head as large about its middle): half
+// the head's height.
+float WestHeadReach(float f = 1.0f);
 // How far above the origin a head is drawn from (the y its sign and dots are
 // drawn from too) the middle of its ink stands, in rows.
 float WestHeadMiddleAboveOrigin();
@@ -130,10 +131,11 @@ float WestHeadMiddleAboveOrigin();
 // middle of a head's ink (and of the sign before it), in staff spaces: the
 // staff lines' own thickness moves it down.
 float WestHeadInkDrop();
-// How far the box of a black or half head (size 1), which its stem and beams
-// take, reaches past the middle of the head's ink, in staff spaces: above it
-// (`above`) or below, as the head is drawn on a staff.
-float WestHeadBoxReach(bool above);
+// How far the box of a black or half head (size f; a half head's when
+// `half`), which its stem and beams take, reaches past the middle of the
+// head's ink, in staff spaces: above it (`above`) or below, as the head is
+// drawn on a staff.
+float WestHeadBoxReach(bool above, float f = 1.0f, bool half = false);
 // Where the ink of a lone note of `value` (2 a half .. 5 a 16th) and size f,
 // its stem going up and `stemAdj` tenths of a row longer than the drawing
 // makes it, lies from the point it is drawn at (the cell's point), on a staff
@@ -205,11 +207,11 @@ float WestMovedClearOfBarAtMost(float inkLeft);
 float ColumnsPerRow();
 // The em of a font of the drawing scale's points (at size 1), in rows.
 float FontEmRows();
-// How far the flags of a lone note of `value` (4 an eighth .. 8), size 1,
+// How far the flags of a lone note of `value` (4 an eighth .. 8), size f,
 // reach past its stem's end, in staff spaces: above it for a stem going up
 // (`up`), below it for one going down, as the flag glyphs' boxes stand where
 // the drawing sets them; 0 where they stay within the stem's length.
-float WestFlagReach(int value, bool up);
+float WestFlagReach(int value, bool up, float f = 1.0f);
 // Test hook: a factor on a flag's glyph box about its middle (1 normally),
 // as a larger flag would have it.
 float& FlagInkScaleForTest();

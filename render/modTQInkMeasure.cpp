@@ -193,10 +193,10 @@ TInkBox MeasureInkAnywhere(int reach, const std::function<void(float x, float y)
     return DrawAndMeasure(mv, out, out ? out->PixelsPerInch() : 96, image, reach, 1.0f, draw);
 }
 
-TReferenceZoomScope::TReferenceZoomScope() {
+TReferenceZoomScope::TReferenceZoomScope(double zoom) {
     if (TMainView* mv = MainView()) {
         zoom_ = mv->Zoom;
-        mv->Zoom = 1.0;
+        mv->Zoom = zoom;
     }
 }
 

@@ -56,12 +56,12 @@ inline float InkScaleForCell(float cellHeight) {
 bool MeasuringInk();
 
 // While one lives, the page is drawn and measured as the screen shows it at
-// zoom 1, the window's own zoom back after: for what a command writes into
-// the score by the ink it measures, which must not depend on how the page is
-// looked at.
+// zoom 1 (or at `zoom`), the window's own zoom back after: for what a command
+// writes into the score by the ink it measures, which must not depend on how
+// the page is looked at.
 class TReferenceZoomScope {
 public:
-    TReferenceZoomScope();
+    explicit TReferenceZoomScope(double zoom = 1.0);
     ~TReferenceZoomScope();
     TReferenceZoomScope(const TReferenceZoomScope&) = delete;
     TReferenceZoomScope& operator=(const TReferenceZoomScope&) = delete;

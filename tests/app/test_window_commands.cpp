@@ -75,7 +75,7 @@ class WindowCommands : public TEnglishWindowTest {
         bow->close();
     }
     // A new page at `zoom` with the treble row `cells` on row 4 and the stem of
-    // column `longStem` lengthened by half a row; the Bow Direction command's
+    // column `longStem` (if any) lengthened by half a row; the Bow Direction command's
     // pull sign over every note of columns 1 to `last`; the page redrawn as the
     // output `kind` shows it.
     void BowEveryNoteAndDraw(const std::string& cells, int longStem, int last, double zoom, int kind) {
@@ -84,7 +84,8 @@ class WindowCommands : public TEnglishWindowTest {
         Undo.ClearUndoFiles();
         FitPaintBox(*w, w->Cols, 8, zoom);
         Row(4, cells);
-        At(longStem, 4).stemAdj = 5.0f;
+        if (longStem >= 0)
+            At(longStem, 4).stemAdj = 5.0f;
         Select(1, 4, last, 4);
         PullBowSignOnEveryNote();
         if (HasFatalFailure())
@@ -473,6 +474,50 @@ TEST_F(WindowCommands, BowSignsStandHalfASpaceOverTheirNotes) {
             }
             w->OutputKind = 0;
         }
+}
+
+// Bow signs of both kinds (the command alternates down-bow and up-bow, so
+// every note is written twice) over a quarter on G4 with its stem up, one on
+// G5 with its stem down, one on E6 over the staff and an eighth on A4 with
+// its flag, at size 1 and at 1.5. The white from each sign's lowest ink down
+// to its note's highest (stem end, flag or head) is half a space, on the
+// screen at zoom 1 and 2 and printed. One offset serves every look, and each
+// sets the sign's glyph at its own font size on its own pixels, its bottom
+// up to 0.15 space from where a finer drawing puts it; a pixel of the look
+// more for where the two edges fall. With the sign's bottom measured in
+// whole pixels of the screen at 100%, a faint smoothed edge among them, the
+// signs stood 0.53 to 0.80 space over notes of size 1; over notes of size
+// 1.5, reckoned as large as size 1, they sat on the stems and 0.27 space
+// over the heads.
+TEST_F(WindowCommands, BowSignsOfBothKindsStandHalfASpaceOverNotesOfEitherSize) {
+    TMusicFonts fonts(true, true);
+    const char* notes = "&G{iEnd=30} W:3@2{opt=1} W:3@2{opt=1} W:3@-5 W:3@-5 | "
+                        "W:3@-10 W:3@-10 W:4@1{opt=1} W:4@1{opt=1} | "
+                        "W:3@2{opt=1,size=1.5} W:3@2{opt=1,size=1.5} W:3@-5{size=1.5} W:3@-5{size=1.5} | "
+                        "W:3@-10{size=1.5} W:3@-10{size=1.5} W:4@1{opt=1,size=1.5} W:4@1{opt=1,size=1.5} |";
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        BowEveryNoteAndDraw(notes, -1, 19, look.zoom, look.kind);
+        if (HasFatalFailure())
+            return;
+        const TInkProbe probe(*w);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("bow_signs_of_both_kinds_") + look.name);
+        const double pixel = 4.0 / w->GetCellHeight();
+        for (int col = 1; col < 20; ++col) {
+            if (col % 5 == 0)
+                continue;
+            int signBottom = -1, noteTop = 1 << 30;
+            for (const QPoint& p : InkOf(probe, col, col, 3))
+                signBottom = std::max(signBottom, p.y());
+            for (const QPoint& p : InkOf(probe, col, col, 4))
+                noteTop = std::min(noteTop, p.y());
+            ASSERT_GE(signBottom, 0) << "no sign over column " << col;
+            const double white = (noteTop - signBottom - 1) * pixel;
+            std::printf("%s, column %d: %.2f space\n", look.name, col, white);
+            EXPECT_NEAR(white, 0.5, 0.15 + pixel) << "the sign over column " << col;
+        }
+        w->OutputKind = 0;
+    }
 }
 
 // Measure numbers from 98 on over a staff whose bars open on notes with their
