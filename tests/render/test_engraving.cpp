@@ -719,6 +719,86 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
         });
 }
 
+// On stretched rows a ledger line keeps clear of the head of the note beside
+// it on that line, whose wider head and its own longer line came to meet it:
+// a treble row of quarter notes in neighbouring columns, a low note on two
+// ledger lines before one on the upper of them, a note above the staff on its
+// ledger line before one in the space over it, and the same pairs the other
+// way round, at the page's vertical rate 1, 1.25 and 1.5, on the screen at
+// zoom 1 and 2 and printed. Each ledger line keeps a quarter space (less a
+// pixel) from a head in the next or previous column that it runs through,
+// or where the heads stand nearer, ends at its own head's ink; under or over
+// a head in the space beside it, it keeps a pixel of white at least. It still
+// reaches past its own head on the side away from its neighbour. At rate 1.5
+// a line ran 0.03 to 0.09 space into the head on it beside, and touched the
+// one in the space by it.
+TEST(Engraving, OnStretchedRowsLedgerLinesKeepClearOfTheHeadsBeside) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 16, kRows = 4;
+    const std::string cells = " ~ ~ W:3@8 W:3@6 ~ W:3@-6 W:3@-7 ~ W:3@6 W:3@8 ~ W:3@-7 W:3@-6 ~ W:63";
+    // The neighbouring pairs: the columns of the two notes.
+    const int pairs[][2] = {{3, 4}, {6, 7}, {9, 10}, {12, 13}};
+    ForEachStretchedLook(
+        kCols, kRows, cells, "stretched_ledgers",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double pixel = 1.0 / space;
+            auto isLedger = [](const TInkItem& it) {
+                return it.what == "FillRect" && it.box.width() > 3 * it.box.height();
+            };
+            for (const auto& pair : pairs)
+                for (int k = 0; k < 2; ++k) {
+                    const int col = pair[k], other = pair[1 - k];
+                    SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", column " +
+                                 std::to_string(col));
+                    const QRect own = InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == col && it.row == 1 && it.piece == TNotePiece::Head;
+                    });
+                    const std::vector<QPoint> head = InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == other && it.row == 1 && it.piece == TNotePiece::Head;
+                    });
+                    ASSERT_FALSE(own.isNull() || head.empty());
+                    const QRect neighbour = InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == other && it.row == 1 && it.piece == TNotePiece::Head;
+                    });
+                    int lines = 0;
+                    for (const TInkItem& it : probe.Items()) {
+                        if (it.col != col || it.row != 1 || !isLedger(it))
+                            continue;
+                        ++lines;
+                        // Only a line the neighbour's head comes down or up to.
+                        if (it.box.bottom() < neighbour.top() || it.box.top() > neighbour.bottom())
+                            continue;
+                        const double white =
+                            Clearance(InkOf(probe, [&](const TInkItem& x) { return &x == &it; }), head) / space;
+                        const double past = other > col ? (own.left() - it.box.left()) / space
+                                                        : (it.box.right() - own.right()) / space;
+                        // Where the heads stand nearer, the line still spans its own.
+                        const double heads = (other > col ? neighbour.left() - own.right() - 1
+                                                          : own.left() - neighbour.right() - 1) /
+                                             space;
+                        // The line runs through the head beside, or under (or
+                        // over) it, where it stands in the space next to it.
+                        const double offMiddle =
+                            std::abs(it.box.center().y() - neighbour.center().y()) / space;
+                        const bool through = offMiddle < 0.25;
+                        std::printf("rate %.2f, %s, column %d: a ledger line %.2f space clear of the head "
+                                    "beside %s (the heads %.2f apart), %.2f space past its own\n",
+                                    rate, look.name, col, white, through ? "on it" : "in the space by it",
+                                    heads, past);
+                        if (through) {
+                            EXPECT_GE(white, std::min(0.25, heads) - pixel);
+                        } else {
+                            EXPECT_GE(white, pixel - 1e-6);
+                        }
+                        EXPECT_GT(past, 0.0);
+                    }
+                    EXPECT_GT(lines, 0);
+                }
+        });
+}
+
 namespace {
 
 // The box of an item's dark pixels (its faint edges left out), page pixels.
