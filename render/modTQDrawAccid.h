@@ -32,10 +32,16 @@ void DrawThreeQuarterFlat(TDrawEngine* d, float x, float y, const TCell& cell, f
 // --- symbol images, (x, y) the top-left corner ---
 void DrawFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawNaturalBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
-void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
+// Two flat pictures, the left one `grow` times as far left as at size f.
+void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f, float grow = 1.0f);
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawReversedFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
+// A drawer of one sign picture, and how wide the picture it draws at size f
+// for a cell of size s is, in columns, right of where it is set (0 for a
+// drawer of no single picture).
+using TSignPictureDrawer = void (*)(TDrawEngine*, float, float, const TCell&, float);
+float SignPictureColumns(TSignPictureDrawer draw, float f, float s);
 // How wide the picture of a rest of code 22..27 is drawn, in columns at size
 // 1 on a full-size staff (0 for other codes).
 float RestPictureColumns(int code);

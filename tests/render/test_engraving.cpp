@@ -840,6 +840,46 @@ std::vector<const TInkItem*> CellDots(const TInkProbe& probe, int col, int row) 
 
 } // namespace
 
+namespace {
+
+// The sign before the head in (col, 1), of kind `kind`, drawn at the vertical
+// rate `rate` as on rows of the page's own height, which `atRate1` holds
+// (filled in at rate 1): as tall in staff spaces (within 0.15 space and a
+// pixel), and its ink as near where layout is told it lies, its reach left of
+// its head and up and down (within 0.1 space and two pixels, as its place
+// rounds either way); and 0.2 to 0.55 space of white from its head.
+void ExpectSignAsAtRate1(TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe, int col,
+                         int kind, double (&atRate1)[4]) {
+    const double space = fx.view.GetCellHeight() / 4.0;
+    const double column = fx.view.GetCellWidth();
+    const double pixel = 1.0 / space;
+    const QRect sign = PieceInk(probe, col, 1, TNotePiece::Sign);
+    const QRect head = PieceInk(probe, col, 1, TNotePiece::Head);
+    ASSERT_FALSE(sign.isNull() || head.isNull());
+    const double middle = (head.top() + head.bottom() + 1) / 2.0;
+    const double measured[4] = {sign.height() / space,
+                                (sign.left() - head.left()) / space + WestSignLeftOfHead(kind) * column / space,
+                                (middle - sign.top()) / space - WestSignReach(kind, true),
+                                (sign.bottom() + 1 - middle) / space - WestSignReach(kind, false)};
+    const double white = (head.left() - sign.right() - 1) / space;
+    std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
+                "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
+                rate, look.name, kind, measured[0], white, measured[1], measured[2], measured[3]);
+    for (int m = 0; m < 4; ++m) {
+        if (rate == 1.0f)
+            atRate1[m] = measured[m];
+        EXPECT_NEAR(measured[m], atRate1[m], m == 0 ? 0.15 + pixel : 0.1 + 2.0 * pixel)
+            << (m == 0   ? "height"
+                : m == 1 ? "reach left"
+                : m == 2 ? "reach up"
+                         : "reach down");
+    }
+    EXPECT_GE(white, 0.2 - pixel);
+    EXPECT_LE(white, 0.55 + pixel);
+}
+
+} // namespace
+
 // On stretched rows the signs and dots grow with the heads: a treble row of a
 // sharp, a flat, a natural, a double sharp and a double flat before quarter
 // notes, a double-dotted quarter, a dotted quarter rest, a double-dotted
@@ -881,35 +921,9 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
             const double column = fx.view.GetCellWidth();
             const double pixel = 1.0 / space;
             for (std::size_t k = 0; k < std::size(signs); ++k) {
-                const TSign& s = signs[k];
                 SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
-                             std::to_string(s.kind));
-                const QRect sign = PieceInk(probe, s.col, 1, TNotePiece::Sign);
-                const QRect head = PieceInk(probe, s.col, 1, TNotePiece::Head);
-                ASSERT_FALSE(sign.isNull() || head.isNull());
-                const double middle = (head.top() + head.bottom() + 1) / 2.0;
-                const double measured[4] = {
-                    sign.height() / space,
-                    (sign.left() - head.left()) / space + WestSignLeftOfHead(s.kind) * column / space,
-                    (middle - sign.top()) / space - WestSignReach(s.kind, true),
-                    (sign.bottom() + 1 - middle) / space - WestSignReach(s.kind, false)};
-                const double white = (head.left() - sign.right() - 1) / space;
-                std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
-                            "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
-                            rate, look.name, s.kind, measured[0], white, measured[1], measured[2],
-                            measured[3]);
-                for (int m = 0; m < 4; ++m) {
-                    if (rate == 1.0f)
-                        first.tall[k][m] = measured[m];
-                    // Its place rounds to a pixel either way at each rate.
-                    EXPECT_NEAR(measured[m], first.tall[k][m], m == 0 ? 0.15 + pixel : 0.1 + 2.0 * pixel)
-                        << (m == 0   ? "height"
-                            : m == 1 ? "reach left"
-                            : m == 2 ? "reach up"
-                                     : "reach down");
-                }
-                EXPECT_GE(white, 0.2 - pixel);
-                EXPECT_LE(white, 0.55 + pixel);
+                             std::to_string(signs[k].kind));
+                ExpectSignAsAtRate1(fx, look, rate, probe, signs[k].col, signs[k].kind, first.tall[k]);
             }
             for (std::size_t k = 0; k < std::size(dotted); ++k) {
                 const int col = dotted[k];
@@ -965,6 +979,33 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                     }
                 }
                 std::printf("\n");
+            }
+        });
+}
+
+// Without the music fonts the signs are drawn from pictures, and on stretched
+// rows they grow with the heads as the glyphs do: a treble row of a flat, a
+// double sharp and a double flat before quarter notes, at the
+// page's vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and
+// printed, each sign as tall in staff spaces as on rows of the page's own
+// height, where layout is told it lies and as far from its head (as
+// ExpectSignAsAtRate1 holds it). At rate 1.5 the flat and the double flat
+// had stayed 1.24 to 1.29 spaces tall where they are 1.87 to 1.93, the double
+// sharp 0.66 to 0.71 where it is 1.
+TEST(Engraving, OnStretchedRowsSignPicturesGrowWithTheirHeads) {
+    TMusicFonts fonts(false, false);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4;
+    const struct TSign { int col, kind; } signs[] = {{3, 2}, {5, 6}, {7, 5}};
+    double atRate1[std::size(kLooks)][std::size(signs)][4] = {};
+    ForEachStretchedLook(
+        kCols, kRows, " ~ ~ W:3@-1{attr=2} ~ W:3@0{attr=6} ~ W:3@3{attr=5} ~ ~ ~ W:63",
+        "stretched_sign_pictures", [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            for (std::size_t k = 0; k < std::size(signs); ++k) {
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
+                             std::to_string(signs[k].kind));
+                ExpectSignAsAtRate1(fx, look, rate, probe, signs[k].col, signs[k].kind,
+                                    atRate1[&look - kLooks][k]);
             }
         });
 }
