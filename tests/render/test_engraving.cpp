@@ -1009,3 +1009,60 @@ TEST(Engraving, OnStretchedRowsSignPicturesGrowWithTheirHeads) {
             }
         });
 }
+
+// On stretched rows the three longest rests, drawn from bars in columns, grow
+// with the heads: a treble row of the three, the shortest of them dotted, at
+// the page's vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and
+// printed. Each is as wide and as tall in staff spaces as on rows of the
+// page's own height, its line as thick (within 0.1 space and a pixel), and
+// its ink, its dot's included, reaches as near where layout is told its right
+// edge is (WestRestRight; within 0.1 space and two pixels). At rate 1.5 they
+// had stayed two thirds as wide, 1.22 to 1.24 spaces where they are 1.82 to
+// 1.87, and their lines 0.09 to 0.14 space thick where they are 0.13 to 0.21.
+TEST(Engraving, OnStretchedRowsTheLongestRestsGrowWithTheHeads) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4;
+    const int rests[] = {3, 5, 7};
+    double atRate1[std::size(kLooks)][std::size(rests)][4] = {};
+    ForEachStretchedLook(
+        kCols, kRows, " ~ ~ W:19 ~ W:21 ~ W:20. ~ ~ ~ W:63", "stretched_longest_rests",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double column = fx.view.GetCellWidth();
+            const double pixel = 1.0 / space;
+            for (std::size_t k = 0; k < std::size(rests); ++k) {
+                const int col = rests[k];
+                const TCell& rest = fx.At(col, 1);
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", rest " +
+                             std::to_string(rest.Note));
+                const QRect ink = InkBox(probe, [&](const TInkItem& it) { return it.col == col && it.row == 1; });
+                const QRect body = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == col && it.row == 1 && !IsDotItem(it);
+                });
+                ASSERT_FALSE(ink.isNull() || body.isNull());
+                // The line: its thinnest bar.
+                int line = body.height();
+                for (const TInkItem& it : probe.Items())
+                    if (it.col == col && it.row == 1 && it.what == "FillRect")
+                        line = std::min(line, it.box.height());
+                const double measured[4] = {
+                    body.width() / space, body.height() / space, line / space,
+                    ((ink.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col -
+                     WestRestRight(rest, 1.0f)) *
+                        column / space};
+                std::printf("rate %.2f, %s, rest %d: %.2f x %.2f spaces, its line %.2f thick, %.2f space "
+                            "past the told right edge\n",
+                            rate, look.name, rest.Note, measured[0], measured[1], measured[2], measured[3]);
+                for (int m = 0; m < 4; ++m) {
+                    if (rate == 1.0f)
+                        atRate1[&look - kLooks][k][m] = measured[m];
+                    EXPECT_NEAR(measured[m], atRate1[&look - kLooks][k][m], 0.1 + (m == 3 ? 2.0 : 1.0) * pixel)
+                        << (m == 0   ? "width"
+                            : m == 1 ? "height"
+                            : m == 2 ? "line"
+                                     : "past the told right edge");
+                }
+            }
+        });
+}
