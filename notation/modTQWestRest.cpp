@@ -47,10 +47,18 @@ constexpr float kRestDotFactor = 1.4f;
 // stretched rows the dots grow with the rows and the step to the second
 // with them; a rest drawn from its glyph, which grows right of where it is
 // set, takes its dots along.
+// The short line of the three longest rests: its left from the cell's point
+// and its width, in columns.
+constexpr float kBarRestLineLeft = -0.15f, kBarRestLineWidth = 0.935f;
+// The three longest rests are drawn in columns: on stretched rows they grow
+// right of their line's left edge as the heads do, by this factor.
+float BarRestGrowth() {
+    return WestNoteGlyphStretch();
+}
 float RestDotColumns(const TCell& rest, float s, int k) {
     const bool bar = rest.Note <= 21;
     const float* dots = bar ? kBarRestDots : kGlyphRestDots;
-    float from = dots[0];
+    float from = bar ? kBarRestLineLeft : dots[0];
     if (!bar && MusicFontInstalled("MusicalSymbols")) {
         const TRestForm& form = kRests[rest.Note - 22];
         from = form.ga + form.gaK * (s - 1.0f);
@@ -62,9 +70,6 @@ float RestDotColumns(const TCell& rest, float s, int k) {
 float RestDotSize() {
     return kRestDotFactor * WestNoteGlyphStretch();
 }
-// The short line of the three longest rests: its left from the cell's point
-// and its width, in columns.
-constexpr float kBarRestLineLeft = -0.15f, kBarRestLineWidth = 0.935f;
 // The size a rest's glyph or picture is drawn at: the rest's own, and
 // smaller on a staff drawn small (staffSize, its size factor, under 0.9).
 float DrawnRestSize(const TCell& rest, float staffSize) {
@@ -110,7 +115,7 @@ float WestRestRight(const TCell& rest, float staffSize) {
     const bool bar = rest.Note <= 21;
     float left = 0.0f, right = 0.0f;
     if (bar) {
-        right = kWestCellPoint + kBarRestLineLeft + kBarRestLineWidth;
+        right = kWestCellPoint + kBarRestLineLeft + kBarRestLineWidth * BarRestGrowth();
     } else if (!WestRestAcross(rest, staffSize, left, right)) {
         // The picture drawn without the music font, from its left edge.
         const TRestForm& form = kRests[rest.Note - 22];
@@ -165,13 +170,17 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
         SetBrushColor(d->CurColor);
         y -= 0.7f * Y;
         const float r = cell.Note == 20 ? -0.25f : -0.125f;
-        const int barW = static_cast<int>(0.7f * X);
+        // Its block and line are as wide, and the line as thick, as the
+        // heads' columns grow; the block stands as far into the line.
+        const float grow = BarRestGrowth();
+        const float blockLeft = -0.02f + (-0.02f - kBarRestLineLeft) * (grow - 1.0f);
+        const int barW = static_cast<int>(0.7f * X * grow);
         if (cell.Note == 19)
-            FillBar(x - 0.02f * X, y + (2.0f * r + 0.5f) * Y, barW, static_cast<int>(0.265f * Y), -1);
+            FillBar(x + blockLeft * X, y + (2.0f * r + 0.5f) * Y, barW, static_cast<int>(0.265f * Y), -1);
         else
-            FillBar(x - 0.02f * X, y + (0.5f + r) * Y, barW, static_cast<int>(0.18f * Y), -1);
-        const int lineW = static_cast<int>(kBarRestLineWidth * X);
-        const int lineH = static_cast<int>(0.12f * X);
+            FillBar(x + blockLeft * X, y + (0.5f + r) * Y, barW, static_cast<int>(0.18f * Y), -1);
+        const int lineW = static_cast<int>(kBarRestLineWidth * X * grow);
+        const int lineH = static_cast<int>(0.12f * X * grow);
         if (cell.Note == 21) {
             FillBar(x + kBarRestLineLeft * X, y + (0.625f + r) * Y, lineW, lineH, -1);
         } else if (cell.Note == 20) {

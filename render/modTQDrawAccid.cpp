@@ -94,12 +94,20 @@ void DrawThreeQuarterFlat(TDrawEngine* d, float x, float y, const TCell& cell, f
 
 // ---- symbol images ----
 
+namespace {
+
+// The sign pictures' widths, in columns at size 1.
+constexpr float kFlatPicture = 0.27f, kNaturalPicture = 0.3f, kDoubleSharpPicture = 0.38f,
+                kReversedFlatPicture = 0.9f, kThreeQuarterFlatPicture = 0.58f;
+
+} // namespace
+
 void DrawFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siFlat, 0.27f, x, y, cell, f);
+    SignBitmap(d, siFlat, kFlatPicture, x, y, cell, f);
 }
 
 void DrawNaturalBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siNatural, 0.3f, x, y, cell, f);
+    SignBitmap(d, siNatural, kNaturalPicture, x, y, cell, f);
 }
 
 void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f, float apart) {
@@ -109,15 +117,30 @@ void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, f
 }
 
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siDSharp, 0.38f, x, y, cell, f);
+    SignBitmap(d, siDSharp, kDoubleSharpPicture, x, y, cell, f);
 }
 
 void DrawReversedFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siFlatBack, 0.9f, x, y, cell, f);
+    SignBitmap(d, siFlatBack, kReversedFlatPicture, x, y, cell, f);
 }
 
 void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, si3QFlat, 0.58f, x, y, cell, f);
+    SignBitmap(d, si3QFlat, kThreeQuarterFlatPicture, x, y, cell, f);
+}
+
+float SignPictureColumns(TSignPictureDrawer draw, float f, float s) {
+    constexpr struct {
+        TSignPictureDrawer draw;
+        float width;
+    } kPictures[] = {{DrawFlatBitmap, kFlatPicture},
+                     {DrawNaturalBitmap, kNaturalPicture},
+                     {DrawDoubleSharpBitmap, kDoubleSharpPicture},
+                     {DrawReversedFlatBitmap, kReversedFlatPicture},
+                     {DrawThreeQuarterFlatBitmap, kThreeQuarterFlatPicture}};
+    for (const auto& picture : kPictures)
+        if (picture.draw == draw)
+            return picture.width * f * s;
+    return 0.0f;
 }
 
 namespace {

@@ -33,11 +33,17 @@ void DrawThreeQuarterFlat(TDrawEngine* d, float x, float y, const TCell& cell, f
 void DrawFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawNaturalBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 // Two flats, the second left of the first by 0.15 columns times the note's
-// size and `apart` (the staff's size factor, where f carries it too).
+// size and `apart` (as far as the flats grow with the staff's size and the
+// row's stretch, where f carries them too).
 void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f, float apart = 1.0f);
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawReversedFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
 void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f);
+// A drawer of one sign picture, and how wide the picture it draws at size f
+// for a cell of size s is, in columns, right of where it is set (0 for a
+// drawer of no single picture).
+using TSignPictureDrawer = void (*)(TDrawEngine*, float, float, const TCell&, float);
+float SignPictureColumns(TSignPictureDrawer draw, float f, float s);
 // How wide the picture of a rest of code 22..27 is drawn, in columns at size
 // 1 on a full-size staff (0 for other codes).
 float RestPictureColumns(int code);

@@ -802,6 +802,48 @@ std::vector<int> HeadPositions(const TCell& note) {
     return pos;
 }
 
+// On stretched rows the heads and their ledger lines are wider than the room
+// between the columns was set for: how far a ledger line at staff position
+// `line` of the note at (col, row) may reach either way, in columns from its
+// cell's left edge: a quarter space clear of a head of the note in the
+// column before or after that stands on the line, and short of the box of a
+// black or half one in a space beside the line (its slanted ink comes down
+// to the line further in; a whole head's, rounder, only about its middle).
+// Unbounded on rows of the page's own height.
+void LedgerRoomBeside(int col, int row, const TCell& note, int line, float& left, float& right) {
+    left = -std::numeric_limits<float>::max();
+    right = std::numeric_limits<float>::max();
+    if (NoteGlyphStretch() == 1.0f || col < 0)
+        return;
+    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    // The white kept from the note in column c: none where no head of it
+    // comes to the line.
+    auto white = [&](int c) -> std::optional<float> {
+        const TCell* other = c >= 0 ? CellAtAddress(c, row) : nullptr;
+        if (!other || !IsWestNoteCell(*other, 1) || !other->CompressNotes().empty() || IsCrossStaff(*other))
+            return std::nullopt;
+        const std::vector<int> heads = HeadPositions(*other);
+        if (std::find(heads.begin(), heads.end(), line) != heads.end())
+            return quarterSpace;
+        if (!IsWholeNoteValue(*other) &&
+            std::any_of(heads.begin(), heads.end(), [&](int pos) { return std::abs(pos - line) == 1; }))
+            return 0.0f;
+        return std::nullopt;
+    };
+    // The note before stands where the drawing moved it; the note after
+    // only ever moves right of where it is set.
+    if (const std::optional<float> w = white(col - 1)) {
+        const TCell& before = *CellAtAddress(col - 1, row);
+        const float moved =
+            (WestPlaceOf(col - 1, row).moved + WestCellOffset(before) - WestCellOffset(note)) / XUnit() - 1.0f;
+        left = WestHeadAcross(before, false).right + moved + *w;
+    }
+    if (const std::optional<float> w = white(col + 1)) {
+        const TCell& after = *CellAtAddress(col + 1, row);
+        right = 1.0f + WestHeadsLeft(after) + (WestCellOffset(after) - WestCellOffset(note)) / XUnit() - *w;
+    }
+}
+
 // Whether the note `flagged` at (col, row), its stem going up, hangs a flag
 // right of its stem that comes down beside the signs of `note` in the next
 // column, past the top of their ink: a lone eighth or shorter note
@@ -1123,9 +1165,9 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
     if (IsWestNoteCell(cell)) {
         const float yLast = y - static_cast<float>(sum) * 0.125f * Y;
         if (t >= 6 || t <= -6)
-            DrawLedgerLines(d, x, yLast, t, cell);
+            DrawLedgerLines(d, x, yLast, t, cell, col, row);
         if (mm != t && (mm >= 6 || mm <= -6))
-            DrawLedgerLines(d, x, y, mm, cell);
+            DrawLedgerLines(d, x, y, mm, cell, col, row);
     }
     if (IsCrossStaff(cell))
         DrawCrossStaffChord(d, col, row, x, cell);
@@ -1552,7 +1594,7 @@ float LedgerLineLeftAt(const TCell& note, int line) {
     return LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
 }
 
-void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell) {
+void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell, int col, int row) {
     const float X = XUnit();
     const float Y = YUnit();
     pos = ClampPos(pos);
@@ -1578,6 +1620,11 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
         --thick;
     const float yl = y - 0.2f * Y;
     const bool cross = IsCrossStaff(cell);
+    // In pixels, a place `at` columns from the note's cell's left edge, and
+    // where its heads' ink lies, which a line shortened by its neighbours
+    // still spans.
+    const auto px = [&](float at) { return x + (at - kCellPoint - kChordInset) * X - gNoteMoved; };
+    const TWestHeadAcross own = WestHeadAcross(cell, false);
     for (int j = 0; j < L; ++j) {
         float left = xl - h;
         float right = xl + LedgerRightPastStart(h, g, X, false);
@@ -1592,6 +1639,12 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
         }
         if (cross && GetCrossStaffLimit(cell) - q <= 4)
             continue;
+        float leftRoom = 0.0f, rightRoom = 0.0f;
+        LedgerRoomBeside(col, row, cell, sigma * (q + 3), leftRoom, rightRoom);
+        if (leftRoom > -std::numeric_limits<float>::max())
+            left = std::max(left, std::min(px(leftRoom), px(own.left)) + e2);
+        if (rightRoom < std::numeric_limits<float>::max())
+            right = std::min(right, std::max(px(rightRoom), px(own.right)));
         float lineTop;
         if (onGrid) {
             lineTop = static_cast<float>(StaffLineTop(staffTop, outer - j * sigma) - (thick - staffThick) / 2);

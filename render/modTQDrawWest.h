@@ -69,8 +69,9 @@ int StaffLineThickness();
 // top line of a staff whose top line belongs at y: on a line or midway
 // between two, as they are drawn.
 float StaffStepMiddle(float y, int step);
-// Ledger lines of a head at staff position pos (|pos| >= 6).
-void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell);
+// Ledger lines of a head at staff position pos (|pos| >= 6) of the note at
+// (col, row) (-1: none, as for a note drawn off the grid).
+void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell, int col = -1, int row = -1);
 // Slots of the lines and spaces of 2 lines + 1 places that hold a chord head a
 // second from its neighbour; true when there is any.
 bool MarkLedgerSeconds(const TCell& cell, int pos, std::vector<int>& slots);

@@ -269,6 +269,13 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         px -= SignGlyphGrowth(glyph, f) * X;
     };
     auto fromTop = [&](const TSignGlyph& glyph) { glyphAt(glyph, glyph.top, glyph.topPerSize); };
+    // A picture drawn without a glyph, set at its size `size`: on stretched
+    // rows as large as the heads, grown left of its right edge.
+    const float grown = WestNoteGlyphStretch();
+    auto picture = [&](TSignPictureDrawer draw, float size) {
+        px -= SignPictureColumns(draw, size, f) * (grown - 1.0f) * X;
+        draw(d, px, py, cell, size * grown);
+    };
     switch (kind) {
     case 1:
         if (font) {
@@ -289,7 +296,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
                 d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
         } else {
             at(-0.47f, -0.3f, -0.61f, -0.45f, px, py);
-            DrawFlatBitmap(d, px, py, cell, 1.28f * g);
+            picture(DrawFlatBitmap, 1.28f * g);
         }
         break;
     case 3:
@@ -299,7 +306,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
         } else {
             at(-0.45f, -0.4f, -0.47f, -0.3f, px, py);
-            DrawNaturalBitmap(d, px, py, cell, 1.1f * g);
+            picture(DrawNaturalBitmap, 1.1f * g);
         }
         break;
     case 4:
@@ -317,8 +324,10 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             fromTop(glyph);
             Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleFlatGlyph);
         } else {
+            // The two flats, each grown, the left one as much further left.
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
-            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g, g);
+            px -= SignPictureColumns(DrawFlatBitmap, 1.3f * g, f) * (grown - 1.0f) * X;
+            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g * grown, g * grown);
         }
         break;
     case 6:
@@ -328,7 +337,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleSharpGlyph);
         } else {
             at(-0.6f, -0.5f, -0.32f, -0.12f, px, py);
-            DrawDoubleSharpBitmap(d, px, py, cell, 1.3f * g);
+            picture(DrawDoubleSharpBitmap, 1.3f * g);
         }
         break;
     case 7:
@@ -338,7 +347,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             Glyph(d, px, py, cell, glyph.size * gg, DrawReversedFlat);
         } else {
             at(-0.55f, -0.4f, -0.65f, -0.45f, px, py);
-            DrawReversedFlatBitmap(d, px, py, cell, 0.45f * g);
+            picture(DrawReversedFlatBitmap, 0.45f * g);
         }
         break;
     case 8:
@@ -352,7 +361,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         break;
     case 9:
         at(-0.8f, -0.7f, -0.605f, -0.42f, px, py);
-        DrawThreeQuarterFlatBitmap(d, px, py, cell, 1.2f * g);
+        picture(DrawThreeQuarterFlatBitmap, 1.2f * g);
         break;
     default:
         break;

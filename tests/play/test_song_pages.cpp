@@ -269,9 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongPages, ::testing::ValuesIn(kSongTouches),
 // busy_schedule's pages with their rows stretched half as high again (the
 // page's vertical rate 1.5), where the heads, flags, rests, signs and dots
 // grow with the spaces, probed at zoom 1 and 2 as SongPages probes them:
-// held to the touches they still have (ledger lines of notes in neighbouring
-// columns meeting the wider heads, a dot meeting a sign two columns on), a
-// count that only goes down as the drawing is mended.
+// held to the touches they still have (a dot meeting a sign two columns on),
+// a count that only goes down as the drawing is mended.
 TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -280,7 +279,7 @@ TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
     if (!imported)
         GTEST_SKIP() << "openttd-openmsx is not installed";
     ASSERT_TRUE(*imported);
-    for (const auto& [zoom, allowed] : {std::pair{1, 5u}, std::pair{2, 6u}}) {
+    for (const auto& [zoom, allowed] : {std::pair{1, 1u}, std::pair{2, 1u}}) {
         const TSongTouchCount count = CountSongTouches(
             view, zoom, 1, std::getenv("TQ_TEST_PNG_DIR") ? "stretched_busy_schedule" : "", 1.5f);
         EXPECT_LE(count.touches, allowed) << "zoom " << zoom << ":\n" << count.listed;

@@ -821,6 +821,86 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
         });
 }
 
+// On stretched rows a ledger line keeps clear of the head of the note beside
+// it on that line, whose wider head and its own longer line came to meet it:
+// a treble row of quarter notes in neighbouring columns, a low note on two
+// ledger lines before one on the upper of them, a note above the staff on its
+// ledger line before one in the space over it, and the same pairs the other
+// way round, at the page's vertical rate 1, 1.25 and 1.5, on the screen at
+// zoom 1 and 2 and printed. Each ledger line keeps a quarter space (less a
+// pixel) from a head in the next or previous column that it runs through,
+// or where the heads stand nearer, ends at its own head's ink; under or over
+// a head in the space beside it, it keeps a pixel of white at least. It still
+// reaches past its own head on the side away from its neighbour. At rate 1.5
+// a line ran 0.03 to 0.09 space into the head on it beside, and touched the
+// one in the space by it.
+TEST(Engraving, OnStretchedRowsLedgerLinesKeepClearOfTheHeadsBeside) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 16, kRows = 4;
+    const std::string cells = " ~ ~ W:3@8 W:3@6 ~ W:3@-6 W:3@-7 ~ W:3@6 W:3@8 ~ W:3@-7 W:3@-6 ~ W:63";
+    // The neighbouring pairs: the columns of the two notes.
+    const int pairs[][2] = {{3, 4}, {6, 7}, {9, 10}, {12, 13}};
+    ForEachStretchedLook(
+        kCols, kRows, cells, "stretched_ledgers",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double pixel = 1.0 / space;
+            auto isLedger = [](const TInkItem& it) {
+                return it.what == "FillRect" && it.box.width() > 3 * it.box.height();
+            };
+            for (const auto& pair : pairs)
+                for (int k = 0; k < 2; ++k) {
+                    const int col = pair[k], other = pair[1 - k];
+                    SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", column " +
+                                 std::to_string(col));
+                    const QRect own = InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == col && it.row == 1 && it.piece == TNotePiece::Head;
+                    });
+                    const std::vector<QPoint> head = InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == other && it.row == 1 && it.piece == TNotePiece::Head;
+                    });
+                    ASSERT_FALSE(own.isNull() || head.empty());
+                    const QRect neighbour = InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == other && it.row == 1 && it.piece == TNotePiece::Head;
+                    });
+                    int lines = 0;
+                    for (const TInkItem& it : probe.Items()) {
+                        if (it.col != col || it.row != 1 || !isLedger(it))
+                            continue;
+                        ++lines;
+                        // Only a line the neighbour's head comes down or up to.
+                        if (it.box.bottom() < neighbour.top() || it.box.top() > neighbour.bottom())
+                            continue;
+                        const double white =
+                            Clearance(InkOf(probe, [&](const TInkItem& x) { return &x == &it; }), head) / space;
+                        const double past = other > col ? (own.left() - it.box.left()) / space
+                                                        : (it.box.right() - own.right()) / space;
+                        // Where the heads stand nearer, the line still spans its own.
+                        const double heads = (other > col ? neighbour.left() - own.right() - 1
+                                                          : own.left() - neighbour.right() - 1) /
+                                             space;
+                        // The line runs through the head beside, or under (or
+                        // over) it, where it stands in the space next to it.
+                        const double offMiddle =
+                            std::abs(it.box.center().y() - neighbour.center().y()) / space;
+                        const bool through = offMiddle < 0.25;
+                        std::printf("rate %.2f, %s, column %d: a ledger line %.2f space clear of the head "
+                                    "beside %s (the heads %.2f apart), %.2f space past its own\n",
+                                    rate, look.name, col, white, through ? "on it" : "in the space by it",
+                                    heads, past);
+                        if (through) {
+                            EXPECT_GE(white, std::min(0.25, heads) - pixel);
+                        } else {
+                            EXPECT_GE(white, pixel - 1e-6);
+                        }
+                        EXPECT_GT(past, 0.0);
+                    }
+                    EXPECT_GT(lines, 0);
+                }
+        });
+}
+
 namespace {
 
 // The box of an item's dark pixels (its faint edges left out), page pixels.
@@ -858,6 +938,46 @@ std::vector<const TInkItem*> CellDots(const TInkProbe& probe, int col, int row) 
     std::sort(dots.begin(), dots.end(),
               [](const TInkItem* a, const TInkItem* b) { return a->box.left() < b->box.left(); });
     return dots;
+}
+
+} // namespace
+
+namespace {
+
+// The sign before the head in (col, 1), of kind `kind`, drawn at the vertical
+// rate `rate` as on rows of the page's own height, which `atRate1` holds
+// (filled in at rate 1): as tall in staff spaces (within 0.15 space and a
+// pixel), and its ink as near where layout is told it lies, its reach left of
+// its head and up and down (within 0.1 space and two pixels, as its place
+// rounds either way); and 0.2 to 0.55 space of white from its head.
+void ExpectSignAsAtRate1(TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe, int col,
+                         int kind, double (&atRate1)[4]) {
+    const double space = fx.view.GetCellHeight() / 4.0;
+    const double column = fx.view.GetCellWidth();
+    const double pixel = 1.0 / space;
+    const QRect sign = PieceInk(probe, col, 1, TNotePiece::Sign);
+    const QRect head = PieceInk(probe, col, 1, TNotePiece::Head);
+    ASSERT_FALSE(sign.isNull() || head.isNull());
+    const double middle = (head.top() + head.bottom() + 1) / 2.0;
+    const double measured[4] = {sign.height() / space,
+                                (sign.left() - head.left()) / space + WestSignLeftOfHead(kind) * column / space,
+                                (middle - sign.top()) / space - WestSignReach(kind, true),
+                                (sign.bottom() + 1 - middle) / space - WestSignReach(kind, false)};
+    const double white = (head.left() - sign.right() - 1) / space;
+    std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
+                "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
+                rate, look.name, kind, measured[0], white, measured[1], measured[2], measured[3]);
+    for (int m = 0; m < 4; ++m) {
+        if (rate == 1.0f)
+            atRate1[m] = measured[m];
+        EXPECT_NEAR(measured[m], atRate1[m], m == 0 ? 0.15 + pixel : 0.1 + 2.0 * pixel)
+            << (m == 0   ? "height"
+                : m == 1 ? "reach left"
+                : m == 2 ? "reach up"
+                         : "reach down");
+    }
+    EXPECT_GE(white, 0.2 - pixel);
+    EXPECT_LE(white, 0.55 + pixel);
 }
 
 } // namespace
@@ -903,35 +1023,9 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
             const double column = fx.view.GetCellWidth();
             const double pixel = 1.0 / space;
             for (std::size_t k = 0; k < std::size(signs); ++k) {
-                const TSign& s = signs[k];
                 SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
-                             std::to_string(s.kind));
-                const QRect sign = PieceInk(probe, s.col, 1, TNotePiece::Sign);
-                const QRect head = PieceInk(probe, s.col, 1, TNotePiece::Head);
-                ASSERT_FALSE(sign.isNull() || head.isNull());
-                const double middle = (head.top() + head.bottom() + 1) / 2.0;
-                const double measured[4] = {
-                    sign.height() / space,
-                    (sign.left() - head.left()) / space + WestSignLeftOfHead(s.kind) * column / space,
-                    (middle - sign.top()) / space - WestSignReach(s.kind, true),
-                    (sign.bottom() + 1 - middle) / space - WestSignReach(s.kind, false)};
-                const double white = (head.left() - sign.right() - 1) / space;
-                std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
-                            "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
-                            rate, look.name, s.kind, measured[0], white, measured[1], measured[2],
-                            measured[3]);
-                for (int m = 0; m < 4; ++m) {
-                    if (rate == 1.0f)
-                        first.tall[k][m] = measured[m];
-                    // Its place rounds to a pixel either way at each rate.
-                    EXPECT_NEAR(measured[m], first.tall[k][m], m == 0 ? 0.15 + pixel : 0.1 + 2.0 * pixel)
-                        << (m == 0   ? "height"
-                            : m == 1 ? "reach left"
-                            : m == 2 ? "reach up"
-                                     : "reach down");
-                }
-                EXPECT_GE(white, 0.2 - pixel);
-                EXPECT_LE(white, 0.55 + pixel);
+                             std::to_string(signs[k].kind));
+                ExpectSignAsAtRate1(fx, look, rate, probe, signs[k].col, signs[k].kind, first.tall[k]);
             }
             for (std::size_t k = 0; k < std::size(dotted); ++k) {
                 const int col = dotted[k];
@@ -987,6 +1081,90 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                     }
                 }
                 std::printf("\n");
+            }
+        });
+}
+
+// Without the music fonts the signs are drawn from pictures, and on stretched
+// rows they grow with the heads as the glyphs do: a treble row of a flat, a
+// double sharp and a double flat before quarter notes, at the
+// page's vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and
+// printed, each sign as tall in staff spaces as on rows of the page's own
+// height, where layout is told it lies and as far from its head (as
+// ExpectSignAsAtRate1 holds it). At rate 1.5 the flat and the double flat
+// had stayed 1.24 to 1.29 spaces tall where they are 1.87 to 1.93, the double
+// sharp 0.66 to 0.71 where it is 1.
+TEST(Engraving, OnStretchedRowsSignPicturesGrowWithTheirHeads) {
+    TMusicFonts fonts(false, false);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4;
+    const struct TSign { int col, kind; } signs[] = {{3, 2}, {5, 6}, {7, 5}};
+    double atRate1[std::size(kLooks)][std::size(signs)][4] = {};
+    ForEachStretchedLook(
+        kCols, kRows, " ~ ~ W:3@-1{attr=2} ~ W:3@0{attr=6} ~ W:3@3{attr=5} ~ ~ ~ W:63",
+        "stretched_sign_pictures", [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            for (std::size_t k = 0; k < std::size(signs); ++k) {
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
+                             std::to_string(signs[k].kind));
+                ExpectSignAsAtRate1(fx, look, rate, probe, signs[k].col, signs[k].kind,
+                                    atRate1[&look - kLooks][k]);
+            }
+        });
+}
+
+// On stretched rows the three longest rests, drawn from bars in columns, grow
+// with the heads: a treble row of the three, the shortest of them dotted, at
+// the page's vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and
+// printed. Each is as wide and as tall in staff spaces as on rows of the
+// page's own height, its line as thick (within 0.1 space and a pixel), and
+// its ink, its dot's included, reaches as near where layout is told its right
+// edge is (WestRestRight; within 0.1 space and two pixels). At rate 1.5 they
+// had stayed two thirds as wide, 1.22 to 1.24 spaces where they are 1.82 to
+// 1.87, and their lines 0.09 to 0.14 space thick where they are 0.13 to 0.21.
+TEST(Engraving, OnStretchedRowsTheLongestRestsGrowWithTheHeads) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4;
+    const int rests[] = {3, 5, 7};
+    double atRate1[std::size(kLooks)][std::size(rests)][4] = {};
+    ForEachStretchedLook(
+        kCols, kRows, " ~ ~ W:19 ~ W:21 ~ W:20. ~ ~ ~ W:63", "stretched_longest_rests",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double column = fx.view.GetCellWidth();
+            const double pixel = 1.0 / space;
+            for (std::size_t k = 0; k < std::size(rests); ++k) {
+                const int col = rests[k];
+                const TCell& rest = fx.At(col, 1);
+                SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", rest " +
+                             std::to_string(rest.Note));
+                const QRect ink = InkBox(probe, [&](const TInkItem& it) { return it.col == col && it.row == 1; });
+                const QRect body = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == col && it.row == 1 && !IsDotItem(it);
+                });
+                ASSERT_FALSE(ink.isNull() || body.isNull());
+                // The line: its thinnest bar.
+                int line = body.height();
+                for (const TInkItem& it : probe.Items())
+                    if (it.col == col && it.row == 1 && it.what == "FillRect")
+                        line = std::min(line, it.box.height());
+                const double measured[4] = {
+                    body.width() / space, body.height() / space, line / space,
+                    ((ink.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col -
+                     WestRestRight(rest, 1.0f)) *
+                        column / space};
+                std::printf("rate %.2f, %s, rest %d: %.2f x %.2f spaces, its line %.2f thick, %.2f space "
+                            "past the told right edge\n",
+                            rate, look.name, rest.Note, measured[0], measured[1], measured[2], measured[3]);
+                for (int m = 0; m < 4; ++m) {
+                    if (rate == 1.0f)
+                        atRate1[&look - kLooks][k][m] = measured[m];
+                    EXPECT_NEAR(measured[m], atRate1[&look - kLooks][k][m], 0.1 + (m == 3 ? 2.0 : 1.0) * pixel)
+                        << (m == 0   ? "width"
+                            : m == 1 ? "height"
+                            : m == 2 ? "line"
+                                     : "past the told right edge");
+                }
             }
         });
 }
