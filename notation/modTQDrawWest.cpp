@@ -17,6 +17,7 @@
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "platform/gui/TQGlyphMap.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawEngine.h"
@@ -703,7 +704,7 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
 }
 
 float WestCellOffset(const TCell& cell) {
-    return YUnit() * cell.xAdj * 0.1f;
+    return YUnit() * cell.xAdj * CellOffsetRows();
 }
 
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell) {

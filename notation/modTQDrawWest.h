@@ -75,7 +75,8 @@ void DrawRepeatDotsColumn(TDrawEngine* d, float x, float y, int firstRow, TCell 
 // --- cells ---
 // A note, chord, grace or shrunk cell; keeps the row's beam group.
 // How far right of its column a Western cell is drawn for the writer's
-// offset of it (xAdj), in pixels of the page.
+// offset of it (xAdj), in pixels of the page: the page's step for an offset
+// (CellOffsetRows) of the staff's rows, smaller in a reduced-size run.
 float WestCellOffset(const TCell& cell);
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell);
 // The line joining this note's stem to a note in a row above (option 0x80).

@@ -10,6 +10,7 @@
 #include "model/modTQUtil.h"
 #include "notation/modTQCurves.h"
 #include "render/modTQBarLine.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
@@ -77,7 +78,7 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
     const float W = XUnit(), H = YUnit();
     const bool flipped = Flipped(cell);
     const int h = cell.markHAdj, w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
-    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + 0.1f * H * cell.xAdj;
+    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + CellOffsetPixels(*d) * cell.xAdj;
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
 
@@ -198,7 +199,7 @@ void DrawRoundBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     const float W = XUnit(), H = YUnit();
     const bool flipped = Flipped(cell);
     const int h = cell.markHAdj, w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
-    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + 0.1f * H * cell.xAdj;
+    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + CellOffsetPixels(*d) * cell.xAdj;
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
 
@@ -288,7 +289,7 @@ void DrawHookedLineMark(TDrawEngine* d, float x, float y, int, int row, const TC
     const float t = (static_cast<float>(cell.markHAdj) * 0.02f + 0.1f) * W;
     const float v = Flipped(cell) ? -4.0f * t : 4.0f * t;
     const float xe = X0(d) + (0.1f * static_cast<float>(cell.markWAdj) + static_cast<float>(cell.iEnd) + 0.5f) * W +
-                     0.1f * W * cell.xAdj;
+                     CellOffsetPixels(*d) * cell.xAdj;
     const float ys = y + (0.05f * static_cast<float>(cell.MarkY) + 0.05f * cell.yAdj + 1.0f) * 0.5f * B;
     const float ye = ys + 0.02f * B * static_cast<float>(cell.EndYAdj);
     SetPenStyle(psSolid);
@@ -322,7 +323,7 @@ void DrawHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int se
         return;
     const float W = XUnit(), H = YUnit();
     const int w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + 0.1f * H * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + CellOffsetPixels(*d) * cell.xAdj +
                      0.14f * W * static_cast<float>(w);
     const float k = HairpinHalfOpening(cell) * H;
     const float xs = x + 0.3f * W;
@@ -361,7 +362,7 @@ void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, in
     if (MainView()->CrescendoMode || !EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + 0.1f * H * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + CellOffsetPixels(*d) * cell.xAdj +
                      0.1f * W * static_cast<float>(cell.markWAdj);
     const float k = HairpinHalfOpening(cell) * H;
     const float xs = x + 0.2f * W;
@@ -379,7 +380,7 @@ void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, const TCell& cell,
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + 0.1f * H * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + CellOffsetPixels(*d) * cell.xAdj +
                      0.1f * W * static_cast<float>(cell.markWAdj);
     const float y1 = y + (0.05f * static_cast<float>(cell.MarkY) + 0.5f) * H;
     const float y2 = cell.EndYAdj != 0 ? y1 + 0.05f * H * static_cast<float>(cell.EndYAdj) : y1;
@@ -405,7 +406,7 @@ void DrawHalfArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int 
     float yl = y + (0.05f * static_cast<float>(cell.MarkY) + 0.8f) * H;
     if (cell.markHAdj != 0)
         yl -= 0.02f * H * static_cast<float>(cell.markHAdj);
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.8f) * W + 0.1f * H * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.8f) * W + CellOffsetPixels(*d) * cell.xAdj +
                      0.1f * W * static_cast<float>(cell.markWAdj);
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
@@ -465,7 +466,7 @@ void DrawSlantArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float xl = x + 0.2f * W;
     const float xr = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W - 0.2f * W +
-                     0.1f * W * static_cast<float>(cell.markWAdj) + 0.2f * W * cell.xAdj;
+                     0.1f * W * static_cast<float>(cell.markWAdj) + CellOffsetPixels(*d) * cell.xAdj;
     const float v = (0.2f - 0.05f * static_cast<float>(cell.markHAdj)) * B;
     const float bottom = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B - v + 0.1f * B * cell.yAdj;
     const bool flipped = Flipped(cell);
@@ -505,7 +506,7 @@ void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     const float q = 0.06f * H;
     const float xl = x + 0.2f * W + 0.1f * W * h;
     const float xr = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W - 0.2f * W +
-                     0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W * h + 0.1f * H * cell.xAdj;
+                     0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W * h + CellOffsetPixels(*d) * cell.xAdj;
     float ytop = y + 0.1f * H;
     float ybot = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - 0.6f * H + 0.1f * H * cell.yAdj;
     const bool flipped = Flipped(cell);
@@ -539,7 +540,7 @@ void DrawBoxMark(TDrawEngine* d, float x, float y, const TCell& cell, bool half)
         else
             ytop += 0.5f * H;
     }
-    DrawRectFrame(X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + 0.1f * H * cell.xAdj +
+    DrawRectFrame(X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + CellOffsetPixels(*d) * cell.xAdj +
                       0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W,
                   ybot + 0.05f * H * (m + e), x - 0.1f * W, ytop + 0.05f * H * m);
 }

@@ -8,6 +8,7 @@
 #include "notation/modTQCurves.h"
 #include "notation/modTQMarkGlyphs.h"
 #include "platform/gui/TQGlyphMap.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQMainView.h"
@@ -112,7 +113,7 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, const TCell& cell, int k
     const float W = XUnit(), H = YUnit();
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
-    const float x2 = XE(d, cell) + H * cell.xAdj * 0.1f + W * static_cast<float>(cell.markWAdj) * 0.1f;
+    const float x2 = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yt = y - g;
     const float yb = YE(d, cell) + H * cell.yAdj * 0.1f + g;
     if (kind == 25 || kind == 47) {
@@ -193,7 +194,7 @@ void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, const TCell& cell, boo
     const float W = XUnit(), H = YUnit();
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
-    const float xe = XE(d, cell) + H * cell.xAdj * 0.1f + W * static_cast<float>(cell.markWAdj) * 0.1f;
+    const float xe = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yb = YE(d, cell) + H * cell.yAdj * 0.1f + g;
     const float yt = y - g;
     if (!Flipped(cell))

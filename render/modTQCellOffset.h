@@ -8,6 +8,11 @@
 // its run: a tenth of a row. Whoever sets an offset for a mark to stand at a
 // height asks this step.
 float CellOffsetRows();
+class TDrawBaseObj;
+// That step in the pixels `d` draws: CellOffsetRows() of its rows of full
+// size. What moves with a cell's offset (the cell, the marks it carries and
+// their ends) moves by it.
+float CellOffsetPixels(const TDrawBaseObj& d);
 // Test hook: a factor on that step (1 normally), as a drawing that moved its
 // cells by another step would have it.
 float& CellOffsetScaleForTest();

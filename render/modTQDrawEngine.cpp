@@ -431,7 +431,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
 
     // The offset unit at full size, so cells after a reduced-size run are not
     // moved by a reduced unit.
-    const float a = CellOffsetRows() * static_cast<float>(GetBaseYUnit());
+    const float a = CellOffsetPixels(*this);
     const TColor entryColour = CurColor;
     const int left = GetLeftMarginPx();
     const int top = GetTopMarginPx();
@@ -501,6 +501,10 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
 
 float CellOffsetRows() {
     return 0.1f * cellOffsetScale;
+}
+
+float CellOffsetPixels(const TDrawBaseObj& d) {
+    return CellOffsetRows() * static_cast<float>(d.GetBaseYUnit());
 }
 
 float& CellOffsetScaleForTest() {

@@ -1226,7 +1226,32 @@ float HeadMiddle(float y, int pos) {
     return StaffStepMiddle(top, pos + 4);
 }
 
+// The head of `cell`'s value (whole, half or black) at origin (x, y), its
+// middle at `middle`; its box.
+TRect DrawHeadOfValue(TDrawEngine* d, float x, float y, const TCell& cell, const TCell& owner, uint32_t option,
+                      float shift, float middle) {
+    if (IsWholeNoteValue(cell))
+        return DrawWholeHead(d, x, y, cell, option, shift, middle);
+    if (cell.Note == 2)
+        return DrawHalfHead(d, x, y, cell, option, shift, middle);
+    return DrawFilledHead(d, x, y, cell, owner, option, shift, middle);
+}
+
 } // namespace
+
+TInkBox WestHeadInk(TDrawEngine* d, const TCell& note, float middle) {
+    const float Y = YUnit();
+    const float pixel = std::floor(middle);
+    TInkBox ink = MeasureInk("", static_cast<int>(Y), InkScaleForCell(Y), [&](float x, float y) {
+        // The middle where it falls in its pixel, the origin where
+        // DrawWestHead puts it.
+        const float m = y + middle - pixel;
+        DrawHeadOfValue(d, x, m + kHeadOriginMiddle * Y, note, note, note.option, 0.0f, m);
+    });
+    ink.top += pixel;
+    ink.bottom += pixel;
+    return ink;
+}
 
 TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TCell& cell, const TCell& owner,
                    int m, int pos, float shift, bool anyShift, float signAside) {
@@ -1293,12 +1318,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     TRect box;
     {
         const TNotePieceScope head(TNotePiece::Head, i + 1);
-        if (IsWholeNoteValue(cell))
-            box = DrawWholeHead(d, x, y, cell, option, shift, middle);
-        else if (cell.Note == 2)
-            box = DrawHalfHead(d, x, y, cell, option, shift, middle);
-        else
-            box = DrawFilledHead(d, x, y, cell, owner, option, shift, middle);
+        box = DrawHeadOfValue(d, x, y, cell, owner, option, shift, middle);
     }
     box.Top -= RoundToInt(drop);
     box.Bottom -= RoundToInt(drop);

@@ -18,6 +18,7 @@
 #include "model/modTQCell.h"
 #include "platform/gui/TQCanvas.h"
 #include "render/modTQDrawBase.h"
+#include "render/modTQInkMeasure.h"
 
 class TDrawEngine;
 struct TWestPlace;
@@ -51,6 +52,11 @@ std::vector<bool> WestHeadsAside(TDrawEngine* d, const TCell& cell, bool* anyShi
 // stands left of that head).
 TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TCell& cell, const TCell& owner,
                    int m, int pos, float shift, bool anyShift, float signAside);
+// The ink of one head of `note` (its value's shape, as large as the note) as
+// the head drawer draws it on the staff being drawn with its middle at the
+// page's y `middle` (StaffStepMiddle's): its top and bottom on the page, its
+// left and right from the head's origin; empty for a hidden head.
+TInkBox WestHeadInk(TDrawEngine* d, const TCell& note, float middle);
 TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const TCell& owner, uint32_t option,
                      float shift, float middle);
 TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t option, float shift, float middle);

@@ -778,20 +778,28 @@ bool HeadSideTaken(TDrawEngine* d, int col, int row, const TCell& cell, float fr
     const TCell* n = other >= 0 ? CellAtAddress(col, other) : nullptr;
     if (!n || !IsWestNoteCell(*n, 1) || IsCrossStaff(*n))
         return false;
-    const float space = 0.25f * YUnit();
-    const float clear = 0.25f * space;
-    // How far the marks' ink reaches out from the outer head, at y.
-    const auto reach = [&](float y) {
+    const float clear = 0.25f * 0.25f * YUnit();
+    // Where the other note's outer head stands on its staff as drawn, and
+    // its ink there, at its size.
+    const auto head = [&](int index) {
+        const float staffTop = PositionY(d, other, -4.0f);
+        return WestHeadInk(d, *n, StaffStepMiddle(staffTop, GetChordNotePos(*n, index) + 4));
+    };
+    // How far the marks' ink reaches out from the outer head at `own`,
+    // measured where the marks fall in their pixels.
+    const auto reach = [&](float own) {
+        const float y = std::floor(own);
         const TInkBox ink = HeadMarksInk(d, cell, from, y);
-        return ink.empty ? 0.0f : below ? ink.bottom : -ink.top;
+        return ink.empty ? own : below ? y + ink.bottom : y + ink.top;
     };
     if (below) {
         const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, -1)));
-        const float highest = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, GetChordNoteCount(*n) - 1)));
-        return own + reach(own) + clear > highest - 0.5f * space;
+        const TInkBox highest = head(GetChordNoteCount(*n) - 1);
+        return !highest.empty && reach(own) + clear > highest.top;
     }
     const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)));
-    float edge = PositionY(d, other, static_cast<float>(GetChordNotePos(*n, -1))) + 0.5f * space;
+    const TInkBox lowest = head(-1);
+    float edge = lowest.empty ? PositionY(d, other, static_cast<float>(GetChordNotePos(*n, -1))) : lowest.bottom;
     // The staff above is drawn already: the marks its note drew under its
     // heads, on that staff's size.
     const TWestPlace drawn = d->WestPlaceOf(col, other);
@@ -803,7 +811,7 @@ bool HeadSideTaken(TDrawEngine* d, int col, int row, const TCell& cell, float fr
         if (!ink.empty)
             edge += std::max(ink.bottom, 0.0f);
     }
-    return own - reach(own) - clear < edge;
+    return reach(own) - clear < edge;
 }
 
 } // namespace

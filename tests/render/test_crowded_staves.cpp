@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,7 @@ TEST(CrowdedStaves, MarksOverABassHeadStayWhereTheTrebleNoteLeavesThemRoom) {
         const char* what;
         TGrandColumn notes;
         bool overHeads;
+        std::optional<bool> printedOverHeads = {}; // where the printed page differs
     };
     const TCase cases[] = {
         // The marks under the treble head reach less far than a fermata's
@@ -300,15 +302,18 @@ TEST(CrowdedStaves, MarksOverABassHeadStayWhereTheTrebleNoteLeavesThemRoom) {
         {"fermata on C4 under C4 with a fermata", {"W:3@6{opt=0x400001}", "W:3@-6{opt=0x400000}"}, true},
         // A small treble note's fermata is drawn at its size.
         {"staccato on F3 under a small C4 with a fermata", {"W:3@6{opt=0x400001,size=0.7}", "W:3@-2{opt=0x10}"}, true},
-        // No room: the marks go under the bass note's stem.
-        {"staccato on F3 under C4 with a fermata", {"W:3@6{opt=0x400001}", "W:3@-2{opt=0x10}"}, false},
+        // No room: the marks go under the bass note's stem. Printed, the
+        // treble fermata's ink and the C4's head leave the dot a third of a
+        // space over the F.
+        {"staccato on F3 under C4 with a fermata", {"W:3@6{opt=0x400001}", "W:3@-2{opt=0x10}"}, false, true},
         {"staccato on C4 under D4 with a fermata", {"W:3@5{opt=0x400001}", "W:3@-6{opt=0x10}"}, false},
     };
     for (const TLook& look : kLooks)
         for (const TCase& c : cases) {
             const TMarksUnderTreble m = MeasureMarksUnderTreble(c.notes, look.kind, look.zoom);
+            const bool over = look.kind == 1 ? c.printedOverHeads.value_or(c.overHeads) : c.overHeads;
             EXPECT_GE(m.white, 0.25) << c.what << ", " << look.name;
-            EXPECT_EQ(m.overHeads, c.overHeads) << c.what << ", " << look.name << ": " << m.white << " space";
+            EXPECT_EQ(m.overHeads, over) << c.what << ", " << look.name << ": " << m.white << " space";
         }
 }
 
@@ -333,5 +338,32 @@ TEST(CrowdedStaves, MarksOverABassHeadFollowTheFermataGlyphAboveThem) {
             EXPECT_GE(m.white, 0.25) << "glyph scaled " << c.scale << ", " << look.name;
             EXPECT_EQ(m.overHeads, c.overHeads) << "glyph scaled " << c.scale << ", " << look.name << ": " << m.white
                                                 << " space";
+        }
+}
+
+// A treble note drawn half as large again as its staff hangs its head
+// three quarters of a space under its place: a bass note's staccato over its
+// head stays clear of that head as drawn, or goes under the bass stem.
+TEST(CrowdedStaves, MarksOverABassHeadKeepClearOfALargeTrebleHead) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        TGrandColumn notes;
+        bool overHeads;
+    };
+    const TCase cases[] = {
+        {"staccato on A3 under a large C4", {"W:3@6{opt=0x1,size=1.5}", "W:3@-5{opt=0x10}"}, false},
+        {"staccato on G3 under a large B3", {"W:3@7{opt=0x1,size=1.5}", "W:3@-4{opt=0x10}"}, false},
+        {"staccato on F3 under a large A3", {"W:3@8{opt=0x1,size=1.5}", "W:3@-3{opt=0x10}"}, false},
+        // A step further apart there is room over the bass head.
+        {"staccato on G3 under a large C4", {"W:3@6{opt=0x1,size=1.5}", "W:3@-4{opt=0x10}"}, true},
+        {"staccato on F3 under a large B3", {"W:3@7{opt=0x1,size=1.5}", "W:3@-3{opt=0x10}"}, true},
+    };
+    for (const TLook& look : kLooks)
+        for (const TCase& c : cases) {
+            const TMarksUnderTreble m = MeasureMarksUnderTreble(c.notes, look.kind, look.zoom);
+            EXPECT_GE(m.white, 0.25) << c.what << ", " << look.name;
+            EXPECT_EQ(m.overHeads, c.overHeads) << c.what << ", " << look.name << ": " << m.white << " space";
         }
 }
