@@ -451,21 +451,33 @@ float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& st
 
 namespace {
 
-// Where a curve at the heads bends from, in steps past the middle of the
-// outer head: over the top head, under the bottom one.
+// Where a curve at the heads of a note of size 1 bends from, in steps past
+// the middle of the outer head: over the top head, under the bottom one.
 constexpr float kCurveOverHead = 2.8f, kCurveUnderHead = 1.2f;
 
-// The marks the drawing set at the heads of a note reach this many steps
-// past the middle of the outer head before a curve there has to bend out
-// further than it does from a note without marks: it then keeps about a
-// fifth of a space of white from their ink, whatever their size.
+// How much further the ink of the heads of the note c reaches past their
+// middle than that of heads of size 1, in steps (WestHeadReach, as large as
+// the drawing draws them): a curve at them bends from as much further out.
+// At smaller heads it keeps the height it has at size 1: the marks the
+// drawing sets there stand nearly on the heads' ink, and the curve keeps
+// its white from them.
+float HeadReachPastSizeOne(const TCell& c) {
+    return std::max(0.0f, 2.0f * (WestHeadReach(c.fontSizeR) - WestHeadReach()));
+}
+
+// The marks the drawing set at the heads of a note of size 1 reach this
+// many steps past the middle of the outer head (as far as the head's ink)
+// before a curve there has to bend out further than it does from a note
+// without marks: it then keeps about a fifth of a space of white from their
+// ink, whatever their size.
 constexpr float kMarksFreeReach = 1.0f;
 
 // How much further out, in pixels, a curve at the heads of the note of
 // `cell` (on `row`, drawn at `drawn`) bends from, on the side it bends out
 // (`over` the top head or under the bottom one): as far as the ink of the
 // marks the drawing set at those heads reaches past kMarksFreeReach steps
-// from the middle of the outer head (none on the side without marks).
+// from the middle of the outer head, and as much further as its heads reach
+// further than those of size 1 (none on the side without marks).
 float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool over) {
     if (over == Flipped(cell))
         return 0.0f;
@@ -473,18 +485,20 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
     const float pos = static_cast<float>(over ? GetChordNotePosFromEnd(cell, 0) : cell.yAdj);
     const float head = Top() + static_cast<float>(row) * HUnit() + (4.0f + pos) * u;
     const float reach = WestHeadMarksReach(&MainView()->DrawEngine, drawn, cell, head);
-    return std::max(0.0f, reach - kMarksFreeReach * u);
+    return std::max(0.0f, reach - (kMarksFreeReach + HeadReachPastSizeOne(cell)) * u);
 }
 
 // The height a curve bends from at the heads of `cell` (on `row`, drawn at
 // `drawn`): over its top head (`over`) or under its bottom head, clear of
-// the marks standing there.
+// their ink as large as the drawing draws them and of the marks standing
+// there.
 float OuterHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool over) {
     const float u = 0.125f * HUnit();
     const float m = Top() + static_cast<float>(row) * HUnit() + 4.0f * u;
     const float a = HeadMarksRoom(cell, drawn, row, over);
-    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead) * u - a
-                : m + (cell.yAdj + kCurveUnderHead) * u + a;
+    const float reach = HeadReachPastSizeOne(cell);
+    return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead - reach) * u - a
+                : m + (cell.yAdj + kCurveUnderHead + reach) * u + a;
 }
 
 // Where the stem of the note c at (col, row) stands across, in pixels: on
@@ -605,7 +619,7 @@ float WestSlurHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool be
     const float u = 0.125f * H;
     const float m = Top() + static_cast<float>(row) * H + 4.0f * u;
     if (IsWhole(cell) && below)
-        return m + (cell.yAdj - 3.0f) * u + HeadMarksRoom(cell, drawn, row, false);
+        return m + (cell.yAdj - 3.0f + HeadReachPastSizeOne(cell)) * u + HeadMarksRoom(cell, drawn, row, false);
     if (!Flipped(cell) && !below)
         return OuterHeadY(cell, drawn, row, true);
     if (Flipped(cell))

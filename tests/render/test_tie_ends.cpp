@@ -347,3 +347,71 @@ TEST(TieEnds, ABeamStubIsAsThickAsItsGroupsBeam) {
         fx.view.OutputKind = 0;
     }
 }
+
+// A note tied or slurred over or under its heads to the same note in the
+// next column (quarters, stems up and down, and whole notes), written at
+// size 1, half as large again (1.5) and smaller (0.7). The curve bent from
+// where the ink of heads of size 1 reaches: at size 1.5 a tie under stems
+// going up touched the heads (0.00 space at zoom 2, 0.22 at size 1), a tie
+// over whole notes kept 0.06 space (0.30), a slur over stems going down 0.13
+// (0.35). On the screen at zoom 1 and 2 and printed, the curve keeps as
+// much white from the heads' ink at every size as at size 1, less a pixel
+// and a twentieth of a space at most, and stands no further off than two
+// pixels and a tenth of a space more.
+TEST(TieEnds, ACurveAtTheHeadsKeepsItsWhiteFromThemAtItsNotesSize) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int cols = 8, rows = 3, row = 1, from = 2, to = 3;
+    struct TCase {
+        const char* what;
+        int mark; // 1 a tie, 81 a slur
+        const char* note;
+    } const cases[] = {
+        {"tie over stems down", 1, "W:3@-3{opt=0"},
+        {"tie under stems up", 1, "W:3@3{opt=0x80001"},
+        {"tie over whole notes", 1, "W:1@3{opt=0"},
+        {"tie under whole notes", 1, "W:1@-3{opt=0x80000"},
+        {"slur over stems down", 81, "W:3@-3{opt=0"},
+        {"slur under stems up", 81, "W:3@3{opt=0x80001"},
+        {"slur over whole notes", 81, "W:1@3{opt=0"},
+        {"slur under whole notes", 81, "W:1@-3{opt=0x80000"},
+    };
+    for (const TCase& c : cases) {
+        double usual[std::size(kLooks)] = {};
+        for (float size : {1.0f, 1.5f, 0.7f}) {
+            TViewFixture fx(cols, rows);
+            const std::string n = c.note;
+            fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + n + ",mark=" + std::to_string(c.mark) + ",iEnd=3} " +
+                            n + "} ~ ~ W:63");
+            fx.At(from, row).fontSizeR = size;
+            fx.At(to, row).fontSizeR = size;
+            for (const TLook& look : kLooks) {
+                SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size) + ", " + look.name);
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, cols, rows, look.zoom);
+                tqtest::SavePngIfWanted(TPageImage(fx.view).image, "curve_at_heads_" + std::to_string(&c - cases) +
+                                                                       "_" + std::to_string(static_cast<int>(size * 10)) +
+                                                                       "_look" + std::to_string(&look - kLooks));
+                const TInkProbe probe(fx.view);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && (it.col == from || it.col == to) && it.piece == TNotePiece::Head;
+                });
+                const auto curve = InkOf(probe, [&](const TInkItem& it) {
+                    return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
+                });
+                ASSERT_FALSE(heads.empty() || curve.empty());
+                const double white = Clearance(curve, heads) / space;
+                std::printf("%s, size %.1f, %s: %.2f space from the heads\n", c.what, size, look.name, white);
+                double& at = usual[&look - kLooks];
+                if (size == 1.0f) {
+                    at = white;
+                } else {
+                    EXPECT_GE(white, at - 0.05 - 1.0 / space);
+                    EXPECT_LE(white, at + 0.1 + 2.0 / space);
+                }
+            }
+            fx.view.OutputKind = 0;
+        }
+    }
+}
