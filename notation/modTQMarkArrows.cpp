@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/modTQPredicates.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQMainView.h"
@@ -92,7 +93,7 @@ void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, in
                 e = static_cast<float>(cell.EndYAdj);
     const float g = H * (0.2f - h * 0.05f);
     const float y1 = y + g + H * m * 0.05f;
-    const float x2 = XE(d, cell) + H * (cell.xAdj * 0.1f + extra);
+    const float x2 = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + H * extra;
     const float y2 = YE(d, cell) - g + H * cell.yAdj * 0.1f + H * (m + e) * 0.05f;
     DrawCurvedArrowPath(d, x, y1, x2, y2, side, cell);
 }
@@ -101,7 +102,7 @@ void DrawHookArrowMark(TDrawEngine* d, float x, float y, const TCell& cell) {
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    float xa = x, xb = XE(d, cell) + H * cell.xAdj * 0.1f, t = 0.2f * W;
+    float xa = x, xb = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj, t = 0.2f * W;
     if (xb - xa >= W + 2.0f) {
         xa += t;
         xb -= t;
@@ -150,7 +151,7 @@ void DrawRingBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, in
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    const float xe = XE(d, cell) + H * cell.xAdj * 0.1f + W * static_cast<float>(cell.markWAdj) * 0.1f;
+    const float xe = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
     float k = std::max((static_cast<float>(cell.markHAdj) * 0.05f + 0.2f) * H, 0.01f * H);
     float yl = y - k + 0.95f * H;
     SetPenStyle(psSolid);

@@ -193,7 +193,7 @@ float TieStartX(float x, int col, const TCell& c, const TSlurFlags& f, bool atHe
 
 float EndXBase(const TCell& c, const TCell& e) {
     const float W = WUnit();
-    return Left() + (static_cast<float>(c.iEnd) + 0.4f) * W + 0.2f * W * e.xAdj;
+    return Left() + (static_cast<float>(c.iEnd) + 0.4f) * W + WestCellOffset(e);
 }
 
 // How far right a curve ending `at` columns into the cell of its end note e
@@ -211,7 +211,7 @@ float EndShift(const TCell& e, bool found, float at) {
 // end note e, on the page.
 float QuarterSpaceBefore(int col, const TCell& e, float left) {
     const float W = WUnit();
-    return Left() + (static_cast<float>(col) + left - 0.125f) * W + 0.2f * W * e.xAdj;
+    return Left() + (static_cast<float>(col) + left - 0.125f) * W + WestCellOffset(e);
 }
 
 // Where a tie carried over from the system before ends on the note e at
@@ -226,7 +226,7 @@ float CarriedTieEndX(int col, int row, const TCell& e) {
     const float space = 0.25f * ColumnsPerRow();
     const float moved = WestPlaceOf(col, row).moved;
     const float x = Left() + (static_cast<float>(col) + WestHeadInkLeft(e) - kWhite * space) * W +
-                    0.2f * W * e.xAdj + moved;
+                    WestCellOffset(e) + moved;
     if (WestHeadAsideLeft(e) > 0.0f)
         return std::min(x, QuarterSpaceBefore(col, e, WestHeadsLeft(e)) + moved);
     return x;
@@ -260,7 +260,7 @@ float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
     if (Below(next) != below || next.iEnd <= col)
         return 1.0e9f;
     const TSlurFlags f = SlurFlags(next, FindEndNote(col, row, next));
-    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + 0.2f * WUnit() * e.xAdj, next);
+    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + WestCellOffset(e), next);
     // On its stem side it starts at the heads (right of a stem going up).
     return TieStartX(x, col, next, f, f.s && HasStem(next));
 }
@@ -507,7 +507,7 @@ float OuterHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool over)
 float StemX(int col, int row, const TCell& c) {
     const float W = WUnit();
     const float edge = Flipped(c) ? WestStemUpRight(c) : WestStemDownLeft(c);
-    return Left() + (static_cast<float>(col) + edge) * W + 0.2f * W * c.xAdj + WestPlaceOf(col, row).moved;
+    return Left() + (static_cast<float>(col) + edge) * W + WestCellOffset(c) + WestPlaceOf(col, row).moved;
 }
 
 // The first note of the beamed group the note at (col, row) belongs to,
@@ -984,11 +984,11 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // columns it starts over the right of the first chord's heads.
     const float x1Start =
         ChordTieStartColumns(IsWhole(cell), hasSecond(cell), HasStem(cell) && Flipped(cell), cell.fontSizeR);
-    float x1 = Left() + (static_cast<float>(col) + x1Start) * W + 0.2f * W * cell.xAdj;
+    float x1 = Left() + (static_cast<float>(col) + x1Start) * W + WestCellOffset(cell);
     // The end chord's heads stand where the drawing moved them right in
     // their cell (clear of a stem or a bar line before them).
     const float endMoved = WestPlaceOf(cell.iEnd, row).moved;
-    float x2 = Left() + (static_cast<float>(cell.iEnd) + ChordTieEndColumns(e)) * W + 0.2f * W * e.xAdj + endMoved;
+    float x2 = Left() + (static_cast<float>(cell.iEnd) + ChordTieEndColumns(e)) * W + WestCellOffset(e) + endMoved;
     // Held over the system break, the ties run on to the row's end, as the
     // single tie does (no end chord there to stop short of).
     const bool toRowEnd = ChordTiedToRowEnd(col, row, cell);
@@ -1308,7 +1308,7 @@ float NumberClearOfRests(float ny, const TNumberAcross& across, int first, int l
         // column where it draws no glyph.
         float from = 0.0f, to = 1.0f;
         WestRestAcross(rest, MainView()->DrawSizeFactor, from, to);
-        const float at = Left() + (static_cast<float>(c) + 0.2f * rest.xAdj) * W;
+        const float at = Left() + static_cast<float>(c) * W + WestCellOffset(rest);
         if (at + from * W > across.inkRight || at + to * W < across.inkLeft)
             return true;
         if (inkBottom + u <= ny - above || inkTop - u >= ny + under)
@@ -1358,7 +1358,7 @@ struct TTupletGroup {
 float StemX(int col, int row, const TCell& note, bool down) {
     const float W = WUnit();
     const float at = down ? WestStemDownLeft(note) : WestStemUpRight(note) - WestStemWidthColumns(note.fontSizeR);
-    return Left() + (static_cast<float>(col) + at) * W + 0.2f * W * note.xAdj + WestPlaceOf(col, row).moved;
+    return Left() + (static_cast<float>(col) + at) * W + WestCellOffset(note) + WestPlaceOf(col, row).moved;
 }
 
 // Where the bracket's ends stand where its group begins or ends with a rest,
@@ -1371,7 +1371,7 @@ std::pair<float, float> BracketEndsAtRests(const TTupletGroup& g, float x, float
         x1 = x;
     if (g.restEnd)
         x2 = Left() + (static_cast<float>(g.mark.iEnd) + 0.8f + 0.05f * static_cast<float>(g.c.markWAdj)) * W +
-             0.2f * W * g.endCell.xAdj;
+             WestCellOffset(g.endCell);
     return {x1, x2};
 }
 
@@ -1605,7 +1605,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     }
     float x1 = x;
     float x2 = Left() + (static_cast<float>(c.iEnd) + 0.6f + 0.05f * static_cast<float>(c.markWAdj)) * W +
-               0.2f * W * e.xAdj;
+               WestCellOffset(e);
     if (v && f) {
         x1 += 0.7f * W;
         x2 += 0.2f * W;

@@ -911,16 +911,31 @@ TEST(HairpinMark, StandsClearOfTheSlurOverItsNotes) {
 // start, whatever the mark and whatever step the page moves cells by a unit
 // of their offset (the end had moved by its own tenth of a row, or a tenth
 // or a fifth of a column, a unit: a hooked line ended a space and a half
-// short of where it belonged four units on).
+// short of where it belonged four units on). A slur or a tuplet bracket
+// stands at its notes: with both moved alike it moves as far as they do (its
+// ends had moved a fifth of a column a unit, two thirds of the way on rows
+// stretched half as high again).
 TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
     struct TCase {
         const char* what;
         const char* mark; // the mark's keys on the note that carries it
+        bool endNoteToo;  // the end note is moved by the same offset
     };
     const TCase cases[] = {
-        {"hairpin", "mark=8,hadj=2"}, {"bracket", "mark=4"}, {"line", "mark=52"}, {"hooked line", "mark=96"},
+        {"hairpin", "mark=8,hadj=2", false},
+        {"bracket", "mark=4", false},
+        {"line", "mark=52", false},
+        {"hooked line", "mark=96", false},
+        {"curved arrow", "mark=22,jEnd=2", false},
+        {"hook arrow", "mark=24", false},
+        {"ring bracket", "mark=88", false},
+        {"octave line", "mark=74", false},
+        {"octave line, two octaves below", "mark=84", false},
+        {"volta", "mark=78", false},
+        {"slur", "mark=1", true},
+        {"tuplet bracket", "mark=86", true},
     };
     struct TLook {
         const char* name;
@@ -928,39 +943,49 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
         double zoom;
     } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
     constexpr int kStart = 2, kUnits = 4;
-    for (float step : {1.0f, 2.0f})
-        for (const TLook& look : looks)
-            for (const TCase& c : cases) {
-                SCOPED_TRACE(std::string(c.what) + ", " + look.name + ", offset step x" + std::to_string(step));
-                CellOffsetScaleForTest() = step;
-                // The left of the note's head and the right of the mark's
-                // ink, in pixels, with the note moved by `units`.
-                auto drawn = [&](int units) {
-                    TViewFixture fx(14, 4);
-                    fx.Row(2, std::string("&G{iEnd=12} ~ W:3@2{") + c.mark + ",iEnd=6,x=" + std::to_string(units) +
-                                  "} W:3@1 W:3@0 W:3@1 W:3@2 |");
-                    fx.view.OutputKind = look.kind;
-                    FitPaintBox(fx.view, 14, 4, look.zoom);
-                    const TInkProbe probe(fx.view);
-                    fx.view.OutputKind = 0;
-                    const QRect head = InkBox(probe, [](const TInkItem& it) {
-                        return it.row == 2 && it.col == kStart && it.piece == TNotePiece::Head;
-                    });
-                    const int cellW = fx.view.GetCellWidth();
-                    const QRect mark = InkBox(probe, [&](const TInkItem& it) {
-                        return it.row == 2 && it.col == kStart && it.piece == TNotePiece::None &&
-                               it.box.width() > cellW;
-                    });
-                    return std::array<double, 3>{static_cast<double>(head.left()),
-                                                 static_cast<double>(mark.right() + 1), fx.view.GetCellHeight() / 4.0};
-                };
-                const auto still = drawn(0), moved = drawn(kUnits);
-                CellOffsetScaleForTest() = 1.0f;
-                const double space = still[2];
-                const double note = (moved[0] - still[0]) / space, end = (moved[1] - still[1]) / space;
-                std::printf("%s, %s, step x%.0f: note moved %.2f space, the mark's end %.2f\n", c.what, look.name,
-                            step, note, end);
-                EXPECT_NEAR(note, 4.0 * kUnits * CellOffsetRows() * step, 0.15);
-                EXPECT_NEAR(end, note, 1.5 / space);
-            }
+    // Rows stretched half as high again: a row is then three columns high,
+    // not two.
+    for (float rate : {1.0f, 1.5f})
+        for (float step : {1.0f, 2.0f})
+            for (const TLook& look : looks)
+                for (const TCase& c : cases) {
+                    SCOPED_TRACE(std::string(c.what) + ", " + look.name + ", offset step x" +
+                                 std::to_string(step) + ", rows x" + std::to_string(rate));
+                    CellOffsetScaleForTest() = step;
+                    // The left of the note's head and the right of the mark's
+                    // ink, in pixels, with the note moved by `units`.
+                    auto drawn = [&](int units) {
+                        TViewFixture fx(14, 4);
+                        const std::string x = ",x=" + std::to_string(units);
+                        fx.Row(2, std::string("&G{iEnd=12} ~ W:3@2{") + c.mark + ",iEnd=6" + x +
+                                      "} W:3@1 W:3@0 W:3@1 W:3@2" +
+                                      (c.endNoteToo ? "{" + x.substr(1) + "}" : "") + " |");
+                        fx.view.VerticalRate = rate;
+                        fx.view.OutputKind = look.kind;
+                        FitPaintBox(fx.view, 14, 4, look.zoom);
+                        fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+                        const TInkProbe probe(fx.view);
+                        fx.view.OutputKind = 0;
+                        const QRect head = InkBox(probe, [](const TInkItem& it) {
+                            return it.row == 2 && it.col == kStart && it.piece == TNotePiece::Head;
+                        });
+                        // Arcs and dotted lines are drawn in strokes narrower
+                        // than a column: the mark is all the note's other ink.
+                        const QRect mark = InkBox(probe, [&](const TInkItem& it) {
+                            return it.row == 2 && it.col == kStart && it.piece == TNotePiece::None;
+                        });
+                        return std::array<double, 3>{static_cast<double>(head.left()),
+                                                     static_cast<double>(mark.right() + 1),
+                                                     fx.view.GetCellHeight() / 4.0};
+                    };
+                    const auto still = drawn(0), moved = drawn(kUnits);
+                    CellOffsetScaleForTest() = 1.0f;
+                    const double space = still[2];
+                    const double note = (moved[0] - still[0]) / space, end = (moved[1] - still[1]) / space;
+                    std::printf(
+                        "%s, %s, step x%.0f, rows x%.1f: note moved %.2f space, the mark's end %.2f\n",
+                        c.what, look.name, step, rate, note, end);
+                    EXPECT_NEAR(note, 4.0 * kUnits * CellOffsetRows() * step, 0.15);
+                    EXPECT_NEAR(end, note, 1.5 / space);
+                }
 }
