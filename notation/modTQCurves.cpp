@@ -828,6 +828,11 @@ TTupletNumberAcross TupletNumberInkColumns(int number) {
     return {ink.left * em, ink.right * em};
 }
 
+float TupletNumberStartCentredOn(int number, float middle, float W) {
+    const TTupletNumberAcross ink = TupletNumberInkColumns(number);
+    return static_cast<float>(RoundToInt(middle - 0.5f * (ink.left + ink.right) * W));
+}
+
 float& TupletNumberSizeScaleForTest() {
     return tupletNumberSizeScale;
 }

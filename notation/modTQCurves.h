@@ -119,6 +119,10 @@ struct TTupletNumberAcross {
     float left, right;
 };
 TTupletNumberAcross TupletNumberInkColumns(int number);
+// Where DrawTupletNumber starts the text of `number`, in pixels, for its
+// figures' ink to stand centred across on `middle`, columns being W pixels
+// wide. The canvas starts text on a whole pixel.
+float TupletNumberStartCentredOn(int number, float middle, float W);
 // Test hook: a factor on the tuplet number's size (1 normally), as a larger
 // number would have it.
 float& TupletNumberSizeScaleForTest();

@@ -234,13 +234,16 @@ void DrawSlurTupletNumber(const TSlurCurve& c, int col, int row, float ex, bool 
     const int n = CountNotesForCurve(col, row, iEnd, CurLayer);
     if (n <= 0)
         return;
-    const float nx = (x + ex) / 2.0f - 0.17f * W;
+    // Centred on the curve's ink where one is drawn, else between the ends.
+    const bool measured = drawCurve && !MeasuringInk();
+    const TInkBox curve = measured ? SlurCurveInk(c) : TInkBox{};
+    const float middle = curve.empty ? (x + ex) / 2.0f : x + 0.5f * (curve.left + curve.right);
+    const float nx = TupletNumberStartCentredOn(n, middle, W);
     float ny = below ? y - 0.6f * H : y - (0.2f + 0.04f * static_cast<float>(iEnd - col - 2)) * H;
     bool clearOfCurve = false;
-    if (drawCurve && !MeasuringInk()) {
+    if (measured) {
         // Over the curve, not on it: its ink a gap above the curve's
         // top where it stands.
-        const TInkBox curve = SlurCurveInk(c);
         const int reach = static_cast<int>(4.0f * H);
         const TInkBox number = MeasureInk("tupletnumber|" + std::to_string(n) + "|" + std::to_string(W) + "x" +
                                               std::to_string(H),

@@ -173,7 +173,7 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
     if (IsTupletMarkCell(cell)) {
         const int n = CountNotesInSpan(col, row, cell.iEnd, CurLayer);
         if (n != 0)
-            DrawTupletNumber(d, (x + xe) / 2.0f - 0.17f * W, y1, n, true);
+            DrawTupletNumber(d, TupletNumberStartCentredOn(n, (x + xe) / 2.0f, W), y1, n, true);
     }
     SetPenWidthScaled(0.027f);
 }

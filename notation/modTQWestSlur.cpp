@@ -325,7 +325,8 @@ void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPo
         return;
     const int n = CountNotesForCurve(col, row, c.iEnd, CurLayer);
     if (n > 0)
-        DrawTupletNumber(d, static_cast<float>(at.x) - 0.17f * WUnit(), static_cast<float>(at.y), n, true);
+        DrawTupletNumber(d, TupletNumberStartCentredOn(n, static_cast<float>(at.x), WUnit()),
+                         static_cast<float>(at.y), n, true);
 }
 
 // The most a tie bends, however long it runs: a space and a half (a curve
@@ -1266,8 +1267,7 @@ TNumberAcross NumberAcross(int n, float middle) {
     const float W = WUnit();
     const float H = HUnit();
     const TTupletNumberAcross ink = TupletNumberInkColumns(n);
-    // The canvas starts text on a whole pixel.
-    const float x = static_cast<float>(RoundToInt(middle - 0.5f * (ink.left + ink.right) * W));
+    const float x = TupletNumberStartCentredOn(n, middle, W);
     const float inkLeft = x + ink.left * W, inkRight = x + ink.right * W;
     const float white = (kNumberGapWhite + 0.5f * kBracketPen) * H;
     return {x, inkLeft, inkRight, inkLeft - white, inkRight + white};

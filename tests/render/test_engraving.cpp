@@ -691,6 +691,77 @@ TEST(Engraving, ATupletNumberStandsInTheMiddleOfItsBracketsGap) {
     }
 }
 
+// A tuplet number over a curve or a bracket that has no gap for it stands
+// with its figures' ink in the middle of the curve's or the bracket's ink
+// (within a pixel and a half), on the screen at zoom 1 and 2 and printed:
+// a curve over quarters, a bracket and a curve over numbered notes, for
+// three and eleven notes, the figure as drawn and half as large again. The
+// number had been placed a fixed 0.17 column left of the middle whatever
+// its figures: "11" stood 0.2 to 0.47 space right of the middle, the larger
+// "11" 0.53 to 0.83 space.
+TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 20, kRows = 4;
+    struct TCase {
+        const char* what;
+        bool west;        // on a treble staff, else a row of numbered notes
+        const char* note; // each note of the group
+        const char* mark;
+        const char* piece; // what the probe calls the curve's or the bracket's ink
+    } const cases[] = {
+        {"a curve over quarters", true, "W:3@-2", "56", "Polygon"},
+        {"a bracket over numbered notes", false, "1", "86", "LineTo"},
+        {"a curve over numbered notes", false, "1", "56", "Polygon"},
+    };
+    struct TNumberSize {
+        explicit TNumberSize(float s) { TupletNumberSizeScaleForTest() = s; }
+        ~TNumberSize() { TupletNumberSizeScaleForTest() = 1.0f; }
+    };
+    for (const TCase& c : cases)
+        for (const int n : {3, 11})
+            for (const float scale : {1.0f, 1.5f}) {
+                const TNumberSize size(scale);
+                TViewFixture fx(kCols, kRows);
+                SetDefaultPageGeometry(fx.view);
+                // n notes from column 3, the mark on the first.
+                std::string notes =
+                    std::string(c.note) + "{iEnd=" + std::to_string(3 + n - 1) + ",mark=" + c.mark + "}";
+                for (int k = 1; k < n; ++k)
+                    notes += std::string(" ") + c.note;
+                fx.Row(1, c.west ? "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + notes + " ~ W:63"
+                                 : "~ ~ ~ " + notes + " ~");
+                for (const TLook& look : kLooks) {
+                    const std::string name = std::string(c.what) + ", " + std::to_string(n) +
+                                             " notes, figure " +
+                                             (scale == 1.0f ? "as drawn" : "1.5 as large") + ", " + look.name;
+                    SCOPED_TRACE(name);
+                    fx.view.OutputKind = look.kind;
+                    FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                    const TInkProbe probe(fx.view);
+                    tqtest::SavePngIfWanted(
+                        TPageImage(fx.view).image,
+                        "tuplet_number_middle_" + std::to_string(&c - cases) + "_" + std::to_string(n) + "_" +
+                            std::to_string(scale == 1.0f ? 1 : 2) + "_look" + std::to_string(&look - kLooks));
+                    const double space = fx.view.GetCellHeight() / 4.0;
+                    const std::string text = "text \"" + std::to_string(n) + "\"";
+                    const QRect number = InkBox(probe, [&](const TInkItem& it) {
+                        return it.row == 1 && it.col == 3 && it.what == text;
+                    });
+                    const QRect mark = InkBox(probe, [&](const TInkItem& it) {
+                        return it.row == 1 && it.col == 3 && it.what == c.piece;
+                    });
+                    ASSERT_FALSE(number.isNull());
+                    ASSERT_FALSE(mark.isNull());
+                    const double off =
+                        ((number.left() + number.right()) - (mark.left() + mark.right())) / 2.0 / space;
+                    std::printf("%s: the number's ink middle %.2f space off the mark's\n", name.c_str(), off);
+                    EXPECT_NEAR(off, 0.0, 1.5 / space + 0.01);
+                }
+                fx.view.OutputKind = 0;
+            }
+}
+
 namespace {
 
 // Draws the treble row `cells` on a page whose rows are stretched at the
