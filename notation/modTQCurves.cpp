@@ -786,13 +786,6 @@ void RestoreNoteFontAfterNumber() {
 
 } // namespace
 
-TSize TupletNumberExtent(int number) {
-    SelectTupletNumberFont();
-    const TSize e = CanvasTextExtent(std::to_string(number));
-    RestoreNoteFontAfterNumber();
-    return e;
-}
-
 namespace {
 
 // The tuplet number's em on the score as it is laid out (no view need draw

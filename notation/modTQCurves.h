@@ -103,8 +103,6 @@ void DrawArcThrough3Points(TDrawEngine* d, float x1, float y1, float x2, float y
 // The number of a tuplet at (x, y) in bold italic "Times New Roman". With
 // useBackground the box behind it is cleared in the background colour first.
 void DrawTupletNumber(TDrawEngine* d, float x, float y, int number, bool useBackground);
-// The width and height of a tuplet number as DrawTupletNumber draws it.
-TSize TupletNumberExtent(int number);
 // How far a tuplet number's figures reach above and below the height
 // DrawTupletNumber is given, in rows as the page draws them: from the
 // figures' outlines at the size it draws them.
