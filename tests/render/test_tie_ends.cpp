@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -151,6 +152,46 @@ QRect CurveBox(const TInkProbe& probe, int col, int row) {
     });
 }
 
+// A note tied (mark 1) or slurred (mark 81) over or under its heads to the
+// same note in the next column, both typed as `note`.
+struct TCurveAtHeads {
+    const char* what;
+    int mark;
+    const char* note;
+};
+constexpr int kCurveCols = 8, kCurveRows = 3, kCurveRow = 1, kCurveFrom = 2, kCurveTo = 3;
+
+// The curve of `c` drawn with its notes at size 1, 1.5 and 0.7, each on the
+// screen at zoom 1 and 2 and printed (the pages written as `png`_<size>_look<k>
+// where a name is given): `measure` gets each look's probe, its staff space
+// in pixels, and the look's figure at size 1, which it sets at size 1 and
+// holds the other sizes to.
+void ForEachCurveAtHeadsSize(const TCurveAtHeads& c, const std::string& png,
+                             const std::function<void(float size, const TLook& look, const TInkProbe& probe,
+                                                      double space, double& usual)>& measure) {
+    double usual[std::size(kLooks)] = {};
+    for (float size : {1.0f, 1.5f, 0.7f}) {
+        TViewFixture fx(kCurveCols, kCurveRows);
+        const std::string n = c.note;
+        fx.Row(kCurveRow, "&G" + WestStaffEnd(kCurveCols) + " ~ " + n + ",mark=" + std::to_string(c.mark) +
+                              ",iEnd=3} " + n + "} ~ ~ W:63");
+        fx.At(kCurveFrom, kCurveRow).fontSizeR = size;
+        fx.At(kCurveTo, kCurveRow).fontSizeR = size;
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCurveCols, kCurveRows, look.zoom);
+            if (!png.empty())
+                tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                        png + "_" + std::to_string(static_cast<int>(size * 10)) + "_look" +
+                                            std::to_string(&look - kLooks));
+            const TInkProbe probe(fx.view);
+            measure(size, look, probe, fx.view.GetCellHeight() / 4.0, usual[&look - kLooks]);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
 } // namespace
 
 // A quarter tied or slurred to the same quarter in the next column, both
@@ -212,50 +253,28 @@ TEST(TieEnds, ACurveOnTheStemSideStartsRightOfTheStemAtItsNotesSize) {
 TEST(TieEnds, ACurveOverTheHeadsEndsAsFarAcrossThemAtItsNotesSize) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
-    constexpr int cols = 8, rows = 3, row = 1, from = 2, to = 3;
-    struct TCase {
-        const char* what;
-        int mark; // 1 a tie, 81 a slur
-        const char* note;
-    } const cases[] = {
-        {"tie over stems down", 1, "W:3@-3{opt=0"},
-        {"tie under stems up", 1, "W:3@3{opt=0x80001"},
-        {"tie over whole notes", 1, "W:1@3{opt=0"},
-        {"slur over stems down", 81, "W:3@-3{opt=0"},
+    const TCurveAtHeads cases[] = {
+        {"tie over stems down", 1, "W:3@-3{opt=0"},       {"tie under stems up", 1, "W:3@3{opt=0x80001"},
+        {"tie over whole notes", 1, "W:1@3{opt=0"},       {"slur over stems down", 81, "W:3@-3{opt=0"},
         {"slur under stems up", 81, "W:3@3{opt=0x80001"},
     };
-    for (const TCase& c : cases) {
-        // Where the curve ends across the end head at size 1, for each look.
-        double usual[std::size(kLooks)] = {};
-        for (float size : {1.0f, 1.5f, 0.7f}) {
-            TViewFixture fx(cols, rows);
-            const std::string n = c.note;
-            fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + n + ",mark=" + std::to_string(c.mark) + ",iEnd=3} " +
-                            n + "} ~ ~ W:63");
-            fx.At(from, row).fontSizeR = size;
-            fx.At(to, row).fontSizeR = size;
-            for (const TLook& look : kLooks) {
-                SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size) + ", " + look.name);
-                fx.view.OutputKind = look.kind;
-                FitPaintBox(fx.view, cols, rows, look.zoom);
-                const TInkProbe probe(fx.view);
+    for (const TCurveAtHeads& c : cases)
+        ForEachCurveAtHeadsSize(
+            c, "", [&](float size, const TLook& look, const TInkProbe& probe, double, double& usual) {
                 const QRect head = InkBox(probe, [&](const TInkItem& it) {
-                    return it.row == row && it.col == to && it.piece == TNotePiece::Head;
+                    return it.row == kCurveRow && it.col == kCurveTo && it.piece == TNotePiece::Head;
                 });
-                const QRect curve = CurveBox(probe, from, row);
+                const QRect curve = CurveBox(probe, kCurveFrom, kCurveRow);
                 ASSERT_FALSE(head.isNull() || curve.isNull());
                 const double width = head.width();
                 const double across = (curve.right() - head.left()) / width;
-                std::printf("%s, size %.1f, %s: ends %.2f across the end head\n", c.what, size, look.name, across);
-                double& at = usual[&look - kLooks];
+                std::printf("%s, size %.1f, %s: ends %.2f across the end head\n", c.what, size, look.name,
+                            across);
                 if (size == 1.0f)
-                    at = across;
+                    usual = across;
                 else
-                    EXPECT_NEAR(across, at, 0.06 + 1.0 / width);
-            }
-            fx.view.OutputKind = 0;
-        }
-    }
+                    EXPECT_NEAR(across, usual, 0.06 + 1.0 / width);
+            });
 }
 
 // Beamed eighths G4 (stems up, shortened) tied over their heads, two
@@ -361,57 +380,32 @@ TEST(TieEnds, ABeamStubIsAsThickAsItsGroupsBeam) {
 TEST(TieEnds, ACurveAtTheHeadsKeepsItsWhiteFromThemAtItsNotesSize) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
-    constexpr int cols = 8, rows = 3, row = 1, from = 2, to = 3;
-    struct TCase {
-        const char* what;
-        int mark; // 1 a tie, 81 a slur
-        const char* note;
-    } const cases[] = {
-        {"tie over stems down", 1, "W:3@-3{opt=0"},
-        {"tie under stems up", 1, "W:3@3{opt=0x80001"},
-        {"tie over whole notes", 1, "W:1@3{opt=0"},
-        {"tie under whole notes", 1, "W:1@-3{opt=0x80000"},
-        {"slur over stems down", 81, "W:3@-3{opt=0"},
-        {"slur under stems up", 81, "W:3@3{opt=0x80001"},
-        {"slur over whole notes", 81, "W:1@3{opt=0"},
-        {"slur under whole notes", 81, "W:1@-3{opt=0x80000"},
+    const TCurveAtHeads cases[] = {
+        {"tie over stems down", 1, "W:3@-3{opt=0"},   {"tie under stems up", 1, "W:3@3{opt=0x80001"},
+        {"tie over whole notes", 1, "W:1@3{opt=0"},   {"tie under whole notes", 1, "W:1@-3{opt=0x80000"},
+        {"slur over stems down", 81, "W:3@-3{opt=0"}, {"slur under stems up", 81, "W:3@3{opt=0x80001"},
+        {"slur over whole notes", 81, "W:1@3{opt=0"}, {"slur under whole notes", 81, "W:1@-3{opt=0x80000"},
     };
-    for (const TCase& c : cases) {
-        double usual[std::size(kLooks)] = {};
-        for (float size : {1.0f, 1.5f, 0.7f}) {
-            TViewFixture fx(cols, rows);
-            const std::string n = c.note;
-            fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + n + ",mark=" + std::to_string(c.mark) + ",iEnd=3} " +
-                            n + "} ~ ~ W:63");
-            fx.At(from, row).fontSizeR = size;
-            fx.At(to, row).fontSizeR = size;
-            for (const TLook& look : kLooks) {
-                SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size) + ", " + look.name);
-                fx.view.OutputKind = look.kind;
-                FitPaintBox(fx.view, cols, rows, look.zoom);
-                tqtest::SavePngIfWanted(TPageImage(fx.view).image, "curve_at_heads_" + std::to_string(&c - cases) +
-                                                                       "_" + std::to_string(static_cast<int>(size * 10)) +
-                                                                       "_look" + std::to_string(&look - kLooks));
-                const TInkProbe probe(fx.view);
-                const double space = fx.view.GetCellHeight() / 4.0;
+    for (const TCurveAtHeads& c : cases)
+        ForEachCurveAtHeadsSize(
+            c, "curve_at_heads_" + std::to_string(&c - cases),
+            [&](float size, const TLook& look, const TInkProbe& probe, double space, double& usual) {
                 const auto heads = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == row && (it.col == from || it.col == to) && it.piece == TNotePiece::Head;
+                    return it.row == kCurveRow && (it.col == kCurveFrom || it.col == kCurveTo) &&
+                           it.piece == TNotePiece::Head;
                 });
                 const auto curve = InkOf(probe, [&](const TInkItem& it) {
-                    return (it.row == row || it.row == row - 1) && it.col == from && it.what == "Polygon";
+                    return (it.row == kCurveRow || it.row == kCurveRow - 1) && it.col == kCurveFrom &&
+                           it.what == "Polygon";
                 });
                 ASSERT_FALSE(heads.empty() || curve.empty());
                 const double white = Clearance(curve, heads) / space;
                 std::printf("%s, size %.1f, %s: %.2f space from the heads\n", c.what, size, look.name, white);
-                double& at = usual[&look - kLooks];
                 if (size == 1.0f) {
-                    at = white;
+                    usual = white;
                 } else {
-                    EXPECT_GE(white, at - 0.05 - 1.0 / space);
-                    EXPECT_LE(white, at + 0.1 + 2.0 / space);
+                    EXPECT_GE(white, usual - 0.05 - 1.0 / space);
+                    EXPECT_LE(white, usual + 0.1 + 2.0 / space);
                 }
-            }
-            fx.view.OutputKind = 0;
-        }
-    }
+            });
 }
