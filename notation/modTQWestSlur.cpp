@@ -458,12 +458,10 @@ constexpr float kCurveOverHead = 2.8f, kCurveUnderHead = 1.2f;
 
 // How much further the ink of the heads of the note c reaches past their
 // middle than that of heads of size 1, in steps (WestHeadReach, as large as
-// the drawing draws them): a curve at them bends from as much further out.
-// At smaller heads it keeps the height it has at size 1: the marks the
-// drawing sets there stand nearly on the heads' ink, and the curve keeps
-// its white from them.
+// the drawing draws them): a curve at them bends from as much further out,
+// and from as much nearer in at smaller heads (below 0 there).
 float HeadReachPastSizeOne(const TCell& c) {
-    return std::max(0.0f, 2.0f * (WestHeadReach(c.fontSizeR) - WestHeadReach()));
+    return 2.0f * (WestHeadReach(c.fontSizeR) - WestHeadReach());
 }
 
 // The marks the drawing set at the heads of a note of size 1 reach this
@@ -478,7 +476,9 @@ constexpr float kMarksFreeReach = 1.0f;
 // (`over` the top head or under the bottom one): as far as the ink of the
 // marks the drawing set at those heads reaches past kMarksFreeReach steps
 // from the middle of the outer head, and as much further as its heads reach
-// further than those of size 1 (none on the side without marks).
+// further than those of size 1 (none on the side without marks). At smaller
+// heads the marks stand nearly on the heads' ink: the curve keeps the height
+// it has at heads of size 1, and its white from them.
 float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool over) {
     if (over == Flipped(cell))
         return 0.0f;
@@ -486,7 +486,10 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
     const float pos = static_cast<float>(over ? GetChordNotePosFromEnd(cell, 0) : cell.yAdj);
     const float head = Top() + static_cast<float>(row) * HUnit() + (4.0f + pos) * u;
     const float reach = WestHeadMarksReach(&MainView()->DrawEngine, drawn, cell, head);
-    return std::max(0.0f, reach - (kMarksFreeReach + HeadReachPastSizeOne(cell)) * u);
+    if (reach <= 0.0f)
+        return 0.0f;
+    const float past = HeadReachPastSizeOne(cell);
+    return std::max(0.0f, reach - (kMarksFreeReach + std::max(0.0f, past)) * u) + std::max(0.0f, -past) * u;
 }
 
 // The height a curve bends from at the heads of `cell` (on `row`, drawn at

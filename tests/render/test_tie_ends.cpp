@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -161,16 +162,17 @@ struct TCurveAtHeads {
 };
 constexpr int kCurveCols = 8, kCurveRows = 3, kCurveRow = 1, kCurveFrom = 2, kCurveTo = 3;
 
-// The curve of `c` drawn with its notes at size 1, 1.5 and 0.7, each on the
-// screen at zoom 1 and 2 and printed (the pages written as `png`_<size>_look<k>
-// where a name is given): `measure` gets each look's probe, its staff space
-// in pixels, and the look's figure at size 1, which it sets at size 1 and
-// holds the other sizes to.
+// The curve of `c` drawn with its notes at each of `sizes` (size 1 first;
+// 1.5 and 0.7 unless told), each on the screen at zoom 1 and 2 and printed
+// (the pages written as `png`_<size>_look<k> where a name is given):
+// `measure` gets each look's probe, its staff space in pixels, and the look's
+// figure at size 1, which it sets at size 1 and holds the other sizes to.
 void ForEachCurveAtHeadsSize(const TCurveAtHeads& c, const std::string& png,
                              const std::function<void(float size, const TLook& look, const TInkProbe& probe,
-                                                      double space, double& usual)>& measure) {
+                                                      double space, double& usual)>& measure,
+                             std::initializer_list<float> sizes = {1.0f, 1.5f, 0.7f}) {
     double usual[std::size(kLooks)] = {};
-    for (float size : {1.0f, 1.5f, 0.7f}) {
+    for (float size : sizes) {
         TViewFixture fx(kCurveCols, kCurveRows);
         const std::string n = c.note;
         fx.Row(kCurveRow, "&G" + WestStaffEnd(kCurveCols) + " ~ " + n + ",mark=" + std::to_string(c.mark) +
@@ -408,4 +410,44 @@ TEST(TieEnds, ACurveAtTheHeadsKeepsItsWhiteFromThemAtItsNotesSize) {
                     EXPECT_LE(white, usual + 0.1 + 2.0 / space);
                 }
             });
+}
+
+// The same curves at notes smaller than size 1: at 0.7 and at 0.6, the size
+// the editor writes grace notes at. Over and under smaller heads the curve
+// bent from as far out as over heads of size 1, and floated off them: a tie
+// under stems going up at size 0.7 kept 0.40 space of white at zoom 2 (0.22
+// at size 1), a tie over stems going down 0.70 at zoom 1 (0.41), a slur
+// over whole notes 0.50 (0.35 printed). On the screen at zoom 1 and 2 and
+// printed, the curve keeps as much white from the smaller heads as at size 1,
+// within a pixel and a twentieth of a space either way.
+TEST(TieEnds, ACurveAtSmallerHeadsKeepsTheWhiteItKeepsAtSizeOne) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    const TCurveAtHeads cases[] = {
+        {"tie over stems down", 1, "W:3@-3{opt=0"},   {"tie under stems up", 1, "W:3@3{opt=0x80001"},
+        {"tie over whole notes", 1, "W:1@3{opt=0"},   {"tie under whole notes", 1, "W:1@-3{opt=0x80000"},
+        {"slur over stems down", 81, "W:3@-3{opt=0"}, {"slur under stems up", 81, "W:3@3{opt=0x80001"},
+        {"slur over whole notes", 81, "W:1@3{opt=0"}, {"slur under whole notes", 81, "W:1@-3{opt=0x80000"},
+    };
+    for (const TCurveAtHeads& c : cases)
+        ForEachCurveAtHeadsSize(
+            c, "curve_at_small_heads_" + std::to_string(&c - cases),
+            [&](float size, const TLook& look, const TInkProbe& probe, double space, double& usual) {
+                const auto heads = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == kCurveRow && (it.col == kCurveFrom || it.col == kCurveTo) &&
+                           it.piece == TNotePiece::Head;
+                });
+                const auto curve = InkOf(probe, [&](const TInkItem& it) {
+                    return (it.row == kCurveRow || it.row == kCurveRow - 1) && it.col == kCurveFrom &&
+                           it.what == "Polygon";
+                });
+                ASSERT_FALSE(heads.empty() || curve.empty());
+                const double white = Clearance(curve, heads) / space;
+                std::printf("%s, size %.1f, %s: %.2f space from the heads\n", c.what, size, look.name, white);
+                if (size == 1.0f)
+                    usual = white;
+                else
+                    EXPECT_NEAR(white, usual, 0.05 + 1.0 / space);
+            },
+            {1.0f, 0.7f, 0.6f});
 }
