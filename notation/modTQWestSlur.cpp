@@ -460,8 +460,12 @@ constexpr float kCurveOverHead = 2.8f, kCurveUnderHead = 1.2f;
 // middle than that of heads of size 1, in steps (WestHeadReach, as large as
 // the drawing draws them): a curve at them bends from as much further out,
 // and from as much nearer in at smaller heads (below 0 there).
+float HeadReachPastSizeOne(float size) {
+    return 2.0f * (WestHeadReach(size) - WestHeadReach());
+}
+
 float HeadReachPastSizeOne(const TCell& c) {
-    return 2.0f * (WestHeadReach(c.fontSizeR) - WestHeadReach());
+    return HeadReachPastSizeOne(c.fontSizeR);
 }
 
 // The marks the drawing set at the heads of a note of size 1 reach this
@@ -1488,15 +1492,16 @@ static float NumberPastRest() {
     return (kNumberPastRest + NumberInk(false) + NumberInk(true)) * kRow;
 }
 
-TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads) {
+TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads, float size) {
     // A row is four spaces; out from the stems is up above them, down below.
     constexpr float kRow = 4.0f;
     if (atHeads) {
         // From the outer head's middle (a step is an eighth of a row): where a
-        // curve at the heads starts, the line further out; the number over
-        // the line's middle by its offset, its ink past that; alone, further
-        // out.
-        const float line = (below ? kCurveUnderHead : kCurveOverHead) / 8.0f + TupletLineOut(below, true);
+        // curve at heads of the notes' size starts, the line further out;
+        // the number over the line's middle by its offset, its ink past that;
+        // alone, further out.
+        const float from = (below ? kCurveUnderHead : kCurveOverHead) + HeadReachPastSizeOne(size);
+        const float line = from / 8.0f + TupletLineOut(below, true);
         const float number = (below ? NumberFromLine(false) : -NumberFromLine(false)) + NumberInk(below);
         const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
         return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};

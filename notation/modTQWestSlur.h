@@ -74,12 +74,13 @@ float WestRestBracketClear();
 // number alone, as notes beamed together show it. With `atHeads`, the mark on
 // its notes' head side instead (a mark set over the heads of notes whose stems
 // go down, or under those of notes whose stems go up): the same past the
-// middle of their outer head. And the number moved out past a rest under it
-// (a rest set off the beam to the mark's side): its ink past the rest's.
+// middle of their outer head, for heads of the note's `size`. And the number
+// moved out past a rest under it (a rest set off the beam to the mark's
+// side): its ink past the rest's.
 struct TTupletMarkInk {
     float line, lineInk, number, numberAlone, pastRest;
 };
-TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false);
+TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false, float size = 1.0f);
 // A tuplet mark's line whose ends (y1 and y2, growing down) stand more than
 // a tenth of a row apart has its lower end moved a twentieth of a row further
 // down, as the drawing sets it; `row` is a row in the units of y1 and y2.

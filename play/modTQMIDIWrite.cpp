@@ -267,10 +267,10 @@ float BeamInkAt(const TCellRow& row, int c, bool below) {
 // How far a tuplet mark over columns first..last of a staff reaches out from
 // its notes, in steps (half spaces) down from the middle line, below the notes
 // or above, as the drawing places its ink (WestTupletMarkInk): its line past
-// the stem ends on its side (WestStemEndSteps) and past the heads on the other,
-// over a rest at either end clear of the staff (and past the beam of its
-// notes), its number past the line; notes beamed together show the number
-// alone. The side of its first note's stem sets the number's place on the
+// the stem ends on its side (WestStemEndSteps) and past the heads on the other
+// (as large as each note is written), over a rest at either end clear of the
+// staff (and past the beam of its notes), its number past the line; notes
+// beamed together show the number alone. The side of its first note's stem sets the number's place on the
 // line. Without `mark`, the notes' own reach on that side: a stem's end or
 // the beams' ink past it (BeamInkAt), a head's ink past its middle
 // (WestHeadReach).
@@ -289,6 +289,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
     const bool beamed =
         !restEnds && CombineTailStartColIn(row, first) >= 0 && CombineTailEndColIn(row, first + 1) >= last;
     const bool overBeam = stemSide && WestTupletBracketBeamFrom(row, first, end) >= 0;
+    // The number stands as far past the line whatever the heads' size.
     const TTupletMarkInk atStems = WestTupletMarkInk(below, overBeam),
                          atHeads = WestTupletMarkInk(below, false, true);
     float notes = 4.0f; // the staff's edge
@@ -306,7 +307,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
         const float head = dir * static_cast<float>(below ? low : high);
         const bool stem = onStems(cell);
         const float from = stem ? dir * WestStemEndSteps(cell, high, low, !below) : head;
-        const TTupletMarkInk& ink = stem ? atStems : atHeads;
+        const TTupletMarkInk ink = stem ? atStems : WestTupletMarkInk(below, false, true, cell.fontSizeR);
         notes =
             std::max(notes, stem ? std::max(from, BeamInkAt(row, c, below)) : head + 2.0f * WestHeadReach());
         line = std::max(line, from + 2.0f * ink.line);

@@ -372,6 +372,62 @@ TEST(Engraving, ATupletBracketMeetingAHeadOnItsStemSideStandsAsOnTheHeadsSide) {
     }
 }
 
+// A tuplet bracket on its notes' head side, over quarters whose stems go
+// down and under quarters whose stems go up (three of each at one pitch),
+// written at size 1, half as large again (1.5) and smaller (0.7): its line's
+// ink stands as far past the middle of the heads as the answer the import
+// keeps the staves apart by (WestTupletMarkInk at the heads, for the notes'
+// size), within a pixel and 0.06 space, on the screen at zoom 1 and 2 and
+// printed. The answer was the one for heads of size 1: the line at the
+// larger heads stood 0.22 to 0.29 space further out than it, at the smaller
+// ones 0.11 to 0.25 space nearer in.
+TEST(Engraving, ATupletBracketAtTheHeadsStandsWhereTheAnswerForTheirSizeSays) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kRow = 1, kFrom = 2;
+    struct TCase {
+        const char* what;
+        bool below;
+        const char* cells; // the group's three notes, the bracket on the first
+    } const cases[] = {
+        {"over stems down", false, "W:3@-3{iEnd=4,mark=86,opt=0} W:3@-3 W:3@-3"},
+        {"under stems up", true, "W:3@3{iEnd=4,mark=86,opt=0x80001} W:3@3{opt=1} W:3@3{opt=1}"},
+    };
+    const struct {
+        const char* name;
+        int kind;
+        double zoom;
+    } looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    for (const TCase& c : cases)
+        for (float size : {1.0f, 1.5f, 0.7f})
+            for (const auto& look : looks) {
+                SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size) + ", " + look.name);
+                TViewFixture fx(kCols, kRows);
+                SetDefaultPageGeometry(fx.view);
+                fx.Row(kRow, "&G/0" + WestStaffEnd(kCols) + " ~ " + c.cells + " ~ ~ W:63");
+                for (int col = kFrom; col < kFrom + 3; ++col)
+                    fx.At(col, kRow).fontSizeR = size;
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                const TInkProbe probe(fx.view);
+                fx.view.OutputKind = 0;
+                const double space = fx.view.GetCellHeight() / 4.0;
+                // The line and its hooks, turned toward the heads: the line
+                // is their outer edge.
+                const QRect bracket = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == kRow && it.col == kFrom && it.what == "LineTo";
+                });
+                ASSERT_FALSE(bracket.isNull());
+                const double head = fx.view.DrawEngine.GetTopMarginPx() + (kRow + 0.5) * fx.view.GetCellHeight() +
+                                    fx.At(kFrom, kRow).yAdj * fx.view.GetCellHeight() / 8.0;
+                const double reach = (c.below ? bracket.bottom() + 1 - head : head - bracket.top()) / space;
+                const double answer = WestTupletMarkInk(c.below, false, true, size).lineInk;
+                std::printf("%s, size %.1f, %s: the line's ink %.2f space past the heads' middle, answer %.2f\n",
+                            c.what, size, look.name, reach, answer);
+                EXPECT_NEAR(reach, answer, 0.06 + 1.0 / space);
+            }
+}
+
 namespace {
 
 // The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
