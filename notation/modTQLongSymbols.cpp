@@ -254,15 +254,15 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         if (MusicFontInstalled("Toccata"))
             DrawArpeggioGlyphMark(d, x, y, row, cell, false);
         else
-            DrawWavyLineMark(d, x, y, cell, 25, false);
+            DrawWavyLineMark(d, x, y, row, cell, 25, false);
         return true;
     case 26:
     case 27:
     case 31:
-        DrawWavyLineMark(d, x, y, cell, kind, false);
+        DrawWavyLineMark(d, x, y, row, cell, kind, false);
         return true;
     case 47:
-        DrawWavyLineMark(d, x, y, cell, 25, true);
+        DrawWavyLineMark(d, x, y, row, cell, 25, true);
         return true;
     case 38:
         DrawTrillLineMark(d, x, y, col, cell, 0);
@@ -299,7 +299,7 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
     case 69:
     case 70:
         if (MusicFontInstalled("Toccata"))
-            DrawGlissGlyphMark(d, x, y, cell, kind == 70);
+            DrawGlissGlyphMark(d, x, y, row, cell, kind == 70);
         return true;
     default:
         return false;

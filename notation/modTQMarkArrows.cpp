@@ -34,7 +34,7 @@ void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, 
     const float h = static_cast<float>(cell.markHAdj), m = static_cast<float>(cell.MarkY),
                 e = static_cast<float>(cell.EndYAdj);
     const float g = B * (0.2f - h * 0.05f);
-    const float xc = x + 0.5f * W + W * cell.xAdj * 0.2f;
+    const float xc = x + 0.5f * W;
     float top = y + g + B * m * 0.05f;
     float bottom = B * static_cast<float>(cell.jEnd + 1) + static_cast<float>(d->GetTopMarginPx()) - g +
                    B * cell.yAdj * 0.1f + B * (m + e) * 0.05f;

@@ -89,7 +89,7 @@ void DrawSystemBracketMark(TDrawEngine* d, float x, float y, int col, int row, c
         return;
     const float W = XUnit(), H = YUnit();
     const bool clef = IsClefCell(cell);
-    float xs = x + W * (0.02f * Adj(cell.markWAdj) + 0.01f * cell.xAdj);
+    float xs = x + 0.02f * W * Adj(cell.markWAdj);
     if (clef || col == 0)
         xs -= 0.5f * W;
     xs += clef ? 0.35f * W : 0.37f * W;

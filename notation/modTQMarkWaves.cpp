@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/modTQPredicates.h"
+#include "model/modTQRowQuery.h"
 #include "notation/modTQCurves.h"
 #include "notation/modTQMarkGlyphs.h"
 #include "platform/gui/TQGlyphMap.h"
@@ -31,6 +32,11 @@ float YE(const TDrawEngine* d, const TCell& c) {
     return YUnit() * static_cast<float>(c.jEnd + 1) + static_cast<float>(d->GetTopMarginPx());
 }
 bool ToccataInstalled() { return MusicFontInstalled(kToccata); }
+// The bottom of the end row of a mark its cell of `row` carries, moved with
+// the mark's start by the cell's yAdj.
+float YEMoved(const TDrawEngine* d, const TCell& c, int row) {
+    return YE(d, c) + MarkOffsetDownPixels(*d, IsWestRow(row, 0, MainView()->CurPage)) * c.yAdj;
+}
 
 std::string Waves(int n) { return std::string(static_cast<size_t>(std::clamp(n, 0, kMaxGlyphs)), static_cast<char>(kWaveCode)); }
 
@@ -107,7 +113,7 @@ void DrawZigzagLine(TDrawEngine*, float x1, float y1, float x2, float y2, bool a
     }
 }
 
-void DrawWavyLineMark(TDrawEngine* d, float x, float y, const TCell& cell, int kind, bool large) {
+void DrawWavyLineMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int kind, bool large) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
@@ -115,7 +121,7 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, const TCell& cell, int k
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
     const float x2 = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yt = y - g;
-    const float yb = YE(d, cell) + H * cell.yAdj * 0.1f + g;
+    const float yb = YEMoved(d, cell, row) + g;
     if (kind == 25 || kind == 47) {
         const int hPixels = MainView()->GetCellHeight();
         DrawArpeggioWave(d, x, yt + 0.05f * H * m, x2, yb + static_cast<float>(hPixels * cell.EndYAdj / 5) + m, cell,
@@ -135,7 +141,7 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int row, const TCel
     const float W = XUnit(), H = YUnit();
     // The wave glyph comes from "MusicalSymbols": without it, the drawn wave.
     if (!ToccataInstalled() || !HasMusicGlyph("MusicalSymbols", 'g')) {
-        DrawWavyLineMark(d, x, y, cell, 25, false);
+        DrawWavyLineMark(d, x, y, row, cell, 25, false);
         if (arrow)
             DrawArrowHead(x + 0.5f * W, y, x + 0.5f * W, y + 0.4f * W, 0.2f * H);
         return;
@@ -188,14 +194,14 @@ void DrawGlissWaveGlyphsFlipped(TDrawEngine* d, float x1, float y1, float x2, fl
     GlissRun(d, x1, y1, x2, y2, cell, large, true);
 }
 
-void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, const TCell& cell, bool large) {
+void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool large) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd) || !HasMusicGlyph(kToccata, kWaveCode))
         return;
     const float W = XUnit(), H = YUnit();
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
     const float xe = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
-    const float yb = YE(d, cell) + H * cell.yAdj * 0.1f + g;
+    const float yb = YEMoved(d, cell, row) + g;
     const float yt = y - g;
     if (!Flipped(cell))
         DrawGlissWaveGlyphs(d, x, yb + 0.05f * H * m, xe, yt + 0.05f * H * (m + e), cell, large);

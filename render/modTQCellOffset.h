@@ -13,6 +13,11 @@ class TDrawBaseObj;
 // size. What moves with a cell's offset (the cell, the marks it carries and
 // their ends) moves by it.
 float CellOffsetPixels(const TDrawBaseObj& d);
+// How far down the page moves the spanning marks a cell of a Western row
+// (westRow) or of any other row carries, and the far end of each, for each
+// unit of the cell's yAdj, in the pixels `d` draws: kWestYAdjRows of a row at
+// the drawing's size on a Western row, CellOffsetPixels on any other.
+float MarkOffsetDownPixels(const TDrawBaseObj& d, bool westRow);
 // Test hook: a factor on that step (1 normally), as a drawing that moved its
 // cells by another step would have it.
 float& CellOffsetScaleForTest();

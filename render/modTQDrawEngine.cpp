@@ -354,8 +354,8 @@ void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y,
 
 // The spanning marks of row r (at height y), over all of its cells from
 // colFrom to rowEnd. A cell without a mark draws nothing here; the others are
-// drawn from a copy. a and b are the units a cell's offsets count in.
-void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float y, float a, float b, bool westRow,
+// drawn from a copy. a is the unit a cell's xAdj counts in.
+void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float y, float a, bool westRow,
                           TColor entryColour) {
     TMainView* mv = MainView();
     const int left = d->GetLeftMarginPx();
@@ -369,13 +369,10 @@ void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float 
         const float dx = a * cell.xAdj;
         if (IsOwnColourCellType(cell) && (cell.upNote & 2))
             d->CurColor = cell.FontColor;
-        float dy;
-        if (!westRow)
-            dy = a * cell.yAdj;
-        else if ((cell.markType == 4 || cell.markType == 5 || cell.markType == 6) && (cell.option & 0x80000))
+        float dy = MarkOffsetDownPixels(*d, westRow) * cell.yAdj;
+        if (westRow && (cell.markType == 4 || cell.markType == 5 || cell.markType == 6) &&
+            (cell.option & 0x80000))
             dy = 0.0f;
-        else
-            dy = b * cell.yAdj;
         if (cell.markType != 0)
             DrawLongSymbol(d, x + dx, y + dy, cell, c, r);
         d->CurColor = entryColour;
@@ -489,7 +486,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
             CurColor = entryColour;
         }
 
-        DrawRowSpanningMarks(this, r, colFrom, rowEnd, y, a, b, westRow, entryColour);
+        DrawRowSpanningMarks(this, r, colFrom, rowEnd, y, a, westRow, entryColour);
     }
 
     mv->OutCanvas->SetOwner(-1, -1);
@@ -505,6 +502,10 @@ float CellOffsetRows() {
 
 float CellOffsetPixels(const TDrawBaseObj& d) {
     return CellOffsetRows() * static_cast<float>(d.GetBaseYUnit());
+}
+
+float MarkOffsetDownPixels(const TDrawBaseObj& d, bool westRow) {
+    return westRow ? kWestYAdjRows * YUnit() : CellOffsetPixels(d);
 }
 
 float& CellOffsetScaleForTest() {

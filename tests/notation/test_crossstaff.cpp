@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "notation/modTQCrossStaff.h"
 #include "render/modTQDrawEngine.h"
 #include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQOffsetInk.h"
 #include "tests/render/TQViewFixture.h"
 
 namespace {
@@ -154,5 +156,45 @@ TEST(CrossStaff, GroupsThatWouldReadOutsideTheirNotes) {
             EXPECT_EQ(s[0].x, quads[0]->Points[0].x);
             EXPECT_EQ(s[2].x - s[0].x, 10 + 2);
         }
+    }
+}
+
+// A note of the group moved by the writer's offset (its xAdj) keeps its stem
+// at its head, at whatever step the page moves cells by a unit of their
+// offset, on the treble staff as on the bass: the stem had moved by its own
+// tenth of a row a unit, half as far as the head at twice the step.
+TEST(CrossStaff, StemMovesWithTheOffsetOfItsNote) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCol = 2, kUnits = 4;
+    for (int row : {0, 2}) {
+        SCOPED_TRACE(row == 0 ? "treble" : "bass");
+        ForEachOffsetLook([&](const TOffsetLook& look) {
+            auto drawn = [&](int units) {
+                return OffsetInk(
+                    [&](TViewFixture& fx) {
+                        GrandStaff(fx);
+                        fx.At(kCol, row).xAdj = static_cast<float>(units);
+                    },
+                    look,
+                    [&](const TInkItem& it, int) {
+                        return it.row == row && it.col == kCol && it.piece == TNotePiece::Head;
+                    },
+                    [&](const TInkItem& it, int) {
+                        return it.row == row && it.col == kCol && it.what == "FillRect" &&
+                               it.box.height() > 4 * it.box.width();
+                    });
+            };
+            const TOffsetInk still = drawn(0), moved = drawn(kUnits);
+            ASSERT_FALSE(still.note.isEmpty());
+            ASSERT_FALSE(still.mark.isEmpty());
+            const double space = still.space;
+            const double head = (moved.note.left() - still.note.left()) / space;
+            const double stem = (moved.mark.left() - still.mark.left()) / space;
+            std::printf("%s, %s: head moved %.2f space, stem %.2f\n", row == 0 ? "treble" : "bass",
+                        look.Name().c_str(), head, stem);
+            EXPECT_NEAR(head, 4.0 * kUnits * CellOffsetRows(), 0.15);
+            EXPECT_NEAR(stem, head, 1.5 / space);
+        });
     }
 }

@@ -26,8 +26,10 @@
 #include "notation/modTQMarkWaves.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
+#include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQOffsetInk.h"
 #include "tests/render/TQViewFixture.h"
 
 namespace {
@@ -626,9 +628,9 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
         case 25:
             if (toccata)
                 return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawArpeggioGlyphMark(d, x, y, row, c, false); };
-            return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawWavyLineMark(d, x, y, c, 25, false); };
+            return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, 25, false); };
         case 26: case 27: case 31:
-            return [kind](TDrawEngine* d, float x, float y, C& c, int, int) { DrawWavyLineMark(d, x, y, c, kind, false); };
+            return [kind](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, kind, false); };
         case 28: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawCurlyBraceMark(d, x, y, c, false, false); };
         case 42: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawCurlyBraceMark(d, x, y, c, false, true); };
         case 29: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStartBracketMark(d, x, y, col, row, c, true); };
@@ -643,7 +645,7 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawRoundBracketMark(d, x, y, c, kind - 39, col, row); };
         case 43: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawVerticalArrowMark(d, x, y, c, false); };
         case 46: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawVerticalArrowMark(d, x, y, c, true); };
-        case 47: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawWavyLineMark(d, x, y, c, 25, true); };
+        case 47: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, 25, true); };
         case 48: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlashStrokesMark(d, x, y, c, 2); };
         case 61: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlashStrokesMark(d, x, y, c, 3); };
         case 62: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlashStrokesMark(d, x, y, c, 1); };
@@ -682,7 +684,7 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawArpeggioGlyphMark(d, x, y, row, c, true); };
         case 69: case 70:
             if (!toccata) return nullptr;
-            return [kind](TDrawEngine* d, float x, float y, C& c, int, int) { DrawGlissGlyphMark(d, x, y, c, kind == 70); };
+            return [kind](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawGlissGlyphMark(d, x, y, row, c, kind == 70); };
         case 71: case 73:
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStaffBraceMark(d, x, y, col, row, c, kind == 71); };
         case 74: case 75: case 76: case 77:
@@ -914,7 +916,10 @@ TEST(HairpinMark, StandsClearOfTheSlurOverItsNotes) {
 // short of where it belonged four units on). A slur or a tuplet bracket
 // stands at its notes: with both moved alike it moves as far as they do (its
 // ends had moved a fifth of a column a unit, two thirds of the way on rows
-// stretched half as high again).
+// stretched half as high again). A vertical arrow and a brace stand at their
+// note all along: each had moved by its own step on top of the page's (a
+// fifth of a column a unit, twice as far as its note; a hundredth of a
+// column, 0.4 space off twenty units on).
 TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -922,6 +927,7 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
         const char* what;
         const char* mark; // the mark's keys on the note that carries it
         bool endNoteToo;  // the end note is moved by the same offset
+        int units = 4;    // how far the note is moved
     };
     const TCase cases[] = {
         {"hairpin", "mark=8,hadj=2", false},
@@ -936,56 +942,144 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
         {"volta", "mark=78", false},
         {"slur", "mark=1", true},
         {"tuplet bracket", "mark=86", true},
+        {"vertical arrow", "mark=43,jEnd=3", false},
+        {"vertical arrow with strokes", "mark=46,jEnd=3", false},
+        {"system brace", "mark=30,jEnd=3", false, 20},
     };
-    struct TLook {
-        const char* name;
-        int kind;
-        double zoom;
-    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
-    constexpr int kStart = 2, kUnits = 4;
-    // Rows stretched half as high again: a row is then three columns high,
-    // not two.
-    for (float rate : {1.0f, 1.5f})
-        for (float step : {1.0f, 2.0f})
-            for (const TLook& look : looks)
-                for (const TCase& c : cases) {
-                    SCOPED_TRACE(std::string(c.what) + ", " + look.name + ", offset step x" +
-                                 std::to_string(step) + ", rows x" + std::to_string(rate));
-                    CellOffsetScaleForTest() = step;
-                    // The left of the note's head and the right of the mark's
-                    // ink, in pixels, with the note moved by `units`.
-                    auto drawn = [&](int units) {
-                        TViewFixture fx(14, 4);
-                        const std::string x = ",x=" + std::to_string(units);
+    constexpr int kStart = 2;
+    ForEachOffsetLook([&](const TOffsetLook& look) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            // The left of the note's head and the right of the mark's ink,
+            // with the note moved by `units`.
+            auto drawn = [&](int units) {
+                const std::string x = ",x=" + std::to_string(units);
+                return OffsetInk(
+                    [&](TViewFixture& fx) {
                         fx.Row(2, std::string("&G{iEnd=12} ~ W:3@2{") + c.mark + ",iEnd=6" + x +
                                       "} W:3@1 W:3@0 W:3@1 W:3@2" +
                                       (c.endNoteToo ? "{" + x.substr(1) + "}" : "") + " |");
-                        fx.view.VerticalRate = rate;
-                        fx.view.OutputKind = look.kind;
-                        FitPaintBox(fx.view, 14, 4, look.zoom);
-                        fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
-                        const TInkProbe probe(fx.view);
-                        fx.view.OutputKind = 0;
-                        const QRect head = InkBox(probe, [](const TInkItem& it) {
-                            return it.row == 2 && it.col == kStart && it.piece == TNotePiece::Head;
-                        });
-                        // Arcs and dotted lines are drawn in strokes narrower
-                        // than a column: the mark is all the note's other ink.
-                        const QRect mark = InkBox(probe, [&](const TInkItem& it) {
-                            return it.row == 2 && it.col == kStart && it.piece == TNotePiece::None;
-                        });
-                        return std::array<double, 3>{static_cast<double>(head.left()),
-                                                     static_cast<double>(mark.right() + 1),
-                                                     fx.view.GetCellHeight() / 4.0};
-                    };
-                    const auto still = drawn(0), moved = drawn(kUnits);
-                    CellOffsetScaleForTest() = 1.0f;
-                    const double space = still[2];
-                    const double note = (moved[0] - still[0]) / space, end = (moved[1] - still[1]) / space;
-                    std::printf(
-                        "%s, %s, step x%.0f, rows x%.1f: note moved %.2f space, the mark's end %.2f\n",
-                        c.what, look.name, step, rate, note, end);
-                    EXPECT_NEAR(note, 4.0 * kUnits * CellOffsetRows() * step, 0.15);
-                    EXPECT_NEAR(end, note, 1.5 / space);
-                }
+                    },
+                    look,
+                    [](const TInkItem& it, int) {
+                        return it.row == 2 && it.col == kStart && it.piece == TNotePiece::Head;
+                    },
+                    // Arcs and dotted lines are drawn in strokes narrower than
+                    // a column: the mark is all the note's other ink.
+                    [](const TInkItem& it, int) {
+                        return it.row == 2 && it.col == kStart && it.piece == TNotePiece::None;
+                    });
+            };
+            const TOffsetInk still = drawn(0), moved = drawn(c.units);
+            const double space = still.space;
+            const double note = (moved.note.left() - still.note.left()) / space;
+            const double end = (moved.mark.right() - still.mark.right()) / space;
+            std::printf("%s, %s: note moved %.2f space, the mark's end %.2f\n", c.what, look.Name().c_str(),
+                        note, end);
+            EXPECT_NEAR(note, 4.0 * c.units * CellOffsetRows(), 0.15);
+            EXPECT_NEAR(end, note, 1.5 / space);
+        }
+    });
+}
+
+// A slur over Jianpu notes ends as far on as the writer's offset moves the
+// note that carries it, at whatever step the page moves cells by a unit of
+// their offset: its end had moved by its own tenth of a row a unit, half as
+// far as the note at twice the step.
+TEST(SpanningMarks, JianpuSlurEndMovesWithTheOffsetOfItsNote) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kStart = 1, kUnits = 4;
+    ForEachOffsetLook([&](const TOffsetLook& look) {
+        for (const char* kind : {"1", "81"}) {
+            SCOPED_TRACE(std::string("mark ") + kind);
+            auto drawn = [&](int units) {
+                return OffsetInk(
+                    [&](TViewFixture& fx) {
+                        fx.Row(2, std::string("\"1=C\" 1{mark=") + kind +
+                                      ",iEnd=6,x=" + std::to_string(units) + "} 2 3 5 6 1 2 |");
+                    },
+                    look,
+                    [](const TInkItem& it, int) {
+                        return it.row == 2 && it.col == kStart && it.what.rfind("text", 0) == 0;
+                    },
+                    [](const TInkItem& it, int cellW) {
+                        return it.row == 2 && it.col == kStart && it.box.width() > 2 * cellW;
+                    });
+            };
+            const TOffsetInk still = drawn(0), moved = drawn(kUnits);
+            ASSERT_FALSE(still.note.isEmpty());
+            ASSERT_FALSE(still.mark.isEmpty());
+            const double space = still.space;
+            const double note = (moved.note.left() - still.note.left()) / space;
+            const double end = (moved.mark.right() - still.mark.right()) / space;
+            std::printf("Jianpu slur %s, %s: note moved %.2f space, the slur's end %.2f\n", kind,
+                        look.Name().c_str(), note, end);
+            EXPECT_NEAR(note, 4.0 * kUnits * CellOffsetRows(), 0.15);
+            // The curve is drawn in straight pieces between points rounded
+            // to pixels: its right end moves by whole pixels of its own.
+            EXPECT_NEAR(end, note, 0.1);
+        }
+    });
+}
+
+// A wave from a note down to the next row moves down with the writer's offset
+// of that note (its yAdj) as far as the page moves the note, at its far end
+// as at its start: on a staff a unit is an eighth of a row, on Jianpu rows the
+// page's step for an offset. The far end had moved by its own tenth of a row
+// a unit: a fifth short of the note on a staff, half short at twice the step.
+TEST(SpanningMarks, WaveEndMovesDownWithTheOffsetOfItsNote) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* row; // the note at column 2 carries the wave; %s: its keys
+        bool staff;
+    };
+    const TCase cases[] = {
+        {"zig-zag on a staff", "&G{iEnd=12} ~ W:3@2{mark=26%s} W:3@1 W:3@0 W:3@1 |", true},
+        {"zig-zag with an arrow on a staff", "&G{iEnd=12} ~ W:3@2{mark=27%s} W:3@1 W:3@0 W:3@1 |", true},
+        {"glissando glyphs on a staff", "&G{iEnd=12} ~ W:3@2{mark=69%s} W:3@1 W:3@0 W:3@1 |", true},
+        {"zig-zag on Jianpu notes", "\"1=C\" ~ 1{mark=26%s} 2 3 5 6 |", false},
+        {"glissando glyphs on Jianpu notes", "\"1=C\" ~ 1{mark=69%s} 2 3 5 6 |", false},
+    };
+    constexpr int kStart = 2, kUnits = 4; // the note: column kStart of row kRow
+    ForEachOffsetLook([&](const TOffsetLook& look) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            // The note: a head on a staff, a digit (a text no wider than a
+            // column) on a Jianpu row.
+            const auto isNote = [&](const TInkItem& it, int cellW) {
+                return c.staff ? it.piece == TNotePiece::Head
+                               : it.what.rfind("text", 0) == 0 && it.box.width() <= cellW;
+            };
+            auto drawn = [&](int units) {
+                const std::string keys = ",iEnd=6,jEnd=2,y=" + std::to_string(units);
+                std::string row = c.row;
+                row.replace(row.find("%s"), 2, keys);
+                return OffsetInk([&](TViewFixture& fx) { fx.Row(kRow, row); }, look,
+                                 [&](const TInkItem& it, int cellW) {
+                                     return it.row == kRow && it.col == kStart && isNote(it, cellW);
+                                 },
+                                 [&](const TInkItem& it, int cellW) {
+                                     return it.row == kRow && it.col == kStart &&
+                                            it.piece == TNotePiece::None && !isNote(it, cellW);
+                                 });
+            };
+            const TOffsetInk still = drawn(0), moved = drawn(kUnits);
+            ASSERT_FALSE(still.note.isEmpty());
+            ASSERT_FALSE(still.mark.isEmpty());
+            const double space = still.space;
+            const double note = (moved.note.top() - still.note.top()) / space;
+            const double top = (moved.mark.top() - still.mark.top()) / space;
+            const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
+            std::printf("%s, %s: note moved down %.2f space, the wave's top %.2f, its bottom %.2f\n", c.what,
+                        look.Name().c_str(), note, top, bottom);
+            const double rows = c.staff ? kWestYAdjRows : CellOffsetRows();
+            EXPECT_NEAR(note, 4.0 * kUnits * rows, 0.15);
+            // Zig-zags and turned glyphs land on whole pixels of their own.
+            EXPECT_NEAR(top, note, 0.1);
+            EXPECT_NEAR(bottom, note, 0.1);
+        }
+    });
 }
