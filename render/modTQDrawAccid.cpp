@@ -125,7 +125,9 @@ void DrawReversedFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell,
 }
 
 void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, si3QFlat, kThreeQuarterFlatPicture, x, y, cell, f);
+    // Its two stems stand inside the picture, where a shrink may step over
+    // them (the flat's stem is its picture's edge, which a shrink keeps).
+    d->DrawSymbolBitmapKeepingStrokes(x, y, XUnit() * f * cell.fontSizeR * kThreeQuarterFlatPicture, si3QFlat);
 }
 
 float SignPictureColumns(TSignPictureDrawer draw, float f, float s) {
