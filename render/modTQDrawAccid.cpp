@@ -100,14 +100,23 @@ namespace {
 constexpr float kFlatPicture = 0.27f, kNaturalPicture = 0.3f, kDoubleSharpPicture = 0.38f,
                 kReversedFlatPicture = 0.9f, kThreeQuarterFlatPicture = 0.58f;
 
+float signPictureScale = 1.0f;
+
+// A sign picture `width` columns wide at size 1, as wide as the test hook makes it.
+void SignPicture(TDrawEngine* d, int index, float width, float x, float y, const TCell& cell, float f) {
+    SignBitmap(d, index, width * signPictureScale, x, y, cell, f);
+}
+
 } // namespace
 
+float& SignPictureScaleForTest() { return signPictureScale; }
+
 void DrawFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siFlat, kFlatPicture, x, y, cell, f);
+    SignPicture(d, siFlat, kFlatPicture, x, y, cell, f);
 }
 
 void DrawNaturalBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siNatural, kNaturalPicture, x, y, cell, f);
+    SignPicture(d, siNatural, kNaturalPicture, x, y, cell, f);
 }
 
 void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f, float apart) {
@@ -117,15 +126,18 @@ void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, f
 }
 
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siDSharp, kDoubleSharpPicture, x, y, cell, f);
+    SignPicture(d, siDSharp, kDoubleSharpPicture, x, y, cell, f);
 }
 
 void DrawReversedFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, siFlatBack, kReversedFlatPicture, x, y, cell, f);
+    SignPicture(d, siFlatBack, kReversedFlatPicture, x, y, cell, f);
 }
 
 void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
-    SignBitmap(d, si3QFlat, kThreeQuarterFlatPicture, x, y, cell, f);
+    // Its two stems stand inside the picture, where a shrink may step over
+    // them (the flat's stem is its picture's edge, which a shrink keeps).
+    d->DrawSymbolBitmapKeepingStrokes(x, y, XUnit() * f * cell.fontSizeR * kThreeQuarterFlatPicture * signPictureScale,
+                                      si3QFlat);
 }
 
 float SignPictureColumns(TSignPictureDrawer draw, float f, float s) {
@@ -139,7 +151,7 @@ float SignPictureColumns(TSignPictureDrawer draw, float f, float s) {
                      {DrawThreeQuarterFlatBitmap, kThreeQuarterFlatPicture}};
     for (const auto& picture : kPictures)
         if (picture.draw == draw)
-            return picture.width * f * s;
+            return picture.width * signPictureScale * f * s;
     return 0.0f;
 }
 
@@ -228,25 +240,18 @@ void DrawSharpVector(TDrawEngine* d, float x, float y, const TCell& cell, float 
 
 // ---- accidental beside a symbol ----
 
-namespace {
-// Height of a symbol image drawn w pixels wide.
-float ImageHeight(TDrawEngine* d, int index, float w) {
-    const TBitmap* image = d->GetSymbolBitmap(index);
-    if (!image || image->Width() <= 0)
-        return 0.0f;
-    return static_cast<float>(RoundToInt(w * static_cast<float>(image->Height()) / static_cast<float>(image->Width())));
-}
-} // namespace
-
 float AccidentalFallbackBottom(TDrawEngine* d, const TCell& cell) {
-    const float X = XUnit(), Y = YUnit();
-    const float s = cell.fontSizeR, dd = s - 1.0f;
-    switch (cell.Attr & 15u) {
-    case 1: return Y * (-0.25f - 1.25f * dd) + 1.6f * Y * 0.15f * s; // the centre and the strokes' half length
-    case 2: return Y * (-0.5f - 1.5f * dd) + ImageHeight(d, siFlat, X * 1.1f * s * 0.27f);
-    case 3: return Y * (-0.52f - 1.5f * dd) + ImageHeight(d, siNatural, X * 1.1f * s * 0.3f);
-    default: return 0.0f;
-    }
+    const int kind = static_cast<int>(cell.Attr & 15u);
+    if (kind < 1 || kind > 3)
+        return 0.0f;
+    // The sign as DrawAccidental draws it without the music font, measured
+    // from its ink: the edge under its last row of ink.
+    TCell sign;
+    sign.Attr = static_cast<uint32_t>(kind);
+    sign.fontSizeR = cell.fontSizeR;
+    const TInkBox ink = MeasureInkAnywhere(RoundToInt(3.0f * std::max(XUnit(), YUnit())),
+                                           [&](float px, float py) { DrawAccidental(d, sign, px, py); });
+    return ink.empty ? 0.0f : ink.bottom;
 }
 
 void DrawAccidental(TDrawEngine* d, const TCell& cell, float x, float y) {

@@ -44,6 +44,9 @@ void DrawThreeQuarterFlatBitmap(TDrawEngine* d, float x, float y, const TCell& c
 // drawer of no single picture).
 using TSignPictureDrawer = void (*)(TDrawEngine*, float, float, const TCell&, float);
 float SignPictureColumns(TSignPictureDrawer draw, float f, float s);
+// How much wider than their own widths the sign pictures are drawn (1; tests
+// change it to show who follows the pictures).
+float& SignPictureScaleForTest();
 // How wide the picture of a rest of code 22..27 is drawn, in columns at size
 // 1 on a full-size staff (0 for other codes).
 float RestPictureColumns(int code);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
@@ -219,15 +220,76 @@ TBitmap* CachedImage(TDrawBaseObj& d, TSlots& entries, const char* name) {
     return cached.get();
 }
 
+// The height, in whole pixels, of a symbol image drawn w pixels wide.
+float HeightAtWidth(const TBitmap& image, float w) {
+    return static_cast<float>(RoundToInt(w * static_cast<float>(image.Height()) / static_cast<float>(image.Width())));
+}
+
 // Draws a symbol image stretched into (x, y, w, h); h 0 keeps the aspect ratio.
 bool StretchSymbol(const TBitmap& image, float x, float y, float w, float h) {
     if (image.Width() <= 0 || image.Height() <= 0)
         return false;
     if (h == 0.0f)
-        h = static_cast<float>(RoundToInt(w * static_cast<float>(image.Height()) / static_cast<float>(image.Width())));
+        h = HeightAtWidth(image, w);
     StretchDrawGraphic(RoundedRect(x, y, w, h), image);
     return true;
 }
+
+// A picture of black (or one colour) on white shrunk to w x h pixels as a
+// stretch samples it, the source pixel under each pixel's middle, and with
+// every stroke that sampling steps over kept: an ink run of a sampled row (or
+// column) that no sampled column (or row) falls in inks the pixel its middle
+// falls in, so a line thinner than a pixel stays a pixel wide.
+QImage ShrunkKeepingStrokes(const QImage& source, int w, int h) {
+    const QImage src = source.convertToFormat(QImage::Format_RGB32);
+    const int W = src.width(), H = src.height();
+    auto samples = [](int from, int to) {
+        std::vector<int> at(static_cast<size_t>(to));
+        for (int i = 0; i < to; ++i)
+            at[static_cast<size_t>(i)] = std::min(from - 1, static_cast<int>((i + 0.5) * from / to));
+        return at;
+    };
+    const std::vector<int> cols = samples(W, w), rows = samples(H, h);
+    const QRgb white = qRgb(255, 255, 255);
+    auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(src.constScanLine(y))[x] | 0xFF000000u; };
+    QImage out(w, h, QImage::Format_RGB32);
+    out.fill(white);
+    auto put = [&](int i, int j, QRgb c) { reinterpret_cast<QRgb*>(out.scanLine(j))[i] = c; };
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            put(i, j, pixel(cols[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]));
+    // The runs of ink along `n` source pixels read by ink(k); a run none of
+    // `sampled` falls in inks the shrunk pixel keep(k) of its middle.
+    auto keepRuns = [white](int n, const std::vector<int>& sampled, const auto& colour, const auto& keep) {
+        for (int a = 0; a < n;) {
+            if (colour(a) == white) {
+                ++a;
+                continue;
+            }
+            int b = a;
+            while (b + 1 < n && colour(b + 1) != white)
+                ++b;
+            const auto hit = std::lower_bound(sampled.begin(), sampled.end(), a);
+            if (hit == sampled.end() || *hit > b)
+                keep((a + b) / 2, colour((a + b) / 2));
+            a = b + 1;
+        }
+    };
+    for (int j = 0; j < h; ++j) {
+        const int y = rows[static_cast<size_t>(j)];
+        keepRuns(
+            W, cols, [&](int x) { return pixel(x, y); },
+            [&](int x, QRgb c) { put(std::min(w - 1, x * w / W), j, c); });
+    }
+    for (int i = 0; i < w; ++i) {
+        const int x = cols[static_cast<size_t>(i)];
+        keepRuns(
+            H, rows, [&](int y) { return pixel(x, y); },
+            [&](int y, QRgb c) { put(i, std::min(h - 1, y * h / H), c); });
+    }
+    return out;
+}
+
 } // namespace
 
 TBitmap* TDrawBaseObj::GetSymbolBitmap(int index) {
@@ -249,6 +311,24 @@ bool TDrawBaseObj::DrawSymbolBitmap(float x, float y, float w, int index, float 
     if (!LoadSymbolBitmap(kSymbolNames[index], image, SlotColour(*this, slot)))
         return false;
     return StretchSymbol(image, x, y, w, h);
+}
+
+bool TDrawBaseObj::DrawSymbolBitmapKeepingStrokes(float x, float y, float w, int index) {
+    if (GetOutputKind() != 0)
+        return DrawSymbolBitmap(x, y, w, index);
+    TBitmap* image = GetSymbolBitmap(index);
+    if (!image || image->Width() <= 0 || image->Height() <= 0)
+        return false;
+    const TRect rect = RoundedRect(x, y, w, HeightAtWidth(*image, w));
+    const int pw = rect.Right - rect.Left, ph = rect.Bottom - rect.Top;
+    if (pw <= 0 || ph <= 0 || pw >= image->Width() || ph >= image->Height())
+        return StretchSymbol(*image, x, y, w, 0.0f);
+    TBitmap shrunk;
+    shrunk.SetImage(ShrunkKeepingStrokes(image->Image(), pw, ph));
+    shrunk.SetTransparent(true);
+    shrunk.SetTransparentColor(clWhite);
+    StretchDrawGraphic(rect, shrunk);
+    return true;
 }
 
 bool TDrawBaseObj::DrawNoteBitmap(float x, float y, float w, int index, float h) {

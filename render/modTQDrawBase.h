@@ -99,6 +99,9 @@ public:
     TBitmap* GetSymbolBitmap(int index);
     // Symbol index stretched to width w at (x, y); h 0 keeps the aspect ratio.
     bool DrawSymbolBitmap(float x, float y, float w, int index, float h = 0.0f);
+    // The same at the image's own aspect ratio, where the screen shrinks it
+    // keeping every stroke at least a pixel wide (the printer draws it whole).
+    bool DrawSymbolBitmapKeepingStrokes(float x, float y, float w, int index);
     // Note image 0..2; index -1 draws nothing; w 0 follows from h.
     bool DrawNoteBitmap(float x, float y, float w, int index, float h = 0.0f);
     // The width DrawNoteBitmap gives a picture h high (0 when it has none).

@@ -227,14 +227,15 @@ bool WestSignPictureInk(int kind, TWestSignInk& ink, float f) {
     if (!mv)
         return false;
     // The picture drawn depends on the sign, its size, which music fonts are
-    // on, whether the pictures made from the music font can be made yet, and
-    // the page's proportions. One that cannot be drawn is kept too: the
-    // import asks for every sign of a song.
+    // on, whether the pictures made from the music font can be made yet, the
+    // page's proportions and the pictures' width. One that cannot be drawn is
+    // kept too: the import asks for every sign of a song.
     const std::string key = std::to_string(kind) + "|" + std::to_string(f) + "|" +
                             std::to_string(MusicFontInstalled("MusicalSymbols")) +
                             std::to_string(MusicFontInstalled("Toccata")) +
                             std::to_string(FontSymbolImagesAvailable()) + "|" + std::to_string(mv->CellWidth) +
-                            "|" + std::to_string(mv->CellHeight) + "|" + std::to_string(mv->VerticalRate);
+                            "|" + std::to_string(mv->CellHeight) + "|" + std::to_string(mv->VerticalRate) + "|" +
+                            std::to_string(SignPictureScaleForTest());
     thread_local std::map<std::string, TWestSignInk> measured;
     auto it = measured.find(key);
     if (it == measured.end())

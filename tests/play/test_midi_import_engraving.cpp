@@ -5993,16 +5993,14 @@ TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
 // are due. The natural's picture, cut to a whole number of pixels wide, came
 // out shorter by as much on the screen: 2.13 spaces tall at zoom 1 on a note
 // of size 1 where it is 2.65 printed, and its ink ended 1.07 space under its
-// head where the layout had it end 1.58 under.
+// head where the layout had it end 1.58 under. The screen shrank the
+// three-quarter flat's picture at zoom 1 stepping over its thin stems: on a
+// note of size 0.7 and on the staff of size 0.7 only its bowls were left,
+// 0.67 space tall where 1.27 is due.
 TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
     struct TSize {
         float note, staff;
     } const sizes[] = {{1.0f, 1.0f}, {0.7f, 1.0f}, {1.5f, 1.0f}, {1.0f, 0.7f}, {1.5f, 0.7f}};
-    // The screen shrinks the three-quarter flat's picture at zoom 1 dropping
-    // its thin stems: below size 1 only its bowls are left.
-    auto StemsDropped = [](const TLook& look, int kind, double grown) {
-        return kind == 9 && look.zoom == 1.0 && grown < 1.0;
-    };
     const char* const names[] = {"sharp",
                                  "flat",
                                  "natural",
@@ -6053,8 +6051,7 @@ TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
                     ASSERT_FALSE(sign.isNull());
                     ink[{fonts, s, look.name, kind}] = {sign.height() / space, sign.width() / space};
                     TWestSignInk drawn;
-                    if (size.staff < 1.0f || StemsDropped(look, kind, size.note) ||
-                        !WestSignPictureInk(kind, drawn, size.note))
+                    if (size.staff < 1.0f || !WestSignPictureInk(kind, drawn, size.note))
                         continue;
                     // Where the layout has the sign: its reach from the head's
                     // middle in rows (four spaces each), its left edge from the
@@ -6093,9 +6090,7 @@ TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
                 const double near = look.zoom == 1.0 ? 0.2 : 0.15;
                 EXPECT_NEAR(glyph.height, grown * glyphAtOne.height, 0.15);
                 EXPECT_NEAR(glyph.width, grown * glyphAtOne.width, 0.15);
-                if (!StemsDropped(look, kind, grown)) {
-                    EXPECT_NEAR(picture.height, grown * atOne.height, near);
-                }
+                EXPECT_NEAR(picture.height, grown * atOne.height, near);
                 EXPECT_NEAR(picture.width, grown * atOne.width, near);
             }
     }

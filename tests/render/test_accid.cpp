@@ -2,6 +2,7 @@
 // beside a symbol cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,40 @@ TEST(Accidentals, SignBesideASymbolCell) {
             EXPECT_EQ(first->Arg(0), 100 + c.x) << what;
             EXPECT_EQ(first->Arg(1), 200 + c.y) << what;
         }
+    }
+}
+
+// Without the music font the sign beside a symbol (the trill's) is set on
+// its foot: AccidentalFallbackBottom is where the drawn sign's ink ends below
+// the point it is drawn at, the picture's bottom edge or the drawn sharp's
+// strokes' ends, on a cell of size 1 and 1.4, and it follows the picture when
+// the picture is drawn wider (and so taller). It once kept the pictures'
+// widths as its own numbers: with the pictures half as wide again it put the
+// flat's foot 8 pixels above where it is drawn at size 1, and the fractions
+// of a pixel the numbers gave it (0.2 to 0.4) could set the sign a pixel off.
+TEST(Accidentals, TheSignBesideASymbolEndsWhereItsInkDoes) {
+    TMusicFonts fonts(false, false);
+    struct TCase {
+        int kind;
+        float size, wider;
+    } const cases[] = {{1, 1.0f, 1.0f}, {1, 1.4f, 1.0f}, {2, 1.0f, 1.0f}, {2, 1.4f, 1.0f}, {2, 1.0f, 1.5f},
+                       {3, 1.0f, 1.0f}, {3, 1.4f, 1.0f}, {3, 1.0f, 1.5f}, {3, 1.4f, 1.5f}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", size " + std::to_string(c.size) + ", pictures x" +
+                     std::to_string(c.wider));
+        TViewFixture fx;
+        struct TWider {
+            explicit TWider(float by) { SignPictureScaleForTest() = by; }
+            ~TWider() { SignPictureScaleForTest() = 1.0f; }
+        } wider(c.wider);
+        const TCell cell = Cell(static_cast<uint32_t>(c.kind), c.size);
+        DrawAccidental(&fx.view.DrawEngine, cell, 100.0f, 200.0f);
+        int bottom = -1000;
+        for (TCanvasOp op : {TCanvasOp::StretchDraw, TCanvasOp::FillRect})
+            for (const TCanvasCall* call : fx.canvas.OfOp(op))
+                bottom = std::max(bottom, call->RectArg().Bottom);
+        ASSERT_GT(bottom, -1000) << fx.canvas.Dump();
+        EXPECT_EQ(AccidentalFallbackBottom(&fx.view.DrawEngine, cell), static_cast<float>(bottom - 200));
     }
 }
 

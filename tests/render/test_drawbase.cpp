@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "platform/core/TQStrings.h"
 #include "platform/gui/TQBitmap.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
+#include "render/modTQInkMeasure.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -210,6 +213,48 @@ TEST(DrawBase, SymbolImagesByColourSlot) {
         EXPECT_EQ(s->TransparentColor, clWhite);
     }
     TDrawBaseObj::FreeSymbolBitmaps();
+}
+
+// The three-quarter flat's picture (a reversed flat and a flat, their thin
+// stems inside the picture) shrunk on the screen keeps both stems: its ink is
+// as tall as the picture, whose top rows are the stems' tops, at every width
+// from 5 to 30 pixels. Sampled at each pixel's middle alone, the stems fell
+// between the samples at 5 and 7 pixels wide, the width on a note of size
+// 0.7 at zoom 1, where only the bowls were left, half as tall. Printed, the
+// picture is drawn whole.
+TEST(DrawBase, AShrunkPictureKeepsItsThinStrokes) {
+    ASSERT_TRUE(LoadProgramFonts(tqtest::ProgramFolder().string() + "/")) << "the music font is needed";
+    TViewFixture fx;
+    TDrawEngine& e = fx.view.DrawEngine;
+    e.CurColor = e.MainLayerColor;
+    const TBitmap* image = e.GetSymbolBitmap(si3QFlat);
+    ASSERT_TRUE(image && image->Width() > 30);
+    std::string dropped;
+    for (int w = 5; w <= 30; ++w) {
+        SCOPED_TRACE(std::to_string(w) + " pixels wide");
+        const int tall = RoundToInt(static_cast<float>(w) * static_cast<float>(image->Height()) /
+                                    static_cast<float>(image->Width()));
+        auto ink = [&](bool keep) {
+            return MeasureInkAnywhere(64, [&](float x, float y) {
+                if (keep)
+                    e.DrawSymbolBitmapKeepingStrokes(x, y, static_cast<float>(w), si3QFlat);
+                else
+                    e.DrawSymbolBitmap(x, y, static_cast<float>(w), si3QFlat);
+            });
+        };
+        const TInkBox kept = ink(true), plain = ink(false);
+        ASSERT_FALSE(kept.empty);
+        EXPECT_EQ(kept.top, 0.0f);
+        EXPECT_EQ(kept.bottom, static_cast<float>(tall));
+        EXPECT_EQ(kept.left, 0.0f);
+        EXPECT_EQ(kept.right, static_cast<float>(w));
+        // Nothing but the strokes the plain shrink steps over is added.
+        EXPECT_LE(kept.top, plain.top);
+        EXPECT_EQ(kept.bottom, plain.bottom);
+        if (plain.Height() < static_cast<float>(tall))
+            dropped += " " + std::to_string(w);
+    }
+    std::printf("the plain shrink dropped the stems %s wide\n", dropped.c_str());
 }
 
 TEST(DrawBase, PictureFiles) {
