@@ -126,7 +126,9 @@ struct TWestBeamLine {
     bool up = false;                                          // stems going up, the beam over the heads
     float col0 = 0.0f, end0 = 0.0f, col1 = 0.0f, end1 = 0.0f; // the line through the end stems' ends
     int levels = 1;                                           // beams stacked toward the heads (2 for 16ths)
-    float size = 1.0f;                                        // the group's size (its first note's): how thick its beams are
+    // The group's size (its first note's): how thick its beams are and how
+    // far apart they stand.
+    float size = 1.0f;
     // The line through the stem ends at a column.
     float At(float col) const;
     // The ink of all the beams at a column, from top down to bottom.

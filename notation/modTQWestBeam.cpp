@@ -58,6 +58,21 @@ float BeamThicknessAtSize(float size, bool grace, float Y) {
     return (BeamAbove() + BeamBelow()) * Y * size;
 }
 
+// How many times as far apart as at size 1 the stacked beams of a group of
+// notes of size `size` (of grace notes: `grace`) stand: as many times as
+// thick as BeamThicknessAtSize has them than at size 1, and never nearer.
+float BeamStackGrowth(float size, bool grace) {
+    return std::max(1.0f, BeamThicknessAtSize(size, grace, 1.0f) / BeamThicknessAtSize(1.0f, false, 1.0f));
+}
+
+// How far the beam `beams` bars in from a group's outer beam stands from it
+// (top to top), in pixels (Y to a row), its notes of size `size` (grace
+// notes: `grace`): kBeamPitch a bar at size 1, the white between the bars
+// growing as the bars do.
+float BeamStackDepth(int beams, float size, bool grace, float Y) {
+    return static_cast<float>(beams) * kBeamPitch * Y * BeamStackGrowth(size, grace);
+}
+
 // How thick DrawWestBeamBar draws a beam of the group whose first note is
 // firstCell, before it is rounded down to whole pixels: as large as that
 // note.
@@ -296,15 +311,17 @@ void DrawWestStemSlashes(TDrawEngine* d, float x, float y, float, float y2, cons
 
 // ---------------------------------------------------------------- beams
 
-void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, const TCell& firstCell,
-                     const TCell& lastCell) {
+namespace {
+
+// DrawWestBeamBar with the bar `t` pixels thick.
+void DrawBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, const TCell& firstCell,
+                 const TCell& lastCell, float t) {
     const float X = XUnit();
     const float Y = YUnit();
     float xa = first.x1;
     float xb = last.x1;
     float ya = first.y2 - BeamAbove() * Y;
     float yb = last.y2 - BeamAbove() * Y;
-    const float t = DrawnBeamThickness(firstCell, lastCell, Y);
     const bool up = IsStemFlipped(firstCell);
     if (!up) {
         xb += static_cast<float>(GetStemWidth(d, lastCell));
@@ -335,6 +352,13 @@ void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last
     SetBrushStyle(bsSolid);
     FillShapeOutline(quad, 3, PolygonOutline(quad));
     SetBrushStyle(bsClear);
+}
+
+} // namespace
+
+void DrawWestBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, const TCell& firstCell,
+                     const TCell& lastCell) {
+    DrawBeamBar(d, first, last, firstCell, lastCell, DrawnBeamThickness(firstCell, lastCell, YUnit()));
 }
 
 namespace {
@@ -390,11 +414,12 @@ TWestBeamNote BeamNoteOf(const TCell& cell, float col, bool up) {
 }
 
 // The stem of a beamed note left free of its own chord's other heads and of
-// the beams below the first, as far apart as they are drawn (Y to a row).
-float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y) {
+// the beams below the first, as far apart as they are drawn in a group of
+// size `size` (Y to a row).
+float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y, float size) {
     float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
     if (note.value > 4)
-        L -= Y * static_cast<float>(note.value - 4) * kBeamPitch;
+        L -= BeamStackDepth(note.value - 4, size, false, Y);
     return L - static_cast<float>(note.chordSteps) * Y * 0.125f;
 }
 
@@ -425,7 +450,8 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
     for (std::size_t i = 1; i + 1 < n; ++i) {
         p[i].y2 = static_cast<float>(
             InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
-        Lmin = std::min(Lmin, FreeStem(p[i], notes[i], up, Y) - SignTowardBeam(notes[i].nearAttr, up) * Y);
+        Lmin =
+            std::min(Lmin, FreeStem(p[i], notes[i], up, Y, size) - SignTowardBeam(notes[i].nearAttr, up) * Y);
     }
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     const float target = 0.2f * Y * size;
@@ -571,8 +597,10 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         const float need = NeighbourOverlap(d, row, up, p);
         if (need > 0.0f) {
             float room = need;
-            for (const TFPoint4& q : p)
-                room = std::min(room, FreeStem(q, BeamNoteOf(PointCell(q, row), q.x1, up), up, Y) - 0.3f * Y);
+            for (const TFPoint4& q : p) {
+                const TWestBeamNote note = BeamNoteOf(PointCell(q, row), q.x1, up);
+                room = std::min(room, FreeStem(q, note, up, Y, first.fontSizeR) - 0.3f * Y);
+            }
             if (room > 0.0f)
                 for (TFPoint4& q : p)
                     q.y2 -= dir * room;
@@ -618,7 +646,7 @@ float TWestBeamLine::At(float col) const {
 void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
     constexpr float kStepsPerRow = 8.0f;
     const float at = At(col);
-    const float stack = static_cast<float>(levels - 1) * kBeamPitch * kStepsPerRow;
+    const float stack = BeamStackDepth(levels - 1, size, false, kStepsPerRow);
     // Each bar hangs from where it stands over the line as thick as the
     // drawing draws it at the group's size: thicker than at size 1 by this.
     const float thicker =
@@ -788,7 +816,8 @@ void DrawBeamSegment(TDrawEngine* d, int level, int a, int b, const TCell& ref, 
     const float Y = YUnit();
     TFPoint4 A = p[static_cast<size_t>(a)];
     TFPoint4 B = p[static_cast<size_t>(b)];
-    const float move = Y * static_cast<float>(level - 4) * kBeamPitch * (IsStemFlipped(first) ? 1.0f : -1.0f);
+    const float dir = IsStemFlipped(first) ? 1.0f : -1.0f;
+    const float move = BeamStackDepth(level - 4, first.fontSizeR, IsGraceCell(first), Y) * dir;
     A.y2 += move;
     B.y2 += move;
     if (B.x1 > A.x1) {
@@ -797,7 +826,8 @@ void DrawBeamSegment(TDrawEngine* d, int level, int a, int b, const TCell& ref, 
     } else if (A.x1 - B.x1 < 0.3f * X) {
         A.x1 = B.x1 + 0.4f * X;
     }
-    DrawWestBeamBar(d, A, B, ref, first);
+    // As thick as the group's beams.
+    DrawBeamBar(d, A, B, ref, first, DrawnBeamThickness(first, first, Y));
 }
 
 void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCell& first) {
@@ -837,8 +867,13 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
     else
         f = refUp ? 1.08f + 0.2f * l : 0.75f - 0.2f * l;
     const float o = Y * f;
+    // The place above is the stub's at size 1: off the group's outer beam
+    // (its top BeamAbove over the stem's end) it stands as many times as far
+    // as the bars stacked there stand further apart.
+    const float fromOuter = ya + o - (p[static_cast<size_t>(a)].y2 - BeamAbove() * Y);
+    const float moved = fromOuter * (BeamStackGrowth(first.fontSizeR, grace) - 1.0f);
     SetBrushColor(d->CurColor);
-    FillSlantedBar(xe, ye + o, xa, ya + o, t);
+    FillSlantedBar(xe, ye + o + moved, xa, ya + o + moved, t);
 }
 
 // ---------------------------------------------------------------- beams of one cell
