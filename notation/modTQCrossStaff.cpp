@@ -78,8 +78,9 @@ bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam
     beam.row = stem.row = row;
     const float h = static_cast<float>(d->GetTopMarginPx()) + Y * static_cast<float>(row) + 0.58f * Y +
                     0.125f * Y * cell.yAdj;
-    const float x0 = static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) +
-                     static_cast<float>(0.1f * Y) * cell.xAdj;
+    // The stem moves with the writer's offset as its head does.
+    const float x0 =
+        static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell);
     const bool up = IsStemFlipped(cell);
     if (side == -2 && up) {
         beam.y = yMid;

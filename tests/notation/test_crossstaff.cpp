@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "notation/modTQCrossStaff.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQDrawEngine.h"
+#include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
 
@@ -155,4 +159,63 @@ TEST(CrossStaff, GroupsThatWouldReadOutsideTheirNotes) {
             EXPECT_EQ(s[2].x - s[0].x, 10 + 2);
         }
     }
+}
+
+// The stem of a note of a group across the staves moves with the writer's
+// offset of its note (xAdj) as far as the page moves its head, whatever step
+// the page moves cells by a unit of their offset: the middle note of the
+// treble part, or of the bass part, moved four units, on the screen at zoom
+// 1 and 2 and printed, the step as drawn and twice it. Each stem's left
+// stands as far right as its head's (a pixel and a half either way); the
+// head moves 0.4 space a unit of the step. The stem had moved its own tenth
+// of a row a unit: at twice the step 1.6 space short of its head.
+TEST(CrossStaff, StemsMoveWithTheOffsetOfTheirNotes) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TStep {
+        explicit TStep(float s) { CellOffsetScaleForTest() = s; }
+        ~TStep() { CellOffsetScaleForTest() = 1.0f; }
+    };
+    const struct TLook {
+        const char* name;
+        int kind;
+        double zoom;
+    } looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    constexpr int kCol = 2, kUnits = 4;
+    for (const int row : {0, 2})
+        for (const float step : {1.0f, 2.0f})
+            for (const TLook& look : looks) {
+                const std::string at = std::string(row == 0 ? "treble" : "bass") + ", step x" +
+                                       std::to_string(step) + ", " + look.name;
+                SCOPED_TRACE(at);
+                const TStep scale(step);
+                // The left of the note's head and of its stem, in pixels, and
+                // the staff space, with the note moved by `units`.
+                auto drawn = [&](int units) {
+                    TViewFixture fx(12, 4);
+                    GrandStaff(fx);
+                    fx.At(kCol, row).xAdj = static_cast<float>(units);
+                    fx.view.OutputKind = look.kind;
+                    FitPaintBox(fx.view, 12, 4, look.zoom);
+                    const TInkProbe probe(fx.view);
+                    fx.view.OutputKind = 0;
+                    const QRect head = InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == kCol && it.row == row && it.piece == TNotePiece::Head;
+                    });
+                    const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                        return it.col == kCol && it.row == row && it.what == "FillRect" &&
+                               it.box.height() > 3 * it.box.width();
+                    });
+                    EXPECT_FALSE(head.isNull() || stem.isNull());
+                    return std::array<double, 3>{static_cast<double>(head.left()),
+                                                 static_cast<double>(stem.left()),
+                                                 fx.view.GetCellHeight() / 4.0};
+                };
+                const auto still = drawn(0), moved = drawn(kUnits);
+                const double space = still[2];
+                const double head = (moved[0] - still[0]) / space, stem = (moved[1] - still[1]) / space;
+                std::printf("%s: the head moved %.2f space, its stem %.2f\n", at.c_str(), head, stem);
+                EXPECT_NEAR(head, 4.0 * kUnits * CellOffsetRows(), 1.5 / space);
+                EXPECT_NEAR(stem, head, 1.5 / space);
+            }
 }
