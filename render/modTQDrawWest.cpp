@@ -1757,8 +1757,9 @@ TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, 
     const float c = static_cast<float>(col);
     TCell next;
     const bool nextEmpty = GetCell(next, col + 1, row, -1, -1) && next.Note == 32;
-    const float cx = FirstDotMiddle(c, X, static_cast<float>(d->GetLeftMarginPx()), 0.21f * cell.xAdj * X + moved,
-                                    anyShift, StemUp(cell), nextEmpty, f);
+    // The dots move with the writer's offset as the head does.
+    const float cx = FirstDotMiddle(c, X, static_cast<float>(d->GetLeftMarginPx()),
+                                    WestCellOffset(cell) + moved, anyShift, StemUp(cell), nextEmpty, f);
     TDotsAcross across;
     across.size = std::max(2, RoundToInt(kDotRows * YUnit() * f));
     across.left = RoundToInt(cx - 0.5f * static_cast<float>(across.size));

@@ -87,7 +87,8 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float rig
 // page pixels: its first dot's left, its last dot's right, a dot's size and
 // the step from one dot to the next. Its heads are drawn with some set aside
 // or not (anyShift, as WestChordHeadsAside says); a note drawn moved right
-// clear of what stands before it takes its dots along (moved, in pixels).
+// clear of what stands before it takes its dots along (moved, in pixels), as
+// does the writer's offset of it (WestCellOffset).
 struct TDotsAcross {
     int left = 0, right = 0, size = 0, step = 0;
 };

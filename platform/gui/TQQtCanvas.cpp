@@ -26,6 +26,24 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
+
+void TakeOutlineShapes(QList<QGlyphRun>& runs, const QList<QGlyphRun>& shapes) {
+    // The two layouts list their runs in no fixed order: a run's shape is the
+    // one of its font holding its glyphs, wherever it stands.
+    std::vector<bool> taken(static_cast<std::size_t>(shapes.size()), false);
+    for (QGlyphRun& run : runs)
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            const QRawFont& font = shapes[i].rawFont();
+            if (!taken[static_cast<std::size_t>(i)] && shapes[i].glyphIndexes() == run.glyphIndexes() &&
+                font.familyName() == run.rawFont().familyName() &&
+                font.styleName() == run.rawFont().styleName()) {
+                run.setRawFont(font);
+                taken[static_cast<std::size_t>(i)] = true;
+                break;
+            }
+        }
+}
 
 uint32_t TColorToQRgb(TColor c) {
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -144,12 +162,7 @@ const QList<QGlyphRun>* TextRuns(FontEntry& e, const std::string& text, QPaintDe
         QList<QGlyphRun> runs = LayOutLine(s, e.font, device);
         QFont outlines = e.font;
         outlines.setHintingPreference(QFont::PreferNoHinting);
-        const QList<QGlyphRun> shapes = LayOutLine(s, outlines, device);
-        if (shapes.size() == runs.size()) {
-            for (qsizetype i = 0; i < runs.size(); ++i)
-                if (shapes[i].glyphIndexes() == runs[i].glyphIndexes())
-                    runs[i].setRawFont(shapes[i].rawFont());
-        }
+        TakeOutlineShapes(runs, LayOutLine(s, outlines, device));
         it = e.runs.emplace(text, std::move(runs)).first;
     }
     return &it->second;

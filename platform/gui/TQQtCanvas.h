@@ -38,6 +38,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <QtCore/qcontainerfwd.h>
+
+class QGlyphRun;
+
 class QPaintDevice;
 class QPainter;
 class QImage;
@@ -126,3 +130,8 @@ class TQtCanvas : public TCanvas {
 // Colour conversions shared by the Qt-based stand-ins.
 uint32_t TColorToQRgb(TColor c);
 TColor QRgbToTColor(uint32_t rgb);
+
+// A text is drawn at the places of its layout in the hinted font (`runs`)
+// with the glyphs' outlines of its layout in the same font unhinted
+// (`shapes`): each run takes the font of the shape that holds its glyphs.
+void TakeOutlineShapes(QList<QGlyphRun>& runs, const QList<QGlyphRun>& shapes);

@@ -8,10 +8,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -545,6 +549,58 @@ TEST(Canvas, TextMatchesQtsOwnDrawing) {
         const InkBox got = Ink(s.image, clWhite, true), wanted = Ink(want, clWhite, true);
         EXPECT_NEAR(got.left, wanted.left, 1) << "style " << style;
         EXPECT_NEAR(got.right, wanted.right, 1) << "style " << style;
+    }
+}
+
+// A text in two fonts (the words after a Jianpu key header: a blank of the
+// Latin face, then Chinese from its fallback) is laid out twice, hinted for
+// the places of its glyphs and unhinted for their shapes, and Qt lists the
+// runs of the two layouts in an order that changes from one run of the
+// program to the next. Whatever the two orders, each hinted run takes the
+// unhinted font of the shape holding its glyphs: the layouts as Qt gives
+// them, and the shapes listed the other way round. Paired by their place in
+// the lists, both runs had kept their hinted glyphs where the orders
+// differed: the header's words were drawn with other antialiasing every
+// other run (522 pixels of them at zoom 2).
+TEST(Canvas, TextOfTwoFontsTakesTheOutlinesOfBothWhateverTheOrderOfItsRuns) {
+    QImage device(10, 10, QImage::Format_RGB32);
+    QFont hinted;
+    hinted.setFamilies({QString::fromStdString(SubstituteFontFamily("Times New Roman"))});
+    hinted.setPixelSize(21);
+    hinted.setHintingPreference(QFont::PreferDefaultHinting);
+    QFont unhinted = hinted;
+    unhinted.setHintingPreference(QFont::PreferNoHinting);
+    const QString text = QString::fromUtf8(" \xE5\x9B\xBA\xE5\xAE\x9A\xE8\xB0\x83"); // " 固定调"
+    auto layOut = [&](const QFont& f) {
+        QTextLayout layout(text, f, &device);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        return layout.glyphRuns();
+    };
+    const QList<QGlyphRun> runs = layOut(hinted), shapes = layOut(unhinted);
+    ASSERT_EQ(runs.size(), 2);
+    ASSERT_EQ(shapes.size(), 2);
+    // The shape holding the same glyphs as `run`.
+    auto shapeOf = [&](const QGlyphRun& run) {
+        for (const QGlyphRun& shape : shapes)
+            if (shape.glyphIndexes() == run.glyphIndexes())
+                return shape.rawFont();
+        return QRawFont();
+    };
+    for (const QGlyphRun& run : runs) {
+        ASSERT_TRUE(shapeOf(run).isValid());
+        ASSERT_FALSE(run.rawFont() == shapeOf(run)) << "the two layouts draw alike";
+    }
+    for (const bool reversed : {false, true}) {
+        QList<QGlyphRun> taken = runs;
+        QList<QGlyphRun> given = shapes;
+        if (reversed)
+            std::reverse(given.begin(), given.end());
+        TakeOutlineShapes(taken, given);
+        for (const QGlyphRun& run : taken)
+            EXPECT_TRUE(run.rawFont() == shapeOf(run)) << run.rawFont().familyName().toStdString()
+                                                       << (reversed ? ", shapes the other way round" : "");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "notation/modTQCurves.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -1294,4 +1295,67 @@ TEST(Engraving, OnStretchedRowsTheLongestRestsGrowWithTheHeads) {
                 }
             }
         });
+}
+
+// A note the writer moved in its cell (its xAdj) moves whole, as far as the
+// page moves its head: its sign, its dot, its stem and its flag with it. A
+// treble row of two dotted eighth notes with a sharp, alike but for the
+// second one's offset of four units, each after a bar line and two empty
+// cells and before three empty cells and a bar line, its stem up or down; at the page's vertical rate
+// 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed, the cells
+// moved by their step and by twice it. Each part's ink stands as far right
+// of its column in the moved note as in the other one plus the head's move
+// (a pixel and a half either way), and the head moves 0.4 space a unit of
+// the step. The dots had moved by their own 0.21 column a unit: four units
+// on, 0.07 to 0.13 space further than the head on rows of the page's own
+// height, 0.49 to 0.53 space short of it at rate 1.5, and 1.47 to 2.13
+// space short at twice the step.
+TEST(Engraving, EveryPartOfAMovedNoteMovesAsFarAsItsHead) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 18, kRows = 4, kStill = 5, kMoved = 12, kUnits = 4;
+    struct TStep {
+        explicit TStep(float s) { CellOffsetScaleForTest() = s; }
+        ~TStep() { CellOffsetScaleForTest() = 1.0f; }
+    };
+    const struct TCase {
+        const char* what;
+        const char* keys; // the note's keys besides its offset
+    } cases[] = {{"stem down", "attr=1"}, {"stem up", "attr=1,opt=9"}};
+    const TNotePiece pieces[] = {TNotePiece::Head, TNotePiece::Sign, TNotePiece::Dot, TNotePiece::Stem,
+                                 TNotePiece::Flag};
+    const char* const names[] = {"head", "sign", "dot", "stem", "flag"};
+    for (const TCase& c : cases)
+        for (const float step : {1.0f, 2.0f}) {
+            const TStep scale(step);
+            const std::string note = std::string("W:4@2.{") + c.keys;
+            const std::string cells = " ~ W:63 ~ ~ " + note + "} ~ ~ ~ W:63 ~ ~ " + note +
+                                      ",x=" + std::to_string(kUnits) + "} ~ ~ ~ W:63";
+            ForEachStretchedLook(
+                kCols, kRows, cells, "moved_note",
+                [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                    const double space = fx.view.GetCellHeight() / 4.0;
+                    const double columns = (kMoved - kStill) * fx.view.GetCellWidth();
+                    const std::string at = std::string(c.what) + ", step x" + std::to_string(step) +
+                                           ", rate " + std::to_string(rate) + ", " + look.name;
+                    // How far right each part of the moved note stands past
+                    // the same part of the other one, their columns apart.
+                    double move[std::size(pieces)] = {};
+                    for (std::size_t k = 0; k < std::size(pieces); ++k) {
+                        auto part = [&](int col) {
+                            return InkBox(probe, [&](const TInkItem& it) {
+                                return it.col == col && it.row == 1 && it.piece == pieces[k];
+                            });
+                        };
+                        const QRect still = part(kStill), moved = part(kMoved);
+                        ASSERT_FALSE(still.isNull() || moved.isNull()) << at << ", " << names[k];
+                        move[k] = (moved.left() - still.left() - columns) / space;
+                    }
+                    std::printf("%s: the head moved %.2f space; sign %.2f, dot %.2f, stem %.2f, flag %.2f\n",
+                                at.c_str(), move[0], move[1], move[2], move[3], move[4]);
+                    EXPECT_NEAR(move[0], 4.0 * kUnits * CellOffsetRows(), 1.5 / space) << at;
+                    for (std::size_t k = 1; k < std::size(pieces); ++k)
+                        EXPECT_NEAR(move[k], move[0], 1.5 / space) << at << ", " << names[k];
+                });
+        }
 }
