@@ -911,18 +911,53 @@ std::optional<float> NoteBeforeReach(int col, int row, const TCell& note) {
     return reach + moved;
 }
 
+// On stretched rows the dots of a note grow and move right with its wider
+// heads, where the columns were set for rows of the page's own height: how
+// far the dots of the note in the column before, or in the one before that
+// past an empty column, reach right toward the signs of `note` at (col, row),
+// in columns from the left edge of its own cell, where the dot drawer puts
+// them (WestDotsAcross). Nothing on rows of the page's own height, or
+// where no dotted note stands there.
+std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
+    if (NoteGlyphStretch() == 1.0f)
+        return std::nullopt;
+    int c = col - 1;
+    if (c >= 0 && IsEmptyCellAt(c, row))
+        --c;
+    const TCell* before = c >= 0 ? CellAtAddress(c, row) : nullptr;
+    if (!before || !IsWestNoteCell(*before, 1) || !before->CompressNotes().empty() || IsCrossStaff(*before) ||
+        !(before->option & (0x8u | 0x40u)) || ((before->option & 0x2000u) && !(before->option & 0x40u)))
+        return std::nullopt;
+    TDrawEngine* d = &MainView()->DrawEngine;
+    const TDotsAcross dots =
+        WestDotsAcross(d, c, row, *before, WestChordHeadsAside(d, *before), WestPlaceOf(c, row).moved);
+    const float X = XUnit();
+    const float cellLeft =
+        static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col) * X + WestCellOffset(note);
+    return (static_cast<float>(dots.right) - cellLeft) / X;
+}
+
 // How far right a note with an accidental moves in its cell so that its
 // signs keep a quarter space clear of the ink of the note in the column
-// before that reaches toward them (NoteBeforeReach): at most 0.3 column past
-// a stem, 0.45 past a whole head, and the empty columns after the note.
+// before that reaches toward them (NoteBeforeReach), and on stretched rows of
+// its dots (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a
+// whole head or dots, and the empty columns after the note.
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
-    const std::optional<float> reach = NoteBeforeReach(col, row, cell);
-    if (!reach)
+    const std::optional<float> stem = NoteBeforeReach(col, row, cell);
+    const std::optional<float> dots = DotsBeforeReach(col, row, cell);
+    if (!stem && !dots)
         return 0.0f;
-    const TCell& before = *CellAtAddress(col - 1, row);
-    const float most = IsWholeNoteValue(before) ? 0.45f : 0.3f;
+    float reach = -std::numeric_limits<float>::max(), most = 0.45f;
+    if (stem) {
+        reach = *stem;
+        most = IsWholeNoteValue(*CellAtAddress(col - 1, row)) ? 0.45f : 0.3f;
+    }
+    if (dots && *dots > reach) {
+        reach = *dots;
+        most = 0.45f;
+    }
     const float quarterSpace = 0.0625f * ColumnsPerRow();
-    const float need = *reach + quarterSpace - ChordSignReach(cell, false);
+    const float need = reach + quarterSpace - ChordSignReach(cell, BlankBefore(col, row));
     // In whole pixels, as the stem's and the sign's ink fall on them.
     const float X = XUnit();
     const float room = std::floor(RoomToMoveRight(col, row, most) * X);

@@ -1239,3 +1239,35 @@ TEST(Engraving, OnStretchedRowsTheLongestRestsGrowWithTheHeads) {
             }
         });
 }
+
+// On stretched rows a sign keeps clear of the dots of the note before it,
+// which grow and move right with their wider heads where the columns were
+// set for rows of the page's own height: a treble row of a dotted eighth,
+// its stem going down, and an eighth with a sharp past an empty column after
+// it (as the import sets them), at the page's vertical rate 1, 1.25 and 1.5,
+// on the screen at zoom 1 and 2 and printed. The sharp keeps a quarter space
+// of white from the dot (less a pixel). At rate 1.5 the dot had run into the
+// sharp (0.03 to 0.09 space of overlap), and at 1.25 kept 0.13 to 0.17 space
+// from it.
+TEST(Engraving, OnStretchedRowsASignKeepsClearOfTheDotsBeforeIt) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 10, kRows = 4;
+    ForEachStretchedLook(
+        kCols, kRows, " ~ ~ W:4@-4.{attr=3} ~ W:4@-4{attr=1} ~ ~ ~ W:63", "stretched_dots_before_sign",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const std::vector<const TInkItem*> dots = CellDots(probe, 3, 1);
+            ASSERT_EQ(dots.size(), 1u);
+            const std::vector<QPoint> dot = InkOf(probe, [&](const TInkItem& it) { return &it == dots[0]; });
+            const std::vector<QPoint> sign = InkOf(probe, [&](const TInkItem& it) {
+                return it.col == 5 && it.row == 1 && it.piece == TNotePiece::Sign;
+            });
+            ASSERT_FALSE(dot.empty() || sign.empty());
+            const double white = Clearance(dot, sign) / space;
+            std::printf("rate %.2f, %s: %.2f space of white from the dot to the sharp\n", rate, look.name,
+                        white);
+            EXPECT_GE(white, 0.25 - 1.0 / space);
+        });
+}
