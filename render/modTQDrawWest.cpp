@@ -844,6 +844,21 @@ void LedgerRoomBeside(int col, int row, const TCell& note, int line, float& left
     }
 }
 
+// Where the neighbours cut short the ledger line at staff position `line`
+// of the note at (col, row) (LedgerRoomBeside), in columns from its cell's
+// left edge: never inside its own heads' ink, which the line still spans.
+// Unbounded where nothing cuts it.
+void LedgerCutBeside(int col, int row, const TCell& note, int line, float& left, float& right) {
+    LedgerRoomBeside(col, row, note, line, left, right);
+    if (left == -std::numeric_limits<float>::max() && right == std::numeric_limits<float>::max())
+        return;
+    const TWestHeadAcross own = WestHeadAcross(note, false);
+    if (left > -std::numeric_limits<float>::max())
+        left = std::min(left, own.left);
+    if (right < std::numeric_limits<float>::max())
+        right = std::max(right, own.right);
+}
+
 // Whether the note `flagged` at (col, row), its stem going up, hangs a flag
 // right of its stem that comes down beside the signs of `note` in the next
 // column, past the top of their ink: a lone eighth or shorter note
@@ -1645,8 +1660,12 @@ bool LedgerLineBySecond(const TCell& cell, int line) {
 
 } // namespace
 
-float LedgerLineLeftAt(const TCell& note, int line) {
-    return LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+float LedgerLineLeftAt(int col, int row, const TCell& note, int line, float moved) {
+    const float left = LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+    float cut = 0.0f, right = 0.0f;
+    LedgerCutBeside(col, row, note, line, cut, right);
+    // The cut stands where the neighbour is, whatever the note moved.
+    return std::max(left, cut - moved / XUnit());
 }
 
 void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell, int col, int row) {
@@ -1679,7 +1698,6 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     // where its heads' ink lies, which a line shortened by its neighbours
     // still spans.
     const auto px = [&](float at) { return x + (at - kCellPoint - kChordInset) * X - gNoteMoved; };
-    const TWestHeadAcross own = WestHeadAcross(cell, false);
     for (int j = 0; j < L; ++j) {
         float left = xl - h;
         float right = xl + LedgerRightPastStart(h, g, X, false);
@@ -1694,12 +1712,12 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
         }
         if (cross && GetCrossStaffLimit(cell) - q <= 4)
             continue;
-        float leftRoom = 0.0f, rightRoom = 0.0f;
-        LedgerRoomBeside(col, row, cell, sigma * (q + 3), leftRoom, rightRoom);
-        if (leftRoom > -std::numeric_limits<float>::max())
-            left = std::max(left, std::min(px(leftRoom), px(own.left)) + e2);
-        if (rightRoom < std::numeric_limits<float>::max())
-            right = std::min(right, std::max(px(rightRoom), px(own.right)));
+        float leftCut = 0.0f, rightCut = 0.0f;
+        LedgerCutBeside(col, row, cell, sigma * (q + 3), leftCut, rightCut);
+        if (leftCut > -std::numeric_limits<float>::max())
+            left = std::max(left, px(leftCut) + e2);
+        if (rightCut < std::numeric_limits<float>::max())
+            right = std::min(right, px(rightCut));
         float lineTop;
         if (onGrid) {
             lineTop = static_cast<float>(StaffLineTop(staffTop, outer - j * sigma) - (thick - staffThick) / 2);

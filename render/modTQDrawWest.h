@@ -192,11 +192,13 @@ float& SignWidthScaleForTest();
 // reach into the column before); further left where a second among them is
 // set aside left of a stem going down (`asideLeft`).
 float LedgerLineLeft(const TCell& note, bool asideLeft);
-// The left end of the ledger line a Western note cell draws at staff position
-// `line` (six steps or more from the middle line, below it positive), in
-// columns from the cell's left edge before the note moves right in its cell:
-// further left where a head of a second on that line is set aside to the left.
-float LedgerLineLeftAt(const TCell& note, int line);
+// The left end of the ledger line the Western note cell at (col, row) draws at
+// staff position `line` (six steps or more from the middle line, below it
+// positive), in columns from the cell's left edge before the note moves right
+// in its cell (drawn moved `moved` pixels): further left where a head of a
+// second on that line is set aside to the left, shorter where on stretched
+// rows a head in the column before comes to the line.
+float LedgerLineLeftAt(int col, int row, const TCell& note, int line, float moved);
 // The right end of the ledger lines a Western note of size 1 draws, in
 // columns from the cell's left edge, before the note moves right in its cell
 // (above 1: they reach into the column after); further right where a second

@@ -1271,3 +1271,53 @@ TEST(Engraving, OnStretchedRowsASignKeepsClearOfTheDotsBeforeIt) {
             EXPECT_GE(white, 0.25 - 1.0 / space);
         });
 }
+
+// Where layout is told a ledger line starts (LedgerLineLeftAt, by which a
+// tie coming in among a note's ledger lines ends short of them) is where the
+// drawing draws it, also where on stretched rows the line is cut short beside
+// a head of the note before: the treble row of neighbouring notes on and by
+// ledger lines that OnStretchedRowsLedgerLinesKeepClearOfTheHeadsBeside
+// draws, at the page's vertical rate 1, 1.25 and 1.5, on the screen at zoom
+// 1 and 2 and printed, each line's left end within a pixel and 0.02 space of
+// where told. The lines cut short were told further left than drawn: at rate
+// 1.5 0.26 to 0.27 space beside a head on the line and 0.09 to 0.13 beside
+// one in the space by it, at 1.25 up to 0.11 space.
+TEST(Engraving, ALedgerLineStartsWhereLayoutIsToldOnStretchedRows) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 16, kRows = 4;
+    const std::string cells = " ~ ~ W:3@8 W:3@6 ~ W:3@-6 W:3@-7 ~ W:3@6 W:3@8 ~ W:3@-7 W:3@-6 ~ W:63";
+    ForEachStretchedLook(
+        kCols, kRows, cells, "stretched_ledger_ends",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double column = fx.view.GetCellWidth();
+            const double left = fx.view.DrawEngine.GetLeftMarginPx();
+            const double middle = fx.view.DrawEngine.GetTopMarginPx() + 1.5 * fx.view.GetCellHeight();
+            for (int col = 3; col < kCols; ++col) {
+                const TCell& note = fx.At(col, 1);
+                if (!IsWestNoteCell(note, 1))
+                    continue;
+                for (const TInkItem& it : probe.Items()) {
+                    if (it.col != col || it.row != 1 || it.what != "FillRect" ||
+                        it.box.width() <= 3 * it.box.height())
+                        continue;
+                    // The line's staff position, in steps from the middle line.
+                    const int line =
+                        static_cast<int>(std::lround((it.box.center().y() - middle) / (space / 2.0)));
+                    SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", column " +
+                                 std::to_string(col) + ", line " + std::to_string(line));
+                    const double told =
+                        left +
+                        (col +
+                         LedgerLineLeftAt(col, 1, note, line, fx.view.DrawEngine.WestPlaceOf(col, 1).moved)) *
+                            column +
+                        fx.view.DrawEngine.WestPlaceOf(col, 1).moved;
+                    const double off = (it.box.left() - told) / space;
+                    std::printf("rate %.2f, %s, column %d, line %d: drawn %.2f space right of where told\n",
+                                rate, look.name, col, line, off);
+                    EXPECT_NEAR(off, 0.0, 0.02 + 1.0 / space);
+                }
+            }
+        });
+}
