@@ -166,6 +166,12 @@ float& SignInkScaleForTest();
 // box (negative: left of it). False where the sign is not drawn from a glyph
 // (its font off, or a sign the fonts have no glyph for).
 bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
+// A sign glyph (the font `face`'s `code`) set at the font size `size` is
+// drawn on stretched rows as much larger as the head glyphs
+// (WestNoteGlyphStretch), grown left of its ink's right edge, which keeps
+// its white from what stands right of it: how far left of where it is set
+// its origin stands, in columns (0 on rows of the page's own height).
+float WestSignGlyphGrowth(const char* face, int code, float size);
 // Where the ink of an accidental of kind `kind` lies up and down, as its
 // font's glyph box has it, drawn before a head of size f on a staff of size
 // 1: its top and bottom edges in rows from the middle of the head's ink

@@ -1321,3 +1321,66 @@ TEST(Engraving, ALedgerLineStartsWhereLayoutIsToldOnStretchedRows) {
             }
         });
 }
+
+// On stretched rows a sign typed in a cell of its own grows with the heads as
+// a note's sign does: a treble row of a free-standing sharp, flat, natural
+// and double sharp, each before a quarter note, at the page's vertical rate
+// 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed, drawn from the
+// music fonts' glyphs and without them (from pictures and strokes). Each sign is as
+// tall and as wide in staff spaces as on rows of the page's own height (within
+// 0.15 space and two pixels), and its ink's right edge, which keeps its white
+// from the note after it, stands as far into its cell (within two pixels). At
+// rate 1.5 the glyphs had stayed two thirds as large (a sharp 0.52 to 0.53
+// space wide and 1.46 to 1.51 tall where it is 0.78 to 0.80 and 2.18 to 2.27,
+// a double sharp 0.58 to 0.62 wide where it is 0.84 to 0.93), and so had the
+// pictures (a flat 1.24 to 1.29 spaces tall where it is 1.87 to 1.96, a
+// natural 1.77 to 1.78 where it is 2.64 to 2.67).
+TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
+    constexpr int kCols = 16, kRows = 4;
+    const int signs[] = {3, 6, 9, 12};
+    for (const bool font : {true, false}) {
+        TMusicFonts fonts(font, font);
+        ASSERT_TRUE(fonts.loaded());
+        double atRate1[std::size(kLooks)][std::size(signs)][3] = {};
+        ForEachStretchedLook(
+            kCols, kRows, " ~ ~ W:14@1 W:3@1 ~ W:15@-1 W:3@-1 ~ W:41@2 W:3@2 ~ W:121@0 W:3@0 ~ W:63",
+            "stretched_signs_of_their_own",
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const double column = fx.view.GetCellWidth();
+                const double pixel = 1.0 / space;
+                for (std::size_t k = 0; k < std::size(signs); ++k) {
+                    const int col = signs[k];
+                    SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
+                                 std::to_string(fx.At(col, 1).Note) +
+                                 (font ? "" : ", drawn without the music fonts"));
+                    QRect ink;
+                    for (const TInkItem& it : probe.Items())
+                        if (it.col == col && it.row == 1)
+                            ink |= DarkBox(it);
+                    ASSERT_FALSE(ink.isNull());
+                    // Its size in spaces, its right edge in columns of its cell.
+                    const double measured[3] = {
+                        ink.width() / space, ink.height() / space,
+                        (ink.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col};
+                    std::printf(
+                        "rate %.2f, %s, sign %d%s: %.2f x %.2f spaces, its right edge %.2f column into its "
+                        "cell\n",
+                        rate, look.name, fx.At(col, 1).Note, font ? "" : " (a picture)", measured[0],
+                        measured[1], measured[2]);
+                    // A sharp drawn in strokes is set in rows, and grows right
+                    // of where it starts, as before a head.
+                    const int checked = !font && fx.At(col, 1).Note == 14 ? 2 : 3;
+                    for (int m = 0; m < checked; ++m) {
+                        if (rate == 1.0f)
+                            atRate1[&look - kLooks][k][m] = measured[m];
+                        EXPECT_NEAR(measured[m], atRate1[&look - kLooks][k][m],
+                                    m == 2 ? 2.0 / column : 0.15 + 2.0 * pixel)
+                            << (m == 0   ? "width"
+                                : m == 1 ? "height"
+                                         : "right edge");
+                    }
+                }
+            });
+    }
+}
