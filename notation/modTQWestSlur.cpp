@@ -309,7 +309,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     float left = 1.0e9f;
     const auto near = [&](int pos) {
         if (std::fabs(yEnd - (middle + static_cast<float>(pos) * u)) <= u)
-            left = std::min(left, LedgerLineLeftAt(e, pos));
+            left = std::min(left, LedgerLineLeftAt(col, row, e, pos, WestPlaceOf(col, row).moved));
     };
     for (int pos = -6; pos >= top; pos -= 2)
         near(pos);

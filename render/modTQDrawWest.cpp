@@ -844,6 +844,21 @@ void LedgerRoomBeside(int col, int row, const TCell& note, int line, float& left
     }
 }
 
+// Where the neighbours cut short the ledger line at staff position `line`
+// of the note at (col, row) (LedgerRoomBeside), in columns from its cell's
+// left edge: never inside its own heads' ink, which the line still spans.
+// Unbounded where nothing cuts it.
+void LedgerCutBeside(int col, int row, const TCell& note, int line, float& left, float& right) {
+    LedgerRoomBeside(col, row, note, line, left, right);
+    if (left == -std::numeric_limits<float>::max() && right == std::numeric_limits<float>::max())
+        return;
+    const TWestHeadAcross own = WestHeadAcross(note, false);
+    if (left > -std::numeric_limits<float>::max())
+        left = std::min(left, own.left);
+    if (right < std::numeric_limits<float>::max())
+        right = std::max(right, own.right);
+}
+
 // Whether the note `flagged` at (col, row), its stem going up, hangs a flag
 // right of its stem that comes down beside the signs of `note` in the next
 // column, past the top of their ink: a lone eighth or shorter note
@@ -911,18 +926,53 @@ std::optional<float> NoteBeforeReach(int col, int row, const TCell& note) {
     return reach + moved;
 }
 
+// On stretched rows the dots of a note grow and move right with its wider
+// heads, where the columns were set for rows of the page's own height: how
+// far the dots of the note in the column before, or in the one before that
+// past an empty column, reach right toward the signs of `note` at (col, row),
+// in columns from the left edge of its own cell, where the dot drawer puts
+// them (WestDotsAcross). Nothing on rows of the page's own height, or
+// where no dotted note stands there.
+std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
+    if (NoteGlyphStretch() == 1.0f)
+        return std::nullopt;
+    int c = col - 1;
+    if (c >= 0 && IsEmptyCellAt(c, row))
+        --c;
+    const TCell* before = c >= 0 ? CellAtAddress(c, row) : nullptr;
+    if (!before || !IsWestNoteCell(*before, 1) || !before->CompressNotes().empty() || IsCrossStaff(*before) ||
+        !(before->option & (0x8u | 0x40u)) || ((before->option & 0x2000u) && !(before->option & 0x40u)))
+        return std::nullopt;
+    TDrawEngine* d = &MainView()->DrawEngine;
+    const TDotsAcross dots =
+        WestDotsAcross(d, c, row, *before, WestChordHeadsAside(d, *before), WestPlaceOf(c, row).moved);
+    const float X = XUnit();
+    const float cellLeft =
+        static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col) * X + WestCellOffset(note);
+    return (static_cast<float>(dots.right) - cellLeft) / X;
+}
+
 // How far right a note with an accidental moves in its cell so that its
 // signs keep a quarter space clear of the ink of the note in the column
-// before that reaches toward them (NoteBeforeReach): at most 0.3 column past
-// a stem, 0.45 past a whole head, and the empty columns after the note.
+// before that reaches toward them (NoteBeforeReach), and on stretched rows of
+// its dots (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a
+// whole head or dots, and the empty columns after the note.
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
-    const std::optional<float> reach = NoteBeforeReach(col, row, cell);
-    if (!reach)
+    const std::optional<float> stem = NoteBeforeReach(col, row, cell);
+    const std::optional<float> dots = DotsBeforeReach(col, row, cell);
+    if (!stem && !dots)
         return 0.0f;
-    const TCell& before = *CellAtAddress(col - 1, row);
-    const float most = IsWholeNoteValue(before) ? 0.45f : 0.3f;
+    float reach = -std::numeric_limits<float>::max(), most = 0.45f;
+    if (stem) {
+        reach = *stem;
+        most = IsWholeNoteValue(*CellAtAddress(col - 1, row)) ? 0.45f : 0.3f;
+    }
+    if (dots && *dots > reach) {
+        reach = *dots;
+        most = 0.45f;
+    }
     const float quarterSpace = 0.0625f * ColumnsPerRow();
-    const float need = *reach + quarterSpace - ChordSignReach(cell, false);
+    const float need = reach + quarterSpace - ChordSignReach(cell, BlankBefore(col, row));
     // In whole pixels, as the stem's and the sign's ink fall on them.
     const float X = XUnit();
     const float room = std::floor(RoomToMoveRight(col, row, most) * X);
@@ -1610,8 +1660,12 @@ bool LedgerLineBySecond(const TCell& cell, int line) {
 
 } // namespace
 
-float LedgerLineLeftAt(const TCell& note, int line) {
-    return LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+float LedgerLineLeftAt(int col, int row, const TCell& note, int line, float moved) {
+    const float left = LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+    float cut = 0.0f, right = 0.0f;
+    LedgerCutBeside(col, row, note, line, cut, right);
+    // The cut stands where the neighbour is, whatever the note moved.
+    return std::max(left, cut - moved / XUnit());
 }
 
 void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cell, int col, int row) {
@@ -1644,7 +1698,6 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     // where its heads' ink lies, which a line shortened by its neighbours
     // still spans.
     const auto px = [&](float at) { return x + (at - kCellPoint - kChordInset) * X - gNoteMoved; };
-    const TWestHeadAcross own = WestHeadAcross(cell, false);
     for (int j = 0; j < L; ++j) {
         float left = xl - h;
         float right = xl + LedgerRightPastStart(h, g, X, false);
@@ -1659,12 +1712,12 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
         }
         if (cross && GetCrossStaffLimit(cell) - q <= 4)
             continue;
-        float leftRoom = 0.0f, rightRoom = 0.0f;
-        LedgerRoomBeside(col, row, cell, sigma * (q + 3), leftRoom, rightRoom);
-        if (leftRoom > -std::numeric_limits<float>::max())
-            left = std::max(left, std::min(px(leftRoom), px(own.left)) + e2);
-        if (rightRoom < std::numeric_limits<float>::max())
-            right = std::min(right, std::max(px(rightRoom), px(own.right)));
+        float leftCut = 0.0f, rightCut = 0.0f;
+        LedgerCutBeside(col, row, cell, sigma * (q + 3), leftCut, rightCut);
+        if (leftCut > -std::numeric_limits<float>::max())
+            left = std::max(left, px(leftCut) + e2);
+        if (rightCut < std::numeric_limits<float>::max())
+            right = std::min(right, px(rightCut));
         float lineTop;
         if (onGrid) {
             lineTop = static_cast<float>(StaffLineTop(staffTop, outer - j * sigma) - (thick - staffThick) / 2);

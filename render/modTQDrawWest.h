@@ -167,6 +167,12 @@ float& SignInkScaleForTest();
 // box (negative: left of it). False where the sign is not drawn from a glyph
 // (its font off, or a sign the fonts have no glyph for).
 bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
+// A sign glyph (the font `face`'s `code`) set at the font size `size` is
+// drawn on stretched rows as much larger as the head glyphs
+// (WestNoteGlyphStretch), grown left of its ink's right edge, which keeps
+// its white from what stands right of it: how far left of where it is set
+// its origin stands, in columns (0 on rows of the page's own height).
+float WestSignGlyphGrowth(const char* face, int code, float size);
 // Where the ink of an accidental of kind `kind` lies up and down, as its
 // font's glyph box has it, drawn before a head of size f on a staff of size
 // 1: its top and bottom edges in rows from the middle of the head's ink
@@ -193,11 +199,13 @@ float& SignWidthScaleForTest();
 // reach into the column before); further left where a second among them is
 // set aside left of a stem going down (`asideLeft`).
 float LedgerLineLeft(const TCell& note, bool asideLeft);
-// The left end of the ledger line a Western note cell draws at staff position
-// `line` (six steps or more from the middle line, below it positive), in
-// columns from the cell's left edge before the note moves right in its cell:
-// further left where a head of a second on that line is set aside to the left.
-float LedgerLineLeftAt(const TCell& note, int line);
+// The left end of the ledger line the Western note cell at (col, row) draws at
+// staff position `line` (six steps or more from the middle line, below it
+// positive), in columns from the cell's left edge before the note moves right
+// in its cell (drawn moved `moved` pixels): further left where a head of a
+// second on that line is set aside to the left, shorter where on stretched
+// rows a head in the column before comes to the line.
+float LedgerLineLeftAt(int col, int row, const TCell& note, int line, float moved);
 // The right end of the ledger lines a Western note of size 1 draws, in
 // columns from the cell's left edge, before the note moves right in its cell
 // (above 1: they reach into the column after); further right where a second

@@ -30,10 +30,17 @@ float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 float Sz(float a, float b, float f) { return a + b * (f - 1.0f); }
 
-// The music font's glyph each sign drawer below draws (nullptr: none).
-const TLegacyGlyph* SignDrawerGlyph(void (*draw)(TDrawEngine*, float, float, const TCell&, float, TCanvas*)) {
+using TSignGlyphDrawer = void (*)(TDrawEngine*, float, float, const TCell&, float, TCanvas*);
+
+// The music font's glyph each sign drawer below draws: its face and code
+// (no face: none).
+struct TDrawerGlyph {
+    const char* face = nullptr;
+    uint8_t code = 0;
+};
+TDrawerGlyph SignDrawerFace(TSignGlyphDrawer draw) {
     constexpr struct {
-        void (*draw)(TDrawEngine*, float, float, const TCell&, float, TCanvas*);
+        TSignGlyphDrawer draw;
         const char* face;
         uint8_t code;
     } kDrawers[] = {
@@ -43,8 +50,14 @@ const TLegacyGlyph* SignDrawerGlyph(void (*draw)(TDrawEngine*, float, float, con
         {DrawThreeQuarterSharp, "Toccata", 136},       {DrawReversedFlat, "Toccata", 137}};
     for (const auto& drawer : kDrawers)
         if (drawer.draw == draw)
-            return FindLegacyGlyph(drawer.face, drawer.code);
-    return nullptr;
+            return {drawer.face, drawer.code};
+    return {};
+}
+
+// The music font's glyph each sign drawer below draws (nullptr: none).
+const TLegacyGlyph* SignDrawerGlyph(TSignGlyphDrawer draw) {
+    const TDrawerGlyph glyph = SignDrawerFace(draw);
+    return glyph.face ? FindLegacyGlyph(glyph.face, glyph.code) : nullptr;
 }
 
 // Text is set in whole points and whole pixels, so a sign glyph comes out up to
@@ -112,11 +125,7 @@ float signWidthScale = 1.0f;
 // edge, which keeps its white from the head: how far left its origin stands
 // of where it is set, in columns (0 on rows of the page's own height).
 float SignGlyphGrowth(const TSignGlyph& g, float f) {
-    const float grown = WestNoteGlyphStretch() - 1.0f;
-    const TTextInkEm ink = LegacyGlyphInkEm(g.face, static_cast<uint8_t>(g.code));
-    if (grown == 0.0f || ink.empty)
-        return 0.0f;
-    return grown * ink.right * f * g.size * FontEmRows() * ColumnsPerRow();
+    return WestSignGlyphGrowth(g.face, g.code, f * g.size);
 }
 
 // The glyph the sign of kind `kind` is drawn from and its ink in ems; nullptr
@@ -130,6 +139,14 @@ const TSignGlyph* DrawnSignGlyph(int kind, TTextInkEm& ink) {
 }
 
 } // namespace
+
+float WestSignGlyphGrowth(const char* face, int code, float size) {
+    const float grown = WestNoteGlyphStretch() - 1.0f;
+    const TTextInkEm ink = LegacyGlyphInkEm(face, static_cast<uint8_t>(code));
+    if (grown == 0.0f || ink.empty)
+        return 0.0f;
+    return grown * ink.right * size * FontEmRows() * ColumnsPerRow();
+}
 
 bool WestSignInkColumns(int kind, float& left, float& right, float f) {
     TTextInkEm ink;
@@ -378,11 +395,25 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
         py = y + dy * Y;
     };
     float px = 0.0f, py = 0.0f;
+    // On stretched rows the sign grows with the heads as a note's sign does:
+    // a glyph left of its ink's right edge (WestSignGlyphGrowth), a picture
+    // left of its right edge; a sign drawn in strokes is set in rows already.
+    const float grown = WestNoteGlyphStretch();
+    auto glyph = [&](TSignGlyphDrawer draw, float size) {
+        const TDrawerGlyph g = SignDrawerFace(draw);
+        if (g.face)
+            px -= WestSignGlyphGrowth(g.face, g.code, size * cell.fontSizeR) * X;
+        draw(d, px, py, cell, size * grown, nullptr);
+    };
+    auto picture = [&](TSignPictureDrawer draw, float size) {
+        px -= SignPictureColumns(draw, size, cell.fontSizeR) * (grown - 1.0f) * X;
+        draw(d, px, py, cell, size * grown);
+    };
     switch (cell.Note) {
     case 14:
         if (font) {
             P(-0.05f, -1.3f, px, py);
-            DrawSharpGlyph(d, px, py, cell, 1.2f);
+            glyph(DrawSharpGlyph, 1.2f);
         } else {
             P(0.1f, -0.175f, px, py);
             DrawSharpVector(d, px, py, cell, 1.2f, 2);
@@ -391,25 +422,25 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
     case 15:
         if (font) {
             P(-0.02f, -1.28f, px, py);
-            DrawFlatGlyph(d, px, py, cell, 1.2f);
+            glyph(DrawFlatGlyph, 1.2f);
         } else {
             P(-0.05f, -0.6f, px, py);
-            DrawFlatBitmap(d, px, py, cell, 1.3f);
+            picture(DrawFlatBitmap, 1.3f);
         }
         break;
     case 41:
         if (font) {
             P(-0.05f, -1.2f, px, py);
-            DrawNaturalGlyph(d, px, py, cell, 1.1f);
+            glyph(DrawNaturalGlyph, 1.1f);
         } else {
             P(-0.1f, -0.45f, px, py);
-            DrawNaturalBitmap(d, px, py, cell, 1.1f);
+            picture(DrawNaturalBitmap, 1.1f);
         }
         break;
     case 119:
         if (font) {
             P(-0.1f, -0.875f, px, py);
-            DrawThreeQuarterSharp(d, px, py, cell, 1.0f);
+            glyph(DrawThreeQuarterSharp, 1.0f);
         } else {
             P(-0.1f, -0.2f, px, py);
             DrawSharpVector(d, px, py, cell, 1.0f, 3);
@@ -418,34 +449,36 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
     case 120:
         if (font) {
             P(-0.15f, -1.37f, px, py);
-            DrawDoubleFlatGlyph(d, px, py, cell, 1.25f);
+            glyph(DrawDoubleFlatGlyph, 1.25f);
         } else {
             P(0.05f, -0.63f, px, py);
-            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f);
+            // The two flats, each grown, the left one as much further left.
+            px -= SignPictureColumns(DrawFlatBitmap, 1.3f, cell.fontSizeR) * (grown - 1.0f) * X;
+            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * grown, grown);
         }
         break;
     case 121:
         if (font) {
             P(-0.1f, -1.41f, px, py);
-            DrawDoubleSharpGlyph(d, px, py, cell, 1.3f);
+            glyph(DrawDoubleSharpGlyph, 1.3f);
         } else {
             P(-0.1f, -0.32f, px, py);
-            DrawDoubleSharpBitmap(d, px, py, cell, 1.3f);
+            picture(DrawDoubleSharpBitmap, 1.3f);
         }
         break;
     case 147:
         if (font) {
             P(-0.1f, -1.03f, px, py);
-            DrawReversedFlat(d, px, py, cell, 1.2f);
+            glyph(DrawReversedFlat, 1.2f);
         } else {
             P(-0.1f, -0.62f, px, py);
-            DrawReversedFlatBitmap(d, px, py, cell, 0.45f);
+            picture(DrawReversedFlatBitmap, 0.45f);
         }
         break;
     case 148:
         if (font) {
             P(0.0f, -0.875f, px, py);
-            DrawHalfSharp(d, px, py, cell, 1.0f);
+            glyph(DrawHalfSharp, 1.0f);
         } else {
             P(0.0f, -0.2f, px, py);
             DrawSharpVector(d, px, py, cell, 1.0f, 1);
@@ -453,7 +486,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
         break;
     case 149:
         P(-0.23f, -0.62f, px, py);
-        DrawThreeQuarterFlatBitmap(d, px, py, cell, 1.2f);
+        picture(DrawThreeQuarterFlatBitmap, 1.2f);
         break;
     default:
         break;

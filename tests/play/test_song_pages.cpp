@@ -269,8 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongPages, ::testing::ValuesIn(kSongTouches),
 // busy_schedule's pages with their rows stretched half as high again (the
 // page's vertical rate 1.5), where the heads, flags, rests, signs and dots
 // grow with the spaces, probed at zoom 1 and 2 as SongPages probes them:
-// held to the touches they still have (a dot meeting a sign two columns on),
-// a count that only goes down as the drawing is mended.
+// no touch at all.
 TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -279,13 +278,10 @@ TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
     if (!imported)
         GTEST_SKIP() << "openttd-openmsx is not installed";
     ASSERT_TRUE(*imported);
-    for (const auto& [zoom, allowed] : {std::pair{1, 1u}, std::pair{2, 1u}}) {
+    for (int zoom : {1, 2}) {
         const TSongTouchCount count = CountSongTouches(
             view, zoom, 1, std::getenv("TQ_TEST_PNG_DIR") ? "stretched_busy_schedule" : "", 1.5f);
-        EXPECT_LE(count.touches, allowed) << "zoom " << zoom << ":\n" << count.listed;
-        if (count.touches < allowed)
-            std::printf("busy_schedule stretched, zoom %d: %zu touches, %zu allowed: lower its line\n", zoom,
-                        count.touches, static_cast<std::size_t>(allowed));
+        EXPECT_EQ(count.touches, 0u) << "zoom " << zoom << ":\n" << count.listed;
     }
 }
 

@@ -1359,3 +1359,148 @@ TEST(Engraving, EveryPartOfAMovedNoteMovesAsFarAsItsHead) {
                 });
         }
 }
+
+// On stretched rows a sign keeps clear of the dots of the note before it,
+// which grow and move right with their wider heads where the columns were
+// set for rows of the page's own height: a treble row of a dotted eighth,
+// its stem going down, and an eighth with a sharp past an empty column after
+// it (as the import sets them), at the page's vertical rate 1, 1.25 and 1.5,
+// on the screen at zoom 1 and 2 and printed. The sharp keeps a quarter space
+// of white from the dot (less a pixel). At rate 1.5 the dot had run into the
+// sharp (0.03 to 0.09 space of overlap), and at 1.25 kept 0.13 to 0.17 space
+// from it.
+TEST(Engraving, OnStretchedRowsASignKeepsClearOfTheDotsBeforeIt) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 10, kRows = 4;
+    ForEachStretchedLook(
+        kCols, kRows, " ~ ~ W:4@-4.{attr=3} ~ W:4@-4{attr=1} ~ ~ ~ W:63", "stretched_dots_before_sign",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const std::vector<const TInkItem*> dots = CellDots(probe, 3, 1);
+            ASSERT_EQ(dots.size(), 1u);
+            const std::vector<QPoint> dot = InkOf(probe, [&](const TInkItem& it) { return &it == dots[0]; });
+            const std::vector<QPoint> sign = InkOf(probe, [&](const TInkItem& it) {
+                return it.col == 5 && it.row == 1 && it.piece == TNotePiece::Sign;
+            });
+            ASSERT_FALSE(dot.empty() || sign.empty());
+            const double white = Clearance(dot, sign) / space;
+            std::printf("rate %.2f, %s: %.2f space of white from the dot to the sharp\n", rate, look.name,
+                        white);
+            EXPECT_GE(white, 0.25 - 1.0 / space);
+        });
+}
+
+// Where layout is told a ledger line starts (LedgerLineLeftAt, by which a
+// tie coming in among a note's ledger lines ends short of them) is where the
+// drawing draws it, also where on stretched rows the line is cut short beside
+// a head of the note before: the treble row of neighbouring notes on and by
+// ledger lines that OnStretchedRowsLedgerLinesKeepClearOfTheHeadsBeside
+// draws, at the page's vertical rate 1, 1.25 and 1.5, on the screen at zoom
+// 1 and 2 and printed, each line's left end within a pixel and 0.02 space of
+// where told. The lines cut short were told further left than drawn: at rate
+// 1.5 0.26 to 0.27 space beside a head on the line and 0.09 to 0.13 beside
+// one in the space by it, at 1.25 up to 0.11 space.
+TEST(Engraving, ALedgerLineStartsWhereLayoutIsToldOnStretchedRows) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 16, kRows = 4;
+    const std::string cells = " ~ ~ W:3@8 W:3@6 ~ W:3@-6 W:3@-7 ~ W:3@6 W:3@8 ~ W:3@-7 W:3@-6 ~ W:63";
+    ForEachStretchedLook(
+        kCols, kRows, cells, "stretched_ledger_ends",
+        [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const double column = fx.view.GetCellWidth();
+            const double left = fx.view.DrawEngine.GetLeftMarginPx();
+            const double middle = fx.view.DrawEngine.GetTopMarginPx() + 1.5 * fx.view.GetCellHeight();
+            for (int col = 3; col < kCols; ++col) {
+                const TCell& note = fx.At(col, 1);
+                if (!IsWestNoteCell(note, 1))
+                    continue;
+                for (const TInkItem& it : probe.Items()) {
+                    if (it.col != col || it.row != 1 || it.what != "FillRect" ||
+                        it.box.width() <= 3 * it.box.height())
+                        continue;
+                    // The line's staff position, in steps from the middle line.
+                    const int line =
+                        static_cast<int>(std::lround((it.box.center().y() - middle) / (space / 2.0)));
+                    SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", column " +
+                                 std::to_string(col) + ", line " + std::to_string(line));
+                    const double told =
+                        left +
+                        (col +
+                         LedgerLineLeftAt(col, 1, note, line, fx.view.DrawEngine.WestPlaceOf(col, 1).moved)) *
+                            column +
+                        fx.view.DrawEngine.WestPlaceOf(col, 1).moved;
+                    const double off = (it.box.left() - told) / space;
+                    std::printf("rate %.2f, %s, column %d, line %d: drawn %.2f space right of where told\n",
+                                rate, look.name, col, line, off);
+                    EXPECT_NEAR(off, 0.0, 0.02 + 1.0 / space);
+                }
+            }
+        });
+}
+
+// On stretched rows a sign typed in a cell of its own grows with the heads as
+// a note's sign does: a treble row of a free-standing sharp, flat, natural
+// and double sharp, each before a quarter note, at the page's vertical rate
+// 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed, drawn from the
+// music fonts' glyphs and without them (from pictures and strokes). Each sign is as
+// tall and as wide in staff spaces as on rows of the page's own height (within
+// 0.15 space and two pixels), and its ink's right edge, which keeps its white
+// from the note after it, stands as far into its cell (within two pixels). At
+// rate 1.5 the glyphs had stayed two thirds as large (a sharp 0.52 to 0.53
+// space wide and 1.46 to 1.51 tall where it is 0.78 to 0.80 and 2.18 to 2.27,
+// a double sharp 0.58 to 0.62 wide where it is 0.84 to 0.93), and so had the
+// pictures (a flat 1.24 to 1.29 spaces tall where it is 1.87 to 1.96, a
+// natural 1.77 to 1.78 where it is 2.64 to 2.67).
+TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
+    constexpr int kCols = 16, kRows = 4;
+    const int signs[] = {3, 6, 9, 12};
+    for (const bool font : {true, false}) {
+        TMusicFonts fonts(font, font);
+        ASSERT_TRUE(fonts.loaded());
+        double atRate1[std::size(kLooks)][std::size(signs)][3] = {};
+        ForEachStretchedLook(
+            kCols, kRows, " ~ ~ W:14@1 W:3@1 ~ W:15@-1 W:3@-1 ~ W:41@2 W:3@2 ~ W:121@0 W:3@0 ~ W:63",
+            "stretched_signs_of_their_own",
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const double column = fx.view.GetCellWidth();
+                const double pixel = 1.0 / space;
+                for (std::size_t k = 0; k < std::size(signs); ++k) {
+                    const int col = signs[k];
+                    SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
+                                 std::to_string(fx.At(col, 1).Note) +
+                                 (font ? "" : ", drawn without the music fonts"));
+                    QRect ink;
+                    for (const TInkItem& it : probe.Items())
+                        if (it.col == col && it.row == 1)
+                            ink |= DarkBox(it);
+                    ASSERT_FALSE(ink.isNull());
+                    // Its size in spaces, its right edge in columns of its cell.
+                    const double measured[3] = {
+                        ink.width() / space, ink.height() / space,
+                        (ink.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col};
+                    std::printf(
+                        "rate %.2f, %s, sign %d%s: %.2f x %.2f spaces, its right edge %.2f column into its "
+                        "cell\n",
+                        rate, look.name, fx.At(col, 1).Note, font ? "" : " (a picture)", measured[0],
+                        measured[1], measured[2]);
+                    // A sharp drawn in strokes is set in rows, and grows right
+                    // of where it starts, as before a head.
+                    const int checked = !font && fx.At(col, 1).Note == 14 ? 2 : 3;
+                    for (int m = 0; m < checked; ++m) {
+                        if (rate == 1.0f)
+                            atRate1[&look - kLooks][k][m] = measured[m];
+                        EXPECT_NEAR(measured[m], atRate1[&look - kLooks][k][m],
+                                    m == 2 ? 2.0 / column : 0.15 + 2.0 * pixel)
+                            << (m == 0   ? "width"
+                                : m == 1 ? "height"
+                                         : "right edge");
+                    }
+                }
+            });
+    }
+}
