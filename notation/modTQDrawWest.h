@@ -102,11 +102,11 @@ float KeepStemInRow(const TDrawEngine* d, int col, int row, bool up, float start
 // past the head's box, longer for a 32nd and shorter notes, and to about the
 // middle line from a head far out of the staff.
 float WestStemReach(int value, int outerPos, bool up);
-// Where the stem of a Western note cell (size 1) going up or down ends, in
-// steps (half spaces) down from the middle line, as the drawing sets it from
-// its heads (`high` and `low` the positions furthest up and down): its own
-// length past their box, the cell's stem adjust, and to about the middle
-// line from a head far out of the staff.
+// Where the stem of a Western note cell going up or down ends, in steps
+// (half spaces) down from the middle line, as the drawing sets it from its
+// heads (`high` and `low` the positions furthest up and down) at the note's
+// size: its own length past their box, the cell's stem adjust, and to about
+// the middle line from a head far out of the staff.
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up);
 // How far a beam's ink reaches past the stem ends it joins, in staff spaces:
 // above them for stems going up (`up`), below them for stems going down.

@@ -237,7 +237,7 @@ static float StemEndSteps(int value, int high, int low, bool up, float stemAdj, 
 }
 
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
-    return StemEndSteps(cell.Note, high, low, up, cell.stemAdj);
+    return StemEndSteps(cell.Note, high, low, up, cell.stemAdj, cell.fontSizeR);
 }
 
 float WestBeamReach(bool up) {

@@ -226,6 +226,46 @@ TWestPlace TDrawEngine::WestPlaceOf(int col, int row, int layer) const {
     return it == westPlaces_.end() ? TWestPlace{} : it->second;
 }
 
+namespace {
+
+// The size factor of a staff drawn reduced.
+constexpr float kReducedStaffSize = 0.7f;
+
+// Whether the cell of layer 0 `base` is a clef that starts a reduced-size
+// staff run, to its last column base.iEnd.
+bool StartsReducedRun(const TCell& base) {
+    return IsClefCell(base) && base.Note != -15 && (base.playDur & 0x20);
+}
+
+// Whether the reduced-size run whose last column is `end` is over at column c.
+bool ReducedRunOver(int end, int c) {
+    return end > 0 && end < c;
+}
+
+} // namespace
+
+float WestStaffSizeAt(int col, int row) {
+    const TMainView* mv = MainView();
+    const TLayer& layer = mv->PageSets[0];
+    if (mv->CurPage < 0 || static_cast<size_t>(mv->CurPage) >= layer.size() || row < 0 ||
+        static_cast<size_t>(row) >= layer[static_cast<size_t>(mv->CurPage)].size())
+        return 1.0f;
+    const TCellRow& cells = layer[static_cast<size_t>(mv->CurPage)][static_cast<size_t>(row)];
+    float size = 1.0f;
+    int end = -1;
+    for (int c = 0; c <= col && static_cast<size_t>(c) < cells.size(); ++c) {
+        if (ReducedRunOver(end, c)) {
+            size = 1.0f;
+            end = -1;
+        }
+        if (StartsReducedRun(cells[static_cast<size_t>(c)])) {
+            size = kReducedStaffSize;
+            end = cells[static_cast<size_t>(c)].iEnd;
+        }
+    }
+    return size;
+}
+
 TWestPlace* WestPlaceAt(int col, int row) { return MainView()->DrawEngine.WestPlaceAt(col, row); }
 
 TWestPlace WestPlaceOf(int col, int row, int layer) { return MainView()->DrawEngine.WestPlaceOf(col, row, layer); }
@@ -453,7 +493,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                 baseRow && static_cast<size_t>(c) < baseRow->size() ? (*baseRow)[static_cast<size_t>(c)] : ResetStateCell();
             const float x = static_cast<float>(left + c * mv->GetCellWidth());
             mv->OutCanvas->SetOwner(c, r);
-            if (ReducedRunEnd > 0 && ReducedRunEnd < c) {
+            if (ReducedRunOver(ReducedRunEnd, c)) {
                 SetSizeFactor(1.0f);
                 ReducedRunEnd = -1;
                 // The first cell after the run moves by eighths of the full unit.
@@ -465,8 +505,8 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                 CurColor = cell.FontColor;
 
             if (IsClefCell(base) && base.Note != -15) {
-                if (base.playDur & 0x20) {
-                    SetSizeFactor(0.7f);
+                if (StartsReducedRun(base)) {
+                    SetSizeFactor(kReducedStaffSize);
                     ReducedRunEnd = base.iEnd;
                 }
                 mv->CurClef = base.Note;

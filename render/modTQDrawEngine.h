@@ -93,6 +93,10 @@ private:
 // The places of the main window's drawing (for the drawers that are not handed it).
 TWestPlace* WestPlaceAt(int col, int row);
 TWestPlace WestPlaceOf(int col, int row, int layer = -1);
+// The size factor the cells of `row` at column col are drawn with on the
+// current page: a clef of layer 0 marked so draws its staff reduced up to its
+// last column, else it is 1.
+float WestStaffSizeAt(int col, int row);
 
 // One Jianpu cell (type 0) at the pixel position.
 void DrawJianpuCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row);

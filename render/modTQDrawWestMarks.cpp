@@ -796,7 +796,9 @@ TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y) {
 // marks it drew under them; marks going down meet only the heads of the note
 // below (its marks above give way). Stems of the other note stand at the side
 // of its heads, clear of the marks. The marks of both notes are measured as
-// their drawer sets them, each at its own note's size and place.
+// their drawer sets them, each at its own note's size and place, and the
+// other note's heads on its own staff at that staff's size (a reduced staff's
+// smaller).
 bool HeadSideTaken(TDrawEngine* d, int col, int row, const TCell& cell, float from) {
     if (!(cell.option & (kFermataBit | kStaccatoBit | kAccentBit | kTenutoBit)))
         return false;
@@ -813,11 +815,24 @@ bool HeadSideTaken(TDrawEngine* d, int col, int row, const TCell& cell, float fr
     if (!n || !IsWestNoteCell(*n, 1) || IsCrossStaff(*n))
         return false;
     const float clear = 0.25f * 0.25f * YUnit();
+    // The other staff's heads stand on its own lines, at its own size (a
+    // reduced staff's closer together and smaller): measured as its drawer
+    // draws them, with the drawing set to that size.
+    const float size = d->GetSizeFactor();
+    const float otherSize = WestStaffSizeAt(col, other);
+    const auto atOtherSize = [&](const auto& measure) {
+        d->SetSizeFactor(otherSize);
+        const auto answer = measure();
+        d->SetSizeFactor(size);
+        return answer;
+    };
     // Where the other note's outer head stands on its staff as drawn, and
     // its ink there, at its size.
     const auto head = [&](int index) {
-        const float staffTop = PositionY(d, other, -4.0f);
-        return WestHeadInk(d, *n, StaffStepMiddle(staffTop, GetChordNotePos(*n, index) + 4));
+        return atOtherSize([&] {
+            const float staffTop = PositionY(d, other, -4.0f);
+            return WestHeadInk(d, *n, StaffStepMiddle(staffTop, GetChordNotePos(*n, index) + 4));
+        });
     };
     // How far the marks' ink reaches out from the outer head at `own`,
     // measured where the marks fall in their pixels.
@@ -833,12 +848,13 @@ bool HeadSideTaken(TDrawEngine* d, int col, int row, const TCell& cell, float fr
     }
     const float own = PositionY(d, row, static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)));
     const TInkBox lowest = head(-1);
-    float edge = lowest.empty ? PositionY(d, other, static_cast<float>(GetChordNotePos(*n, -1))) : lowest.bottom;
+    float edge = lowest.bottom;
+    if (lowest.empty)
+        edge = atOtherSize([&] { return PositionY(d, other, static_cast<float>(GetChordNotePos(*n, -1))); });
     // The staff above is drawn already: the marks its note drew under its
     // heads, on that staff's size.
     const TWestPlace drawn = d->WestPlaceOf(col, other);
     if (IsStemFlipped(*n) && drawn.headMarks) {
-        const float size = d->GetSizeFactor();
         d->SetSizeFactor(drawn.marksSize);
         const TInkBox ink = HeadMarksInk(d, *n, drawn.marksFromY, edge);
         d->SetSizeFactor(size);

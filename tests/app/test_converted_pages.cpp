@@ -477,18 +477,33 @@ TEST_F(ConvertedPages, TypedPagesKeepTheirMarksApart) {
 // heads (A3, two ledger lines down), or by their stems going down: 32nds from
 // A5 (three steps over the middle line), whose longer stems end under the
 // bottom line (counted as a stem of three spaces and a half, they ended on it
-// and the key text was written under them).
+// and the key text was written under them), and quarters of size 1.5 from
+// F5, whose stems end a space and a half under it (counted at size 1 they
+// ended over it). Quarters of size 0.7 from D5 end their stems over the bottom
+// line and leave the row clear: the key stands under them, before the bar line
+// (counted at size 1 they hung under it, and the key went past the bar).
 TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
     struct Case {
         const char* what;
         const char* staff;
         const char* png;
+        bool underNotes = false; // the key stands under the first bar's notes
     };
-    for (const Case& c : {Case{"low heads",
-                               "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |",
-                               "change_tone_under_low_heads"},
-                          Case{"32nds going down", "&G/0{iEnd=20} ~ T:4/4 W:6@-3 W:6@-3 W:6@-3 W:6@-3 | W:1@1 |",
-                               "change_tone_under_stems"}}) {
+    const Case cases[] = {
+        {"low heads", "&G/0{iEnd=20} ~ T:4/4 W:3@8{opt=1} W:3@6{opt=1} W:3@4{opt=1} W:3@2{opt=1} | W:1@1 |",
+         "change_tone_under_low_heads"},
+        {"32nds going down", "&G/0{iEnd=20} ~ T:4/4 W:6@-3 W:6@-3 W:6@-3 W:6@-3 | W:1@1 |",
+         "change_tone_under_stems"},
+        {"large quarters going down",
+         "&G/0{iEnd=20} ~ T:4/4 W:3@-4{size=1.5} W:3@-4{size=1.5} W:3@-4{size=1.5} "
+         "W:3@-4{size=1.5} | W:1@1 |",
+         "change_tone_under_large_stems"},
+        {"small quarters going down",
+         "&G/0{iEnd=20} ~ T:4/4 W:3@-2{size=0.7} W:3@-2{size=0.7} W:3@-2{size=0.7} "
+         "W:3@-2{size=0.7} | W:1@1 |",
+         "change_tone_under_small_stems", true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open();
         Row(1, c.staff);
@@ -502,6 +517,8 @@ TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearOfTheStaffAbove) {
             if (At(col, 2).Text() == "1 = D")
                 keyCol = col;
         ASSERT_GE(keyCol, 0) << "the new key over the Jianpu row";
+        // Column 7 holds the first bar line.
+        EXPECT_EQ(keyCol < 7, c.underNotes) << "the key in column " << keyCol;
         for (int zoom : {1, 2}) {
             const TInkProbe probe = Drawn(c.png, zoom, 5);
             const auto list =

@@ -221,33 +221,37 @@ TEST(CrowdedStaves, ARestMovesLeftForTheNextSharpAsFarAsItsInkReaches) {
 
 namespace {
 
-// A grand staff of one column of notes: the treble note over the bass note.
+// A grand staff of one column of notes: the treble note over the bass note;
+// one of its staves drawn reduced where asked (its row, -1: neither).
 struct TGrandColumn {
     std::string treble, bass; // the notes' cells
+    int reducedRow = -1;
 };
 
-// The white between the marks the bass note draws and the ink of the treble
-// note (its heads, stem and marks), in staff spaces, and whether those marks
-// stand over the bass note's heads (else they went under its stem), as drawn
-// at the given look.
+// The white between the marks the note of row `marksRow` (0 the treble, 2 the
+// bass) draws and the ink of the other staff's note (its heads, stem and
+// marks), in staff spaces of the full staff, and whether those marks stand
+// at its heads (else they went to its stem), as drawn at the given look.
 struct TMarksUnderTreble {
     double white;
     bool overHeads;
 };
-TMarksUnderTreble MeasureMarksUnderTreble(const TGrandColumn& g, int kind, double zoom) {
+TMarksUnderTreble MeasureMarksOfRow(const TGrandColumn& g, int marksRow, int kind, double zoom) {
     TViewFixture fx(8, 3);
     SetDefaultPageGeometry(fx.view);
-    fx.Row(0, "&G" + WestBracedStaffEnd(8) + " ~ ~ ~ " + g.treble + " ~ ~ ~");
-    fx.Row(2, "&F" + WestStaffEnd(8) + " ~ ~ ~ " + g.bass + " ~ ~ ~");
+    const std::string reduced = "{dur=32,iEnd=7}";
+    fx.Row(0, "&G" + (g.reducedRow == 0 ? reduced : WestBracedStaffEnd(8)) + " ~ ~ ~ " + g.treble + " ~ ~ ~");
+    fx.Row(2, "&F" + (g.reducedRow == 2 ? reduced : WestStaffEnd(8)) + " ~ ~ ~ " + g.bass + " ~ ~ ~");
     fx.view.OutputKind = kind;
     FitPaintBox(fx.view, 8, 3, zoom);
     const TInkProbe probe(fx.view);
     fx.view.OutputKind = 0;
     const double space = fx.view.GetCellHeight() / 4.0;
-    const std::vector<QPoint> treble = InkOf(probe, 4, 4, 0);
-    const std::vector<QPoint> heads =
-        InkOf(probe, [](const TInkItem& it) { return it.col == 4 && it.row == 2 && it.piece == TNotePiece::Head; });
-    if (treble.empty() || heads.empty())
+    const std::vector<QPoint> other = InkOf(probe, 4, 4, 2 - marksRow);
+    const std::vector<QPoint> heads = InkOf(probe, [&](const TInkItem& it) {
+        return it.col == 4 && it.row == marksRow && it.piece == TNotePiece::Head;
+    });
+    if (other.empty() || heads.empty())
         return {-1.0, false};
     auto top = [](const std::vector<QPoint>& ink) {
         return std::min_element(ink.begin(), ink.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); })->y();
@@ -259,12 +263,18 @@ TMarksUnderTreble MeasureMarksUnderTreble(const TGrandColumn& g, int kind, doubl
     // through its heads.
     const int middle = (top(heads) + bottom(heads)) / 2;
     const std::vector<QPoint> marks = InkOf(probe, [&](const TInkItem& it) {
-        return it.col == 4 && it.row == 2 && it.kind != TInkClass::Under && it.piece == TNotePiece::None &&
-               (it.box.bottom() < middle || it.box.top() > middle);
+        return it.col == 4 && it.row == marksRow && it.kind != TInkClass::Under &&
+               it.piece == TNotePiece::None && (it.box.bottom() < middle || it.box.top() > middle);
     });
     if (marks.empty())
         return {-1.0, false};
-    return {Clearance(marks, treble) / space, top(marks) < top(heads)};
+    const bool atHeads = marksRow == 2 ? top(marks) < top(heads) : bottom(marks) > bottom(heads);
+    return {Clearance(marks, other) / space, atHeads};
+}
+
+// The bass note's marks against the treble note.
+TMarksUnderTreble MeasureMarksUnderTreble(const TGrandColumn& g, int kind, double zoom) {
+    return MeasureMarksOfRow(g, 2, kind, zoom);
 }
 
 struct TLook {
@@ -365,5 +375,43 @@ TEST(CrowdedStaves, MarksOverABassHeadKeepClearOfALargeTrebleHead) {
             const TMarksUnderTreble m = MeasureMarksUnderTreble(c.notes, look.kind, look.zoom);
             EXPECT_GE(m.white, 0.25) << c.what << ", " << look.name;
             EXPECT_EQ(m.overHeads, c.overHeads) << c.what << ", " << look.name << ": " << m.white << " space";
+        }
+}
+
+// Of a grand staff with one staff drawn reduced, a staccato at a head keeps
+// clear of the other staff's note as that staff draws it: its lines closer
+// together and its heads smaller. A full staff's marks stay at the head where
+// a reduced note leaves them room and a reduced staff's marks give way to a
+// full staff's head their quarter space would reach.
+TEST(CrowdedStaves, MarksAtAHeadMeetTheOtherStaffsNoteAtThatStaffsSize) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        TGrandColumn notes;
+        int marksRow;
+        bool atHeads;
+    };
+    // Treble notes have their stems up (their marks under their heads), bass
+    // notes theirs down (their marks over their heads).
+    const TCase cases[] = {
+        // A reduced treble staff, the bass staff full.
+        {"bass C4 under a reduced C4", {"W:3@6{opt=0x1}", "W:3@-6{opt=0x10}", 0}, 2, true},
+        {"bass E4 under a reduced B3", {"W:3@7{opt=0x1}", "W:3@-8{opt=0x10}", 0}, 2, false},
+        {"reduced E3 over a bass E4", {"W:3@10{opt=0x11}", "W:3@-8", 0}, 0, false},
+        {"reduced A3 over a bass C4", {"W:3@8{opt=0x11}", "W:3@-6", 0}, 0, true},
+        // The treble staff full, a reduced bass staff.
+        {"reduced D4 under a treble B3", {"W:3@7{opt=0x1}", "W:3@-7{opt=0x10}", 2}, 2, false},
+        {"reduced C4 under a treble C4", {"W:3@6{opt=0x1}", "W:3@-6{opt=0x10}", 2}, 2, true},
+        {"treble E4 over a reduced E4", {"W:3@4{opt=0x11}", "W:3@-8", 2}, 0, true},
+        {"treble B3 over a reduced D4", {"W:3@7{opt=0x11}", "W:3@-7", 2}, 0, false},
+    };
+    for (const TLook& look : kLooks)
+        for (const TCase& c : cases) {
+            const TMarksUnderTreble m = MeasureMarksOfRow(c.notes, c.marksRow, look.kind, look.zoom);
+            // A quarter space of the staff the marks belong to.
+            const double quarter = c.notes.reducedRow == c.marksRow ? 0.25 * 0.7 : 0.25;
+            EXPECT_GE(m.white, quarter) << c.what << ", " << look.name;
+            EXPECT_EQ(m.overHeads, c.atHeads) << c.what << ", " << look.name << ": " << m.white << " space";
         }
 }

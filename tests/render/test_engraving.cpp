@@ -17,6 +17,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQCurves.h"
+#include "notation/modTQDrawWest.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "render/modTQCellOffset.h"
@@ -478,7 +479,12 @@ std::optional<double> SignWhiteAfterNoteBefore(const TInkProbe& probe, int col, 
 // had no flag: it stood 0.4 to 0.47 space into the flags, 0.13 to 0.21 space
 // into the stem of a note moved for its own sign, 0.4 to 0.53 space into the
 // stem of one the writer moved, and 0.13 and 0.1 space from the stem of one
-// moved off a bar line (zoom 2 and printed).
+// moved off a bar line (zoom 2 and printed). A flag was hung from the stem's
+// end of a note of size 1 whatever the note's size: the flags of a 16th F4
+// of size 0.7, on its shorter stem, came down into the sign (0.13, 0.2 and
+// 0.26 space), and the sign moved 1.1 space further from an eighth E4 of
+// size 1.5, whose longer stem holds its flag over the sign (at 1.47, 1.33 and
+// 1.35 space).
 TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -493,6 +499,8 @@ TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
         {"a whole note of size 1.5", "~ W:1@3{size=1.5}"},
         {"an eighth C4, its stem and flag up", "~ W:4@6{opt=1}"},
         {"a 16th C4, its stem and flags up", "~ W:5@6{opt=1}"},
+        {"a 16th F4 of size 0.7, its flags beside the sign", "~ W:5@3{opt=1,size=0.7}"},
+        {"an eighth E4 of size 1.5, its flag over the sign", "~ W:4@4{opt=1,size=1.5}"},
         {"a quarter moved right for its own sign", "W:3@3{opt=1} W:3@3{opt=1,attr=1}"},
         {"an eighth moved right for its own sign", "W:3@3{opt=1} W:4@3{opt=1,attr=1}"},
         {"a quarter moved right of a bar line", "W:63 W:3@3{opt=1,attr=1}"},
@@ -1502,5 +1510,63 @@ TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
                     }
                 }
             });
+    }
+}
+
+// A stem's ink ends where the drawing says it does (WestStemEndSteps, the
+// answer the flags beside a sign and the key text under a staff are set by),
+// within a fifth of a space, at the note's size: quarters of size 0.7, 1 and
+// 1.5 with their stems up from E4 and down from D5, on the screen at zoom 1
+// and 2 and printed. The answer had been a stem of size 1: it put the end of
+// a stem of size 0.7 1 to 1.3 spaces too far out, of size 1.5 1.8 to 1.9
+// spaces too short.
+TEST(Engraving, AStemEndsWhereItsNotesSizeEndsIt) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 8, kRows = 2;
+    struct TCase {
+        float size;
+        int pos; // steps below the middle line
+        bool up;
+    } const cases[] = {
+        {0.7f, 4, true},   {0.7f, -2, false}, {1.0f, 4, true},
+        {1.0f, -2, false}, {1.5f, 4, true},   {1.5f, -2, false},
+    };
+    for (const TCase& c : cases) {
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "W:3@%d{opt=%d,size=%g}", c.pos, c.up ? 1 : 0, c.size);
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(0, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + cell + " ~ ~ ~ W:63");
+        const TCell& note = fx.At(3, 0);
+        ASSERT_EQ(IsStemFlipped(note), c.up) << cell;
+        const float end = WestStemEndSteps(note, c.pos, c.pos, c.up);
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(cell) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            // The staff's five lines, top to bottom: the middle line's ink.
+            std::vector<QRect> lines;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == 0 && it.kind == TInkClass::Under && it.box.width() > 4 * space &&
+                    it.box.height() < 0.5 * space)
+                    lines.push_back(it.box);
+            std::sort(lines.begin(), lines.end(),
+                      [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+            ASSERT_EQ(lines.size(), 5u);
+            const double middle = 0.5 * (lines[2].top() + lines[2].bottom() + 1);
+            QRect stem;
+            for (const TInkItem& it : probe.Items())
+                if (it.col == 3 && it.row == 0 && it.piece == TNotePiece::Stem)
+                    stem |= it.box;
+            ASSERT_FALSE(stem.isNull());
+            const double drawn = 2.0 * ((c.up ? stem.top() : stem.bottom() + 1) - middle) / space;
+            std::printf("%s, %s: the stem ends %.2f steps under the middle line, said %.2f\n", cell,
+                        look.name, drawn, end);
+            EXPECT_NEAR(drawn, end, 0.4);
+        }
+        fx.view.OutputKind = 0;
     }
 }
