@@ -10,6 +10,7 @@
 #include "notation/modTQNoteHint.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawShrink.h"
@@ -77,7 +78,7 @@ bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam
     beam.col = stem.col = col;
     beam.row = stem.row = row;
     const float h = static_cast<float>(d->GetTopMarginPx()) + Y * static_cast<float>(row) + 0.58f * Y +
-                    0.125f * Y * cell.yAdj;
+                    MarkOffsetDownPixels(*d, true) * cell.yAdj;
     const float x0 =
         static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell);
     const bool up = IsStemFlipped(cell);

@@ -172,42 +172,42 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
 bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col, int row, int kind) {
     switch (kind) {
     case 20:
-        DrawSlantArrowMark(d, x, y, cell, 2, false);
+        DrawSlantArrowMark(d, x, y, row, cell, 2, false);
         return true;
     case 21:
-        DrawSlantArrowMark(d, x, y, cell, 1, false);
+        DrawSlantArrowMark(d, x, y, row, cell, 1, false);
         return true;
     case 22:
     case 23:
-        DrawCurvedArrowMark(d, x, y, cell, kind == 22 ? 1 : 0, 0.0f);
+        DrawCurvedArrowMark(d, x, y, row, cell, kind == 22 ? 1 : 0, 0.0f);
         return true;
     case 24:
         DrawHookArrowMark(d, x, y, cell);
         return true;
     case 43:
     case 46:
-        DrawVerticalArrowMark(d, x, y, cell, kind == 46);
+        DrawVerticalArrowMark(d, x, y, row, cell, kind == 46);
         return true;
     case 59: {
         const float n = static_cast<float>(cell.iEnd - col + 1);
-        DrawCurvedArrowMark(d, x, y, cell, 0, -0.3f * n);
-        DrawCurvedArrowMark(d, x, y, cell, 1, 0.3f * n);
+        DrawCurvedArrowMark(d, x, y, row, cell, 0, -0.3f * n);
+        DrawCurvedArrowMark(d, x, y, row, cell, 1, 0.3f * n);
         return true;
     }
     case 60:
         DrawDownTailImageMark(d, x, y, cell, col, row);
         return true;
     case 63:
-        DrawStraightLineMark(d, x, y, col, cell, 2);
+        DrawStraightLineMark(d, x, y, col, row, cell, 2);
         return true;
     case 48:
-        DrawSlashStrokesMark(d, x, y, cell, 2);
+        DrawSlashStrokesMark(d, x, y, row, cell, 2);
         return true;
     case 49:
-        DrawSlantArrowMark(d, x, y, cell, 2, true);
+        DrawSlantArrowMark(d, x, y, row, cell, 2, true);
         return true;
     case 50:
-        DrawSlantArrowMark(d, x, y, cell, 1, true);
+        DrawSlantArrowMark(d, x, y, row, cell, 1, true);
         return true;
     case 51:
         DrawHorizontalLineMark(d, x, y, cell, 1);
@@ -216,19 +216,19 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         DrawHorizontalLineMark(d, x, y, cell, 0);
         return true;
     case 61:
-        DrawSlashStrokesMark(d, x, y, cell, 3);
+        DrawSlashStrokesMark(d, x, y, row, cell, 3);
         return true;
     case 62:
-        DrawSlashStrokesMark(d, x, y, cell, 1);
+        DrawSlashStrokesMark(d, x, y, row, cell, 1);
         return true;
     case 64:
-        DrawVerticalLineMark(d, x, y, cell, true);
+        DrawVerticalLineMark(d, x, y, row, cell, true);
         return true;
     case 89:
         DrawHorizontalLineMark(d, x, y, cell, 2);
         return true;
     case 90:
-        DrawSlantArrowMark(d, x, y, cell, 3, false);
+        DrawSlantArrowMark(d, x, y, row, cell, 3, false);
         return true;
     case 91:
         DrawHalfArrowMark(d, x, y, cell, 1);
@@ -342,7 +342,7 @@ bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, in
     case 42:
         // a brace ends at or below its own row
         if (cell.jEnd >= row)
-            DrawCurlyBraceMark(d, x, y, cell, false, kind == 42);
+            DrawCurlyBraceMark(d, x, y, row, cell, false, kind == 42);
         return true;
     case 29:
     case 72:
@@ -366,7 +366,7 @@ bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, in
         return true;
     case 53:
     case 54:
-        DrawBoxMark(d, x, y, cell, kind == 54);
+        DrawBoxMark(d, x, y, row, cell, kind == 54);
         return true;
     case 57:
         DrawLeftLenticularBracket(d, x, y, col, row);

@@ -27,7 +27,7 @@ float YE(const TDrawEngine* d, const TCell& c) {
 
 } // namespace
 
-void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, bool strokes) {
+void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool strokes) {
     if (!EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), B = static_cast<float>(d->GetBaseYUnit());
@@ -37,7 +37,7 @@ void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, 
     const float xc = x + 0.5f * W;
     float top = y + g + B * m * 0.05f;
     float bottom = B * static_cast<float>(cell.jEnd + 1) + static_cast<float>(d->GetTopMarginPx()) - g +
-                   B * cell.yAdj * 0.1f + B * (m + e) * 0.05f;
+                   MarkOffsetDownOnRow(*d, row, cell.yAdj) + B * (m + e) * 0.05f;
     FillBar(xc - 0.015f * W, top, static_cast<int>(0.06f * W), static_cast<int>(bottom - top), -1);
     if (!Flipped(cell)) {
         DrawArrowHead(xc, top - 0.05f * B, xc, bottom, 0.4f * W);
@@ -85,7 +85,8 @@ void DrawCurvedArrowPath(TDrawEngine*, float x1, float y1, float x2, float y2, i
     }
 }
 
-void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int side, float extra) {
+void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int side,
+                         float extra) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float H = YUnit();
@@ -94,7 +95,7 @@ void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, in
     const float g = H * (0.2f - h * 0.05f);
     const float y1 = y + g + H * m * 0.05f;
     const float x2 = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + H * extra;
-    const float y2 = YE(d, cell) - g + H * cell.yAdj * 0.1f + H * (m + e) * 0.05f;
+    const float y2 = YE(d, cell) - g + MarkOffsetDownOnRow(*d, row, cell.yAdj) + H * (m + e) * 0.05f;
     DrawCurvedArrowPath(d, x, y1, x2, y2, side, cell);
 }
 
@@ -122,7 +123,7 @@ void DrawHookArrowMark(TDrawEngine* d, float x, float y, const TCell& cell) {
         CanvasLineTo(px(i), py(i));
 }
 
-void DrawStraightLineMark(TDrawEngine* d, float x, float y, int col, const TCell& cell, int) {
+void DrawStraightLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
@@ -131,7 +132,7 @@ void DrawStraightLineMark(TDrawEngine* d, float x, float y, int col, const TCell
     const float g = H * h * 0.05f;
     const float xs = x + 0.4f * W;
     const float ys = y - g + H * m * 0.05f;
-    const float ye = YE(d, cell) + H * cell.yAdj * 0.1f + g + H * (m + e) * 0.05f;
+    const float ye = YE(d, cell) + MarkOffsetDownOnRow(*d, row, cell.yAdj) + g + H * (m + e) * 0.05f;
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
     if (col < cell.iEnd) {

@@ -418,14 +418,15 @@ void DrawHalfArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int 
     SetPenWidthScaled(0.027f);
 }
 
-void DrawVerticalLineMark(TDrawEngine* d, float x, float y, const TCell& cell, bool dashed) {
+void DrawVerticalLineMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool dashed) {
     if (!EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit(), B = BUnit(d);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
     const float mb = 0.05f * B * static_cast<float>(cell.MarkY);
     const float ys = y - g + mb;
-    const float ye = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B + 0.1f * H * cell.yAdj + g + mb;
+    const float ye =
+        Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B + MarkOffsetDownOnRow(*d, row, cell.yAdj) + g + mb;
     const float xs = x + (0.05f * static_cast<float>(cell.markWAdj) + 0.5f) * W;
     const float xe = cell.EndYAdj != 0 ? xs + 0.05f * W * static_cast<float>(cell.EndYAdj) : xs;
     SetPenStyle(psSolid);
@@ -459,7 +460,8 @@ void DrawArrowHatching(TDrawEngine*, float x1, float y1, float x2, float y2, boo
     }
 }
 
-void DrawSlantArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int heads, bool hatched) {
+void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int heads,
+                        bool hatched) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), B = BUnit(d);
@@ -468,7 +470,8 @@ void DrawSlantArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int
     const float xr = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W - 0.2f * W +
                      0.1f * W * static_cast<float>(cell.markWAdj) + CellOffsetPixels(*d) * cell.xAdj;
     const float v = (0.2f - 0.05f * static_cast<float>(cell.markHAdj)) * B;
-    const float bottom = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B - v + 0.1f * B * cell.yAdj;
+    const float bottom =
+        Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B - v + MarkOffsetDownOnRow(*d, row, cell.yAdj);
     const bool flipped = Flipped(cell);
     const float yt = y + v + 0.05f * B * (flipped ? m : m + e);
     const float yb = bottom + 0.05f * B * (flipped ? m + e : m);
@@ -496,7 +499,7 @@ void DrawSlantArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int
     SetPenWidthScaled(0.027f);
 }
 
-void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, const TCell& cell, int count) {
+void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int count) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
@@ -508,7 +511,8 @@ void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     const float xr = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W - 0.2f * W +
                      0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W * h + CellOffsetPixels(*d) * cell.xAdj;
     float ytop = y + 0.1f * H;
-    float ybot = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - 0.6f * H + 0.1f * H * cell.yAdj;
+    float ybot = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - 0.6f * H +
+                 MarkOffsetDownOnRow(*d, row, cell.yAdj);
     const bool flipped = Flipped(cell);
     ytop += 0.05f * H * (flipped ? m + e : m);
     ybot += 0.05f * H * (flipped ? m : m + e);
@@ -526,14 +530,15 @@ void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     SetPenWidthScaled(0.027f);
 }
 
-void DrawBoxMark(TDrawEngine* d, float x, float y, const TCell& cell, bool half) {
+void DrawBoxMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool half) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float v = -0.05f * H * static_cast<float>(cell.markHAdj);
     float ytop = y + v;
-    float ybot = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - v + 0.1f * H * cell.yAdj;
+    float ybot =
+        Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - v + MarkOffsetDownOnRow(*d, row, cell.yAdj);
     if (half) {
         if (Flipped(cell))
             ybot -= 0.5f * H;
@@ -545,20 +550,21 @@ void DrawBoxMark(TDrawEngine* d, float x, float y, const TCell& cell, bool half)
                   ybot + 0.05f * H * (m + e), x - 0.1f * W, ytop + 0.05f * H * m);
 }
 
-void DrawBarBracketMark(TDrawEngine* d, int col, int, float x, float y, const TCell& cell) {
+void DrawBarBracketMark(TDrawEngine* d, int col, int row, float x, float y, const TCell& cell) {
     if (!EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
     const float jEnd = static_cast<float>(cell.jEnd);
-    float yt = y + 0.1f * H * cell.yAdj;
-    float yb = Y0(d) + (jEnd + 1.0f + 0.1f * cell.yAdj) * H;
+    const float down = MarkOffsetDownOnRow(*d, row, cell.yAdj);
+    float yt = y;
+    float yb = Y0(d) + (jEnd + 1.0f) * H + down;
     x += 0.08f * W;
     DrawThickBarLine(d, x, y, col, yb - yt + 0.1f * H, cell);
     if (Flipped(cell)) {
         yt -= 0.17f * H;
-        yb = Y0(d) + (jEnd - 1.0f + 0.1f * cell.yAdj + 0.17f) * H;
+        yb = Y0(d) + (jEnd - 1.0f + 0.17f) * H + down;
     } else {
-        yt = Y0(d) + (jEnd + 0.1f * cell.yAdj - 0.17f) * H;
+        yt = Y0(d) + (jEnd - 0.17f) * H + down;
         yb += 0.17f * H;
     }
     const float xb = x + 0.4f * W - (col == 0 ? 0.6f * W : 0.0f);

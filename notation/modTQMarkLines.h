@@ -5,7 +5,9 @@
 // with a bracket.
 //
 // (x, y) is the mark's start point as the spanning-mark dispatcher hands it
-// over; the mark ends at column iEnd of its row or at row jEnd of its page. A
+// over; the mark ends at column iEnd of its row or at row jEnd of its page,
+// where `row` (the row of the cell that carries it) is passed, an end at row
+// jEnd moved down with the cell's yAdj as the start is. A
 // mark whose end lies outside the page grid draws nothing. "Flipped" is option
 // bit 0x80000 of the start cell.
 #include "model/modTQCell.h"
@@ -40,12 +42,13 @@ float HairpinReachBelow(const TCell& cell, bool open);
 void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, const TCell& cell, int style);
 // selector 0: barb at the start; 1: at the end.
 void DrawHalfArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector);
-void DrawVerticalLineMark(TDrawEngine* d, float x, float y, const TCell& cell, bool dashed);
+void DrawVerticalLineMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool dashed);
 // heads 1 at the lower (flipped: upper) left, 2 at the other end, 3 both.
-void DrawSlantArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int heads, bool hatched);
+void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int heads,
+                        bool hatched);
 // Cross strokes along the shaft from (x1, y2) to (x2, y1), square to it;
 // headAtFirst leaves the stroke next to the first point out.
 void DrawArrowHatching(TDrawEngine* d, float x1, float y1, float x2, float y2, bool headAtFirst);
-void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, const TCell& cell, int count);
-void DrawBoxMark(TDrawEngine* d, float x, float y, const TCell& cell, bool half);
+void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int count);
+void DrawBoxMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool half);
 void DrawBarBracketMark(TDrawEngine* d, int col, int row, float x, float y, const TCell& cell);

@@ -32,7 +32,7 @@ void DrawOctaveLineMark(TDrawEngine* d, float x, int col, int row, const TCell& 
     const float xe = X0 + W * (static_cast<float>(cell.iEnd) + 0.7f) + CellOffsetPixels(*d) * cell.xAdj +
                      W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float xs = x - 0.5f * W;
-    const float base = H * static_cast<float>(row) + Y0 + H * cell.yAdj * 0.1f - H;
+    const float base = H * static_cast<float>(row) + Y0 + MarkOffsetDownOnRow(*d, row, cell.yAdj) - H;
     const bool below = variant >= 2;
     const bool west = IsWestRow(row, 0, MainView()->CurPage);
     float yl = base + (west ? 0.2f : 1.5f) * H * (below ? -1.0f : 1.0f);
@@ -72,7 +72,8 @@ void DrawVoltaMark(TDrawEngine* d, float x, int col, int row, const TCell& cell)
         base = Y0 + (r + 1.2f) * H;
     else
         base = H * (r + 1.0f) + Y0;
-    const float yl = base - H + 0.5f * H + 0.05f * H * static_cast<float>(cell.MarkY) + H * cell.yAdj * 0.1f;
+    const float yl = base - H + 0.5f * H + 0.05f * H * static_cast<float>(cell.MarkY) +
+                     MarkOffsetDownOnRow(*d, row, cell.yAdj);
     const float yh = yl + 0.3f * H + 0.05f * H * static_cast<float>(cell.EndYAdj);
     StyledText(d, x + 0.2f * W, yl, cell.markType == 80 ? "2." : "1.", cell, 0.7f, fsBold | fsItalic);
     if (cell.iEnd != col) {
@@ -91,7 +92,7 @@ void DrawMultiRestMark(TDrawEngine* d, float x, float y, const TCell& cell, int 
     // A count below 1 is drawn as 1; the stored cell is left as it is.
     const int count = cell.markHAdj < 1 ? 1 : cell.markHAdj;
     const std::string text = std::to_string(count);
-    const float xs = x + 0.05f * W * cell.xAdj;
+    const float xs = x;
     const float xr = xs + W * (static_cast<float>(cell.iEnd - col + 1) + 0.05f * static_cast<float>(cell.markWAdj));
     SetBrushStyle(bsSolid);
     SetBrushColor(d->CurColor);

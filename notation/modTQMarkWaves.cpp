@@ -35,7 +35,7 @@ bool ToccataInstalled() { return MusicFontInstalled(kToccata); }
 // The bottom of the end row of a mark its cell of `row` carries, moved with
 // the mark's start by the cell's yAdj.
 float YEMoved(const TDrawEngine* d, const TCell& c, int row) {
-    return YE(d, c) + MarkOffsetDownPixels(*d, IsWestRow(row, 0, MainView()->CurPage)) * c.yAdj;
+    return YE(d, c) + MarkOffsetDownOnRow(*d, row, c.yAdj);
 }
 
 std::string Waves(int n) { return std::string(static_cast<size_t>(std::clamp(n, 0, kMaxGlyphs)), static_cast<char>(kWaveCode)); }

@@ -18,6 +18,9 @@ float CellOffsetPixels(const TDrawBaseObj& d);
 // unit of the cell's yAdj, in the pixels `d` draws: kWestYAdjRows of a row at
 // the drawing's size on a Western row, CellOffsetPixels on any other.
 float MarkOffsetDownPixels(const TDrawBaseObj& d, bool westRow);
+// How far down that moves a spanning mark (its start and its far end alike)
+// the cell of `row` carries, for the cell's yAdj.
+float MarkOffsetDownOnRow(const TDrawBaseObj& d, int row, float yAdj);
 // Test hook: a factor on that step (1 normally), as a drawing that moved its
 // cells by another step would have it.
 float& CellOffsetScaleForTest();

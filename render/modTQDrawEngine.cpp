@@ -548,6 +548,10 @@ float MarkOffsetDownPixels(const TDrawBaseObj& d, bool westRow) {
     return westRow ? kWestYAdjRows * YUnit() : CellOffsetPixels(d);
 }
 
+float MarkOffsetDownOnRow(const TDrawBaseObj& d, int row, float yAdj) {
+    return MarkOffsetDownPixels(d, IsWestRow(row, 0, MainView()->CurPage)) * yAdj;
+}
+
 float& CellOffsetScaleForTest() {
     return cellOffsetScale;
 }

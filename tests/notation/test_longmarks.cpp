@@ -620,10 +620,10 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawBracketMark(d, x, y, c, kind - 4, col, row, 0); };
         case 7: case 8: return [kind](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHairpinMark(d, x, y, c, kind - 7); };
         case 9: case 10: return [kind](TDrawEngine* d, float x, float y, C& c, int, int) { DrawOpenHairpinMark(d, x, y, c, kind - 9); };
-        case 20: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlantArrowMark(d, x, y, c, 2, false); };
-        case 21: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlantArrowMark(d, x, y, c, 1, false); };
-        case 22: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawCurvedArrowMark(d, x, y, c, 1, 0.0f); };
-        case 23: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawCurvedArrowMark(d, x, y, c, 0, 0.0f); };
+        case 20: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 2, false); };
+        case 21: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 1, false); };
+        case 22: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurvedArrowMark(d, x, y, row, c, 1, 0.0f); };
+        case 23: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurvedArrowMark(d, x, y, row, c, 0, 0.0f); };
         case 24: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHookArrowMark(d, x, y, c); };
         case 25:
             if (toccata)
@@ -631,8 +631,8 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, 25, false); };
         case 26: case 27: case 31:
             return [kind](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, kind, false); };
-        case 28: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawCurlyBraceMark(d, x, y, c, false, false); };
-        case 42: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawCurlyBraceMark(d, x, y, c, false, true); };
+        case 28: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurlyBraceMark(d, x, y, row, c, false, false); };
+        case 42: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurlyBraceMark(d, x, y, row, c, false, true); };
         case 29: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStartBracketMark(d, x, y, col, row, c, true); };
         case 72: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStartBracketMark(d, x, y, col, row, c, false); };
         case 30: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSystemBracketMark(d, x, y, col, row, c); };
@@ -643,34 +643,34 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
         case 98: return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawTrillLineMark(d, x, y, col, c, -2); };
         case 39: case 40: case 41:
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawRoundBracketMark(d, x, y, c, kind - 39, col, row); };
-        case 43: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawVerticalArrowMark(d, x, y, c, false); };
-        case 46: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawVerticalArrowMark(d, x, y, c, true); };
+        case 43: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalArrowMark(d, x, y, row, c, false); };
+        case 46: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalArrowMark(d, x, y, row, c, true); };
         case 47: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, 25, true); };
-        case 48: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlashStrokesMark(d, x, y, c, 2); };
-        case 61: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlashStrokesMark(d, x, y, c, 3); };
-        case 62: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlashStrokesMark(d, x, y, c, 1); };
-        case 49: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlantArrowMark(d, x, y, c, 2, true); };
-        case 50: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlantArrowMark(d, x, y, c, 1, true); };
-        case 90: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawSlantArrowMark(d, x, y, c, 3, false); };
+        case 48: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlashStrokesMark(d, x, y, row, c, 2); };
+        case 61: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlashStrokesMark(d, x, y, row, c, 3); };
+        case 62: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlashStrokesMark(d, x, y, row, c, 1); };
+        case 49: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 2, true); };
+        case 50: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 1, true); };
+        case 90: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 3, false); };
         case 51: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 1); };
         case 52: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 0); };
         case 89: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 2); };
         case 99: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 3); };
-        case 53: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawBoxMark(d, x, y, c, false); };
-        case 54: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawBoxMark(d, x, y, c, true); };
+        case 53: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawBoxMark(d, x, y, row, c, false); };
+        case 54: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawBoxMark(d, x, y, row, c, true); };
         case 55: case 94:
             return [](TDrawEngine* d, float x, float y, C&, int col, int row) { DrawConnectSlur(d, x, y, col, row, 1, 0); };
         case 57: return [](TDrawEngine* d, float x, float y, C&, int col, int row) { DrawLeftLenticularBracket(d, x, y, col, row); };
         case 58: return [](TDrawEngine* d, float x, float y, C&, int col, int row) { DrawRightLenticularBracket(d, x, y, col, row); };
         case 59:
-            return [](TDrawEngine* d, float x, float y, C& c, int col, int) {
+            return [](TDrawEngine* d, float x, float y, C& c, int col, int row) {
                 const float n = static_cast<float>(c.iEnd - col + 1);
-                DrawCurvedArrowMark(d, x, y, c, 0, -0.3f * n);
-                DrawCurvedArrowMark(d, x, y, c, 1, 0.3f * n);
+                DrawCurvedArrowMark(d, x, y, row, c, 0, -0.3f * n);
+                DrawCurvedArrowMark(d, x, y, row, c, 1, 0.3f * n);
             };
         case 60: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawDownTailImageMark(d, x, y, c, col, row); };
-        case 63: return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawStraightLineMark(d, x, y, col, c, 2); };
-        case 64: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawVerticalLineMark(d, x, y, c, true); };
+        case 63: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStraightLineMark(d, x, y, col, row, c, 2); };
+        case 64: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalLineMark(d, x, y, row, c, true); };
         case 65:
             if (toccata)
                 return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawTrillWaveGlyphs(d, x, y, col, c, false); };
@@ -919,7 +919,8 @@ TEST(HairpinMark, StandsClearOfTheSlurOverItsNotes) {
 // stretched half as high again). A vertical arrow and a brace stand at their
 // note all along: each had moved by its own step on top of the page's (a
 // fifth of a column a unit, twice as far as its note; a hundredth of a
-// column, 0.4 space off twenty units on).
+// column, 0.4 space off twenty units on). So does a multi-measure rest, which
+// had moved a second time by a twentieth of a column a unit.
 TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -945,6 +946,7 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
         {"vertical arrow", "mark=43,jEnd=3", false},
         {"vertical arrow with strokes", "mark=46,jEnd=3", false},
         {"system brace", "mark=30,jEnd=3", false, 20},
+        {"multi-measure rest", "mark=87", false},
     };
     constexpr int kStart = 2;
     ForEachOffsetLook([&](const TOffsetLook& look) {
@@ -1082,4 +1084,88 @@ TEST(SpanningMarks, WaveEndMovesDownWithTheOffsetOfItsNote) {
             EXPECT_NEAR(bottom, note, 0.1);
         }
     });
+}
+
+// A mark that reaches from a note down to a later row (an arrow, a line, a
+// brace, a box) moves down with the writer's offset of that note (its yAdj)
+// as far as the page moves the note, at its far end as at its start; an
+// octave line or a volta over the note moves with it whole. On a staff a unit
+// is an eighth of a row, on Jianpu rows the page's step for an offset. Each
+// had moved its far end (or, for the octave line and the volta, the whole
+// mark) by its own tenth of a row a unit: a fifth short of the note on a
+// staff, half short at twice the step; the bar bracket had moved its top a
+// second time and its bar's foot not at all.
+TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* keys;        // the mark's keys on the note at column 2 of row 1
+        bool barOnStaff = false; // on a staff it also draws a bar line there, which stays
+    };
+    const TCase cases[] = {
+        {"vertical arrow", "mark=43"},
+        {"vertical arrow with strokes", "mark=46"},
+        {"curved arrow", "mark=22"},
+        {"two curved arrows", "mark=59"},
+        {"straight line", "mark=63"},
+        {"dashed vertical line", "mark=64"},
+        {"slant arrow", "mark=20"},
+        {"hatched slant arrow", "mark=49"},
+        {"slash strokes", "mark=48"},
+        {"box", "mark=53"},
+        {"bar bracket", "mark=93", true},
+        {"curly brace", "mark=28"},
+        {"start bracket", "mark=29", true},
+        {"system brace", "mark=30", true},
+        {"staff brace", "mark=71", true},
+        {"octave line", "mark=74"},
+        {"volta", "mark=78"},
+    };
+    constexpr int kStart = 2, kUnits = 4; // the note: column kStart of row kRow
+    for (bool staff : {true, false}) {
+        SCOPED_TRACE(staff ? "on a staff" : "on Jianpu notes");
+        ForEachOffsetLook([&](const TOffsetLook& look) {
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(c.what);
+                const auto isNote = [&](const TInkItem& it, int cellW) {
+                    return staff ? it.piece == TNotePiece::Head
+                                 : it.what.rfind("text", 0) == 0 && it.box.width() <= cellW;
+                };
+                auto drawn = [&](int units) {
+                    const std::string keys =
+                        std::string("{") + c.keys + ",iEnd=4,jEnd=2,y=" + std::to_string(units) + "}";
+                    const std::string row = staff ? "&G{iEnd=12} ~ W:3@2" + keys + " W:3@1 W:3@0 W:3@1 |"
+                                                  : "\"1=C\" ~ 1" + keys + " 2 3 5 6 |";
+                    return OffsetInk([&](TViewFixture& fx) { fx.Row(kRow, row); }, look,
+                                     [&](const TInkItem& it, int cellW) {
+                                         return it.row == kRow && it.col == kStart && isNote(it, cellW);
+                                     },
+                                     [&](const TInkItem& it, int cellW) {
+                                         return it.row == kRow && it.col == kStart &&
+                                                it.piece == TNotePiece::None && !isNote(it, cellW);
+                                     });
+                };
+                const TOffsetInk still = drawn(0), moved = drawn(kUnits);
+                ASSERT_FALSE(still.note.isEmpty());
+                ASSERT_FALSE(still.mark.isEmpty());
+                const double space = still.space;
+                const double note = (moved.note.top() - still.note.top()) / space;
+                const double top = (moved.mark.top() - still.mark.top()) / space;
+                const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
+                std::printf("%s %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
+                            c.what, staff ? "on a staff" : "on Jianpu notes", look.Name().c_str(), note, top,
+                            bottom);
+                const double rows = staff ? kWestYAdjRows : CellOffsetRows();
+                EXPECT_NEAR(note, 4.0 * kUnits * rows, 0.15);
+                // Slanted strokes and heads land on whole pixels of their
+                // own: a pixel and a half, or a tenth of a space printed.
+                const double near = std::max(1.5 / space, 0.1);
+                if (!(staff && c.barOnStaff)) {
+                    EXPECT_NEAR(top, note, near);
+                }
+                EXPECT_NEAR(bottom, note, near);
+            }
+        });
+    }
 }
