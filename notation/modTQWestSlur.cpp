@@ -1766,6 +1766,8 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
         y2 = pk.y2 - e + ey;
     }
     if (c.markType != 56) {
+        // The beam just filled leaves the pen clear.
+        SetPenStyle(psSolid);
         float h = (0.25f + 0.05f * static_cast<float>(c.markHAdj)) * H;
         if ((!below && flip) || (below && !flip))
             h = -h;
@@ -1777,5 +1779,6 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     for (const TCompressNote& note : c.CompressNotes())
         if (note.code != 32)
             ++n;
-    DrawTupletNumber(d, (x1 + x2) / 2.0f - 0.2f * W, (y1 + y2) / 2.0f - 0.05f * H, n, c.markType != 56);
+    DrawTupletNumber(d, TupletNumberStartCentredOn(n, (x1 + x2) / 2.0f, W), (y1 + y2) / 2.0f - 0.05f * H, n,
+                     c.markType != 56);
 }
