@@ -1377,7 +1377,7 @@ std::pair<float, float> BracketEndsAtRests(const TTupletGroup& g, float x, float
     if (g.restStart)
         x1 = x;
     if (g.restEnd)
-        x2 = Left() + (static_cast<float>(g.mark.iEnd) + 0.8f + 0.05f * static_cast<float>(g.c.markWAdj)) * W +
+        x2 = Left() + (static_cast<float>(g.mark.iEnd) + WestTupletRestEndColumns(g.c.markWAdj)) * W +
              WestCellOffset(g.endCell);
     return {x1, x2};
 }
@@ -1400,7 +1400,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     // A slanted beam reaches further out toward one of its ends than at
     // the group's notes: where a hook stands over it (at a rest), the
     // bracket moves out by what the beam gains there.
-    const int beamTo = beamFrom >= 0 ? CombineTailEndCol(g.firstCol, row) : -1;
+    const int beamTo = beamFrom >= 0 ? WestTupletBracketBeamTo(*cells, g.col, g.mark.iEnd) : -1;
     TCell first, last;
     if (beamTo > beamFrom && GridCell(first, beamFrom, row) && GridCell(last, beamTo, row) &&
         IsWestNoteCell(first, 1) && IsWestNoteCell(last, 1)) {
@@ -1521,29 +1521,52 @@ void WestTupletSlantMove(float& y1, float& y2, float row) {
         y2 += kMove * row;
 }
 
-bool WestTupletNumberAlone(const TCellRow& row, int col, int end) {
+float WestTupletRestEndColumns(int markWAdj) {
+    return 0.8f + 0.05f * static_cast<float>(markWAdj);
+}
+
+TTupletRestEnds WestTupletRestEnds(const TCellRow& row, int col, int end) {
     auto rest = [&](int c) {
         return c >= 0 && c < static_cast<int>(row.size()) && IsWestRestCell(row[static_cast<std::size_t>(c)]);
     };
-    return !rest(col) && !(end > col && rest(end)) && CombineTailStartColIn(row, col) >= 0 &&
+    return {rest(col), end > col && rest(end)};
+}
+
+bool WestTupletNumberAlone(const TCellRow& row, int col, int end) {
+    return !WestTupletRestEnds(row, col, end).Any() && CombineTailStartColIn(row, col) >= 0 &&
            CombineTailEndColIn(row, col + 1) >= end;
 }
 
-int WestTupletBracketBeamFrom(const TCellRow& row, int col, int end) {
+namespace {
+
+// The column of the first note of the tuplet group of a row from column `col`
+// to `end`; its last column where none follows the rests it begins with.
+int TupletFirstNoteCol(const TCellRow& row, int col, int end) {
     const int n = static_cast<int>(row.size());
     auto at = [&](int c) -> const TCell* { return c >= 0 && c < n ? &row[static_cast<std::size_t>(c)] : nullptr; };
-    auto rest = [&](int c) { return at(c) && IsWestRestCell(*at(c)); };
-    const bool restStart = rest(col);
-    if (!restStart && !(end > col && rest(end)))
-        return -1;
-    // The group's first note; its last column where none follows the rests.
     int first = col;
-    for (int c = col + 1; restStart && c <= end; ++c) {
+    for (int c = col + 1; WestTupletRestEnds(row, col, end).start && c <= end; ++c) {
         first = c;
         if (at(c) && IsWestNoteCell(*at(c), 1))
             break;
     }
-    return CombineTailStartColIn(row, first);
+    return first;
+}
+
+} // namespace
+
+int WestTupletBracketBeamFrom(const TCellRow& row, int col, int end) {
+    if (!WestTupletRestEnds(row, col, end).Any())
+        return -1;
+    return CombineTailStartColIn(row, TupletFirstNoteCol(row, col, end));
+}
+
+int WestTupletBracketBeamTo(const TCellRow& row, int col, int end) {
+    const int from = WestTupletBracketBeamFrom(row, col, end);
+    if (from < 0)
+        return -1;
+    const int to = CombineTailEndColIn(row, TupletFirstNoteCol(row, col, end));
+    return to > from ? to : -1;
 }
 
 void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOnly) {
@@ -1552,10 +1575,13 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         return;
     // A group may begin or end with rests: its notes' stems and heights place
     // the bracket, which still spans the rests.
-    const bool restStart = IsWestRestCell(mark);
+    const TCellRow* cells = RowAtAddress(row);
+    if (!cells)
+        return;
+    const TTupletRestEnds rests = WestTupletRestEnds(*cells, col, mark.iEnd);
+    const bool restStart = rests.start, restEnd = rests.end;
     TCell endCell;
     GridCell(endCell, mark.iEnd, row);
-    const bool restEnd = mark.iEnd > col && IsWestRestCell(endCell);
     TCell c = mark; // the group's first note, with the mark's fields
     int firstCol = col;
     int cCol = col; // the column c was drawn in
@@ -1580,8 +1606,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         eCol = cCol;
     }
     // Notes beamed together show their tuplet by its number alone.
-    const TCellRow* cells = RowAtAddress(row);
-    const bool beamed = cells && WestTupletNumberAlone(*cells, col, c.iEnd);
+    const bool beamed = WestTupletNumberAlone(*cells, col, c.iEnd);
     if (beamed)
         numberOnly = true;
     const float W = WUnit();
@@ -1633,7 +1658,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     }
     WestTupletSlantMove(y1, y2, H);
     const TTupletGroup g{col, row, mark, endCell, c, e, firstCol, cCol, eCol, restStart, restEnd, b, v};
-    if (restStart || restEnd)
+    if (rests.Any())
         PlaceBracketOverRests(g, x, x1, y1, x2, y2, numberOnly);
 
     const int n = CountNotesForCurve(col, row, mark.iEnd, CurLayer);
@@ -1749,6 +1774,8 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
         y2 = pk.y2 - e + ey;
     }
     if (c.markType != 56) {
+        // The beam just filled leaves the pen clear.
+        SetPenStyle(psSolid);
         float h = (0.25f + 0.05f * static_cast<float>(c.markHAdj)) * H;
         if ((!below && flip) || (below && !flip))
             h = -h;
@@ -1760,5 +1787,6 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     for (const TCompressNote& note : c.CompressNotes())
         if (note.code != 32)
             ++n;
-    DrawTupletNumber(d, (x1 + x2) / 2.0f - 0.2f * W, (y1 + y2) / 2.0f - 0.05f * H, n, c.markType != 56);
+    DrawTupletNumber(d, TupletNumberStartCentredOn(n, (x1 + x2) / 2.0f, W), (y1 + y2) / 2.0f - 0.05f * H, n,
+                     c.markType != 56);
 }

@@ -85,6 +85,21 @@ TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false
 // a tenth of a row apart has its lower end moved a twentieth of a row further
 // down, as the drawing sets it; `row` is a row in the units of y1 and y2.
 void WestTupletSlantMove(float& y1, float& y2, float row);
+// Whether the tuplet group of a row from column `col` to `end` begins with a
+// rest (`start`) and whether it ends with one (`end`): over a rest at either
+// end its bracket runs level, clear of the staff (WestRestBracketClear), and
+// reaches over that rest; a rest between its notes moves it nowhere.
+struct TTupletRestEnds {
+    bool start = false, end = false;
+    bool Any() const { return start || end; }
+};
+TTupletRestEnds WestTupletRestEnds(const TCellRow& row, int col, int end);
+// Where a tuplet bracket over a rest at its group's end ends, in columns past
+// the left edge of the rest's column (before the rest moves in its cell): past
+// the rest by the mark's width, `markWAdj` twentieths of a column further.
+// Over a rest at the group's start it begins at its mark's point, that
+// column's left edge.
+float WestTupletRestEndColumns(int markWAdj);
 // Whether the tuplet group of a row from column `col` to `end` shows its
 // number alone: it begins and ends with a note, and one beam joins them.
 bool WestTupletNumberAlone(const TCellRow& row, int col, int end);
@@ -94,6 +109,12 @@ bool WestTupletNumberAlone(const TCellRow& row, int col, int end);
 // (one that may run on past the group); -1 where the bracket keeps no room
 // for a beam.
 int WestTupletBracketBeamFrom(const TCellRow& row, int col, int end);
+// The last column of that beam where the drawing moves the bracket out by
+// what the beam, slanted, gains at the bracket's hooks over what it reaches
+// at the group's first and last notes: where the group's first note stands
+// on a beam begun before it; -1 elsewhere (a beam that begins at the group's
+// first note moves it by no slant).
+int WestTupletBracketBeamTo(const TCellRow& row, int col, int end);
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);
 // The curve lies inside the cell's own small notes.

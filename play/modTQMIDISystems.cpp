@@ -615,15 +615,16 @@ struct TMIDIReader::TReachWalk {
     const double kTie = WestTieReach();
     // A note of a triplet group: its reach on either side to the end of its
     // own stem on that side (its heads where they reach further), its stem
-    // side as written, and its lowest and highest heads (steps down from the
-    // middle line).
+    // side as written, its lowest and highest heads (steps down from the
+    // middle line) and its column.
     struct TGroupNote {
         double stemDown, stemUp;
         bool up;
         int low, high;
+        int col;
     };
     struct TGroup {
-        bool open = false, rest = false;
+        bool open = false;
         int from = 0, to = 0;
         std::vector<TGroupNote> notes;
     };
@@ -694,11 +695,19 @@ struct TMIDIReader::TReachWalk {
             slanted(first, last);
             return (first + last) / 2.0 + ink.numberAlone;
         }
-        double stems = 0.0, middle = g.rest ? kRestBracket : 0.0, first = 0.0, last = 0.0;
+        // Over a rest at either end the line runs level, clear of the staff,
+        // from the outer of its slanted ends; between its notes a rest moves
+        // it nowhere. Over a beam its notes' stems end on the beam's line.
+        const TTupletRestEnds rests = WestTupletRestEnds(written, g.from, g.to);
+        const bool onBeam =
+            beamOver && WestBeamLineAt(written, WestTupletBracketBeamFrom(written, g.from, g.to), beam);
+        double stems = 0.0, middle = rests.Any() ? kRestBracket : 0.0, first = 0.0, last = 0.0;
         for (const TGroupNote& note : g.notes) {
             const bool onStem = note.up != markBelow;
-            const double from = onStem ? (markBelow ? note.stemDown : note.stemUp)
-                                       : (markBelow ? note.low - 4 : -4 - note.high) / 2.0;
+            const bool toBeam = onStem && onBeam && note.col >= beam.col0 && note.col <= beam.col1;
+            const double from = toBeam   ? BeamPast(beam, static_cast<float>(note.col), markBelow)
+                                : onStem ? (markBelow ? note.stemDown : note.stemUp)
+                                         : (markBelow ? note.low - 4 : -4 - note.high) / 2.0;
             stems = std::max(stems, from);
             const double end = from + (onStem ? ink.line : atHeads.line);
             middle = std::max(middle, end);
@@ -706,13 +715,42 @@ struct TMIDIReader::TReachWalk {
         }
         if (alone)
             return stems + ink.numberAlone;
-        // Over rests the line runs level; between notes it slants.
-        if (!g.rest && g.notes.size() > 1) {
+        if (g.notes.size() > 1)
             slanted(first, last);
-            middle = std::max({middle, first, last});
-        }
+        const double gain = onBeam && WestTupletBracketBeamTo(written, g.from, g.to) >= 0
+                                ? BeamGainAtHooks(g, written, rests, beam, markBelow)
+                                : 0.0;
+        middle = std::max({middle, first + gain, last + gain});
         line = middle + ink.lineInk - ink.line;
         return middle + ink.number;
+    }
+
+    // How far past the staff's outer line on the mark's side (below it where
+    // `below`) a beam's line stands at column `col`, in spaces.
+    static double BeamPast(const TWestBeamLine& beam, float col, bool below) {
+        const double at = beam.At(std::clamp(col, beam.col0, beam.col1));
+        return below ? (at - 4.0) / 2.0 : (-4.0 - at) / 2.0;
+    }
+
+    // How much further out a slanted beam stands at the hooks of a bracket
+    // over rests than at the group's first and last notes, in spaces: the
+    // drawing moves the bracket out by it. A hook over a rest at the start
+    // stands at the mark's point, one over a rest at the end past the rest
+    // (WestTupletRestEndColumns); the beam's line runs through its stems,
+    // which stand in their columns as the drawing sets them.
+    static double BeamGainAtHooks(const TGroup& g, const TCellRow& written, TTupletRestEnds rests,
+                                  const TWestBeamLine& beam, bool below) {
+        if (g.notes.empty())
+            return 0.0;
+        const TCell& note = written[static_cast<std::size_t>(g.notes.front().col)];
+        const float stem =
+            below ? WestStemDownLeft(note) : WestStemUpRight(note) - WestStemWidthColumns(note.fontSizeR);
+        const float c = static_cast<float>(g.notes.front().col), e = static_cast<float>(g.notes.back().col);
+        const float from = rests.start ? static_cast<float>(g.from) - stem : c;
+        const float to = rests.end ? static_cast<float>(g.to) + WestTupletRestEndColumns(0) - stem : e;
+        const double atNotes = std::max(BeamPast(beam, c, below), BeamPast(beam, e, below));
+        const double atHooks = std::max(BeamPast(beam, from, below), BeamPast(beam, to, below));
+        return std::max(0.0, atHooks - atNotes);
     }
 
     // How far a group's number reaches where the drawing moves it out past
@@ -768,7 +806,7 @@ struct TMIDIReader::TReachWalk {
                      stemDown = std::max(down, endDown + WestFlagReach(it.value, false));
         if (inGroup)
             group[s].notes.push_back(
-                {std::max(down, endDown), std::max(up, endUp), upward, bottom, top});
+                {std::max(down, endDown), std::max(up, endUp), upward, bottom, top, c});
         if (tie[s].from >= 0) {
             tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
             EndTie(s, c);
@@ -826,12 +864,10 @@ struct TMIDIReader::TReachWalk {
             const int c = colOf.at(it.start);
             TGroup& g = group[s];
             if (it.triplet && it.tupletStart)
-                g = {true, false, c, c, {}};
+                g = {true, c, c, {}};
             const bool inGroup = g.open && it.triplet;
-            if (inGroup) {
+            if (inGroup)
                 g.to = c;
-                g.rest = g.rest || it.seg < 0;
-            }
             if (it.seg < 0) {
                 Rest(s, c, written[static_cast<std::size_t>(c)]);
             } else {
@@ -888,9 +924,14 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // over every column of the group and its number over the middle one,
     // past the furthest stem end or head on that side as far as the drawing
     // places them (WestTupletMarkInk), and past the ink of the rests under
-    // the number where the drawing moves it out past them; over a rest
-    // a space and a half clear of the staff at least; over a rest with its
-    // notes beamed, the bracket runs level a space beyond the beam and its
+    // the number where the drawing moves it out past them; over a rest at
+    // either end of the group (WestTupletRestEnds: one between its notes
+    // moves it nowhere) a space and a half clear of the staff at least,
+    // running level; over such a rest with its
+    // notes beamed, the bracket runs level a space beyond the beam (its line
+    // through their stems' ends, and further out by what a slanted one gains
+    // at a hook over the rest where the drawing moves it by that:
+    // WestTupletBracketBeamTo) and its
     // hooks reach in from there: counted only with `brackets`, as rows a page
     // has to spare (counted always, it cost pages). Whether the number stands
     // alone, and each note's stem side, are the written cells' own.

@@ -280,14 +280,13 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
     if (end < first)
         return dir * 4.0f;
     auto at = [&](int c) -> const TCell& { return row[static_cast<std::size_t>(c)]; };
-    const bool restEnds = IsWestRestCell(at(first)) || IsWestRestCell(at(end));
+    const bool restEnds = WestTupletRestEnds(row, first, end).Any();
     int lead = first;
     while (lead < end && !IsWestNoteCell(at(lead), 1))
         ++lead;
     auto onStems = [below](const TCell& cell) { return IsStemFlipped(cell) != below && cell.Note > 1; };
     const bool stemSide = IsWestNoteCell(at(lead), 1) && onStems(at(lead));
-    const bool beamed =
-        !restEnds && CombineTailStartColIn(row, first) >= 0 && CombineTailEndColIn(row, first + 1) >= last;
+    const bool beamed = WestTupletNumberAlone(row, first, end);
     const bool overBeam = stemSide && WestTupletBracketBeamFrom(row, first, end) >= 0;
     // The number stands as far past the line whatever the heads' size.
     const TTupletMarkInk atStems = WestTupletMarkInk(below, overBeam),

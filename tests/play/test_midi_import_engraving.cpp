@@ -5426,6 +5426,101 @@ TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow)
     });
 }
 
+// A bracket under the upper staff keeps a space of white from the lower
+// staff's ink and the staves stand no row further apart than that asks (less
+// than a row more white), on the screen at zoom 1 and 2 and printed. A rest
+// between a bracket's notes moves the bracket nowhere: in 2/8 the eighths of
+// each half of an eighth triplet are beamed apart, so a triplet of E5, a rest
+// and E5 shows its bracket under stems that end at the staff's lower line,
+// over A6 (four ledger lines) in the lower staff, three rows apart. A rest at
+// the end (E5, E5 beamed, a rest) sets the bracket level past their beam, and
+// the staves four rows apart. A bracket past a slanted beam: each beat two
+// 16ths of B4 and a triplet of 16ths, a rest, E5 and G5, all beamed with
+// their stems down; the beam rises toward the triplet's notes, so the
+// bracket's hook at the rest stands over it lower, and the drawing moves the
+// bracket out by that; the lower staff plays triplets of 16ths on F6. The
+// import gave a bracket over a rest anywhere in its group the room of one
+// over a rest at an end (the first: the staves four rows apart, 5.35 spaces
+// of white at zoom 1, 5.41 at zoom 2, 5.39 printed), and counted a bracket
+// past a beam from its notes' own stem lengths, not the beam's line, and
+// without the beam's slant (the last: three rows apart, 0.62 space of white
+// at zoom 1, 0.47 at zoom 2, 0.44 printed).
+TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
+    struct TCase {
+        const char* what;
+        const char* script;
+        bool restEnd; // the group ends with a rest, else it begins with a note
+        int apart;    // the rows between the staves
+    } const cases[] = {
+        {"a rest between the notes",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=8))\n"
+         "for q in range(8):\n"
+         "    note(0, 0, 76, q, 1 / 3)\n"
+         "    note(0, 0, 76, q + 2 / 3, 1 / 3)\n"
+         "    note(1, 1, 93, q, 1)\n",
+         false, 3},
+        {"a rest at the end",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=8))\n"
+         "for q in range(8):\n"
+         "    note(0, 0, 76, q, 1 / 3)\n"
+         "    note(0, 0, 76, q + 1 / 3, 1 / 3)\n"
+         "    note(1, 1, 93, q, 1)\n",
+         true, 4},
+        {"a bracket past a slanted beam",
+         "for beat in range(8):\n"
+         "    note(0, 0, 71, beat, 1 / 4)\n"
+         "    note(0, 0, 71, beat + 1 / 4, 1 / 4)\n"
+         "    note(0, 0, 76, beat + 1 / 2 + 1 / 6, 1 / 6)\n"
+         "    note(0, 0, 79, beat + 1 / 2 + 2 / 6, 1 / 6)\n"
+         "    for k in range(6):\n"
+         "        note(1, 1, 89, beat + k / 6, 1 / 6)\n",
+         false, 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.script));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
+        std::vector<int> marks;
+        for (int col = 0; col < v.Cols; ++col) {
+            const TCell& mark = cells[static_cast<size_t>(col)];
+            if (mark.markType != 86)
+                continue;
+            marks.push_back(col);
+            ASSERT_TRUE(mark.option & 0x80000u) << "a bracket under the notes at " << col;
+            ASSERT_FALSE(WestTupletNumberAlone(cells, col, mark.iEnd)) << "the bracket at " << col;
+            ASSERT_EQ(IsWestRestCell(cells[static_cast<size_t>(mark.iEnd)]), c.restEnd) << "column " << col;
+        }
+        ASSERT_GE(marks.size(), 4u) << "a triplet in every beat of the first system";
+        OnScreenAndPrinted(v, std::string("bracket_clear_below_") + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+                               SCOPED_TRACE(look.name);
+                               const double space = v.GetCellHeight() / 4.0;
+                               double least = 1e9;
+                               for (int col : marks) {
+                                   const int end = cells[static_cast<size_t>(col)].iEnd;
+                                   const std::vector<QPoint> bracket = InkOf(probe, [&](const TInkItem& it) {
+                                       return it.row == rows[0] && it.col == col &&
+                                              (it.what == "LineTo" || it.what == "text \"3\"");
+                                   });
+                                   const std::vector<QPoint> below = InkOf(probe, [&](const TInkItem& it) {
+                                       return it.row > rows[0] + 1 && it.row < rows[1] + 2 && it.col >= col - 1 &&
+                                              it.col <= end + 1 && it.kind != TInkClass::Under;
+                                   });
+                                   ASSERT_FALSE(bracket.empty() || below.empty()) << "the bracket of " << col;
+                                   least = std::min(least, Clearance(bracket, below) / space);
+                               }
+                               std::printf("%s, %s: staves %d rows apart, %.2f space of white under the brackets\n",
+                                           c.what, look.name, rows[1] - rows[0], least);
+                               EXPECT_GE(least, 0.85) << "a bracket comes near the lower staff";
+                               EXPECT_LT(least, 5.0) << "a row more than the brackets' ink asks";
+                           });
+        EXPECT_EQ(rows[1] - rows[0], c.apart);
+    }
+}
+
 // The rows between the staves of a system follow the drawing's measure of a
 // tuplet number's ink. Eighth triplets of D5, beamed with their stems down,
 // over eighth triplets of G2, beamed with their stems up: the numbers alone

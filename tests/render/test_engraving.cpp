@@ -759,11 +759,15 @@ TEST(Engraving, ATupletNumberStandsInTheMiddleOfItsBracketsGap) {
 // A tuplet number over a curve or a bracket that has no gap for it stands
 // with its figures' ink in the middle of the curve's or the bracket's ink
 // (within a pixel and a half), on the screen at zoom 1 and 2 and printed:
-// a curve over quarters, a bracket and a curve over numbered notes, for
+// a curve over quarters, a bracket and a curve over numbered notes, and a
+// bracket over the small eighths a Western cell squeezes in (stems up), for
 // three and eleven notes, the figure as drawn and half as large again. The
 // number had been placed a fixed 0.17 column left of the middle whatever
 // its figures: "11" stood 0.2 to 0.47 space right of the middle, the larger
-// "11" 0.53 to 0.83 space.
+// "11" 0.53 to 0.83 space. Over a squeezed cell the bracket drew no ink at
+// all (the beam just filled had left the pen clear), and its number stood a
+// fixed 0.2 column left of the middle: "11" 0.23 to 0.29 space right of the
+// middle, the larger "11" 0.57 to 0.65 space.
 TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -771,13 +775,15 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
     struct TCase {
         const char* what;
         bool west;        // on a treble staff, else a row of numbered notes
-        const char* note; // each note of the group
+        const char* note; // each note of the group; its one cell where the cell squeezes them in
         const char* mark;
         const char* piece; // what the probe calls the curve's or the bracket's ink
+        bool squeezed;     // the notes are the small notes of one cell
     } const cases[] = {
-        {"a curve over quarters", true, "W:3@-2", "56", "Polygon"},
-        {"a bracket over numbered notes", false, "1", "86", "LineTo"},
-        {"a curve over numbered notes", false, "1", "56", "Polygon"},
+        {"a curve over quarters", true, "W:3@-2", "56", "Polygon", false},
+        {"a bracket over numbered notes", false, "1", "86", "LineTo", false},
+        {"a curve over numbered notes", false, "1", "56", "Polygon", false},
+        {"a bracket over a squeezed cell", true, "W:4@0{attr=0xA0,opt=5", "86", "LineTo", true},
     };
     struct TNumberSize {
         explicit TNumberSize(float s) { TupletNumberSizeScaleForTest() = s; }
@@ -789,13 +795,18 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
                 const TNumberSize size(scale);
                 TViewFixture fx(kCols, kRows);
                 SetDefaultPageGeometry(fx.view);
-                // n notes from column 3, the mark on the first.
+                // n notes from column 3, the mark on the first; or n small
+                // notes on the middle line in the cell of column 3, as many
+                // empty cells after it.
                 std::string notes =
-                    std::string(c.note) + "{iEnd=" + std::to_string(3 + n - 1) + ",mark=" + c.mark + "}";
+                    c.squeezed ? std::string(c.note) + ",mark=" + c.mark + "}"
+                               : std::string(c.note) + "{iEnd=" + std::to_string(3 + n - 1) + ",mark=" + c.mark + "}";
                 for (int k = 1; k < n; ++k)
-                    notes += std::string(" ") + c.note;
+                    notes += c.squeezed ? std::string(" ~") : std::string(" ") + c.note;
                 fx.Row(1, c.west ? "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + notes + " ~ W:63"
                                  : "~ ~ ~ " + notes + " ~");
+                if (c.squeezed)
+                    fx.At(3, 1).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0, 0});
                 for (const TLook& look : kLooks) {
                     const std::string name = std::string(c.what) + ", " + std::to_string(n) +
                                              " notes, figure " +
