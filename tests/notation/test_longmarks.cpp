@@ -1025,76 +1025,16 @@ TEST(SpanningMarks, JianpuSlurEndMovesWithTheOffsetOfItsNote) {
     });
 }
 
-// A wave from a note down to the next row moves down with the writer's offset
-// of that note (its yAdj) as far as the page moves the note, at its far end
-// as at its start: on a staff a unit is an eighth of a row, on Jianpu rows the
-// page's step for an offset. The far end had moved by its own tenth of a row
-// a unit: a fifth short of the note on a staff, half short at twice the step.
-TEST(SpanningMarks, WaveEndMovesDownWithTheOffsetOfItsNote) {
-    TMusicFonts fonts(true, true);
-    ASSERT_TRUE(fonts.loaded());
-    struct TCase {
-        const char* what;
-        const char* row; // the note at column 2 carries the wave; %s: its keys
-        bool staff;
-    };
-    const TCase cases[] = {
-        {"zig-zag on a staff", "&G{iEnd=12} ~ W:3@2{mark=26%s} W:3@1 W:3@0 W:3@1 |", true},
-        {"zig-zag with an arrow on a staff", "&G{iEnd=12} ~ W:3@2{mark=27%s} W:3@1 W:3@0 W:3@1 |", true},
-        {"glissando glyphs on a staff", "&G{iEnd=12} ~ W:3@2{mark=69%s} W:3@1 W:3@0 W:3@1 |", true},
-        {"zig-zag on Jianpu notes", "\"1=C\" ~ 1{mark=26%s} 2 3 5 6 |", false},
-        {"glissando glyphs on Jianpu notes", "\"1=C\" ~ 1{mark=69%s} 2 3 5 6 |", false},
-    };
-    constexpr int kStart = 2, kUnits = 4; // the note: column kStart of row kRow
-    ForEachOffsetLook([&](const TOffsetLook& look) {
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            // The note: a head on a staff, a digit (a text no wider than a
-            // column) on a Jianpu row.
-            const auto isNote = [&](const TInkItem& it, int cellW) {
-                return c.staff ? it.piece == TNotePiece::Head
-                               : it.what.rfind("text", 0) == 0 && it.box.width() <= cellW;
-            };
-            auto drawn = [&](int units) {
-                const std::string keys = ",iEnd=6,jEnd=2,y=" + std::to_string(units);
-                std::string row = c.row;
-                row.replace(row.find("%s"), 2, keys);
-                return OffsetInk([&](TViewFixture& fx) { fx.Row(kRow, row); }, look,
-                                 [&](const TInkItem& it, int cellW) {
-                                     return it.row == kRow && it.col == kStart && isNote(it, cellW);
-                                 },
-                                 [&](const TInkItem& it, int cellW) {
-                                     return it.row == kRow && it.col == kStart &&
-                                            it.piece == TNotePiece::None && !isNote(it, cellW);
-                                 });
-            };
-            const TOffsetInk still = drawn(0), moved = drawn(kUnits);
-            ASSERT_FALSE(still.note.isEmpty());
-            ASSERT_FALSE(still.mark.isEmpty());
-            const double space = still.space;
-            const double note = (moved.note.top() - still.note.top()) / space;
-            const double top = (moved.mark.top() - still.mark.top()) / space;
-            const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
-            std::printf("%s, %s: note moved down %.2f space, the wave's top %.2f, its bottom %.2f\n", c.what,
-                        look.Name().c_str(), note, top, bottom);
-            const double rows = c.staff ? kWestYAdjRows : CellOffsetRows();
-            EXPECT_NEAR(note, 4.0 * kUnits * rows, 0.15);
-            // Zig-zags and turned glyphs land on whole pixels of their own.
-            EXPECT_NEAR(top, note, 0.1);
-            EXPECT_NEAR(bottom, note, 0.1);
-        }
-    });
-}
-
 // A mark that reaches from a note down to a later row (an arrow, a line, a
-// brace, a box) moves down with the writer's offset of that note (its yAdj)
+// brace, a box, a wave) moves down with the writer's offset of that note (its yAdj)
 // as far as the page moves the note, at its far end as at its start; an
 // octave line or a volta over the note moves with it whole. On a staff a unit
 // is an eighth of a row, on Jianpu rows the page's step for an offset. Each
 // had moved its far end (or, for the octave line and the volta, the whole
 // mark) by its own tenth of a row a unit: a fifth short of the note on a
 // staff, half short at twice the step; the bar bracket had moved its top a
-// second time and its bar's foot not at all.
+// second time and its bar's foot not at all; a wave's far end moved as the
+// other marks' did, where its start moved by an eighth of a row (0.125 Y).
 TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -1102,6 +1042,7 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
         const char* what;
         const char* keys;        // the mark's keys on the note at column 2 of row 1
         bool barOnStaff = false; // on a staff it also draws a bar line there, which stays
+        bool jianpu = true;      // drawn on Jianpu notes too
     };
     const TCase cases[] = {
         {"vertical arrow", "mark=43"},
@@ -1121,12 +1062,17 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
         {"staff brace", "mark=71", true},
         {"octave line", "mark=74"},
         {"volta", "mark=78"},
+        {"zig-zag", "mark=26,iEnd=6"},
+        {"zig-zag with an arrow", "mark=27,iEnd=6", false, false},
+        {"glissando glyphs", "mark=69,iEnd=6"},
     };
     constexpr int kStart = 2, kUnits = 4; // the note: column kStart of row kRow
     for (bool staff : {true, false}) {
         SCOPED_TRACE(staff ? "on a staff" : "on Jianpu notes");
         ForEachOffsetLook([&](const TOffsetLook& look) {
             for (const TCase& c : cases) {
+                if (!staff && !c.jianpu)
+                    continue;
                 SCOPED_TRACE(c.what);
                 const auto isNote = [&](const TInkItem& it, int cellW) {
                     return staff ? it.piece == TNotePiece::Head
@@ -1134,7 +1080,7 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
                 };
                 auto drawn = [&](int units) {
                     const std::string keys =
-                        std::string("{") + c.keys + ",iEnd=4,jEnd=2,y=" + std::to_string(units) + "}";
+                        std::string("{iEnd=4,") + c.keys + ",jEnd=2,y=" + std::to_string(units) + "}";
                     const std::string row = staff ? "&G{iEnd=12} ~ W:3@2" + keys + " W:3@1 W:3@0 W:3@1 |"
                                                   : "\"1=C\" ~ 1" + keys + " 2 3 5 6 |";
                     return OffsetInk([&](TViewFixture& fx) { fx.Row(kRow, row); }, look,

@@ -5374,6 +5374,34 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
     EXPECT_EQ(marks, 3 * 4) << "four marks in every look";
 }
 
+namespace {
+
+// The least white, in staff spaces, between the tuplet brackets and numbers
+// of the upper staff's marks at columns `marks` and the ink of the staff
+// under it, as `probe` saw the page.
+double WhiteUnderBrackets(const TMainView& v, const TInkProbe& probe, const std::vector<int>& rows,
+                          const std::vector<int>& marks) {
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
+    const double space = v.GetCellHeight() / 4.0;
+    double least = 1e9;
+    for (int col : marks) {
+        const int end = cells[static_cast<size_t>(col)].iEnd;
+        const std::vector<QPoint> bracket = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == rows[0] && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
+        });
+        const std::vector<QPoint> below = InkOf(probe, [&](const TInkItem& it) {
+            return it.row > rows[0] + 1 && it.row < rows[1] + 2 && it.col >= col - 1 && it.col <= end + 1 &&
+                   it.kind != TInkClass::Under;
+        });
+        EXPECT_FALSE(bracket.empty() || below.empty()) << "the bracket of column " << col;
+        if (!bracket.empty() && !below.empty())
+            least = std::min(least, Clearance(bracket, below) / space);
+    }
+    return least;
+}
+
+} // namespace
+
 // A bracket over rests whose first note is beamed on past the group stands a
 // space past the beam, and the staves keep room for it there. Every beat of
 // the upper staff starts with a triplet of 16ths, rest, rest and B4, beamed
@@ -5407,19 +5435,7 @@ TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow)
     }
     OnScreenAndPrinted(v, "bracket_past_beam", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
-        const double space = v.GetCellHeight() / 4.0;
-        double least = 1e9;
-        for (int col : marks) {
-            const int end = cells[static_cast<size_t>(col)].iEnd;
-            const std::vector<QPoint> bracket = InkOf(probe, [&](const TInkItem& it) {
-                return it.row == rows[0] && it.col == col && (it.what == "LineTo" || it.what == "text \"3\"");
-            });
-            const std::vector<QPoint> below = InkOf(probe, [&](const TInkItem& it) {
-                return it.row > rows[0] + 1 && it.col >= col - 1 && it.col <= end + 1 && it.kind != TInkClass::Under;
-            });
-            ASSERT_FALSE(bracket.empty() || below.empty()) << "the bracket of column " << col;
-            least = std::min(least, Clearance(bracket, below) / space);
-        }
+        const double least = WhiteUnderBrackets(v, probe, rows, marks);
         std::printf("%s: the brackets %.2f space off the staff below at least\n", look.name, least);
         EXPECT_GE(least, 0.85) << "a bracket comes near the lower staff";
         ExpectNothingTouches(v, probe);
@@ -5497,21 +5513,7 @@ TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
         OnScreenAndPrinted(v, std::string("bracket_clear_below_") + std::to_string(&c - cases),
                            [&](const TLook& look, const TInkProbe& probe) {
                                SCOPED_TRACE(look.name);
-                               const double space = v.GetCellHeight() / 4.0;
-                               double least = 1e9;
-                               for (int col : marks) {
-                                   const int end = cells[static_cast<size_t>(col)].iEnd;
-                                   const std::vector<QPoint> bracket = InkOf(probe, [&](const TInkItem& it) {
-                                       return it.row == rows[0] && it.col == col &&
-                                              (it.what == "LineTo" || it.what == "text \"3\"");
-                                   });
-                                   const std::vector<QPoint> below = InkOf(probe, [&](const TInkItem& it) {
-                                       return it.row > rows[0] + 1 && it.row < rows[1] + 2 && it.col >= col - 1 &&
-                                              it.col <= end + 1 && it.kind != TInkClass::Under;
-                                   });
-                                   ASSERT_FALSE(bracket.empty() || below.empty()) << "the bracket of " << col;
-                                   least = std::min(least, Clearance(bracket, below) / space);
-                               }
+                               const double least = WhiteUnderBrackets(v, probe, rows, marks);
                                std::printf("%s, %s: staves %d rows apart, %.2f space of white under the brackets\n",
                                            c.what, look.name, rows[1] - rows[0], least);
                                EXPECT_GE(least, 0.85) << "a bracket comes near the lower staff";

@@ -371,14 +371,18 @@ TEST(TieEnds, ABeamStubIsAsThickAsItsGroupsBeam) {
 
 // A note tied or slurred over or under its heads to the same note in the
 // next column (quarters, stems up and down, and whole notes), written at
-// size 1, half as large again (1.5) and smaller (0.7). The curve bent from
-// where the ink of heads of size 1 reaches: at size 1.5 a tie under stems
-// going up touched the heads (0.00 space at zoom 2, 0.22 at size 1), a tie
-// over whole notes kept 0.06 space (0.30), a slur over stems going down 0.13
-// (0.35). On the screen at zoom 1 and 2 and printed, the curve keeps as
-// much white from the heads' ink at every size as at size 1, less a pixel
-// and a twentieth of a space at most, and stands no further off than two
-// pixels and a tenth of a space more.
+// size 1, half as large again (1.5), smaller (0.7) and at 0.6, the size the
+// editor writes grace notes at. The curve bent from where the ink of heads
+// of size 1 reaches: at size 1.5 a tie under stems going up touched the
+// heads (0.00 space at zoom 2, 0.22 at size 1), a tie over whole notes kept
+// 0.06 space (0.30), a slur over stems going down 0.13 (0.35); over and under
+// smaller heads it floated off them: a tie under stems going up at 0.7 kept
+// 0.40 space at zoom 2, a tie over stems going down 0.70 at zoom 1 (0.41).
+// On the screen at zoom 1 and 2 and printed, the curve keeps as much white
+// from the heads' ink at every size as at size 1, less a pixel and a
+// twentieth of a space at most, and stands no further off than a pixel and a
+// twentieth of a space more at smaller sizes, two pixels and a tenth of a
+// space more at larger.
 TEST(TieEnds, ACurveAtTheHeadsKeepsItsWhiteFromThemAtItsNotesSize) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -407,47 +411,8 @@ TEST(TieEnds, ACurveAtTheHeadsKeepsItsWhiteFromThemAtItsNotesSize) {
                     usual = white;
                 } else {
                     EXPECT_GE(white, usual - 0.05 - 1.0 / space);
-                    EXPECT_LE(white, usual + 0.1 + 2.0 / space);
+                    EXPECT_LE(white, usual + (size < 1.0f ? 0.05 + 1.0 / space : 0.1 + 2.0 / space));
                 }
-            });
-}
-
-// The same curves at notes smaller than size 1: at 0.7 and at 0.6, the size
-// the editor writes grace notes at. Over and under smaller heads the curve
-// bent from as far out as over heads of size 1, and floated off them: a tie
-// under stems going up at size 0.7 kept 0.40 space of white at zoom 2 (0.22
-// at size 1), a tie over stems going down 0.70 at zoom 1 (0.41), a slur
-// over whole notes 0.50 (0.35 printed). On the screen at zoom 1 and 2 and
-// printed, the curve keeps as much white from the smaller heads as at size 1,
-// within a pixel and a twentieth of a space either way.
-TEST(TieEnds, ACurveAtSmallerHeadsKeepsTheWhiteItKeepsAtSizeOne) {
-    TMusicFonts fonts(true, true);
-    ASSERT_TRUE(fonts.loaded());
-    const TCurveAtHeads cases[] = {
-        {"tie over stems down", 1, "W:3@-3{opt=0"},   {"tie under stems up", 1, "W:3@3{opt=0x80001"},
-        {"tie over whole notes", 1, "W:1@3{opt=0"},   {"tie under whole notes", 1, "W:1@-3{opt=0x80000"},
-        {"slur over stems down", 81, "W:3@-3{opt=0"}, {"slur under stems up", 81, "W:3@3{opt=0x80001"},
-        {"slur over whole notes", 81, "W:1@3{opt=0"}, {"slur under whole notes", 81, "W:1@-3{opt=0x80000"},
-    };
-    for (const TCurveAtHeads& c : cases)
-        ForEachCurveAtHeadsSize(
-            c, "curve_at_small_heads_" + std::to_string(&c - cases),
-            [&](float size, const TLook& look, const TInkProbe& probe, double space, double& usual) {
-                const auto heads = InkOf(probe, [&](const TInkItem& it) {
-                    return it.row == kCurveRow && (it.col == kCurveFrom || it.col == kCurveTo) &&
-                           it.piece == TNotePiece::Head;
-                });
-                const auto curve = InkOf(probe, [&](const TInkItem& it) {
-                    return (it.row == kCurveRow || it.row == kCurveRow - 1) && it.col == kCurveFrom &&
-                           it.what == "Polygon";
-                });
-                ASSERT_FALSE(heads.empty() || curve.empty());
-                const double white = Clearance(curve, heads) / space;
-                std::printf("%s, size %.1f, %s: %.2f space from the heads\n", c.what, size, look.name, white);
-                if (size == 1.0f)
-                    usual = white;
-                else
-                    EXPECT_NEAR(white, usual, 0.05 + 1.0 / space);
             },
-            {1.0f, 0.7f, 0.6f});
+            {1.0f, 1.5f, 0.7f, 0.6f});
 }
