@@ -108,9 +108,14 @@ float WestStemReach(int value, int outerPos, bool up);
 // size: its own length past their box, the cell's stem adjust, and to about
 // the middle line from a head far out of the staff.
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up);
-// How far a beam's ink reaches past the stem ends it joins, in staff spaces:
-// above them for stems going up (`up`), below them for stems going down.
-float WestBeamReach(bool up);
+// The same for a note of `value` and size f, its stem `stemAdj` tenths of a
+// row longer than the drawing makes it.
+float WestStemEndSteps(int value, int high, int low, bool up, float stemAdj, float f);
+// How far the outer beam's ink of a group whose beams are drawn at `size`
+// reaches past the stem ends it joins, in staff spaces: above them for stems
+// going up (`up`), below them for stems going down (as far down as its bar
+// is thick).
+float WestBeamReach(bool up, float size = 1.0f);
 // How far the ink of the outer beam of a beamed group reaches past the end
 // of a stem it joins, in pixels (Y to a row), as the beam drawer draws it
 // from the group's first note `first`, as thick as that note is large
@@ -135,8 +140,9 @@ struct TWestBeamLine {
     void Ink(float col, float& top, float& bottom) const;
 };
 // The beams of the eighths and shorter notes of columns first..last of a
-// row (their stems of size 1, their bars as thick as the first note's size
-// draws them); false where fewer than two notes share them.
+// row (each stem as long as its note's size draws it, the bars as thick as
+// the first note's size draws them); false where fewer than two notes share
+// them.
 bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line);
 // The beams of the beamed group of a row's cells that column col belongs to
 // (WestBeamLineOf over the group's columns); false where no group of two

@@ -109,6 +109,16 @@ float StemPastBox(int value, float s) {
 // little higher), size 1; each size past 1 a little further in.
 constexpr float kStemStartUp = 0.12f, kStemStartDown = 0.15f, kHalfStemStartDown = 0.12f;
 
+// How far inside its head box the stem of a note of `value` and size s
+// starts, in rows: above the box's bottom for a stem going up (less for a
+// note smaller than 1), below its top for one going down.
+float StemStartInBox(int value, bool up, float s) {
+    const float dd = s - 1.0f;
+    if (up)
+        return kStemStartUp + 0.15f * dd - (s < 1.0f ? (1.0f - s) * 0.1f : 0.0f);
+    return value == 2 ? kHalfStemStartDown + 0.2f * dd : kStemStartDown + 0.15f * dd;
+}
+
 // A copy of the grid cell at the column a beam point stores (current page and layer).
 TCell PointCell(const TFPoint4& point, int row) {
     TCell cell;
@@ -154,7 +164,6 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
                   int row) {
     const float Y = YUnit();
     const float s = cell.fontSizeR;
-    const float dd = s - 1.0f;
     const bool up = IsStemFlipped(cell);
     // A note without a value is drawn as a quarter; the cell keeps its code.
     const int value = cell.Note < 1 ? 3 : cell.Note;
@@ -176,17 +185,11 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     float stemX, startY, endY;
     if (up) {
         stemX = fr - static_cast<float>(w);
-        startY = fb + (-kStemStartUp - 0.15f * dd) * Y;
-        if (s < 1.0f)
-            startY += (1.0f - s) * 0.1f * Y;
+        startY = fb - StemStartInBox(value, true, s) * Y;
         endY = fb - L;
-    } else if (value == 2) {
-        stemX = fl;
-        startY = ft + (kHalfStemStartDown + 0.2f * dd) * Y;
-        endY = ft + L;
     } else {
         stemX = fl;
-        startY = ft + (kStemStartDown + 0.15f * dd) * Y;
+        startY = ft + StemStartInBox(value, false, s) * Y;
         endY = ft + L;
     }
     if (!IsCrossStaff(cell))
@@ -240,9 +243,18 @@ float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
     return StemEndSteps(cell.Note, high, low, up, cell.stemAdj, cell.fontSizeR);
 }
 
-float WestBeamReach(bool up) {
+float WestStemEndSteps(int value, int high, int low, bool up, float stemAdj, float f) {
+    return StemEndSteps(value, high, low, up, stemAdj, f);
+}
+
+float WestBeamReach(bool up, float size) {
     constexpr float kRow = 4.0f;
-    return (up ? BeamAbove() : BeamBelow()) * kRow;
+    if (up)
+        return BeamAbove() * kRow;
+    // The bar hangs from BeamAbove over the stem's end as thick as the
+    // drawing draws it at the group's size: thicker than at size 1 by this.
+    const float thicker = BeamThicknessAtSize(size, false, 1.0f) - BeamThicknessAtSize(1.0f, false, 1.0f);
+    return (BeamBelow() + thicker) * kRow;
 }
 
 float WestBeamInkPastStem(const TCell& first, bool up, float Y) {
@@ -647,12 +659,8 @@ void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
     constexpr float kStepsPerRow = 8.0f;
     const float at = At(col);
     const float stack = BeamStackDepth(levels - 1, size, false, kStepsPerRow);
-    // Each bar hangs from where it stands over the line as thick as the
-    // drawing draws it at the group's size: thicker than at size 1 by this.
-    const float thicker =
-        BeamThicknessAtSize(size, false, kStepsPerRow) - BeamThicknessAtSize(1.0f, false, kStepsPerRow);
     top = at - 2.0f * WestBeamReach(true) - (up ? 0.0f : stack);
-    bottom = at + 2.0f * WestBeamReach(false) + thicker + (up ? stack : 0.0f);
+    bottom = at + 2.0f * WestBeamReach(false, size) + (up ? stack : 0.0f);
 }
 
 namespace {
@@ -660,14 +668,16 @@ namespace {
 // In steps down from the middle line, a row being eight.
 constexpr float kStepsPerRow = 8.0f;
 
-// The stem of a beamed note at its column, in steps: from inside its heads'
-// box past it as DrawWestStem sets it, `stemAdj` tenths of a row longer.
-TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj) {
-    const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true);
-    const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false);
-    const float end = StemEndSteps(note.value, note.high, note.low, up, stemAdj);
-    return up ? TFPoint4{note.col, boxBottom - kStemStartUp * kStepsPerRow, note.col, end}
-              : TFPoint4{note.col, boxTop + kStemStartDown * kStepsPerRow, note.col, end};
+// The stem of a beamed note of size f at its column, in steps: from inside
+// its heads' box past it as DrawWestStem sets it, `stemAdj` tenths of a row
+// longer.
+TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj, float f) {
+    const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true, f);
+    const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false, f);
+    const float start = StemStartInBox(note.value, up, f) * kStepsPerRow;
+    const float end = StemEndSteps(note.value, note.high, note.low, up, stemAdj, f);
+    return up ? TFPoint4{note.col, boxBottom - start, note.col, end}
+              : TFPoint4{note.col, boxTop + start, note.col, end};
 }
 
 // The line of a group's beams through its stems p (steps) once settled.
@@ -697,7 +707,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
             line.size = size;
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
-        p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj));
+        p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj, cell.fontSizeR));
         line.levels = std::max(line.levels, cell.Note - 3);
     }
     if (notes.size() < 2)

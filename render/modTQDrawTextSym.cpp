@@ -340,9 +340,13 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
                                       (WestHeadReach() + WestHeadInkDrop()) * space + 1.0f);
         const int stemEnd = d->WestPlaceOf(c, row - 1).stemEndY;
         if (above->Note > 1 && !IsStemFlipped(*above) && stemEnd > 0) {
+            // A beam as thick as its group's size draws it (the note's own
+            // where the group is not found).
             TWestBeamLine beams;
-            const bool beamed = (above->option & 0x6u) != 0 || WestBeamLineAt(*cells, c, beams);
-            const float past = beamed ? WestBeamReach(false) : WestFlagReach(above->Note, false);
+            const bool grouped = WestBeamLineAt(*cells, c, beams);
+            const bool beamed = (above->option & 0x6u) != 0 || grouped;
+            const float size = grouped ? beams.size : above->fontSizeR;
+            const float past = beamed ? WestBeamReach(false, size) : WestFlagReach(above->Note, false);
             lowest = std::max(lowest, static_cast<float>(stemEnd) + past * space);
         }
     }

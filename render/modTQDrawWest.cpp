@@ -369,11 +369,10 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
     ink.left = kChordInset + HeadBoxLeftColumns(f);
     ink.right = ink.left + f * WestHeadWidthColumns();
     ink.bottom = middle + 0.5f * f * kHeadHeightSpaces / kRow;
-    // The stem from its head's box, as long past it as the drawing makes it
-    // (WestStemReach) for the note's size, and stemAdj tenths of a row longer.
-    const float boxTop = -Sz(kHeadBoxTop, value == 2 ? kHalfBoxTopPerSize : kBlackBoxTopPerSize, f);
-    const float past = (WestStemReach(value, 0, true) - WestHeadBoxReach(true)) / kRow;
-    ink.top = boxTop - f * past - 0.1f * stemAdj;
+    // The stem's end as the stem drawer sets it from the head on the middle
+    // line at the note's size, stemAdj tenths of a row longer; eight steps a
+    // row.
+    ink.top = middle + WestStemEndSteps(value, 0, 0, true, stemAdj, f) / 8.0f;
     if (value >= 4 && value <= 5) {
         // The flag hangs from the stem's end, right of the stem, which
         // stands on the head's right edge: its glyph's box where the flag

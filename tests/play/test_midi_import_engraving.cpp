@@ -5823,6 +5823,54 @@ TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
     EXPECT_NEAR(widens, 0.5 * wide, 0.15);
 }
 
+// A tempo mark's note reaches as high as its stem is drawn long: a quarter's
+// mark, written at size 1 and 1.2, with the drawing's stems half as long
+// again past their heads, rises on the page as far as the ink the layout
+// reckons for it (TempoMarkInk, from the stem drawer's own end), within 0.15
+// space, at zoom 2.
+TEST_F(ImportedEngraving, AQuarterTempoMarksInkFollowsItsStemsLength) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
+                       "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
+    TMainView& v = fx_->view;
+    std::optional<std::pair<int, int>> at;
+    for (int r = 0; r < v.Rows && !at; ++r)
+        for (int c = 0; c < v.Cols && !at; ++c)
+            if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)].cellType == ctTempo)
+                at = {c, r};
+    ASSERT_TRUE(at) << "no tempo mark";
+    TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
+    mark.Note = 2;
+    struct TStemScale {
+        explicit TStemScale(float s) { StemInkScaleForTest() = s; }
+        ~TStemScale() { StemInkScaleForTest() = 1.0f; }
+    };
+    for (const float size : {1.0f, 1.2f}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        mark.fontSizeR = size;
+        double top[2] = {};
+        float said[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const TStemScale scale(k == 0 ? 1.0f : 1.5f);
+            ShowAs(v, 0);
+            FitPaintBox(v, v.Cols, v.Rows, 2.0);
+            const TInkProbe probe(v);
+            const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == at->second && it.col == at->first && it.piece == TNotePiece::Stem;
+            });
+            ASSERT_TRUE(stem.isValid()) << "the quarter's stem is drawn";
+            top[k] = stem.top();
+            said[k] = TempoMarkInk(mark).note.top;
+        }
+        const double space = v.GetCellHeight() / 4.0;
+        const double drawn = (top[0] - top[1]) / space;
+        // Steps are half spaces.
+        const double reckoned = (said[0] - said[1]) / 2.0;
+        std::printf("size %.1f: the stem's end rises %.2f spaces, reckoned %.2f\n", size, drawn, reckoned);
+        EXPECT_GT(drawn, 0.5) << "the longer stems are drawn";
+        EXPECT_NEAR(reckoned, drawn, 0.15);
+    }
+}
+
 // A chord's ties start right of its heads where the drawing places them, and
 // the import keeps the room such a tie takes before the next signs: with the
 // heads' box drawn 1.4 times as wide (as a wider head glyph would have it),

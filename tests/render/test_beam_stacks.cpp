@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "notation/modTQDrawWest.h"
+#include "render/modTQDrawTextSym.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
@@ -145,7 +146,142 @@ void ExpectTheLayoutsStack(TViewFixture& fx, const TInkProbe& probe, const std::
     EXPECT_NEAR(reckoned, drawn, 1.5);
 }
 
+// The five lines' ink of the row's staff, top to bottom.
+std::vector<QRect> StaffLines(const TInkProbe& probe, double space) {
+    std::vector<QRect> lines;
+    for (const TInkItem& it : probe.Items())
+        if (it.row == kRow && it.kind == TInkClass::Under && it.box.width() > 4 * space &&
+            it.box.height() < 0.5 * space)
+            lines.push_back(it.box);
+    std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    return lines;
+}
+
+// Beamed groups of columns kFrom..kTo written at size 1, 0.7 and 1.5, each on
+// the screen at zoom 1 and 2 and printed: `measure` gets the fixture, its
+// probe, the staff space in pixels, the staff's five lines, the outer beam's
+// ink, and whether the stems go up.
+struct TBeamGroup {
+    const char* what;
+    const char* cells; // columns 2..5
+    bool up;
+};
+constexpr TBeamGroup kLineGroups[] = {
+    {"eighths rising, stems up", "W:4@4{opt=0x3} W:4@3{opt=1} W:4@2{opt=1} W:4@1{opt=0x5}", true},
+    {"eighths falling, stems down", "W:4@-4{opt=0x2} W:4@-3 W:4@-2 W:4@-1{opt=0x4}", false},
+    {"16ths with chords, stems up", "W:5@3+2{opt=0x3} W:5@4{opt=1} W:5@3{opt=1} W:5@2+3{opt=0x5}", true},
+    {"16ths with chords, stems down", "W:5@-3+2{opt=0x2} W:5@-4 W:5@-3 W:5@-2+3{opt=0x4}", false},
+};
+
+template <typename Measure> void ForEachLineGroup(Measure measure) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    for (const TBeamGroup& g : kLineGroups)
+        for (const float size : {1.0f, 0.7f, 1.5f}) {
+            TViewFixture fx(kCols, kRows);
+            fx.Row(kRow, "&G" + WestStaffEnd(kCols) + " ~ " + g.cells + " ~ ~ W:63");
+            for (int col = kFrom; col <= kTo; ++col)
+                fx.At(col, kRow).fontSizeR = size;
+            for (const TLook& look : kLooks) {
+                const std::string what =
+                    std::string(g.what) + ", size " + std::to_string(size).substr(0, 3) + ", " + look.name;
+                SCOPED_TRACE(what);
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                const TInkProbe probe(fx.view);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::vector<QRect> lines = StaffLines(probe, space);
+                ASSERT_EQ(lines.size(), 5u);
+                const std::vector<const TInkItem*> bars = BarsOf(probe);
+                ASSERT_GE(bars.size(), 1u);
+                measure(fx, probe, space, lines, *bars.front(), g.up, what);
+            }
+            fx.view.OutputKind = 0;
+        }
+}
+
+// The outer beam's outer edge down the middle of the stem of column col, in
+// pixels: its top over stems going up, its bottom under stems going down.
+std::optional<double> OuterEdgeAtStem(const TInkProbe& probe, const TInkItem& outer, int col, bool up,
+                                      double space) {
+    const QRect stem = StemBox(probe, col, space);
+    if (stem.isNull())
+        return std::nullopt;
+    const std::optional<TRun> at = RunAt(outer, stem.center().x());
+    if (!at)
+        return std::nullopt;
+    return up ? at->top : at->bottom + 1;
+}
+
 } // namespace
+
+// The layout reckons a group's beams (TWestBeamLine) where the drawing puts
+// them, at their notes' size: eighths and 16ths (their chords among them),
+// slanted and level, stems up and down, written at size 1, 0.7 and 1.5. At
+// every stem the outer beam's outer edge stands within 0.15 space of where
+// the layout has it, on the screen at zoom 1 and 2 and printed. The layout
+// had every stem of size 1: it put the beams of notes of size 1.5 1.8 to 1.9
+// spaces too near their heads, and those of size 0.7 1.0 to 1.3 spaces too
+// far from them.
+TEST(BeamStacks, TheLayoutsBeamLineIsWhereTheBeamIsDrawn) {
+    ForEachLineGroup([](TViewFixture& fx, const TInkProbe& probe, double space,
+                        const std::vector<QRect>& lines, const TInkItem& outer, bool up,
+                        const std::string& what) {
+        const double middle = 0.5 * (lines[2].top() + lines[2].bottom() + 1);
+        TWestBeamLine line;
+        ASSERT_TRUE(WestBeamLineOf(fx.view.PageSets[0][0][kRow], kFrom, kTo, line));
+        ASSERT_EQ(line.up, up);
+        for (int col = kFrom; col <= kTo; ++col) {
+            const std::optional<double> drawn = OuterEdgeAtStem(probe, outer, col, up, space);
+            ASSERT_TRUE(drawn) << "column " << col;
+            float top = 0.0f, bottom = 0.0f;
+            line.Ink(static_cast<float>(col), top, bottom);
+            // Steps are half spaces.
+            const double reckoned = 0.5 * (up ? top : bottom);
+            const double off = (*drawn - middle) / space - reckoned;
+            std::printf("%s, column %d: the beam's edge %.2f space off the layout's\n", what.c_str(), col,
+                        off);
+            EXPECT_NEAR(off, 0.0, 0.15) << "column " << col;
+        }
+    });
+}
+
+// What stands over and under a staff keeps clear of its beams as the layout
+// has them: the highest ink of a staff whose stems go up as the row above
+// sees it (StaffInkTopOver, which sets the text over it), and the lowest of
+// one whose stems go down as the row below sees it (StaffInkBottomOver: the
+// dynamics and verses under it), over the middle of each column of the
+// groups above, stand at the outer beam's edge as drawn at its stem, or at
+// most a pixel and 0.2 space past it (a pixel inside it at most); where the
+// beam keeps inside the staff, at its outer line. Over stems up of size 1.5
+// the staff's top was reckoned 1.7 to 1.8 spaces inside the beam, over those
+// of size 0.7 1.1 to 1.2 spaces over it (the beams' line of stems of size
+// 1); under stems down of size 1.5 its bottom 0.2 to 0.3 space inside the
+// beam, whose reach under its stems was taken at size 1.
+TEST(BeamStacks, TheInkOverAndUnderAStaffHoldsItsBeamsAsDrawn) {
+    ForEachLineGroup([](TViewFixture& fx, const TInkProbe& probe, double space,
+                        const std::vector<QRect>& lines, const TInkItem& outer, bool up,
+                        const std::string& what) {
+        TDrawEngine* d = &fx.view.DrawEngine;
+        for (int col = kFrom; col <= kTo; ++col) {
+            const std::optional<double> drawn = OuterEdgeAtStem(probe, outer, col, up, space);
+            ASSERT_TRUE(drawn) << "column " << col;
+            // The readers hold a staff's outer line at the top of its ink.
+            const double edge = up ? std::min(*drawn, static_cast<double>(lines.front().top()))
+                                   : std::max(*drawn, static_cast<double>(lines.back().top()));
+            const float x = static_cast<float>(d->GetLeftMarginPx()) +
+                            (static_cast<float>(col) + 0.5f) * static_cast<float>(fx.view.GetCellWidth());
+            // Outward from the heads: up the page over stems going up.
+            const double seen =
+                up ? StaffInkTopOver(d, kRow - 1, x, x) : StaffInkBottomOver(d, kRow + 1, x, x);
+            const double past = up ? edge - seen : seen - edge;
+            std::printf("%s, column %d: reckoned %.2f space past the beam's edge\n", what.c_str(), col,
+                        past / space);
+            EXPECT_GE(past, -1.0) << "column " << col << ": inside the beam";
+            EXPECT_LE(past, 1.0 + 0.2 * space) << "column " << col;
+        }
+    });
+}
 
 // Groups of 16ths and 32nds, stems up and down, written at size 1, smaller
 // (0.7) and half as large again (1.5), and of mixed sizes (the first note's
