@@ -180,9 +180,10 @@ bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f, flo
 float WestSignGlyphGrowth(const char* face, int code, float size);
 // Where the ink of an accidental of kind `kind` lies up and down, as its
 // font's glyph box has it, drawn before a head of size f on a staff of size
-// 1: its top and bottom edges in rows from the middle of the head's ink
-// (above it negative). False where the sign is not drawn from a glyph.
-bool WestSignInkRows(int kind, float& top, float& bottom, float f = 1.0f);
+// `staff`: its top and bottom edges in rows of that staff from the middle of
+// the head's ink (above it negative). False where the sign is not drawn from
+// a glyph.
+bool WestSignInkRows(int kind, float& top, float& bottom, float f = 1.0f, float staff = WestDrawnStaffSize());
 // Where the ink of an accidental of kind `kind` drawn without a glyph (a
 // picture or the drawn sharp: the music font off, or the three-quarter flat)
 // lies, as measured on its drawing before a head of size f on a staff of size

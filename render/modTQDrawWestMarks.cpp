@@ -191,7 +191,7 @@ float& SignWidthScaleForTest() {
     return signWidthScale;
 }
 
-bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
+bool WestSignInkRows(int kind, float& top, float& bottom, float f, float staff) {
     TTextInkEm ink;
     const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
     if (!drawn)
@@ -199,7 +199,9 @@ bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
     const TSignGlyph& g = *drawn;
     // The glyph's em in rows, as large as the note; its ink from its text
     // origin, which stands where the drawer sets it from the head's middle.
-    const float em = f * g.size * WestNoteGlyphStretch() * FontEmRows();
+    // The rows of a staff drawn small carry its size (FontEmRows), and the
+    // glyph is drawn at its size (SignDrawnScale).
+    const float em = f * g.size * SignDrawnScale(staff) * FontEmRows();
     const float baseline = FindLegacyGlyph(g.face, static_cast<uint8_t>(g.code))->dy;
     const float origin =
         g.onBaseline ? -baseline * em : Sz(g.top, g.topPerSize, f) + WestHeadMiddleAboveOrigin();

@@ -1599,11 +1599,16 @@ TEST(Engraving, AStemEndsWhereItsNotesSizeEndsIt) {
 // and off, on the screen at zoom 1 and 2 and printed. Each sign's ink starts
 // and ends across where the drawing tells layout (WestSignInkColumns, or the
 // picture's measured ink) from its head's box, within 0.1 space of the staff
-// and two pixels, and keeps 0.15 to 0.55 of the staff's spaces of white from
-// its head. On the small staff the layout had the signs at their full size:
-// a stroke-drawn sharp started 0.2 to 0.3 space right of the room kept for
-// it, and the glyphs, shrunk toward where they were set, stood 0.2 to 0.4
-// space further from their heads than told.
+// and two pixels, reaches up and down from its head's middle where it tells
+// (WestSignInkRows, or the picture's ink) within 0.15 space and two pixels,
+// and keeps 0.15 to 0.55 of the staff's spaces of white from its head. On
+// the small staff the signs had been set as far from their heads as on a
+// staff of size 1 and the layout had them at their full size: the glyphs
+// ended 0.1 to 0.7 of the staff's spaces short of where it had their right
+// edges, with 0.74 to 1.14 space of white to their heads, and the layout
+// had their ink reach up to 2.4 spaces further up or down than drawn; the
+// sharps drawn in strokes started 0.1 to 0.23 space right of the room kept
+// for them.
 TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
     constexpr int kCols = 22, kRows = 4;
     struct TCase {
@@ -1646,7 +1651,7 @@ TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
                     ASSERT_FALSE(sign.isNull() || head.isNull());
                     // Where layout is told the sign lies, from its head's box,
                     // asked as the staff is drawn.
-                    float left = 0.0f, right = 0.0f, headInk = 0.0f;
+                    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f, headInk = 0.0f;
                     {
                         const float drawn = fx.view.DrawSizeFactor;
                         fx.view.DrawSizeFactor = c.staff;
@@ -1655,6 +1660,10 @@ TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
                             ASSERT_TRUE(WestSignPictureInk(kind, ink, c.note, c.staff));
                             left = ink.left;
                             right = ink.right;
+                            top = ink.top;
+                            bottom = ink.bottom;
+                        } else {
+                            ASSERT_TRUE(WestSignInkRows(kind, top, bottom, c.note, c.staff));
                         }
                         EXPECT_NEAR(-left, WestSignLeftOfHead(kind, c.note, c.staff), 1e-4);
                         headInk = WestHeadInkLeft(cell) - WestStemDownLeft(cell);
@@ -1665,12 +1674,20 @@ TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
                     const double box = head.left() - headInk * column - 0.05 * 4.0 * space;
                     const double off[2] = {(sign.left() - (box + left * column)) / space,
                                            (sign.right() + 1 - (box + right * column)) / space};
+                    // Up and down from its head's middle, in rows of the
+                    // staff (four of its spaces).
+                    const double middle = (head.top() + head.bottom() + 1) / 2.0;
+                    const double offUp = (sign.top() - middle) / space - 4.0 * top;
+                    const double offDown = (sign.bottom() + 1 - middle) / space - 4.0 * bottom;
                     const double white = (head.left() - sign.right() - 1) / space;
-                    std::printf("%s%s, %s, sign %d: ink off where told %.2f left, %.2f right; %.2f space "
-                                "of white to its head\n",
-                                c.what, font ? "" : " (no music font)", look.name, kind, off[0], off[1], white);
+                    std::printf("%s%s, %s, sign %d: ink off where told %.2f left, %.2f right, %.2f up, %.2f down; "
+                                "%.2f space of white to its head\n",
+                                c.what, font ? "" : " (no music font)", look.name, kind, off[0], off[1], offUp,
+                                offDown, white);
                     EXPECT_NEAR(off[0], 0.0, 0.1 + 2.0 * pixel) << "left edge";
                     EXPECT_NEAR(off[1], 0.0, 0.1 + 2.0 * pixel) << "right edge";
+                    EXPECT_NEAR(offUp, 0.0, 0.15 + 2.0 * pixel) << "top";
+                    EXPECT_NEAR(offDown, 0.0, 0.15 + 2.0 * pixel) << "bottom";
                     EXPECT_GE(white, 0.15 - pixel);
                     EXPECT_LE(white, 0.55 + pixel);
                 }
