@@ -27,6 +27,24 @@ void SignGlyph(TDrawEngine* d, const char* font, int code, float x, float y, con
 
 bool HasToccataGlyph(int code) { return FindLegacyGlyph(kToccata, static_cast<uint8_t>(code)) != nullptr; }
 
+// Without their glyphs the quarter-tone sharps are drawn in strokes: the
+// one-stroke sharp this much larger than asked, and each this far right of
+// where it is set (in columns, the size step included).
+constexpr float kHalfSharpStrokes = 1.3f;
+float HalfSharpStrokesAt(const TCell& cell) { return XUnit() * (0.1f - 0.1f * (cell.fontSizeR - 1.0f)); }
+float ThreeQuarterSharpStrokesAt(const TCell& cell) { return XUnit() * (0.2f + 0.2f * (cell.fontSizeR - 1.0f)); }
+
+// Without its glyph the reversed flat is the flat's picture turned: its
+// width in columns at size 1, set this far left of where it is asked.
+constexpr float kReversedFlatTurnedWidth = 0.32f;
+float ReversedFlatTurnedAt() { return -0.06f * XUnit(); }
+
+// The double flat's second picture stands this far left of the first, in
+// pixels, `apart` times the step at the cell's size.
+float DoubleFlatApart(const TCell& cell, float apart) {
+    return XUnit() * (0.15f + 0.15f * (cell.fontSizeR - 1.0f)) * apart;
+}
+
 // A symbol image of width x unit x f x s x widthFactor.
 void SignBitmap(TDrawEngine* d, int index, float widthFactor, float x, float y, const TCell& cell, float f) {
     d->DrawSymbolBitmap(x, y, XUnit() * f * cell.fontSizeR * widthFactor, index);
@@ -62,7 +80,8 @@ void DrawHalfSharp(TDrawEngine* d, float x, float y, const TCell& cell, float f,
         return;
     }
     const float dd = cell.fontSizeR - 1.0f;
-    DrawSharpVector(d, x + XUnit() * (0.1f - 0.1f * dd), y + YUnit() * (0.65f + 0.65f * dd), cell, 1.3f * f, 1);
+    DrawSharpVector(d, x + HalfSharpStrokesAt(cell), y + YUnit() * (0.65f + 0.65f * dd), cell, kHalfSharpStrokes * f,
+                    1);
 }
 
 void DrawReversedFlat(TDrawEngine* d, float x, float y, const TCell& cell, float f, TCanvas* canvas) {
@@ -71,8 +90,8 @@ void DrawReversedFlat(TDrawEngine* d, float x, float y, const TCell& cell, float
         return;
     }
     const float dd = cell.fontSizeR - 1.0f;
-    d->DrawSymbolBitmap(x - 0.06f * XUnit(), y + YUnit() * (0.445f + 0.38f * dd),
-                        0.32f * XUnit() * f * cell.fontSizeR, siFlatBack);
+    d->DrawSymbolBitmap(x + ReversedFlatTurnedAt(), y + YUnit() * (0.445f + 0.38f * dd),
+                        kReversedFlatTurnedWidth * XUnit() * f * cell.fontSizeR, siFlatBack);
 }
 
 void DrawThreeQuarterSharp(TDrawEngine* d, float x, float y, const TCell& cell, float f, TCanvas* canvas) {
@@ -81,7 +100,7 @@ void DrawThreeQuarterSharp(TDrawEngine* d, float x, float y, const TCell& cell, 
         return;
     }
     const float dd = cell.fontSizeR - 1.0f;
-    DrawSharpVector(d, x + XUnit() * (0.2f + 0.2f * dd), y + YUnit() * (0.7f + 0.68f * dd), cell, f, 3);
+    DrawSharpVector(d, x + ThreeQuarterSharpStrokesAt(cell), y + YUnit() * (0.7f + 0.68f * dd), cell, f, 3);
 }
 
 void DrawThreeQuarterFlat(TDrawEngine* d, float x, float y, const TCell& cell, float f, TCanvas* canvas) {
@@ -120,9 +139,8 @@ void DrawNaturalBitmap(TDrawEngine* d, float x, float y, const TCell& cell, floa
 }
 
 void DrawDoubleFlatBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f, float apart) {
-    const float dd = cell.fontSizeR - 1.0f;
     DrawFlatBitmap(d, x, y, cell, f);
-    DrawFlatBitmap(d, x - XUnit() * (0.15f + 0.15f * dd) * apart, y, cell, f);
+    DrawFlatBitmap(d, x - DoubleFlatApart(cell, apart), y, cell, f);
 }
 
 void DrawDoubleSharpBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {
@@ -201,32 +219,55 @@ void DrawRest128thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, fl
 
 // ---- vector sharp ----
 
-void DrawSharpVector(TDrawEngine* d, float x, float y, const TCell& cell, float f, int strokes) {
+namespace {
+
+// The measures of the sharp drawn in strokes (n of them) about its centre,
+// in pixels: its bars' half width F, their rise H and thickness T, and the
+// bars' offset E from the centre; the strokes' width W, half length G, half
+// spacing D and the right stroke's step Z left and up.
+struct TSharpStrokes {
+    float A, F, H, T, E, W, G, D, Z;
+};
+
+TSharpStrokes SharpStrokes(const TCell& cell, float f, int n) {
     const float Y = YUnit();
     const float s = cell.fontSizeR;
-    const int n = strokes;
-    const float A = Y * f * 0.15f * s;
+    TSharpStrokes m{};
+    m.A = Y * f * 0.15f * s;
     const float B = Y * f * s * (n == 1 ? 0.1f : n == 3 ? 0.225f : 0.15f);
+    m.T = 0.38f * m.A;
+    m.F = 0.5f * B;
+    m.E = 0.6f * m.A;
+    m.H = (n == 3 ? 0.6f : 0.4f) * m.A;
+    m.W = std::ceil(0.125f * m.A);
+    m.G = 1.6f * m.A;
+    m.D = static_cast<float>(RoundToInt((n == 3 ? 0.3f : 0.25f) * B));
+    m.Z = (n == 1 ? 0.15f : 0.05f) * m.A;
+    return m;
+}
+
+} // namespace
+
+TSignSpan SharpVectorSpan(const TCell& cell, float f, int strokes) {
+    const TSharpStrokes m = SharpStrokes(cell, f, strokes);
+    return TSignSpan{-std::max(m.F, strokes == 1 ? m.Z : m.D), std::max(m.F, m.D - m.Z + m.W)};
+}
+
+void DrawSharpVector(TDrawEngine* d, float x, float y, const TCell& cell, float f, int strokes) {
+    const int n = strokes;
+    const TSharpStrokes m = SharpStrokes(cell, f, n);
     SetPenWidth(0);
 
     // Two bars rising to the right.
-    const float T = 0.38f * A;
-    const float F = 0.5f * B;
-    const float E = 0.6f * A;
-    float H = (n == 3 ? 0.6f : 0.4f) * A;
-    FillSlantedBar(x - F, y - E, x + F, y - E - H, T);
-    FillSlantedBar(x - F, y + E, x + F, y + E - H, T);
+    FillSlantedBar(x - m.F, y - m.E, x + m.F, y - m.E - m.H, m.T);
+    FillSlantedBar(x - m.F, y + m.E, x + m.F, y + m.E - m.H, m.T);
 
     SetBrushStyle(bsSolid);
     SetPenStyle(psClear);
     SetBrushColor(d->CurColor);
 
     // Upright strokes; the right one stands higher, following the bars.
-    const float W = std::ceil(0.125f * A);
-    const float G = 1.6f * A;
-    const float D = static_cast<float>(RoundToInt((n == 3 ? 0.3f : 0.25f) * B));
-    const float Z = (n == 1 ? 0.15f : 0.05f) * A;
-    H /= 2.0f;
+    const float H = m.H / 2.0f, D = m.D, W = m.W, G = m.G, Z = m.Z;
     if (n != 1)
         FillRectColor(x - D, y - G, x - D + W, y + G, d->CurColor);
     FillRectColor(x + D - Z, y - G - H + Z, x + D - Z + W, y + G - H + Z, d->CurColor);
@@ -319,19 +360,9 @@ TSignSpan GlyphSpan(TDrawEngine* d, const char* font, int code, const TCell& cel
     return TSignSpan{left, left + w};
 }
 
-TSignSpan BitmapSpan(float widthFactor, const TCell& cell, float f) {
-    return TSignSpan{0.0f, XUnit() * f * cell.fontSizeR * widthFactor};
-}
-
-// The vector sharp about its centre (see DrawSharpVector).
-TSignSpan SharpVectorSpan(const TCell& cell, float f, int n) {
-    const float A = YUnit() * f * 0.15f * cell.fontSizeR;
-    const float B = YUnit() * f * cell.fontSizeR * (n == 1 ? 0.1f : n == 3 ? 0.225f : 0.15f);
-    const float F = 0.5f * B;
-    const float W = std::ceil(0.125f * A);
-    const float D = static_cast<float>(RoundToInt((n == 3 ? 0.3f : 0.25f) * B));
-    const float Z = (n == 1 ? 0.15f : 0.05f) * A;
-    return TSignSpan{-std::max(F, n == 1 ? Z : D), std::max(F, D - Z + W)};
+// A sign picture as its drawer draws it at size f, from where it is set.
+TSignSpan PictureSpan(TSignPictureDrawer draw, const TCell& cell, float f) {
+    return TSignSpan{0.0f, SignPictureColumns(draw, f, cell.fontSizeR) * XUnit()};
 }
 
 TSignSpan Shifted(TSignSpan s, float dx) { return TSignSpan{s.left + dx, s.right + dx}; }
@@ -339,8 +370,6 @@ TSignSpan Shifted(TSignSpan s, float dx) { return TSignSpan{s.left + dx, s.right
 } // namespace
 
 TSignSpan AccidentalSpan(TDrawEngine* d, int kind, bool withFont, const TCell& cell, float f) {
-    const float X = XUnit();
-    const float dd = cell.fontSizeR - 1.0f;
     if (kind == 9 && withFont && MusicFontInstalled(kMusical)) {
         // The glyph pair the sign drawer draws, measured from its ink.
         const TMainView* mv = MainView();
@@ -352,37 +381,41 @@ TSignSpan AccidentalSpan(TDrawEngine* d, int kind, bool withFont, const TCell& c
         return ink.empty ? TSignSpan{} : TSignSpan{ink.left, ink.right + 1.0f};
     }
     if (kind == 9)
-        return BitmapSpan(0.58f, cell, f);
+        return PictureSpan(DrawThreeQuarterFlatBitmap, cell, f);
     if (withFont) {
         switch (kind) {
         case 1: return GlyphSpan(d, kMusical, 35, cell, f);
         case 2: return GlyphSpan(d, kMusical, 98, cell, f);
         case 3: return GlyphSpan(d, kMusical, 110, cell, f);
         case 4:
-            return HasToccataGlyph(135) ? GlyphSpan(d, kToccata, 135, cell, f)
-                                        : Shifted(SharpVectorSpan(cell, 1.3f * f, 1), X * (0.1f - 0.1f * dd));
+            return HasToccataGlyph(135)
+                       ? GlyphSpan(d, kToccata, 135, cell, f)
+                       : Shifted(SharpVectorSpan(cell, kHalfSharpStrokes * f, 1), HalfSharpStrokesAt(cell));
         case 5: return GlyphSpan(d, kMusical, 186, cell, f);
         case 6: return GlyphSpan(d, kMusical, 220, cell, f);
         case 7:
-            return HasToccataGlyph(137) ? GlyphSpan(d, kToccata, 137, cell, f)
-                                        : Shifted(BitmapSpan(0.32f, cell, f), -0.06f * X);
+            return HasToccataGlyph(137)
+                       ? GlyphSpan(d, kToccata, 137, cell, f)
+                       : TSignSpan{ReversedFlatTurnedAt(),
+                                   ReversedFlatTurnedAt() + XUnit() * f * cell.fontSizeR * kReversedFlatTurnedWidth};
         case 8:
             return HasToccataGlyph(136) ? GlyphSpan(d, kToccata, 136, cell, f)
-                                        : Shifted(SharpVectorSpan(cell, f, 3), X * (0.2f + 0.2f * dd));
+                                        : Shifted(SharpVectorSpan(cell, f, 3), ThreeQuarterSharpStrokesAt(cell));
         default: return TSignSpan{};
         }
     }
     switch (kind) {
     case 1: return SharpVectorSpan(cell, f, 2);
-    case 2: return BitmapSpan(0.27f, cell, f);
-    case 3: return BitmapSpan(0.3f, cell, f);
+    case 2: return PictureSpan(DrawFlatBitmap, cell, f);
+    case 3: return PictureSpan(DrawNaturalBitmap, cell, f);
     case 4: return SharpVectorSpan(cell, f, 1);
     case 5: {
-        const TSignSpan one = BitmapSpan(0.27f, cell, f);
-        return TSignSpan{-X * (0.15f + 0.15f * dd), one.right};
+        // DrawSign draws the double flat's pictures a step apart.
+        const TSignSpan one = PictureSpan(DrawFlatBitmap, cell, f);
+        return TSignSpan{-DoubleFlatApart(cell, 1.0f), one.right};
     }
-    case 6: return BitmapSpan(0.38f, cell, f);
-    case 7: return BitmapSpan(0.9f, cell, f);
+    case 6: return PictureSpan(DrawDoubleSharpBitmap, cell, f);
+    case 7: return PictureSpan(DrawReversedFlatBitmap, cell, f);
     case 8: return SharpVectorSpan(cell, f, 3);
     default: return TSignSpan{};
     }

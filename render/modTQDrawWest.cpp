@@ -212,16 +212,17 @@ float HeadBoxLeftInCell(bool whole, float f = 1.0f) {
     return kCellPoint + kChordInset + (whole ? WholeHeadBoxLeftColumns(f) : HeadBoxLeftColumns(f));
 }
 
-// How far a sign of kind 1..9 reaches left of the box of its head of size f,
-// in columns: where the music font's glyph box puts its ink as the sign is
-// drawn, or the ink of the picture drawn in its place.
-float SignReach(int kind, float f = 1.0f) {
+// How far a sign of kind 1..9 reaches left of the box of its head of size f
+// on the staff being drawn (or one of size `staff`), in columns: where the
+// music font's glyph box puts its ink as the sign is drawn, or the ink of the
+// picture drawn in its place.
+float SignReach(int kind, float f = 1.0f, float staff = WestDrawnStaffSize()) {
     const int k = kind >= 1 && kind <= 9 ? kind : 1;
     float left = 0.0f, right = 0.0f;
-    if (WestSignInkColumns(k, left, right, f))
+    if (WestSignInkColumns(k, left, right, f, staff))
         return -left;
     TWestSignInk ink;
-    return WestSignPictureInk(k, ink, f) ? -ink.left : 0.0f;
+    return WestSignPictureInk(k, ink, f, staff) ? -ink.left : 0.0f;
 }
 // A sign after a blank column stands a twentieth of a row further left (in
 // rows, ColumnsPerRow columns each).
@@ -728,8 +729,12 @@ float WestHeadWidthColumns() {
     return 0.25f * HeadWidthSpaces() * ColumnsPerRow();
 }
 
-float WestSignLeftOfHead(int kind, float f) {
-    return SignReach(kind, f);
+float WestSignLeftOfHead(int kind, float f, float staff) {
+    return SignReach(kind, f, staff);
+}
+
+float WestDrawnStaffSize() {
+    return frmMainTQ->DrawSizeFactor;
 }
 
 float& HeadWidthScaleForTest() {

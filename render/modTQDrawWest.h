@@ -161,12 +161,17 @@ float WestSignReach(int kind, bool above);
 // Test hook: a factor on how far the accidentals' ink reaches up and down
 // from their head's middle (1 normally), as taller sign glyphs would have it.
 float& SignInkScaleForTest();
+// The size factor of the staff being drawn (1 outside a draw): the rows
+// carry it, the columns do not.
+float WestDrawnStaffSize();
 // Where the ink of an accidental of kind `kind` lies across, as its music
 // font's glyph box has it, drawn left of a head of size f on a staff of size
-// 1: its left and right edges in columns from the left edge of the head's
-// box (negative: left of it). False where the sign is not drawn from a glyph
-// (its font off, or a sign the fonts have no glyph for).
-bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
+// `staff`: its left and right edges in columns from the left edge of the
+// head's box (negative: left of it). A sign on a staff drawn small is drawn
+// at the staff's size, shrunk toward where its right edge stands on a staff
+// of size 1. False where the sign is not drawn from a glyph (its font off, or
+// a sign the fonts have no glyph for).
+bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f, float staff = WestDrawnStaffSize());
 // A sign glyph (the font `face`'s `code`) set at the font size `size` is
 // drawn on stretched rows as much larger as the head glyphs
 // (WestNoteGlyphStretch), grown left of its ink's right edge, which keeps
@@ -175,20 +180,21 @@ bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f);
 float WestSignGlyphGrowth(const char* face, int code, float size);
 // Where the ink of an accidental of kind `kind` lies up and down, as its
 // font's glyph box has it, drawn before a head of size f on a staff of size
-// 1: its top and bottom edges in rows from the middle of the head's ink
-// (above it negative). False where the sign is not drawn from a glyph.
-bool WestSignInkRows(int kind, float& top, float& bottom, float f = 1.0f);
+// `staff`: its top and bottom edges in rows of that staff from the middle of
+// the head's ink (above it negative). False where the sign is not drawn from
+// a glyph.
+bool WestSignInkRows(int kind, float& top, float& bottom, float f = 1.0f, float staff = WestDrawnStaffSize());
 // Where the ink of an accidental of kind `kind` drawn without a glyph (a
 // picture or the drawn sharp: the music font off, or the three-quarter flat)
 // lies, as measured on its drawing before a head of size f on a staff of size
-// 1: its left and right edges in columns from the left edge of the head's
-// box, its top and bottom in rows from the middle of the head (above it
-// negative). False where the sign is drawn from a glyph.
+// `staff`: its left and right edges in columns from the left edge of the
+// head's box, its top and bottom in rows of that staff from the middle of the
+// head (above it negative). False where the sign is drawn from a glyph.
 struct TWestSignInk {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool empty = true;
 };
-bool WestSignPictureInk(int kind, TWestSignInk& ink, float f = 1.0f);
+bool WestSignPictureInk(int kind, TWestSignInk& ink, float f = 1.0f, float staff = WestDrawnStaffSize());
 // How many times this thread has drawn a sign's picture to measure it.
 int SignPicturesMeasuredForTest();
 // Test hook: a factor on the width of the accidentals' glyph box (1
@@ -298,9 +304,10 @@ float WestHeadWidthColumns();
 // what the drawing places in spaces stands where it is placed.
 float WestNoteGlyphStretch();
 // How far left of its head's box the ink of an accidental of kind 1..9
-// reaches, in columns, as it is drawn before a head of size f (its glyph's
-// box, or the sign's own drawing where the music font has none).
-float WestSignLeftOfHead(int kind, float f = 1.0f);
+// reaches, in columns, as it is drawn before a head of size f on a staff of
+// size `staff` (its glyph's box, or the sign's own drawing where the music
+// font has none).
+float WestSignLeftOfHead(int kind, float f = 1.0f, float staff = WestDrawnStaffSize());
 // The left edge of the accidental a Western note cell draws left of its head,
 // in columns from the cell's left edge (below 0: it reaches into the column
 // before); 1 where it draws none.

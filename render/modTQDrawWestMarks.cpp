@@ -120,12 +120,32 @@ bool SignDrawnFromGlyph(int kind) {
 
 float signWidthScale = 1.0f;
 
+// How much larger a sign before a head is drawn than before a head of its
+// size on rows of the page's own height on a staff of size 1: as much larger
+// as the head glyphs on stretched rows (WestNoteGlyphStretch), and at the
+// staff's size on a staff drawn small (`staff`). On a staff drawn small the
+// sign also stands as much nearer its head's box, as the rows carry the
+// staff's size and the columns do not.
+float SignDrawnScale(float staff) {
+    return staff * WestNoteGlyphStretch();
+}
+
 // A sign glyph of a note of size f on stretched rows is drawn as much larger
 // as the head glyphs (WestNoteGlyphStretch) and grows left of its ink's right
 // edge, which keeps its white from the head: how far left its origin stands
-// of where it is set, in columns (0 on rows of the page's own height).
+// of where it is set, in columns of a staff of size 1 (0 on rows of the
+// page's own height).
 float SignGlyphGrowth(const TSignGlyph& g, float f) {
     return WestSignGlyphGrowth(g.face, g.code, f * g.size);
+}
+
+// A sharp drawn in strokes (n of them) at size f about (x, y) as on rows of
+// the page's own height: drawn in rows, on stretched rows it is as much
+// larger as the head glyphs already, and it grows left of its right edge, as
+// a sign glyph does.
+void StrokesGrownLeft(TDrawEngine* d, float x, float y, const TCell& cell, float f, int n) {
+    const float right = SharpVectorSpan(cell, f, n).right;
+    DrawSharpVector(d, x - right * (1.0f - 1.0f / WestNoteGlyphStretch()), y, cell, f, n);
 }
 
 // The glyph the sign of kind `kind` is drawn from and its ink in ems; nullptr
@@ -148,7 +168,7 @@ float WestSignGlyphGrowth(const char* face, int code, float size) {
     return grown * ink.right * size * FontEmRows() * ColumnsPerRow();
 }
 
-bool WestSignInkColumns(int kind, float& left, float& right, float f) {
+bool WestSignInkColumns(int kind, float& left, float& right, float f, float staff) {
     TTextInkEm ink;
     const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
     if (!drawn)
@@ -158,10 +178,11 @@ bool WestSignInkColumns(int kind, float& left, float& right, float f) {
     // in columns as the page's proportions have it.
     // A note of size f sets its glyph f times as large, and further left
     // by the glyph's step a size; on stretched rows the glyph grows left of
-    // its ink's right edge.
+    // its ink's right edge. On a staff drawn small the sign and its white
+    // from the head are as much smaller.
     float em = f * g.size * FontEmRows() * ColumnsPerRow();
-    right = Sz(g.at, g.atPerSize, f) + ink.right * em;
-    em *= WestNoteGlyphStretch();
+    right = staff * (Sz(g.at, g.atPerSize, f) + ink.right * em);
+    em *= SignDrawnScale(staff);
     left = right - (ink.right - ink.left) * em * signWidthScale;
     return true;
 }
@@ -170,7 +191,7 @@ float& SignWidthScaleForTest() {
     return signWidthScale;
 }
 
-bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
+bool WestSignInkRows(int kind, float& top, float& bottom, float f, float staff) {
     TTextInkEm ink;
     const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
     if (!drawn)
@@ -178,7 +199,9 @@ bool WestSignInkRows(int kind, float& top, float& bottom, float f) {
     const TSignGlyph& g = *drawn;
     // The glyph's em in rows, as large as the note; its ink from its text
     // origin, which stands where the drawer sets it from the head's middle.
-    const float em = f * g.size * WestNoteGlyphStretch() * FontEmRows();
+    // The rows of a staff drawn small carry its size (FontEmRows), and the
+    // glyph is drawn at its size (SignDrawnScale).
+    const float em = f * g.size * SignDrawnScale(staff) * FontEmRows();
     const float baseline = FindLegacyGlyph(g.face, static_cast<uint8_t>(g.code))->dy;
     const float origin =
         g.onBaseline ? -baseline * em : Sz(g.top, g.topPerSize, f) + WestHeadMiddleAboveOrigin();
@@ -197,10 +220,10 @@ constexpr double kSignPictureRowPixels = 128.0;
 thread_local int signPicturesMeasured = 0;
 
 // The ink of the sign of kind `kind` as DrawHeadAccidental draws it before a
-// head of size f on a staff of size 1, measured once at kSignPictureRowPixels
-// a row: in columns from the left edge of the head's box and in rows from the
-// head's middle.
-TWestSignInk MeasureSignPicture(int kind, float f) {
+// head of size f on a staff of size `staff`, measured once at
+// kSignPictureRowPixels a row of a staff of size 1: in columns from the left
+// edge of the head's box and in rows of the staff from the head's middle.
+TWestSignInk MeasureSignPicture(int kind, float f, float staff) {
     ++signPicturesMeasured;
     TMainView* mv = MainView();
     TDrawEngine& d = mv->DrawEngine;
@@ -208,7 +231,7 @@ TWestSignInk MeasureSignPicture(int kind, float f) {
     const float size = mv->DrawSizeFactor;
     const TColor colour = d.CurColor;
     mv->Zoom = kSignPictureRowPixels / (mv->CellHeight * static_cast<double>(mv->VerticalRate));
-    mv->DrawSizeFactor = 1.0f;
+    mv->DrawSizeFactor = staff;
     d.CurColor = 0;
     const float X = XUnit(), Y = YUnit();
     TCell cell;
@@ -236,18 +259,19 @@ TWestSignInk MeasureSignPicture(int kind, float f) {
 
 int SignPicturesMeasuredForTest() { return signPicturesMeasured; }
 
-bool WestSignPictureInk(int kind, TWestSignInk& ink, float f) {
+bool WestSignPictureInk(int kind, TWestSignInk& ink, float f, float staff) {
     if (kind < 1 || kind > 9 || SignDrawnFromGlyph(kind))
         return false;
     // Only a score shown in a window draws.
     const TMainView* mv = dynamic_cast<const TMainView*>(frmMainTQ);
     if (!mv)
         return false;
-    // The picture drawn depends on the sign, its size, which music fonts are
-    // on, whether the pictures made from the music font can be made yet, the
-    // page's proportions and the pictures' width. One that cannot be drawn is
-    // kept too: the import asks for every sign of a song.
-    const std::string key = std::to_string(kind) + "|" + std::to_string(f) + "|" +
+    // The picture drawn depends on the sign, its size, the staff's size,
+    // which music fonts are on, whether the pictures made from the music font
+    // can be made yet, the page's proportions and the pictures' width. One
+    // that cannot be drawn is kept too: the import asks for every sign of a
+    // song.
+    const std::string key = std::to_string(kind) + "|" + std::to_string(f) + "|" + std::to_string(staff) + "|" +
                             std::to_string(MusicFontInstalled("MusicalSymbols")) +
                             std::to_string(MusicFontInstalled("Toccata")) +
                             std::to_string(FontSymbolImagesAvailable()) + "|" + std::to_string(mv->CellWidth) +
@@ -256,7 +280,7 @@ bool WestSignPictureInk(int kind, TWestSignInk& ink, float f) {
     thread_local std::map<std::string, TWestSignInk> measured;
     auto it = measured.find(key);
     if (it == measured.end())
-        it = measured.emplace(key, MeasureSignPicture(kind, f)).first;
+        it = measured.emplace(key, MeasureSignPicture(kind, f, staff)).first;
     if (it->second.empty)
         return false;
     ink = it->second;
@@ -268,40 +292,49 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     // The staff's size factor: the rows (Y) already carry it, the columns
-    // (X) do not, so a picture set by its width in columns takes it and a
-    // drawn sharp, set in rows, does not.
+    // (X) do not, so what is set or sized in columns takes it and a drawn
+    // sharp, sized in rows, does not.
     const float g = d->GetSizeFactor();
     const bool font = MusicFontInstalled("MusicalSymbols");
     const bool second = MusicFontInstalled("Toccata");
+    // Every sign is drawn `scale` times as large as before a head of its size
+    // on a staff of size 1 on rows of the page's own height (SignDrawnScale):
+    // on stretched rows grown left of its right edge, which keeps its white
+    // from the head, and on a staff drawn small set g times as far from the
+    // head's box as on a staff of size 1.
+    const float grown = WestNoteGlyphStretch();
+    const float scale = SignDrawnScale(g);
     auto at = [&](float dxa, float dxb, float dya, float dyb, float& px, float& py) {
-        px = ax + Sz(dxa, dxb, f) * X;
+        px = ax + g * Sz(dxa, dxb, f) * X;
         py = y + Sz(dya, dyb, f) * Y;
     };
     float px = 0.0f, py = 0.0f;
-    // A glyph on the head's middle, or set from its text origin; on
-    // stretched rows as large as the heads, grown to the left.
+    // A glyph on the head's middle, or set from its text origin.
     const float middle = y - WestHeadMiddleAboveOrigin() * Y;
-    const float gg = g * WestNoteGlyphStretch();
     auto glyphAt = [&](const TSignGlyph& glyph, float dya, float dyb) {
         at(glyph.at, glyph.atPerSize, dya, dyb, px, py);
-        px -= SignGlyphGrowth(glyph, f) * X;
+        px -= g * SignGlyphGrowth(glyph, f) * X;
     };
     auto fromTop = [&](const TSignGlyph& glyph) { glyphAt(glyph, glyph.top, glyph.topPerSize); };
-    // A picture drawn without a glyph, set at its size `size`: on stretched
-    // rows as large as the heads, grown left of its right edge.
-    const float grown = WestNoteGlyphStretch();
+    // A picture drawn without a glyph, set at its size `size`.
     auto picture = [&](TSignPictureDrawer draw, float size) {
-        px -= SignPictureColumns(draw, size, f) * (grown - 1.0f) * X;
-        draw(d, px, py, cell, size * grown);
+        px -= g * SignPictureColumns(draw, size, f) * (grown - 1.0f) * X;
+        draw(d, px, py, cell, size * scale);
+    };
+    // A sharp drawn in strokes about its centre, set `dxa` columns (and a
+    // size step) left of the head's box: drawn in rows, it is as large as
+    // the scale already.
+    auto strokes = [&](float dxa, float dxb, float size, int n) {
+        StrokesGrownLeft(d, ax + g * Sz(dxa, dxb, f) * X, y - 0.2f * Y, cell, size, n);
     };
     switch (kind) {
     case 1:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             glyphAt(glyph, -1.2f, -1.02f);
-            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
+            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * scale);
         } else {
-            DrawSharpVector(d, ax + Sz(-0.35f, -0.3f, f) * X, y - 0.2f * Y, cell, 1.0f, 2);
+            strokes(-0.35f, -0.3f, 1.0f, 2);
         }
         break;
     case 2:
@@ -309,77 +342,77 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
             const TSignGlyph& glyph = SignGlyphOf(kind);
             glyphAt(glyph, -1.28f, -1.2f);
             if (tucked)
-                Glyph(d, px, py, cell, glyph.size * gg, DrawFlatGlyph);
+                Glyph(d, px, py, cell, glyph.size * scale, DrawFlatGlyph);
             else
-                d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
+                d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * scale);
         } else {
             at(-0.47f, -0.3f, -0.61f, -0.45f, px, py);
-            picture(DrawFlatBitmap, 1.28f * g);
+            picture(DrawFlatBitmap, 1.28f);
         }
         break;
     case 3:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             glyphAt(glyph, -1.21f, -1.0f);
-            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * gg);
+            d->DrawCharGlyphOnBaseline(glyph.face, px, middle, glyph.code, cell, glyph.size * scale);
         } else {
             at(-0.45f, -0.4f, -0.47f, -0.3f, px, py);
-            picture(DrawNaturalBitmap, 1.1f * g);
+            picture(DrawNaturalBitmap, 1.1f);
         }
         break;
     case 4:
         if (second) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * gg, DrawHalfSharp);
+            Glyph(d, px, py, cell, glyph.size * scale, DrawHalfSharp);
         } else {
-            DrawSharpVector(d, ax + Sz(-0.3f, -0.3f, f) * X, y - 0.2f * Y, cell, 0.95f, 1);
+            strokes(-0.3f, -0.3f, 0.95f, 1);
         }
         break;
     case 5:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleFlatGlyph);
+            Glyph(d, px, py, cell, glyph.size * scale, DrawDoubleFlatGlyph);
         } else {
-            // The two flats, each grown, the left one as much further left.
+            // The two flats, each scaled, the left one as much further left.
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
-            px -= SignPictureColumns(DrawFlatBitmap, 1.3f * g, f) * (grown - 1.0f) * X;
-            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * g * grown, g * grown);
+            px -= g * SignPictureColumns(DrawFlatBitmap, 1.3f, f) * (grown - 1.0f) * X;
+            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * scale, scale);
         }
         break;
     case 6:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * gg, DrawDoubleSharpGlyph);
+            Glyph(d, px, py, cell, glyph.size * scale, DrawDoubleSharpGlyph);
         } else {
             at(-0.6f, -0.5f, -0.32f, -0.12f, px, py);
-            picture(DrawDoubleSharpBitmap, 1.3f * g);
+            picture(DrawDoubleSharpBitmap, 1.3f);
         }
         break;
     case 7:
         if (font) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * gg, DrawReversedFlat);
+            Glyph(d, px, py, cell, glyph.size * scale, DrawReversedFlat);
         } else {
             at(-0.55f, -0.4f, -0.65f, -0.45f, px, py);
-            picture(DrawReversedFlatBitmap, 0.45f * g);
+            picture(DrawReversedFlatBitmap, 0.45f);
         }
         break;
     case 8:
         if (second) {
             const TSignGlyph& glyph = SignGlyphOf(kind);
             fromTop(glyph);
-            Glyph(d, px, py, cell, glyph.size * gg, DrawThreeQuarterSharp);
+            Glyph(d, px, py, cell, glyph.size * scale, DrawThreeQuarterSharp);
         } else {
-            DrawSharpVector(d, ax + Sz(-0.35f, -0.2f, f) * X, y - 0.2f * Y, cell, 1.0f, 3);
+            strokes(-0.35f, -0.2f, 1.0f, 3);
         }
         break;
     case 9:
         at(-0.8f, -0.7f, -0.605f, -0.42f, px, py);
-        picture(DrawThreeQuarterFlatBitmap, 1.2f * g);
+        picture(DrawThreeQuarterFlatBitmap, 1.2f);
         break;
     default:
         break;
@@ -397,7 +430,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
     float px = 0.0f, py = 0.0f;
     // On stretched rows the sign grows with the heads as a note's sign does:
     // a glyph left of its ink's right edge (WestSignGlyphGrowth), a picture
-    // left of its right edge; a sign drawn in strokes is set in rows already.
+    // or a sharp drawn in strokes left of its right edge.
     const float grown = WestNoteGlyphStretch();
     auto glyph = [&](TSignGlyphDrawer draw, float size) {
         const TDrawerGlyph g = SignDrawerFace(draw);
@@ -416,7 +449,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
             glyph(DrawSharpGlyph, 1.2f);
         } else {
             P(0.1f, -0.175f, px, py);
-            DrawSharpVector(d, px, py, cell, 1.2f, 2);
+            StrokesGrownLeft(d, px, py, cell, 1.2f, 2);
         }
         break;
     case 15:
@@ -443,7 +476,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
             glyph(DrawThreeQuarterSharp, 1.0f);
         } else {
             P(-0.1f, -0.2f, px, py);
-            DrawSharpVector(d, px, py, cell, 1.0f, 3);
+            StrokesGrownLeft(d, px, py, cell, 1.0f, 3);
         }
         break;
     case 120:
@@ -481,7 +514,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
             glyph(DrawHalfSharp, 1.0f);
         } else {
             P(0.0f, -0.2f, px, py);
-            DrawSharpVector(d, px, py, cell, 1.0f, 1);
+            StrokesGrownLeft(d, px, py, cell, 1.0f, 1);
         }
         break;
     case 149:

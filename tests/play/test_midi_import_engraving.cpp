@@ -6130,7 +6130,11 @@ TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
 // (0.2 at zoom 1, where a pixel is 0.13), as the music font's glyphs grow
 // (measured printed, where the glyph is set at the size asked). On a staff of
 // size 1 each sign also starts and reaches up and down from its head where
-// the drawing tells the layout it does at the note's size (WestSignPictureInk).
+// the drawing tells the layout it does at the note's size (WestSignPictureInk),
+// and on the smaller staff at the staff's size too, within as much of its
+// spaces. There the layout had had the signs at their full size and as far
+// from their heads: the drawn sharps and the double flat's pictures started
+// 0.16 to 0.25 of the staff's spaces right of where it had them.
 // On the smaller staff the drawn sharp came out half as tall as on a staff of
 // size 1, 1.00 space on a note of size 1 at zoom 2 (its rows already smaller,
 // and it made smaller again), and the reversed flat's and the three-quarter
@@ -6195,21 +6199,28 @@ TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
                     });
                     ASSERT_FALSE(sign.isNull());
                     ink[{fonts, s, look.name, kind}] = {sign.height() / space, sign.width() / space};
+                    // The layout is asked as the staff is drawn, at its size.
+                    const float drawnAt = v.DrawSizeFactor;
+                    v.DrawSizeFactor = size.staff;
                     TWestSignInk drawn;
-                    if (size.staff < 1.0f || !WestSignPictureInk(kind, drawn, size.note))
-                        continue;
-                    // Where the layout has the sign: its reach from the head's
-                    // middle in rows (four spaces each), its left edge from the
-                    // head's box as the note moved right in its cell for it.
-                    const double middle = head->box.top() + 0.5 * head->box.height();
-                    const double near = look.zoom == 1.0 ? 0.2 : 0.15;
-                    EXPECT_NEAR((middle - sign.top()) / space, -4.0 * drawn.top, near);
-                    EXPECT_NEAR((sign.bottom() + 1 - middle) / space, 4.0 * drawn.bottom, near);
+                    const bool picture = WestSignPictureInk(kind, drawn, size.note);
                     const TCell& cell = cells[static_cast<size_t>(col)];
                     const double headInCell = kWestCellPoint + WestLoneNoteInk(4, 0.0f, size.note).left;
-                    const double left =
-                        head->box.left() - (headInCell - ChordSignLeft(col, row, cell)) * v.GetCellWidth();
-                    EXPECT_NEAR(sign.left(), left, near * space);
+                    const double signInCell = ChordSignLeft(col, row, cell);
+                    v.DrawSizeFactor = drawnAt;
+                    if (!picture)
+                        continue;
+                    // Where the layout has the sign: its reach from the head's
+                    // middle in rows (four of the staff's spaces each), its
+                    // left edge from the head's box as the note moved right in
+                    // its cell for it.
+                    const double staffSpace = size.staff * space;
+                    const double middle = head->box.top() + 0.5 * head->box.height();
+                    const double near = look.zoom == 1.0 ? 0.2 : 0.15;
+                    EXPECT_NEAR((middle - sign.top()) / staffSpace, -4.0 * drawn.top, near);
+                    EXPECT_NEAR((sign.bottom() + 1 - middle) / staffSpace, 4.0 * drawn.bottom, near);
+                    const double left = head->box.left() - (headInCell - signInCell) * v.GetCellWidth();
+                    EXPECT_NEAR(sign.left(), left, near * staffSpace);
                 }
             });
         }

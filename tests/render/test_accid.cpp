@@ -9,6 +9,7 @@
 #include "model/modTQUtil.h"
 #include "platform/gui/TQBitmap.h"
 #include "render/modTQDrawAccid.h"
+#include "render/modTQDrawJianpu.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
 
@@ -232,4 +233,43 @@ TEST(Accidentals, RestPicturesByWidth) {
         ASSERT_EQ(pictures.size(), 1u) << width;
         EXPECT_EQ(pictures[0]->RectArg().Width(), RoundToInt(100.0f + 40.0f * width) - 100) << width;
     }
+}
+
+// The room a sign drawn from pictures takes beside a digit (AccidentalSpan)
+// is where the pictures DrawSign draws for it lie across: the flat, the
+// natural, the double flat, the double sharp, the reversed flat and the
+// three-quarter flat without the music fonts, and the reversed flat turned
+// from the flat's picture with only the first music font, on cells of size 1
+// and 1.4, at size 1.1, and with the pictures drawn half as wide again. The
+// span had kept the pictures' widths as numbers of its own: with the
+// pictures wider it stayed at their old width, a third short of their ink.
+TEST(Accidentals, ThePicturesRoomIsWhereItsPicturesLie) {
+    struct TCase {
+        int kind;
+        bool musicFont;
+    } const cases[] = {{2, false}, {3, false}, {5, false}, {6, false}, {7, false}, {9, false}, {7, true}};
+    for (const TCase& c : cases)
+        for (const float size : {1.0f, 1.4f})
+            for (const float wider : {1.0f, 1.5f}) {
+                SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.musicFont ? ", first music font on" : "") +
+                             ", size " + std::to_string(size) + ", pictures x" + std::to_string(wider));
+                TMusicFonts fonts(c.musicFont, false);
+                TViewFixture fx;
+                struct TWider {
+                    explicit TWider(float by) { SignPictureScaleForTest() = by; }
+                    ~TWider() { SignPictureScaleForTest() = 1.0f; }
+                } widen(c.kind == 7 && c.musicFont ? 1.0f : wider);
+                const TCell cell = Cell(static_cast<uint32_t>(c.kind), size);
+                DrawSign(&fx.view.DrawEngine, c.kind, c.musicFont, 100.0f, 200.0f, cell, 1.1f);
+                const auto pictures = fx.canvas.OfOp(TCanvasOp::StretchDraw);
+                ASSERT_FALSE(pictures.empty()) << fx.canvas.Dump();
+                int left = 1000, right = -1000;
+                for (const TCanvasCall* picture : pictures) {
+                    left = std::min(left, picture->RectArg().Left);
+                    right = std::max(right, picture->RectArg().Right);
+                }
+                const TSignSpan span = AccidentalSpan(&fx.view.DrawEngine, c.kind, c.musicFont, cell, 1.1f);
+                EXPECT_NEAR(100.0f + span.left, static_cast<float>(left), 1.0f);
+                EXPECT_NEAR(100.0f + span.right, static_cast<float>(right), 1.0f);
+            }
 }

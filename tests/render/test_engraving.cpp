@@ -1096,9 +1096,10 @@ namespace {
 // (filled in at rate 1): as tall in staff spaces (within 0.15 space and a
 // pixel), and its ink as near where layout is told it lies, its reach left of
 // its head and up and down (within 0.1 space and two pixels, as its place
-// rounds either way); and 0.2 to 0.55 space of white from its head.
+// rounds either way); 0.2 to 0.55 space of white from its head, as many
+// pixels as there (within `whitePixels`): it grows left of its right edge.
 void ExpectSignAsAtRate1(TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe, int col,
-                         int kind, double (&atRate1)[4]) {
+                         int kind, double (&atRate1)[5], double whitePixels) {
     const double space = fx.view.GetCellHeight() / 4.0;
     const double column = fx.view.GetCellWidth();
     const double pixel = 1.0 / space;
@@ -1106,22 +1107,24 @@ void ExpectSignAsAtRate1(TViewFixture& fx, const TLook& look, float rate, const 
     const QRect head = PieceInk(probe, col, 1, TNotePiece::Head);
     ASSERT_FALSE(sign.isNull() || head.isNull());
     const double middle = (head.top() + head.bottom() + 1) / 2.0;
-    const double measured[4] = {sign.height() / space,
+    const double measured[5] = {sign.height() / space,
                                 (sign.left() - head.left()) / space + WestSignLeftOfHead(kind) * column / space,
                                 (middle - sign.top()) / space - WestSignReach(kind, true),
-                                (sign.bottom() + 1 - middle) / space - WestSignReach(kind, false)};
+                                (sign.bottom() + 1 - middle) / space - WestSignReach(kind, false),
+                                static_cast<double>(head.left() - sign.right() - 1)};
     const double white = (head.left() - sign.right() - 1) / space;
     std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
                 "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
                 rate, look.name, kind, measured[0], white, measured[1], measured[2], measured[3]);
-    for (int m = 0; m < 4; ++m) {
+    for (int m = 0; m < 5; ++m) {
         if (rate == 1.0f)
             atRate1[m] = measured[m];
-        EXPECT_NEAR(measured[m], atRate1[m], m == 0 ? 0.15 + pixel : 0.1 + 2.0 * pixel)
+        EXPECT_NEAR(measured[m], atRate1[m], m == 0 ? 0.15 + pixel : m == 4 ? whitePixels : 0.1 + 2.0 * pixel)
             << (m == 0   ? "height"
                 : m == 1 ? "reach left"
                 : m == 2 ? "reach up"
-                         : "reach down");
+                : m == 3 ? "reach down"
+                         : "pixels of white to the head");
     }
     EXPECT_GE(white, 0.2 - pixel);
     EXPECT_LE(white, 0.55 + pixel);
@@ -1156,7 +1159,7 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
     // (left, above, below), each dotted cell's dot size and how far its dots
     // reach past the told right edge.
     struct TAtRate1 {
-        double tall[5][4] = {};
+        double tall[5][5] = {};
         double dot[4][3] = {};
     } atRate1[std::size(kLooks)];
     const std::string cells =
@@ -1172,7 +1175,10 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
             for (std::size_t k = 0; k < std::size(signs); ++k) {
                 SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
                              std::to_string(signs[k].kind));
-                ExpectSignAsAtRate1(fx, look, rate, probe, signs[k].col, signs[k].kind, first.tall[k]);
+                // A glyph is set in whole points: its right edge a tenth
+                // of a space either way.
+                ExpectSignAsAtRate1(fx, look, rate, probe, signs[k].col, signs[k].kind, first.tall[k],
+                                    2.0 + 0.1 * space);
             }
             for (std::size_t k = 0; k < std::size(dotted); ++k) {
                 const int col = dotted[k];
@@ -1232,29 +1238,34 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
         });
 }
 
-// Without the music fonts the signs are drawn from pictures, and on stretched
-// rows they grow with the heads as the glyphs do: a treble row of a flat, a
-// double sharp and a double flat before quarter notes, at the
-// page's vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and
-// printed, each sign as tall in staff spaces as on rows of the page's own
-// height, where layout is told it lies and as far from its head (as
+// Without the music fonts the signs are drawn from pictures and in strokes,
+// and on stretched rows they grow with the heads as the glyphs do: a treble
+// row of a flat, a double sharp, a double flat, a sharp, a three-quarter
+// sharp and a quarter-tone sharp before quarter notes, at the page's
+// vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed,
+// each sign as tall in staff spaces as on rows of the page's own height,
+// where layout is told it lies and as far from its head (as
 // ExpectSignAsAtRate1 holds it). At rate 1.5 the flat and the double flat
 // had stayed 1.24 to 1.29 spaces tall where they are 1.87 to 1.93, the double
-// sharp 0.66 to 0.71 where it is 1.
+// sharp 0.66 to 0.71 where it is 1. The sharps drawn in strokes grew about
+// their middle, toward their heads too: at rate 1.5 the three-quarter sharp
+// kept 0.09 to 0.18 space of white from its head where it keeps 0.27 to
+// 0.31, the sharp 0.27 to 0.31 where it keeps 0.36 to 0.42.
 TEST(Engraving, OnStretchedRowsSignPicturesGrowWithTheirHeads) {
     TMusicFonts fonts(false, false);
     ASSERT_TRUE(fonts.loaded());
-    constexpr int kCols = 12, kRows = 4;
-    const struct TSign { int col, kind; } signs[] = {{3, 2}, {5, 6}, {7, 5}};
-    double atRate1[std::size(kLooks)][std::size(signs)][4] = {};
+    constexpr int kCols = 18, kRows = 4;
+    const struct TSign { int col, kind; } signs[] = {{3, 2}, {5, 6}, {7, 5}, {9, 1}, {11, 8}, {13, 4}};
+    double atRate1[std::size(kLooks)][std::size(signs)][5] = {};
     ForEachStretchedLook(
-        kCols, kRows, " ~ ~ W:3@-1{attr=2} ~ W:3@0{attr=6} ~ W:3@3{attr=5} ~ ~ ~ W:63",
+        kCols, kRows,
+        " ~ ~ W:3@-1{attr=2} ~ W:3@0{attr=6} ~ W:3@3{attr=5} ~ W:3@1{attr=1} ~ W:3@2{attr=8} ~ W:3@0{attr=4} ~ W:63",
         "stretched_sign_pictures", [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
             for (std::size_t k = 0; k < std::size(signs); ++k) {
                 SCOPED_TRACE("rate " + std::to_string(rate) + ", " + look.name + ", sign " +
                              std::to_string(signs[k].kind));
                 ExpectSignAsAtRate1(fx, look, rate, probe, signs[k].col, signs[k].kind,
-                                    atRate1[&look - kLooks][k]);
+                                    atRate1[&look - kLooks][k], 2.0);
             }
         });
 }
@@ -1473,7 +1484,9 @@ TEST(Engraving, ALedgerLineStartsWhereLayoutIsToldOnStretchedRows) {
 // space wide and 1.46 to 1.51 tall where it is 0.78 to 0.80 and 2.18 to 2.27,
 // a double sharp 0.58 to 0.62 wide where it is 0.84 to 0.93), and so had the
 // pictures (a flat 1.24 to 1.29 spaces tall where it is 1.87 to 1.96, a
-// natural 1.77 to 1.78 where it is 2.64 to 2.67).
+// natural 1.77 to 1.78 where it is 2.64 to 2.67). The sharp drawn in strokes
+// had grown about its middle: at rate 1.5 its right edge stood 0.08 to 0.14
+// column further into its cell, toward the note after it.
 TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
     constexpr int kCols = 16, kRows = 4;
     const int signs[] = {3, 6, 9, 12};
@@ -1507,10 +1520,7 @@ TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
                         "cell\n",
                         rate, look.name, fx.At(col, 1).Note, font ? "" : " (a picture)", measured[0],
                         measured[1], measured[2]);
-                    // A sharp drawn in strokes is set in rows, and grows right
-                    // of where it starts, as before a head.
-                    const int checked = !font && fx.At(col, 1).Note == 14 ? 2 : 3;
-                    for (int m = 0; m < checked; ++m) {
+                    for (int m = 0; m < 3; ++m) {
                         if (rate == 1.0f)
                             atRate1[&look - kLooks][k][m] = measured[m];
                         EXPECT_NEAR(measured[m], atRate1[&look - kLooks][k][m],
@@ -1579,5 +1589,110 @@ TEST(Engraving, AStemEndsWhereItsNotesSizeEndsIt) {
             EXPECT_NEAR(drawn, end, 0.4);
         }
         fx.view.OutputKind = 0;
+    }
+}
+
+// A sign before a head on a staff drawn small (its clef with the small-staff
+// bit) is drawn at the staff's size and set where layout is told it lies: a
+// treble row of the nine signs before quarter notes of size 1 on a staff of
+// size 0.7, and of size 0.7 on a staff of size 1, with the music fonts on
+// and off, on the screen at zoom 1 and 2 and printed. Each sign's ink starts
+// and ends across where the drawing tells layout (WestSignInkColumns, or the
+// picture's measured ink) from its head's box, within 0.1 space of the staff
+// and two pixels, reaches up and down from its head's middle where it tells
+// (WestSignInkRows, or the picture's ink) within 0.15 space and two pixels,
+// and keeps 0.15 to 0.55 of the staff's spaces of white from its head. On
+// the small staff the signs had been set as far from their heads as on a
+// staff of size 1 and the layout had them at their full size: the glyphs
+// ended 0.1 to 0.7 of the staff's spaces short of where it had their right
+// edges, with 0.74 to 1.14 space of white to their heads, and the layout
+// had their ink reach up to 2.4 spaces further up or down than drawn; the
+// sharps drawn in strokes started 0.1 to 0.23 space right of the room kept
+// for them.
+TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
+    constexpr int kCols = 22, kRows = 4;
+    struct TCase {
+        const char* what;
+        float staff, note;
+    } const cases[] = {{"notes of size 1 on a staff of size 0.7", 0.7f, 1.0f},
+                       {"notes of size 0.7 on a staff of size 1", 1.0f, 0.7f}};
+    for (const bool font : {true, false}) {
+        TMusicFonts fonts(font, font);
+        ASSERT_TRUE(fonts.loaded());
+        for (const TCase& c : cases) {
+            TViewFixture fx(kCols, kRows);
+            SetDefaultPageGeometry(fx.view);
+            char size[32];
+            std::snprintf(size, sizeof size, "size=%.1f,", c.note);
+            std::string cells = " ~ ~";
+            for (int kind = 1; kind <= 9; ++kind)
+                cells += " W:3@" + std::to_string(kind % 3 - 1) + "{" + size + "attr=" + std::to_string(kind) + "} ~";
+            const std::string small = c.staff < 1.0f ? "dur=32," : "";
+            fx.Row(1, "&G/0{" + small + "iEnd=" + std::to_string(kCols - 1) + "}" + cells + " ~");
+            for (const TLook& look : kLooks) {
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+                tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                        std::string("small_staff_signs_") + (c.staff < 1.0f ? "staff" : "notes") +
+                                            (font ? "" : "_pictures") + "_" +
+                                            (look.kind ? "printed" : look.zoom > 1.0 ? "z2" : "z1"));
+                const TInkProbe probe(fx.view);
+                const double column = fx.view.GetCellWidth();
+                const double space = c.staff * fx.view.GetCellHeight() / 4.0;
+                const double pixel = 1.0 / space;
+                for (int kind = 1; kind <= 9; ++kind) {
+                    const int col = 2 * kind + 1;
+                    const TCell& cell = fx.At(col, 1);
+                    SCOPED_TRACE(std::string(c.what) + (font ? "" : ", no music font") + ", " + look.name +
+                                 ", sign " + std::to_string(kind));
+                    const QRect sign = PieceInk(probe, col, 1, TNotePiece::Sign);
+                    const QRect head = PieceInk(probe, col, 1, TNotePiece::Head);
+                    ASSERT_FALSE(sign.isNull() || head.isNull());
+                    // Where layout is told the sign lies, from its head's box,
+                    // asked as the staff is drawn.
+                    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f, headInk = 0.0f;
+                    {
+                        const float drawn = fx.view.DrawSizeFactor;
+                        fx.view.DrawSizeFactor = c.staff;
+                        TWestSignInk ink;
+                        if (!WestSignInkColumns(kind, left, right, c.note, c.staff)) {
+                            ASSERT_TRUE(WestSignPictureInk(kind, ink, c.note, c.staff));
+                            left = ink.left;
+                            right = ink.right;
+                            top = ink.top;
+                            bottom = ink.bottom;
+                        } else {
+                            ASSERT_TRUE(WestSignInkRows(kind, top, bottom, c.note, c.staff));
+                        }
+                        EXPECT_NEAR(-left, WestSignLeftOfHead(kind, c.note, c.staff), 1e-4);
+                        headInk = WestHeadInkLeft(cell) - WestStemDownLeft(cell);
+                        fx.view.DrawSizeFactor = drawn;
+                    }
+                    // The sign stands a twentieth of a row further left
+                    // after the blank column.
+                    const double box = head.left() - headInk * column - 0.05 * 4.0 * space;
+                    const double off[2] = {(sign.left() - (box + left * column)) / space,
+                                           (sign.right() + 1 - (box + right * column)) / space};
+                    // Up and down from its head's middle, in rows of the
+                    // staff (four of its spaces).
+                    const double middle = (head.top() + head.bottom() + 1) / 2.0;
+                    const double offUp = (sign.top() - middle) / space - 4.0 * top;
+                    const double offDown = (sign.bottom() + 1 - middle) / space - 4.0 * bottom;
+                    const double white = (head.left() - sign.right() - 1) / space;
+                    std::printf("%s%s, %s, sign %d: ink off where told %.2f left, %.2f right, %.2f up, %.2f down; "
+                                "%.2f space of white to its head\n",
+                                c.what, font ? "" : " (no music font)", look.name, kind, off[0], off[1], offUp,
+                                offDown, white);
+                    EXPECT_NEAR(off[0], 0.0, 0.1 + 2.0 * pixel) << "left edge";
+                    EXPECT_NEAR(off[1], 0.0, 0.1 + 2.0 * pixel) << "right edge";
+                    EXPECT_NEAR(offUp, 0.0, 0.15 + 2.0 * pixel) << "top";
+                    EXPECT_NEAR(offDown, 0.0, 0.15 + 2.0 * pixel) << "bottom";
+                    EXPECT_GE(white, 0.15 - pixel);
+                    EXPECT_LE(white, 0.55 + pixel);
+                }
+            }
+            fx.view.OutputKind = 0;
+        }
     }
 }
