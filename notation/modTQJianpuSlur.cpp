@@ -388,7 +388,7 @@ bool ConnectSlurInkTop(TDrawEngine* d, int col, int row, int elliptic, int halfM
         return false;
     // The cell's drawing position on a Jianpu row: moved by its offsets as
     // the page moves its cells.
-    const float a = CellOffsetRows() * static_cast<float>(d->GetBaseYUnit());
+    const float a = CellOffsetPixels(*d);
     const float x = static_cast<float>(d->GetLeftMarginPx() + col * MainView()->GetCellWidth()) + a * cell.xAdj;
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;
     const int pen = GetPenWidth();
