@@ -81,7 +81,7 @@ bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam
                     MarkOffsetDownPixels(*d, true) * cell.yAdj;
     // Where the note was drawn: moved by the writer's offset and by the room
     // the page pushed it right by in its cell.
-    const float x0 = static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell) +
+    const float x0 = static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell, col, row) +
                      d->WestPlaceOf(col, row).moved;
     const bool up = IsStemFlipped(cell);
     if (side == -2 && up) {

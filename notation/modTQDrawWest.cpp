@@ -242,7 +242,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     if (ReducedRun(d))
         return;
 
-    x += WestCellOffset(c);
+    x += WestCellOffset(c, col, row);
     if (c.option & 0x40 && !keyOnly) {
         DrawDotGlyph(d, x - 0.3f * X, y - 1.1f * Y, c, 1.4f, -1);
         DrawDotGlyph(d, x - 0.3f * X, y - 0.85f * Y, c, 1.4f, -1);
@@ -705,19 +705,19 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
         return;
     }
     if (cell.Note >= 19 && cell.Note <= 27)
-        DrawWestRest(d, x + WestCellOffset(cell) - RestRoomForNextSign(col, row, cell), y, cell);
+        DrawWestRest(d, x + WestCellOffset(cell, col, row) - RestRoomForNextSign(col, row, cell), y, cell);
     else
         DrawWestCell(d, x, y, col, row, cell);
 }
 
-float WestCellOffset(const TCell& cell) {
-    return YUnit() * cell.xAdj * CellOffsetRows();
+float WestCellOffset(const TCell& cell, int col, int row) {
+    return CellMovedAcross(MainView()->DrawEngine, cell, col, row);
 }
 
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell) {
     const float X = XUnit();
     const float Y = YUnit();
-    x += WestCellOffset(cell);
+    x += WestCellOffset(cell, col, row);
     const bool normal = !IsShrinkCell(cell) && (!IsGraceCell(cell) || (cell.option & 0x10000000u));
     if (!normal) {
         // A grace cell inside an open group neither joins nor breaks it.

@@ -292,7 +292,7 @@ bool LayConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elli
 
     // 1, 2: the end, and the start by the kind of note.
     float xe = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(iEnd + 1) * W +
-               0.1f * W * static_cast<float>(start.markWAdj) + CellOffsetPixels(*d) * start.xAdj;
+               0.1f * W * static_cast<float>(start.markWAdj) + CellMovedAcross(*d, start, col, row);
     float endDrop = 0.0f;
     PlaceSlurOverNotes(start, end, endInGrid, col, row, threePoint, x, y, xe, endDrop);
     const bool below = (start.option & 0x80000u) != 0;
