@@ -79,8 +79,10 @@ bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam
     beam.row = stem.row = row;
     const float h = static_cast<float>(d->GetTopMarginPx()) + Y * static_cast<float>(row) + 0.58f * Y +
                     MarkOffsetDownPixels(*d, true) * cell.yAdj;
-    const float x0 =
-        static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell);
+    // Where the note was drawn: moved by the writer's offset and by the room
+    // the page pushed it right by in its cell.
+    const float x0 = static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell, col, row) +
+                     d->WestPlaceOf(col, row).moved;
     const bool up = IsStemFlipped(cell);
     if (side == -2 && up) {
         beam.y = yMid;

@@ -39,6 +39,13 @@ float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 bool MusicFont() { return MusicFontInstalled(kMusical); }
 bool ReducedRun(const TDrawEngine* d) { return d->GetSizeFactor() == 0.7f; }
 
+// A staff header's yAdj moves it by whole lines of its staff, as the editor
+// moves the staff's notes with it: two of the steps a note's position counts
+// in a unit.
+float StaffHeaderDown(const TDrawEngine& d, const TCell& header) {
+    return 2.0f * MarkOffsetDownPixels(d, true) * header.yAdj;
+}
+
 // Puts the drawing colour back when a drawer returns.
 class TColourGuard {
 public:
@@ -235,7 +242,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     if (ReducedRun(d))
         return;
 
-    x += c.xAdj * 0.05f * X;
+    x += WestCellOffset(c, col, row);
     if (c.option & 0x40 && !keyOnly) {
         DrawDotGlyph(d, x - 0.3f * X, y - 1.1f * Y, c, 1.4f, -1);
         DrawDotGlyph(d, x - 0.3f * X, y - 0.85f * Y, c, 1.4f, -1);
@@ -263,8 +270,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         break;
     }
 
-    if (c.yAdj != 0.0f)
-        y += c.yAdj * 0.25f * Y;
+    y += StaffHeaderDown(*d, c);
     if (options & 4) {
         x -= 1.3f * X;
     } else if (keyOnly) {
@@ -535,8 +541,8 @@ void DrawKeySignature(TDrawEngine* d, float x, float y, TCell clef, bool cancel)
         return;
     const float X = XUnit();
     const float Y = YUnit();
-    if (cancel && clef.yAdj != 0.0f)
-        y += clef.yAdj * 0.25f * Y;
+    if (cancel)
+        y += StaffHeaderDown(*d, clef);
     float xK = x + KeyFirstSignAt(clef.Note, cancel) * X;
     if (clef.fontSizeR < 0.9f)
         xK -= 0.3f * X;
@@ -699,19 +705,19 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
         return;
     }
     if (cell.Note >= 19 && cell.Note <= 27)
-        DrawWestRest(d, x + WestCellOffset(cell) - RestRoomForNextSign(col, row, cell), y, cell);
+        DrawWestRest(d, x + WestCellOffset(cell, col, row) - RestRoomForNextSign(col, row, cell), y, cell);
     else
         DrawWestCell(d, x, y, col, row, cell);
 }
 
-float WestCellOffset(const TCell& cell) {
-    return YUnit() * cell.xAdj * CellOffsetRows();
+float WestCellOffset(const TCell& cell, int col, int row) {
+    return CellMovedAcross(MainView()->DrawEngine, cell, col, row);
 }
 
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell) {
     const float X = XUnit();
     const float Y = YUnit();
-    x += WestCellOffset(cell);
+    x += WestCellOffset(cell, col, row);
     const bool normal = !IsShrinkCell(cell) && (!IsGraceCell(cell) || (cell.option & 0x10000000u));
     if (!normal) {
         // A grace cell inside an open group neither joins nor breaks it.

@@ -74,10 +74,11 @@ void DrawRepeatDotsColumn(TDrawEngine* d, float x, float y, int firstRow, TCell 
 
 // --- cells ---
 // A note, chord, grace or shrunk cell; keeps the row's beam group.
-// How far right of its column a Western cell is drawn for the writer's
-// offset of it (xAdj), in pixels of the page: the page's step for an offset
-// (CellOffsetRows) of the staff's rows, smaller in a reduced-size run.
-float WestCellOffset(const TCell& cell);
+// How far right of its column a Western cell standing at (col, row) of the
+// current page is drawn for the writer's offset of it (xAdj), in pixels of
+// the page: the page's step for an offset (CellMovedAcross), smaller in a
+// reduced-size run.
+float WestCellOffset(const TCell& cell, int col, int row);
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell);
 // The line joining this note's stem to a note in a row above (option 0x80).
 void DrawStemLink(TDrawEngine* d, int col, int row, const TCell& cell);

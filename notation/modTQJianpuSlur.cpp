@@ -292,7 +292,7 @@ bool LayConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elli
 
     // 1, 2: the end, and the start by the kind of note.
     float xe = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(iEnd + 1) * W +
-               0.1f * W * static_cast<float>(start.markWAdj) + CellOffsetPixels(*d) * start.xAdj;
+               0.1f * W * static_cast<float>(start.markWAdj) + CellMovedAcross(*d, start, col, row);
     float endDrop = 0.0f;
     PlaceSlurOverNotes(start, end, endInGrid, col, row, threePoint, x, y, xe, endDrop);
     const bool below = (start.option & 0x80000u) != 0;
@@ -388,7 +388,7 @@ bool ConnectSlurInkTop(TDrawEngine* d, int col, int row, int elliptic, int halfM
         return false;
     // The cell's drawing position on a Jianpu row: moved by its offsets as
     // the page moves its cells.
-    const float a = CellOffsetRows() * static_cast<float>(d->GetBaseYUnit());
+    const float a = CellOffsetPixels(*d);
     const float x = static_cast<float>(d->GetLeftMarginPx() + col * MainView()->GetCellWidth()) + a * cell.xAdj;
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;
     const int pen = GetPenWidth();

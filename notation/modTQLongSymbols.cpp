@@ -135,11 +135,11 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
         return true;
     case 7:
     case 8:
-        DrawHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, false), cell, kind - 7);
+        DrawHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, false), col, row, cell, kind - 7);
         return true;
     case 9:
     case 10:
-        DrawOpenHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, true), cell, kind - 9);
+        DrawOpenHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, true), col, row, cell, kind - 9);
         return true;
     case 55:
     case 94:
@@ -172,17 +172,17 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
 bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col, int row, int kind) {
     switch (kind) {
     case 20:
-        DrawSlantArrowMark(d, x, y, row, cell, 2, false);
+        DrawSlantArrowMark(d, x, y, col, row, cell, 2, false);
         return true;
     case 21:
-        DrawSlantArrowMark(d, x, y, row, cell, 1, false);
+        DrawSlantArrowMark(d, x, y, col, row, cell, 1, false);
         return true;
     case 22:
     case 23:
-        DrawCurvedArrowMark(d, x, y, row, cell, kind == 22 ? 1 : 0, 0.0f);
+        DrawCurvedArrowMark(d, x, y, col, row, cell, kind == 22 ? 1 : 0, 0.0f);
         return true;
     case 24:
-        DrawHookArrowMark(d, x, y, cell);
+        DrawHookArrowMark(d, x, y, col, row, cell);
         return true;
     case 43:
     case 46:
@@ -190,8 +190,8 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         return true;
     case 59: {
         const float n = static_cast<float>(cell.iEnd - col + 1);
-        DrawCurvedArrowMark(d, x, y, row, cell, 0, -0.3f * n);
-        DrawCurvedArrowMark(d, x, y, row, cell, 1, 0.3f * n);
+        DrawCurvedArrowMark(d, x, y, col, row, cell, 0, -0.3f * n);
+        DrawCurvedArrowMark(d, x, y, col, row, cell, 1, 0.3f * n);
         return true;
     }
     case 60:
@@ -201,46 +201,46 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         DrawStraightLineMark(d, x, y, col, row, cell, 2);
         return true;
     case 48:
-        DrawSlashStrokesMark(d, x, y, row, cell, 2);
+        DrawSlashStrokesMark(d, x, y, col, row, cell, 2);
         return true;
     case 49:
-        DrawSlantArrowMark(d, x, y, row, cell, 2, true);
+        DrawSlantArrowMark(d, x, y, col, row, cell, 2, true);
         return true;
     case 50:
-        DrawSlantArrowMark(d, x, y, row, cell, 1, true);
+        DrawSlantArrowMark(d, x, y, col, row, cell, 1, true);
         return true;
     case 51:
-        DrawHorizontalLineMark(d, x, y, cell, 1);
+        DrawHorizontalLineMark(d, x, y, col, row, cell, 1);
         return true;
     case 52:
-        DrawHorizontalLineMark(d, x, y, cell, 0);
+        DrawHorizontalLineMark(d, x, y, col, row, cell, 0);
         return true;
     case 61:
-        DrawSlashStrokesMark(d, x, y, row, cell, 3);
+        DrawSlashStrokesMark(d, x, y, col, row, cell, 3);
         return true;
     case 62:
-        DrawSlashStrokesMark(d, x, y, row, cell, 1);
+        DrawSlashStrokesMark(d, x, y, col, row, cell, 1);
         return true;
     case 64:
         DrawVerticalLineMark(d, x, y, row, cell, true);
         return true;
     case 89:
-        DrawHorizontalLineMark(d, x, y, cell, 2);
+        DrawHorizontalLineMark(d, x, y, col, row, cell, 2);
         return true;
     case 90:
-        DrawSlantArrowMark(d, x, y, row, cell, 3, false);
+        DrawSlantArrowMark(d, x, y, col, row, cell, 3, false);
         return true;
     case 91:
-        DrawHalfArrowMark(d, x, y, cell, 1);
+        DrawHalfArrowMark(d, x, y, col, row, cell, 1);
         return true;
     case 92:
-        DrawHalfArrowMark(d, x, y, cell, 0);
+        DrawHalfArrowMark(d, x, y, col, row, cell, 0);
         return true;
     case 96:
         DrawHookedLineMark(d, x, y, col, row, cell);
         return true;
     case 99:
-        DrawHorizontalLineMark(d, x, y, cell, 3);
+        DrawHorizontalLineMark(d, x, y, col, row, cell, 3);
         return true;
     default:
         return false;
@@ -252,17 +252,17 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
     switch (kind) {
     case 25:
         if (MusicFontInstalled("Toccata"))
-            DrawArpeggioGlyphMark(d, x, y, row, cell, false);
+            DrawArpeggioGlyphMark(d, x, y, col, row, cell, false);
         else
-            DrawWavyLineMark(d, x, y, row, cell, 25, false);
+            DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
         return true;
     case 26:
     case 27:
     case 31:
-        DrawWavyLineMark(d, x, y, row, cell, kind, false);
+        DrawWavyLineMark(d, x, y, col, row, cell, kind, false);
         return true;
     case 47:
-        DrawWavyLineMark(d, x, y, row, cell, 25, true);
+        DrawWavyLineMark(d, x, y, col, row, cell, 25, true);
         return true;
     case 38:
         DrawTrillLineMark(d, x, y, col, cell, 0);
@@ -286,7 +286,7 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
             DrawTrillLineMark(d, x, y, col, cell, 0);
         return true;
     case 66:
-        DrawArpeggioGlyphMark(d, x, y, row, cell, true);
+        DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
         return true;
     case 67:
         if (MusicFontInstalled("Toccata"))
@@ -294,12 +294,12 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         return true;
     case 68:
         if (MusicFontInstalled("Toccata"))
-            DrawArpeggioGlyphMark(d, x, y, row, cell, true);
+            DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
         return true;
     case 69:
     case 70:
         if (MusicFontInstalled("Toccata"))
-            DrawGlissGlyphMark(d, x, y, row, cell, kind == 70);
+            DrawGlissGlyphMark(d, x, y, col, row, cell, kind == 70);
         return true;
     default:
         return false;
@@ -336,7 +336,7 @@ bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, in
         DrawMultiRestMark(d, x, y, cell, col, row);
         return true;
     case 88:
-        DrawRingBracketMark(d, x, y, cell, col);
+        DrawRingBracketMark(d, x, y, cell, col, row);
         return true;
     case 28:
     case 42:
@@ -366,7 +366,7 @@ bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, in
         return true;
     case 53:
     case 54:
-        DrawBoxMark(d, x, y, row, cell, kind == 54);
+        DrawBoxMark(d, x, y, col, row, cell, kind == 54);
         return true;
     case 57:
         DrawLeftLenticularBracket(d, x, y, col, row);

@@ -85,7 +85,7 @@ void DrawCurvedArrowPath(TDrawEngine*, float x1, float y1, float x2, float y2, i
     }
 }
 
-void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int side,
+void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int side,
                          float extra) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
@@ -94,16 +94,16 @@ void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int row, const TCell&
                 e = static_cast<float>(cell.EndYAdj);
     const float g = H * (0.2f - h * 0.05f);
     const float y1 = y + g + H * m * 0.05f;
-    const float x2 = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + H * extra;
+    const float x2 = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + H * extra;
     const float y2 = YE(d, cell) - g + MarkOffsetDownOnRow(*d, row, cell.yAdj) + H * (m + e) * 0.05f;
     DrawCurvedArrowPath(d, x, y1, x2, y2, side, cell);
 }
 
-void DrawHookArrowMark(TDrawEngine* d, float x, float y, const TCell& cell) {
+void DrawHookArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell) {
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    float xa = x, xb = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj, t = 0.2f * W;
+    float xa = x, xb = XE(d, cell) + CellMovedAcross(*d, cell, col, row), t = 0.2f * W;
     if (xb - xa >= W + 2.0f) {
         xa += t;
         xb -= t;
@@ -148,11 +148,11 @@ void DrawStraightLineMark(TDrawEngine* d, float x, float y, int col, int row, co
     SetPenWidthScaled(0.027f);
 }
 
-void DrawRingBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int col) {
+void DrawRingBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row) {
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    const float xe = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
+    const float xe = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
     float k = std::max((static_cast<float>(cell.markHAdj) * 0.05f + 0.2f) * H, 0.01f * H);
     float yl = y - k + 0.95f * H;
     SetPenStyle(psSolid);

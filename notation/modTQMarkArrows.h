@@ -12,8 +12,8 @@ class TDrawEngine;
 void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool strokes);
 // side 1 bows to the right of the chord, 0 to the left; extra moves the end
 // by that many row heights.
-void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int side, float extra);
+void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int side, float extra);
 void DrawCurvedArrowPath(TDrawEngine* d, float x1, float y1, float x2, float y2, int side, const TCell& cell);
-void DrawHookArrowMark(TDrawEngine* d, float x, float y, const TCell& cell);
+void DrawHookArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell);
 void DrawStraightLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int style);
-void DrawRingBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int col);
+void DrawRingBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row);

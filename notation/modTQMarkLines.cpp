@@ -78,7 +78,7 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
     const float W = XUnit(), H = YUnit();
     const bool flipped = Flipped(cell);
     const int h = cell.markHAdj, w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
-    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + CellOffsetPixels(*d) * cell.xAdj;
+    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + CellMovedAcross(*d, cell, col, row);
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
 
@@ -199,7 +199,7 @@ void DrawRoundBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     const float W = XUnit(), H = YUnit();
     const bool flipped = Flipped(cell);
     const int h = cell.markHAdj, w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
-    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + CellOffsetPixels(*d) * cell.xAdj;
+    const float xe0 = X0(d) + W * static_cast<float>(cell.iEnd) + CellMovedAcross(*d, cell, col, row);
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
 
@@ -279,7 +279,7 @@ void DrawRoundBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     }
 }
 
-void DrawHookedLineMark(TDrawEngine* d, float x, float y, int, int row, const TCell& cell) {
+void DrawHookedLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell) {
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), B = BUnit(d);
@@ -289,7 +289,7 @@ void DrawHookedLineMark(TDrawEngine* d, float x, float y, int, int row, const TC
     const float t = (static_cast<float>(cell.markHAdj) * 0.02f + 0.1f) * W;
     const float v = Flipped(cell) ? -4.0f * t : 4.0f * t;
     const float xe = X0(d) + (0.1f * static_cast<float>(cell.markWAdj) + static_cast<float>(cell.iEnd) + 0.5f) * W +
-                     CellOffsetPixels(*d) * cell.xAdj;
+                     CellMovedAcross(*d, cell, col, row);
     const float ys = y + (0.05f * static_cast<float>(cell.MarkY) + 0.05f * cell.yAdj + 1.0f) * 0.5f * B;
     const float ye = ys + 0.02f * B * static_cast<float>(cell.EndYAdj);
     SetPenStyle(psSolid);
@@ -318,12 +318,12 @@ float HairpinReachBelow(const TCell& cell, bool open) {
     return kHairpinMiddle + (open ? 2.0f : 1.0f) * HairpinHalfOpening(cell);
 }
 
-void DrawHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector) {
+void DrawHairpinMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int selector) {
     if (MainView()->CrescendoMode || !EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
     const int w = cell.markWAdj, m = cell.MarkY, e = cell.EndYAdj;
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + CellOffsetPixels(*d) * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + CellMovedAcross(*d, cell, col, row) +
                      0.14f * W * static_cast<float>(w);
     const float k = HairpinHalfOpening(cell) * H;
     const float xs = x + 0.3f * W;
@@ -358,11 +358,11 @@ void DrawHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int se
     SetPenColor(d->CurColor);
 }
 
-void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector) {
+void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int selector) {
     if (MainView()->CrescendoMode || !EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + CellOffsetPixels(*d) * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.7f) * W + CellMovedAcross(*d, cell, col, row) +
                      0.1f * W * static_cast<float>(cell.markWAdj);
     const float k = HairpinHalfOpening(cell) * H;
     const float xs = x + 0.2f * W;
@@ -376,11 +376,11 @@ void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, in
     SetPenWidthScaled(0.027f);
 }
 
-void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, const TCell& cell, int style) {
+void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int style) {
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + CellOffsetPixels(*d) * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + CellMovedAcross(*d, cell, col, row) +
                      0.1f * W * static_cast<float>(cell.markWAdj);
     const float y1 = y + (0.05f * static_cast<float>(cell.MarkY) + 0.5f) * H;
     const float y2 = cell.EndYAdj != 0 ? y1 + 0.05f * H * static_cast<float>(cell.EndYAdj) : y1;
@@ -398,7 +398,7 @@ void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, const TCell& cell,
     SetPenStyle(psSolid);
 }
 
-void DrawHalfArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector) {
+void DrawHalfArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int selector) {
     if (!EndColumnOk(cell.iEnd))
         return;
     const float W = XUnit(), H = YUnit();
@@ -406,7 +406,7 @@ void DrawHalfArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int 
     float yl = y + (0.05f * static_cast<float>(cell.MarkY) + 0.8f) * H;
     if (cell.markHAdj != 0)
         yl -= 0.02f * H * static_cast<float>(cell.markHAdj);
-    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.8f) * W + CellOffsetPixels(*d) * cell.xAdj +
+    const float xe = X0(d) + (static_cast<float>(cell.iEnd) + 0.8f) * W + CellMovedAcross(*d, cell, col, row) +
                      0.1f * W * static_cast<float>(cell.markWAdj);
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
@@ -460,7 +460,7 @@ void DrawArrowHatching(TDrawEngine*, float x1, float y1, float x2, float y2, boo
     }
 }
 
-void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int heads,
+void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int heads,
                         bool hatched) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
@@ -468,7 +468,7 @@ void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& 
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float xl = x + 0.2f * W;
     const float xr = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W - 0.2f * W +
-                     0.1f * W * static_cast<float>(cell.markWAdj) + CellOffsetPixels(*d) * cell.xAdj;
+                     0.1f * W * static_cast<float>(cell.markWAdj) + CellMovedAcross(*d, cell, col, row);
     const float v = (0.2f - 0.05f * static_cast<float>(cell.markHAdj)) * B;
     const float bottom =
         Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B - v + MarkOffsetDownOnRow(*d, row, cell.yAdj);
@@ -499,7 +499,7 @@ void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& 
     SetPenWidthScaled(0.027f);
 }
 
-void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int count) {
+void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int count) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
@@ -509,7 +509,7 @@ void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int row, const TCell
     const float q = 0.06f * H;
     const float xl = x + 0.2f * W + 0.1f * W * h;
     const float xr = X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W - 0.2f * W +
-                     0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W * h + CellOffsetPixels(*d) * cell.xAdj;
+                     0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W * h + CellMovedAcross(*d, cell, col, row);
     float ytop = y + 0.1f * H;
     float ybot = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - 0.6f * H +
                  MarkOffsetDownOnRow(*d, row, cell.yAdj);
@@ -530,7 +530,7 @@ void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int row, const TCell
     SetPenWidthScaled(0.027f);
 }
 
-void DrawBoxMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool half) {
+void DrawBoxMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool half) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
@@ -545,7 +545,7 @@ void DrawBoxMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, b
         else
             ytop += 0.5f * H;
     }
-    DrawRectFrame(X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + CellOffsetPixels(*d) * cell.xAdj +
+    DrawRectFrame(X0(d) + (static_cast<float>(cell.iEnd) + 1.0f) * W + CellMovedAcross(*d, cell, col, row) +
                       0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W,
                   ybot + 0.05f * H * (m + e), x - 0.1f * W, ytop + 0.05f * H * m);
 }

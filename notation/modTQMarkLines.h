@@ -31,24 +31,24 @@ bool HasRoundBracketStartingAt(TDrawEngine* d, int col, int row);
 void DrawHookedLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell);
 
 // Hairpins, selector 0 opening and 1 closing; hidden in crescendo-hide mode.
-void DrawHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector);
-void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector);
+void DrawHairpinMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int selector);
+void DrawOpenHairpinMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int selector);
 // How far below the point a hairpin is drawn from its ink reaches, in rows,
 // before its cell's own vertical shift: its middle line half a row down and
 // its legs as far apart as the cell's height adjust makes them, twice as far
 // at the wide end of an open one (`open`: the kinds DrawOpenHairpinMark draws).
 float HairpinReachBelow(const TCell& cell, bool open);
 // style 0 solid, 1 dotted, 2 dashed, 3 dashed with a hook at its end.
-void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, const TCell& cell, int style);
+void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int style);
 // selector 0: barb at the start; 1: at the end.
-void DrawHalfArrowMark(TDrawEngine* d, float x, float y, const TCell& cell, int selector);
+void DrawHalfArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int selector);
 void DrawVerticalLineMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool dashed);
 // heads 1 at the lower (flipped: upper) left, 2 at the other end, 3 both.
-void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int heads,
+void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int heads,
                         bool hatched);
 // Cross strokes along the shaft from (x1, y2) to (x2, y1), square to it;
 // headAtFirst leaves the stroke next to the first point out.
 void DrawArrowHatching(TDrawEngine* d, float x1, float y1, float x2, float y2, bool headAtFirst);
-void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int count);
-void DrawBoxMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool half);
+void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int count);
+void DrawBoxMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool half);
 void DrawBarBracketMark(TDrawEngine* d, int col, int row, float x, float y, const TCell& cell);

@@ -29,7 +29,7 @@ void DrawOctaveLineMark(TDrawEngine* d, float x, int col, int row, const TCell& 
         return;
     const float W = XUnit(), H = YUnit();
     const float X0 = static_cast<float>(d->GetLeftMarginPx()), Y0 = static_cast<float>(d->GetTopMarginPx());
-    const float xe = X0 + W * (static_cast<float>(cell.iEnd) + 0.7f) + CellOffsetPixels(*d) * cell.xAdj +
+    const float xe = X0 + W * (static_cast<float>(cell.iEnd) + 0.7f) + CellMovedAcross(*d, cell, col, row) +
                      W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float xs = x - 0.5f * W;
     const float base = H * static_cast<float>(row) + Y0 + MarkOffsetDownOnRow(*d, row, cell.yAdj) - H;
@@ -62,7 +62,7 @@ void DrawVoltaMark(TDrawEngine* d, float x, int col, int row, const TCell& cell)
         return;
     const float W = XUnit(), H = YUnit();
     const float X0 = static_cast<float>(d->GetLeftMarginPx()), Y0 = static_cast<float>(d->GetTopMarginPx());
-    const float xe = W * static_cast<float>(cell.iEnd + 1) + X0 + CellOffsetPixels(*d) * cell.xAdj +
+    const float xe = W * static_cast<float>(cell.iEnd + 1) + X0 + CellMovedAcross(*d, cell, col, row) +
                      W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float r = static_cast<float>(row);
     float base;

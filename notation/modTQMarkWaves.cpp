@@ -113,13 +113,13 @@ void DrawZigzagLine(TDrawEngine*, float x1, float y1, float x2, float y2, bool a
     }
 }
 
-void DrawWavyLineMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int kind, bool large) {
+void DrawWavyLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int kind, bool large) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
-    const float x2 = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
+    const float x2 = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yt = y - g;
     const float yb = YEMoved(d, cell, row) + g;
     if (kind == 25 || kind == 47) {
@@ -135,13 +135,13 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, int row, const TCell& ce
         DrawZigzagLine(d, x, yt + 0.05f * H * m, x2, yb + 0.05f * H * (m + e), arrow);
 }
 
-void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool arrow) {
+void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool arrow) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
     // The wave glyph comes from "MusicalSymbols": without it, the drawn wave.
     if (!ToccataInstalled() || !HasMusicGlyph("MusicalSymbols", 'g')) {
-        DrawWavyLineMark(d, x, y, row, cell, 25, false);
+        DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
         if (arrow)
             DrawArrowHead(x + 0.5f * W, y, x + 0.5f * W, y + 0.4f * W, 0.2f * H);
         return;
@@ -194,13 +194,13 @@ void DrawGlissWaveGlyphsFlipped(TDrawEngine* d, float x1, float y1, float x2, fl
     GlissRun(d, x1, y1, x2, y2, cell, large, true);
 }
 
-void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool large) {
+void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool large) {
     if (!EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd) || !HasMusicGlyph(kToccata, kWaveCode))
         return;
     const float W = XUnit(), H = YUnit();
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
-    const float xe = XE(d, cell) + CellOffsetPixels(*d) * cell.xAdj + W * static_cast<float>(cell.markWAdj) * 0.1f;
+    const float xe = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yb = YEMoved(d, cell, row) + g;
     const float yt = y - g;
     if (!Flipped(cell))

@@ -11,12 +11,12 @@ class TDrawEngine;
 
 // Kinds 25 and 47 (large: the arpeggio wave), 26 and 31 (zig-zag), 27
 // (zig-zag with an arrow head).
-void DrawWavyLineMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, int kind, bool large);
+void DrawWavyLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int kind, bool large);
 // The arpeggio as glyphs ("Toccata" installed), else the drawn wave; arrow
 // adds a head at its top.
-void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool arrow);
+void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool arrow);
 // The glissando as a slanted run of wave glyphs ("Toccata" only).
-void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool large);
+void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool large);
 void DrawGlissWaveGlyphs(TDrawEngine* d, float x1, float y1, float x2, float y2, const TCell& cell, bool large);
 void DrawGlissWaveGlyphsFlipped(TDrawEngine* d, float x1, float y1, float x2, float y2, const TCell& cell,
                                 bool large);

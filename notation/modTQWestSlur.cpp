@@ -191,9 +191,9 @@ float TieStartX(float x, int col, const TCell& c, const TSlurFlags& f, bool atHe
     return x1;
 }
 
-float EndXBase(const TCell& c, const TCell& e) {
+float EndXBase(const TCell& c, const TCell& e, int row) {
     const float W = WUnit();
-    return Left() + (static_cast<float>(c.iEnd) + 0.4f) * W + WestCellOffset(e);
+    return Left() + (static_cast<float>(c.iEnd) + 0.4f) * W + WestCellOffset(e, c.iEnd, row);
 }
 
 // How far right a curve ending `at` columns into the cell of its end note e
@@ -209,9 +209,9 @@ float EndShift(const TCell& e, bool found, float at) {
 // edge where there is none).
 // A quarter space before the point `left` columns into the cell at col of the
 // end note e, on the page.
-float QuarterSpaceBefore(int col, const TCell& e, float left) {
+float QuarterSpaceBefore(int col, int row, const TCell& e, float left) {
     const float W = WUnit();
-    return Left() + (static_cast<float>(col) + left - 0.125f) * W + WestCellOffset(e);
+    return Left() + (static_cast<float>(col) + left - 0.125f) * W + WestCellOffset(e, col, row);
 }
 
 // Where a tie carried over from the system before ends on the note e at
@@ -226,9 +226,9 @@ float CarriedTieEndX(int col, int row, const TCell& e) {
     const float space = 0.25f * ColumnsPerRow();
     const float moved = WestPlaceOf(col, row).moved;
     const float x = Left() + (static_cast<float>(col) + WestHeadInkLeft(e) - kWhite * space) * W +
-                    WestCellOffset(e) + moved;
+                    WestCellOffset(e, col, row) + moved;
     if (WestHeadAsideLeft(e) > 0.0f)
-        return std::min(x, QuarterSpaceBefore(col, e, WestHeadsLeft(e)) + moved);
+        return std::min(x, QuarterSpaceBefore(col, row, e, WestHeadsLeft(e)) + moved);
     return x;
 }
 
@@ -238,7 +238,7 @@ float SignClearX(int col, int row, const TCell& e) {
         return 1.0e9f;
     // The signs stand where the drawing moved the note in its cell (clear of
     // a stem or a bar line before it).
-    return QuarterSpaceBefore(col, e, left) + WestPlaceOf(col, row).moved;
+    return QuarterSpaceBefore(col, row, e, left) + WestPlaceOf(col, row).moved;
 }
 
 // Where the tie that the note e at (col, row) starts itself begins, when it
@@ -260,7 +260,7 @@ float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
     if (Below(next) != below || next.iEnd <= col)
         return 1.0e9f;
     const TSlurFlags f = SlurFlags(next, FindEndNote(col, row, next));
-    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + WestCellOffset(e), next);
+    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + WestCellOffset(e, col, row), next);
     // On its stem side it starts at the heads (right of a stem going up).
     return TieStartX(x, col, next, f, f.s && HasStem(next));
 }
@@ -288,7 +288,7 @@ float StemClearX(int col, int row, const TCell& e, bool below, int tied) {
     const bool ledger = below ? bottom >= 6 && tied + bend >= 6 : top <= -6 && tied - bend <= -6;
     const float stem = WestStemDownLeft(e);
     // The stem and lines stand where the drawing moved the note in its cell.
-    return QuarterSpaceBefore(col, e, ledger ? std::min(stem, LedgerLineLeft(e, false)) : stem) +
+    return QuarterSpaceBefore(col, row, e, ledger ? std::min(stem, LedgerLineLeft(e, false)) : stem) +
            WestPlaceOf(col, row).moved;
 }
 
@@ -317,7 +317,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
         near(pos);
     if (left >= 1.0e9f)
         return 1.0e9f;
-    return QuarterSpaceBefore(col, e, left) + WestPlaceOf(col, row).moved;
+    return QuarterSpaceBefore(col, row, e, left) + WestPlaceOf(col, row).moved;
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
@@ -515,7 +515,7 @@ float OuterHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool over)
 float StemX(int col, int row, const TCell& c) {
     const float W = WUnit();
     const float edge = Flipped(c) ? WestStemUpRight(c) : WestStemDownLeft(c);
-    return Left() + (static_cast<float>(col) + edge) * W + WestCellOffset(c) + WestPlaceOf(col, row).moved;
+    return Left() + (static_cast<float>(col) + edge) * W + WestCellOffset(c, col, row) + WestPlaceOf(col, row).moved;
 }
 
 // The first note of the beamed group the note at (col, row) belongs to,
@@ -718,7 +718,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     y2 += a2 * H;
 
     float x1 = TieStartX(x, col, cell, f, stemSideTie);
-    float x2 = EndXBase(cell, e);
+    float x2 = EndXBase(cell, e, row);
     // Over or under the end note's heads, as far across them as it runs
     // across those of size 1.
     const float across = cell.Note == 1   ? 0.1f
@@ -800,7 +800,7 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     y1 += (f.b ? 0.1f : 0.25f) * H;
     y2 += (f.b ? 0.1f : 0.25f) * H;
 
-    float x2 = EndXBase(cell, e);
+    float x2 = EndXBase(cell, e, row);
     const float across = cell.Note == 1 ? 0.1f : f.fe ? 0.25f : f.m ? -0.15f : 0.15f;
     x2 += across * W;
     x2 += 0.1f * W * static_cast<float>(cell.markWAdj);
@@ -992,23 +992,23 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // columns it starts over the right of the first chord's heads.
     const float x1Start =
         ChordTieStartColumns(IsWhole(cell), hasSecond(cell), HasStem(cell) && Flipped(cell), cell.fontSizeR);
-    float x1 = Left() + (static_cast<float>(col) + x1Start) * W + WestCellOffset(cell);
+    float x1 = Left() + (static_cast<float>(col) + x1Start) * W + WestCellOffset(cell, col, row);
     // The end chord's heads stand where the drawing moved them right in
     // their cell (clear of a stem or a bar line before them).
     const float endMoved = WestPlaceOf(cell.iEnd, row).moved;
-    float x2 = Left() + (static_cast<float>(cell.iEnd) + ChordTieEndColumns(e)) * W + WestCellOffset(e) + endMoved;
+    float x2 = Left() + (static_cast<float>(cell.iEnd) + ChordTieEndColumns(e)) * W + WestCellOffset(e, cell.iEnd, row) + endMoved;
     // Held over the system break, the ties run on to the row's end, as the
     // single tie does (no end chord there to stop short of).
     const bool toRowEnd = ChordTiedToRowEnd(col, row, cell);
     if (toRowEnd)
-        x2 = EndXBase(cell, cell) + 0.15f * W;
+        x2 = EndXBase(cell, cell, row) + 0.15f * W;
     // A tie that a head set aside to the left is in the way of ends a
     // quarter space short of it, as wide as the drawing sets it (a whole head
     // further than a black one); the others run on past it to their heads. A
     // head set aside to the right stands past the others, out of the way.
     float pastAside = x2;
     if (WestHeadAsideLeft(e) > 0.0f)
-        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, e, WestHeadsLeft(e)) + endMoved);
+        x2 = std::min(x2, QuarterSpaceBefore(cell.iEnd, row, e, WestHeadsLeft(e)) + endMoved);
     // Short of the signs before the end chord's heads, as far as half a
     // column remains of the ties.
     if (!toRowEnd) {
@@ -1315,7 +1315,7 @@ float NumberClearOfRests(float ny, const TNumberAcross& across, int first, int l
         // column where it draws no glyph.
         float from = 0.0f, to = 1.0f;
         WestRestAcross(rest, MainView()->DrawSizeFactor, from, to);
-        const float at = Left() + static_cast<float>(c) * W + WestCellOffset(rest);
+        const float at = Left() + static_cast<float>(c) * W + WestCellOffset(rest, c, row);
         if (at + from * W > across.inkRight || at + to * W < across.inkLeft)
             return true;
         if (inkBottom + u <= ny - above || inkTop - u >= ny + under)
@@ -1365,7 +1365,7 @@ struct TTupletGroup {
 float StemX(int col, int row, const TCell& note, bool down) {
     const float W = WUnit();
     const float at = down ? WestStemDownLeft(note) : WestStemUpRight(note) - WestStemWidthColumns(note.fontSizeR);
-    return Left() + (static_cast<float>(col) + at) * W + WestCellOffset(note) + WestPlaceOf(col, row).moved;
+    return Left() + (static_cast<float>(col) + at) * W + WestCellOffset(note, col, row) + WestPlaceOf(col, row).moved;
 }
 
 // Where the bracket's ends stand where its group begins or ends with a rest,
@@ -1378,7 +1378,7 @@ std::pair<float, float> BracketEndsAtRests(const TTupletGroup& g, float x, float
         x1 = x;
     if (g.restEnd)
         x2 = Left() + (static_cast<float>(g.mark.iEnd) + WestTupletRestEndColumns(g.c.markWAdj)) * W +
-             WestCellOffset(g.endCell);
+             WestCellOffset(g.endCell, g.mark.iEnd, g.row);
     return {x1, x2};
 }
 
@@ -1638,7 +1638,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     }
     float x1 = x;
     float x2 = Left() + (static_cast<float>(c.iEnd) + 0.6f + 0.05f * static_cast<float>(c.markWAdj)) * W +
-               WestCellOffset(e);
+               WestCellOffset(e, eCol, row);
     if (v && f) {
         x1 += 0.7f * W;
         x2 += 0.2f * W;

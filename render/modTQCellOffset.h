@@ -13,6 +13,13 @@ class TDrawBaseObj;
 // size. What moves with a cell's offset (the cell, the marks it carries and
 // their ends) moves by it.
 float CellOffsetPixels(const TDrawBaseObj& d);
+struct TCell;
+// How far right the page draws `cell`, standing at (col, row) of the current
+// page, for its xAdj, in the pixels `d` draws: CellOffsetPixels a unit, but
+// for a Western cell in a reduced-size run of its staff, which moves by the
+// step at the run's size. The marks a cell carries and their far ends move
+// across as far as the cell.
+float CellMovedAcross(const TDrawBaseObj& d, const TCell& cell, int col, int row);
 // How far down the page moves the spanning marks a cell of a Western row
 // (westRow) or of any other row carries, and the far end of each, for each
 // unit of the cell's yAdj, in the pixels `d` draws: kWestYAdjRows of a row at

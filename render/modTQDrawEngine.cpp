@@ -394,8 +394,8 @@ void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y,
 
 // The spanning marks of row r (at height y), over all of its cells from
 // colFrom to rowEnd. A cell without a mark draws nothing here; the others are
-// drawn from a copy. a is the unit a cell's xAdj counts in.
-void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float y, float a, bool westRow,
+// drawn from a copy, moved across as far as their cell.
+void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float y, bool westRow,
                           TColor entryColour) {
     TMainView* mv = MainView();
     const int left = d->GetLeftMarginPx();
@@ -406,7 +406,7 @@ void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float 
         TCell cell = *found;
         const float x = static_cast<float>(left + c * mv->GetCellWidth());
         mv->OutCanvas->SetOwner(c, r);
-        const float dx = a * cell.xAdj;
+        const float dx = CellMovedAcross(*d, cell, c, r);
         if (IsOwnColourCellType(cell) && (cell.upNote & 2))
             d->CurColor = cell.FontColor;
         float dy = MarkOffsetDownPixels(*d, westRow) * cell.yAdj;
@@ -499,7 +499,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                 // The first cell after the run moves by eighths of the full unit.
                 b = kWestYAdjRows * YUnit();
             }
-            const float dx = a * cell.xAdj;
+            const float dx = CellMovedAcross(*this, cell, c, r);
             const float dy = (cell.cellType == ctWestern ? b : a) * cell.yAdj;
             if (IsOwnColourCellType(cell) && (cell.upNote & 2))
                 CurColor = cell.FontColor;
@@ -526,7 +526,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
             CurColor = entryColour;
         }
 
-        DrawRowSpanningMarks(this, r, colFrom, rowEnd, y, a, westRow, entryColour);
+        DrawRowSpanningMarks(this, r, colFrom, rowEnd, y, westRow, entryColour);
     }
 
     mv->OutCanvas->SetOwner(-1, -1);
@@ -542,6 +542,14 @@ float CellOffsetRows() {
 
 float CellOffsetPixels(const TDrawBaseObj& d) {
     return CellOffsetRows() * static_cast<float>(d.GetBaseYUnit());
+}
+
+float CellMovedAcross(const TDrawBaseObj& d, const TCell& cell, int col, int row) {
+    // Most cells are not moved: their staff's run is not looked up.
+    if (cell.xAdj == 0.0f)
+        return 0.0f;
+    const float size = cell.cellType == ctWestern ? WestStaffSizeAt(col, row) : 1.0f;
+    return CellOffsetPixels(d) * size * cell.xAdj;
 }
 
 float MarkOffsetDownPixels(const TDrawBaseObj& d, bool westRow) {

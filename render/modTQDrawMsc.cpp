@@ -209,9 +209,10 @@ bool DrawPageBackground(TDrawEngine* d) {
 
 namespace {
 
-// The right edge of the ink of a key text ("1=G") standing left of the cell
-// at (col, row) in its row, drawn in the digits' face, bold, at 0.85 of the
-// digits (as the text drawer draws it); a very small x when there is none.
+// The right edge of a key text ("1=G") standing left of the cell at (col,
+// row) in its row, to the end of its text without blanks in the font the
+// text drawer sets it in, from where the drawer starts it; a very small x
+// when there is none.
 float KeyTextRightOf(int col, int row) {
     const TMainView* mv = MainView();
     for (int k = col - 1; k >= 0 && k >= col - 3; --k) {
@@ -224,14 +225,12 @@ float KeyTextRightOf(int col, int row) {
                 shown += ch;
         TCanvas* c = TargetCanvas(nullptr);
         const TFont saved = c->Font;
-        SetCanvasFont(DecodeForDisplay(mv->NoteFontName, mv->NoteFontCharset).value_or(mv->NoteFontName), 0, fsBold);
-        SetFontSize(0.85f * mv->GetDrawScale() * key->fontSizeR * ScreenTextScale);
+        SelectKeyTextFont(*key);
         const float width = static_cast<float>(CanvasTextExtent(shown).cx);
         c->Font = saved;
-        const float left =
-            static_cast<float>(mv->DrawEngine.GetLeftMarginPx()) + static_cast<float>(k) * XUnit() +
-            CellOffsetRows() * static_cast<float>(mv->DrawEngine.GetBaseYUnit()) * key->xAdj + 0.2f * XUnit();
-        return left + width;
+        const float x = static_cast<float>(mv->DrawEngine.GetLeftMarginPx()) + static_cast<float>(k) * XUnit() +
+                        CellOffsetPixels(mv->DrawEngine) * key->xAdj;
+        return TextStartX(x) + width;
     }
     return -1.0e9f;
 }
@@ -659,7 +658,7 @@ bool StaffTimeSignatureInkAt(TDrawEngine* d, int col, int row, float& left, floa
     if (ink.empty)
         return false;
     // Where the page draws the cell: its corner moved by its offsets.
-    const float a = CellOffsetRows() * static_cast<float>(d->GetBaseYUnit());
+    const float a = CellOffsetPixels(*d);
     const float x = static_cast<float>(d->GetLeftMarginPx() + col * MainView()->GetCellWidth()) + a * cell->xAdj;
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell->yAdj;
     left = x + ink.left;

@@ -20,6 +20,15 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col =
 // (the same at any zoom of the window), or the font's box of the text
 // without one.
 float KeyTextInkRight(const TCell& cell);
+// Selects the font a key text cell is set in: the digits' face, bold, a
+// little smaller than the digits.
+void SelectKeyTextFont(const TCell& cell);
+// Where the text of a text cell drawn from x (its cell's left edge moved by
+// its offset) starts, in page pixels: a fifth of a column in.
+float TextStartX(float x);
+// Test hook: a factor on the size key texts are set in (1 normally), as a
+// larger face would have them.
+float& KeyTextSizeScaleForTest();
 // How far apart (page pixels at the present zoom) the notes of two syllables
 // of a verse stand at least for the syllables to keep apart at their full
 // size: a hyphen between the parts of a word, a space between words; 0 when

@@ -77,11 +77,17 @@ std::string NoteFace() {
     return DecodeForDisplay(mv->NoteFontName, mv->NoteFontCharset).value_or(mv->NoteFontName);
 }
 
-// A key text ("1=F") in the digits' face, bold, a little smaller than the
-// digits (it leaves room for the octave dots of the rows around it).
+float keyTextSizeScale = 1.0f;
+
+// A key text is set a little smaller than the digits (it leaves room for the
+// octave dots of the rows around it): this share of the drawing scale.
+float KeyFaceShare(const TCell& cell) {
+    return keyTextSizeScale * 0.85f * cell.fontSizeR * ScreenTextScale;
+}
+
+// A key text ("1=F") in the digits' face, bold, at its share of the scale.
 void KeyFaceText(float x, float y, const std::string& text, const TCell& cell) {
-    SetCanvasFont(NoteFace(), 0, fsBold);
-    SetFontSize(0.85f * MainView()->GetDrawScale() * cell.fontSizeR * ScreenTextScale);
+    SelectKeyTextFont(cell);
     SetBrushStyle(bsClear);
     CanvasTextOut(x, y, text);
 }
@@ -90,8 +96,8 @@ void KeyFaceText(float x, float y, const std::string& text, const TCell& cell) {
 // time signature's bar in a row whose top is rowTop.
 float KeyTextTop(float rowTop, float fallback, const TCell& cell) {
     const TMainView* mv = MainView();
-    const std::string key = "keytext|" + std::to_string(mv->GetDrawScale()) + "|" + std::to_string(cell.fontSizeR) +
-                            "|" + std::to_string(ScreenTextScale) + "|" + NoteFace();
+    const std::string key =
+        "keytext|" + std::to_string(mv->GetDrawScale()) + "|" + std::to_string(KeyFaceShare(cell)) + "|" + NoteFace();
     const TInkBox ink = MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8),
                                    [&](float x, float y) { KeyFaceText(x, y, "1=", cell); });
     if (ink.empty)
@@ -172,7 +178,7 @@ struct TKeyTextParts {
 std::string KeyTextInkKey(const TCell& cell) {
     return std::to_string(MainView()->GetDrawScale()) + "|" + std::to_string(cell.fontSizeR) + "|" +
            std::to_string(XUnit()) + "x" + std::to_string(YUnit()) + "|" +
-           std::to_string(MusicFontInstalled(kMusical)) + "|" + std::to_string(ScreenTextScale) + "|" +
+           std::to_string(MusicFontInstalled(kMusical)) + "|" + std::to_string(KeyFaceShare(cell)) + "|" +
            std::to_string(cell.FontStyle) + "|" + NoteFace();
 }
 
@@ -369,7 +375,7 @@ struct TLyricPlace {
 TLyricPlace PlaceLyric(const TDrawEngine* d, const TCell& cell, const TCell& note, int col, int row, float share) {
     const TMainView* mv = MainView();
     const float v = XUnit(), u = YUnit();
-    const float a = CellOffsetRows() * static_cast<float>(d->GetBaseYUnit());
+    const float a = CellOffsetPixels(*d);
     // moved with its note, and by its own offset from there
     const float noteLeft = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + a * (cell.xAdj + note.xAdj);
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;
@@ -817,7 +823,7 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
         return;
     }
 
-    float bx = x + kTextInset * v;
+    float bx = TextStartX(x);
     float by = y + 0.5f * u - static_cast<float>(extent.cy / 2);
     if (IsNumberMark(cell)) {
         const TTextFrame frame = TextFrameAround(bx, by, extent);
@@ -870,6 +876,19 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
                   mv->NoteFontStyle);
 }
 
+void SelectKeyTextFont(const TCell& cell) {
+    SetCanvasFont(NoteFace(), 0, fsBold);
+    SetFontSize(KeyFaceShare(cell) * MainView()->GetDrawScale());
+}
+
+float TextStartX(float x) {
+    return x + kTextInset * XUnit();
+}
+
+float& KeyTextSizeScaleForTest() {
+    return keyTextSizeScale;
+}
+
 float KeyTextInkRight(const TCell& cell) {
     const TReferenceZoomScope reference;
     char letter = 0;
@@ -894,7 +913,7 @@ float KeyTextInkRight(const TCell& cell) {
     }
     // Nothing measured (no output canvas): the text's own box at the size
     // the key text is set, the letter where the drawing then puts it.
-    const float em = 0.85f * cell.fontSizeR * ScreenTextScale * FontEmRows() * ColumnsPerRow();
+    const float em = KeyFaceShare(cell) * FontEmRows() * ColumnsPerRow();
     const std::string tail(1, letter);
     return kTextInset + (sign != 0 ? 2.5f + TextInkEm(NoteFace(), tail).right * em
                                    : TextInkEm(NoteFace(), "1=" + tail).right * em);

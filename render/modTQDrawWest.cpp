@@ -839,12 +839,15 @@ void LedgerRoomBeside(int col, int row, const TCell& note, int line, float& left
     if (const std::optional<float> w = white(col - 1)) {
         const TCell& before = *CellAtAddress(col - 1, row);
         const float moved =
-            (WestPlaceOf(col - 1, row).moved + WestCellOffset(before) - WestCellOffset(note)) / XUnit() - 1.0f;
+            (WestPlaceOf(col - 1, row).moved + WestCellOffset(before, col - 1, row) - WestCellOffset(note, col, row)) /
+                XUnit() -
+            1.0f;
         left = WestHeadAcross(before, false).right + moved + *w;
     }
     if (const std::optional<float> w = white(col + 1)) {
         const TCell& after = *CellAtAddress(col + 1, row);
-        right = 1.0f + WestHeadsLeft(after) + (WestCellOffset(after) - WestCellOffset(note)) / XUnit() - *w;
+        right = 1.0f + WestHeadsLeft(after) +
+                (WestCellOffset(after, col + 1, row) - WestCellOffset(note, col, row)) / XUnit() - *w;
     }
 }
 
@@ -911,7 +914,9 @@ std::optional<float> NoteBeforeReach(int col, int row, const TCell& note) {
     // Where the drawing put it (the room it took from what stands before it,
     // as it recorded it), from the note's own cell as the writer moved that.
     const float moved =
-        (WestPlaceOf(col - 1, row).moved + WestCellOffset(*before) - WestCellOffset(note)) / XUnit() - 1.0f;
+        (WestPlaceOf(col - 1, row).moved + WestCellOffset(*before, col - 1, row) - WestCellOffset(note, col, row)) /
+            XUnit() -
+        1.0f;
     if (IsWholeNoteValue(*before))
         return WestWholeHeadsRight(before->fontSizeR) + moved;
     if (!IsStemFlipped(*before))
@@ -952,7 +957,7 @@ std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
         WestDotsAcross(d, c, row, *before, WestChordHeadsAside(d, *before), WestPlaceOf(c, row).moved);
     const float X = XUnit();
     const float cellLeft =
-        static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col) * X + WestCellOffset(note);
+        static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col) * X + WestCellOffset(note, col, row);
     return (static_cast<float>(dots.right) - cellLeft) / X;
 }
 
@@ -1816,7 +1821,7 @@ TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, 
     const bool nextEmpty = GetCell(next, col + 1, row, -1, -1) && next.Note == 32;
     // The dots move with the writer's offset as the head does.
     const float cx = FirstDotMiddle(c, X, static_cast<float>(d->GetLeftMarginPx()),
-                                    WestCellOffset(cell) + moved, anyShift, StemUp(cell), nextEmpty, f);
+                                    WestCellOffset(cell, col, row) + moved, anyShift, StemUp(cell), nextEmpty, f);
     TDotsAcross across;
     across.size = std::max(2, RoundToInt(kDotRows * YUnit() * f));
     across.left = RoundToInt(cx - 0.5f * static_cast<float>(across.size));

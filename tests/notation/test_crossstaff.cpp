@@ -198,3 +198,65 @@ TEST(CrossStaff, StemMovesWithTheOffsetOfItsNote) {
         });
     }
 }
+
+// A note of the group that the page pushes right in its cell (a chord of a
+// second, a head set aside, its sign kept clear of the bar line before it)
+// keeps its stem at its heads, on the treble staff as on the bass, moved by
+// the writer's offset or not: the stem had stood where the note would have
+// stood unpushed, 0.9 space left of where its heads were drawn.
+TEST(CrossStaff, StemStandsAtAHeadPushedRight) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        int row;           // the pushed note's row; its column is 3, after the bar
+        const char* note;  // its cell
+    };
+    const TCase cases[] = {
+        {"treble, a second with a sharp", 0, "W:4@6+1{attr=1}"},
+        {"treble, a second with a flat", 0, "W:4@6+1{attr=2}"},
+        {"treble, a second with a sharp, moved left by its offset", 0, "W:4@6+1{attr=1,x=-2}"},
+        {"bass, a second with a sharp", 2, "W:4@-6+1{attr=1}"},
+        {"bass, a second with a sharp, moved left by its offset", 2, "W:4@-4+1{attr=1,x=-2}"},
+    };
+    constexpr int kCol = 3;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForEachOffsetLook([&](const TOffsetLook& look) {
+            // With a bar line before the note, or an empty cell.
+            auto drawn = [&](bool bar) {
+                const std::string before = bar ? " | " : " ~ ";
+                const std::string treble = c.row == 0 ? c.note : "W:4@6";
+                const std::string bass = c.row == 2 ? c.note : "W:4@-6";
+                return OffsetInk(
+                    [&](TViewFixture& fx) {
+                        fx.Row(0, "&G{iEnd=11} W:4@6{opt=0x100}" + before + treble + " W:4@6{opt=0x200}");
+                        fx.Row(2, "&F{iEnd=11} W:4@-6{opt=0x100}" + before + bass +
+                                      " W:4@-6{opt=0x200,dot=-2,ul=-3}");
+                    },
+                    look,
+                    [&](const TInkItem& it, int) {
+                        return it.row == c.row && it.col == kCol && it.piece == TNotePiece::Head;
+                    },
+                    [&](const TInkItem& it, int) {
+                        return it.row == c.row && it.col == kCol && it.what == "FillRect" &&
+                               it.box.height() > 4 * it.box.width();
+                    });
+            };
+            const TOffsetInk free = drawn(false), pushed = drawn(true);
+            ASSERT_FALSE(free.note.isEmpty());
+            ASSERT_FALSE(free.mark.isEmpty());
+            ASSERT_FALSE(pushed.mark.isEmpty());
+            const double space = free.space;
+            const double heads = (pushed.note.left() - free.note.left()) / space;
+            const double stem = (pushed.mark.left() - free.mark.left()) / space;
+            std::printf("%s, %s: heads pushed %.2f space, the stem %.2f\n", c.what, look.Name().c_str(), heads,
+                        stem);
+            // On rows of the page's height the signs would reach the bar.
+            if (look.rate == 1.0f) {
+                EXPECT_GT(heads, 0.3);
+            }
+            EXPECT_NEAR(stem, heads, std::max(1.0 / space, 0.05));
+        });
+    }
+}

@@ -618,19 +618,19 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
         case 3: return [](TDrawEngine* d, float x, float y, C&, int col, int row) { DrawConnectSlur(d, x, y, col, row, 1, -1); };
         case 4: case 5: case 6:
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawBracketMark(d, x, y, c, kind - 4, col, row, 0); };
-        case 7: case 8: return [kind](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHairpinMark(d, x, y, c, kind - 7); };
-        case 9: case 10: return [kind](TDrawEngine* d, float x, float y, C& c, int, int) { DrawOpenHairpinMark(d, x, y, c, kind - 9); };
-        case 20: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 2, false); };
-        case 21: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 1, false); };
-        case 22: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurvedArrowMark(d, x, y, row, c, 1, 0.0f); };
-        case 23: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurvedArrowMark(d, x, y, row, c, 0, 0.0f); };
-        case 24: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHookArrowMark(d, x, y, c); };
+        case 7: case 8: return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHairpinMark(d, x, y, col, row, c, kind - 7); };
+        case 9: case 10: return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawOpenHairpinMark(d, x, y, col, row, c, kind - 9); };
+        case 20: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlantArrowMark(d, x, y, col, row, c, 2, false); };
+        case 21: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlantArrowMark(d, x, y, col, row, c, 1, false); };
+        case 22: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawCurvedArrowMark(d, x, y, col, row, c, 1, 0.0f); };
+        case 23: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawCurvedArrowMark(d, x, y, col, row, c, 0, 0.0f); };
+        case 24: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHookArrowMark(d, x, y, col, row, c); };
         case 25:
             if (toccata)
-                return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawArpeggioGlyphMark(d, x, y, row, c, false); };
-            return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, 25, false); };
+                return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawArpeggioGlyphMark(d, x, y, col, row, c, false); };
+            return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawWavyLineMark(d, x, y, col, row, c, 25, false); };
         case 26: case 27: case 31:
-            return [kind](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, kind, false); };
+            return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawWavyLineMark(d, x, y, col, row, c, kind, false); };
         case 28: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurlyBraceMark(d, x, y, row, c, false, false); };
         case 42: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurlyBraceMark(d, x, y, row, c, false, true); };
         case 29: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStartBracketMark(d, x, y, col, row, c, true); };
@@ -645,19 +645,19 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawRoundBracketMark(d, x, y, c, kind - 39, col, row); };
         case 43: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalArrowMark(d, x, y, row, c, false); };
         case 46: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalArrowMark(d, x, y, row, c, true); };
-        case 47: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawWavyLineMark(d, x, y, row, c, 25, true); };
-        case 48: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlashStrokesMark(d, x, y, row, c, 2); };
-        case 61: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlashStrokesMark(d, x, y, row, c, 3); };
-        case 62: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlashStrokesMark(d, x, y, row, c, 1); };
-        case 49: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 2, true); };
-        case 50: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 1, true); };
-        case 90: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawSlantArrowMark(d, x, y, row, c, 3, false); };
-        case 51: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 1); };
-        case 52: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 0); };
-        case 89: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 2); };
-        case 99: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHorizontalLineMark(d, x, y, c, 3); };
-        case 53: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawBoxMark(d, x, y, row, c, false); };
-        case 54: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawBoxMark(d, x, y, row, c, true); };
+        case 47: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawWavyLineMark(d, x, y, col, row, c, 25, true); };
+        case 48: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlashStrokesMark(d, x, y, col, row, c, 2); };
+        case 61: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlashStrokesMark(d, x, y, col, row, c, 3); };
+        case 62: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlashStrokesMark(d, x, y, col, row, c, 1); };
+        case 49: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlantArrowMark(d, x, y, col, row, c, 2, true); };
+        case 50: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlantArrowMark(d, x, y, col, row, c, 1, true); };
+        case 90: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlantArrowMark(d, x, y, col, row, c, 3, false); };
+        case 51: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHorizontalLineMark(d, x, y, col, row, c, 1); };
+        case 52: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHorizontalLineMark(d, x, y, col, row, c, 0); };
+        case 89: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHorizontalLineMark(d, x, y, col, row, c, 2); };
+        case 99: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHorizontalLineMark(d, x, y, col, row, c, 3); };
+        case 53: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawBoxMark(d, x, y, col, row, c, false); };
+        case 54: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawBoxMark(d, x, y, col, row, c, true); };
         case 55: case 94:
             return [](TDrawEngine* d, float x, float y, C&, int col, int row) { DrawConnectSlur(d, x, y, col, row, 1, 0); };
         case 57: return [](TDrawEngine* d, float x, float y, C&, int col, int row) { DrawLeftLenticularBracket(d, x, y, col, row); };
@@ -665,8 +665,8 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
         case 59:
             return [](TDrawEngine* d, float x, float y, C& c, int col, int row) {
                 const float n = static_cast<float>(c.iEnd - col + 1);
-                DrawCurvedArrowMark(d, x, y, row, c, 0, -0.3f * n);
-                DrawCurvedArrowMark(d, x, y, row, c, 1, 0.3f * n);
+                DrawCurvedArrowMark(d, x, y, col, row, c, 0, -0.3f * n);
+                DrawCurvedArrowMark(d, x, y, col, row, c, 1, 0.3f * n);
             };
         case 60: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawDownTailImageMark(d, x, y, c, col, row); };
         case 63: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStraightLineMark(d, x, y, col, row, c, 2); };
@@ -675,16 +675,16 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             if (toccata)
                 return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawTrillWaveGlyphs(d, x, y, col, c, false); };
             return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawTrillLineMark(d, x, y, col, c, 0); };
-        case 66: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawArpeggioGlyphMark(d, x, y, row, c, true); };
+        case 66: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawArpeggioGlyphMark(d, x, y, col, row, c, true); };
         case 67:
             if (!toccata) return nullptr;
             return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawTrillWaveGlyphs(d, x, y, col, c, true); };
         case 68:
             if (!toccata) return nullptr;
-            return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawArpeggioGlyphMark(d, x, y, row, c, true); };
+            return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawArpeggioGlyphMark(d, x, y, col, row, c, true); };
         case 69: case 70:
             if (!toccata) return nullptr;
-            return [kind](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawGlissGlyphMark(d, x, y, row, c, kind == 70); };
+            return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawGlissGlyphMark(d, x, y, col, row, c, kind == 70); };
         case 71: case 73:
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStaffBraceMark(d, x, y, col, row, c, kind == 71); };
         case 74: case 75: case 76: case 77:
@@ -702,9 +702,9 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
                 return [](TDrawEngine* d, float x, float, C&, int col, int row) { DrawWestTupletMark(d, x, col, row, false); };
             return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawBracketMark(d, x, y, c, 0, col, row, 2); };
         case 87: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawMultiRestMark(d, x, y, c, col, row); };
-        case 88: return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawRingBracketMark(d, x, y, c, col); };
-        case 91: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHalfArrowMark(d, x, y, c, 1); };
-        case 92: return [](TDrawEngine* d, float x, float y, C& c, int, int) { DrawHalfArrowMark(d, x, y, c, 0); };
+        case 88: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawRingBracketMark(d, x, y, c, col, row); };
+        case 91: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHalfArrowMark(d, x, y, col, row, c, 1); };
+        case 92: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHalfArrowMark(d, x, y, col, row, c, 0); };
         case 93: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawBarBracketMark(d, col, row, x, y, c); };
         case 95: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSquareBracketMark(d, x, y, col, row, c); };
         case 96: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawHookedLineMark(d, x, y, col, row, c); };
@@ -949,6 +949,20 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
         {"multi-measure rest", "mark=87", false},
     };
     constexpr int kStart = 2;
+    // A staff of full size, and a run of small notes (to the row's end, or
+    // ending before it): a note there moves by the step at its size.
+    struct TStaff {
+        const char* what;
+        const char* header;
+        float size;
+    };
+    const TStaff staves[] = {
+        {"full size", "&G{iEnd=12}", 1.0f},
+        {"small notes to the row's end", "&G{dur=32,iEnd=13}", 0.7f},
+        {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=10}", 0.7f},
+    };
+    for (const TStaff& staff : staves) {
+    SCOPED_TRACE(staff.what);
     ForEachOffsetLook([&](const TOffsetLook& look) {
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.what);
@@ -958,7 +972,7 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
                 const std::string x = ",x=" + std::to_string(units);
                 return OffsetInk(
                     [&](TViewFixture& fx) {
-                        fx.Row(2, std::string("&G{iEnd=12} ~ W:3@2{") + c.mark + ",iEnd=6" + x +
+                        fx.Row(2, std::string(staff.header) + " ~ W:3@2{" + c.mark + ",iEnd=6" + x +
                                       "} W:3@1 W:3@0 W:3@1 W:3@2" +
                                       (c.endNoteToo ? "{" + x.substr(1) + "}" : "") + " |");
                     },
@@ -975,13 +989,19 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
             const TOffsetInk still = drawn(0), moved = drawn(c.units);
             const double space = still.space;
             const double note = (moved.note.left() - still.note.left()) / space;
+            const double start = (moved.mark.left() - still.mark.left()) / space;
             const double end = (moved.mark.right() - still.mark.right()) / space;
-            std::printf("%s, %s: note moved %.2f space, the mark's end %.2f\n", c.what, look.Name().c_str(),
-                        note, end);
-            EXPECT_NEAR(note, 4.0 * c.units * CellOffsetRows(), 0.15);
-            EXPECT_NEAR(end, note, 1.5 / space);
+            std::printf("%s, %s, %s: note moved %.2f space, the mark's start %.2f, its end %.2f\n", c.what,
+                        staff.what, look.Name().c_str(), note, start, end);
+            EXPECT_NEAR(note, 4.0 * c.units * CellOffsetRows() * staff.size, 0.15);
+            // Arcs land on whole pixels of their own: a pixel and a half, or
+            // a tenth of a space printed.
+            const double near = std::max(1.5 / space, 0.1);
+            EXPECT_NEAR(start, note, near);
+            EXPECT_NEAR(end, note, near);
         }
     });
+    }
 }
 
 // A slur over Jianpu notes ends as far on as the writer's offset moves the

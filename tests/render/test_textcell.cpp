@@ -2,6 +2,7 @@
 // and framed texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/core/TQStrings.h"
 #include "render/modTQDrawMsc.h"
 #include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQOffsetInk.h"
 #include "tests/render/TQViewFixture.h"
 
 namespace {
@@ -262,4 +264,39 @@ TEST(TextCells, RotatedAndFramedTexts) {
                                                 RoundToInt(by + static_cast<float>(t->Extent.cy))}))
             << how;
     }
+}
+
+// A time signature typed after a key text on Jianpu notes keeps the key
+// text's ink clear by the same white whatever size the key text is set at,
+// moved by its offset as the page moves it: the room was measured in a face
+// of its own at 0.85 of the digits, so a larger key text ran into the
+// fraction.
+TEST(TextCells, TimeSignatureAfterAKeyTextKeepsClearOfItsInkAtAnySize) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TSize {
+        explicit TSize(float s) { KeyTextSizeScaleForTest() = s; }
+        ~TSize() { KeyTextSizeScaleForTest() = 1.0f; }
+    };
+    constexpr int kRow = 1;
+    ForEachOffsetLook([&](const TOffsetLook& look) {
+        double gapAtFirst = 0.0;
+        for (float size : {1.0f, 1.4f}) {
+            SCOPED_TRACE("key text x" + std::to_string(size));
+            const TSize set(size);
+            const TOffsetInk ink = OffsetInk(
+                [](TViewFixture& fx) { fx.Row(kRow, "\"1=C\"{x=3} T:3/4 1 2 3 | 5 6 5 |"); }, look,
+                [](const TInkItem& it, int) { return it.row == kRow && it.col == 0; },
+                [](const TInkItem& it, int) { return it.row == kRow && it.col == 1; });
+            ASSERT_FALSE(ink.note.isEmpty());
+            ASSERT_FALSE(ink.mark.isEmpty());
+            const double gap = (ink.mark.left() - ink.note.right() - 1) / ink.space;
+            std::printf("%s, key text x%.1f: %d px wide, %.2f space from the time signature\n",
+                        look.Name().c_str(), size, ink.note.width(), gap);
+            if (size == 1.0f)
+                gapAtFirst = gap;
+            EXPECT_GT(gap, 0.2);
+            EXPECT_NEAR(gap, gapAtFirst, 0.15);
+        }
+    });
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "notation/modTQDrawWest.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQOffsetInk.h"
 #include "tests/render/TQViewFixture.h"
 
 namespace {
@@ -301,4 +303,61 @@ TEST(WestStaffHeader, HideFlagsAndCommentStaff) {
     fx.view.DrawEngine.DrawCells(0, 1, 12, 2);
     EXPECT_EQ(fx.canvas.CountOf(TCanvasOp::TextOut), 0) << fx.canvas.Dump();
     EXPECT_EQ(fx.canvas.CountOf(TCanvasOp::FillRect), 5);
+}
+
+// The writer's offset of a staff header moves its clef and key signature as
+// far as the page moves a note by the same offset, at whatever step the page
+// moves cells by a unit: across, the header had moved by its own twentieth
+// of a column a unit, a quarter as far as the note at the page's step. Down,
+// a unit is a line of the staff: as far as the editor moves the notes with
+// it, two of the steps a note's position counts in.
+TEST(WestStaffHeader, OffsetMovesTheHeaderAsFarAsItsNotes) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* header; // the header's keys besides its offset
+        const char* offset; // the header's offset, "x=" or "y="
+        const char* note;   // the note, still and moved as the header is
+        const char* moved;
+    };
+    const TCase cases[] = {
+        {"across, with a key signature", "&G/2{iEnd=12", ",x=4}", "W:3@2", "W:3@2{x=4}"},
+        {"across, bass clef", "&F{iEnd=12", ",x=-3}", "W:3@2", "W:3@2{x=-3}"},
+        {"down a line", "&G{iEnd=12", ",y=1}", "W:3@2", "W:3@4"},
+        {"up two lines", "&C{iEnd=12", ",y=-2}", "W:3@2", "W:3@-2"},
+    };
+    constexpr int kRow = 2, kNote = 2;
+    ForEachOffsetLook([&](const TOffsetLook& look) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto drawn = [&](bool moved) {
+                const std::string row = std::string(c.header) + (moved ? c.offset : "}") + " ~ " +
+                                        (moved ? c.moved : c.note) + " W:3@1 |";
+                return OffsetInk([&](TViewFixture& fx) { fx.Row(kRow, row); }, look,
+                                 [&](const TInkItem& it, int) {
+                                     return it.row == kRow && it.col == kNote && it.piece == TNotePiece::Head;
+                                 },
+                                 [&](const TInkItem& it, int) {
+                                     return it.row == kRow && it.col == 0 && it.kind == TInkClass::Mark;
+                                 });
+            };
+            const TOffsetInk still = drawn(false), moved = drawn(true);
+            ASSERT_FALSE(still.note.isEmpty());
+            ASSERT_FALSE(still.mark.isEmpty());
+            const double space = still.space;
+            const double noteX = (moved.note.left() - still.note.left()) / space;
+            const double noteY = (moved.note.top() - still.note.top()) / space;
+            const double headerX = (moved.mark.left() - still.mark.left()) / space;
+            const double headerY = (moved.mark.top() - still.mark.top()) / space;
+            std::printf("%s, %s: note moved %.2f across, %.2f down; the header %.2f, %.2f\n", c.what,
+                        look.Name().c_str(), noteX, noteY, headerX, headerY);
+            const double near = std::max(1.5 / space, 0.1);
+            EXPECT_NEAR(headerX, noteX, near);
+            EXPECT_NEAR(headerY, noteY, near);
+            // the header's right edge moves with it: it is the header, not
+            // a part of it, that moved
+            EXPECT_NEAR((moved.mark.right() - still.mark.right()) / space, noteX, near);
+        }
+    });
 }
