@@ -73,19 +73,38 @@ float BeamStackDepth(int beams, float size, bool grace, float Y) {
     return static_cast<float>(beams) * kBeamPitch * Y * BeamStackGrowth(size, grace);
 }
 
-// How thick DrawWestBeamBar draws a beam of the group whose first note is
-// firstCell, before it is rounded down to whole pixels: as large as that
-// note.
-float BeamBarThickness(const TCell& firstCell, float Y) {
-    return BeamThicknessAtSize(firstCell.fontSizeR, IsGraceCell(firstCell), Y);
+// How thick DrawWestBeamBar draws a beam of a group whose first note is of
+// size `size` (a grace note: `firstGrace`) to a grace note (`lastGrace`) or
+// another, in pixels (Y to a row): as BeamThicknessAtSize has it, a quarter
+// thinner to a grace note; `whole`: rounded down to whole pixels first, as
+// the bar is drawn.
+float BeamBarThick(float size, bool firstGrace, bool lastGrace, float Y, bool whole) {
+    float t = BeamThicknessAtSize(size, firstGrace, Y);
+    if (whole)
+        t = std::floor(t);
+    return lastGrace ? t * 0.75f : t;
 }
 
 // How thick DrawWestBeamBar draws a beam from the note firstCell to the note
-// lastCell, in whole pixels: as BeamBarThickness has it, a quarter thinner
-// where lastCell is a grace note.
+// lastCell, in whole pixels (BeamBarThick).
 float DrawnBeamThickness(const TCell& firstCell, const TCell& lastCell, float Y) {
-    const float t = std::floor(BeamBarThickness(firstCell, Y));
-    return IsGraceCell(lastCell) ? t * 0.75f : t;
+    return BeamBarThick(firstCell.fontSizeR, IsGraceCell(firstCell), IsGraceCell(lastCell), Y, true);
+}
+
+// How much lower than at size 1 (its top BeamAbove over the line through the
+// stem ends) DrawWestBeamBar sets a bar to a shrunk or grace note, in rows:
+// `drop`; and to a grace note, `lift` higher again by the size (`size`) of
+// the group's first note, which the drawing rounds toward 0 in pixels.
+struct TBeamBarShift {
+    float drop = 0.0f, lift = 0.0f;
+};
+TBeamBarShift BeamBarShift(float size, bool lastGrace, bool lastShrink) {
+    TBeamBarShift shift;
+    if (lastShrink || lastGrace)
+        shift.drop = 0.05f;
+    if (lastGrace)
+        shift.lift = 0.1f * (size - 1.0f);
+    return shift;
 }
 
 // How many steps further a stem reaches toward the middle line than its own
@@ -108,6 +127,21 @@ float StemPastBox(int value, float s) {
 // for a stem going up, below its top for one going down (a half note's a
 // little higher), size 1; each size past 1 a little further in.
 constexpr float kStemStartUp = 0.12f, kStemStartDown = 0.15f, kHalfStemStartDown = 0.12f;
+
+// Where the stem of a note of `value` (size s) starts from the edge of its
+// head box it stands on, in pixels (Y to a row), down: from the box's bottom
+// for a stem going up (`up`), from its top for one going down; a stem going
+// up of a note smaller than 1 starts lower.
+float StemStartFromBox(int value, float s, bool up, float Y) {
+    const float dd = s - 1.0f;
+    if (up) {
+        float start = (-kStemStartUp - 0.15f * dd) * Y;
+        if (s < 1.0f)
+            start += (1.0f - s) * 0.1f * Y;
+        return start;
+    }
+    return (value == 2 ? kHalfStemStartDown + 0.2f * dd : kStemStartDown + 0.15f * dd) * Y;
+}
 
 // A copy of the grid cell at the column a beam point stores (current page and layer).
 TCell PointCell(const TFPoint4& point, int row) {
@@ -154,7 +188,6 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
                   int row) {
     const float Y = YUnit();
     const float s = cell.fontSizeR;
-    const float dd = s - 1.0f;
     const bool up = IsStemFlipped(cell);
     // A note without a value is drawn as a quarter; the cell keeps its code.
     const int value = cell.Note < 1 ? 3 : cell.Note;
@@ -176,17 +209,11 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     float stemX, startY, endY;
     if (up) {
         stemX = fr - static_cast<float>(w);
-        startY = fb + (-kStemStartUp - 0.15f * dd) * Y;
-        if (s < 1.0f)
-            startY += (1.0f - s) * 0.1f * Y;
+        startY = fb + StemStartFromBox(value, s, true, Y);
         endY = fb - L;
-    } else if (value == 2) {
-        stemX = fl;
-        startY = ft + (kHalfStemStartDown + 0.2f * dd) * Y;
-        endY = ft + L;
     } else {
         stemX = fl;
-        startY = ft + (kStemStartDown + 0.15f * dd) * Y;
+        startY = ft + StemStartFromBox(value, s, false, Y);
         endY = ft + L;
     }
     if (!IsCrossStaff(cell))
@@ -246,8 +273,13 @@ float WestBeamReach(bool up) {
 }
 
 float WestBeamInkPastStem(const TCell& first, bool up, float Y) {
-    // The bar stands from BeamAbove over the stem's end down as thick as it is drawn.
-    return up ? BeamAbove() * Y : BeamBarThickness(first, Y) - BeamAbove() * Y;
+    // The bar stands from BeamAbove over the stem's end, as far lower as
+    // BeamBarShift sets it, down as thick as it is drawn (the group's first
+    // note is the one its bars are drawn to).
+    const bool grace = IsGraceCell(first);
+    const TBeamBarShift shift = BeamBarShift(first.fontSizeR, grace, IsShrinkCell(first));
+    const float over = (BeamAbove() - shift.drop + shift.lift) * Y;
+    return up ? over : BeamBarThick(first.fontSizeR, grace, grace, Y, false) - over;
 }
 
 float& StemInkScaleForTest() {
@@ -330,15 +362,17 @@ void DrawBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, co
     } else {
         xb += static_cast<float>(GetStemWidth(d, lastCell)) + 0.01f * X;
     }
+    const TBeamBarShift shift =
+        BeamBarShift(firstCell.fontSizeR, IsGraceCell(lastCell), IsShrinkCell(lastCell));
     if (IsShrinkCell(lastCell) || IsGraceCell(lastCell)) {
-        ya += 0.05f * Y;
-        yb += 0.05f * Y;
+        ya += shift.drop * Y;
+        yb += shift.drop * Y;
         if (!IsStemFlipped(lastCell))
             xb += 0.05f * X;
     }
     float lift = 0.0f;
     if (IsGraceCell(lastCell)) {
-        lift = std::trunc(0.1f * (firstCell.fontSizeR - 1.0f) * Y);
+        lift = std::trunc(shift.lift * Y);
         if (!up)
             xa -= 0.05f * X;
         else
@@ -646,13 +680,14 @@ float TWestBeamLine::At(float col) const {
 void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
     constexpr float kStepsPerRow = 8.0f;
     const float at = At(col);
-    const float stack = BeamStackDepth(levels - 1, size, false, kStepsPerRow);
-    // Each bar hangs from where it stands over the line as thick as the
-    // drawing draws it at the group's size: thicker than at size 1 by this.
-    const float thicker =
-        BeamThicknessAtSize(size, false, kStepsPerRow) - BeamThicknessAtSize(1.0f, false, kStepsPerRow);
-    top = at - 2.0f * WestBeamReach(true) - (up ? 0.0f : stack);
-    bottom = at + 2.0f * WestBeamReach(false) + thicker + (up ? stack : 0.0f);
+    const float stack = BeamStackDepth(levels - 1, size, grace, kStepsPerRow);
+    // Each bar stands over the line and hangs from there as thick as the
+    // drawing draws it at the group's size, a grace group's lower and
+    // thinner (its bars are drawn to its first note).
+    const TBeamBarShift shift = BeamBarShift(size, grace, false);
+    const float bar = at + (shift.drop - shift.lift - BeamAbove()) * kStepsPerRow;
+    top = bar - (up ? 0.0f : stack);
+    bottom = bar + BeamBarThick(size, grace, grace, kStepsPerRow, false) + (up ? stack : 0.0f);
 }
 
 namespace {
@@ -660,14 +695,16 @@ namespace {
 // In steps down from the middle line, a row being eight.
 constexpr float kStepsPerRow = 8.0f;
 
-// The stem of a beamed note at its column, in steps: from inside its heads'
-// box past it as DrawWestStem sets it, `stemAdj` tenths of a row longer.
-TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj) {
-    const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true);
-    const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false);
-    const float end = StemEndSteps(note.value, note.high, note.low, up, stemAdj);
-    return up ? TFPoint4{note.col, boxBottom - kStemStartUp * kStepsPerRow, note.col, end}
-              : TFPoint4{note.col, boxTop + kStemStartDown * kStepsPerRow, note.col, end};
+// The stem of a beamed note of size s at its column, in steps: from inside
+// its heads' box past it as DrawWestStem sets it, `stemAdj` tenths of a row
+// longer.
+TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj, float s) {
+    const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true, s);
+    const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false, s);
+    const float end = StemEndSteps(note.value, note.high, note.low, up, stemAdj, s);
+    const float start = up ? boxBottom + StemStartFromBox(note.value, s, true, kStepsPerRow)
+                           : boxTop + StemStartFromBox(note.value, s, false, kStepsPerRow);
+    return TFPoint4{note.col, start, note.col, end};
 }
 
 // The line of a group's beams through its stems p (steps) once settled.
@@ -695,9 +732,10 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
             line.up = IsStemFlipped(cell);
             size = cell.fontSizeR;
             line.size = size;
+            line.grace = IsGraceCell(cell);
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
-        p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj));
+        p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj, cell.fontSizeR));
         line.levels = std::max(line.levels, cell.Note - 3);
     }
     if (notes.size() < 2)
