@@ -120,8 +120,9 @@ float WestBeamReach(bool up, float size = 1.0f);
 // How far the ink of the outer beam of a beamed group reaches past the end
 // of a stem it joins, in pixels (Y to a row), as the beam drawer draws it
 // from the group's first note `first`, as thick as that note is large
-// (before it is rounded to whole pixels): over the stem's end for stems
-// going up (`up`), under it for stems going down.
+// (before it is rounded to whole pixels), lower and thinner where it is a
+// grace note: over the stem's end for stems going up (`up`), under it for
+// stems going down.
 float WestBeamInkPastStem(const TCell& first, bool up, float Y);
 // Where the beams of a beamed group of a row's cells lie, as the drawing
 // sets them from its notes' stems (their length, the beam's slant and how
@@ -133,17 +134,19 @@ struct TWestBeamLine {
     float col0 = 0.0f, end0 = 0.0f, col1 = 0.0f, end1 = 0.0f; // the line through the end stems' ends
     int levels = 1;                                           // beams stacked toward the heads (2 for 16ths)
     // The group's size (its first note's): how thick its beams are and how
-    // far apart they stand.
+    // far apart they stand; and whether its first note is a grace note, to
+    // which its bars are drawn thinner and lower.
     float size = 1.0f;
+    bool grace = false;
     // The line through the stem ends at a column.
     float At(float col) const;
     // The ink of all the beams at a column, from top down to bottom.
     void Ink(float col, float& top, float& bottom) const;
 };
 // The beams of the eighths and shorter notes of columns first..last of a
-// row (each stem as long as its note's size draws it, the bars as thick as
-// the first note's size draws them); false where fewer than two notes share
-// them.
+// row (each stem as long as its note's size draws it, their bars as the
+// first note's size and form draw them); false where fewer than two notes
+// share them.
 bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line);
 // The beams of the beamed group of a row's cells that column col belongs to
 // (WestBeamLineOf over the group's columns); false where no group of two

@@ -73,19 +73,38 @@ float BeamStackDepth(int beams, float size, bool grace, float Y) {
     return static_cast<float>(beams) * kBeamPitch * Y * BeamStackGrowth(size, grace);
 }
 
-// How thick DrawWestBeamBar draws a beam of the group whose first note is
-// firstCell, before it is rounded down to whole pixels: as large as that
-// note.
-float BeamBarThickness(const TCell& firstCell, float Y) {
-    return BeamThicknessAtSize(firstCell.fontSizeR, IsGraceCell(firstCell), Y);
+// How thick DrawWestBeamBar draws a beam of a group whose first note is of
+// size `size` (a grace note: `firstGrace`) to a grace note (`lastGrace`) or
+// another, in pixels (Y to a row): as BeamThicknessAtSize has it, a quarter
+// thinner to a grace note; `whole`: rounded down to whole pixels first, as
+// the bar is drawn.
+float BeamBarThick(float size, bool firstGrace, bool lastGrace, float Y, bool whole) {
+    float t = BeamThicknessAtSize(size, firstGrace, Y);
+    if (whole)
+        t = std::floor(t);
+    return lastGrace ? t * 0.75f : t;
 }
 
 // How thick DrawWestBeamBar draws a beam from the note firstCell to the note
-// lastCell, in whole pixels: as BeamBarThickness has it, a quarter thinner
-// where lastCell is a grace note.
+// lastCell, in whole pixels (BeamBarThick).
 float DrawnBeamThickness(const TCell& firstCell, const TCell& lastCell, float Y) {
-    const float t = std::floor(BeamBarThickness(firstCell, Y));
-    return IsGraceCell(lastCell) ? t * 0.75f : t;
+    return BeamBarThick(firstCell.fontSizeR, IsGraceCell(firstCell), IsGraceCell(lastCell), Y, true);
+}
+
+// How much lower than at size 1 (its top BeamAbove over the line through the
+// stem ends) DrawWestBeamBar sets a bar to a shrunk or grace note, in rows:
+// `drop`; and to a grace note, `lift` higher again by the size (`size`) of
+// the group's first note, which the drawing rounds toward 0 in pixels.
+struct TBeamBarShift {
+    float drop = 0.0f, lift = 0.0f;
+};
+TBeamBarShift BeamBarShift(float size, bool lastGrace, bool lastShrink) {
+    TBeamBarShift shift;
+    if (lastShrink || lastGrace)
+        shift.drop = 0.05f;
+    if (lastGrace)
+        shift.lift = 0.1f * (size - 1.0f);
+    return shift;
 }
 
 // How many steps further a stem reaches toward the middle line than its own
@@ -258,8 +277,13 @@ float WestBeamReach(bool up, float size) {
 }
 
 float WestBeamInkPastStem(const TCell& first, bool up, float Y) {
-    // The bar stands from BeamAbove over the stem's end down as thick as it is drawn.
-    return up ? BeamAbove() * Y : BeamBarThickness(first, Y) - BeamAbove() * Y;
+    // The bar stands from BeamAbove over the stem's end, as far lower as
+    // BeamBarShift sets it, down as thick as it is drawn (the group's first
+    // note is the one its bars are drawn to).
+    const bool grace = IsGraceCell(first);
+    const TBeamBarShift shift = BeamBarShift(first.fontSizeR, grace, IsShrinkCell(first));
+    const float over = (BeamAbove() - shift.drop + shift.lift) * Y;
+    return up ? over : BeamBarThick(first.fontSizeR, grace, grace, Y, false) - over;
 }
 
 float& StemInkScaleForTest() {
@@ -342,15 +366,17 @@ void DrawBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, co
     } else {
         xb += static_cast<float>(GetStemWidth(d, lastCell)) + 0.01f * X;
     }
+    const TBeamBarShift shift =
+        BeamBarShift(firstCell.fontSizeR, IsGraceCell(lastCell), IsShrinkCell(lastCell));
     if (IsShrinkCell(lastCell) || IsGraceCell(lastCell)) {
-        ya += 0.05f * Y;
-        yb += 0.05f * Y;
+        ya += shift.drop * Y;
+        yb += shift.drop * Y;
         if (!IsStemFlipped(lastCell))
             xb += 0.05f * X;
     }
     float lift = 0.0f;
     if (IsGraceCell(lastCell)) {
-        lift = std::trunc(0.1f * (firstCell.fontSizeR - 1.0f) * Y);
+        lift = std::trunc(shift.lift * Y);
         if (!up)
             xa -= 0.05f * X;
         else
@@ -658,9 +684,14 @@ float TWestBeamLine::At(float col) const {
 void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
     constexpr float kStepsPerRow = 8.0f;
     const float at = At(col);
-    const float stack = BeamStackDepth(levels - 1, size, false, kStepsPerRow);
-    top = at - 2.0f * WestBeamReach(true) - (up ? 0.0f : stack);
-    bottom = at + 2.0f * WestBeamReach(false, size) + (up ? stack : 0.0f);
+    const float stack = BeamStackDepth(levels - 1, size, grace, kStepsPerRow);
+    // Each bar stands over the line and hangs from there as thick as the
+    // drawing draws it at the group's size, a grace group's lower and
+    // thinner (its bars are drawn to its first note).
+    const TBeamBarShift shift = BeamBarShift(size, grace, false);
+    const float bar = at + (shift.drop - shift.lift - BeamAbove()) * kStepsPerRow;
+    top = bar - (up ? 0.0f : stack);
+    bottom = bar + BeamBarThick(size, grace, grace, kStepsPerRow, false) + (up ? stack : 0.0f);
 }
 
 namespace {
@@ -705,6 +736,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
             line.up = IsStemFlipped(cell);
             size = cell.fontSizeR;
             line.size = size;
+            line.grace = IsGraceCell(cell);
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
         p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj, cell.fontSizeR));

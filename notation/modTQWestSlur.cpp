@@ -540,8 +540,8 @@ TCell BeamGroupFirst(int col, int row) {
 // inner edge of their beams anywhere along it (a large number where c is not
 // beamed; below 0 where its ends already come closer). The beams lie where
 // the drawing puts their ink along the line through the two stem ends, as
-// many stacked as the shorter note has, as thick as the group's size draws
-// them, and the tie's stroke reaches past its bend as the curve draws it.
+// many stacked as the shorter note has, where and as thick as the group's
+// size and form (grace notes) draw them, and the tie's stroke reaches past its bend as the curve draws it.
 float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, float y, bool below, float x1,
                float x2) {
     if (!IsValidCellPos(col, row) || !IsInCombineTailGroup(col, row))
@@ -551,7 +551,9 @@ float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, f
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
     TWestBeamLine line;
     line.up = !below;
-    line.size = BeamGroupFirst(col, row).fontSizeR;
+    const TCell first = BeamGroupFirst(col, row);
+    line.size = first.fontSizeR;
+    line.grace = IsGraceCell(first);
     line.col0 = StemX(col, row, c);
     line.col1 = line.col0;
     line.end0 = line.end1 = (static_cast<float>(WestPlaceOf(col, row).stemEndY) - middle) / u;

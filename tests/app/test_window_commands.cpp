@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -515,6 +517,107 @@ TEST_F(WindowCommands, BowSignsOfBothKindsStandHalfASpaceOverNotesOfEitherSize) 
             const double white = (noteTop - signBottom - 1) * pixel;
             std::printf("%s, column %d: %.2f space\n", look.name, col, white);
             EXPECT_NEAR(white, 0.5, 0.15 + pixel) << "the sign over column " << col;
+        }
+        w->OutputKind = 0;
+    }
+}
+
+// Bow signs over small notes with a grace note's slash (size 0.6, the grace
+// bit) beamed with their stems up: four eighths and four 16ths from G4 to
+// C5. The white from each sign's lowest ink down to its note's highest (the
+// beams) is half a space, on the screen at zoom 1 and 2 and printed, as over
+// notes of size 1. The sign's lift took their stems as long as a note of size
+// 1 has them: the signs stood 1.9 to 2.1 spaces over the beams.
+TEST_F(WindowCommands, BowSignsStandHalfASpaceOverBeamedSmallGraceNotes) {
+    TMusicFonts fonts(true, true);
+    const char* notes = "&G{iEnd=30} W:4@2{opt=0x10000003,size=0.6} W:4@1{opt=0x10000001,size=0.6} "
+                        "W:4@0{opt=0x10000001,size=0.6} W:4@-1{opt=0x10000005,size=0.6} | "
+                        "W:5@-1{opt=0x10000003,size=0.6} W:5@0{opt=0x10000001,size=0.6} "
+                        "W:5@1{opt=0x10000001,size=0.6} W:5@2{opt=0x10000005,size=0.6} |";
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        BowEveryNoteAndDraw(notes, -1, 9, look.zoom, look.kind);
+        if (HasFatalFailure())
+            return;
+        const TInkProbe probe(*w);
+        tqtest::SavePngIfWanted(TPageImage(*w).image,
+                                std::string("bow_signs_over_small_grace_notes_") + look.name);
+        const double pixel = 4.0 / w->GetCellHeight();
+        for (int col = 1; col < 10; ++col) {
+            if (col == 5)
+                continue;
+            int signBottom = -1, noteTop = 1 << 30;
+            for (const QPoint& p : InkOf(probe, col, col, 3))
+                signBottom = std::max(signBottom, p.y());
+            // The note's ink down its stem, the beams over it among it (the
+            // group's last note draws them).
+            const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == 4 && it.col == col && it.piece == TNotePiece::Stem;
+            });
+            const int stemX = stem.center().x();
+            const int beamsBy = col < 5 ? 4 : 9;
+            for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                     return it.row == 4 && (it.col == col || (it.col == beamsBy && it.what == "Polygon")) &&
+                            it.kind != TInkClass::Under;
+                 }))
+                if (std::abs(p.x() - stemX) <= 1)
+                    noteTop = std::min(noteTop, p.y());
+            ASSERT_GE(signBottom, 0) << "no sign over column " << col;
+            const double white = (noteTop - signBottom - 1) * pixel;
+            std::printf("%s, column %d: %.2f space\n", look.name, col, white);
+            EXPECT_NEAR(white, 0.5, 0.15 + pixel) << "the sign over column " << col;
+        }
+        w->OutputKind = 0;
+    }
+}
+
+// Measure numbers (the Number Measures command) over bars that open on grace
+// notes, size 0.6 and styled as such, beamed with their stems up high over
+// the staff: four eighths from D5 up to G5 and four 16ths on F5, each bar
+// closed by a quarter. The number rises off the grace group's beams to a
+// quarter space of white over their ink (two pixels at least, and a pixel
+// more), within two pixels for the rounding of its lift and of the beams'
+// edges, on the screen at zoom 1 and 2 and printed. The lift took the grace
+// notes' stems as long as a note of size 1 has them and their beams as thick
+// as a small note's: the numbers stood 2.1 to 2.3 spaces over the beams.
+TEST_F(WindowCommands, MeasureNumbersStandAQuarterSpaceOverBeamedGraceNotes) {
+    TMusicFonts fonts(true, true);
+    const char* notes = "&G{iEnd=30} W:4@-2{opt=0x10000003} W:4@-3{opt=0x10000001} W:4@-4{opt=0x10000001} "
+                        "W:4@-5{opt=0x10000005} W:3@2{opt=1} | W:5@-4{opt=0x10000003} W:5@-4{opt=0x10000001} "
+                        "W:5@-4{opt=0x10000001} W:5@-4{opt=0x10000005} W:3@2{opt=1} |";
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        StartWindow();
+        w->mitNew->trigger();
+        Undo.ClearUndoFiles();
+        FitPaintBox(*w, w->Cols, 8, look.zoom);
+        Row(4, notes);
+        for (int col : {1, 2, 3, 4, 7, 8, 9, 10}) {
+            At(col, 4).fontSizeR = 0.6f;
+            At(col, 4).Attr = 0xC0;
+        }
+        Select(1, 4, 1, 4);
+        WhenShown<TfrmMeasureCount>([](TfrmMeasureCount& f) {
+            f.rbtEvery->setChecked(true);
+            f.spnMeasureInc->setValue(1);
+            f.spnStartNo->setValue(98);
+            f.rbtEntirePeice->setChecked(true);
+            f.btnOk->click();
+        });
+        Trigger("mitAddMeasureCount");
+        w->OutputKind = look.kind;
+        w->RedrawPage();
+        const TInkProbe probe(*w);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("numbers_over_grace_beams_") + look.name);
+        const double pixel = 4.0 / w->GetCellHeight();
+        for (int bar : {0, 6}) {
+            const std::vector<QPoint> number = InkOf(probe, bar, bar, 3);
+            ASSERT_FALSE(number.empty()) << "no number over the bar at column " << bar;
+            const double white = Clearance(number, InkOf(probe, bar + 1, bar + 4, 4)) * pixel;
+            std::printf("%s, the number over the bar at column %d: %.2f space\n", look.name, bar, white);
+            EXPECT_GE(white, 0.25 - pixel) << "the number over the bar at column " << bar;
+            EXPECT_LE(white, std::max(0.25, 2.0 * pixel) + 3.0 * pixel)
+                << "the number over the bar at column " << bar;
         }
         w->OutputKind = 0;
     }
