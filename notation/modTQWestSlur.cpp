@@ -1440,8 +1440,6 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
                           const TNumberAcross* number) {
     const float H = HUnit();
     const bool b = g.b;
-    // Under its notes the number hangs from the line (their stems go down).
-    const float numberInk = NumberInnerInkFromLine(b, b) * H;
     float out = 0.0f;
     for (int k = g.firstCol + 1; k < g.c.iEnd; ++k) {
         TCell inner;
@@ -1451,10 +1449,9 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
         const float stemX = StemX(k, g.row, inner, b);
         const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
         const bool underNumber = number && stemX >= number->gapLeft && stemX <= number->gapRight;
-        const float edge = underNumber ? line + numberInk : line;
-        const float keep = underNumber ? 0.0625f * H : 0.125f * H;
+        const float keep = 0.25f * H * WestTupletLinePastInnerStem(b, underNumber);
         const float tip = static_cast<float>(WestPlaceOf(k, g.row).stemEndY);
-        out = std::max(out, b ? tip + keep - edge : edge - (tip - keep));
+        out = std::max(out, b ? tip + keep - line : line - (tip - keep));
     }
     return out;
 }
@@ -1490,6 +1487,17 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TN
 static float NumberPastRest() {
     constexpr float kRow = 4.0f;
     return (kNumberPastRest + NumberInk(false) + NumberInk(true)) * kRow;
+}
+
+float WestTupletLinePastInnerStem(bool below, bool underNumber) {
+    // A row is four spaces. Under its notes the number hangs from the line
+    // (their stems go down); its ink toward the notes lies that far from the
+    // line's middle, growing down.
+    constexpr float kRow = 4.0f;
+    if (!underNumber)
+        return 0.125f * kRow;
+    const float numberInk = NumberInnerInkFromLine(below, below);
+    return (0.0625f + (below ? -numberInk : numberInk)) * kRow;
 }
 
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads, float size) {
