@@ -1442,8 +1442,6 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
                           const TNumberAcross* number) {
     const float H = HUnit();
     const bool b = g.b;
-    // Under its notes the number hangs from the line (their stems go down).
-    const float numberInk = NumberInnerInkFromLine(b, b) * H;
     float out = 0.0f;
     for (int k = g.firstCol + 1; k < g.c.iEnd; ++k) {
         TCell inner;
@@ -1453,20 +1451,17 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
         const float stemX = StemX(k, g.row, inner, b);
         const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
         const bool underNumber = number && stemX >= number->gapLeft && stemX <= number->gapRight;
-        const float edge = underNumber ? line + numberInk : line;
-        const float keep = underNumber ? 0.0625f * H : 0.125f * H;
+        const float keep = 0.25f * H * WestTupletLinePastInnerStem(b, underNumber);
         const float tip = static_cast<float>(WestPlaceOf(k, g.row).stemEndY);
-        out = std::max(out, b ? tip + keep - edge : edge - (tip - keep));
+        out = std::max(out, b ? tip + keep - line : line - (tip - keep));
     }
     return out;
 }
 
-// The bracket from (x1, y1) to (x2, y2), moved out by o, its line leaving
-// the gap of its number (none where `number` is null), its hooks turned
-// toward the notes.
-void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number, bool b,
-                       float markY) {
-    const float H = HUnit();
+// A bracket's line from (x1, y1) to (x2, y2), moved out by o, leaving the
+// gap of its number (none where `number` is null): the number stands in
+// the gap, drawn over nothing it has to wipe.
+void DrawLineAroundNumber(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number) {
     const float gapL = number ? number->gapLeft : x2, gapR = number ? number->gapRight : x1;
     if (number && x1 < gapL && gapR < x2) {
         auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };
@@ -1475,6 +1470,15 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TN
     } else {
         DrawLine(x1, y1 + o, x2, y2 + o);
     }
+}
+
+// The bracket from (x1, y1) to (x2, y2), moved out by o, its line leaving
+// the gap of its number (none where `number` is null), its hooks turned
+// toward the notes.
+void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number, bool b,
+                       float markY) {
+    const float H = HUnit();
+    DrawLineAroundNumber(x1, y1, x2, y2, o, number);
     const float my = 0.05f * markY;
     if (!b) {
         DrawLine(x1, y1 + o, x1, y1 + (0.25f + my) * H);
@@ -1492,6 +1496,17 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TN
 static float NumberPastRest() {
     constexpr float kRow = 4.0f;
     return (kNumberPastRest + NumberInk(false) + NumberInk(true)) * kRow;
+}
+
+float WestTupletLinePastInnerStem(bool below, bool underNumber) {
+    // A row is four spaces. Under its notes the number hangs from the line
+    // (their stems go down); its ink toward the notes lies that far from the
+    // line's middle, growing down.
+    constexpr float kRow = 4.0f;
+    if (!underNumber)
+        return 0.125f * kRow;
+    const float numberInk = NumberInnerInkFromLine(below, below);
+    return (0.0625f + (below ? -numberInk : numberInk)) * kRow;
 }
 
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads, float size) {
@@ -1775,20 +1790,22 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
         y1 = p0.y2 - e + my;
         y2 = pk.y2 - e + ey;
     }
+    int n = 0;
+    for (const TCompressNote& note : c.CompressNotes())
+        if (note.code != 32)
+            ++n;
+    // The line leaves a gap for its number, as a bracket over notes does:
+    // the number wipes nothing, the staff lines under it stay whole.
+    const TNumberAcross across = NumberAcross(n, (x1 + x2) / 2.0f);
     if (c.markType != 56) {
         // The beam just filled leaves the pen clear.
         SetPenStyle(psSolid);
         float h = (0.25f + 0.05f * static_cast<float>(c.markHAdj)) * H;
         if ((!below && flip) || (below && !flip))
             h = -h;
-        DrawLine(x1, y1, x2, y2);
+        DrawLineAroundNumber(x1, y1, x2, y2, 0.0f, n > 0 ? &across : nullptr);
         DrawLine(x1, y1, x1, y1 + h);
         DrawLine(x2, y2, x2, y2 + h);
     }
-    int n = 0;
-    for (const TCompressNote& note : c.CompressNotes())
-        if (note.code != 32)
-            ++n;
-    DrawTupletNumber(d, TupletNumberStartCentredOn(n, (x1 + x2) / 2.0f, W), (y1 + y2) / 2.0f - 0.05f * H, n,
-                     c.markType != 56);
+    DrawTupletNumber(d, across.x, (y1 + y2) / 2.0f - 0.05f * H, n, false);
 }

@@ -81,6 +81,12 @@ struct TTupletMarkInk {
     float line, lineInk, number, numberAlone, pastRest;
 };
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false, float size = 1.0f);
+// How far the middle of the line of a tuplet bracket on its notes' stem side
+// (below them where `below`, else above) stands past the end of a stem
+// between its ends at the least, in staff spaces, as the drawing moves the
+// line out: half a space, or where the stem stands under the line's number
+// (`underNumber`), as far as keeps the number's ink a quarter space past it.
+float WestTupletLinePastInnerStem(bool below, bool underNumber);
 // A tuplet mark's line whose ends (y1 and y2, growing down) stand more than
 // a tenth of a row apart has its lower end moved a twentieth of a row further
 // down, as the drawing sets it; `row` is a row in the units of y1 and y2.

@@ -619,6 +619,7 @@ struct TMIDIReader::TReachWalk {
     // middle line) and its column.
     struct TGroupNote {
         double stemDown, stemUp;
+        double endDown, endUp; // the stem's own end, inside the staff too
         bool up;
         int low, high;
         int col;
@@ -721,8 +722,58 @@ struct TMIDIReader::TReachWalk {
                                 ? BeamGainAtHooks(g, written, rests, beam, markBelow)
                                 : 0.0;
         middle = std::max({middle, first + gain, last + gain});
+        // The line from its first note's stem end to its last one's, where
+        // those stand (inside the staff too), or over a rest level at the
+        // furthest of those, moves out past the stems between them.
+        if (rests.Any()) {
+            first = last = middle;
+        } else {
+            auto end = [&](const TGroupNote& note) {
+                return note.up != markBelow ? StemEnd(note, written, markBelow) + ink.line
+                                            : (markBelow ? note.low - 4 : -4 - note.high) / 2.0 + atHeads.line;
+            };
+            first = end(g.notes.front());
+            last = end(g.notes.back());
+            if (g.notes.size() > 1)
+                slanted(first, last);
+        }
+        middle = std::max(middle, std::max(first, last) + InnerStemsPush(g, written, markBelow, first, last));
         line = middle + ink.lineInk - ink.line;
         return middle + ink.number;
+    }
+
+    // Where the stem of a note on the mark's side (below the notes where
+    // `below`) ends, in spaces past the staff's outer line there (less than
+    // none inside the staff): on its beam's line where it has one.
+    static double StemEnd(const TGroupNote& note, const TCellRow& written, bool below) {
+        TWestBeamLine beam;
+        if (WestBeamLineAt(written, note.col, beam) && beam.up != below)
+            return BeamPast(beam, static_cast<float>(note.col), below);
+        return below ? note.endDown : note.endUp;
+    }
+
+    // How far the drawing moves a group's bracket out, its line's middle
+    // from `first` to `last` past the staff's outer line on the mark's side
+    // (in spaces, over its first and last notes), to stand past the stem
+    // ends of the notes between them as far as it keeps the line from them
+    // (WestTupletLinePastInnerStem; the number stands over the group's middle
+    // columns); its whole line moves, its end over a note further from those
+    // stems too.
+    static double InnerStemsPush(const TGroup& g, const TCellRow& written, bool below, double first, double last) {
+        if (g.notes.size() < 3)
+            return 0.0;
+        const double c0 = g.notes.front().col, c1 = g.notes.back().col;
+        double push = 0.0;
+        for (std::size_t k = 1; k + 1 < g.notes.size(); ++k) {
+            const TGroupNote& note = g.notes[k];
+            if (note.up == below || c1 <= c0)
+                continue;
+            const double tip = StemEnd(note, written, below);
+            const bool underNumber = note.col >= (g.from + g.to) / 2 && note.col <= (g.from + g.to + 1) / 2;
+            const double at = first + (last - first) * (note.col - c0) / (c1 - c0);
+            push = std::max(push, tip + WestTupletLinePastInnerStem(below, underNumber) - at);
+        }
+        return push;
     }
 
     // How far past the staff's outer line on the mark's side (below it where
@@ -806,7 +857,7 @@ struct TMIDIReader::TReachWalk {
                      stemDown = std::max(down, endDown + WestFlagReach(it.value, false));
         if (inGroup)
             group[s].notes.push_back(
-                {std::max(down, endDown), std::max(up, endUp), upward, bottom, top, c});
+                {std::max(down, endDown), std::max(up, endUp), endDown, endUp, upward, bottom, top, c});
         if (tie[s].from >= 0) {
             tie[s].reach = std::max(tie[s].reach, (tie[s].below ? down : up) + kTie);
             EndTie(s, c);

@@ -308,7 +308,7 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
         const float from = stem ? dir * WestStemEndSteps(cell, high, low, !below) : head;
         const TTupletMarkInk ink = stem ? atStems : WestTupletMarkInk(below, false, true, cell.fontSizeR);
         notes =
-            std::max(notes, stem ? std::max(from, BeamInkAt(row, c, below)) : head + 2.0f * WestHeadReach());
+            std::max(notes, stem ? std::max(from, BeamInkAt(row, c, below)) : head + 2.0f * WestHeadReach(cell.fontSizeR));
         line = std::max(line, from + 2.0f * ink.line);
         alone = std::max(alone, from + 2.0f * ink.numberAlone);
     }

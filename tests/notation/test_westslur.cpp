@@ -188,7 +188,8 @@ TEST(WestSlur, NoteGroupBracketFromTheDrawnNotes) {
     e.BeamPoints = {
         {90.0f, 80.0f, 90.0f, 110.0f}, {100.0f, 82.0f, 100.0f, 112.0f}, {110.0f, 84.0f, 110.0f, 114.0f}};
     DrawWestTupletBracket(&e, fx.X(1), 1, 1);
-    EXPECT_EQ(fx.canvas.CountOf(TCanvasOp::LineTo), 3) << fx.canvas.Dump();
+    // The line either side of its number's gap and the two hooks.
+    EXPECT_EQ(fx.canvas.CountOf(TCanvasOp::LineTo), 4) << fx.canvas.Dump();
     e.BeamPoints.clear();
     fx.canvas.Clear();
     DrawWestTupletBracket(&e, fx.X(1), 1, 1);

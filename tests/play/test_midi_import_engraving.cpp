@@ -5459,8 +5459,15 @@ TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow)
 // over a rest at an end (the first: the staves four rows apart, 5.35 spaces
 // of white at zoom 1, 5.41 at zoom 2, 5.39 printed), and counted a bracket
 // past a beam from its notes' own stem lengths, not the beam's line, and
-// without the beam's slant (the last: three rows apart, 0.62 space of white
-// at zoom 1, 0.47 at zoom 2, 0.44 printed).
+// without the beam's slant (the third: three rows apart, 0.62 space of white
+// at zoom 1, 0.47 at zoom 2, 0.44 printed). A bracket moved out past a middle
+// stem: in 2/8 each triplet of eighths is D5 and B4 beamed with their stems
+// down and C6 alone, its stem ending on the middle line; the line from D5's
+// stem end up to C6's runs into B4's stem under the number, and the drawing
+// moves the whole line out by 1.6 spaces, its end at D5 furthest; the lower
+// staff plays E flat 6 (three ledger lines). The import took the line no
+// further out than the notes' own stem ends ask (three rows apart, 0.29
+// space of white at zoom 1, 0.17 at zoom 2, 0.23 printed).
 TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
     struct TCase {
         const char* what;
@@ -5490,6 +5497,13 @@ TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
          "    note(0, 0, 79, beat + 1 / 2 + 2 / 6, 1 / 6)\n"
          "    for k in range(6):\n"
          "        note(1, 1, 89, beat + k / 6, 1 / 6)\n",
+         false, 4},
+        {"a bracket moved out past a middle stem",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=8))\n"
+         "for q in range(8):\n"
+         "    for i, k in enumerate((74, 71, 84)):\n"
+         "        note(0, 0, k, q + i / 3, 1 / 3)\n"
+         "    note(1, 1, 87, q, 1)\n",
          false, 4},
     };
     for (const TCase& c : cases) {

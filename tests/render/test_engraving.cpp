@@ -838,6 +838,85 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
             }
 }
 
+// The bracket over the small eighths a Western cell squeezes in (stems up,
+// on the middle line) leaves a gap in its line for its number, as a bracket
+// over notes does, and its number wipes nothing: the staff lines run whole
+// under and beside the number's ink (every pixel across it dark on each
+// line), and the number keeps a fifth of a space (less a pixel) from the
+// bracket's ink, on the screen at zoom 1 and 2 and printed, for three and
+// eleven notes. The number was drawn on a box of white that cut the bottom
+// staff line under it for 0.67 to 0.8 space, and the bracket's line ran on
+// through the number (their ink 0.05 to 0.13 space into each other).
+TEST(Engraving, ASqueezedCellsTupletNumberBreaksItsBracketAndWipesNoStaffLine) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 20, kRows = 4, kRow = 1, kCol = 3;
+    for (const int n : {3, 11}) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        std::string cells = "&G/0" + WestStaffEnd(kCols) + " ~ ~ W:4@0{attr=0xA0,opt=5,mark=86}";
+        for (int k = 1; k < n; ++k)
+            cells += " ~";
+        fx.Row(kRow, cells + " ~ W:63");
+        fx.At(kCol, kRow).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0, 0});
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::to_string(n) + " notes, " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            const TPageImage page(fx.view);
+            tqtest::SavePngIfWanted(page.image, "squeezed_tuplet_" + std::to_string(n) + "_look" +
+                                                    std::to_string(&look - kLooks));
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const std::string text = "text \"" + std::to_string(n) + "\"";
+            const QRect number = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == kRow && it.col == kCol && it.what == text;
+            });
+            const auto figure = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == kRow && it.col == kCol && it.what == text;
+            });
+            const auto bracket = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == kRow && it.col == kCol && it.what == "LineTo";
+            });
+            ASSERT_FALSE(number.isNull() || bracket.empty());
+            const double white = Clearance(figure, bracket) / space;
+            // The staff lines where nothing else is drawn: the dark runs of
+            // pixels down the row at the last empty column.
+            const auto dark = [&](int x, int y) { return qGray(page.image.pixel(x, y)) < 128; };
+            const int top = fx.view.DrawEngine.GetTopMarginPx() + kRow * fx.view.GetCellHeight();
+            const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() +
+                                                (kCol + n + 0.5) * fx.view.GetCellWidth());
+            std::vector<std::pair<int, int>> lines;
+            for (int y = top - 2; y <= top + fx.view.GetCellHeight() + 2; ++y)
+                if (dark(clearX, y)) {
+                    if (!lines.empty() && lines.back().second == y - 1)
+                        lines.back().second = y;
+                    else
+                        lines.push_back({y, y});
+                }
+            ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+            // The widest break in a staff line across the number's ink and a
+            // space either side, in spaces.
+            double cut = 0.0;
+            for (const auto& [y0, y1] : lines) {
+                int run = 0;
+                for (int x = number.left() - static_cast<int>(space); x <= number.right() + space; ++x) {
+                    bool ink = false;
+                    for (int y = y0; y <= y1; ++y)
+                        ink = ink || dark(x, y);
+                    run = ink ? 0 : run + 1;
+                    cut = std::max(cut, run / space);
+                }
+            }
+            std::printf("%d notes, %s: the number %.2f space off the bracket, staff lines cut for %.2f space\n", n,
+                        look.name, white, cut);
+            EXPECT_EQ(cut, 0.0) << "a staff line broken under the number";
+            EXPECT_GE(white, 0.2 - 1.0 / space - 0.01) << "the number on the bracket's line";
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
 namespace {
 
 // Draws the treble row `cells` on a page whose rows are stretched at the
