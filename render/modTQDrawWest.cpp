@@ -935,18 +935,19 @@ std::optional<float> NoteBeforeReach(int col, int row, const TCell& note) {
     return reach + moved;
 }
 
-// On stretched rows the dots of a note grow and move right with its wider
-// heads, where the columns were set for rows of the page's own height: how
-// far the dots of the note in the column before, or in the one before that
-// past an empty column, reach right toward the signs of `note` at (col, row),
-// in columns from the left edge of its own cell, where the dot drawer puts
-// them (WestDotsAcross). Nothing on rows of the page's own height, or
-// where no dotted note stands there.
+// How far the dots of the note in the column before reach right toward the
+// signs of `note` at (col, row), in columns from the left edge of its own
+// cell, where the dot drawer puts them (WestDotsAcross): into its cell,
+// where nothing stands between them; on stretched rows, where the dots grow
+// and move right with their wider heads, also from the column before that,
+// past an empty column. Nothing where no dotted note stands there, or no
+// note at (col, row).
 std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
-    if (NoteGlyphStretch() == 1.0f)
+    const TCell* here = CellAtAddress(col, row);
+    if (!here || !IsWestNoteCell(*here, 1))
         return std::nullopt;
     int c = col - 1;
-    if (c >= 0 && IsEmptyCellAt(c, row))
+    if (NoteGlyphStretch() != 1.0f && c >= 0 && IsEmptyCellAt(c, row))
         --c;
     const TCell* before = c >= 0 ? CellAtAddress(c, row) : nullptr;
     if (!before || !IsWestNoteCell(*before, 1) || !before->CompressNotes().empty() || IsCrossStaff(*before) ||
@@ -963,8 +964,8 @@ std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
 
 // How far right a note with an accidental moves in its cell so that its
 // signs keep a quarter space clear of the ink of the note in the column
-// before that reaches toward them (NoteBeforeReach), and on stretched rows of
-// its dots (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a
+// before that reaches toward them (NoteBeforeReach), and of its dots
+// (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a
 // whole head or dots, and the empty columns after the note.
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const std::optional<float> stem = NoteBeforeReach(col, row, cell);

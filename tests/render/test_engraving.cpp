@@ -922,14 +922,16 @@ namespace {
 // Draws the treble row `cells` on a page whose rows are stretched at the
 // vertical rates 1, 1.25 and 1.5, in each look (the pages saved as
 // <name>_<rate>_<look> where they are wanted), and hands each drawing with
-// its ink to `check`.
+// its ink to `check`; `change` sets what a picture cannot before it is drawn.
 template <typename TCheck>
 void ForEachStretchedLook(int cols, int rows, const std::string& cells, const std::string& name,
-                          TCheck check) {
+                          TCheck check, const std::function<void(TViewFixture&)>& change = {}) {
     for (const float rate : {1.0f, 1.25f, 1.5f}) {
         TViewFixture fx(cols, rows);
         SetDefaultPageGeometry(fx.view);
         fx.Row(1, "&G/0" + WestStaffEnd(cols) + cells);
+        if (change)
+            change(fx);
         fx.view.VerticalRate = rate;
         for (const TLook& look : kLooks) {
             fx.view.OutputKind = look.kind;
@@ -1499,6 +1501,80 @@ TEST(Engraving, OnStretchedRowsASignKeepsClearOfTheDotsBeforeIt) {
                         white);
             EXPECT_GE(white, 0.25 - 1.0 / space);
         });
+}
+
+// A sign keeps clear of the dots of the note in the column right before it
+// also on rows of the page's own height, where nothing stands between them
+// (as typed; the import leaves an empty column there): a treble row of a
+// dotted note and a note with an accidental in the next column, the dots
+// single or double, the stem up or down, of a chord with a second (its dots
+// moved right past the head set aside), of size 1 or 0.7, before a note of
+// size 0.7, before a chord whose signs stand in two columns (the dots by its
+// lower and by its upper sign), and before a grace note with a sharp (of size
+// 1 and 0.7, its main note past empty columns); at the page's vertical rate
+// 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed. The signs keep
+// a quarter space of white from the dots (less a pixel), all of them right of
+// the dots and the leftmost no more than half a space from them. At rate 1
+// the dots had met the sign (white -0.13, -0.07 and -0.05 space at zoom 1, 2
+// and printed: a pixel of overlap), or stood 0.16 to 0.21 space from it
+// (dots of size 0.7), and the lower sign of the chord stood left of the
+// dots, 1.7 space across them.
+TEST(Engraving, ASignKeepsClearOfTheDotsInTheColumnRightBeforeIt) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kDotted = 3, kSigned = 4;
+    const struct TCase {
+        const char* what;
+        const char* cells;
+        uint32_t chordSign; // the sign of the signed chord's second head
+    } cases[] = {
+        {"a dotted eighth, its stem down", "W:4@-4. W:4@-4{attr=1}", 0},
+        {"a dotted quarter, its stem up", "W:3@1{opt=9} W:3@1{attr=2}", 0},
+        {"a double-dotted quarter", "W:3@-4.. W:3@-3{attr=1}", 0},
+        {"a double-dotted quarter, its stem up", "W:3@1{opt=0x41} W:3@2{attr=3}", 0},
+        {"a dotted chord with a second, its stem down", "W:3@-4.+1 W:3@-4{attr=1}", 0},
+        {"a dotted chord with a second, its stem up", "W:3@2+1{opt=9} W:3@1{attr=1}", 0},
+        {"a dotted quarter of size 0.7", "W:3@-4.{size=0.7} W:3@-4{attr=1}", 0},
+        {"a dotted quarter before one of size 0.7", "W:3@-4. W:3@-4{attr=1,size=0.7}", 0},
+        {"a dotted quarter by the lower sign of a chord's two columns", "W:3@-3. W:3@-3+2{attr=1}", 2},
+        {"a dotted quarter by the upper sign of a chord's two columns", "W:3@-4. W:3@-3+2{attr=1}", 2},
+        {"a dotted quarter before a grace note", "W:3@-4. W:4@-4{opt=0x10000000,attr=1} ~ ~ W:3@-4", 0},
+        {"a dotted quarter before a small grace note",
+         "W:3@-4. W:4@-4{opt=0x10000000,attr=1,size=0.7} ~ W:3@-4", 0},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ") + c.cells + " ~ ~ ~ W:63",
+            "dots_right_before_sign_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::vector<QPoint> dots = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kDotted && it.row == 1 && IsDotItem(it);
+                });
+                const std::vector<QPoint> sign = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kSigned && it.row == 1 && it.piece == TNotePiece::Sign;
+                });
+                ASSERT_FALSE(dots.empty() || sign.empty());
+                const double white = Clearance(dots, sign) / space;
+                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots to the sign\n", c.what,
+                            rate, look.name, white);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
+                // Every sign stands right of the dots, none among them, and
+                // the leftmost no further than half a space past them.
+                const auto byX = [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); };
+                const double across = (std::min_element(sign.begin(), sign.end(), byX)->x() -
+                                       std::max_element(dots.begin(), dots.end(), byX)->x() - 1) /
+                                      space;
+                std::printf("%s, rate %.2f, %s: the sign starts %.2f space past the dots\n", c.what, rate,
+                            look.name, across);
+                EXPECT_GE(across, 0.0);
+                EXPECT_LE(across, 0.5);
+            },
+            [&](TViewFixture& fx) {
+                if (c.chordSign)
+                    fx.At(kSigned, 1).westChordArray()[0].attr = c.chordSign;
+            });
 }
 
 // Where layout is told a ledger line starts (LedgerLineLeftAt, by which a
