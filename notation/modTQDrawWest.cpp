@@ -426,7 +426,7 @@ float KeySignatureRightPx(TDrawEngine* d, int col, int row, float top, float bot
         return kNone;
     const TMainView* mv = MainView();
     const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" + std::to_string(clef.Attr) + "|" +
-                            std::to_string(clef.fontSizeR) + "|" + std::to_string(clef.xAdj) + "|" +
+                            std::to_string(clef.fontSizeR) + "|" + std::to_string(WestCellOffset(clef, col, row)) + "|" +
                             std::to_string(clef.yAdj) + "|" + std::to_string(clef.option & 0x40) + "|" +
                             std::to_string(clef.playDur & 6) + "|" + std::to_string(clef.iEnd > col) + "|" +
                             std::to_string(XUnit()) + "x" + std::to_string(YUnit());
