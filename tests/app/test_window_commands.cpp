@@ -478,6 +478,28 @@ TEST_F(WindowCommands, BowSignsStandHalfASpaceOverTheirNotes) {
         }
 }
 
+namespace {
+
+// Each bow sign over columns 1 to last - 1 (the bar lines, every fifth
+// column, left out) keeps half a space of white from its lowest ink down to
+// its note's highest, noteTop(col), within 0.15 space and a pixel.
+template <typename TNoteTop>
+void ExpectSignsHalfASpaceOver(const TInkProbe& probe, int last, double pixel, const char* look, TNoteTop noteTop) {
+    for (int col = 1; col < last; ++col) {
+        if (col % 5 == 0)
+            continue;
+        int signBottom = -1;
+        for (const QPoint& p : InkOf(probe, col, col, 3))
+            signBottom = std::max(signBottom, p.y());
+        ASSERT_GE(signBottom, 0) << "no sign over column " << col;
+        const double white = (noteTop(col) - signBottom - 1) * pixel;
+        std::printf("%s, column %d: %.2f space\n", look, col, white);
+        EXPECT_NEAR(white, 0.5, 0.15 + pixel) << "the sign over column " << col;
+    }
+}
+
+} // namespace
+
 // Bow signs of both kinds (the command alternates down-bow and up-bow, so
 // every note is written twice) over a quarter on G4 with its stem up, one on
 // G5 with its stem down, one on E6 over the staff and an eighth on A4 with
@@ -504,20 +526,12 @@ TEST_F(WindowCommands, BowSignsOfBothKindsStandHalfASpaceOverNotesOfEitherSize) 
             return;
         const TInkProbe probe(*w);
         tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("bow_signs_of_both_kinds_") + look.name);
-        const double pixel = 4.0 / w->GetCellHeight();
-        for (int col = 1; col < 20; ++col) {
-            if (col % 5 == 0)
-                continue;
-            int signBottom = -1, noteTop = 1 << 30;
-            for (const QPoint& p : InkOf(probe, col, col, 3))
-                signBottom = std::max(signBottom, p.y());
+        ExpectSignsHalfASpaceOver(probe, 20, 4.0 / w->GetCellHeight(), look.name, [&](int col) {
+            int top = 1 << 30;
             for (const QPoint& p : InkOf(probe, col, col, 4))
-                noteTop = std::min(noteTop, p.y());
-            ASSERT_GE(signBottom, 0) << "no sign over column " << col;
-            const double white = (noteTop - signBottom - 1) * pixel;
-            std::printf("%s, column %d: %.2f space\n", look.name, col, white);
-            EXPECT_NEAR(white, 0.5, 0.15 + pixel) << "the sign over column " << col;
-        }
+                top = std::min(top, p.y());
+            return top;
+        });
         w->OutputKind = 0;
     }
 }
@@ -542,15 +556,10 @@ TEST_F(WindowCommands, BowSignsStandHalfASpaceOverBeamedSmallGraceNotes) {
         const TInkProbe probe(*w);
         tqtest::SavePngIfWanted(TPageImage(*w).image,
                                 std::string("bow_signs_over_small_grace_notes_") + look.name);
-        const double pixel = 4.0 / w->GetCellHeight();
-        for (int col = 1; col < 10; ++col) {
-            if (col == 5)
-                continue;
-            int signBottom = -1, noteTop = 1 << 30;
-            for (const QPoint& p : InkOf(probe, col, col, 3))
-                signBottom = std::max(signBottom, p.y());
+        ExpectSignsHalfASpaceOver(probe, 10, 4.0 / w->GetCellHeight(), look.name, [&](int col) {
             // The note's ink down its stem, the beams over it among it (the
             // group's last note draws them).
+            int top = 1 << 30;
             const QRect stem = InkBox(probe, [&](const TInkItem& it) {
                 return it.row == 4 && it.col == col && it.piece == TNotePiece::Stem;
             });
@@ -561,12 +570,9 @@ TEST_F(WindowCommands, BowSignsStandHalfASpaceOverBeamedSmallGraceNotes) {
                             it.kind != TInkClass::Under;
                  }))
                 if (std::abs(p.x() - stemX) <= 1)
-                    noteTop = std::min(noteTop, p.y());
-            ASSERT_GE(signBottom, 0) << "no sign over column " << col;
-            const double white = (noteTop - signBottom - 1) * pixel;
-            std::printf("%s, column %d: %.2f space\n", look.name, col, white);
-            EXPECT_NEAR(white, 0.5, 0.15 + pixel) << "the sign over column " << col;
-        }
+                    top = std::min(top, p.y());
+            return top;
+        });
         w->OutputKind = 0;
     }
 }

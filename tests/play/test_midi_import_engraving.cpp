@@ -5804,6 +5804,19 @@ TEST_F(ImportedEngraving, ATempoMarkRisesByTheStepThePageMovesItBy) {
     }
 }
 
+namespace {
+
+// Where the first tempo mark of the page stands (column, row).
+std::optional<std::pair<int, int>> FirstTempoMark(const TMainView& v) {
+    for (int r = 0; r < v.Rows; ++r)
+        for (int c = 0; c < v.Cols; ++c)
+            if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)].cellType == ctTempo)
+                return std::pair<int, int>{c, r};
+    return std::nullopt;
+}
+
+} // namespace
+
 // An eighth's tempo mark says where its flag's ink lies by the flag glyph's
 // own box, as the flag drawer places it: with the box reported twice as large
 // about its middle, the mark's note reaches higher and further right by half
@@ -5814,11 +5827,7 @@ TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
                        "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
     TMainView& v = fx_->view;
-    std::optional<std::pair<int, int>> at;
-    for (int r = 0; r < v.Rows && !at; ++r)
-        for (int c = 0; c < v.Cols && !at; ++c)
-            if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)].cellType == ctTempo)
-                at = {c, r};
+    const std::optional<std::pair<int, int>> at = FirstTempoMark(v);
     ASSERT_TRUE(at) << "no tempo mark";
     TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
     mark.Note = 4;
@@ -5853,11 +5862,7 @@ TEST_F(ImportedEngraving, AQuarterTempoMarksInkFollowsItsStemsLength) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
                        "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
     TMainView& v = fx_->view;
-    std::optional<std::pair<int, int>> at;
-    for (int r = 0; r < v.Rows && !at; ++r)
-        for (int c = 0; c < v.Cols && !at; ++c)
-            if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)].cellType == ctTempo)
-                at = {c, r};
+    const std::optional<std::pair<int, int>> at = FirstTempoMark(v);
     ASSERT_TRUE(at) << "no tempo mark";
     TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
     mark.Note = 2;
