@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -512,99 +511,6 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
     return std::max(0.0f, reach - (kMarksFreeReach + std::max(0.0f, past)) * u) + std::max(0.0f, -past) * u;
 }
 
-// The white a curve's ink keeps from the ink of the marks at the heads of
-// the notes at its ends, in spaces: where the layout sets the curve's end out
-// past the marks' ink (HeadMarksRoom), the end of its thin tip stands this
-// far from them.
-constexpr float kMarksWhite = 0.3f;
-
-// A note at an end of a curve, drawn at `place`, whose marks at its heads
-// the curve passes.
-struct TMarkedEnd {
-    const TCell& cell;
-    const TWestPlace& place;
-};
-
-// The white, in pixels, between the ink of a curve and that of the marks at
-// the heads of a note, their inks (relative to the points at and mark) as
-// the drawing inks them, on the curve moved out by `out` whole pixels (up
-// over the heads, down under them): the distance of their nearest pixels
-// less one, as columns of ink reach towards each other.
-float CurveToMarksWhite(const TInkBox& curve, TPoint at, const TInkBox& marks, TFPoint mark, bool below, int out) {
-    float least = 1.0e9f;
-    for (std::size_t i = 0; i < curve.colTop.size(); ++i) {
-        if (curve.colTop[i] > curve.colBottom[i])
-            continue;
-        const float cx = static_cast<float>(at.x) + curve.left + (static_cast<float>(i) + 0.5f) * curve.step;
-        // The curve's edge towards the marks, in the row of its last pixel.
-        const float cy = static_cast<float>(at.y) +
-                         (below ? curve.colTop[i] + static_cast<float>(out) : curve.colBottom[i] - 1.0f -
-                                                                                  static_cast<float>(out));
-        for (std::size_t j = 0; j < marks.colTop.size(); ++j) {
-            if (marks.colTop[j] > marks.colBottom[j])
-                continue;
-            const float mx = mark.x + marks.left + (static_cast<float>(j) + 0.5f) * marks.step;
-            const float my = mark.y + (below ? marks.colBottom[j] - marks.step : marks.colTop[j]);
-            const float across = std::max(0.0f, std::fabs(cx - mx) - 0.5f * (curve.step + marks.step) + 1.0f);
-            const float apart = below ? cy - my : my - cy;
-            least = std::min(least, apart > 0.0f ? std::hypot(across, apart) : across);
-        }
-    }
-    return least - 1.0f;
-}
-
-// How far a curve from the note `cell` at (col, row) to the note `e`, drawn
-// at `endPlace`, moves in pixels (down the page: below 0 up), bending down
-// where `below`, so that its ink as drawn by draw(dx, dy) (the curve moved
-// by whole pixels dx, dy) keeps kMarksWhite of a space from the ink of the
-// marks at the heads of either note on its side. It moves out as far as
-// that takes, and in no further than the room the layout left for the marks
-// (HeadMarksRoom of both notes), in whole pixels. A curve ends in a tip
-// thinner than a pixel, which a page of coarse pixels (the screen's) leaves
-// without ink and one of fine pixels (a printer's) inks: counted from the
-// ink as drawn, the white is the same on every page. 0 where no marks stand
-// on its side.
-float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const TWestPlace& endPlace, bool below,
-                     const std::function<void(float dx, float dy)>& draw) {
-    const float H = HUnit();
-    const float want = kMarksWhite * 0.25f * H;
-    const int reach = static_cast<int>(std::ceil(1.5f * H));
-    const int most = static_cast<int>(std::ceil(0.5f * H));
-    const TWestPlace& start = WestPlaceOf(col, row);
-    const float room = std::min(HeadMarksRoom(cell, start, row, !below), HeadMarksRoom(e, endPlace, row, !below));
-    int out = 0;
-    bool any = false;
-    for (const TMarkedEnd& end : {TMarkedEnd{cell, start}, TMarkedEnd{e, endPlace}}) {
-        if (!end.place.headMarks || below != Flipped(end.cell))
-            continue;
-        const float y = std::floor(end.place.marksFromY);
-        const TInkBox marks = WestHeadMarksInk(&MainView()->DrawEngine, end.place, end.cell, y);
-        // The curve measured about the marks' point, moved there by whole
-        // pixels: its pixels are those of the page.
-        const TPoint at{static_cast<int>(std::floor(end.place.marksX)), static_cast<int>(y)};
-        const TInkBox curve = MeasureInk("", reach, [&](float px, float py) {
-            draw(px - static_cast<float>(at.x), py - static_cast<float>(at.y));
-        });
-        if (marks.empty || curve.empty)
-            continue;
-        const auto white = [&](int by) {
-            return CurveToMarksWhite(curve, at, marks, TFPoint{end.place.marksX, y}, below, by);
-        };
-        // The whole pixels that bring the white nearest to kMarksWhite.
-        int need = -most;
-        while (need < most && white(need) < want)
-            ++need;
-        if (need > -most && want - white(need - 1) < white(need) - want)
-            --need;
-        out = any ? std::max(out, need) : need;
-        any = true;
-    }
-    if (!any)
-        return 0.0f;
-    out = std::max(out, -static_cast<int>(std::floor(room)));
-    return static_cast<float>(below ? out : -out);
-}
-
 // The height a curve bends from at the heads of `cell` (on `row`, drawn at
 // `drawn`): over its top head (`over`) or under its bottom head, clear of
 // their ink as large as the drawing draws them and of the marks standing
@@ -876,20 +782,10 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
         bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
                                       cell, bend);
-    const int way =
-        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
-    if (!carried) {
-        // Past the marks at the heads it keeps its white from them as drawn.
-        const bool down = way == -1 || (way == 0 && (cell.option & 0x80000u) != 0);
-        const float move = MarksWhiteMove(col, row, cell, e, endPlace, down, [&](float dx, float dy) {
-            float ex = x2 + dx, ey = y2 + dy;
-            DrawSlurCrescent(d, x1 + dx, y1 + dy, ex, ey, cell.iEnd - col, cell, 0, way, bend);
-        });
-        y1 += move;
-        y2 += move;
-    }
     SetPenWidthScaled(kCurvePen);
-    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
+    const TPoint at = DrawSlurCrescent(
+        d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
+        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction, bend);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
@@ -936,16 +832,8 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     else if (span == 2)
         g = 2.0f * g / 3.0f;
     const float lift = 0.125f * H * g + 0.05f * H * static_cast<float>(cell.markHAdj);
-    float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
+    const float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
 
-    // Past the marks at the heads it keeps its white from them as drawn.
-    const float move = MarksWhiteMove(col, row, cell, e, endPlace, f.b, [&](float dx, float dy) {
-        float ex = x2 + dx, ey = y2 + dy;
-        DrawCrescentThrough3Points(d, x1 + dx, y1 + dy, ex, ey, xm + dx, ym + dy, span, 0, false);
-    });
-    y1 += move;
-    y2 += move;
-    ym += move;
     SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawCrescentThrough3Points(d, x1, y1, x2, y2, xm, ym, span, 0, false);
     SetPenWidthScaled(0.027f);

@@ -804,13 +804,11 @@ float FirstMarkGap(const TCell& cell) {
 }
 
 // The ink of the marks the note of `cell` draws at its heads, set out from
-// `from` as the drawer sets them, relative to y (empty: it draws none),
-// measured on pixels as large as those of a cell of kInkCellPixels (`fine`:
-// on the page's own pixels). Kept under what the drawing depends on: the
-// marks, their place and the outer head's position they are set from, the
-// note's size and their glyphs' (the staff's), the fonts, the page's
-// proportions and where `from` stands from y.
-TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y, bool fine = false) {
+// `from` as the drawer sets them, relative to y (empty: it draws none). Kept
+// under what the drawing depends on: the marks, their place and the outer
+// head's position they are set from, the note's size and their glyphs' (the
+// staff's), the fonts, the page's proportions and where `from` stands from y.
+TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y) {
     const float Y = YUnit();
     const TMainView* mv = MainView();
     const TOrnamentPlace at = HeadsPlace(d, cell, 0.0f, from - y);
@@ -819,7 +817,7 @@ TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y, boo
                   cell.option & (kFermataBit | kStaccatoBit | kAccentBit | kTenutoBit), static_cast<int>(at.place),
                   at.p, at.f, at.g, at.font ? 1 : 0, fermataGlyphScale, mv->GetCellWidth(), mv->GetCellHeight(),
                   mv->GetDrawScale(), ScreenTextShift, ScreenTextScale, from - y);
-    return MeasureInk(key, static_cast<int>(2.0f * Y), fine ? 1.0f : InkScaleForCell(Y), [&](float px, float py) {
+    return MeasureInk(key, static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
         DrawHeadMarks(HeadsPlace(d, cell, px, from - y + py), cell.option, FirstMarkGap(cell));
     });
 }
@@ -933,32 +931,18 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
     else if (drawn) {
         drawn->headMarks = true;
         drawn->marksFromY = R.y1;
-        drawn->marksX = x;
         drawn->marksSize = d->GetSizeFactor();
     }
     DrawHeadMarks(c, o, FirstMarkGap(cell));
 }
 
-namespace {
-
-TInkBox DrawnHeadMarksInk(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y, bool fine) {
+float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
     if (!drawn.headMarks)
-        return TInkBox{};
+        return 0.0f;
     const float size = d->GetSizeFactor();
     d->SetSizeFactor(drawn.marksSize);
-    const TInkBox ink = HeadMarksInk(d, cell, drawn.marksFromY, y, fine);
+    const TInkBox ink = HeadMarksInk(d, cell, drawn.marksFromY, y);
     d->SetSizeFactor(size);
-    return ink;
-}
-
-} // namespace
-
-TInkBox WestHeadMarksInk(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
-    return DrawnHeadMarksInk(d, drawn, cell, y, true);
-}
-
-float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
-    const TInkBox ink = DrawnHeadMarksInk(d, drawn, cell, y, false);
     if (ink.empty)
         return 0.0f;
     return IsStemFlipped(cell) ? ink.bottom : -ink.top;
