@@ -262,20 +262,33 @@ int HeadSignKind(uint32_t attr, uint32_t option) {
 
 namespace {
 
+// How far left of its head's box a sign stands in the column the writer
+// placed it in (the head's option): `columns` on a staff of size `staff`,
+// where the columns do not carry the staff's size and the sign is set at it
+// as its drawing is (SignDrawnScale); after a blank column `blanks` steps of
+// kSignAfterBlankRows further, in rows, which carry it.
+struct TSignOwnColumn {
+    float columns, blanks;
+};
+TSignOwnColumn SignOwnColumn(uint32_t option, float staff) {
+    const bool colA = (option & 0x800000u) != 0;
+    const bool colB = (option & 0x1000000u) != 0;
+    const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
+    return {column * staff, colB && !colA ? 3.0f : colA || colB ? 2.0f : 1.0f};
+}
+
 // The left edge of a head's sign (attribute and option of the head) in
 // columns from the cell's left edge, the head's box starting `head` columns
 // into its cell, the sign in its column left of the head, further left after
-// a blank column (`blank`), as the drawing sets it before a head of size f; 1
-// where it draws none.
+// a blank column (`blank`), as the drawing sets it before a head of size f on
+// the staff being drawn; 1 where it draws none.
 float SignLeft(uint32_t attr, uint32_t option, float head, bool blank, float f) {
     const int kind = HeadSignKind(attr, option);
     if (kind == 0)
         return 1.0f;
-    const bool colA = (option & 0x800000u) != 0;
-    const bool colB = (option & 0x1000000u) != 0;
-    const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
-    const float blanks = !blank ? 0.0f : colB && !colA ? 3.0f : colA || colB ? 2.0f : 1.0f;
-    return head - column - blanks * kSignAfterBlankRows * ColumnsPerRow() - SignReach(kind, f);
+    const TSignOwnColumn own = SignOwnColumn(option, WestDrawnStaffSize());
+    const float blanks = blank ? own.blanks : 0.0f;
+    return head - own.columns - blanks * kSignAfterBlankRows * ColumnsPerRow() - SignReach(kind, f);
 }
 
 // The columns of the signs of a chord cell, for each head (the main one
@@ -1346,7 +1359,8 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     const float middle = HeadMiddle(y, drawnPos);
 
     if (IsAccidentalSymbolCode(cell.Note)) {
-        DrawAccidentalSymbolNote(d, x, y, cell);
+        // A sign in a cell of its own stands before the head a column right.
+        DrawAccidentalSymbolNote(d, x, y, cell, 1.0f + HeadBoxLeftColumns(f));
         return TRect{};
     }
 
@@ -1402,14 +1416,8 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     // The accidental stands left of the head, in one of three columns.
     float ax = static_cast<float>(box.Left);
     const float g = BlankBefore(col, row) ? kSignAfterBlankRows * Y : 0.0f;
-    const bool colA = (option & 0x800000u) != 0;
-    const bool colB = (option & 0x1000000u) != 0;
-    if (colA && colB)
-        ax -= 0.5f * X + g;
-    else if (colB)
-        ax -= 0.2f * X + 2.0f * g;
-    else if (colA)
-        ax -= 0.1f * X + g;
+    const TSignOwnColumn own = SignOwnColumn(option, d->GetSizeFactor());
+    ax -= own.columns * X + (own.blanks - 1.0f) * g;
     ax -= signAside + g;
 
     if (option & 0x2000u)

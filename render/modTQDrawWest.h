@@ -123,8 +123,9 @@ int HeadSignKind(uint32_t attr, uint32_t option);
 // tucked: a flat under the last head of a group of grace notes before it,
 // an eighth of a space below its place.
 void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind, bool tucked = false);
-// A Western cell whose Note is an accidental symbol code.
-void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell);
+// A Western cell whose Note is an accidental symbol code, drawn at x, the
+// box of the head it stands before starting `head` columns right of x.
+void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell, float head);
 void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);
 // The tie from the note of cell, at (fromCol, row), back to the note at (col, row).
 void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell);

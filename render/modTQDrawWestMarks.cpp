@@ -419,28 +419,33 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     }
 }
 
-void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell) {
+void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell, float head) {
     const float X = XUnit();
     const float Y = YUnit();
     const bool font = MusicFontInstalled("MusicalSymbols");
+    // The sign is drawn as a note's sign is (SignDrawnScale): at the staff's
+    // size on a staff drawn small, set g times as far across from the box of
+    // the head it stands before (`head` columns right of x; the rows carry
+    // the staff's size, the columns do not), and on stretched rows grown with
+    // the heads, a glyph left of its ink's right edge (WestSignGlyphGrowth), a
+    // picture or a sharp drawn in strokes left of its right edge.
+    const float g = d->GetSizeFactor();
+    const float grown = WestNoteGlyphStretch();
+    const float scale = SignDrawnScale(g);
     auto P = [&](float dx, float dy, float& px, float& py) {
-        px = x + dx * X;
+        px = x + (dx + (1.0f - g) * (head - dx)) * X;
         py = y + dy * Y;
     };
     float px = 0.0f, py = 0.0f;
-    // On stretched rows the sign grows with the heads as a note's sign does:
-    // a glyph left of its ink's right edge (WestSignGlyphGrowth), a picture
-    // or a sharp drawn in strokes left of its right edge.
-    const float grown = WestNoteGlyphStretch();
     auto glyph = [&](TSignGlyphDrawer draw, float size) {
-        const TDrawerGlyph g = SignDrawerFace(draw);
-        if (g.face)
-            px -= WestSignGlyphGrowth(g.face, g.code, size * cell.fontSizeR) * X;
-        draw(d, px, py, cell, size * grown, nullptr);
+        const TDrawerGlyph face = SignDrawerFace(draw);
+        if (face.face)
+            px -= g * WestSignGlyphGrowth(face.face, face.code, size * cell.fontSizeR) * X;
+        draw(d, px, py, cell, size * scale, nullptr);
     };
     auto picture = [&](TSignPictureDrawer draw, float size) {
-        px -= SignPictureColumns(draw, size, cell.fontSizeR) * (grown - 1.0f) * X;
-        draw(d, px, py, cell, size * grown);
+        px -= g * SignPictureColumns(draw, size, cell.fontSizeR) * (grown - 1.0f) * X;
+        draw(d, px, py, cell, size * scale);
     };
     switch (cell.Note) {
     case 14:
@@ -485,9 +490,9 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
             glyph(DrawDoubleFlatGlyph, 1.25f);
         } else {
             P(0.05f, -0.63f, px, py);
-            // The two flats, each grown, the left one as much further left.
-            px -= SignPictureColumns(DrawFlatBitmap, 1.3f, cell.fontSizeR) * (grown - 1.0f) * X;
-            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * grown, grown);
+            // The two flats, each scaled, the left one as much further left.
+            px -= g * SignPictureColumns(DrawFlatBitmap, 1.3f, cell.fontSizeR) * (grown - 1.0f) * X;
+            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * scale, scale);
         }
         break;
     case 121:

@@ -1851,3 +1851,101 @@ TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
         }
     }
 }
+
+// A sign the writer placed in a column of its own before its head, and a sign
+// written in a cell of its own before a note, stand on a staff drawn small as
+// they do on a staff of size 1, at the staff's size: a treble row of sharps
+// before quarter notes, the first where the layout sets it, then the writer's
+// three columns (a tenth, a fifth and half a column further left), then a
+// sharp, a flat, a natural and a double sharp in cells of their own before
+// quarter notes, on a staff of size 1 and of size 0.7, at the page's vertical
+// rate 1, 1.25 and 1.5, with the music fonts on and off, on the screen at
+// zoom 1 and 2 and printed. A sign in the writer's column keeps as much more
+// white from its head than the first sharp as its column and the further
+// twentieths of a row after the blank column make at the staff's size
+// (within 0.05 space and a pixel); a sign in a cell of its own is as wide and
+// as tall in the staff's spaces as on the staff of size 1 (within 0.15 space
+// and two pixels) and keeps as much white from the head after it (within 0.1
+// space and two pixels). On the staff of size 0.7 the writer's columns had
+// stayed as wide as on a staff of size 1: at rate 1 the signs stood a tenth
+// of a column 0.05 to 0.17 space, a fifth 0.15 to 0.17 and half a column 0.42
+// to 0.51 space of the staff too far from their heads; the signs in cells of
+// their own had stayed at full size, 1.4 times as wide and as tall as they
+// are, 0.37 to 0.58 space further from the heads after them.
+TEST(Engraving, OnASmallStaffSignsInColumnsAndCellsOfTheirOwnAreSetAtItsSize) {
+    constexpr int kCols = 24, kRows = 4;
+    // The writer's columns: the option bits, the column and how many
+    // twentieths of a row after the blank column it stands further left.
+    const struct TOwnColumn {
+        int col;
+        uint32_t option;
+        double columns, blanks;
+    } owns[] = {{5, 0x800000u, 0.1, 1.0}, {7, 0x1000000u, 0.2, 2.0}, {9, 0x1800000u, 0.5, 1.0}};
+    const int signCells[] = {11, 14, 17, 20};
+    const std::string cells = " ~ ~ W:3@1{attr=1} ~ W:3@1{attr=1,opt=0x800000} ~ W:3@1{attr=1,opt=0x1000000} ~ "
+                              "W:3@1{attr=1,opt=0x1800000} ~ W:14@1 W:3@1 ~ W:15@-1 W:3@-1 ~ W:41@2 W:3@2 ~ "
+                              "W:121@0 W:3@0 ~ W:63";
+    for (const bool font : {true, false}) {
+        TMusicFonts fonts(font, font);
+        ASSERT_TRUE(fonts.loaded());
+        // The signs in cells of their own on the staff of size 1, rate by
+        // rate and look by look: width, height and white to the head.
+        double full[3][std::size(kLooks)][std::size(signCells)][3] = {};
+        for (const float staff : {1.0f, 0.7f}) {
+            const std::string small = staff < 1.0f ? "{dur=32," : "{";
+            const auto smallStaff = [&](TViewFixture& fx) {
+                fx.At(0, 1) = TScoreFixture::Cell("&G/0" + small + "iEnd=" + std::to_string(kCols - 1) + "}");
+            };
+            int r = 0;
+            ForEachStretchedLook(
+                kCols, kRows, cells, std::string("small_staff_own_signs_") + (staff < 1.0f ? "07" : "10") +
+                                          (font ? "" : "_pictures"),
+                [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                    r = rate == 1.0f ? 0 : rate < 1.4f ? 1 : 2;
+                    const double space = staff * fx.view.GetCellHeight() / 4.0;
+                    const double pixel = 1.0 / space;
+                    const std::string at = std::string(font ? "" : "no music font, ") + "staff " +
+                                           std::to_string(staff) + ", rate " + std::to_string(rate) + ", " +
+                                           look.name;
+                    const auto whiteOf = [&](int signCol, int headCol) {
+                        QRect sign;
+                        for (const TInkItem& it : probe.Items())
+                            if (it.col == signCol && it.row == 1 &&
+                                (signCol != headCol || it.piece == TNotePiece::Sign))
+                                sign |= DarkBox(it);
+                        const QRect head = PieceInk(probe, headCol, 1, TNotePiece::Head);
+                        EXPECT_FALSE(sign.isNull() || head.isNull()) << at << ", column " << signCol;
+                        return std::make_pair(sign, (head.left() - sign.right() - 1) / space);
+                    };
+                    const double plain = whiteOf(3, 3).second;
+                    // A column in the staff's spaces: the columns do not
+                    // carry the staff's size, its spaces do.
+                    const double column = fx.view.GetCellWidth() / (fx.view.GetCellHeight() / 4.0);
+                    for (const TOwnColumn& own : owns) {
+                        const double further = whiteOf(own.col, own.col).second - plain;
+                        const double want = own.columns * column + own.blanks * 0.05 * 4.0;
+                        std::printf("%s, option 0x%x: %.2f space further from its head than the first sharp, "
+                                    "%.2f wanted\n",
+                                    at.c_str(), own.option, further, want);
+                        EXPECT_NEAR(further, want, 0.05 + pixel) << at << ", option " << own.option;
+                    }
+                    for (std::size_t k = 0; k < std::size(signCells); ++k) {
+                        const int col = signCells[k];
+                        const auto [sign, white] = whiteOf(col, col + 1);
+                        const double measured[3] = {sign.width() / space, sign.height() / space, white};
+                        double(&want)[3] = full[r][&look - kLooks][k];
+                        if (staff == 1.0f)
+                            std::copy(std::begin(measured), std::end(measured), std::begin(want));
+                        std::printf("%s, sign cell %d: %.2f x %.2f spaces, %.2f space of white to its head; on "
+                                    "the staff of size 1 %.2f x %.2f, %.2f\n",
+                                    at.c_str(), fx.At(col, 1).Note, measured[0], measured[1], measured[2], want[0],
+                                    want[1], want[2]);
+                        EXPECT_NEAR(measured[0], want[0], 0.15 + 2.0 * pixel) << at << ", width";
+                        EXPECT_NEAR(measured[1], want[1], 0.15 + 2.0 * pixel) << at << ", height";
+                        EXPECT_NEAR(measured[2], want[2], 0.1 + 2.0 * pixel) << at << ", white";
+                    }
+                },
+                smallStaff);
+        }
+    }
+}
