@@ -325,19 +325,20 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
     // lone note's flag reaches past them as the drawing makes it).
     const float Y = YUnit();
     const float space = 0.25f * Y;
-    const float rowTop = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
-    const float middle = rowTop - 0.5f * Y;
-    float lowest = rowTop;
+    // Its bottom line (the top of its ink) and its heads where the drawing
+    // sets them on the staff's lines.
+    const float staffTop = static_cast<float>(d->GetTopMarginPx() + (row - 1) * d->GetBaseYUnit());
+    float lowest = static_cast<float>(StaffLineTop(staffTop, 4));
     const TCellRow* cells = RowAtAddress(row - 1);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
     for (int c = c0; c <= c1; ++c) {
         const TCell* above = CellOfRow(cells, c);
         if (!above || !IsWestNoteCell(*above))
             continue;
-        // The head's ink as the drawing sets it under its place, and a pixel
-        // more for the rounding of its glyph.
-        lowest = std::max(lowest, middle + static_cast<float>(HeadSteps(*above).second) * 0.5f * space +
-                                      (WestHeadReach() + WestHeadInkDrop()) * space + 1.0f);
+        // The head's ink as large as the note, and a pixel more for the
+        // rounding of its glyph.
+        lowest = std::max(lowest, StaffStepMiddle(staffTop, HeadSteps(*above).second + 4) +
+                                      WestHeadReach(above->fontSizeR) * space + 1.0f);
         const int stemEnd = d->WestPlaceOf(c, row - 1).stemEndY;
         if (above->Note > 1 && !IsStemFlipped(*above) && stemEnd > 0) {
             // A beam as thick as its group's size draws it (the note's own
