@@ -107,7 +107,8 @@ float WestStemReach(int value, int outerPos, bool up);
 // (half spaces) down from the middle line, as the drawing sets it from its
 // heads (`high` and `low` the positions furthest up and down) at the note's
 // size: its own length past their box, the cell's stem adjust, and to about
-// the middle line from a head far out of the staff.
+// the middle line from a head far out of the staff (but for a cross-staff
+// note, whose stem the drawing leaves at its own length).
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up);
 // The same for a note of `value` and size f, its stem `stemAdj` tenths of a
 // row longer than the drawing makes it.

@@ -1,7 +1,8 @@
 // What stands over and under a staff keeps clear of the staff's ink as it is
 // drawn: a verse under notes on ledger lines below the staff, at the notes'
-// size. The white is measured on the drawn page in staff spaces, on the
-// screen at zoom 1 and 2 and printed.
+// size, and a measure number over a cross-staff note whose stem reaches up
+// out of its staff. The white is measured on the drawn page in staff spaces,
+// on the screen at zoom 1 and 2 and printed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -72,4 +73,36 @@ TEST(StaffInk, AVerseUnderALedgerNoteKeepsAQuarterSpaceFromItsHeadAtItsSize) {
             EXPECT_GE(white, 0.25 - pixel);
             EXPECT_LE(white, 0.25 + 3.0 * pixel);
         }
+}
+
+// A measure number over the top staff of a grand staff whose quarter at its
+// column is a cross-staff note kept on the top staff (its head on the fourth
+// ledger line below it, over the break point moved down), its stem going up
+// lengthened so far that it ends over the staff. The drawing leaves such a
+// stem at its own length; the number keeps a quarter space and a pixel from
+// its end (at most two pixels more). The stem was reckoned lengthened toward
+// the middle line as well, as a plain note's far below its staff: the number
+// stood 2.3 to 2.5 spaces over it.
+TEST(StaffInk, ANumberOverACrossStaffNoteStandsOverItsStemAsDrawn) {
+    TMusicFonts fonts(true, true);
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        TViewFixture fx(kCols, kRows);
+        fx.Row(1, "&G" + WestBracedStaffEnd(kCols) + " ~ ~ W:3@12{opt=0x40001} ~ ~ ~ ~");
+        fx.Row(3, "&F" + WestStaffEnd(kCols) + " ~ ~ ~ ~ ~ ~ ~");
+        fx.At(kCol, 1).breakPoint = 10;
+        fx.At(kCol, 1).stemAdj = 20.0f;
+        TCell& number = fx.At(kCol, 0);
+        number.cellType = ctText;
+        number.Text() = "12";
+        number.Attr = 0xF0;
+        number.FontName() = "NT";
+        number.fontSizeR = 0.8f;
+        double pixel = 0.0;
+        const double white =
+            WhiteToNote(fx, look, 0, std::string("number_over_cross_staff_stem_") + look.name, pixel);
+        std::printf("%s: %.2f space\n", look.name, white);
+        EXPECT_GE(white, 0.25 - pixel);
+        EXPECT_LE(white, 0.25 + 3.0 * pixel);
+    }
 }
