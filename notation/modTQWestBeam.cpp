@@ -437,6 +437,20 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
     LimitSlope(d->BeamPoints, stemsUp, YUnit());
 }
 
+std::vector<TWestHeadSpan> WestHeadSpans(TDrawEngine* d, const TCell& note, float cellX, float X) {
+    const std::vector<bool> aside = WestHeadsAside(d, note);
+    const std::vector<TWestChord>& chord = note.westChordArray();
+    std::vector<TWestHeadSpan> heads;
+    int pos = static_cast<int>(note.yAdj);
+    for (std::size_t k = 0; k <= chord.size(); ++k) {
+        if (k > 0)
+            pos -= chord[k - 1].interval;
+        const TWestHeadAcross across = WestHeadAcross(note, k < aside.size() && aside[k]);
+        heads.push_back({cellX + across.left * X, cellX + across.right * X, pos});
+    }
+    return heads;
+}
+
 namespace {
 
 // A beamed cell as the beam's place depends on it, its stem at `col`.
@@ -510,30 +524,6 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
             q.y2 += dir * Y * (0.3f - r);
 }
 
-// One head of a note of the neighbouring staff: across in pixels, down in
-// steps below the middle line.
-struct TOtherHead {
-    float left = 0.0f;
-    float right = 0.0f;
-    int pos = 0;
-};
-
-// The heads of the note `o` as the drawing sets them across its cell, whose
-// left edge (moved as the note is) stands at cellX, columns X wide.
-std::vector<TOtherHead> OtherHeads(TDrawEngine* d, const TCell& o, float cellX, float X) {
-    const std::vector<bool> aside = WestHeadsAside(d, o);
-    const std::vector<TWestChord>& chord = o.westChordArray();
-    std::vector<TOtherHead> heads;
-    int pos = static_cast<int>(o.yAdj);
-    for (std::size_t k = 0; k <= chord.size(); ++k) {
-        if (k > 0)
-            pos -= chord[k - 1].interval;
-        const TWestHeadAcross across = WestHeadAcross(o, k < aside.size() && aside[k]);
-        heads.push_back({cellX + across.left * X, cellX + across.right * X, pos});
-    }
-    return heads;
-}
-
 // How far the beam of a group in `row` must come toward its own heads to
 // keep a quarter space from the notes of the neighbouring staff on its side
 // (the staff above for stems up, the one below for stems down) over the
@@ -573,10 +563,10 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
         // staff above), a head set aside on the other side of its stem.
         const float moved = up ? d->WestPlaceOf(c, other).moved : 0.0f;
         const float cellX = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(c) * X + moved;
-        const std::vector<TOtherHead> heads = OtherHeads(d, *o, cellX, X);
-        auto farther = [&](const TOtherHead& u, const TOtherHead& v) { return up ? u.pos < v.pos : u.pos > v.pos; };
-        const TOtherHead& nearest = *std::max_element(heads.begin(), heads.end(), farther);
-        for (const TOtherHead& h : heads) {
+        const std::vector<TWestHeadSpan> heads = WestHeadSpans(d, *o, cellX, X);
+        auto farther = [&](const TWestHeadSpan& u, const TWestHeadSpan& v) { return up ? u.pos < v.pos : u.pos > v.pos; };
+        const TWestHeadSpan& nearest = *std::max_element(heads.begin(), heads.end(), farther);
+        for (const TWestHeadSpan& h : heads) {
             if (h.right < a.x1 || h.left > b.x1 + 0.1f * X)
                 continue;
             const float worst = up ? std::min(edge(h.left), edge(h.right)) : std::max(edge(h.left), edge(h.right));
