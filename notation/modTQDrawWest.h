@@ -107,7 +107,8 @@ float WestStemReach(int value, int outerPos, bool up);
 // (half spaces) down from the middle line, as the drawing sets it from its
 // heads (`high` and `low` the positions furthest up and down) at the note's
 // size: its own length past their box, the cell's stem adjust, and to about
-// the middle line from a head far out of the staff.
+// the middle line from a head far out of the staff (but for a cross-staff
+// note, whose stem the drawing leaves at its own length).
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up);
 // The same for a note of `value` and size f, its stem `stemAdj` tenths of a
 // row longer than the drawing makes it.
@@ -158,6 +159,17 @@ bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* firs
 // the note's size: its highest head's ink, and where its stem goes up the
 // beams over it, or its stem's end and its flag past that end.
 float WestNoteInkTopSteps(const TCellRow& row, int col);
+// The heads of a Western note cell as the drawing sets them across its cell,
+// whose left edge (moved as the note is) stands at the page's cellX, columns
+// X wide: each head's left and right edge in page pixels (a head set aside on
+// the other side of the stem where the chord sets it) and its staff position
+// (steps down from the middle line).
+struct TWestHeadSpan {
+    float left = 0.0f;
+    float right = 0.0f;
+    int pos = 0;
+};
+std::vector<TWestHeadSpan> WestHeadSpans(TDrawEngine* d, const TCell& note, float cellX, float X);
 // A note of a beamed group as its beam's place depends on it: its stem's
 // column, its value (4 an eighth .. 8), its lowest and highest heads (steps
 // down from the middle line), the accidental of its head nearest the beam

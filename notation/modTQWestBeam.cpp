@@ -115,6 +115,12 @@ float StemToMiddleSteps(float outerPos, bool up) {
     return up ? std::max(outerPos - 8.0f, 0.0f) : std::max(-outerPos - 8.0f, 0.0f);
 }
 
+// The same for the stem of `cell`: none for a cross-staff note, whose stem
+// reaches for the other staff.
+float StemToMiddleSteps(const TCell& cell, float outerPos, bool up) {
+    return IsCrossStaff(cell) ? 0.0f : StemToMiddleSteps(outerPos, up);
+}
+
 // How far a stem of a note of `value` (size s) reaches past its head box, in
 // rows, before it is carried toward the middle line: longer for a 32nd and
 // shorter notes.
@@ -188,12 +194,8 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     const int value = cell.Note < 1 ? 3 : cell.Note;
     const float fl = static_cast<float>(left), ft = static_cast<float>(top), fr = static_cast<float>(right),
                 fb = static_cast<float>(bottom);
-    float L = StemPastBox(value, s) * Y + (fb - ft);
-    if (!IsCrossStaff(cell)) {
-        const float outer =
-            up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
-        L += StemToMiddleSteps(outer, up) * 0.125f * Y;
-    }
+    const float outer = up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
+    float L = StemPastBox(value, s) * Y + (fb - ft) + StemToMiddleSteps(cell, outer, up) * 0.125f * Y;
     if (cell.stemAdj != 0.0f)
         L += (up ? 0.1f : -0.1f) * cell.stemAdj * Y;
 
@@ -247,19 +249,22 @@ float WestStemReach(int value, int outerPos, bool up) {
 
 // Where a stem of a note of value `value` and size f ends, in steps, its
 // heads from `high` to `low`: past the heads' box as DrawWestStem sets it,
-// `stemAdj` tenths of a row longer.
-static float StemEndSteps(int value, int high, int low, bool up, float stemAdj, float f = 1.0f) {
+// `stemAdj` tenths of a row longer; toward the middle line as the stem of
+// `cell` goes there (any note's where none is given).
+static float StemEndSteps(int value, int high, int low, bool up, float stemAdj, float f = 1.0f,
+                          const TCell* cell = nullptr) {
     constexpr float kStepsPerRow = 8.0f;
     const bool half = value == 2;
+    const float outer = static_cast<float>(up ? high : low);
     const float past = StemPastBox(value, f) * kStepsPerRow +
-                       StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
+                       (cell ? StemToMiddleSteps(*cell, outer, up) : StemToMiddleSteps(outer, up)) +
                        (up ? 0.1f : -0.1f) * stemAdj * kStepsPerRow;
     return up ? static_cast<float>(high) - 2.0f * WestHeadBoxReach(true, f, half) - past
               : static_cast<float>(low) + 2.0f * WestHeadBoxReach(false, f, half) + past;
 }
 
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
-    return StemEndSteps(cell.Note, high, low, up, cell.stemAdj, cell.fontSizeR);
+    return StemEndSteps(cell.Note, high, low, up, cell.stemAdj, cell.fontSizeR, &cell);
 }
 
 float WestStemEndSteps(int value, int high, int low, bool up, float stemAdj, float f) {
@@ -432,6 +437,20 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
     LimitSlope(d->BeamPoints, stemsUp, YUnit());
 }
 
+std::vector<TWestHeadSpan> WestHeadSpans(TDrawEngine* d, const TCell& note, float cellX, float X) {
+    const std::vector<bool> aside = WestHeadsAside(d, note);
+    const std::vector<TWestChord>& chord = note.westChordArray();
+    std::vector<TWestHeadSpan> heads;
+    int pos = static_cast<int>(note.yAdj);
+    for (std::size_t k = 0; k <= chord.size(); ++k) {
+        if (k > 0)
+            pos -= chord[k - 1].interval;
+        const TWestHeadAcross across = WestHeadAcross(note, k < aside.size() && aside[k]);
+        heads.push_back({cellX + across.left * X, cellX + across.right * X, pos});
+    }
+    return heads;
+}
+
 namespace {
 
 // A beamed cell as the beam's place depends on it, its stem at `col`.
@@ -505,30 +524,6 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
             q.y2 += dir * Y * (0.3f - r);
 }
 
-// One head of a note of the neighbouring staff: across in pixels, down in
-// steps below the middle line.
-struct TOtherHead {
-    float left = 0.0f;
-    float right = 0.0f;
-    int pos = 0;
-};
-
-// The heads of the note `o` as the drawing sets them across its cell, whose
-// left edge (moved as the note is) stands at cellX, columns X wide.
-std::vector<TOtherHead> OtherHeads(TDrawEngine* d, const TCell& o, float cellX, float X) {
-    const std::vector<bool> aside = WestHeadsAside(d, o);
-    const std::vector<TWestChord>& chord = o.westChordArray();
-    std::vector<TOtherHead> heads;
-    int pos = static_cast<int>(o.yAdj);
-    for (std::size_t k = 0; k <= chord.size(); ++k) {
-        if (k > 0)
-            pos -= chord[k - 1].interval;
-        const TWestHeadAcross across = WestHeadAcross(o, k < aside.size() && aside[k]);
-        heads.push_back({cellX + across.left * X, cellX + across.right * X, pos});
-    }
-    return heads;
-}
-
 // How far the beam of a group in `row` must come toward its own heads to
 // keep a quarter space from the notes of the neighbouring staff on its side
 // (the staff above for stems up, the one below for stems down) over the
@@ -568,10 +563,10 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
         // staff above), a head set aside on the other side of its stem.
         const float moved = up ? d->WestPlaceOf(c, other).moved : 0.0f;
         const float cellX = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(c) * X + moved;
-        const std::vector<TOtherHead> heads = OtherHeads(d, *o, cellX, X);
-        auto farther = [&](const TOtherHead& u, const TOtherHead& v) { return up ? u.pos < v.pos : u.pos > v.pos; };
-        const TOtherHead& nearest = *std::max_element(heads.begin(), heads.end(), farther);
-        for (const TOtherHead& h : heads) {
+        const std::vector<TWestHeadSpan> heads = WestHeadSpans(d, *o, cellX, X);
+        auto farther = [&](const TWestHeadSpan& u, const TWestHeadSpan& v) { return up ? u.pos < v.pos : u.pos > v.pos; };
+        const TWestHeadSpan& nearest = *std::max_element(heads.begin(), heads.end(), farther);
+        for (const TWestHeadSpan& h : heads) {
             if (h.right < a.x1 || h.left > b.x1 + 0.1f * X)
                 continue;
             const float worst = up ? std::min(edge(h.left), edge(h.right)) : std::max(edge(h.left), edge(h.right));
@@ -699,14 +694,15 @@ namespace {
 // In steps down from the middle line, a row being eight.
 constexpr float kStepsPerRow = 8.0f;
 
-// The stem of a beamed note of size f at its column, in steps: from inside
-// its heads' box past it as DrawWestStem sets it, `stemAdj` tenths of a row
-// longer.
-TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj, float f) {
+// The stem of a beamed note (of `cell`) at its column, in steps: from inside
+// its heads' box past it as DrawWestStem sets it at the note's size, as many
+// tenths of a row longer as the cell asks.
+TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, const TCell& cell) {
+    const float f = cell.fontSizeR;
     const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true, f);
     const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false, f);
     const float start = StemStartInBox(note.value, up, f) * kStepsPerRow;
-    const float end = StemEndSteps(note.value, note.high, note.low, up, stemAdj, f);
+    const float end = StemEndSteps(note.value, note.high, note.low, up, cell.stemAdj, f, &cell);
     return up ? TFPoint4{note.col, boxBottom - start, note.col, end}
               : TFPoint4{note.col, boxTop + start, note.col, end};
 }
@@ -739,7 +735,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
             line.grace = IsGraceCell(cell);
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
-        p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj, cell.fontSizeR));
+        p.push_back(BeamNoteStem(notes.back(), line.up, cell));
         line.levels = std::max(line.levels, cell.Note - 3);
     }
     if (notes.size() < 2)
@@ -780,7 +776,7 @@ float WestNoteInkTopSteps(const TCellRow& row, int col) {
     // as the drawing sets them (a 32nd's third flag well over it); two steps
     // a space.
     const float flag = WestFlagReach(cell.Note, true, f);
-    return std::min(head, StemEndSteps(cell.Note, note.high, note.low, true, cell.stemAdj, f) - 2.0f * flag);
+    return std::min(head, StemEndSteps(cell.Note, note.high, note.low, true, cell.stemAdj, f, &cell) - 2.0f * flag);
 }
 
 namespace {
