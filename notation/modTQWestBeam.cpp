@@ -168,6 +168,10 @@ float WestStemWidthColumns(float size) {
 
 void AppendBeamPoint(TDrawEngine* d, const TFPoint4& point) { d->BeamPoints.push_back(point); }
 
+bool JoinsOpenBeam(const TDrawEngine* d, const TCell& cell) {
+    return d->BeamMode != 0 && IsFlaggedWestNoteCode(cell.Note);
+}
+
 float KeepStemInRow(const TDrawEngine* d, int col, int row, bool up, float start, float end, float beamReach) {
     const int next = up ? row - 1 : row + 1;
     if (next < 0 || !IsWestRow(next, col, -1))
@@ -216,7 +220,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     if (!IsCrossStaff(cell))
         endY = KeepStemInRow(d, col, row, up, startY, endY, 0.0f);
     out = TFPoint4{stemX, startY, stemX, endY};
-    if ((d->BeamMode != 0 && !(cell.option & 0x10000000u)) || (cell.option & 0x1000u))
+    if ((d->BeamMode != 0 && !(cell.option & 0x10000000u)) || JoinsOpenBeam(d, cell) || (cell.option & 0x1000u))
         return;
 
     {
@@ -373,19 +377,21 @@ void DrawBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, co
     }
     const TBeamBarShift shift =
         BeamBarShift(firstCell.fontSizeR, IsGraceCell(lastCell), IsShrinkCell(lastCell));
+    // The stems going down of the small notes of one cell stand 0.05 column
+    // right of their points (DrawWestBeamGroup); a group of cells has its
+    // stems on its points.
+    const bool oneCell = !lastCell.CompressNotes().empty();
     if (IsShrinkCell(lastCell) || IsGraceCell(lastCell)) {
         ya += shift.drop * Y;
         yb += shift.drop * Y;
-        if (!IsStemFlipped(lastCell))
+        if (!IsStemFlipped(lastCell) && (oneCell || IsShrinkCell(lastCell)))
             xb += 0.05f * X;
     }
     float lift = 0.0f;
     if (IsGraceCell(lastCell)) {
         lift = std::trunc(shift.lift * Y);
-        if (!up)
+        if (!up && oneCell)
             xa -= 0.05f * X;
-        else
-            xb -= 0.05f * X;
     }
     std::vector<TPoint> quad{{RoundToInt(xa), RoundToInt(ya - lift)},
                              {RoundToInt(xa), RoundToInt(ya + t - lift)},
@@ -470,13 +476,34 @@ TWestBeamNote BeamNoteOf(const TCell& cell, float col, bool up) {
     return note;
 }
 
+// The slash of a beamed group of slashed grace notes: one, a single note's
+// (GraceSlashLine), its middle on the first stem q (of the note `first`) and
+// its end toward the beams a quarter space inside the innermost bar there.
+void DrawBeamedGraceSlash(TDrawEngine* d, const TFPoint4& q, const TCell& first, bool up, float Y) {
+    const bool grace = IsGraceCell(first);
+    const float size = first.fontSizeR;
+    // The bars as DrawBeamBar and DrawBeamSegment set them at this stem: the
+    // outer one from its top over the stem's end, the others stacked toward
+    // the heads.
+    const float outerTop = q.y2 - WestBeamInkPastStem(first, true, Y);
+    const float depth = BeamStackDepth(std::max(first.Note - 4, 0), size, grace, Y);
+    const float inner = up ? outerTop + depth + BeamBarThick(size, grace, grace, Y, true) : outerTop - depth;
+    const TFPoint4 shape = GraceSlashLine(0.0f, 0.0f, up);
+    const float midX = 0.5f * (shape.x1 + shape.x2), midY = 0.5f * (shape.y1 + shape.y2);
+    const float reach =
+        0.5f * std::fabs(shape.y2 - shape.y1) + 0.5f * static_cast<float>(GetPenWidth()) + 0.0625f * Y;
+    const float stemX = q.x1 + 0.5f * static_cast<float>(GetStemWidth(d, first));
+    const float crossY = up ? inner + reach : inner - reach;
+    DrawGraceSlash(stemX - midX, crossY - midY, up);
+}
+
 // The stem of a beamed note left free of its own chord's other heads and of
 // the beams below the first, as far apart as they are drawn in a group of
-// size `size` (Y to a row).
-float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y, float size) {
+// size `size` (of grace notes: `grace`; Y to a row).
+float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y, float size, bool grace) {
     float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
     if (note.value > 4)
-        L -= BeamStackDepth(note.value - 4, size, false, Y);
+        L -= BeamStackDepth(note.value - 4, size, grace, Y);
     return L - static_cast<float>(note.chordSteps) * Y * 0.125f;
 }
 
@@ -495,10 +522,11 @@ float SignTowardBeam(uint32_t attr, bool up) {
 // the neighbouring staves: slanted by its end notes (LimitBeamSlope),
 // straight over the inner ones, and moved away from the heads until every
 // stem is a fifth of a row long (size `size`) and every inner one keeps 0.3
-// row free of its own chord, its beams and the sign of its head nearest the
-// beam (the beam ran through the sharp of an inner note close to it).
+// row free of its own chord, its beams (of grace notes: `grace`) and the sign
+// of its head nearest the beam (the beam ran through the sharp of an inner
+// note close to it).
 void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, bool up, float Y,
-                    float size) {
+                    float size, bool grace) {
     const std::size_t n = std::min(p.size(), notes.size());
     if (n < 2 || Y == 0.0f)
         return;
@@ -508,7 +536,7 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
         p[i].y2 = static_cast<float>(
             InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
         Lmin =
-            std::min(Lmin, FreeStem(p[i], notes[i], up, Y, size) - SignTowardBeam(notes[i].nearAttr, up) * Y);
+            std::min(Lmin, FreeStem(p[i], notes[i], up, Y, size, grace) - SignTowardBeam(notes[i].nearAttr, up) * Y);
     }
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     const float target = 0.2f * Y * size;
@@ -615,7 +643,8 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     notes.reserve(n);
     for (const TFPoint4& q : p)
         notes.push_back(BeamNoteOf(PointCell(q, row), q.x1, up));
-    SettleBeamLine(p, notes, up, Y, first.fontSizeR);
+    const bool grace = IsGraceCell(first);
+    SettleBeamLine(p, notes, up, Y, first.fontSizeR, grace);
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     if (!IsCrossStaff(first)) {
         // The beam stays in its row.
@@ -632,7 +661,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
             float room = need;
             for (const TFPoint4& q : p) {
                 const TWestBeamNote note = BeamNoteOf(PointCell(q, row), q.x1, up);
-                room = std::min(room, FreeStem(q, note, up, Y, first.fontSizeR) - 0.3f * Y);
+                room = std::min(room, FreeStem(q, note, up, Y, first.fontSizeR, grace) - 0.3f * Y);
             }
             if (room > 0.0f)
                 for (TFPoint4& q : p)
@@ -662,6 +691,10 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         if (cell.option & 0x8000u)
             DrawNoteNameHint(d, col, row);
         SetPenWidthScaled(0.027f);
+    }
+    if (first.option & 0x10000000u) {
+        OwnSmallNote(static_cast<int>(p.front().x2), row, 0);
+        DrawBeamedGraceSlash(d, p.front(), first, up, Y);
     }
     OwnSmallNote(static_cast<int>(p.back().x2), row, 0);
     const TCell* firstGrid = CellAtAddress(static_cast<int>(p.front().x2), row);
@@ -710,7 +743,7 @@ TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, const TCell& cell) {
 // The line of a group's beams through its stems p (steps) once settled.
 void SettledBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, float size,
                      TWestBeamLine& line) {
-    SettleBeamLine(p, notes, line.up, kStepsPerRow, size);
+    SettleBeamLine(p, notes, line.up, kStepsPerRow, size, line.grace);
     line.col0 = p.front().x1;
     line.end0 = p.front().y2;
     line.col1 = p.back().x1;
@@ -726,7 +759,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
     line = TWestBeamLine{};
     for (int c = std::max(first, 0); c <= last && c < static_cast<int>(row.size()); ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
+        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note) || IsWestNoteGroupCell(cell))
             continue;
         if (notes.empty()) {
             line.up = IsStemFlipped(cell);

@@ -1109,7 +1109,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             }
             DrawWestStem(R, d, box.Left, box.Top, box.Right, box.Bottom, stemCell, col, row);
             const bool graceChord = HasWestChordNotes(cell) && (cell.option & 0x10000000u);
-            if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || graceChord)) {
+            if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || (graceChord && !JoinsOpenBeam(d, cell)))) {
                 const TNotePieceScope flag(TNotePiece::Flag);
                 DrawNoteFlags(d, R, cell);
             }
