@@ -745,8 +745,12 @@ float& HeadInkScaleForTest() {
     return headInkScale;
 }
 
+float ChordSignSetLeft(int col, int row, const TCell& note) {
+    return ChordSignReach(note, BlankBefore(col, row));
+}
+
 float ChordSignLeft(int col, int row, const TCell& note) {
-    const float left = ChordSignReach(note, BlankBefore(col, row));
+    const float left = ChordSignSetLeft(col, row, note);
     return left >= 1.0f ? 1.0f : left + RoomAfterStemBefore(col, row, note) / XUnit();
 }
 

@@ -1577,6 +1577,57 @@ TEST(Engraving, ASignKeepsClearOfTheDotsInTheColumnRightBeforeIt) {
             });
 }
 
+// A tie coming in to a note that the drawing moved right clear of the dots
+// of the note before it ends a quarter space short of the note's signs
+// where they were drawn, not further in by that move again: a treble row of
+// a dotted quarter tied to a quarter with a sharp and to a chord whose signs
+// stand in two columns, at the page's vertical rate 1, 1.25 and 1.5, on the
+// screen at zoom 1 and 2 and printed. The tie's ink ends at least a quarter
+// space (less a pixel; on stretched rows as many columns) left of the signs'
+// and no more than three quarters. Told the signs stood right of where they
+// were drawn by the move, the tie had run on past the signs' left edge, into
+// their columns: 0.67 to 0.87 space at rate 1, 0.21 to 0.43 at 1.25.
+TEST(Engraving, ATieEndsShortOfTheSignsOfANoteMovedClearOfTheNoteBefore) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kTied = 3, kSigned = 4;
+    const struct TCase {
+        const char* what;
+        const char* cells;
+        uint32_t chordSign; // the sign of the signed chord's second head
+    } cases[] = {
+        {"a dotted quarter tied to a sharp", "W:3@-4.{mark=1,iEnd=4,jEnd=1} W:3@-4{attr=1}", 0},
+        {"a dotted quarter tied to a chord's two columns of signs",
+         "W:3@-3.{mark=1,iEnd=4,jEnd=1} W:3@-3+2{attr=1}", 2},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ") + c.cells + " ~ ~ ~ W:63", "tie_to_moved_signs_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const QRect tie = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == kTied && it.row == 1 && it.what == "Polygon";
+                });
+                const QRect signs = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == kSigned && it.row == 1 && it.piece == TNotePiece::Sign;
+                });
+                ASSERT_FALSE(tie.isNull() || signs.isNull());
+                ASSERT_GT(fx.view.DrawEngine.WestPlaceOf(kSigned, 1).moved, 0.0f);
+                const double white = (signs.left() - tie.right() - 1) / space;
+                std::printf("%s, rate %.2f, %s: the tie ends %.2f space left of the signs\n", c.what, rate,
+                            look.name, white);
+                // The quarter space of the page's own rows, kept in columns
+                // on stretched ones.
+                EXPECT_GE(white, 0.25 / rate - 1.0 / space);
+                EXPECT_LE(white, 0.75);
+            },
+            [&](TViewFixture& fx) {
+                if (c.chordSign)
+                    fx.At(kSigned, 1).westChordArray()[0].attr = c.chordSign;
+            });
+}
+
 // Where layout is told a ledger line starts (LedgerLineLeftAt, by which a
 // tie coming in among a note's ledger lines ends short of them) is where the
 // drawing draws it, also where on stretched rows the line is cut short beside
