@@ -249,20 +249,17 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
 
 // Wavy lines, trills, arpeggios and glissandi; false for any other kind.
 bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col, int row, int kind) {
-    switch (kind) {
-    case 25:
-        if (MusicFontInstalled("Toccata"))
-            DrawArpeggioGlyphMark(d, x, y, col, row, cell, false);
-        else
-            DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
+    // An arpeggio stands beside its note where the drawing moved the note.
+    if (IsArpeggioMark(kind)) {
+        const float moved = IsWestNoteCell(cell, 1) ? WestPlaceOf(col, row).moved : 0.0f;
+        DrawArpeggioMark(d, x + moved, y, col, row, cell);
         return true;
+    }
+    switch (kind) {
     case 26:
     case 27:
     case 31:
         DrawWavyLineMark(d, x, y, col, row, cell, kind, false);
-        return true;
-    case 47:
-        DrawWavyLineMark(d, x, y, col, row, cell, 25, true);
         return true;
     case 38:
         DrawTrillLineMark(d, x, y, col, cell, 0);
@@ -285,16 +282,9 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         else
             DrawTrillLineMark(d, x, y, col, cell, 0);
         return true;
-    case 66:
-        DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
-        return true;
     case 67:
         if (MusicFontInstalled("Toccata"))
             DrawTrillWaveGlyphs(d, x, y, col, cell, true);
-        return true;
-    case 68:
-        if (MusicFontInstalled("Toccata"))
-            DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
         return true;
     case 69:
     case 70:

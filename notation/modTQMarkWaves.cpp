@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "model/modTQUtil.h"
 #include "notation/modTQCurves.h"
 #include "notation/modTQMarkGlyphs.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -168,6 +171,56 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, c
     }
     if (arrow)
         d->DrawGlyphString(kToccata, xg + 0.1f * W, yy + 0.3f * H, "$", cell, 1.4f);
+}
+
+bool IsArpeggioMark(int kind) {
+    return kind == 25 || kind == 47 || kind == 66 || kind == 68;
+}
+
+void DrawArpeggioMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell) {
+    switch (cell.markType) {
+    case 25:
+        if (ToccataInstalled())
+            DrawArpeggioGlyphMark(d, x, y, col, row, cell, false);
+        else
+            DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
+        break;
+    case 47:
+        DrawWavyLineMark(d, x, y, col, row, cell, 25, true);
+        break;
+    case 66:
+        DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
+        break;
+    case 68:
+        if (ToccataInstalled())
+            DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<float> ArpeggioInkLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
+    if (!IsArpeggioMark(cell.markType) || !EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
+        return std::nullopt;
+    // Its left edge does not depend on how far down it runs: measured one
+    // row long, once for each shape at each size.
+    const TMainView* mv = MainView();
+    const bool note = IsJianpuSound(cell) || IsWestNoteCell(cell, 1);
+    const std::string key =
+        "arpeggio|" + std::to_string(cell.markType) + "|" + std::to_string(cell.markWAdj) + "|" +
+        std::to_string(cell.fontSizeR) + "|" + std::to_string(note) + std::to_string(ToccataInstalled()) +
+        std::to_string(HasMusicGlyph("MusicalSymbols", 'g')) + "|" + std::to_string(mv->GetCellWidth()) + "x" +
+        std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale());
+    TCell wave = cell;
+    wave.jEnd = row;
+    wave.MarkY = wave.EndYAdj = wave.markHAdj = 0;
+    const float H = YUnit();
+    const TInkBox ink = MeasureInk(key, 4 * std::max(RoundToInt(H), 8), InkScaleForCell(H),
+                                   [&](float px, float py) { DrawArpeggioMark(d, px, py, col, row, wave); });
+    if (ink.empty)
+        return std::nullopt;
+    return ink.left / XUnit();
 }
 
 namespace {

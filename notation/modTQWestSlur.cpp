@@ -233,11 +233,11 @@ float CarriedTieEndX(int col, int row, const TCell& e) {
 }
 
 float SignClearX(int col, int row, const TCell& e) {
-    const float left = ChordSignLeft(col, row, e);
+    const float left = ChordSignSetLeft(col, row, e);
     if (left >= 1.0f)
         return 1.0e9f;
     // The signs stand where the drawing moved the note in its cell (clear of
-    // a stem or a bar line before it).
+    // a stem, dots or a bar line before it), once.
     return QuarterSpaceBefore(col, row, e, left) + WestPlaceOf(col, row).moved;
 }
 

@@ -20,6 +20,7 @@
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQMarkGlyphs.h"
 #include "notation/modTQCrossStaff.h"
+#include "notation/modTQMarkWaves.h"
 #include "notation/modTQNoteHint.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
@@ -758,8 +759,12 @@ float& HeadInkScaleForTest() {
     return headInkScale;
 }
 
+float ChordSignSetLeft(int col, int row, const TCell& note) {
+    return ChordSignReach(note, BlankBefore(col, row));
+}
+
 float ChordSignLeft(int col, int row, const TCell& note) {
-    const float left = ChordSignReach(note, BlankBefore(col, row));
+    const float left = ChordSignSetLeft(col, row, note);
     return left >= 1.0f ? 1.0f : left + RoomAfterStemBefore(col, row, note) / XUnit();
 }
 
@@ -975,27 +980,32 @@ std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
     return (static_cast<float>(dots.right) - cellLeft) / X;
 }
 
-// How far right a note with an accidental moves in its cell so that its
-// signs keep a quarter space clear of the ink of the note in the column
-// before that reaches toward them (NoteBeforeReach), and of its dots
-// (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a
-// whole head or dots, and the empty columns after the note.
+// How far right a note with an accidental or an arpeggio moves in its cell
+// so that its signs keep a quarter space clear of the ink of the note in
+// the column before that reaches toward them (NoteBeforeReach), and its
+// signs and its arpeggio (which moves with it) of that note's dots
+// (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a whole head
+// or dots, and the empty columns after the note.
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const std::optional<float> stem = NoteBeforeReach(col, row, cell);
     const std::optional<float> dots = DotsBeforeReach(col, row, cell);
     if (!stem && !dots)
         return 0.0f;
-    float reach = -std::numeric_limits<float>::max(), most = 0.45f;
+    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    const float signs = ChordSignSetLeft(col, row, cell);
+    float need = -std::numeric_limits<float>::max(), most = 0.45f;
     if (stem) {
-        reach = *stem;
+        need = *stem + quarterSpace - signs;
         most = IsWholeNoteValue(*CellAtAddress(col - 1, row)) ? 0.45f : 0.3f;
     }
-    if (dots && *dots > reach) {
-        reach = *dots;
-        most = 0.45f;
+    if (dots) {
+        const std::optional<float> wave = ArpeggioInkLeft(&MainView()->DrawEngine, col, row, cell);
+        const float left = wave ? std::min(signs, *wave) : signs;
+        if (*dots + quarterSpace - left > need) {
+            need = *dots + quarterSpace - left;
+            most = 0.45f;
+        }
     }
-    const float quarterSpace = 0.0625f * ColumnsPerRow();
-    const float need = reach + quarterSpace - ChordSignReach(cell, BlankBefore(col, row));
     // In whole pixels, as the stem's and the sign's ink fall on them.
     const float X = XUnit();
     const float room = std::floor(RoomToMoveRight(col, row, most) * X);

@@ -318,6 +318,10 @@ float HeadSignLeft(const TCell& note);
 // clear of a stem before), in columns from the cell's left edge; 1 where it
 // draws none.
 float ChordSignLeft(int col, int row, const TCell& note);
+// The same edge where the chord's signs are set in its cell before the
+// drawing moves the note right (by WestPlaceOf's `moved`: clear of a stem,
+// dots or a bar line before it); 1 where it draws none.
+float ChordSignSetLeft(int col, int row, const TCell& note);
 // The left edge of the leftmost accidental of a Western note cell, as
 // ChordSignLeft sets it with no stem in the column before: further left after
 // a blank column (`blank`) than after ink; 1 where it draws none.

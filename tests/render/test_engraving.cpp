@@ -1577,6 +1577,137 @@ TEST(Engraving, ASignKeepsClearOfTheDotsInTheColumnRightBeforeIt) {
             });
 }
 
+// An arpeggio beside a note in the column right after a dotted note stands
+// where its note stands and keeps a quarter space of white from the dots:
+// a treble row of a dotted note and, in the next column, a chord with the
+// wave glyph, with the large drawn wave, with the wave and no wave glyph (the
+// music fonts off), and a chord with a sharp and the wave glyph; the same
+// chord again past empty columns, where nothing moves it; at the page's
+// vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed.
+// The wave keeps a quarter space from the dots (less a pixel), and its ink
+// starts as far left of its chord's first head as beside the chord that
+// stands alone (within a pixel). The chord moved clear of the dots for its
+// signs only, and the wave, drawn from its cell, stayed behind where it
+// moved: the wave glyph met the dot (-0.13, -0.07 and -0.05 space of white at
+// zoom 1, 2 and printed at rate 1), the large wave kept 0.10 to 0.13 space
+// from it at rate 1, and beside the chord with a sharp the wave stood 1.1 to
+// 1.6 spaces further left of its heads than beside the one alone.
+TEST(Engraving, AnArpeggioMovesWithItsNoteClearOfTheDotsBeforeIt) {
+    constexpr int kCols = 14, kRows = 4, kDotted = 3, kMoved = 4, kAlone = 8;
+    const struct TCase {
+        const char* what;
+        const char* dotted;
+        const char* chord; // its mark's end column written as @COL
+        bool fonts;
+    } cases[] = {
+        {"a chord with the wave glyph after a dotted eighth", "W:4@-4.", "W:4@-4+2{mark=25,iEnd=@COL,jEnd=1}",
+         true},
+        {"a chord with the large wave after a dotted quarter", "W:3@-4.", "W:3@-4+2{mark=47,iEnd=@COL,jEnd=1}",
+         true},
+        {"a chord with the wave, no music fonts", "W:3@-4.", "W:3@-4+2{mark=25,iEnd=@COL,jEnd=1}", false},
+        {"a chord with a sharp and the wave glyph", "W:3@-4.", "W:3@-4+2{attr=1,mark=25,iEnd=@COL,jEnd=1}",
+         true},
+    };
+    for (const TCase& c : cases) {
+        TMusicFonts fonts(c.fonts, c.fonts);
+        ASSERT_TRUE(fonts.loaded());
+        const auto chordAt = [&](int col) {
+            std::string chord = c.chord;
+            chord.replace(chord.find("@COL"), 4, std::to_string(col));
+            return chord;
+        };
+        const std::string cells = std::string(" ~ ~ ") + c.dotted + " " + chordAt(kMoved) + " ~ ~ ~ " +
+                                  chordAt(kAlone) + " ~ ~ W:63";
+        ForEachStretchedLook(
+            kCols, kRows, cells, "arpeggio_after_dots_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                // The wave: what its cell draws that is none of its note's
+                // pieces (nor a ledger line).
+                const auto wave = [&](int col) {
+                    return InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == col && it.row == 1 && it.piece == TNotePiece::None &&
+                               it.what != "FillRect" && !IsDotItem(it);
+                    });
+                };
+                const std::vector<QPoint> dots = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kDotted && it.row == 1 && IsDotItem(it);
+                });
+                const std::vector<QPoint> moved = wave(kMoved), alone = wave(kAlone);
+                const QRect movedHead = PieceInk(probe, kMoved, 1, TNotePiece::Head);
+                const QRect aloneHead = PieceInk(probe, kAlone, 1, TNotePiece::Head);
+                ASSERT_FALSE(dots.empty() || moved.empty() || alone.empty() || movedHead.isNull() ||
+                             aloneHead.isNull());
+                const auto left = [](const std::vector<QPoint>& ink) {
+                    return std::min_element(ink.begin(), ink.end(),
+                                            [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); })
+                        ->x();
+                };
+                const double white = Clearance(dots, moved) / space;
+                const double off =
+                    ((left(moved) - movedHead.left()) - (left(alone) - aloneHead.left())) / space;
+                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots to the wave; it stands %.2f "
+                            "space off where it stands beside the chord alone\n",
+                            c.what, rate, look.name, white, off);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
+                EXPECT_NEAR(off, 0.0, 1.0 / space);
+            });
+    }
+}
+
+// A tie coming in to a note that the drawing moved right clear of the dots
+// of the note before it ends a quarter space short of the note's signs
+// where they were drawn, not further in by that move again: a treble row of
+// a dotted quarter tied to a quarter with a sharp and to a chord whose signs
+// stand in two columns, at the page's vertical rate 1, 1.25 and 1.5, on the
+// screen at zoom 1 and 2 and printed. The tie's ink ends at least a quarter
+// space (less a pixel; on stretched rows as many columns) left of the signs'
+// and no more than three quarters. Told the signs stood right of where they
+// were drawn by the move, the tie had run on past the signs' left edge, into
+// their columns: 0.67 to 0.87 space at rate 1, 0.21 to 0.43 at 1.25.
+TEST(Engraving, ATieEndsShortOfTheSignsOfANoteMovedClearOfTheNoteBefore) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kTied = 3, kSigned = 4;
+    const struct TCase {
+        const char* what;
+        const char* cells;
+        uint32_t chordSign; // the sign of the signed chord's second head
+    } cases[] = {
+        {"a dotted quarter tied to a sharp", "W:3@-4.{mark=1,iEnd=4,jEnd=1} W:3@-4{attr=1}", 0},
+        {"a dotted quarter tied to a chord's two columns of signs",
+         "W:3@-3.{mark=1,iEnd=4,jEnd=1} W:3@-3+2{attr=1}", 2},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ") + c.cells + " ~ ~ ~ W:63",
+            "tie_to_moved_signs_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const QRect tie = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == kTied && it.row == 1 && it.what == "Polygon";
+                });
+                const QRect signs = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == kSigned && it.row == 1 && it.piece == TNotePiece::Sign;
+                });
+                ASSERT_FALSE(tie.isNull() || signs.isNull());
+                ASSERT_GT(fx.view.DrawEngine.WestPlaceOf(kSigned, 1).moved, 0.0f);
+                const double white = (signs.left() - tie.right() - 1) / space;
+                std::printf("%s, rate %.2f, %s: the tie ends %.2f space left of the signs\n", c.what, rate,
+                            look.name, white);
+                // The quarter space of the page's own rows, kept in columns
+                // on stretched ones.
+                EXPECT_GE(white, 0.25 / rate - 1.0 / space);
+                EXPECT_LE(white, 0.75);
+            },
+            [&](TViewFixture& fx) {
+                if (c.chordSign)
+                    fx.At(kSigned, 1).westChordArray()[0].attr = c.chordSign;
+            });
+}
+
 // Where layout is told a ledger line starts (LedgerLineLeftAt, by which a
 // tie coming in among a note's ledger lines ends short of them) is where the
 // drawing draws it, also where on stretched rows the line is cut short beside
