@@ -1440,45 +1440,46 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
 // further out. Without a number (`number` null) the line runs whole.
 float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, float y2,
                           const TNumberAcross* number) {
-    const float H = HUnit();
     const bool b = g.b;
-    float out = 0.0f;
+    // Outward from the notes, in staff spaces.
+    const double space = HUnit() / 4.0;
+    auto out = [&](float y) { return (b ? y : -y) / space; };
+    std::vector<TTupletInnerStem> stems;
     for (int k = g.firstCol + 1; k < g.c.iEnd; ++k) {
         TCell inner;
         if (!GridCell(inner, k, g.row) || !IsWestNoteCell(inner, 1) || !HasStem(inner) || IsWhole(inner) ||
             Flipped(inner) == b)
             continue;
         const float stemX = StemX(k, g.row, inner, b);
-        const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
         const bool underNumber = number && stemX >= number->gapLeft && stemX <= number->gapRight;
-        const float keep = 0.25f * H * WestTupletLinePastInnerStem(b, underNumber);
-        const float tip = static_cast<float>(WestPlaceOf(k, g.row).stemEndY);
-        out = std::max(out, b ? tip + keep - line : line - (tip - keep));
+        stems.push_back({stemX, out(static_cast<float>(WestPlaceOf(k, g.row).stemEndY)), underNumber});
     }
-    return out;
+    return static_cast<float>(WestTupletInnerStemsPush(b, x1, out(y1), x2, out(y2), stems) * space);
 }
 
 // A bracket's line from (x1, y1) to (x2, y2), moved out by o, leaving the
 // gap of its number (none where `number` is null): the number stands in
-// the gap, drawn over nothing it has to wipe.
-void DrawLineAroundNumber(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number) {
+// the gap, drawn over nothing it has to wipe. Whether the line left the
+// gap: a line too short for it runs whole, under the number.
+bool DrawLineAroundNumber(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number) {
     const float gapL = number ? number->gapLeft : x2, gapR = number ? number->gapRight : x1;
     if (number && x1 < gapL && gapR < x2) {
         auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };
         DrawLine(x1, y1 + o, gapL, lineY(gapL));
         DrawLine(gapR, lineY(gapR), x2, y2 + o);
-    } else {
-        DrawLine(x1, y1 + o, x2, y2 + o);
+        return true;
     }
+    DrawLine(x1, y1 + o, x2, y2 + o);
+    return false;
 }
 
 // The bracket from (x1, y1) to (x2, y2), moved out by o, its line leaving
 // the gap of its number (none where `number` is null), its hooks turned
-// toward the notes.
-void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number, bool b,
+// toward the notes; whether its line left the number's gap.
+bool DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number, bool b,
                        float markY) {
     const float H = HUnit();
-    DrawLineAroundNumber(x1, y1, x2, y2, o, number);
+    const bool gap = DrawLineAroundNumber(x1, y1, x2, y2, o, number);
     const float my = 0.05f * markY;
     if (!b) {
         DrawLine(x1, y1 + o, x1, y1 + (0.25f + my) * H);
@@ -1487,6 +1488,7 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TN
         DrawLine(x1, y1 + o, x1, y1 - (0.25f - my) * H);
         DrawLine(x2, y2 + o, x2, y2 - (0.25f - my) * H);
     }
+    return gap;
 }
 
 } // namespace
@@ -1507,6 +1509,22 @@ float WestTupletLinePastInnerStem(bool below, bool underNumber) {
         return 0.125f * kRow;
     const float numberInk = NumberInnerInkFromLine(below, below);
     return (0.0625f + (below ? -numberInk : numberInk)) * kRow;
+}
+
+double WestTupletInnerStemsPush(bool below, double x1, double first, double x2, double last,
+                                const std::vector<TTupletInnerStem>& stems) {
+    if (x2 <= x1)
+        return 0.0;
+    double push = 0.0;
+    for (const TTupletInnerStem& stem : stems) {
+        const double at = first + (last - first) * (stem.x - x1) / (x2 - x1);
+        push = std::max(push, stem.tip + WestTupletLinePastInnerStem(below, stem.underNumber) - at);
+    }
+    return push;
+}
+
+bool WestTupletStemUnderNumber(int col, int from, int to) {
+    return col >= (from + to) / 2 && col <= (from + to + 1) / 2;
 }
 
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads, float size) {
@@ -1694,9 +1712,13 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         hA = -hA;
     y2 += 0.05f * H * static_cast<float>(c.EndYAdj);
 
+    // The number wipes what lies under it only where the bracket's line runs
+    // on through it; in the line's gap it stands on the stems, beams and
+    // staff lines there as they are.
+    bool wipe = false;
     if (!numberOnly) {
         o += hA;
-        DrawTupletBracket(x1, y1, x2, y2, o, number, b, static_cast<float>(c.MarkY));
+        wipe = !DrawTupletBracket(x1, y1, x2, y2, o, number, b, static_cast<float>(c.MarkY));
     } else {
         // The number alone stands a little further out, clear of the staff
         // line its bracket would have run along; under a beam below the
@@ -1710,7 +1732,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     float ny = (y1 + y2) / 2.0f + o + NumberFromLine(v && c.Note > 1 && !f) * H;
     if (numberOnly && n > 0)
         ny = NumberClearOfRests(ny, across, col, mark.iEnd, row, b);
-    DrawTupletNumber(d, across.x, ny, n, !numberOnly);
+    DrawTupletNumber(d, across.x, ny, n, wipe);
     SetPenWidthScaled(0.027f);
 }
 
@@ -1751,6 +1773,37 @@ void DrawWestSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell) 
     DrawSlurCrescent(d, x1, y1, x2, y2, (n + 1) / 2, cell, 0, 0);
     SetPenWidthScaled(0.027f);
 }
+
+namespace {
+
+// A squeezed cell's tuplet number stands this far over its line's middle, in
+// rows.
+constexpr float kSqueezedNumberOverLine = 0.05f;
+// Its bracket's hooks, toward the notes, in rows.
+constexpr float kSqueezedHook = 0.25f;
+
+// How far down (up: less than none) the bracket of a squeezed cell on its
+// heads' side, its line from y1 to y2 as its heads set it (before the mark's
+// own offsets), moves to stand clear of the staff of `row`: under the staff
+// where the stems go up (`up`), else over it. Its line keeps to the outer
+// side of the staff's outer line, and the number standing across its middle
+// (`withNumber`) keeps half a space of white from it, as the number keeps
+// from a rest.
+float SqueezedBracketClearOfStaff(int row, bool up, float y1, float y2, bool withNumber) {
+    const float H = HUnit();
+    const float white = kNumberPastRest * H;
+    // Its hooks reach toward the staff (the pen's round end counted), and so
+    // does the number's ink past its height over the line.
+    const float number =
+        withNumber ? (up ? NumberInk(false) + kSqueezedNumberOverLine : NumberInk(true) - kSqueezedNumberOverLine)
+                   : 0.0f;
+    const float reach = std::max(kSqueezedHook + 0.5f * kBracketPen, number) * H;
+    if (up)
+        return std::max(0.0f, Top() + static_cast<float>(row + 1) * H + white + reach - std::min(y1, y2));
+    return std::min(0.0f, Top() + static_cast<float>(row) * H - white - reach - std::max(y1, y2));
+}
+
+} // namespace
 
 void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     (void)x;
@@ -1794,18 +1847,23 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     for (const TCompressNote& note : c.CompressNotes())
         if (note.code != 32)
             ++n;
+    if (!below) {
+        const float out = SqueezedBracketClearOfStaff(row, flip, y1 - my - hadj, y2 - ey - hadj, n > 0);
+        y1 += out;
+        y2 += out;
+    }
     // The line leaves a gap for its number, as a bracket over notes does:
     // the number wipes nothing, the staff lines under it stay whole.
     const TNumberAcross across = NumberAcross(n, (x1 + x2) / 2.0f);
     if (c.markType != 56) {
         // The beam just filled leaves the pen clear.
         SetPenStyle(psSolid);
-        float h = (0.25f + 0.05f * static_cast<float>(c.markHAdj)) * H;
+        float h = (kSqueezedHook + 0.05f * static_cast<float>(c.markHAdj)) * H;
         if ((!below && flip) || (below && !flip))
             h = -h;
         DrawLineAroundNumber(x1, y1, x2, y2, 0.0f, n > 0 ? &across : nullptr);
         DrawLine(x1, y1, x1, y1 + h);
         DrawLine(x2, y2, x2, y2 + h);
     }
-    DrawTupletNumber(d, across.x, (y1 + y2) / 2.0f - 0.05f * H, n, false);
+    DrawTupletNumber(d, across.x, (y1 + y2) / 2.0f - kSqueezedNumberOverLine * H, n, false);
 }

@@ -838,6 +838,44 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
             }
 }
 
+namespace {
+
+// The staff lines of row `row` at page column x (where nothing else is
+// drawn): the dark runs of pixels down the row, top to bottom.
+std::vector<std::pair<int, int>> StaffLinesAt(const TMainView& v, const QImage& image, int row, int x) {
+    const auto dark = [&](int y) { return qGray(image.pixel(x, y)) < 128; };
+    const int top = v.DrawEngine.GetTopMarginPx() + row * v.GetCellHeight();
+    std::vector<std::pair<int, int>> lines;
+    for (int y = top - 2; y <= top + v.GetCellHeight() + 2; ++y)
+        if (dark(y)) {
+            if (!lines.empty() && lines.back().second == y - 1)
+                lines.back().second = y;
+            else
+                lines.push_back({y, y});
+        }
+    return lines;
+}
+
+// The widest break in the staff lines `lines` from page column `left` to
+// `right`, in staff spaces of `space` pixels.
+double WidestStaffLineCut(const QImage& image, const std::vector<std::pair<int, int>>& lines, int left, int right,
+                          double space) {
+    double cut = 0.0;
+    for (const auto& [y0, y1] : lines) {
+        int run = 0;
+        for (int x = left; x <= right; ++x) {
+            bool ink = false;
+            for (int y = y0; y <= y1; ++y)
+                ink = ink || qGray(image.pixel(x, y)) < 128;
+            run = ink ? 0 : run + 1;
+            cut = std::max(cut, run / space);
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
 // The bracket over the small eighths a Western cell squeezes in (stems up,
 // on the middle line) leaves a gap in its line for its number, as a bracket
 // over notes does, and its number wipes nothing: the staff lines run whole
@@ -880,38 +918,124 @@ TEST(Engraving, ASqueezedCellsTupletNumberBreaksItsBracketAndWipesNoStaffLine) {
             });
             ASSERT_FALSE(number.isNull() || bracket.empty());
             const double white = Clearance(figure, bracket) / space;
-            // The staff lines where nothing else is drawn: the dark runs of
-            // pixels down the row at the last empty column.
-            const auto dark = [&](int x, int y) { return qGray(page.image.pixel(x, y)) < 128; };
-            const int top = fx.view.DrawEngine.GetTopMarginPx() + kRow * fx.view.GetCellHeight();
+            // The staff lines where nothing else is drawn: at the last empty
+            // column.
             const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() +
                                                 (kCol + n + 0.5) * fx.view.GetCellWidth());
-            std::vector<std::pair<int, int>> lines;
-            for (int y = top - 2; y <= top + fx.view.GetCellHeight() + 2; ++y)
-                if (dark(clearX, y)) {
-                    if (!lines.empty() && lines.back().second == y - 1)
-                        lines.back().second = y;
-                    else
-                        lines.push_back({y, y});
-                }
+            const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
             ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
             // The widest break in a staff line across the number's ink and a
             // space either side, in spaces.
-            double cut = 0.0;
-            for (const auto& [y0, y1] : lines) {
-                int run = 0;
-                for (int x = number.left() - static_cast<int>(space); x <= number.right() + space; ++x) {
-                    bool ink = false;
-                    for (int y = y0; y <= y1; ++y)
-                        ink = ink || dark(x, y);
-                    run = ink ? 0 : run + 1;
-                    cut = std::max(cut, run / space);
-                }
-            }
+            const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
+                                                  number.right() + static_cast<int>(space), space);
             std::printf("%d notes, %s: the number %.2f space off the bracket, staff lines cut for %.2f space\n", n,
                         look.name, white, cut);
             EXPECT_EQ(cut, 0.0) << "a staff line broken under the number";
             EXPECT_GE(white, 0.2 - 1.0 / space - 0.01) << "the number on the bracket's line";
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// A squeezed cell's bracket on its heads' side stands clear of the staff: the
+// small eighths on the middle line, stems up (the bracket under the staff) or
+// down (over it), three and eleven of them; the bracket's ink and its
+// number's keep half a space of white (less a pixel) from the staff's outer
+// line, on the screen at zoom 1 and 2 and printed. The bracket under the
+// stems going up stood on the bottom line, its number across it (its ink
+// 1.07 space into the line at zoom 1, 1.03 at zoom 2, 1.09 printed); over
+// the stems going down the number crossed the top line.
+TEST(Engraving, ASqueezedCellsBracketAtItsHeadsStandsClearOfTheStaff) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 20, kRows = 4, kRow = 1, kCol = 3;
+    for (const bool up : {true, false})
+        for (const int n : {3, 11}) {
+            TViewFixture fx(kCols, kRows);
+            SetDefaultPageGeometry(fx.view);
+            std::string cells = "&G/0" + WestStaffEnd(kCols) + " ~ ~ W:4@0{attr=0xA0,opt=" + (up ? "5" : "4") +
+                                ",mark=86}";
+            for (int k = 1; k < n; ++k)
+                cells += " ~";
+            fx.Row(kRow, cells + " ~ W:63");
+            fx.At(kCol, kRow).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0, 0});
+            for (const TLook& look : kLooks) {
+                const std::string name =
+                    std::string(up ? "stems up" : "stems down") + ", " + std::to_string(n) + " notes, " + look.name;
+                SCOPED_TRACE(name);
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                const TInkProbe probe(fx.view);
+                const TPageImage page(fx.view);
+                tqtest::SavePngIfWanted(page.image, "squeezed_bracket_clear_" + std::string(up ? "up_" : "down_") +
+                                                        std::to_string(n) + "_look" + std::to_string(&look - kLooks));
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::string text = "text \"" + std::to_string(n) + "\"";
+                const QRect mark = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == kRow && it.col == kCol && (it.what == text || it.what == "LineTo");
+                });
+                ASSERT_FALSE(mark.isNull());
+                const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() +
+                                                    (kCol + n + 0.5) * fx.view.GetCellWidth());
+                const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
+                ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+                const double white = (up ? mark.top() - lines.back().second : lines.front().first - mark.bottom()) /
+                                         space -
+                                     1.0 / space;
+                std::printf("%s: the bracket %.2f space clear of the staff\n", name.c_str(), white);
+                EXPECT_GE(white, 0.5 - 1.0 / space - 0.01) << "the bracket or its number on the staff";
+            }
+            fx.view.OutputKind = 0;
+        }
+}
+
+// A tuplet number standing in its bracket's gap wipes nothing under it: the
+// staff line it stands across runs whole under and beside its ink (every
+// pixel along the line dark from a space before the number's ink to a space
+// past it), on the screen at zoom 1 and 2 and printed. Quarter triplets
+// whose short stems leave the bracket and its number inside the staff: A3,
+// B3, C4 with their stems up (the number across the top line) and D6, C6, B5
+// with their stems down (across the bottom line). The number was drawn on a
+// box of white that cut the line beside its figures, as if the bracket's
+// line ran through it: for 0.67 space at zoom 1 (0.53 at zoom 2, 0.52
+// printed) under the stems going up, for 0.67 (0.80, 0.73) under those going
+// down.
+TEST(Engraving, ATupletNumberInItsBracketsGapWipesNoStaffLine) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 20, kRows = 4, kRow = 1, kCol = 3;
+    const struct TCase {
+        const char* what;
+        const char* notes;
+    } cases[] = {
+        {"stems up, the bracket over them", "W:3@8{iEnd=5,mark=86,opt=1} W:3@7{opt=1} W:3@6{opt=1}"},
+        {"stems down, the bracket under them", "W:3@-9{iEnd=5,mark=86,opt=0x80000} W:3@-8 W:3@-7"},
+    };
+    for (const TCase& c : cases) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(kRow, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.notes + " ~ ~ W:63");
+        for (const TLook& look : kLooks) {
+            const std::string name = std::string(c.what) + ", " + look.name;
+            SCOPED_TRACE(name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            const TPageImage page(fx.view);
+            tqtest::SavePngIfWanted(page.image, "tuplet_number_wipes_" + std::to_string(&c - cases) + "_look" +
+                                                    std::to_string(&look - kLooks));
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const QRect number = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == kRow && it.col == kCol && it.what == "text \"3\"";
+            });
+            ASSERT_FALSE(number.isNull());
+            const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() + 7.5 * fx.view.GetCellWidth());
+            const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
+            ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+            const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
+                                                  number.right() + static_cast<int>(space), space);
+            std::printf("%s: staff lines cut for %.2f space about the number\n", name.c_str(), cut);
+            EXPECT_EQ(cut, 0.0) << "a staff line broken under the number";
         }
         fx.view.OutputKind = 0;
     }
