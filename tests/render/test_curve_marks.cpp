@@ -237,3 +237,51 @@ TEST(CurveMarks, ACurveKeepsTheSameWhiteFromTheMarksOnTheScreenAndPrinted) {
                     EXPECT_NEAR(white[0], white[1], 0.05 + pixel[0]) << Name(c) << ": zoom 1 against zoom 2";
                 }
 }
+
+// How far the marks at a note's heads reach, as the layout asks it of the
+// drawing (WestHeadMarksReach), against their ink on the page: staccato,
+// accent, accent with tenuto and the fermata-like mark, over the head of a
+// stem-down note and under that of a stem-up one, at size 1 and half as
+// large again, on the screen and printed, on a printer's large cells too
+// (zoom 4: 160 pixels a cell). Measured on coarse pixels for cells of more
+// than 64 pixels, the reach came out up to 0.13 space past the ink printed;
+// it now stays within 0.05 space of it (or a pixel, where that is more: the
+// faint edge of a glyph), and never short of it by more than a pixel.
+TEST(CurveMarks, TheMarksReachTheLayoutAsksIsTheirInkOnThePage) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr TLook looks[] = {kLooks[0], kLooks[1], kLooks[2], {"printed large", 1, 4.0}};
+    struct TNote {
+        const char* note;
+        bool up;
+    } const notes[] = {{"W:3@-5", false}, {"W:3@3", true}};
+    for (const TNote& n : notes)
+        for (unsigned marks : {0x10u, 0x20u, 0x4000020u, 0x400000u})
+            for (float size : {1.0f, 1.5f}) {
+                const TMarkedCurve c{n.note, n.up, marks, true, size};
+                TViewFixture fx(kCols, kRows);
+                Write(fx, c);
+                for (const TLook& look : looks) {
+                    SCOPED_TRACE(Name(c) + ", " + look.name);
+                    fx.view.OutputKind = look.kind;
+                    FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                    const TInkProbe probe(fx.view);
+                    const double space = fx.view.GetCellHeight() / 4.0;
+                    const QRect ink = InkBox(probe, IsMark);
+                    ASSERT_FALSE(ink.isEmpty()) << "no marks";
+                    TDrawEngine* d = &fx.view.DrawEngine;
+                    const TWestPlace drawn = d->WestPlaceOf(kFrom, kRow);
+                    ASSERT_TRUE(drawn.headMarks);
+                    const float y = std::floor(drawn.marksFromY);
+                    TCell cell = fx.At(kFrom, kRow);
+                    const double asked = WestHeadMarksReach(d, drawn, cell, y);
+                    const double onPage = c.up ? ink.bottom() + 1 - y : y - ink.top();
+                    // The glyphs' outer pixels are faint: a pixel of the
+                    // screen's may be measured that the probe leaves out.
+                    EXPECT_LE(asked - onPage, std::max(0.05 * space, 1.0))
+                        << "reach " << asked / space << ", ink " << onPage / space;
+                    EXPECT_GE(asked - onPage, -1.0) << "reach " << asked / space << ", ink " << onPage / space;
+                }
+                fx.view.OutputKind = 0;
+            }
+}
