@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -496,6 +499,126 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
     return std::max(0.0f, reach - (kMarksFreeReach + std::max(0.0f, past)) * u) + std::max(0.0f, -past) * u;
 }
 
+// The white a curve's ink keeps from the ink of the marks at the heads of
+// the notes at its ends, in spaces: where the layout sets the curve's end out
+// past the marks' ink (HeadMarksRoom), the end of its thin tip stands this
+// far from them.
+constexpr float kMarksWhite = 0.3f;
+
+// How far, in whole pixels, a curve whose ink near the marks at a note's
+// heads is `curve` (its pixels, as the page fills them) moves out from them
+// (up over the heads, down under them: `below`) for kMarksWhite of a space
+// of white to stand between its ink and the marks' (`marks`, relative to
+// `mark`): the white is the distance of their nearest pixels less one. The
+// move that brings the white nearest to kMarksWhite, from -most to most.
+int MarksWhiteOut(const TPolygonInk& curve, const TInkBox& marks, TFPoint mark, bool below, int most) {
+    const float want = kMarksWhite * 0.25f * HUnit() + 1.0f;
+    // Each pair of columns, the curve's edge towards the marks and theirs
+    // towards it: how far apart across, and down the page (the curve moved
+    // by none) towards the curve.
+    struct TPair {
+        float across, apart;
+    };
+    std::vector<TPair> pairs;
+    for (std::size_t i = 0; i < curve.top.size(); ++i) {
+        if (curve.top[i] >= curve.bottom[i])
+            continue;
+        const float cx = static_cast<float>(curve.left + static_cast<int>(i)) + 0.5f;
+        const float cy = static_cast<float>(below ? curve.top[i] : curve.bottom[i] - 1);
+        for (std::size_t j = 0; j < marks.colTop.size(); ++j) {
+            if (marks.colTop[j] > marks.colBottom[j])
+                continue;
+            const float mx = mark.x + marks.left + (static_cast<float>(j) + 0.5f) * marks.step;
+            // The marks' outermost pixel row (measured coarser, the edge of
+            // their ink is widened outward to the coarse pixels), less half
+            // a pixel: the glyphs' edges are smoothed, their outer pixels
+            // faint, the outline half a pixel inside them.
+            const float my = mark.y + (below ? marks.colBottom[j] - 1.5f : marks.colTop[j] + 0.5f);
+            const float across = std::max(0.0f, std::fabs(cx - mx) - 0.5f * (1.0f + marks.step) + 1.0f);
+            if (across < want + 2.0f)
+                pairs.push_back({across, below ? cy - my : my - cy});
+        }
+    }
+    if (pairs.empty())
+        return -most;
+    const auto white = [&](int out) {
+        float least = 1.0e9f;
+        for (const TPair& p : pairs) {
+            const float apart = p.apart + static_cast<float>(out);
+            least = std::min(least, apart > 0.0f ? std::hypot(p.across, apart) : p.across);
+        }
+        return least - 1.0f;
+    };
+    // The least move that leaves the white at every pair, then the one
+    // pixel less where that comes nearer.
+    float need = static_cast<float>(-most);
+    for (const TPair& p : pairs)
+        if (p.across < want)
+            need = std::max(need, std::sqrt(want * want - p.across * p.across) - p.apart);
+    int out = std::clamp(static_cast<int>(std::ceil(need - 1.0e-3f)), -most, most);
+    const float target = want - 1.0f;
+    if (out > -most && target - white(out - 1) < white(out) - target)
+        --out;
+    return out;
+}
+
+// How far a curve from the note `cell` at (col, row) to the note `e`, drawn
+// at `endPlace`, moves in pixels (down the page: below 0 up), bending down
+// where `below`, so that its ink (the polygon shape() gives, as the drawer
+// fills it) keeps kMarksWhite of a space from the ink of the marks at the
+// heads of either note on its side. It moves out as far as that takes, and
+// in no further than the room the layout left for the marks (HeadMarksRoom
+// of both notes), in whole pixels: its pixels are those it has unmoved. A
+// curve ends in a tip thinner than a pixel, which a page of coarse pixels
+// (the screen's) leaves without ink and one of fine pixels (a printer's)
+// inks: counted from the pixels it fills, the white is the same on every
+// page. 0 where no marks stand on its side.
+float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const TWestPlace& endPlace, bool below,
+                     const std::function<std::vector<TPoint>()>& shape) {
+    const TWestPlace& start = WestPlaceOf(col, row);
+    struct TMarkedEnd {
+        const TCell& cell;
+        const TWestPlace& place;
+    };
+    const TMarkedEnd ends[] = {{cell, start}, {e, endPlace}};
+    if (std::none_of(std::begin(ends), std::end(ends), [&](const TMarkedEnd& end) {
+            return end.place.headMarks && below == Flipped(end.cell);
+        }))
+        return 0.0f;
+    const std::vector<TPoint> polygon = shape();
+    if (polygon.empty())
+        return 0.0f;
+    const float H = HUnit();
+    const int most = static_cast<int>(std::ceil(0.5f * H));
+    const int clear = most + static_cast<int>(std::ceil(kMarksWhite * 0.25f * H)) + 2;
+    int out = 0;
+    bool any = false;
+    for (const TMarkedEnd& end : ends) {
+        if (!end.place.headMarks || below != Flipped(end.cell))
+            continue;
+        const float y = std::floor(end.place.marksFromY);
+        const TInkBox marks = WestHeadMarksInk(&MainView()->DrawEngine, end.place, end.cell, y);
+        if (marks.empty)
+            continue;
+        // The curve's pixels as far round the marks as a move and the white
+        // reach.
+        const float x = end.place.marksX;
+        const TPolygonInk curve =
+            PolygonInk(polygon, static_cast<int>(std::floor(x + marks.left)) - clear,
+                       static_cast<int>(std::floor(y + marks.top)) - clear,
+                       static_cast<int>(std::ceil(x + marks.right)) + clear,
+                       static_cast<int>(std::ceil(y + marks.bottom)) + clear);
+        const int need = MarksWhiteOut(curve, marks, TFPoint{x, y}, below, most);
+        out = any ? std::max(out, need) : need;
+        any = true;
+    }
+    if (!any)
+        return 0.0f;
+    const float room = std::min(HeadMarksRoom(cell, start, row, !below), HeadMarksRoom(e, endPlace, row, !below));
+    out = std::max(out, -static_cast<int>(std::floor(room)));
+    return static_cast<float>(below ? out : -out);
+}
+
 // The height a curve bends from at the heads of `cell` (on `row`, drawn at
 // `drawn`): over its top head (`over`) or under its bottom head, clear of
 // their ink as large as the drawing draws them and of the marks standing
@@ -767,10 +890,19 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
         bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
                                       cell, bend);
+    const int way =
+        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
+    if (!carried) {
+        // Past the marks at the heads it keeps its white from them as filled.
+        const bool down = way == -1 || (way == 0 && (cell.option & 0x80000u) != 0);
+        const float move = MarksWhiteMove(col, row, cell, e, endPlace, down, [&] {
+            return SlurCrescentPolygon(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
+        });
+        y1 += move;
+        y2 += move;
+    }
     SetPenWidthScaled(kCurvePen);
-    const TPoint at = DrawSlurCrescent(
-        d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
-        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction, bend);
+    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
@@ -817,8 +949,15 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     else if (span == 2)
         g = 2.0f * g / 3.0f;
     const float lift = 0.125f * H * g + 0.05f * H * static_cast<float>(cell.markHAdj);
-    const float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
+    float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
 
+    // Past the marks at the heads it keeps its white from them as filled.
+    const float move = MarksWhiteMove(col, row, cell, e, endPlace, f.b, [&] {
+        return CrescentThrough3PointsPolygon(d, x1, y1, x2, y2, xm, ym, span, 0, false);
+    });
+    y1 += move;
+    y2 += move;
+    ym += move;
     SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawCrescentThrough3Points(d, x1, y1, x2, y2, xm, ym, span, 0, false);
     SetPenWidthScaled(0.027f);

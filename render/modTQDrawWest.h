@@ -357,6 +357,12 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
 // down where its stem goes up, up where it goes down; 0 where it drew none
 // there. Measured as the drawer sets them, at the size it drew them.
 float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y);
+// The ink of those marks as the drawer sets them, at the size it drew them,
+// relative to the x of their column (drawn.marksX) and to y; empty where it
+// drew none at the heads. Measured once for each set of marks, size and
+// page, on pixels fine enough to hold their reach within a thirtieth of a
+// space (the page's own on the screen).
+TInkBox WestHeadMarksInk(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y);
 // Test hook: a factor on the size the marks at a note's heads are drawn at
 // from their glyphs (1 normally), as larger glyphs would have them.
 float& MarkGlyphScaleForTest();

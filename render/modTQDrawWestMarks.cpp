@@ -808,6 +808,13 @@ float FirstMarkGap(const TCell& cell) {
     return IsStemFlipped(cell) ? 0.0f : 0.05f * YUnit();
 }
 
+// The pixels of a cell the marks at the heads are measured on, at most: a
+// printer's cells of more pixels are measured coarser, each measured pixel
+// no more than a thirty-second of a space, so that their reach, widened
+// to whole measured pixels, stays within a thirtieth of a space of the ink
+// printed.
+constexpr float kMarksInkCellPixels = 128.0f;
+
 // The ink of the marks the note of `cell` draws at its heads, set out from
 // `from` as the drawer sets them, relative to y (empty: it draws none). Kept
 // under what the drawing depends on: the marks, their place and the outer
@@ -822,7 +829,8 @@ TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y) {
                   cell.option & (kFermataBit | kStaccatoBit | kAccentBit | kTenutoBit), static_cast<int>(at.place),
                   at.p, at.f, at.g, at.font ? 1 : 0, fermataGlyphScale, mv->GetCellWidth(), mv->GetCellHeight(),
                   mv->GetDrawScale(), ScreenTextShift, ScreenTextScale, from - y);
-    return MeasureInk(key, static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
+    const float scale = Y > kMarksInkCellPixels ? kMarksInkCellPixels / Y : 1.0f;
+    return MeasureInk(key, static_cast<int>(2.0f * Y), scale, [&](float px, float py) {
         DrawHeadMarks(HeadsPlace(d, cell, px, from - y + py), cell.option, FirstMarkGap(cell));
     });
 }
@@ -936,18 +944,24 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
     else if (drawn) {
         drawn->headMarks = true;
         drawn->marksFromY = R.y1;
+        drawn->marksX = x;
         drawn->marksSize = d->GetSizeFactor();
     }
     DrawHeadMarks(c, o, FirstMarkGap(cell));
 }
 
-float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
+TInkBox WestHeadMarksInk(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
     if (!drawn.headMarks)
-        return 0.0f;
+        return TInkBox{};
     const float size = d->GetSizeFactor();
     d->SetSizeFactor(drawn.marksSize);
     const TInkBox ink = HeadMarksInk(d, cell, drawn.marksFromY, y);
     d->SetSizeFactor(size);
+    return ink;
+}
+
+float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
+    const TInkBox ink = WestHeadMarksInk(d, drawn, cell, y);
     if (ink.empty)
         return 0.0f;
     return IsStemFlipped(cell) ? ink.bottom : -ink.top;
