@@ -41,9 +41,9 @@ bool ReducedRun(const TDrawEngine* d) { return d->GetSizeFactor() == 0.7f; }
 
 // A staff header's yAdj moves it by whole lines of its staff, as the editor
 // moves the staff's notes with it: two of the steps a note's position counts
-// in a unit.
+// in a unit, on the staff at the size the header is drawn at.
 float StaffHeaderDown(const TDrawEngine& d, const TCell& header) {
-    return 2.0f * MarkOffsetDownPixels(d, true) * header.yAdj;
+    return 2.0f * WestStepDownPixels(d.GetSizeFactor()) * header.yAdj;
 }
 
 // Puts the drawing colour back when a drawer returns.
@@ -620,7 +620,7 @@ void DrawStaffBraceMark(TDrawEngine* d, float x, float y, int col, int row, cons
     // Rows stand one base unit apart, as the cell loop places them.
     const float YE = static_cast<float>(d->GetBaseYUnit() * (cell.jEnd + 1) + d->GetTopMarginPx());
     const float top = y - g;
-    const float bottom = YE + MarkOffsetDownOnRow(*d, row, cell.yAdj) + g +
+    const float bottom = YE + MarkOffsetDownOnRow(*d, col, row, cell.yAdj) + g +
                          0.05f * H * static_cast<float>(cell.MarkY + cell.EndYAdj);
     TColourGuard colour(d);
     d->CurColor = d->MainLayerColor;

@@ -186,7 +186,7 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         return true;
     case 43:
     case 46:
-        DrawVerticalArrowMark(d, x, y, row, cell, kind == 46);
+        DrawVerticalArrowMark(d, x, y, col, row, cell, kind == 46);
         return true;
     case 59: {
         const float n = static_cast<float>(cell.iEnd - col + 1);
@@ -222,7 +222,7 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         DrawSlashStrokesMark(d, x, y, col, row, cell, 1);
         return true;
     case 64:
-        DrawVerticalLineMark(d, x, y, row, cell, true);
+        DrawVerticalLineMark(d, x, y, col, row, cell, true);
         return true;
     case 89:
         DrawHorizontalLineMark(d, x, y, col, row, cell, 2);
@@ -332,7 +332,7 @@ bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, in
     case 42:
         // a brace ends at or below its own row
         if (cell.jEnd >= row)
-            DrawCurlyBraceMark(d, x, y, row, cell, false, kind == 42);
+            DrawCurlyBraceMark(d, x, y, col, row, cell, false, kind == 42);
         return true;
     case 29:
     case 72:

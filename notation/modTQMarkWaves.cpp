@@ -35,10 +35,10 @@ float YE(const TDrawEngine* d, const TCell& c) {
     return YUnit() * static_cast<float>(c.jEnd + 1) + static_cast<float>(d->GetTopMarginPx());
 }
 bool ToccataInstalled() { return MusicFontInstalled(kToccata); }
-// The bottom of the end row of a mark its cell of `row` carries, moved with
-// the mark's start by the cell's yAdj.
-float YEMoved(const TDrawEngine* d, const TCell& c, int row) {
-    return YE(d, c) + MarkOffsetDownOnRow(*d, row, c.yAdj);
+// The bottom of the end row of a mark its cell at (col, row) carries, moved
+// with the mark's start by the cell's yAdj.
+float YEMoved(const TDrawEngine* d, const TCell& c, int col, int row) {
+    return YE(d, c) + MarkOffsetDownOnRow(*d, col, row, c.yAdj);
 }
 
 std::string Waves(int n) { return std::string(static_cast<size_t>(std::clamp(n, 0, kMaxGlyphs)), static_cast<char>(kWaveCode)); }
@@ -124,7 +124,7 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, int col, int row, const 
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
     const float x2 = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yt = y - g;
-    const float yb = YEMoved(d, cell, row) + g;
+    const float yb = YEMoved(d, cell, col, row) + g;
     if (kind == 25 || kind == 47) {
         const int hPixels = MainView()->GetCellHeight();
         DrawArpeggioWave(d, x, yt + 0.05f * H * m, x2, yb + static_cast<float>(hPixels * cell.EndYAdj / 5) + m, cell,
@@ -254,7 +254,7 @@ void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int col, int row, cons
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
     const float xe = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
-    const float yb = YEMoved(d, cell, row) + g;
+    const float yb = YEMoved(d, cell, col, row) + g;
     const float yt = y - g;
     if (!Flipped(cell))
         DrawGlissWaveGlyphs(d, x, yb + 0.05f * H * m, xe, yt + 0.05f * H * (m + e), cell, large);
