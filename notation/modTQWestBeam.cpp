@@ -2,6 +2,7 @@
 // (notes of several cells) and the beam of the small notes of one cell.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -476,25 +477,64 @@ TWestBeamNote BeamNoteOf(const TCell& cell, float col, bool up) {
     return note;
 }
 
-// The slash of a beamed group of slashed grace notes: one, a single note's
-// (GraceSlashLine), its middle on the first stem q (of the note `first`) and
-// its end toward the beams a quarter space inside the innermost bar there.
-void DrawBeamedGraceSlash(TDrawEngine* d, const TFPoint4& q, const TCell& first, bool up, float Y) {
+// The slash of a beamed group of slashed grace notes across its first stem q
+// (of the note `first`, y down, Y to a row, `pen` the slash's pen width): one,
+// a single note's (GraceSlashLine), its middle at `middle` on the stem and
+// its end toward the beams a quarter space inside the innermost bar there,
+// its ink reaching toward the heads as far as `headEnd`; the bars `whole`
+// pixels thick as drawn, or as thick as their size makes them.
+struct TBeamedSlash {
+    float middle = 0.0f, headEnd = 0.0f;
+};
+TBeamedSlash BeamedSlashAt(const TFPoint4& q, const TCell& first, bool up, float Y, float pen, bool whole) {
     const bool grace = IsGraceCell(first);
     const float size = first.fontSizeR;
     // The bars as DrawBeamBar and DrawBeamSegment set them at this stem: the
     // outer one from its top over the stem's end, the others stacked toward
-    // the heads.
-    const float outerTop = q.y2 - WestBeamInkPastStem(first, true, Y);
+    // the heads; drawn, the outer one's top on a whole pixel.
+    float outerTop = q.y2 - WestBeamInkPastStem(first, true, Y);
+    if (whole)
+        outerTop = std::round(outerTop);
     const float depth = BeamStackDepth(std::max(first.Note - 4, 0), size, grace, Y);
-    const float inner = up ? outerTop + depth + BeamBarThick(size, grace, grace, Y, true) : outerTop - depth;
+    const float inner = up ? outerTop + depth + BeamBarThick(size, grace, grace, Y, whole) : outerTop - depth;
+    // The single note's slash is set on the page's rows.
+    const TFPoint4 shape = GraceSlashLine(0.0f, 0.0f, up);
+    const float height = YUnit() > 0.0f ? std::fabs(shape.y2 - shape.y1) * Y / YUnit() : 0.0f;
+    const float reach = 0.5f * height + 0.5f * pen + 0.0625f * Y;
+    TBeamedSlash slash;
+    slash.middle = up ? inner + reach : inner - reach;
+    slash.headEnd = up ? slash.middle + reach - 0.0625f * Y : slash.middle - reach + 0.0625f * Y;
+    return slash;
+}
+
+void DrawBeamedGraceSlash(TDrawEngine* d, const TFPoint4& q, const TCell& first, bool up, float Y) {
     const TFPoint4 shape = GraceSlashLine(0.0f, 0.0f, up);
     const float midX = 0.5f * (shape.x1 + shape.x2), midY = 0.5f * (shape.y1 + shape.y2);
-    const float reach =
-        0.5f * std::fabs(shape.y2 - shape.y1) + 0.5f * static_cast<float>(GetPenWidth()) + 0.0625f * Y;
     const float stemX = q.x1 + 0.5f * static_cast<float>(GetStemWidth(d, first));
-    const float crossY = up ? inner + reach : inner - reach;
+    const float crossY = BeamedSlashAt(q, first, up, Y, static_cast<float>(GetPenWidth()), true).middle;
     DrawGraceSlash(stemX - midX, crossY - midY, up);
+}
+
+// How much longer the first stem q of a beamed group of slashed grace notes
+// (of the note `note`, the cell `first`; y down, Y to a row) must be for the
+// group's slash to end an eighth of a space clear of the note's head nearest
+// it (the bars of 16ths leave it little room): the head's ink about its
+// middle where the stem stands in its box (StemStartInBox), the box about
+// the heads as DrawWestStem takes it (WestHeadBoxReach); 0 where it fits.
+float SlashRoomShort(const TFPoint4& q, const TWestBeamNote& note, const TCell& first, bool up, float Y) {
+    const float f = first.fontSizeR;
+    const float step = 0.125f * Y;
+    const float start = StemStartInBox(note.value, up, f) * Y;
+    const float heads = static_cast<float>(note.low - note.high) * step;
+    const float head = 2.0f * WestHeadReach(f) * step;
+    // The slash's pen, as the drawing sets it on the page's rows.
+    const float pen = YUnit() > 0.0f ? static_cast<float>(GetPenWidth()) * Y / YUnit() : 0.0f;
+    // Its bars as thick as their size makes them, wherever Y is reckoned.
+    const float end = BeamedSlashAt(q, first, up, Y, pen, false).headEnd;
+    const float clear = 0.25f * step;
+    const float headTop = q.y1 + start - 2.0f * WestHeadBoxReach(false, f) * step - heads - head;
+    const float headBottom = q.y1 - start + 2.0f * WestHeadBoxReach(true, f) * step + heads + head;
+    return std::max(0.0f, up ? end + clear - headTop : headBottom + clear - end);
 }
 
 // The stem of a beamed note left free of its own chord's other heads and of
@@ -524,9 +564,10 @@ float SignTowardBeam(uint32_t attr, bool up) {
 // stem is a fifth of a row long (size `size`) and every inner one keeps 0.3
 // row free of its own chord, its beams (of grace notes: `grace`) and the sign
 // of its head nearest the beam (the beam ran through the sharp of an inner
-// note close to it).
+// note close to it); where its first note is `slashed`, further until the
+// group's slash keeps clear of that note's head (SlashRoomShort).
 void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, bool up, float Y,
-                    float size, bool grace) {
+                    float size, bool grace, const TCell* slashed) {
     const std::size_t n = std::min(p.size(), notes.size());
     if (n < 2 || Y == 0.0f)
         return;
@@ -550,6 +591,10 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
     if (r < 0.3f)
         for (TFPoint4& q : p)
             q.y2 += dir * Y * (0.3f - r);
+    if (slashed)
+        if (const float grow = SlashRoomShort(p.front(), notes.front(), *slashed, up, Y); grow > 0.0f)
+            for (TFPoint4& q : p)
+                q.y2 += dir * grow;
 }
 
 // How far the beam of a group in `row` must come toward its own heads to
@@ -644,7 +689,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     for (const TFPoint4& q : p)
         notes.push_back(BeamNoteOf(PointCell(q, row), q.x1, up));
     const bool grace = IsGraceCell(first);
-    SettleBeamLine(p, notes, up, Y, first.fontSizeR, grace);
+    SettleBeamLine(p, notes, up, Y, first.fontSizeR, grace, (first.option & 0x10000000u) ? &first : nullptr);
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     if (!IsCrossStaff(first)) {
         // The beam stays in its row.
@@ -740,10 +785,11 @@ TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, const TCell& cell) {
               : TFPoint4{note.col, boxTop + start, note.col, end};
 }
 
-// The line of a group's beams through its stems p (steps) once settled.
+// The line of a group's beams through its stems p (steps) once settled (its
+// first note `slashed` where the group draws a slash).
 void SettledBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, float size,
-                     TWestBeamLine& line) {
-    SettleBeamLine(p, notes, line.up, kStepsPerRow, size, line.grace);
+                     TWestBeamLine& line, const TCell* slashed) {
+    SettleBeamLine(p, notes, line.up, kStepsPerRow, size, line.grace, slashed);
     line.col0 = p.front().x1;
     line.end0 = p.front().y2;
     line.col1 = p.back().x1;
@@ -756,6 +802,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
     std::vector<TFPoint4> p;
     std::vector<TWestBeamNote> notes;
     float size = 1.0f;
+    const TCell* slashed = nullptr;
     line = TWestBeamLine{};
     for (int c = std::max(first, 0); c <= last && c < static_cast<int>(row.size()); ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
@@ -766,6 +813,8 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
             size = cell.fontSizeR;
             line.size = size;
             line.grace = IsGraceCell(cell);
+            if (cell.option & 0x10000000u)
+                slashed = &cell;
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
         p.push_back(BeamNoteStem(notes.back(), line.up, cell));
@@ -773,7 +822,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
     }
     if (notes.size() < 2)
         return false;
-    SettledBeamLine(p, notes, size, line);
+    SettledBeamLine(p, notes, size, line, slashed);
     return true;
 }
 
@@ -789,27 +838,92 @@ bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* firs
     return true;
 }
 
-float WestNoteInkTopSteps(const TCellRow& row, int col) {
-    const TCell& cell = row[static_cast<std::size_t>(col)];
-    const TWestBeamNote note = BeamNoteOf(cell, static_cast<float>(col), true);
-    // A head, stem and flags as large as the note.
-    const float f = cell.fontSizeR;
-    const float head = static_cast<float>(note.high) - 2.0f * WestHeadReach(f);
+namespace {
+
+void SettleGroupBeam(std::vector<TFPoint4>& p, const std::vector<TCell>& notes, int n, bool up, float Y,
+                     bool percussion);
+
+// The highest head of a note's chord as large as the note, in steps.
+float HeadTopSteps(const TCell& cell) {
+    return static_cast<float>(BeamNoteOf(cell, 0.0f, true).high) - 2.0f * WestHeadReach(cell.fontSizeR);
+}
+
+// How far up a note's head, stem and flags reach, in steps, as on its own
+// (no beam over it).
+float LoneNoteInkTopSteps(const TCell& cell) {
+    const float head = HeadTopSteps(cell);
     if (cell.Note <= 1 || !IsStemFlipped(cell) || IsWholeNoteValue(cell))
         return head;
+    // The flags hang from the stem's end, their glyphs' ink rising past it
+    // as the drawing sets them (a 32nd's third flag well over it); two steps
+    // a space.
+    const TWestBeamNote note = BeamNoteOf(cell, 0.0f, true);
+    const float f = cell.fontSizeR;
+    const float flag = WestFlagReach(cell.Note, true, f);
+    return std::min(head, StemEndSteps(cell.Note, note.high, note.low, true, cell.stemAdj, f, &cell) - 2.0f * flag);
+}
+
+// How far up the small notes of one cell reach, in steps: their heads, and
+// each one's stem and flags; or where the cell beams them (DrawWesternNoteGroup)
+// over their heads, the beams as DrawWestBeamGroup settles them over their
+// stems, their bars as DrawWestBeamBar draws them to the cell.
+float GroupInkTopSteps(const TCell& cell) {
+    const int n = GetCompressNoteCount(cell);
+    const bool beamed = (cell.option & 0x4u) && cell.Note >= 4 && n >= 2;
+    const bool up = IsStemFlipped(cell);
+    const float step = WestGroupNoteStep(cell);
+    float top = std::numeric_limits<float>::max();
+    std::vector<TCell> notes;
+    std::vector<TFPoint4> p;
+    for (int k = 0; k < n; ++k) {
+        notes.push_back(WestGroupNote(cell, k));
+        const TCell& note = notes.back();
+        const float x = static_cast<float>(k) * step;
+        if (IsWestRestCode(note.Note) || note.Note == 32) {
+            // It keeps its place in the beam with its neighbour's stem.
+            p.push_back(p.empty() ? TFPoint4{x, 0.0f, x, 0.0f} : p.back());
+            continue;
+        }
+        top = std::min(top, beamed ? HeadTopSteps(note) : LoneNoteInkTopSteps(note));
+        p.push_back(BeamNoteStem(BeamNoteOf(note, x, up), up, note));
+    }
+    if (!beamed || !up)
+        return top;
+    SettleGroupBeam(p, notes, n, up, kStepsPerRow, false);
+    TWestBeamLine line;
+    line.up = true;
+    line.size = cell.fontSizeR;
+    line.grace = IsGraceCell(cell);
+    line.col0 = p.front().x1;
+    line.end0 = p.front().y2;
+    line.col1 = p[static_cast<std::size_t>(n) - 1].x1;
+    line.end1 = p[static_cast<std::size_t>(n) - 1].y2;
+    // The line is straight: its highest ink is at one of its ends.
+    for (const float at : {line.col0, line.col1}) {
+        float beamTop = 0.0f, bottom = 0.0f;
+        line.Ink(at, beamTop, bottom);
+        top = std::min(top, beamTop);
+    }
+    return top;
+}
+
+} // namespace
+
+float WestNoteInkTopSteps(const TCellRow& row, int col) {
+    const TCell& cell = row[static_cast<std::size_t>(col)];
+    if (IsWestNoteGroupCell(cell) && !cell.CompressNotes().empty())
+        return GroupInkTopSteps(cell);
     TWestBeamLine beams;
-    if (IsFlaggedWestNoteCode(cell.Note) && WestBeamLineAt(row, col, beams)) {
+    if (cell.Note > 1 && IsStemFlipped(cell) && !IsWholeNoteValue(cell) && IsFlaggedWestNoteCode(cell.Note) &&
+        WestBeamLineAt(row, col, beams)) {
+        const float head = HeadTopSteps(cell);
         if (!beams.up)
             return head;
         float top = 0.0f, bottom = 0.0f;
         beams.Ink(static_cast<float>(col), top, bottom);
         return std::min(head, top);
     }
-    // The flags hang from the stem's end, their glyphs' ink rising past it
-    // as the drawing sets them (a 32nd's third flag well over it); two steps
-    // a space.
-    const float flag = WestFlagReach(cell.Note, true, f);
-    return std::min(head, StemEndSteps(cell.Note, note.high, note.low, true, cell.stemAdj, f, &cell) - 2.0f * flag);
+    return LoneNoteInkTopSteps(cell);
 }
 
 namespace {
@@ -911,8 +1025,13 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
     float x0 = p.front().x1, y0 = p.front().y2 - Y;
     float xn = p.back().x1, yn = p.back().y2 - Y;
     float xa = p[static_cast<size_t>(a)].x1, ya = p[static_cast<size_t>(a)].y2 - Y;
+    // The small notes of one cell stand closer: a shorter stub, set 0.05
+    // column right of its point (on it at the first note of stems going down
+    // of a grace or shrunk group). A group of cells has its stems on its
+    // points, and its stubs start there.
+    const bool oneCell = !ref.CompressNotes().empty();
     float len = 0.4f;
-    if (!ref.CompressNotes().empty()) {
+    if (oneCell) {
         len = 0.3f;
         xa += 0.05f * X;
     }
@@ -923,7 +1042,7 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
         ya += 0.3f * Y;
     }
     const bool refUp = IsStemFlipped(ref);
-    if (!refUp && a == 0 && (grace || IsShrinkCell(first)))
+    if (oneCell && !refUp && a == 0 && (grace || IsShrinkCell(first)))
         xa -= 0.05f * X;
     // As thick as the group's beams.
     const float t = DrawnBeamThickness(first, first, Y);
@@ -949,16 +1068,15 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
 
 // ---------------------------------------------------------------- beams of one cell
 
-void DrawWestBeamGroup(TDrawEngine* d, const TCell& owner, std::vector<TCell>& notes) {
-    auto& p = d->BeamPoints;
-    // One point per listed note; a list and points out of step draw no more
-    // than they share.
-    const int n = static_cast<int>(std::min(notes.size(), p.size()));
-    if (n < 2)
-        return;
-    const float X = XUnit();
-    const float Y = YUnit();
-    const bool up = IsStemFlipped(notes.front());
+namespace {
+
+// Sets the beam of the first n small notes of one cell (`notes`) over their
+// stems p (x across, y down, Y to a row): straight over the inner notes, away
+// from the heads until each inner stem keeps half a row free of its own
+// beams (on a percussion staff every stem counts a row), slanted no more than
+// its end notes allow (LimitBeamSlope).
+void SettleGroupBeam(std::vector<TFPoint4>& p, const std::vector<TCell>& notes, int n, bool up, float Y,
+                     bool percussion) {
     auto isNote = [](const TCell& c) { return c.Note != 32 && !IsWestRestCode(c.Note); };
     const TFPoint4 first = p.front();
     const TFPoint4 last = p[static_cast<size_t>(n) - 1];
@@ -974,7 +1092,7 @@ void DrawWestBeamGroup(TDrawEngine* d, const TCell& owner, std::vector<TCell>& n
             q.y2 = static_cast<float>(InterpolateFloat(first.x1, first.y2, last.x1, last.y2, q.x1));
         }
         float L;
-        if (d->GetCurrentClef() == -4)
+        if (percussion)
             L = Y;
         else
             L = up ? q.y1 - q.y2 : q.y2 - q.y1;
@@ -986,17 +1104,31 @@ void DrawWestBeamGroup(TDrawEngine* d, const TCell& owner, std::vector<TCell>& n
     if (m / Y < 0.5f)
         for (int i = 0; i < n; ++i)
             p[static_cast<size_t>(i)].y2 += away * (0.5f - m / Y) * Y;
-    {
-        // The slope is limited over the listed notes only.
-        std::vector<TFPoint4> all = p;
-        p.resize(static_cast<size_t>(n));
-        LimitBeamSlope(d, up);
-        const TFPoint4 a = p.front(), b = p.back();
-        for (TFPoint4& q : p)
-            q.y2 = static_cast<float>(InterpolateFloat(a.x1, a.y2, b.x1, b.y2, q.x1));
-        for (size_t i = p.size(); i < all.size(); ++i)
-            p.push_back(all[i]);
-    }
+    // The slope is limited over the listed notes only.
+    std::vector<TFPoint4> all = p;
+    p.resize(static_cast<size_t>(n));
+    LimitSlope(p, up, Y);
+    const TFPoint4 a = p.front(), b = p.back();
+    for (TFPoint4& q : p)
+        q.y2 = static_cast<float>(InterpolateFloat(a.x1, a.y2, b.x1, b.y2, q.x1));
+    for (size_t i = p.size(); i < all.size(); ++i)
+        p.push_back(all[i]);
+}
+
+} // namespace
+
+void DrawWestBeamGroup(TDrawEngine* d, const TCell& owner, std::vector<TCell>& notes) {
+    auto& p = d->BeamPoints;
+    // One point per listed note; a list and points out of step draw no more
+    // than they share.
+    const int n = static_cast<int>(std::min(notes.size(), p.size()));
+    if (n < 2)
+        return;
+    const float X = XUnit();
+    const float Y = YUnit();
+    const bool up = IsStemFlipped(notes.front());
+    auto isNote = [](const TCell& c) { return c.Note != 32 && !IsWestRestCode(c.Note); };
+    SettleGroupBeam(p, notes, n, up, Y, d->GetCurrentClef() == -4);
     const float slope = p[static_cast<size_t>(n) - 1].x1 != p.front().x1
                             ? -(p[static_cast<size_t>(n) - 1].y2 - p.front().y2) /
                                   (p[static_cast<size_t>(n) - 1].x1 - p.front().x1)

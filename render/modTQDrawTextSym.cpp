@@ -465,6 +465,19 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
         const TCell* below = CellOfRow(cells, c);
         if (!below || !IsWestNoteCell(*below))
             continue;
+        if (IsWestNoteGroupCell(*below) && !below->CompressNotes().empty()) {
+            // The small notes of one cell, with their own stems and beams, from
+            // its first note's heads to its last note's stem.
+            const TNoteAcross at = NoteAcross(d, *below, c, row + 1, 0.0f, true);
+            const float across =
+                static_cast<float>(GetCompressNoteCount(*below) - 1) * WestGroupNoteStep(*below) * XUnit();
+            float left = at.stemLeft;
+            for (const TWestHeadSpan& head : at.heads)
+                left = std::min(left, head.left);
+            if (Meets(left, at.stemRight + across, x0, x1))
+                highest = std::min(highest, atSteps(WestNoteInkTopSteps(*cells, c)));
+            continue;
+        }
         TWestBeamLine beams;
         int first = 0, last = 0;
         const bool grouped = IsFlaggedWestNoteCode(below->Note) && WestBeamLineAt(*cells, c, beams, &first, &last);

@@ -2023,20 +2023,13 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
     d->BeamMode = ends && cell.Note >= 4 && N >= 2 ? 1 : 0;
     std::vector<TCell> notes;
     d->GroupPlaces.clear();
-    // Small notes of a grace group stand as close as their size: they keep to
-    // their own cell, clear of the main note that follows.
-    const float size = IsGraceNoteCell(cell) ? std::min(1.0f, cell.fontSizeR) : 1.0f;
-    const float step = (0.6f * size + static_cast<float>(cell.shrinkRate) * 0.01f) * X;
+    const float step = WestGroupNoteStep(cell) * X;
     for (int k = 0; k < N; ++k)
         DrawCompressedWestNote(d, x + static_cast<float>(k) * step, y, k, cell, notes, col, row);
     if (ends && cell.Note >= 4) {
         DrawWestBeamGroup(d, cell, notes);
     } else if (IsGraceNoteCell(cell) && notes.size() == 1) {
-        const float s = static_cast<float>(d->GroupPlaces[0].stemEndY);
-        if (StemUp(cell))
-            DrawLine(x + 0.3f * X, s + 0.3f * Y, x + 0.8f * X, s + 0.15f * Y);
-        else
-            DrawLine(x - 0.05f * X, s - 0.3f * Y, x + 0.45f * X, s - 0.15f * Y);
+        DrawGraceSlash(x, static_cast<float>(d->GroupPlaces[0].stemEndY), StemUp(cell));
     }
     if (!d->GroupPlaces.empty()) {
         // The cell stands where its first small note does.
@@ -2065,8 +2058,14 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
     }
 }
 
-void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell, std::vector<TCell>& notes, int col,
-                            int row) {
+float WestGroupNoteStep(const TCell& cell) {
+    // Small notes of a grace group stand as close as their size: they keep to
+    // their own cell, clear of the main note that follows.
+    const float size = IsGraceNoteCell(cell) ? std::min(1.0f, cell.fontSizeR) : 1.0f;
+    return 0.6f * size + static_cast<float>(cell.shrinkRate) * 0.01f;
+}
+
+TCell WestGroupNote(const TCell& cell, int k) {
     const TCompressNote& item = cell.CompressNotes()[static_cast<size_t>(k)];
     TCell note = cell;
     note.CompressNotes().clear();
@@ -2075,6 +2074,13 @@ void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell
     note.yAdj = static_cast<float>(item.value);
     note.Attr = item.attr;
     note.option = (item.option & ~0x1u) | (cell.option & 0x1u);
+    return note;
+}
+
+void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell, std::vector<TCell>& notes, int col,
+                            int row) {
+    const TCompressNote& item = cell.CompressNotes()[static_cast<size_t>(k)];
+    TCell note = WestGroupNote(cell, k);
     TWestPlace place = d->WestPlaceOf(col, row); // a note not drawn keeps the cell's
     TFPoint4 R;
     if (IsWestRestCode(note.Note)) {

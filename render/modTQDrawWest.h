@@ -372,5 +372,10 @@ float& FermataGlyphScaleForTest();
 
 // --- small notes of one cell ---
 void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TCell& cell);
+// How far apart the small notes of a group cell stand, in columns.
+float WestGroupNoteStep(const TCell& cell);
+// The small note k of a group cell as drawn: the cell with that note's value,
+// place, attribute and options, its stem as the cell turns it.
+TCell WestGroupNote(const TCell& cell, int k);
 void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell, std::vector<TCell>& notes,
                             int col, int row);

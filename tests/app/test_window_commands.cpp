@@ -785,18 +785,11 @@ TEST_F(WindowCommands, GraceNoteBeforeOnBeamedChordsDrawsOneStemEachAndOneSlash)
             };
             int slashes = 0, curves = 0;
             for (int col = 1; col <= 4; ++col) {
-                int stems = 0, flags = 0;
-                for (const TInkItem& it : probe.Items()) {
-                    if (it.row != 4 || it.col != col)
-                        continue;
-                    // A stem is an upright bar (a ledger line a flat one).
-                    stems += it.what == "FillRect" && it.box.height() > it.box.width();
-                    flags += it.piece == TNotePiece::Flag;
-                    slashes += it.what == "LineTo";
-                    curves += it.what == "Polygon" && !isBeam(it);
-                }
-                EXPECT_EQ(stems, 1) << "column " << col;
-                EXPECT_EQ(flags, 0) << "column " << col;
+                const TNoteInkCount ink = CountNoteInk(probe, col, 4, isBeam);
+                EXPECT_EQ(ink.stems, 1) << "column " << col;
+                EXPECT_EQ(ink.flags, 0) << "column " << col;
+                slashes += ink.slashes;
+                curves += ink.curves;
             }
             EXPECT_EQ(slashes, 1);
             EXPECT_EQ(curves, 0) << "curves between the grace chords";

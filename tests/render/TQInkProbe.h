@@ -431,6 +431,28 @@ QRect InkBox(const TInkProbe& probe, Take take) {
     return box;
 }
 
+// What the drawing inks for one note of a beamed group in its cell (col,
+// row): its stems (upright bars), any other bars (a ledger line is a flat
+// one), its flags, its slashes (drawn as lines) and its curves (polygons
+// that `isBeam` does not take for the group's beams).
+struct TNoteInkCount {
+    int stems = 0, otherBars = 0, flags = 0, slashes = 0, curves = 0;
+};
+template <class Beam>
+TNoteInkCount CountNoteInk(const TInkProbe& probe, int col, int row, Beam isBeam) {
+    TNoteInkCount n;
+    for (const TInkItem& it : probe.Items()) {
+        if (it.row != row || it.col != col)
+            continue;
+        if (it.what == "FillRect")
+            ++(it.box.height() > it.box.width() ? n.stems : n.otherBars);
+        n.flags += it.piece == TNotePiece::Flag;
+        n.slashes += it.what == "LineTo";
+        n.curves += it.what == "Polygon" && !isBeam(it);
+    }
+    return n;
+}
+
 // The middle of a cell's ink on a row, in page pixels (-1 without ink): the
 // digit of a Jianpu note (its underlines left out), the bar of a dash, the
 // stroke of a bar line.

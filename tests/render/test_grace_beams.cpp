@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "notation/modTQDrawWest.h"
+#include "render/modTQDrawTextSym.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
@@ -182,6 +183,11 @@ TEST(GraceBeams, TheLayoutReckonsTheBeamsOfGraceNotesWhereTheyAreDrawn) {
 // past it), and each grace note after the first drew a curve from the one
 // before; with stems up the beams stopped 0.1 space short of the last stem,
 // with stems down they ran 0.1 space past both end stems (0.12 printed).
+// The slash's other end keeps an eighth of a space of white off the first
+// head (a pixel less for the rounding): the stems grow where the bars of
+// 16ths leave it too little room. Under the 16ths with stems up it touched
+// the head (0.00 and 0.02 space of white at zoom 1 and 2, 0.04 space into
+// it printed).
 TEST(GraceBeams, BeamedSlashedGraceNotesDrawOneStemEachAndOneSlash) {
     TMusicFonts fonts(true, true);
     struct TCase {
@@ -225,17 +231,12 @@ TEST(GraceBeams, BeamedSlashedGraceNotesDrawOneStemEachAndOneSlash) {
             ASSERT_FALSE(beams.isNull());
             int slashes = 0, curves = 0;
             for (int col = kFrom; col <= kTo; ++col) {
-                int stems = 0, flags = 0;
-                for (const TInkItem& it : probe.Items()) {
-                    if (!of(col)(it))
-                        continue;
-                    stems += it.what == "FillRect";
-                    flags += it.piece == TNotePiece::Flag;
-                    slashes += it.what == "LineTo";
-                    curves += it.what == "Polygon" && !isBeam(it);
-                }
-                EXPECT_EQ(stems, 1) << "column " << col;
-                EXPECT_EQ(flags, 0) << "column " << col;
+                const TNoteInkCount ink = CountNoteInk(probe, col, kRow, isBeam);
+                EXPECT_EQ(ink.stems, 1) << "column " << col;
+                EXPECT_EQ(ink.otherBars, 0) << "column " << col;
+                EXPECT_EQ(ink.flags, 0) << "column " << col;
+                slashes += ink.slashes;
+                curves += ink.curves;
             }
             EXPECT_EQ(slashes, 1);
             EXPECT_EQ(curves, c.tied ? 1 : 0) << "curves between the grace notes";
@@ -272,6 +273,15 @@ TEST(GraceBeams, BeamedSlashedGraceNotesDrawOneStemEachAndOneSlash) {
                         past);
             EXPECT_NEAR(white, 0.25, 2.0 / space);
             EXPECT_NEAR(past, 0.0, 1.0 / space);
+            const double clear = Clearance(InkOf(probe, [&](const TInkItem& it) {
+                                               return of(kFrom)(it) && it.what == "LineTo";
+                                           }),
+                                           InkOf(probe, [&](const TInkItem& it) {
+                                               return of(kFrom)(it) && it.piece == TNotePiece::Head;
+                                           })) /
+                                 space;
+            std::printf("%s, %s: slash to head %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.125 - 1.0 / space) << "the slash to the first head";
         }
         fx.view.OutputKind = 0;
     }
@@ -342,5 +352,183 @@ TEST(GraceBeams, TheStemsOfLargeGraceNotesKeepClearOfTheirBeamsAsDrawn) {
                     look.name, higher, apart);
         EXPECT_GT(apart, 0.0);
         EXPECT_NEAR(higher, apart, 1.5 / space);
+    }
+}
+
+// A grace group packed in one cell (size 0.6, styled as grace notes) before
+// a quarter, beamed with its stems up over the staff: eighths rising D5 F5
+// A5, 16ths on F5, 16ths E5 G5 E5 (the middle one moving the beam off its
+// line), and the eighths again with the drawing's stems a quarter longer and
+// its beams half as thick again. The highest ink over the group's stems as
+// the row above sees it (StaffInkTopOver, which sets a syllable, a text or a
+// measure number over it) stands at the top of its beams as drawn, or at
+// most a pixel and 0.2 space over it (a pixel inside it at most), on the
+// screen at zoom 1 and 2 and printed. It took the cell for a lone note with
+// its flag: it reckoned the top 0.7 to 2.0 spaces inside the beams.
+TEST(GraceBeams, TheInkOverAStaffHoldsTheBeamsOfAGroupPackedInOneCell) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        int value; // 4 eighths, 5 16ths
+        int pos[3]; // steps down from the middle line
+        float stems, beams; // the drawing's stems and beams this many times as long and thick
+    } const cases[] = {
+        {"eighths D5 F5 A5", 4, {-2, -4, -6}, 1.0f, 1.0f},
+        {"16ths on F5", 5, {-4, -4, -4}, 1.0f, 1.0f},
+        {"16ths E5 G5 E5", 5, {-3, -5, -3}, 1.0f, 1.0f},
+        {"eighths D5 F5 A5, longer stems, heavier beams", 4, {-2, -4, -6}, 1.25f, 1.5f},
+    };
+    for (const TCase& c : cases) {
+        const TScaleFor stems(StemInkScaleForTest(), c.stems);
+        const TScaleFor beams(BeamInkScaleForTest(), c.beams);
+        TViewFixture fx(kCols, kRows);
+        fx.Row(kRow, "&G" + WestStaffEnd(kCols) + " ~ ~ W:3@0 ~ ~ W:63");
+        TCell& g = fx.At(kFrom, kRow);
+        g = TScoreFixture::Cell("W:" + std::to_string(c.value) + "@" + std::to_string(c.pos[0]) +
+                                "{opt=5,attr=0xC0}");
+        g.fontSizeR = 0.6f;
+        g.shrinkRate = 0;
+        for (int p : c.pos)
+            g.CompressNotes().push_back({c.value, p, 0, 0, 0, 0});
+        TDrawEngine* d = &fx.view.DrawEngine;
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, "packed_grace_beams_" + std::to_string(&c - cases) +
+                                                                   "_look" + std::to_string(&look - kLooks));
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            auto ofGroup = [](const TInkItem& it) { return it.row == kRow && it.col == kFrom; };
+            const QRect heads =
+                InkBox(probe, [&](const TInkItem& it) { return ofGroup(it) && it.piece == TNotePiece::Head; });
+            ASSERT_FALSE(heads.isNull());
+            auto isBeam = [&](const TInkItem& it) {
+                return ofGroup(it) && it.what == "Polygon" && it.box.bottom() < heads.top();
+            };
+            // The group's stems, upright bars, and the beams' top over them.
+            float x0 = 1e9f, x1 = -1e9f;
+            int drawnTop = 1 << 30, stemCount = 0;
+            for (const TInkItem& it : probe.Items()) {
+                if (!ofGroup(it) || it.what != "FillRect" || it.box.height() <= it.box.width())
+                    continue;
+                ++stemCount;
+                const int x = it.box.center().x();
+                x0 = std::min(x0, static_cast<float>(x));
+                x1 = std::max(x1, static_cast<float>(x));
+                const auto rows = InkedRowsAt(probe, x, isBeam);
+                ASSERT_TRUE(rows) << "no beam over the stem at x " << x;
+                drawnTop = std::min(drawnTop, rows->first);
+            }
+            ASSERT_EQ(stemCount, 3);
+            const double seen = StaffInkTopOver(d, kRow - 1, x0, x1);
+            const double past = drawnTop - seen;
+            std::printf("%s, %s: reckoned %.2f space over the beams' top\n", c.what, look.name, past / space);
+            EXPECT_GE(past, -1.0) << "inside the beams";
+            EXPECT_LE(past, 1.0 + 0.2 * space);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// Grace notes (size 0.6, styled as such) beamed from column to column, a 16th
+// and two eighths, stems up (on E4) and down (on E5): the 16th's second bar is
+// a stub from its stem, which starts where the group's outer beam does (on
+// the first stem's edge), within a pixel, on the screen at zoom 1 and 2 and
+// printed. With stems down the stub started 0.1 space left of the stem, as
+// the first stub of a group packed in one cell is set.
+TEST(GraceBeams, TheStubOfTheFirstGraceNoteStartsWithItsBeam) {
+    TMusicFonts fonts(true, true);
+    for (const bool up : {true, false}) {
+        TViewFixture fx(kCols, kRows);
+        const std::string at = up ? "@3{opt=" : "@-3{opt=";
+        fx.Row(kRow, "&G" + WestStaffEnd(kCols) + " ~ W:5" + at + (up ? "0x3} W:4" : "0x2} W:4") + at +
+                         (up ? "0x1} W:4" : "0x0} W:4") + at + (up ? "0x5}" : "0x4}") + " W:3@0 ~ ~ W:63");
+        MakeGrace(fx, kFrom, kTo);
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(up ? "stems up, " : "stems down, ") + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, std::string("grace_stub_") + (up ? "up_" : "down_") +
+                                                                   std::to_string(&look - kLooks));
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const QRect lastHead = InkBox(probe, [](const TInkItem& it) {
+                return it.row == kRow && it.col == kTo && it.piece == TNotePiece::Head;
+            });
+            const QRect secondStem = InkBox(probe, [](const TInkItem& it) {
+                return it.row == kRow && it.col == kFrom + 1 && it.what == "FillRect";
+            });
+            ASSERT_FALSE(lastHead.isNull());
+            ASSERT_FALSE(secondStem.isNull());
+            // The bars are polygons of the group's last note on the stems'
+            // side of its head: the outer beam across the group, the stub
+            // short of the second stem.
+            QRect outer, stub;
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != kRow || it.col != kTo || it.what != "Polygon" ||
+                    (up ? it.box.bottom() >= lastHead.top() : it.box.top() <= lastHead.bottom()))
+                    continue;
+                (it.box.right() < secondStem.left() ? stub : outer) |= it.box;
+            }
+            ASSERT_FALSE(stub.isNull());
+            ASSERT_FALSE(outer.isNull());
+            const double off = (stub.left() - outer.left()) / space;
+            std::printf("stems %s, %s: the stub starts %.2f space right of the beam\n", up ? "up" : "down",
+                        look.name, off);
+            EXPECT_NEAR(off, 0.0, 1.0 / space);
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// A slashed grace eighth (size 0.6, styled as such) on E4 with its stem up and
+// on E5 with its stem down, once in a column of its own and once packed alone
+// in a grace cell, each before a quarter: the slash crosses the stem alike,
+// reaching as far left and right of the stem's ink to the pixel, on the
+// screen at zoom 1 and 2 and printed. The packed note's slash went 0.05
+// column further right with its stem down.
+TEST(GraceBeams, APackedGraceNoteIsSlashedAsAGraceNoteInItsOwnColumn) {
+    TMusicFonts fonts(true, true);
+    constexpr int kPacked = 4;
+    for (const bool up : {true, false}) {
+        TViewFixture fx(kCols, kRows);
+        const std::string note = up ? "W:4@3{opt=0x10000001}" : "W:4@-3{opt=0x10000000}";
+        fx.Row(kRow, "&G" + WestStaffEnd(kCols) + " ~ " + note + " W:3@0 ~ ~ W:3@0 ~ W:63");
+        MakeGrace(fx, kFrom, kFrom);
+        TCell& g = fx.At(kPacked, kRow);
+        g = TScoreFixture::Cell(up ? "W:4@3{opt=1,attr=0xC0}" : "W:4@-3{opt=0,attr=0xC0}");
+        g.fontSizeR = 0.6f;
+        g.shrinkRate = 0;
+        g.CompressNotes().push_back({4, up ? 3 : -3, 0, 0, 0, 0});
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(up ? "stem up, " : "stem down, ") + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, std::string("packed_grace_slash_") +
+                                                                   (up ? "up_" : "down_") +
+                                                                   std::to_string(&look - kLooks));
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            // Left and right of the stem's ink, the slash's ink reaches.
+            auto reach = [&](int col) {
+                const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == kRow && it.col == col && it.what == "FillRect";
+                });
+                const QRect slash = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == kRow && it.col == col && it.what == "LineTo";
+                });
+                EXPECT_FALSE(stem.isNull() || slash.isNull()) << "column " << col;
+                return std::make_pair(stem.left() - slash.left(), slash.right() - stem.right());
+            };
+            const auto own = reach(kFrom), packed = reach(kPacked);
+            std::printf("stem %s, %s: the slash %.2f / %.2f space left, %.2f / %.2f right of the stem\n",
+                        up ? "up" : "down", look.name, own.first / space, packed.first / space,
+                        own.second / space, packed.second / space);
+            EXPECT_EQ(packed.first, own.first) << "left of the stem";
+            EXPECT_EQ(packed.second, own.second) << "right of the stem";
+        }
+        fx.view.OutputKind = 0;
     }
 }
