@@ -689,3 +689,21 @@ float KeySignatureOverrunPx(TDrawEngine* d, int col, int row) {
     const float gap = std::max(2.0f, 0.125f * YUnit());
     return std::max(0.0f, keyRight + gap - left);
 }
+
+float KeySignatureRightBeforePx(TDrawEngine* d, int col, int row, float top, float bottom) {
+    constexpr float kNone = -1.0e9f;
+    if (MeasuringInk())
+        return kNone;
+    for (int k = col - 1; k >= 0; --k) {
+        const TCell* cell = CellAtAddress(k, row, -1, 0);
+        if (!cell)
+            return kNone;
+        if (IsClefCell(*cell))
+            return KeySignatureRightPx(d, k, row, top, bottom);
+        TCell bare = *cell;
+        bare.markType = 0;
+        if (!IsEmptyCell(bare))
+            return kNone;
+    }
+    return kNone;
+}

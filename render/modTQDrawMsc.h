@@ -63,6 +63,14 @@ bool StaffTimeSignatureInkColumns(const TCell& cell, float& left, float& right);
 // them) reaches past where the cell's ink may start, half a staff space of
 // white included; 0 when it stays clear or there is no such header.
 float KeySignatureOverrunPx(TDrawEngine* d, int col, int row);
+// Where the ink of the key signature ends on the page, in pixels, of the
+// staff header the cell at (col, row) of the current page follows with
+// nothing between them but empty cells or cells that hold a mark alone (the
+// mark of a tie carried in over the system break): as the drawing measures
+// it (KeySignatureRightPx) at the row's height, where it lies between the
+// page's pixel heights `top` and `bottom`; below 0 where there is none (or
+// while ink is being measured).
+float KeySignatureRightBeforePx(TDrawEngine* d, int col, int row, float top, float bottom);
 // Where the ink of the time signature cell at (col, row) of the current page
 // lies as the page draws it on a staff, in page pixels; false where the cell
 // holds none (or while ink is being measured).
