@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "model/modTQCellAccess.h"
@@ -418,39 +419,52 @@ int LastRowBeforeNextClef(TDrawEngine*, int col, int row) {
     return -1;
 }
 
-float KeySignatureRightPx(TDrawEngine* d, int col, int row, float top, float bottom) {
-    constexpr float kNone = -1.0e9f;
+TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
     TCell clef;
     if (!GetCell(clef, col, row, 0, -1) || !IsClefCell(clef) || clef.Note == -15 ||
-        static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d))
-        return kNone;
+        static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d) || MeasuringInk())
+        return {};
     const TMainView* mv = MainView();
-    const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" + std::to_string(clef.Attr) + "|" +
-                            std::to_string(clef.fontSizeR) + "|" + std::to_string(WestCellOffset(clef, col, row)) + "|" +
-                            std::to_string(clef.yAdj) + "|" + std::to_string(clef.option & 0x40) + "|" +
-                            std::to_string(clef.playDur & 6) + "|" + std::to_string(clef.iEnd > col) + "|" +
-                            std::to_string(XUnit()) + "x" + std::to_string(YUnit());
-    const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 4 * std::max(mv->GetCellWidth(), 8);
-    int8_t kept[7];
-    std::copy(std::begin(KeyAccidentals), std::end(KeyAccidentals), kept);
-    const TInkBox ink = MeasureInk(key, reach, [&](float px, float py) {
-        keySignatureOnly = true;
-        DrawWestStaffHeader(d, px, py, clef, col, row);
-        keySignatureOnly = false;
-    });
-    std::copy(std::begin(kept), std::end(kept), std::begin(KeyAccidentals));
-    if (ink.empty)
-        return kNone;
-    // The header is drawn from its cell's point, 0.7 row below the row's top.
-    const float x = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + kWestCellPoint * XUnit();
-    const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + 0.7f * YUnit();
-    float right = kNone;
-    for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
-        const float at = y + ink.top + static_cast<float>(i) * ink.step;
-        if (ink.rowLeft[i] < ink.rowRight[i] && at + ink.step > top && at < bottom)
-            right = std::max(right, x + ink.rowRight[i]);
+    const int ppi = mv->OutCanvas ? mv->OutCanvas->PixelsPerInch() : 96;
+    const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" +
+                            std::to_string(clef.Attr) + "|" + std::to_string(clef.fontSizeR) + "|" +
+                            std::to_string(WestCellOffset(clef, col, row)) + "|" + std::to_string(clef.yAdj) + "|" +
+                            std::to_string(clef.option & 0x40) + "|" + std::to_string(clef.playDur & 6) + "|" +
+                            std::to_string(clef.iEnd > col) + "|" + std::to_string(XUnit()) + "x" +
+                            std::to_string(YUnit()) + "|" + std::to_string(WestNoteGlyphStretch()) + "@" +
+                            std::to_string(ppi);
+    // Where each row of its ink ends, kept for every header of the same
+    // key: the first note of each system asks it.
+    static std::map<std::string, TKeySignatureInk> known;
+    auto it = known.find(key);
+    if (it == known.end()) {
+        const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 4 * std::max(mv->GetCellWidth(), 8);
+        int8_t kept[7];
+        std::copy(std::begin(KeyAccidentals), std::end(KeyAccidentals), kept);
+        const TInkBox ink = MeasureInk(key, reach, [&](float px, float py) {
+            keySignatureOnly = true;
+            DrawWestStaffHeader(d, px, py, clef, col, row);
+            keySignatureOnly = false;
+        });
+        std::copy(std::begin(kept), std::end(kept), std::begin(KeyAccidentals));
+        if (ink.empty)
+            return {};
+        TKeySignatureInk found;
+        found.top = ink.top;
+        found.step = ink.step;
+        for (std::size_t i = 0; i < ink.rowLeft.size(); ++i)
+            found.rowRight.push_back(ink.rowLeft[i] < ink.rowRight[i] ? ink.rowRight[i] : -1.0e9f);
+        if (known.size() > 256)
+            known.clear();
+        it = known.emplace(key, std::move(found)).first;
     }
-    return right;
+    TKeySignatureInk found = it->second;
+    found.point = WestCellPointOnPage(*d, col, row);
+    return found;
+}
+
+float KeySignatureRightPx(TDrawEngine* d, int col, int row) {
+    return KeySignatureInk(d, col, row).RightPx();
 }
 
 // ---------------------------------------------------------------- key signatures
@@ -636,9 +650,8 @@ void DrawKeyFlat(TDrawEngine* d, float x, float y, int n, TCell clef, float, boo
         DrawFlatGlyph(d, x + (kKeyGlyphAt - glyph.back) * X, y - 1.4f * Y, clef, glyph.size);
     } else {
         // Its picture grows as a note's does: left of its right edge.
-        const float grown = WestNoteGlyphStretch();
-        const float back = SignPictureColumns(DrawFlatBitmap, kKeyFlatSize, clef.fontSizeR) * (grown - 1.0f);
-        DrawFlatBitmap(d, x + (1.25f - back) * X, y - 0.615f * Y, clef, kKeyFlatSize * grown);
+        const float back = WestSignPictureGrowth(DrawFlatBitmap, kKeyFlatSize, clef.fontSizeR);
+        DrawFlatBitmap(d, x + (1.25f - back) * X, y - 0.615f * Y, clef, kKeyFlatSize * WestNoteGlyphStretch());
     }
 }
 

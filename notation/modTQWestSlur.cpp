@@ -243,7 +243,7 @@ float CarriedTieStartX(TDrawEngine* d, int col, int row, float y) {
     constexpr float kWhite = 0.125f, kBeside = 0.5f;
     const float space = 0.25f * HUnit();
     const float x = Left() + static_cast<float>(col) * WUnit();
-    const float key = KeySignatureRightBeforePx(d, col, row, y - kBeside * space, y + kBeside * space);
+    const float key = KeySignatureInkBefore(d, col, row).RightPx(y - kBeside * space, y + kBeside * space);
     return key < 0.0f ? x : std::max(x, key + kWhite * space);
 }
 

@@ -721,6 +721,27 @@ float WestHeadInkLeft(const TCell& note) {
     return ink ? left : WestStemDownLeft(note);
 }
 
+TFPoint WestCellPoint(float x, float y) {
+    return {x + kWestCellPoint * XUnit(), y + 0.7f * YUnit()};
+}
+
+TFPoint WestCellPointOnPage(const TDrawBaseObj& d, int col, int row) {
+    return WestCellPoint(static_cast<float>(d.GetLeftMarginPx() + col * MainView()->GetCellWidth()),
+                         static_cast<float>(d.GetTopMarginPx() + row * d.GetBaseYUnit()));
+}
+
+float TKeySignatureInk::RightPx(float top, float bottom) const {
+    float right = -1.0e9f;
+    if (ink.empty)
+        return right;
+    for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
+        const float at = point.y + ink.top + static_cast<float>(i) * ink.step;
+        if (ink.rowLeft[i] < ink.rowRight[i] && at + ink.step > top && at < bottom)
+            right = std::max(right, point.x + ink.rowRight[i]);
+    }
+    return right;
+}
+
 float WestNoteGlyphStretch() {
     return frmMainTQ->VerticalRate > 0.0f ? frmMainTQ->VerticalRate : 1.0f;
 }
@@ -1069,31 +1090,43 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
 
 // How far right the first note after a staff header moves in its cell so
 // that its heads and signs keep an eighth of a space clear of the key
-// signature's ink beside them, as the drawing measures it
-// (KeySignatureRightBeforePx) within that white above and below each pixel
+// signature's ink beside them (KeySignatureInkBefore, the header's ink as
+// the drawing measures it once) within that white above and below each pixel
 // row of the chord's ink: on stretched rows the signs grow with the spaces,
-// the room the header was given on rows of the page's own height. At most
-// 0.45 column and the empty columns after the note.
+// the room the header was given on rows of the page's own height. The chord
+// is measured as it is drawn at (x, y) only where the key's ink reaches its
+// leftmost sign, head or ledger line. At most 0.45 column and the empty
+// columns after the note.
 float RoomAfterKeyBefore(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
+    const TKeySignatureInk key = KeySignatureInkBefore(d, col, row);
+    const float keyRight = key.RightPx();
+    if (keyRight < 0.0f)
+        return 0.0f;
+    const float X = XUnit();
     const float white = 0.03125f * YUnit();
-    const float key = KeySignatureRightBeforePx(d, col, row, -1.0e9f, 1.0e9f);
-    if (key < 0.0f)
+    // The cell's left edge as the note is drawn (its offset and the moves
+    // before included), and the leftmost of its signs, heads and ledger
+    // lines (as far as they reach for a second set aside), less a pixel.
+    const float cellLeft = x - (kCellPoint + kChordInset) * X;
+    const float reach =
+        std::min({ChordSignReach(cell, BlankBefore(col, row)), WestHeadsLeft(cell), LedgerLineLeft(cell, true)});
+    if (keyRight + white <= cellLeft + reach * X - 1.0f)
         return 0.0f;
     const TInkBox ink = ChordInkAt(d, x, y, col, row, cell, owner);
     const float x0 = std::floor(x), y0 = std::floor(y);
     float need = 0.0f;
     for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
         const float left = x0 + ink.rowLeft[i];
-        if (ink.rowLeft[i] >= ink.rowRight[i] || left >= key + white)
+        if (ink.rowLeft[i] >= ink.rowRight[i] || left >= keyRight + white)
             continue;
         const float at = y0 + ink.top + static_cast<float>(i) * ink.step;
-        const float beside = KeySignatureRightBeforePx(d, col, row, at - white, at + ink.step + white);
+        const float beside = key.RightPx(at - white, at + ink.step + white);
         if (beside >= 0.0f)
             need = std::max(need, beside + white - left);
     }
     // In whole pixels, as the moved ink falls on them.
     need = std::ceil(need);
-    return need > 0.0f ? std::min(need, std::floor(RoomToMoveRight(col, row, 0.45f) * XUnit())) : 0.0f;
+    return need > 0.0f ? std::min(need, std::floor(RoomToMoveRight(col, row, 0.45f) * X)) : 0.0f;
 }
 
 } // namespace
