@@ -124,6 +124,7 @@ public:
     // Sizes in screen pixels (round half up through the zoom).
     int GetCellWidth() const;   // x unit: CellWidth x Zoom
     int GetCellHeight() const;  // y unit: CellHeight x Zoom x VerticalRate x DrawSizeFactor
+    int GetCellHeightAt(float sizeFactor) const; // the y unit at another size factor
     int GetLeftMargin() const;
     int GetTopMargin() const;
     int GetPageWidthPx() const;
@@ -150,9 +151,11 @@ inline int ZoomedUnits(double units) { return RoundToInt(units + 1.0e-4); }
 // Inline: the drawers ask for the units many times per cell.
 inline int TMainScore::GetCellWidth() const { return ZoomedUnits(CellWidth * Zoom); }
 
-inline int TMainScore::GetCellHeight() const {
-    return ZoomedUnits(CellHeight * Zoom * static_cast<double>(VerticalRate) * static_cast<double>(DrawSizeFactor));
+inline int TMainScore::GetCellHeightAt(float sizeFactor) const {
+    return ZoomedUnits(CellHeight * Zoom * static_cast<double>(VerticalRate) * static_cast<double>(sizeFactor));
 }
+
+inline int TMainScore::GetCellHeight() const { return GetCellHeightAt(DrawSizeFactor); }
 
 // The cell's option word has the cross-staff bit 0x40000 (a note drawn across two staves).
 bool IsCrossStaff(const TCell& cell);

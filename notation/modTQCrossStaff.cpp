@@ -78,7 +78,7 @@ bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam
     beam.col = stem.col = col;
     beam.row = stem.row = row;
     const float h = static_cast<float>(d->GetTopMarginPx()) + Y * static_cast<float>(row) + 0.58f * Y +
-                    MarkOffsetDownPixels(*d, true) * cell.yAdj;
+                    MarkOffsetDownPixels(*d, col, row, true) * cell.yAdj;
     // Where the note was drawn: moved by the writer's offset and by the room
     // the page pushed it right by in its cell.
     const float x0 = static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell, col, row) +

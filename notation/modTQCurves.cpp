@@ -505,9 +505,12 @@ void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, 
     }
 }
 
-TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
-                        int mode, int direction, float bend) {
-    SetPenWidth(1);
+namespace {
+
+// The ends DrawSlurCrescent runs its crescent between for `mode`: a curve
+// cut at a row's end runs on to twice its length, the second half of one
+// lifted. False where it draws no crescent (a straight line or nothing).
+bool SlurCrescentEnds(float x1, float& y1, float& x2, float& y2, int t, int mode) {
     const int halfW = ColW() / 2;
     const float H = RowH();
     if (std::fabs(x1 - x2) < static_cast<float>(halfW))
@@ -520,20 +523,17 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
         y2 -= lift;
         x2 = 2.0f * x2 - x1;
     }
+    // No horizontal extent (a zero column width): the slope would divide by
+    // zero, so the curve is a straight line, or nothing at all.
+    return x1 != x2 && Drawable(x1) && Drawable(y1) && Drawable(x2) && Drawable(y2);
+}
 
-    // No horizontal extent (a zero column width): the slope below would divide
-    // by zero, so the curve is a straight line, or nothing at all.
-    if (x1 == x2 || !Drawable(x1) || !Drawable(y1) || !Drawable(x2) || !Drawable(y2)) {
-        if (Drawable(x1) && Drawable(y1) && Drawable(x2) && Drawable(y2) && (x1 != x2 || y1 != y2))
-            StraightCurve(x1, y1, x2, y2);
-        SetPenWidthScaled(0.027f);
-        return TPoint{static_cast<int>(x2), static_cast<int>(y2)};
-    }
-
+// The ring of the crescent between those ends: n samples of the outer edge
+// from the start, then n of the inner edge back; returns n.
+int SlurCrescentRing(TDrawEngine* d, float x1, float y1, float x2, float y2, int t, const TCell& cell, int mode,
+                     int direction, float bend, std::array<TFPoint, kCrescentPoints>& pts) {
     const int n = CurveSampleCount(t);
-    std::array<TFPoint, kCrescentPoints> pts{};
     SlurArcPoints(d, x1, y1, x2, y2, t, pts.data(), n, cell, mode, direction, bend);
-
     const float slope = (y2 - y1) / (x1 - x2);
     const float phi = std::atan2(y2 - y1, x1 - x2);
     const float thickness = CurveStroke(t, bend > 0.0f) + std::fabs(slope);
@@ -547,10 +547,31 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
     }
     if (std::fabs(y1 - y2) >= 0.8f)
         RotatePointsAboutFirst(d, x1, y1, x2, y2, pts.data(), 2 * n);
+    return n;
+}
 
+std::vector<TPoint> RoundedRing(const std::array<TFPoint, kCrescentPoints>& pts, int n) {
     std::vector<TPoint> polygon(static_cast<size_t>(2 * n));
     for (int i = 0; i < 2 * n; ++i)
         polygon[static_cast<size_t>(i)] = TPoint{Round(pts[static_cast<size_t>(i)].x), Round(pts[static_cast<size_t>(i)].y)};
+    return polygon;
+}
+
+} // namespace
+
+TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
+                        int mode, int direction, float bend) {
+    SetPenWidth(1);
+    if (!SlurCrescentEnds(x1, y1, x2, y2, t, mode)) {
+        if (Drawable(x1) && Drawable(y1) && Drawable(x2) && Drawable(y2) && (x1 != x2 || y1 != y2))
+            StraightCurve(x1, y1, x2, y2);
+        SetPenWidthScaled(0.027f);
+        return TPoint{static_cast<int>(x2), static_cast<int>(y2)};
+    }
+
+    std::array<TFPoint, kCrescentPoints> pts{};
+    const int n = SlurCrescentRing(d, x1, y1, x2, y2, t, cell, mode, direction, bend, pts);
+    const std::vector<TPoint> polygon = RoundedRing(pts, n);
     FillCrescent(d, polygon, std::vector<TFPoint>(pts.begin(), pts.begin() + 2 * n), n, mode != 1, mode != -1);
 
     if (cell.markType == 56 || cell.markType == 86) {
@@ -567,13 +588,72 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
     return polygon[static_cast<size_t>(n - 7)];
 }
 
+std::vector<TPoint> SlurCrescentPolygon(TDrawEngine* d, float x1, float y1, float x2, float y2, int t,
+                                        const TCell& cell, int mode, int direction, float bend) {
+    if (!SlurCrescentEnds(x1, y1, x2, y2, t, mode))
+        return {};
+    std::array<TFPoint, kCrescentPoints> pts{};
+    return RoundedRing(pts, SlurCrescentRing(d, x1, y1, x2, y2, t, cell, mode, direction, bend, pts));
+}
+
+TPolygonInk PolygonInk(const std::vector<TPoint>& polygon, int left, int top, int right, int bottom) {
+    TPolygonInk ink;
+    ink.left = left;
+    if (right <= left)
+        return ink;
+    ink.top.assign(static_cast<size_t>(right - left), bottom);
+    ink.bottom.assign(static_cast<size_t>(right - left), top);
+    if (polygon.size() < 3)
+        return ink;
+    // Each edge walked down the middle of each pixel row in 16.16 fixed
+    // point, as a pixel device fills: a row is filled from the pixel one
+    // crossing falls in up to the one the next falls in, not included,
+    // between odd and even crossings.
+    struct TEdge {
+        int64_t x, step;
+        int top, bottom; // rows, the last not included
+    };
+    std::vector<TEdge> edges;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        TPoint a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        if (a.y == b.y)
+            continue;
+        if (a.y > b.y)
+            std::swap(a, b);
+        if (b.y <= top || a.y >= bottom)
+            continue;
+        const auto step = static_cast<int64_t>(static_cast<double>(b.x - a.x) / (b.y - a.y) * 65536.0);
+        edges.push_back({(static_cast<int64_t>(a.x) << 16) + 32768 + ((step * 32768) >> 16), step, a.y, b.y});
+    }
+    std::vector<int> cross;
+    for (int y = top; y < bottom; ++y) {
+        cross.clear();
+        for (const TEdge& e : edges)
+            if (e.top <= y && y < e.bottom)
+                cross.push_back(static_cast<int>((e.x + e.step * (y - e.top)) >> 16));
+        std::sort(cross.begin(), cross.end());
+        for (size_t i = 0; i + 1 < cross.size(); i += 2) {
+            const int from = std::max(left, cross[i]), to = std::min(right, cross[i + 1]);
+            for (int x = from; x < to; ++x) {
+                const size_t c = static_cast<size_t>(x - left);
+                ink.top[c] = std::min(ink.top[c], y);
+                ink.bottom[c] = std::max(ink.bottom[c], y + 1);
+            }
+        }
+    }
+    return ink;
+}
+
 // ---- circles through three points ----
 
 TFPoint MidPointF(const TPoint& a, const TPoint& b) {
     return TFPoint{static_cast<float>(a.x + b.x) * 0.5f, static_cast<float>(a.y + b.y) * 0.5f};
 }
 
-bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, TPoint& centre) {
+namespace {
+
+// The centre of the circle through three points, exact; false as CircleCentre.
+bool ExactCircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, double& cx, double& cy) {
     if (first.x == third.x && second.x == third.x)
         return false;
     const TFPoint midA = MidPointF(first, third);
@@ -581,7 +661,8 @@ bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third
     auto slopeOf = [](const TPoint& p, const TPoint& q) {
         return static_cast<double>(p.y - q.y) / static_cast<double>(p.x - q.x);
     };
-    double cx = 0.0, cy = 0.0;
+    cx = 0.0;
+    cy = 0.0;
     if (first.x == third.x || second.x == third.x) {
         // One chord is vertical: its bisector is the horizontal line through its
         // midpoint; the other chord must not be level.
@@ -614,7 +695,14 @@ bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third
             cy = midA.y + kA * (cx - midA.x);
         }
     }
-    if (!Drawable(cx) || !Drawable(cy))
+    return Drawable(cx) && Drawable(cy);
+}
+
+} // namespace
+
+bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, TPoint& centre) {
+    double cx = 0.0, cy = 0.0;
+    if (!ExactCircleCentre(first, second, third, cx, cy))
         return false;
     centre = TPoint{static_cast<int>(cx), static_cast<int>(cy)};
     return true;
@@ -629,11 +717,12 @@ void DrawArcFromCentre(const TPoint& centre, const TPoint& start, const TPoint& 
             static_cast<float>(end.x), static_cast<float>(end.y));
 }
 
-void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& second, TPoint* points, int n,
-                     TFPoint* exact) {
+namespace {
+
+void SampleArcAbout(double cx, double cy, const TPoint& first, const TPoint& second, TPoint* points, int n,
+                    TFPoint* exact) {
     if (n <= 0)
         return;
-    const double cx = centre.x, cy = centre.y;
     const double r = Distance(cx, cy, first.x, first.y);
     double a1 = std::atan2(first.y - cy, first.x - cx);
     double a2 = std::atan2(second.y - cy, second.x - cx);
@@ -651,6 +740,13 @@ void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& se
     }
 }
 
+} // namespace
+
+void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& second, TPoint* points, int n,
+                     TFPoint* exact) {
+    SampleArcAbout(centre.x, centre.y, first, second, points, n, exact);
+}
+
 namespace {
 TPoint Rounded(float x, float y) { return TPoint{Round(x), Round(y)}; }
 } // namespace
@@ -658,13 +754,15 @@ TPoint Rounded(float x, float y) { return TPoint{Round(x), Round(y)}; }
 bool ArcPointsThrough3Points(TDrawEngine*, float x1, float y1, float x2, float y2, float x3, float y3,
                              TPoint* points, int n, TFPoint* exact) {
     const TPoint first = Rounded(x1, y1), second = Rounded(x2, y2), third = Rounded(x3, y3);
-    TPoint centre;
-    if (!CircleCentre(first, second, third, centre))
+    // About the exact centre, so that the arc passes all three points (about
+    // one on whole pixels it would pass the first only).
+    double cx = 0.0, cy = 0.0;
+    if (!ExactCircleCentre(first, second, third, cx, cy))
         return false;
     if (CrossProductPositive(third, first, second))
-        SampleCircleArc(centre, second, first, points, n, exact);
+        SampleArcAbout(cx, cy, second, first, points, n, exact);
     else
-        SampleCircleArc(centre, first, second, points, n, exact);
+        SampleArcAbout(cx, cy, first, second, points, n, exact);
     return true;
 }
 
@@ -690,39 +788,32 @@ bool NearlyCollinear(float x1, float y1, float x2, float y2, float x3, float y3)
 }
 } // namespace
 
-TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2, float& y2, float x3, float y3,
-                                  int t, int mode, bool swap) {
-    TPoint result{static_cast<int>((x1 + x2) * 0.5f), static_cast<int>((y1 + y2) * 0.5f)};
-    if (t < 0)
-        return result;
-    if (!Drawable(x1) || !Drawable(y1) || !Drawable(x2) || !Drawable(y2) || !Drawable(x3) || !Drawable(y3))
-        return result;
-    const float H = RowH();
-    if ((std::fabs(y1 - y2) < 0.55f && std::fabs(y1 - y3) < 0.55f) || NearlyCollinear(x1, y1, x2, y2, x3, y3)) {
-        StraightCurve(x1, y1, x2, y2);
-        return result;
-    }
+namespace {
 
-    SetPenWidth(1);
+// The crescent DrawCrescentThrough3Points fills: its ring of n samples of
+// the outer edge, then n of the inner edge back, on whole pixels (pts) and
+// exact; the end it reaches (x2, y2) and the sample near it (at). Returns n,
+// 0 where it draws a straight line in its place.
+int Through3PointsRing(TDrawEngine* d, float x1, float y1, float& x2, float& y2, float x3, float y3, int t, int mode,
+                       bool swap, std::array<TPoint, kCrescentPoints>& pts, std::vector<TFPoint>& exact, TPoint& at) {
+    if ((std::fabs(y1 - y2) < 0.55f && std::fabs(y1 - y3) < 0.55f) || NearlyCollinear(x1, y1, x2, y2, x3, y3))
+        return 0;
     const int n = CurveSampleCount(t);
-    const float thickness = SizeThickness(t) * (0.045f * H * 0.7f);
-    std::array<TPoint, kCrescentPoints> pts{};
-    std::vector<TFPoint> exact(static_cast<size_t>(2 * n));
-    if (!ArcPointsThrough3Points(d, x1, y1, x2, y2, x3, y3, pts.data(), n, exact.data())) {
-        // No centre the circle can be drawn about: the chord instead.
-        StraightCurve(x1, y1, x2, y2);
-        return result;
-    }
+    const float thickness = SizeThickness(t) * (0.045f * RowH() * 0.7f);
+    exact.resize(static_cast<size_t>(2 * n));
+    // No centre the circle can be drawn about: the chord instead.
+    if (!ArcPointsThrough3Points(d, x1, y1, x2, y2, x3, y3, pts.data(), n, exact.data()))
+        return 0;
 
     const TPoint start{static_cast<int>(x1), static_cast<int>(y1)};
     const TPoint through{static_cast<int>(x3), static_cast<int>(y3)};
     const TPoint end{static_cast<int>(x2), static_cast<int>(y2)};
     if (CrossProductPositive(start, through, end)) {
-        result = pts[static_cast<size_t>(n - 3)];
+        at = pts[static_cast<size_t>(n - 3)];
         x2 = static_cast<float>(pts[static_cast<size_t>(n - 1)].x);
         y2 = static_cast<float>(pts[static_cast<size_t>(n - 1)].y);
     } else {
-        result = pts[3];
+        at = pts[3];
         x2 = static_cast<float>(pts[0].x);
         y2 = static_cast<float>(pts[0].y);
     }
@@ -740,8 +831,46 @@ TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2,
         exact[static_cast<size_t>(n + k)] =
             TFPoint{exact[static_cast<size_t>(i)].x + ox * len, exact[static_cast<size_t>(i)].y + oy * len};
     }
-    FillCrescent(d, std::vector<TPoint>(pts.begin(), pts.begin() + 2 * n), exact, n, taperEnd, taperStart);
-    return result;
+    return n;
+}
+
+bool Through3PointsDrawable(float x1, float y1, float x2, float y2, float x3, float y3, int t) {
+    return t >= 0 && Drawable(x1) && Drawable(y1) && Drawable(x2) && Drawable(y2) && Drawable(x3) && Drawable(y3);
+}
+
+} // namespace
+
+TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2, float& y2, float x3, float y3,
+                                  int t, int mode, bool swap) {
+    TPoint result{static_cast<int>((x1 + x2) * 0.5f), static_cast<int>((y1 + y2) * 0.5f)};
+    if (!Through3PointsDrawable(x1, y1, x2, y2, x3, y3, t))
+        return result;
+    SetPenWidth(1);
+    std::array<TPoint, kCrescentPoints> pts{};
+    std::vector<TFPoint> exact;
+    float ex = x2, ey = y2;
+    TPoint at;
+    const int n = Through3PointsRing(d, x1, y1, ex, ey, x3, y3, t, mode, swap, pts, exact, at);
+    if (n == 0) {
+        StraightCurve(x1, y1, x2, y2);
+        return result;
+    }
+    x2 = ex;
+    y2 = ey;
+    FillCrescent(d, std::vector<TPoint>(pts.begin(), pts.begin() + 2 * n), exact, n, swap ? mode != -1 : mode != 1,
+                 swap ? mode != 1 : mode != -1);
+    return at;
+}
+
+std::vector<TPoint> CrescentThrough3PointsPolygon(TDrawEngine* d, float x1, float y1, float x2, float y2, float x3,
+                                                  float y3, int t, int mode, bool swap) {
+    if (!Through3PointsDrawable(x1, y1, x2, y2, x3, y3, t))
+        return {};
+    std::array<TPoint, kCrescentPoints> pts{};
+    std::vector<TFPoint> exact;
+    TPoint at;
+    const int n = Through3PointsRing(d, x1, y1, x2, y2, x3, y3, t, mode, swap, pts, exact, at);
+    return std::vector<TPoint>(pts.begin(), pts.begin() + 2 * n);
 }
 
 // ---- tuplet number ----

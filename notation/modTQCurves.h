@@ -54,6 +54,24 @@ TOutline OutlineThroughSamples(const std::vector<TFPoint>& ring, std::vector<int
 TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2, int t, const TCell& cell,
                         int mode, int direction, float bend = 0.0f);
 
+// The polygon DrawSlurCrescent fills for these arguments (its samples on
+// whole pixels, as a pixel device fills them; a printer's curves through
+// them ink the same rows and columns); empty where it draws a straight line
+// or nothing. For the layout to ask where a curve's ink lies before it is
+// drawn.
+std::vector<TPoint> SlurCrescentPolygon(TDrawEngine* d, float x1, float y1, float x2, float y2, int t,
+                                        const TCell& cell, int mode, int direction, float bend = 0.0f);
+
+// The pixels a filled polygon inks inside the window of pixel columns left
+// to right and rows top to bottom (right and bottom not included): those
+// whose middles it covers. Column x (from left) is inked from row top[x] up
+// to bottom[x], not included (none where top[x] >= bottom[x]).
+struct TPolygonInk {
+    int left = 0;
+    std::vector<int> top, bottom;
+};
+TPolygonInk PolygonInk(const std::vector<TPoint>& polygon, int left, int top, int right, int bottom);
+
 // How far the outer edge of DrawSlurCrescent's whole curve from (x1, y) to
 // (x2, y) reaches from y, with the bend given (0: none set).
 float LevelTieDepth(float x1, float x2, int t, const TCell& cell, float bend);
@@ -90,6 +108,11 @@ void RotatePointsAboutFirst(TDrawEngine* d, float x1, float y1, float x2, float 
 // straight line, else a sample near the end; (x2, y2) becomes the end drawn.
 TPoint DrawCrescentThrough3Points(TDrawEngine* d, float x1, float y1, float& x2, float& y2, float x3, float y3,
                                   int t, int mode, bool swap);
+
+// The polygon DrawCrescentThrough3Points fills for these arguments; empty
+// where it draws a straight line or nothing.
+std::vector<TPoint> CrescentThrough3PointsPolygon(TDrawEngine* d, float x1, float y1, float x2, float y2, float x3,
+                                                  float y3, int t, int mode, bool swap);
 
 // n points along the circle through the three points, on the arc that passes
 // the third one; false (points untouched) when the points have no usable centre.

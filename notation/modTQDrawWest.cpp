@@ -42,9 +42,9 @@ bool ReducedRun(const TDrawEngine* d) { return d->GetSizeFactor() == 0.7f; }
 
 // A staff header's yAdj moves it by whole lines of its staff, as the editor
 // moves the staff's notes with it: two of the steps a note's position counts
-// in a unit.
+// in a unit, on the staff at the size the header is drawn at.
 float StaffHeaderDown(const TDrawEngine& d, const TCell& header) {
-    return 2.0f * MarkOffsetDownPixels(d, true) * header.yAdj;
+    return 2.0f * WestStepDownPixels(d.GetSizeFactor()) * header.yAdj;
 }
 
 // Puts the drawing colour back when a drawer returns.
@@ -668,7 +668,7 @@ void DrawStaffBraceMark(TDrawEngine* d, float x, float y, int col, int row, cons
     // Rows stand one base unit apart, as the cell loop places them.
     const float YE = static_cast<float>(d->GetBaseYUnit() * (cell.jEnd + 1) + d->GetTopMarginPx());
     const float top = y - g;
-    const float bottom = YE + MarkOffsetDownOnRow(*d, row, cell.yAdj) + g +
+    const float bottom = YE + MarkOffsetDownOnRow(*d, col, row, cell.yAdj) + g +
                          0.05f * H * static_cast<float>(cell.MarkY + cell.EndYAdj);
     TColourGuard colour(d);
     d->CurColor = d->MainLayerColor;
@@ -762,12 +762,13 @@ float WestCellOffset(const TCell& cell, int col, int row) {
     return CellMovedAcross(MainView()->DrawEngine, cell, col, row);
 }
 
+bool IsWestNoteGroupCell(const TCell& cell) {
+    return IsShrinkCell(cell) || (IsGraceCell(cell) && !(cell.option & 0x10000000u));
+}
+
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell) {
-    const float X = XUnit();
-    const float Y = YUnit();
     x += WestCellOffset(cell, col, row);
-    const bool normal = !IsShrinkCell(cell) && (!IsGraceCell(cell) || (cell.option & 0x10000000u));
-    if (!normal) {
+    if (IsWestNoteGroupCell(cell)) {
         // A grace cell inside an open group neither joins nor breaks it.
         const bool keep = d->BeamMode != 0 && IsGraceNoteCell(cell);
         const int mode = d->BeamMode;
@@ -798,7 +799,8 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
     TFPoint4 point = DrawWesternNote(d, x, y, col, row, cell, cell);
     if (cell.option & 0x80u)
         DrawStemLink(d, col, row, cell);
-    if (d->BeamMode != 0 && cell.Note >= 4 && cell.Note <= 9) {
+    const bool beamed = JoinsOpenBeam(d, cell);
+    if (beamed) {
         point.x2 = static_cast<float>(col);
         d->BeamPoints.push_back(point);
     }
@@ -819,15 +821,14 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
         d->BeamMode = 0;
     }
 
-    if (cell.option & 0x10000000u) {
-        const float h = static_cast<float>(d->WestPlaceOf(col, row).stemEndY);
-        if (IsStemFlipped(cell))
-            DrawLine(x + 0.3f * X, h + 0.3f * Y, x + 0.8f * X, h + 0.15f * Y);
-        else
-            DrawLine(x - 0.05f * X, h - 0.3f * Y, x + 0.4f * X, h - 0.15f * Y);
-    }
+    // A slashed grace note on its own has the slash at its stem's end; the
+    // beam of a group of them draws one across its first stem.
+    if ((cell.option & 0x10000000u) && !beamed)
+        DrawGraceSlash(x, static_cast<float>(d->WestPlaceOf(col, row).stemEndY), IsStemFlipped(cell));
 
-    if (col > 0) {
+    // A grace note is slurred to the note after it; the grace notes of a run
+    // are not slurred to each other.
+    if (col > 0 && !IsGraceNoteCell(cell)) {
         TCell left;
         GetCell(left, col - 1, row, -1, -1);
         if (IsGraceNoteCell(left)) {
@@ -839,6 +840,19 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
                 DrawWesternTie(d, col, col - 2, row, cell);
         }
     }
+}
+
+TFPoint4 GraceSlashLine(float x, float h, bool up) {
+    const float X = XUnit();
+    const float Y = YUnit();
+    if (up)
+        return {x + 0.3f * X, h + 0.3f * Y, x + 0.8f * X, h + 0.15f * Y};
+    return {x - 0.05f * X, h - 0.3f * Y, x + 0.4f * X, h - 0.15f * Y};
+}
+
+void DrawGraceSlash(float x, float h, bool up) {
+    const TFPoint4 line = GraceSlashLine(x, h, up);
+    DrawLine(line.x1, line.y1, line.x2, line.y2);
 }
 
 void DrawStemLink(TDrawEngine* d, int col, int row, const TCell& cell) {

@@ -80,13 +80,27 @@ void DrawRepeatDotsColumn(TDrawEngine* d, float x, float y, int firstRow, TCell 
 // reduced-size run.
 float WestCellOffset(const TCell& cell, int col, int row);
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell);
+// Whether DrawWestCell draws the cell as a group of small notes side by side
+// (a shrunk cell, or a grace cell but for a slashed grace note): such a cell
+// never joins the beam of a group of cells (one of grace notes inside an open
+// group neither joins nor breaks it).
+bool IsWestNoteGroupCell(const TCell& cell);
 // The line joining this note's stem to a note in a row above (option 0x80).
 void DrawStemLink(TDrawEngine* d, int col, int row, const TCell& cell);
 
 // --- stems and slashes ---
+// Whether the note of `cell` joins the beam group being collected: an eighth
+// or shorter while one is open. The group draws its stem (and no flag), a
+// slashed grace note's too.
+bool JoinsOpenBeam(const TDrawEngine* d, const TCell& cell);
+// The slash of a slashed grace note across its stem, its cell's notes drawn
+// from x, its stem ending at h: its line (x1, y1 to x2, y2), and drawn.
+TFPoint4 GraceSlashLine(float x, float h, bool up);
+void DrawGraceSlash(float x, float h, bool up);
 // The stem of a note whose head box is (left, top, right, bottom); returns its
-// point (stem x, start y, stem x, end y). Draws nothing while a beam group is
-// collected (unless the note is a slashed grace note) or with option 0x1000.
+// point (stem x, start y, stem x, end y). Draws nothing while the note joins
+// a beam group (JoinsOpenBeam), while a group is collected unless the note is
+// a slashed grace note, or with option 0x1000.
 // A Note below 1 is drawn as a quarter and set to 3 in the cell given.
 void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, int bottom, TCell& cell, int col,
                   int row);
@@ -107,7 +121,8 @@ float WestStemReach(int value, int outerPos, bool up);
 // (half spaces) down from the middle line, as the drawing sets it from its
 // heads (`high` and `low` the positions furthest up and down) at the note's
 // size: its own length past their box, the cell's stem adjust, and to about
-// the middle line from a head far out of the staff.
+// the middle line from a head far out of the staff (but for a cross-staff
+// note, whose stem the drawing leaves at its own length).
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up);
 // The same for a note of `value` and size f, its stem `stemAdj` tenths of a
 // row longer than the drawing makes it.
@@ -158,6 +173,17 @@ bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* firs
 // the note's size: its highest head's ink, and where its stem goes up the
 // beams over it, or its stem's end and its flag past that end.
 float WestNoteInkTopSteps(const TCellRow& row, int col);
+// The heads of a Western note cell as the drawing sets them across its cell,
+// whose left edge (moved as the note is) stands at the page's cellX, columns
+// X wide: each head's left and right edge in page pixels (a head set aside on
+// the other side of the stem where the chord sets it) and its staff position
+// (steps down from the middle line).
+struct TWestHeadSpan {
+    float left = 0.0f;
+    float right = 0.0f;
+    int pos = 0;
+};
+std::vector<TWestHeadSpan> WestHeadSpans(TDrawEngine* d, const TCell& note, float cellX, float X);
 // A note of a beamed group as its beam's place depends on it: its stem's
 // column, its value (4 an eighth .. 8), its lowest and highest heads (steps
 // down from the middle line), the accidental of its head nearest the beam

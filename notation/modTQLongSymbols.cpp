@@ -186,7 +186,7 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         return true;
     case 43:
     case 46:
-        DrawVerticalArrowMark(d, x, y, row, cell, kind == 46);
+        DrawVerticalArrowMark(d, x, y, col, row, cell, kind == 46);
         return true;
     case 59: {
         const float n = static_cast<float>(cell.iEnd - col + 1);
@@ -222,7 +222,7 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         DrawSlashStrokesMark(d, x, y, col, row, cell, 1);
         return true;
     case 64:
-        DrawVerticalLineMark(d, x, y, row, cell, true);
+        DrawVerticalLineMark(d, x, y, col, row, cell, true);
         return true;
     case 89:
         DrawHorizontalLineMark(d, x, y, col, row, cell, 2);
@@ -249,20 +249,17 @@ bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
 
 // Wavy lines, trills, arpeggios and glissandi; false for any other kind.
 bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col, int row, int kind) {
-    switch (kind) {
-    case 25:
-        if (MusicFontInstalled("Toccata"))
-            DrawArpeggioGlyphMark(d, x, y, col, row, cell, false);
-        else
-            DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
+    // An arpeggio stands beside its note where the drawing moved the note.
+    if (IsArpeggioMark(kind)) {
+        const float moved = IsWestNoteCell(cell, 1) ? WestPlaceOf(col, row).moved : 0.0f;
+        DrawArpeggioMark(d, x + moved, y, col, row, cell);
         return true;
+    }
+    switch (kind) {
     case 26:
     case 27:
     case 31:
         DrawWavyLineMark(d, x, y, col, row, cell, kind, false);
-        return true;
-    case 47:
-        DrawWavyLineMark(d, x, y, col, row, cell, 25, true);
         return true;
     case 38:
         DrawTrillLineMark(d, x, y, col, cell, 0);
@@ -285,16 +282,9 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         else
             DrawTrillLineMark(d, x, y, col, cell, 0);
         return true;
-    case 66:
-        DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
-        return true;
     case 67:
         if (MusicFontInstalled("Toccata"))
             DrawTrillWaveGlyphs(d, x, y, col, cell, true);
-        return true;
-    case 68:
-        if (MusicFontInstalled("Toccata"))
-            DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
         return true;
     case 69:
     case 70:
@@ -342,7 +332,7 @@ bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, in
     case 42:
         // a brace ends at or below its own row
         if (cell.jEnd >= row)
-            DrawCurlyBraceMark(d, x, y, row, cell, false, kind == 42);
+            DrawCurlyBraceMark(d, x, y, col, row, cell, false, kind == 42);
         return true;
     case 29:
     case 72:

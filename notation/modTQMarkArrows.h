@@ -9,7 +9,8 @@
 
 class TDrawEngine;
 
-void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool strokes);
+void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell,
+                           bool strokes);
 // side 1 bows to the right of the chord, 0 to the left; extra moves the end
 // by that many row heights.
 void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int side, float extra);

@@ -20,9 +20,9 @@ float Adj(int v) { return static_cast<float>(v); }
 
 // The mark's top and bottom: g = 0.05 H h at both ends, MarkY moving the
 // whole and EndYAdj the bottom.
-float Bottom(const TDrawEngine* d, int row, const TCell& c) {
+float Bottom(const TDrawEngine* d, int col, int row, const TCell& c) {
     const float H = YUnit();
-    return YE(d, c) + MarkOffsetDownOnRow(*d, row, c.yAdj) + 0.05f * H * Adj(c.markHAdj) +
+    return YE(d, c) + MarkOffsetDownOnRow(*d, col, row, c.yAdj) + 0.05f * H * Adj(c.markHAdj) +
            0.05f * H * Adj(c.MarkY + c.EndYAdj);
 }
 
@@ -41,13 +41,13 @@ private:
 
 } // namespace
 
-void DrawCurlyBraceMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool,
+void DrawCurlyBraceMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool,
                         bool rightFacing) {
     if (!EndRowOk(cell.jEnd))
         return;
     const float W = XUnit(), H = YUnit();
     const float top = y - 0.05f * H * Adj(cell.markHAdj) + 0.05f * H * Adj(cell.MarkY);
-    const float bottom = Bottom(d, row, cell);
+    const float bottom = Bottom(d, col, row, cell);
     const float mid = (top + bottom) / 2.0f, r = 0.3f * W, xb = x + 0.35f * W;
     SetPenColor(d->CurColor);
     SetPenStyle(psSolid);
@@ -79,7 +79,7 @@ void DrawStartBracketMark(TDrawEngine* d, float x, float y, int col, int row, co
     const float W = XUnit(), H = YUnit();
     const float xl = x - 0.48f * W - (col == 0 ? 0.52f * W : 0.0f);
     const float top = y - 0.05f * H * Adj(cell.markHAdj) + 0.05f * H * Adj(cell.MarkY);
-    const float bottom = Bottom(d, row, cell);
+    const float bottom = Bottom(d, col, row, cell);
     d->DrawSymbolBitmap(xl + 0.4f * W, top, 0.6f * W, siStartBrack, bottom - top);
     if (bar)
         FillBar(xl + W, top, static_cast<int>(0.12f * W), static_cast<int>(bottom - top), -1);
@@ -98,7 +98,7 @@ void DrawSystemBracketMark(TDrawEngine* d, float x, float y, int col, int row, c
     xs += clef ? 0.35f * W : 0.37f * W;
     const float r = 0.3f * W;
     const float top = y - 0.05f * H * Adj(cell.markHAdj) + 0.05f * H * Adj(cell.MarkY) - 0.15f * H;
-    const float bottom = Bottom(d, row, cell) + (clef ? 0.2f : 0.15f) * H;
+    const float bottom = Bottom(d, col, row, cell) + (clef ? 0.2f : 0.15f) * H;
     const TColor colour = d->CurColor;
     SetBrushStyle(bsSolid);
     SetBrushColor(colour);

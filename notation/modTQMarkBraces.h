@@ -9,7 +9,7 @@
 class TDrawEngine;
 
 // "{" (rightFacing false, kind 28) or "}" (true, kind 42).
-void DrawCurlyBraceMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool bar,
+void DrawCurlyBraceMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool bar,
                         bool rightFacing);
 // The "StartBrack" image, with a bar line when bar is set.
 void DrawStartBracketMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool bar);

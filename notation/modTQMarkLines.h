@@ -42,7 +42,7 @@ float HairpinReachBelow(const TCell& cell, bool open);
 void DrawHorizontalLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int style);
 // selector 0: barb at the start; 1: at the end.
 void DrawHalfArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int selector);
-void DrawVerticalLineMark(TDrawEngine* d, float x, float y, int row, const TCell& cell, bool dashed);
+void DrawVerticalLineMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool dashed);
 // heads 1 at the lower (flipped: upper) left, 2 at the other end, 3 both.
 void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, int heads,
                         bool hatched);

@@ -32,7 +32,7 @@ void DrawOctaveLineMark(TDrawEngine* d, float x, int col, int row, const TCell& 
     const float xe = X0 + W * (static_cast<float>(cell.iEnd) + 0.7f) + CellMovedAcross(*d, cell, col, row) +
                      W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float xs = x - 0.5f * W;
-    const float base = H * static_cast<float>(row) + Y0 + MarkOffsetDownOnRow(*d, row, cell.yAdj) - H;
+    const float base = H * static_cast<float>(row) + Y0 + MarkOffsetDownOnRow(*d, col, row, cell.yAdj) - H;
     const bool below = variant >= 2;
     const bool west = IsWestRow(row, 0, MainView()->CurPage);
     float yl = base + (west ? 0.2f : 1.5f) * H * (below ? -1.0f : 1.0f);
@@ -73,7 +73,7 @@ void DrawVoltaMark(TDrawEngine* d, float x, int col, int row, const TCell& cell)
     else
         base = H * (r + 1.0f) + Y0;
     const float yl = base - H + 0.5f * H + 0.05f * H * static_cast<float>(cell.MarkY) +
-                     MarkOffsetDownOnRow(*d, row, cell.yAdj);
+                     MarkOffsetDownOnRow(*d, col, row, cell.yAdj);
     const float yh = yl + 0.3f * H + 0.05f * H * static_cast<float>(cell.EndYAdj);
     StyledText(d, x + 0.2f * W, yl, cell.markType == 80 ? "2." : "1.", cell, 0.7f, fsBold | fsItalic);
     if (cell.iEnd != col) {

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "model/modTQUtil.h"
 #include "notation/modTQCurves.h"
 #include "notation/modTQMarkGlyphs.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -32,10 +35,10 @@ float YE(const TDrawEngine* d, const TCell& c) {
     return YUnit() * static_cast<float>(c.jEnd + 1) + static_cast<float>(d->GetTopMarginPx());
 }
 bool ToccataInstalled() { return MusicFontInstalled(kToccata); }
-// The bottom of the end row of a mark its cell of `row` carries, moved with
-// the mark's start by the cell's yAdj.
-float YEMoved(const TDrawEngine* d, const TCell& c, int row) {
-    return YE(d, c) + MarkOffsetDownOnRow(*d, row, c.yAdj);
+// The bottom of the end row of a mark its cell at (col, row) carries, moved
+// with the mark's start by the cell's yAdj.
+float YEMoved(const TDrawEngine* d, const TCell& c, int col, int row) {
+    return YE(d, c) + MarkOffsetDownOnRow(*d, col, row, c.yAdj);
 }
 
 std::string Waves(int n) { return std::string(static_cast<size_t>(std::clamp(n, 0, kMaxGlyphs)), static_cast<char>(kWaveCode)); }
@@ -121,7 +124,7 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, int col, int row, const 
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
     const float x2 = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yt = y - g;
-    const float yb = YEMoved(d, cell, row) + g;
+    const float yb = YEMoved(d, cell, col, row) + g;
     if (kind == 25 || kind == 47) {
         const int hPixels = MainView()->GetCellHeight();
         DrawArpeggioWave(d, x, yt + 0.05f * H * m, x2, yb + static_cast<float>(hPixels * cell.EndYAdj / 5) + m, cell,
@@ -170,6 +173,56 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, c
         d->DrawGlyphString(kToccata, xg + 0.1f * W, yy + 0.3f * H, "$", cell, 1.4f);
 }
 
+bool IsArpeggioMark(int kind) {
+    return kind == 25 || kind == 47 || kind == 66 || kind == 68;
+}
+
+void DrawArpeggioMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell) {
+    switch (cell.markType) {
+    case 25:
+        if (ToccataInstalled())
+            DrawArpeggioGlyphMark(d, x, y, col, row, cell, false);
+        else
+            DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
+        break;
+    case 47:
+        DrawWavyLineMark(d, x, y, col, row, cell, 25, true);
+        break;
+    case 66:
+        DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
+        break;
+    case 68:
+        if (ToccataInstalled())
+            DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<float> ArpeggioInkLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
+    if (!IsArpeggioMark(cell.markType) || !EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
+        return std::nullopt;
+    // Its left edge does not depend on how far down it runs: measured one
+    // row long, once for each shape at each size.
+    const TMainView* mv = MainView();
+    const bool note = IsJianpuSound(cell) || IsWestNoteCell(cell, 1);
+    const std::string key =
+        "arpeggio|" + std::to_string(cell.markType) + "|" + std::to_string(cell.markWAdj) + "|" +
+        std::to_string(cell.fontSizeR) + "|" + std::to_string(note) + std::to_string(ToccataInstalled()) +
+        std::to_string(HasMusicGlyph("MusicalSymbols", 'g')) + "|" + std::to_string(mv->GetCellWidth()) + "x" +
+        std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale());
+    TCell wave = cell;
+    wave.jEnd = row;
+    wave.MarkY = wave.EndYAdj = wave.markHAdj = 0;
+    const float H = YUnit();
+    const TInkBox ink = MeasureInk(key, 4 * std::max(RoundToInt(H), 8), InkScaleForCell(H),
+                                   [&](float px, float py) { DrawArpeggioMark(d, px, py, col, row, wave); });
+    if (ink.empty)
+        return std::nullopt;
+    return ink.left / XUnit();
+}
+
 namespace {
 void GlissRun(TDrawEngine* d, float x1, float y1, float x2, float y2, const TCell& cell, bool large, bool flipped) {
     const float W = XUnit(), H = YUnit();
@@ -201,7 +254,7 @@ void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int col, int row, cons
     const float m = static_cast<float>(cell.MarkY), e = static_cast<float>(cell.EndYAdj);
     const float g = 0.05f * H * static_cast<float>(cell.markHAdj);
     const float xe = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
-    const float yb = YEMoved(d, cell, row) + g;
+    const float yb = YEMoved(d, cell, col, row) + g;
     const float yt = y - g;
     if (!Flipped(cell))
         DrawGlissWaveGlyphs(d, x, yb + 0.05f * H * m, xe, yt + 0.05f * H * (m + e), cell, large);

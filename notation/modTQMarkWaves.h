@@ -4,6 +4,8 @@
 // with an arrow head. (x, y) is the start point the spanning-mark dispatcher
 // hands over, `row` the row of the cell that carries the mark; a mark whose
 // end lies outside the page draws nothing.
+#include <optional>
+
 #include "model/modTQCell.h"
 #include "render/modTQDrawBase.h"
 
@@ -15,6 +17,16 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, int col, int row, const 
 // The arpeggio as glyphs ("Toccata" installed), else the drawn wave; arrow
 // adds a head at its top.
 void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool arrow);
+// Whether a mark of this kind is an arpeggio wave beside its note or chord:
+// 25 and 47 (large), and 66 and 68 (with an arrow head at its top).
+bool IsArpeggioMark(int kind);
+// The cell's arpeggio, drawn as its kind and the music fonts installed say:
+// from the point (x, y) the spanning marks start from.
+void DrawArpeggioMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell);
+// Where the ink of the arpeggio the cell at (col, row) carries starts left,
+// in columns from the point DrawArpeggioMark is drawn from (its cell's left
+// edge, moved as the cell is); nothing where it carries none or draws none.
+std::optional<float> ArpeggioInkLeft(TDrawEngine* d, int col, int row, const TCell& cell);
 // The glissando as a slanted run of wave glyphs ("Toccata" only).
 void DrawGlissGlyphMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, bool large);
 void DrawGlissWaveGlyphs(TDrawEngine* d, float x1, float y1, float x2, float y2, const TCell& cell, bool large);

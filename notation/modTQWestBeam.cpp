@@ -115,6 +115,12 @@ float StemToMiddleSteps(float outerPos, bool up) {
     return up ? std::max(outerPos - 8.0f, 0.0f) : std::max(-outerPos - 8.0f, 0.0f);
 }
 
+// The same for the stem of `cell`: none for a cross-staff note, whose stem
+// reaches for the other staff.
+float StemToMiddleSteps(const TCell& cell, float outerPos, bool up) {
+    return IsCrossStaff(cell) ? 0.0f : StemToMiddleSteps(outerPos, up);
+}
+
 // How far a stem of a note of `value` (size s) reaches past its head box, in
 // rows, before it is carried toward the middle line: longer for a 32nd and
 // shorter notes.
@@ -162,6 +168,10 @@ float WestStemWidthColumns(float size) {
 
 void AppendBeamPoint(TDrawEngine* d, const TFPoint4& point) { d->BeamPoints.push_back(point); }
 
+bool JoinsOpenBeam(const TDrawEngine* d, const TCell& cell) {
+    return d->BeamMode != 0 && IsFlaggedWestNoteCode(cell.Note);
+}
+
 float KeepStemInRow(const TDrawEngine* d, int col, int row, bool up, float start, float end, float beamReach) {
     const int next = up ? row - 1 : row + 1;
     if (next < 0 || !IsWestRow(next, col, -1))
@@ -188,12 +198,8 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     const int value = cell.Note < 1 ? 3 : cell.Note;
     const float fl = static_cast<float>(left), ft = static_cast<float>(top), fr = static_cast<float>(right),
                 fb = static_cast<float>(bottom);
-    float L = StemPastBox(value, s) * Y + (fb - ft);
-    if (!IsCrossStaff(cell)) {
-        const float outer =
-            up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
-        L += StemToMiddleSteps(outer, up) * 0.125f * Y;
-    }
+    const float outer = up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
+    float L = StemPastBox(value, s) * Y + (fb - ft) + StemToMiddleSteps(cell, outer, up) * 0.125f * Y;
     if (cell.stemAdj != 0.0f)
         L += (up ? 0.1f : -0.1f) * cell.stemAdj * Y;
 
@@ -214,7 +220,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     if (!IsCrossStaff(cell))
         endY = KeepStemInRow(d, col, row, up, startY, endY, 0.0f);
     out = TFPoint4{stemX, startY, stemX, endY};
-    if ((d->BeamMode != 0 && !(cell.option & 0x10000000u)) || (cell.option & 0x1000u))
+    if ((d->BeamMode != 0 && !(cell.option & 0x10000000u)) || JoinsOpenBeam(d, cell) || (cell.option & 0x1000u))
         return;
 
     {
@@ -247,19 +253,22 @@ float WestStemReach(int value, int outerPos, bool up) {
 
 // Where a stem of a note of value `value` and size f ends, in steps, its
 // heads from `high` to `low`: past the heads' box as DrawWestStem sets it,
-// `stemAdj` tenths of a row longer.
-static float StemEndSteps(int value, int high, int low, bool up, float stemAdj, float f = 1.0f) {
+// `stemAdj` tenths of a row longer; toward the middle line as the stem of
+// `cell` goes there (any note's where none is given).
+static float StemEndSteps(int value, int high, int low, bool up, float stemAdj, float f = 1.0f,
+                          const TCell* cell = nullptr) {
     constexpr float kStepsPerRow = 8.0f;
     const bool half = value == 2;
+    const float outer = static_cast<float>(up ? high : low);
     const float past = StemPastBox(value, f) * kStepsPerRow +
-                       StemToMiddleSteps(static_cast<float>(up ? high : low), up) +
+                       (cell ? StemToMiddleSteps(*cell, outer, up) : StemToMiddleSteps(outer, up)) +
                        (up ? 0.1f : -0.1f) * stemAdj * kStepsPerRow;
     return up ? static_cast<float>(high) - 2.0f * WestHeadBoxReach(true, f, half) - past
               : static_cast<float>(low) + 2.0f * WestHeadBoxReach(false, f, half) + past;
 }
 
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
-    return StemEndSteps(cell.Note, high, low, up, cell.stemAdj, cell.fontSizeR);
+    return StemEndSteps(cell.Note, high, low, up, cell.stemAdj, cell.fontSizeR, &cell);
 }
 
 float WestStemEndSteps(int value, int high, int low, bool up, float stemAdj, float f) {
@@ -368,19 +377,21 @@ void DrawBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, co
     }
     const TBeamBarShift shift =
         BeamBarShift(firstCell.fontSizeR, IsGraceCell(lastCell), IsShrinkCell(lastCell));
+    // The stems going down of the small notes of one cell stand 0.05 column
+    // right of their points (DrawWestBeamGroup); a group of cells has its
+    // stems on its points.
+    const bool oneCell = !lastCell.CompressNotes().empty();
     if (IsShrinkCell(lastCell) || IsGraceCell(lastCell)) {
         ya += shift.drop * Y;
         yb += shift.drop * Y;
-        if (!IsStemFlipped(lastCell))
+        if (!IsStemFlipped(lastCell) && (oneCell || IsShrinkCell(lastCell)))
             xb += 0.05f * X;
     }
     float lift = 0.0f;
     if (IsGraceCell(lastCell)) {
         lift = std::trunc(shift.lift * Y);
-        if (!up)
+        if (!up && oneCell)
             xa -= 0.05f * X;
-        else
-            xb -= 0.05f * X;
     }
     std::vector<TPoint> quad{{RoundToInt(xa), RoundToInt(ya - lift)},
                              {RoundToInt(xa), RoundToInt(ya + t - lift)},
@@ -432,6 +443,20 @@ void LimitBeamSlope(TDrawEngine* d, bool stemsUp) {
     LimitSlope(d->BeamPoints, stemsUp, YUnit());
 }
 
+std::vector<TWestHeadSpan> WestHeadSpans(TDrawEngine* d, const TCell& note, float cellX, float X) {
+    const std::vector<bool> aside = WestHeadsAside(d, note);
+    const std::vector<TWestChord>& chord = note.westChordArray();
+    std::vector<TWestHeadSpan> heads;
+    int pos = static_cast<int>(note.yAdj);
+    for (std::size_t k = 0; k <= chord.size(); ++k) {
+        if (k > 0)
+            pos -= chord[k - 1].interval;
+        const TWestHeadAcross across = WestHeadAcross(note, k < aside.size() && aside[k]);
+        heads.push_back({cellX + across.left * X, cellX + across.right * X, pos});
+    }
+    return heads;
+}
+
 namespace {
 
 // A beamed cell as the beam's place depends on it, its stem at `col`.
@@ -451,13 +476,34 @@ TWestBeamNote BeamNoteOf(const TCell& cell, float col, bool up) {
     return note;
 }
 
+// The slash of a beamed group of slashed grace notes: one, a single note's
+// (GraceSlashLine), its middle on the first stem q (of the note `first`) and
+// its end toward the beams a quarter space inside the innermost bar there.
+void DrawBeamedGraceSlash(TDrawEngine* d, const TFPoint4& q, const TCell& first, bool up, float Y) {
+    const bool grace = IsGraceCell(first);
+    const float size = first.fontSizeR;
+    // The bars as DrawBeamBar and DrawBeamSegment set them at this stem: the
+    // outer one from its top over the stem's end, the others stacked toward
+    // the heads.
+    const float outerTop = q.y2 - WestBeamInkPastStem(first, true, Y);
+    const float depth = BeamStackDepth(std::max(first.Note - 4, 0), size, grace, Y);
+    const float inner = up ? outerTop + depth + BeamBarThick(size, grace, grace, Y, true) : outerTop - depth;
+    const TFPoint4 shape = GraceSlashLine(0.0f, 0.0f, up);
+    const float midX = 0.5f * (shape.x1 + shape.x2), midY = 0.5f * (shape.y1 + shape.y2);
+    const float reach =
+        0.5f * std::fabs(shape.y2 - shape.y1) + 0.5f * static_cast<float>(GetPenWidth()) + 0.0625f * Y;
+    const float stemX = q.x1 + 0.5f * static_cast<float>(GetStemWidth(d, first));
+    const float crossY = up ? inner + reach : inner - reach;
+    DrawGraceSlash(stemX - midX, crossY - midY, up);
+}
+
 // The stem of a beamed note left free of its own chord's other heads and of
 // the beams below the first, as far apart as they are drawn in a group of
-// size `size` (Y to a row).
-float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y, float size) {
+// size `size` (of grace notes: `grace`; Y to a row).
+float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y, float size, bool grace) {
     float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
     if (note.value > 4)
-        L -= BeamStackDepth(note.value - 4, size, false, Y);
+        L -= BeamStackDepth(note.value - 4, size, grace, Y);
     return L - static_cast<float>(note.chordSteps) * Y * 0.125f;
 }
 
@@ -476,10 +522,11 @@ float SignTowardBeam(uint32_t attr, bool up) {
 // the neighbouring staves: slanted by its end notes (LimitBeamSlope),
 // straight over the inner ones, and moved away from the heads until every
 // stem is a fifth of a row long (size `size`) and every inner one keeps 0.3
-// row free of its own chord, its beams and the sign of its head nearest the
-// beam (the beam ran through the sharp of an inner note close to it).
+// row free of its own chord, its beams (of grace notes: `grace`) and the sign
+// of its head nearest the beam (the beam ran through the sharp of an inner
+// note close to it).
 void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, bool up, float Y,
-                    float size) {
+                    float size, bool grace) {
     const std::size_t n = std::min(p.size(), notes.size());
     if (n < 2 || Y == 0.0f)
         return;
@@ -489,7 +536,7 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
         p[i].y2 = static_cast<float>(
             InterpolateFloat(p.front().x1, p.front().y2, p.back().x1, p.back().y2, p[i].x1));
         Lmin =
-            std::min(Lmin, FreeStem(p[i], notes[i], up, Y, size) - SignTowardBeam(notes[i].nearAttr, up) * Y);
+            std::min(Lmin, FreeStem(p[i], notes[i], up, Y, size, grace) - SignTowardBeam(notes[i].nearAttr, up) * Y);
     }
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     const float target = 0.2f * Y * size;
@@ -503,30 +550,6 @@ void SettleBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& 
     if (r < 0.3f)
         for (TFPoint4& q : p)
             q.y2 += dir * Y * (0.3f - r);
-}
-
-// One head of a note of the neighbouring staff: across in pixels, down in
-// steps below the middle line.
-struct TOtherHead {
-    float left = 0.0f;
-    float right = 0.0f;
-    int pos = 0;
-};
-
-// The heads of the note `o` as the drawing sets them across its cell, whose
-// left edge (moved as the note is) stands at cellX, columns X wide.
-std::vector<TOtherHead> OtherHeads(TDrawEngine* d, const TCell& o, float cellX, float X) {
-    const std::vector<bool> aside = WestHeadsAside(d, o);
-    const std::vector<TWestChord>& chord = o.westChordArray();
-    std::vector<TOtherHead> heads;
-    int pos = static_cast<int>(o.yAdj);
-    for (std::size_t k = 0; k <= chord.size(); ++k) {
-        if (k > 0)
-            pos -= chord[k - 1].interval;
-        const TWestHeadAcross across = WestHeadAcross(o, k < aside.size() && aside[k]);
-        heads.push_back({cellX + across.left * X, cellX + across.right * X, pos});
-    }
-    return heads;
 }
 
 // How far the beam of a group in `row` must come toward its own heads to
@@ -568,10 +591,10 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
         // staff above), a head set aside on the other side of its stem.
         const float moved = up ? d->WestPlaceOf(c, other).moved : 0.0f;
         const float cellX = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(c) * X + moved;
-        const std::vector<TOtherHead> heads = OtherHeads(d, *o, cellX, X);
-        auto farther = [&](const TOtherHead& u, const TOtherHead& v) { return up ? u.pos < v.pos : u.pos > v.pos; };
-        const TOtherHead& nearest = *std::max_element(heads.begin(), heads.end(), farther);
-        for (const TOtherHead& h : heads) {
+        const std::vector<TWestHeadSpan> heads = WestHeadSpans(d, *o, cellX, X);
+        auto farther = [&](const TWestHeadSpan& u, const TWestHeadSpan& v) { return up ? u.pos < v.pos : u.pos > v.pos; };
+        const TWestHeadSpan& nearest = *std::max_element(heads.begin(), heads.end(), farther);
+        for (const TWestHeadSpan& h : heads) {
             if (h.right < a.x1 || h.left > b.x1 + 0.1f * X)
                 continue;
             const float worst = up ? std::min(edge(h.left), edge(h.right)) : std::max(edge(h.left), edge(h.right));
@@ -620,7 +643,8 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     notes.reserve(n);
     for (const TFPoint4& q : p)
         notes.push_back(BeamNoteOf(PointCell(q, row), q.x1, up));
-    SettleBeamLine(p, notes, up, Y, first.fontSizeR);
+    const bool grace = IsGraceCell(first);
+    SettleBeamLine(p, notes, up, Y, first.fontSizeR, grace);
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     if (!IsCrossStaff(first)) {
         // The beam stays in its row.
@@ -637,7 +661,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
             float room = need;
             for (const TFPoint4& q : p) {
                 const TWestBeamNote note = BeamNoteOf(PointCell(q, row), q.x1, up);
-                room = std::min(room, FreeStem(q, note, up, Y, first.fontSizeR) - 0.3f * Y);
+                room = std::min(room, FreeStem(q, note, up, Y, first.fontSizeR, grace) - 0.3f * Y);
             }
             if (room > 0.0f)
                 for (TFPoint4& q : p)
@@ -667,6 +691,10 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         if (cell.option & 0x8000u)
             DrawNoteNameHint(d, col, row);
         SetPenWidthScaled(0.027f);
+    }
+    if (first.option & 0x10000000u) {
+        OwnSmallNote(static_cast<int>(p.front().x2), row, 0);
+        DrawBeamedGraceSlash(d, p.front(), first, up, Y);
     }
     OwnSmallNote(static_cast<int>(p.back().x2), row, 0);
     const TCell* firstGrid = CellAtAddress(static_cast<int>(p.front().x2), row);
@@ -699,14 +727,15 @@ namespace {
 // In steps down from the middle line, a row being eight.
 constexpr float kStepsPerRow = 8.0f;
 
-// The stem of a beamed note of size f at its column, in steps: from inside
-// its heads' box past it as DrawWestStem sets it, `stemAdj` tenths of a row
-// longer.
-TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj, float f) {
+// The stem of a beamed note (of `cell`) at its column, in steps: from inside
+// its heads' box past it as DrawWestStem sets it at the note's size, as many
+// tenths of a row longer as the cell asks.
+TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, const TCell& cell) {
+    const float f = cell.fontSizeR;
     const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true, f);
     const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false, f);
     const float start = StemStartInBox(note.value, up, f) * kStepsPerRow;
-    const float end = StemEndSteps(note.value, note.high, note.low, up, stemAdj, f);
+    const float end = StemEndSteps(note.value, note.high, note.low, up, cell.stemAdj, f, &cell);
     return up ? TFPoint4{note.col, boxBottom - start, note.col, end}
               : TFPoint4{note.col, boxTop + start, note.col, end};
 }
@@ -714,7 +743,7 @@ TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, float stemAdj, float f
 // The line of a group's beams through its stems p (steps) once settled.
 void SettledBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>& notes, float size,
                      TWestBeamLine& line) {
-    SettleBeamLine(p, notes, line.up, kStepsPerRow, size);
+    SettleBeamLine(p, notes, line.up, kStepsPerRow, size, line.grace);
     line.col0 = p.front().x1;
     line.end0 = p.front().y2;
     line.col1 = p.back().x1;
@@ -730,7 +759,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
     line = TWestBeamLine{};
     for (int c = std::max(first, 0); c <= last && c < static_cast<int>(row.size()); ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note))
+        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note) || IsWestNoteGroupCell(cell))
             continue;
         if (notes.empty()) {
             line.up = IsStemFlipped(cell);
@@ -739,7 +768,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
             line.grace = IsGraceCell(cell);
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
-        p.push_back(BeamNoteStem(notes.back(), line.up, cell.stemAdj, cell.fontSizeR));
+        p.push_back(BeamNoteStem(notes.back(), line.up, cell));
         line.levels = std::max(line.levels, cell.Note - 3);
     }
     if (notes.size() < 2)
@@ -780,7 +809,7 @@ float WestNoteInkTopSteps(const TCellRow& row, int col) {
     // as the drawing sets them (a 32nd's third flag well over it); two steps
     // a space.
     const float flag = WestFlagReach(cell.Note, true, f);
-    return std::min(head, StemEndSteps(cell.Note, note.high, note.low, true, cell.stemAdj, f) - 2.0f * flag);
+    return std::min(head, StemEndSteps(cell.Note, note.high, note.low, true, cell.stemAdj, f, &cell) - 2.0f * flag);
 }
 
 namespace {

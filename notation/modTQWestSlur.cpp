@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -248,11 +251,11 @@ float CarriedTieStartX(TDrawEngine* d, int col, int row, float y) {
 }
 
 float SignClearX(int col, int row, const TCell& e) {
-    const float left = ChordSignLeft(col, row, e);
+    const float left = ChordSignSetLeft(col, row, e);
     if (left >= 1.0f)
         return 1.0e9f;
     // The signs stand where the drawing moved the note in its cell (clear of
-    // a stem or a bar line before it).
+    // a stem, dots or a bar line before it), once.
     return QuarterSpaceBefore(col, row, e, left) + WestPlaceOf(col, row).moved;
 }
 
@@ -509,6 +512,126 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
         return 0.0f;
     const float past = HeadReachPastSizeOne(cell);
     return std::max(0.0f, reach - (kMarksFreeReach + std::max(0.0f, past)) * u) + std::max(0.0f, -past) * u;
+}
+
+// The white a curve's ink keeps from the ink of the marks at the heads of
+// the notes at its ends, in spaces: where the layout sets the curve's end out
+// past the marks' ink (HeadMarksRoom), the end of its thin tip stands this
+// far from them.
+constexpr float kMarksWhite = 0.3f;
+
+// How far, in whole pixels, a curve whose ink near the marks at a note's
+// heads is `curve` (its pixels, as the page fills them) moves out from them
+// (up over the heads, down under them: `below`) for kMarksWhite of a space
+// of white to stand between its ink and the marks' (`marks`, relative to
+// `mark`): the white is the distance of their nearest pixels less one. The
+// move that brings the white nearest to kMarksWhite, from -most to most.
+int MarksWhiteOut(const TPolygonInk& curve, const TInkBox& marks, TFPoint mark, bool below, int most) {
+    const float want = kMarksWhite * 0.25f * HUnit() + 1.0f;
+    // Each pair of columns, the curve's edge towards the marks and theirs
+    // towards it: how far apart across, and down the page (the curve moved
+    // by none) towards the curve.
+    struct TPair {
+        float across, apart;
+    };
+    std::vector<TPair> pairs;
+    for (std::size_t i = 0; i < curve.top.size(); ++i) {
+        if (curve.top[i] >= curve.bottom[i])
+            continue;
+        const float cx = static_cast<float>(curve.left + static_cast<int>(i)) + 0.5f;
+        const float cy = static_cast<float>(below ? curve.top[i] : curve.bottom[i] - 1);
+        for (std::size_t j = 0; j < marks.colTop.size(); ++j) {
+            if (marks.colTop[j] > marks.colBottom[j])
+                continue;
+            const float mx = mark.x + marks.left + (static_cast<float>(j) + 0.5f) * marks.step;
+            // The marks' outermost pixel row (measured coarser, the edge of
+            // their ink is widened outward to the coarse pixels), less half
+            // a pixel: the glyphs' edges are smoothed, their outer pixels
+            // faint, the outline half a pixel inside them.
+            const float my = mark.y + (below ? marks.colBottom[j] - 1.5f : marks.colTop[j] + 0.5f);
+            const float across = std::max(0.0f, std::fabs(cx - mx) - 0.5f * (1.0f + marks.step) + 1.0f);
+            if (across < want + 2.0f)
+                pairs.push_back({across, below ? cy - my : my - cy});
+        }
+    }
+    if (pairs.empty())
+        return -most;
+    const auto white = [&](int out) {
+        float least = 1.0e9f;
+        for (const TPair& p : pairs) {
+            const float apart = p.apart + static_cast<float>(out);
+            least = std::min(least, apart > 0.0f ? std::hypot(p.across, apart) : p.across);
+        }
+        return least - 1.0f;
+    };
+    // The least move that leaves the white at every pair, then the one
+    // pixel less where that comes nearer.
+    float need = static_cast<float>(-most);
+    for (const TPair& p : pairs)
+        if (p.across < want)
+            need = std::max(need, std::sqrt(want * want - p.across * p.across) - p.apart);
+    int out = std::clamp(static_cast<int>(std::ceil(need - 1.0e-3f)), -most, most);
+    const float target = want - 1.0f;
+    if (out > -most && target - white(out - 1) < white(out) - target)
+        --out;
+    return out;
+}
+
+// How far a curve from the note `cell` at (col, row) to the note `e`, drawn
+// at `endPlace`, moves in pixels (down the page: below 0 up), bending down
+// where `below`, so that its ink (the polygon shape() gives, as the drawer
+// fills it) keeps kMarksWhite of a space from the ink of the marks at the
+// heads of either note on its side. It moves out as far as that takes, and
+// in no further than the room the layout left for the marks (HeadMarksRoom
+// of both notes), in whole pixels: its pixels are those it has unmoved. A
+// curve ends in a tip thinner than a pixel, which a page of coarse pixels
+// (the screen's) leaves without ink and one of fine pixels (a printer's)
+// inks: counted from the pixels it fills, the white is the same on every
+// page. 0 where no marks stand on its side.
+float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const TWestPlace& endPlace, bool below,
+                     const std::function<std::vector<TPoint>()>& shape) {
+    const TWestPlace& start = WestPlaceOf(col, row);
+    struct TMarkedEnd {
+        const TCell& cell;
+        const TWestPlace& place;
+    };
+    const TMarkedEnd ends[] = {{cell, start}, {e, endPlace}};
+    if (std::none_of(std::begin(ends), std::end(ends), [&](const TMarkedEnd& end) {
+            return end.place.headMarks && below == Flipped(end.cell);
+        }))
+        return 0.0f;
+    const std::vector<TPoint> polygon = shape();
+    if (polygon.empty())
+        return 0.0f;
+    const float H = HUnit();
+    const int most = static_cast<int>(std::ceil(0.5f * H));
+    const int clear = most + static_cast<int>(std::ceil(kMarksWhite * 0.25f * H)) + 2;
+    int out = 0;
+    bool any = false;
+    for (const TMarkedEnd& end : ends) {
+        if (!end.place.headMarks || below != Flipped(end.cell))
+            continue;
+        const float y = std::floor(end.place.marksFromY);
+        const TInkBox marks = WestHeadMarksInk(&MainView()->DrawEngine, end.place, end.cell, y);
+        if (marks.empty)
+            continue;
+        // The curve's pixels as far round the marks as a move and the white
+        // reach.
+        const float x = end.place.marksX;
+        const TPolygonInk curve =
+            PolygonInk(polygon, static_cast<int>(std::floor(x + marks.left)) - clear,
+                       static_cast<int>(std::floor(y + marks.top)) - clear,
+                       static_cast<int>(std::ceil(x + marks.right)) + clear,
+                       static_cast<int>(std::ceil(y + marks.bottom)) + clear);
+        const int need = MarksWhiteOut(curve, marks, TFPoint{x, y}, below, most);
+        out = any ? std::max(out, need) : need;
+        any = true;
+    }
+    if (!any)
+        return 0.0f;
+    const float room = std::min(HeadMarksRoom(cell, start, row, !below), HeadMarksRoom(e, endPlace, row, !below));
+    out = std::max(out, -static_cast<int>(std::floor(room)));
+    return static_cast<float>(below ? out : -out);
 }
 
 // The height a curve bends from at the heads of `cell` (on `row`, drawn at
@@ -782,10 +905,19 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
         bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
                                       cell, bend);
+    const int way =
+        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
+    if (!carried) {
+        // Past the marks at the heads it keeps its white from them as filled.
+        const bool down = way == -1 || (way == 0 && (cell.option & 0x80000u) != 0);
+        const float move = MarksWhiteMove(col, row, cell, e, endPlace, down, [&] {
+            return SlurCrescentPolygon(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
+        });
+        y1 += move;
+        y2 += move;
+    }
     SetPenWidthScaled(kCurvePen);
-    const TPoint at = DrawSlurCrescent(
-        d, x1, y1, x2, y2, cell.iEnd - col, cell, 0,
-        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction, bend);
+    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
     SetPenWidthScaled(0.027f);
     DrawCurveNumber(d, col, row, cell, at);
 }
@@ -832,8 +964,15 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     else if (span == 2)
         g = 2.0f * g / 3.0f;
     const float lift = 0.125f * H * g + 0.05f * H * static_cast<float>(cell.markHAdj);
-    const float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
+    float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
 
+    // Past the marks at the heads it keeps its white from them as filled.
+    const float move = MarksWhiteMove(col, row, cell, e, endPlace, f.b, [&] {
+        return CrescentThrough3PointsPolygon(d, x1, y1, x2, y2, xm, ym, span, 0, false);
+    });
+    y1 += move;
+    y2 += move;
+    ym += move;
     SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawCrescentThrough3Points(d, x1, y1, x2, y2, xm, ym, span, 0, false);
     SetPenWidthScaled(0.027f);
@@ -1456,45 +1595,46 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
 // further out. Without a number (`number` null) the line runs whole.
 float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, float y2,
                           const TNumberAcross* number) {
-    const float H = HUnit();
     const bool b = g.b;
-    float out = 0.0f;
+    // Outward from the notes, in staff spaces.
+    const double space = HUnit() / 4.0;
+    auto out = [&](float y) { return (b ? y : -y) / space; };
+    std::vector<TTupletInnerStem> stems;
     for (int k = g.firstCol + 1; k < g.c.iEnd; ++k) {
         TCell inner;
         if (!GridCell(inner, k, g.row) || !IsWestNoteCell(inner, 1) || !HasStem(inner) || IsWhole(inner) ||
             Flipped(inner) == b)
             continue;
         const float stemX = StemX(k, g.row, inner, b);
-        const float line = y1 + (y2 - y1) * (stemX - x1) / (x2 - x1);
         const bool underNumber = number && stemX >= number->gapLeft && stemX <= number->gapRight;
-        const float keep = 0.25f * H * WestTupletLinePastInnerStem(b, underNumber);
-        const float tip = static_cast<float>(WestPlaceOf(k, g.row).stemEndY);
-        out = std::max(out, b ? tip + keep - line : line - (tip - keep));
+        stems.push_back({stemX, out(static_cast<float>(WestPlaceOf(k, g.row).stemEndY)), underNumber});
     }
-    return out;
+    return static_cast<float>(WestTupletInnerStemsPush(b, x1, out(y1), x2, out(y2), stems) * space);
 }
 
 // A bracket's line from (x1, y1) to (x2, y2), moved out by o, leaving the
 // gap of its number (none where `number` is null): the number stands in
-// the gap, drawn over nothing it has to wipe.
-void DrawLineAroundNumber(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number) {
+// the gap, drawn over nothing it has to wipe. Whether the line left the
+// gap: a line too short for it runs whole, under the number.
+bool DrawLineAroundNumber(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number) {
     const float gapL = number ? number->gapLeft : x2, gapR = number ? number->gapRight : x1;
     if (number && x1 < gapL && gapR < x2) {
         auto lineY = [&](float at) { return y1 + (y2 - y1) * (at - x1) / (x2 - x1) + o; };
         DrawLine(x1, y1 + o, gapL, lineY(gapL));
         DrawLine(gapR, lineY(gapR), x2, y2 + o);
-    } else {
-        DrawLine(x1, y1 + o, x2, y2 + o);
+        return true;
     }
+    DrawLine(x1, y1 + o, x2, y2 + o);
+    return false;
 }
 
 // The bracket from (x1, y1) to (x2, y2), moved out by o, its line leaving
 // the gap of its number (none where `number` is null), its hooks turned
-// toward the notes.
-void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number, bool b,
+// toward the notes; whether its line left the number's gap.
+bool DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TNumberAcross* number, bool b,
                        float markY) {
     const float H = HUnit();
-    DrawLineAroundNumber(x1, y1, x2, y2, o, number);
+    const bool gap = DrawLineAroundNumber(x1, y1, x2, y2, o, number);
     const float my = 0.05f * markY;
     if (!b) {
         DrawLine(x1, y1 + o, x1, y1 + (0.25f + my) * H);
@@ -1503,6 +1643,7 @@ void DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TN
         DrawLine(x1, y1 + o, x1, y1 - (0.25f - my) * H);
         DrawLine(x2, y2 + o, x2, y2 - (0.25f - my) * H);
     }
+    return gap;
 }
 
 } // namespace
@@ -1523,6 +1664,22 @@ float WestTupletLinePastInnerStem(bool below, bool underNumber) {
         return 0.125f * kRow;
     const float numberInk = NumberInnerInkFromLine(below, below);
     return (0.0625f + (below ? -numberInk : numberInk)) * kRow;
+}
+
+double WestTupletInnerStemsPush(bool below, double x1, double first, double x2, double last,
+                                const std::vector<TTupletInnerStem>& stems) {
+    if (x2 <= x1)
+        return 0.0;
+    double push = 0.0;
+    for (const TTupletInnerStem& stem : stems) {
+        const double at = first + (last - first) * (stem.x - x1) / (x2 - x1);
+        push = std::max(push, stem.tip + WestTupletLinePastInnerStem(below, stem.underNumber) - at);
+    }
+    return push;
+}
+
+bool WestTupletStemUnderNumber(int col, int from, int to) {
+    return col >= (from + to) / 2 && col <= (from + to + 1) / 2;
 }
 
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads, float size) {
@@ -1710,9 +1867,13 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         hA = -hA;
     y2 += 0.05f * H * static_cast<float>(c.EndYAdj);
 
+    // The number wipes what lies under it only where the bracket's line runs
+    // on through it; in the line's gap it stands on the stems, beams and
+    // staff lines there as they are.
+    bool wipe = false;
     if (!numberOnly) {
         o += hA;
-        DrawTupletBracket(x1, y1, x2, y2, o, number, b, static_cast<float>(c.MarkY));
+        wipe = !DrawTupletBracket(x1, y1, x2, y2, o, number, b, static_cast<float>(c.MarkY));
     } else {
         // The number alone stands a little further out, clear of the staff
         // line its bracket would have run along; under a beam below the
@@ -1726,7 +1887,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     float ny = (y1 + y2) / 2.0f + o + NumberFromLine(v && c.Note > 1 && !f) * H;
     if (numberOnly && n > 0)
         ny = NumberClearOfRests(ny, across, col, mark.iEnd, row, b);
-    DrawTupletNumber(d, across.x, ny, n, !numberOnly);
+    DrawTupletNumber(d, across.x, ny, n, wipe);
     SetPenWidthScaled(0.027f);
 }
 
@@ -1767,6 +1928,37 @@ void DrawWestSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell) 
     DrawSlurCrescent(d, x1, y1, x2, y2, (n + 1) / 2, cell, 0, 0);
     SetPenWidthScaled(0.027f);
 }
+
+namespace {
+
+// A squeezed cell's tuplet number stands this far over its line's middle, in
+// rows.
+constexpr float kSqueezedNumberOverLine = 0.05f;
+// Its bracket's hooks, toward the notes, in rows.
+constexpr float kSqueezedHook = 0.25f;
+
+// How far down (up: less than none) the bracket of a squeezed cell on its
+// heads' side, its line from y1 to y2 as its heads set it (before the mark's
+// own offsets), moves to stand clear of the staff of `row`: under the staff
+// where the stems go up (`up`), else over it. Its line keeps to the outer
+// side of the staff's outer line, and the number standing across its middle
+// (`withNumber`) keeps half a space of white from it, as the number keeps
+// from a rest.
+float SqueezedBracketClearOfStaff(int row, bool up, float y1, float y2, bool withNumber) {
+    const float H = HUnit();
+    const float white = kNumberPastRest * H;
+    // Its hooks reach toward the staff (the pen's round end counted), and so
+    // does the number's ink past its height over the line.
+    const float number =
+        withNumber ? (up ? NumberInk(false) + kSqueezedNumberOverLine : NumberInk(true) - kSqueezedNumberOverLine)
+                   : 0.0f;
+    const float reach = std::max(kSqueezedHook + 0.5f * kBracketPen, number) * H;
+    if (up)
+        return std::max(0.0f, Top() + static_cast<float>(row + 1) * H + white + reach - std::min(y1, y2));
+    return std::min(0.0f, Top() + static_cast<float>(row) * H - white - reach - std::max(y1, y2));
+}
+
+} // namespace
 
 void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     (void)x;
@@ -1810,18 +2002,23 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     for (const TCompressNote& note : c.CompressNotes())
         if (note.code != 32)
             ++n;
+    if (!below) {
+        const float out = SqueezedBracketClearOfStaff(row, flip, y1 - my - hadj, y2 - ey - hadj, n > 0);
+        y1 += out;
+        y2 += out;
+    }
     // The line leaves a gap for its number, as a bracket over notes does:
     // the number wipes nothing, the staff lines under it stay whole.
     const TNumberAcross across = NumberAcross(n, (x1 + x2) / 2.0f);
     if (c.markType != 56) {
         // The beam just filled leaves the pen clear.
         SetPenStyle(psSolid);
-        float h = (0.25f + 0.05f * static_cast<float>(c.markHAdj)) * H;
+        float h = (kSqueezedHook + 0.05f * static_cast<float>(c.markHAdj)) * H;
         if ((!below && flip) || (below && !flip))
             h = -h;
         DrawLineAroundNumber(x1, y1, x2, y2, 0.0f, n > 0 ? &across : nullptr);
         DrawLine(x1, y1, x1, y1 + h);
         DrawLine(x2, y2, x2, y2 + h);
     }
-    DrawTupletNumber(d, across.x, (y1 + y2) / 2.0f - 0.05f * H, n, false);
+    DrawTupletNumber(d, across.x, (y1 + y2) / 2.0f - kSqueezedNumberOverLine * H, n, false);
 }

@@ -8,6 +8,8 @@
 // kept while the row was drawn (TWestPlace: stem end).
 // Bit 0x80000 of a cell's option puts its curve below the notes; bit 0x1 is
 // the flipped stem.
+#include <vector>
+
 #include "model/modTQCell.h"
 
 class TDrawEngine;
@@ -87,6 +89,23 @@ TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads = false
 // line out: half a space, or where the stem stands under the line's number
 // (`underNumber`), as far as keeps the number's ink a quarter space past it.
 float WestTupletLinePastInnerStem(bool below, bool underNumber);
+// The end of the stem of a note between a tuplet bracket's first and last
+// notes, on the bracket's side: where it stands across, how far out it
+// reaches, and whether the bracket's number stands over it.
+struct TTupletInnerStem {
+    double x, tip;
+    bool underNumber;
+};
+// How far a tuplet bracket on its notes' stem side moves out, as the drawing
+// moves its whole line, to stand past the stems between its ends by
+// WestTupletLinePastInnerStem: its line from `first` at x1 to `last` at x2,
+// the ends of those stems `stems`, all measured outward from the notes
+// (below them where `below`) in staff spaces.
+double WestTupletInnerStemsPush(bool below, double x1, double first, double x2, double last,
+                                const std::vector<TTupletInnerStem>& stems);
+// Whether the number of a tuplet group over columns from..to stands over the
+// stem of column `col`: over the group's middle columns.
+bool WestTupletStemUnderNumber(int col, int from, int to);
 // A tuplet mark's line whose ends (y1 and y2, growing down) stand more than
 // a tenth of a row apart has its lower end moved a twentieth of a row further
 // down, as the drawing sets it; `row` is a row in the units of y1 and y2.

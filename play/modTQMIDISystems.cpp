@@ -762,18 +762,12 @@ struct TMIDIReader::TReachWalk {
     static double InnerStemsPush(const TGroup& g, const TCellRow& written, bool below, double first, double last) {
         if (g.notes.size() < 3)
             return 0.0;
-        const double c0 = g.notes.front().col, c1 = g.notes.back().col;
-        double push = 0.0;
-        for (std::size_t k = 1; k + 1 < g.notes.size(); ++k) {
-            const TGroupNote& note = g.notes[k];
-            if (note.up == below || c1 <= c0)
-                continue;
-            const double tip = StemEnd(note, written, below);
-            const bool underNumber = note.col >= (g.from + g.to) / 2 && note.col <= (g.from + g.to + 1) / 2;
-            const double at = first + (last - first) * (note.col - c0) / (c1 - c0);
-            push = std::max(push, tip + WestTupletLinePastInnerStem(below, underNumber) - at);
-        }
-        return push;
+        std::vector<TTupletInnerStem> stems;
+        for (std::size_t k = 1; k + 1 < g.notes.size(); ++k)
+            if (g.notes[k].up != below)
+                stems.push_back({static_cast<double>(g.notes[k].col), StemEnd(g.notes[k], written, below),
+                                 WestTupletStemUnderNumber(g.notes[k].col, g.from, g.to)});
+        return WestTupletInnerStemsPush(below, g.notes.front().col, first, g.notes.back().col, last, stems);
     }
 
     // How far past the staff's outer line on the mark's side (below it where

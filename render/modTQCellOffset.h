@@ -20,14 +20,19 @@ struct TCell;
 // step at the run's size. The marks a cell carries and their far ends move
 // across as far as the cell.
 float CellMovedAcross(const TDrawBaseObj& d, const TCell& cell, int col, int row);
-// How far down the page moves the spanning marks a cell of a Western row
-// (westRow) or of any other row carries, and the far end of each, for each
-// unit of the cell's yAdj, in the pixels `d` draws: kWestYAdjRows of a row at
-// the drawing's size on a Western row, CellOffsetPixels on any other.
-float MarkOffsetDownPixels(const TDrawBaseObj& d, bool westRow);
+// How far down the page moves a cell of a Western row for each unit of its
+// yAdj, in pixels, on a staff drawn at staffSize (1, or the size of a
+// reduced-size run): kWestYAdjRows of a row at that size.
+float WestStepDownPixels(float staffSize);
+// How far down the page moves the spanning marks the cell at (col, row) of
+// the current page carries, and the far end of each, for each unit of the
+// cell's yAdj, in the pixels `d` draws: on a Western row (westRow) as far as
+// the page moves its cell, at the size of the staff's run at the cell
+// (WestStepDownPixels); CellOffsetPixels on any other row.
+float MarkOffsetDownPixels(const TDrawBaseObj& d, int col, int row, bool westRow);
 // How far down that moves a spanning mark (its start and its far end alike)
-// the cell of `row` carries, for the cell's yAdj.
-float MarkOffsetDownOnRow(const TDrawBaseObj& d, int row, float yAdj);
-// Test hook: a factor on that step (1 normally), as a drawing that moved its
-// cells by another step would have it.
+// the cell at (col, row) carries, for the cell's yAdj.
+float MarkOffsetDownOnRow(const TDrawBaseObj& d, int col, int row, float yAdj);
+// Test hook: a factor on the step CellOffsetRows gives (1 normally), as a
+// drawing that moved its cells by another step would have it.
 float& CellOffsetScaleForTest();

@@ -410,7 +410,7 @@ void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float 
         const float dx = CellMovedAcross(*d, cell, c, r);
         if (IsOwnColourCellType(cell) && (cell.upNote & 2))
             d->CurColor = cell.FontColor;
-        float dy = MarkOffsetDownPixels(*d, westRow) * cell.yAdj;
+        float dy = cell.yAdj == 0.0f ? 0.0f : MarkOffsetDownPixels(*d, c, r, westRow) * cell.yAdj;
         if (westRow && (cell.markType == 4 || cell.markType == 5 || cell.markType == 6) &&
             (cell.option & 0x80000))
             dy = 0.0f;
@@ -480,7 +480,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
         ReducedRunEnd = -1;
         DrawScratch[5] = 0;
         const float y = static_cast<float>(r * GetBaseYUnit() + top);
-        float b = kWestYAdjRows * YUnit();
+        float b = WestStepDownPixels(GetSizeFactor());
         GetRowGroup(r, -1);
 
         TCellRow& cells = page[static_cast<size_t>(r)];
@@ -498,7 +498,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                 SetSizeFactor(1.0f);
                 ReducedRunEnd = -1;
                 // The first cell after the run moves by eighths of the full unit.
-                b = kWestYAdjRows * YUnit();
+                b = WestStepDownPixels(1.0f);
             }
             const float dx = CellMovedAcross(*this, cell, c, r);
             const float dy = (cell.cellType == ctWestern ? b : a) * cell.yAdj;
@@ -525,7 +525,7 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                     (cell.xAdj < -3.0f || cell.xAdj > 3.0f || cell.yAdj < -3.0f || cell.yAdj > 3.0f))
                     DrawOffsetArrow(this, x, y, dx, dy);
             }
-            b = kWestYAdjRows * YUnit();
+            b = WestStepDownPixels(GetSizeFactor());
             CurColor = entryColour;
         }
 
@@ -555,12 +555,19 @@ float CellMovedAcross(const TDrawBaseObj& d, const TCell& cell, int col, int row
     return CellOffsetPixels(d) * size * cell.xAdj;
 }
 
-float MarkOffsetDownPixels(const TDrawBaseObj& d, bool westRow) {
-    return westRow ? kWestYAdjRows * YUnit() : CellOffsetPixels(d);
+float WestStepDownPixels(float staffSize) {
+    return kWestYAdjRows * static_cast<float>(MainView()->GetCellHeightAt(staffSize));
 }
 
-float MarkOffsetDownOnRow(const TDrawBaseObj& d, int row, float yAdj) {
-    return MarkOffsetDownPixels(d, IsWestRow(row, 0, MainView()->CurPage)) * yAdj;
+float MarkOffsetDownPixels(const TDrawBaseObj& d, int col, int row, bool westRow) {
+    return westRow ? WestStepDownPixels(WestStaffSizeAt(col, row)) : CellOffsetPixels(d);
+}
+
+float MarkOffsetDownOnRow(const TDrawBaseObj& d, int col, int row, float yAdj) {
+    // Most marks are not moved: their staff's run is not looked up.
+    if (yAdj == 0.0f)
+        return 0.0f;
+    return MarkOffsetDownPixels(d, col, row, IsWestRow(row, 0, MainView()->CurPage)) * yAdj;
 }
 
 float& CellOffsetScaleForTest() {

@@ -21,10 +21,11 @@ struct TWestPlace {
     int32_t stemEndY = 0;
     float moved = 0.0f;
     // Whether it drew marks at its heads, and what the drawer set them from:
-    // the y they are set out from (its stem's start at the heads) and its
-    // staff's size factor.
+    // the y they are set out from (its stem's start at the heads), the x of
+    // their column and its staff's size factor.
     bool headMarks = false;
     float marksFromY = 0.0f;
+    float marksX = 0.0f;
     float marksSize = 1.0f;
 };
 

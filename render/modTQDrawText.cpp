@@ -267,28 +267,34 @@ bool IsPlainText(const TCell& cell) {
            cell.Text().find('=') == std::string::npos;
 }
 
-// The note a syllable stands under: the cell of its column in the Jianpu row
-// or the staff above, over the rows of other verses; nullptr when the text is
-// no syllable (not plain text, or no note or rest above it).
-const TCell* LyricNoteAbove(const TCell& cell, int col, int row) {
+// The row of the note a syllable stands under: the cell of its column in the
+// Jianpu row or the staff above, over the rows of other verses; -1 when the
+// text is no syllable (not plain text, or no note or rest above it).
+int LyricNoteRow(const TCell& cell, int col, int row) {
     if (col < 0 || !IsPlainText(cell))
-        return nullptr;
+        return -1;
     for (int r = row - 1; r >= 0 && r >= row - 4; --r) {
         const TCell* above = CellAtAddress(col, r);
         if (!above)
-            return nullptr;
+            return -1;
         if (IsJianpuMusicRow(r)) {
             const bool note = above->cellType == ctJianpu && IsJianpuSound(*above) && above->Note != kJianpuDotCode &&
                               above->Note != kJianpuDashCode;
-            return note ? above : nullptr;
+            return note ? r : -1;
         }
         // a staff's note, as after a conversion to Western notes
         if (IsWestNoteCell(*above))
-            return above;
+            return r;
         if (above->cellType != ctText && !IsEmptyCell(*above))
-            return nullptr;
+            return -1;
     }
-    return nullptr;
+    return -1;
+}
+
+// That note's cell; nullptr when there is none.
+const TCell* LyricNoteAbove(const TCell& cell, int col, int row) {
+    const int r = LyricNoteRow(cell, col, row);
+    return r < 0 ? nullptr : CellAtAddress(col, r);
 }
 
 // Selects the font a text cell draws in, at the given share of its size.
@@ -376,8 +382,12 @@ TLyricPlace PlaceLyric(const TDrawEngine* d, const TCell& cell, const TCell& not
     const TMainView* mv = MainView();
     const float v = XUnit(), u = YUnit();
     const float a = CellOffsetPixels(*d);
-    // moved with its note, and by its own offset from there
-    const float noteLeft = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + a * (cell.xAdj + note.xAdj);
+    // moved with its note, as far as the page moves the note (a small note of
+    // a staff by the step at its size), and by its own offset from there
+    const float noteMoved =
+        note.xAdj == 0.0f ? 0.0f : CellMovedAcross(*d, note, col, LyricNoteRow(cell, col, row));
+    const float noteLeft =
+        static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + noteMoved + a * cell.xAdj;
     const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + a * cell.yAdj;
     const std::string text = SyllableOf(cell);
     SelectTextFont(cell, share);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
@@ -298,56 +300,149 @@ void DrawTextSymbol(TDrawEngine* d, float x, float y, TCell cell) {
 
 namespace {
 
-// A note cell's highest and lowest head position in staff steps (down from
-// the middle line), over the notes of its chord.
-std::pair<int, int> HeadSteps(const TCell& note) {
-    int high = static_cast<int>(note.yAdj), low = high;
-    for (int k = 0; k < GetChordNoteCount(note); ++k) {
-        high = std::min(high, GetChordNotePos(note, k));
-        low = std::max(low, GetChordNotePos(note, k));
-    }
-    return {high, low};
+// Whether the ink from a to b meets the page x range x0..x1.
+bool Meets(float a, float b, float x0, float x1) {
+    return b >= x0 && a <= x1;
 }
 
-// The columns of the page x range x0..x1.
+// Where a Western note of a staff row stands across the page, as the drawing
+// sets it from its cell's left edge (moved in its cell as far as `moved`):
+// its heads, and its stem with the flags that hang from it (`flags`) right
+// of it, in page pixels; the stem a pixel wider either way, for the
+// rounding of its place.
+struct TNoteAcross {
+    std::vector<TWestHeadSpan> heads;
+    float stemLeft = 0.0f, stemRight = 0.0f;
+};
+
+TNoteAcross NoteAcross(TDrawEngine* d, const TCell& note, int col, int row, float moved, bool flags) {
+    const float X = XUnit();
+    const float cellX = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(col) * X +
+                        WestCellOffset(note, col, row) + moved;
+    TNoteAcross at;
+    at.heads = WestHeadSpans(d, note, cellX, X);
+    const float w = static_cast<float>(GetStemWidth(d, note));
+    at.stemLeft = IsStemFlipped(note) ? cellX + WestStemUpRight(note) * X - w : cellX + WestStemDownLeft(note) * X;
+    at.stemRight = at.stemLeft + w;
+    if (flags && IsFlaggedWestNoteCode(note.Note)) {
+        // The flags reach right of the stem as far as a lone note's past its
+        // stem (its ink's right edge with the flag, less that of a quarter's
+        // head where the stem stands).
+        const float f = note.fontSizeR;
+        const float flagged = WestLoneNoteInk(std::min(note.Note, 5), 0.0f, f).right;
+        const float plain = WestLoneNoteInk(3, 0.0f, f).right;
+        at.stemRight = std::max(at.stemRight, at.stemLeft + (flagged - plain + WestStemWidthColumns(f)) * X);
+    }
+    at.stemLeft -= 1.0f;
+    at.stemRight += 1.0f;
+    return at;
+}
+
+// The columns whose notes may ink the page x range x0..x1: two columns more
+// either way, for heads set aside, flags and notes moved in their cells.
 std::pair<int, int> ColumnsOver(const TDrawEngine* d, float x0, float x1) {
     const float X = XUnit();
     const float left = static_cast<float>(d->GetLeftMarginPx());
-    return {std::max(0, static_cast<int>(std::floor((x0 - left) / X))), static_cast<int>(std::floor((x1 - left) / X))};
+    return {std::max(0, static_cast<int>(std::floor((x0 - left) / X)) - 2),
+            static_cast<int>(std::floor((x1 - left) / X)) + 2};
+}
+
+// The lowest ink over x0..x1 of the beams of a group of stems going down, of
+// the columns first..last of a drawn row: the line through its end stems'
+// ends as drawn, the bar hanging below it as thick as the group's size draws
+// it; `lowest` where the beams do not reach the range.
+float BeamBottomOver(TDrawEngine* d, const TCellRow& cells, int row, int first, int last,
+                     const TWestBeamLine& beams, float x0, float x1, float lowest) {
+    const int endA = d->WestPlaceOf(first, row).stemEndY, endB = d->WestPlaceOf(last, row).stemEndY;
+    if (beams.up || endA <= 0 || endB <= 0)
+        return lowest;
+    const auto at = [&](int c) {
+        return NoteAcross(d, cells[static_cast<std::size_t>(c)], c, row, d->WestPlaceOf(c, row).moved, false);
+    };
+    const TNoteAcross a = at(first), b = at(last);
+    const float from = std::max(x0, a.stemLeft), to = std::min(x1, b.stemRight);
+    if (from > to)
+        return lowest;
+    const float past = WestBeamReach(false, beams.size) * 0.25f * YUnit();
+    for (const float x : {from, to}) {
+        const float y = static_cast<float>(InterpolateFloat(a.stemLeft, static_cast<float>(endA), b.stemLeft,
+                                                            static_cast<float>(endB),
+                                                            std::clamp(x, a.stemLeft, b.stemLeft)));
+        lowest = std::max(lowest, y + past);
+    }
+    return lowest;
+}
+
+// The highest ink over x0..x1 of the beams of a group of stems going up, of
+// the columns first..last of a row not drawn yet, in steps down from its
+// middle line, as the layout sets them (TWestBeamLine); none where the
+// beams do not reach the range.
+std::optional<float> BeamTopStepsOver(TDrawEngine* d, const TCellRow& cells, int row, int first, int last,
+                                      const TWestBeamLine& beams, float x0, float x1) {
+    if (!beams.up)
+        return std::nullopt;
+    const auto at = [&](int c) { return NoteAcross(d, cells[static_cast<std::size_t>(c)], c, row, 0.0f, false); };
+    const TNoteAcross a = at(first), b = at(last);
+    const float from = std::max(x0, a.stemLeft), to = std::min(x1, b.stemRight);
+    if (from > to)
+        return std::nullopt;
+    const float across = b.stemLeft - a.stemLeft;
+    float highest = std::numeric_limits<float>::max();
+    for (const float x : {from, to}) {
+        // The line is reckoned at its stems' columns.
+        const float share = across > 0.0f ? std::clamp((x - a.stemLeft) / across, 0.0f, 1.0f) : 0.0f;
+        float top = 0.0f, bottom = 0.0f;
+        beams.Ink(static_cast<float>(first) + share * static_cast<float>(last - first), top, bottom);
+        highest = std::min(highest, top);
+    }
+    return highest;
 }
 
 } // namespace
 
 float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
-    // The staff above fills its row: its bottom line is this row's top. Its
-    // lowest ink: heads, and the ends of stems that point down with the beams
-    // or flags on them (the drawn notes keep their stem ends; a beam or a
-    // lone note's flag reaches past them as the drawing makes it).
+    // The staff above fills its row and is drawn by now. Its lowest ink
+    // over x0..x1 where the drawing set it: heads, and the ends of stems
+    // that point down with the beams or flags on them (the drawn notes keep
+    // their stem ends; a beam or a lone note's flag reaches past them as the
+    // drawing makes it).
     const float Y = YUnit();
     const float space = 0.25f * Y;
-    const float rowTop = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
-    const float middle = rowTop - 0.5f * Y;
-    float lowest = rowTop;
+    // Its bottom line (the top of its ink) and its heads where the drawing
+    // sets them on the staff's lines.
+    const float staffTop = static_cast<float>(d->GetTopMarginPx() + (row - 1) * d->GetBaseYUnit());
+    float lowest = static_cast<float>(StaffLineTop(staffTop, 4));
     const TCellRow* cells = RowAtAddress(row - 1);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
+    int beamsTo = -1; // the last column of the beams read
     for (int c = c0; c <= c1; ++c) {
         const TCell* above = CellOfRow(cells, c);
         if (!above || !IsWestNoteCell(*above))
             continue;
-        // The head's ink as the drawing sets it under its place, and a pixel
-        // more for the rounding of its glyph.
-        lowest = std::max(lowest, middle + static_cast<float>(HeadSteps(*above).second) * 0.5f * space +
-                                      (WestHeadReach() + WestHeadInkDrop()) * space + 1.0f);
-        const int stemEnd = d->WestPlaceOf(c, row - 1).stemEndY;
-        if (above->Note > 1 && !IsStemFlipped(*above) && stemEnd > 0) {
+        const float f = above->fontSizeR;
+        const TWestPlace place = d->WestPlaceOf(c, row - 1);
+        TWestBeamLine beams;
+        int first = 0, last = 0;
+        const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last);
+        const bool beamed = (above->option & 0x6u) != 0 || grouped;
+        const TNoteAcross at = NoteAcross(d, *above, c, row - 1, place.moved, !beamed);
+        // Each head's ink as large as the note, and a pixel more for the
+        // rounding of its glyph.
+        for (const TWestHeadSpan& head : at.heads)
+            if (Meets(head.left, head.right, x0, x1))
+                lowest = std::max(lowest, StaffStepMiddle(staffTop, head.pos + 4) + WestHeadReach(f) * space + 1.0f);
+        if (above->Note <= 1 || IsStemFlipped(*above) || place.stemEndY <= 0)
+            continue;
+        if (Meets(at.stemLeft, at.stemRight, x0, x1)) {
             // A beam as thick as its group's size draws it (the note's own
             // where the group is not found).
-            TWestBeamLine beams;
-            const bool grouped = WestBeamLineAt(*cells, c, beams);
-            const bool beamed = (above->option & 0x6u) != 0 || grouped;
-            const float size = grouped ? beams.size : above->fontSizeR;
-            const float past = beamed ? WestBeamReach(false, size) : WestFlagReach(above->Note, false);
-            lowest = std::max(lowest, static_cast<float>(stemEnd) + past * space);
+            const float past =
+                beamed ? WestBeamReach(false, grouped ? beams.size : f) : WestFlagReach(above->Note, false, f);
+            lowest = std::max(lowest, static_cast<float>(place.stemEndY) + past * space);
+        }
+        if (grouped && last > beamsTo) {
+            beamsTo = last;
+            lowest = BeamBottomOver(d, *cells, row - 1, first, last, beams, x0, x1, lowest);
         }
     }
     return lowest;
@@ -355,20 +450,39 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
 
 float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
     // The staff below is drawn after this row: its heads, stems and beams
-    // stand where the drawing will set them from its cells (a pixel more for
-    // the rounding of a small head).
+    // over x0..x1 stand where the drawing will set them from its cells (a
+    // pixel more for the rounding of a small head).
     const float Y = YUnit();
     const float space = 0.25f * Y;
     const float rowBottom = static_cast<float>(d->GetTopMarginPx() + (row + 1) * d->GetBaseYUnit());
     const float middle = rowBottom + 0.5f * Y;
     float highest = rowBottom;
+    const auto atSteps = [&](float steps) { return middle + steps * 0.5f * space - 1.0f; };
     const TCellRow* cells = RowAtAddress(row + 1);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
+    int beamsTo = -1; // the last column of the beams read
     for (int c = c0; c <= c1; ++c) {
         const TCell* below = CellOfRow(cells, c);
         if (!below || !IsWestNoteCell(*below))
             continue;
-        highest = std::min(highest, middle + WestNoteInkTopSteps(*cells, c) * 0.5f * space - 1.0f);
+        TWestBeamLine beams;
+        int first = 0, last = 0;
+        const bool grouped = IsFlaggedWestNoteCode(below->Note) && WestBeamLineAt(*cells, c, beams, &first, &last);
+        const TNoteAcross at = NoteAcross(d, *below, c, row + 1, 0.0f, !grouped);
+        for (const TWestHeadSpan& head : at.heads)
+            if (Meets(head.left, head.right, x0, x1))
+                highest = std::min(highest, atSteps(static_cast<float>(head.pos) - 2.0f * WestHeadReach(below->fontSizeR)));
+        if (below->Note <= 1 || !IsStemFlipped(*below) || IsWholeNoteValue(*below))
+            continue;
+        if (!grouped) {
+            // Its stem's end and the flags rising past it.
+            if (Meets(at.stemLeft, at.stemRight, x0, x1))
+                highest = std::min(highest, atSteps(WestNoteInkTopSteps(*cells, c)));
+        } else if (last > beamsTo) {
+            beamsTo = last;
+            if (const std::optional<float> top = BeamTopStepsOver(d, *cells, row + 1, first, last, beams, x0, x1))
+                highest = std::min(highest, atSteps(*top));
+        }
     }
     return highest;
 }

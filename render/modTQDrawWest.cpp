@@ -20,6 +20,7 @@
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQMarkGlyphs.h"
 #include "notation/modTQCrossStaff.h"
+#include "notation/modTQMarkWaves.h"
 #include "notation/modTQNoteHint.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
@@ -263,20 +264,33 @@ int HeadSignKind(uint32_t attr, uint32_t option) {
 
 namespace {
 
+// How far left of its head's box a sign stands in the column the writer
+// placed it in (the head's option): `columns` on a staff of size `staff`,
+// where the columns do not carry the staff's size and the sign is set at it
+// as its drawing is (SignDrawnScale); after a blank column `blanks` steps of
+// kSignAfterBlankRows further, in rows, which carry it.
+struct TSignOwnColumn {
+    float columns, blanks;
+};
+TSignOwnColumn SignOwnColumn(uint32_t option, float staff) {
+    const bool colA = (option & 0x800000u) != 0;
+    const bool colB = (option & 0x1000000u) != 0;
+    const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
+    return {column * staff, colB && !colA ? 3.0f : colA || colB ? 2.0f : 1.0f};
+}
+
 // The left edge of a head's sign (attribute and option of the head) in
 // columns from the cell's left edge, the head's box starting `head` columns
 // into its cell, the sign in its column left of the head, further left after
-// a blank column (`blank`), as the drawing sets it before a head of size f; 1
-// where it draws none.
+// a blank column (`blank`), as the drawing sets it before a head of size f on
+// the staff being drawn; 1 where it draws none.
 float SignLeft(uint32_t attr, uint32_t option, float head, bool blank, float f) {
     const int kind = HeadSignKind(attr, option);
     if (kind == 0)
         return 1.0f;
-    const bool colA = (option & 0x800000u) != 0;
-    const bool colB = (option & 0x1000000u) != 0;
-    const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
-    const float blanks = !blank ? 0.0f : colB && !colA ? 3.0f : colA || colB ? 2.0f : 1.0f;
-    return head - column - blanks * kSignAfterBlankRows * ColumnsPerRow() - SignReach(kind, f);
+    const TSignOwnColumn own = SignOwnColumn(option, WestDrawnStaffSize());
+    const float blanks = blank ? own.blanks : 0.0f;
+    return head - own.columns - blanks * kSignAfterBlankRows * ColumnsPerRow() - SignReach(kind, f);
 }
 
 // The columns of the signs of a chord cell, for each head (the main one
@@ -767,8 +781,12 @@ float& HeadInkScaleForTest() {
     return headInkScale;
 }
 
+float ChordSignSetLeft(int col, int row, const TCell& note) {
+    return ChordSignReach(note, BlankBefore(col, row));
+}
+
 float ChordSignLeft(int col, int row, const TCell& note) {
-    const float left = ChordSignReach(note, BlankBefore(col, row));
+    const float left = ChordSignSetLeft(col, row, note);
     return left >= 1.0f ? 1.0f : left + RoomAfterStemBefore(col, row, note) / XUnit();
 }
 
@@ -984,27 +1002,32 @@ std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
     return (static_cast<float>(dots.right) - cellLeft) / X;
 }
 
-// How far right a note with an accidental moves in its cell so that its
-// signs keep a quarter space clear of the ink of the note in the column
-// before that reaches toward them (NoteBeforeReach), and of its dots
-// (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a
-// whole head or dots, and the empty columns after the note.
+// How far right a note with an accidental or an arpeggio moves in its cell
+// so that its signs keep a quarter space clear of the ink of the note in
+// the column before that reaches toward them (NoteBeforeReach), and its
+// signs and its arpeggio (which moves with it) of that note's dots
+// (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a whole head
+// or dots, and the empty columns after the note.
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const std::optional<float> stem = NoteBeforeReach(col, row, cell);
     const std::optional<float> dots = DotsBeforeReach(col, row, cell);
     if (!stem && !dots)
         return 0.0f;
-    float reach = -std::numeric_limits<float>::max(), most = 0.45f;
+    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    const float signs = ChordSignSetLeft(col, row, cell);
+    float need = -std::numeric_limits<float>::max(), most = 0.45f;
     if (stem) {
-        reach = *stem;
+        need = *stem + quarterSpace - signs;
         most = IsWholeNoteValue(*CellAtAddress(col - 1, row)) ? 0.45f : 0.3f;
     }
-    if (dots && *dots > reach) {
-        reach = *dots;
-        most = 0.45f;
+    if (dots) {
+        const std::optional<float> wave = ArpeggioInkLeft(&MainView()->DrawEngine, col, row, cell);
+        const float left = wave ? std::min(signs, *wave) : signs;
+        if (*dots + quarterSpace - left > need) {
+            need = *dots + quarterSpace - left;
+            most = 0.45f;
+        }
     }
-    const float quarterSpace = 0.0625f * ColumnsPerRow();
-    const float need = reach + quarterSpace - ChordSignReach(cell, BlankBefore(col, row));
     // In whole pixels, as the stem's and the sign's ink fall on them.
     const float X = XUnit();
     const float room = std::floor(RoomToMoveRight(col, row, most) * X);
@@ -1169,7 +1192,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             }
             DrawWestStem(R, d, box.Left, box.Top, box.Right, box.Bottom, stemCell, col, row);
             const bool graceChord = HasWestChordNotes(cell) && (cell.option & 0x10000000u);
-            if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || graceChord)) {
+            if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || (graceChord && !JoinsOpenBeam(d, cell)))) {
                 const TNotePieceScope flag(TNotePiece::Flag);
                 DrawNoteFlags(d, R, cell);
             }
@@ -1419,7 +1442,8 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     const float middle = HeadMiddle(y, drawnPos);
 
     if (IsAccidentalSymbolCode(cell.Note)) {
-        DrawAccidentalSymbolNote(d, x, y, cell);
+        // A sign in a cell of its own stands before the head a column right.
+        DrawAccidentalSymbolNote(d, x, y, cell, 1.0f + HeadBoxLeftColumns(f));
         return TRect{};
     }
 
@@ -1475,14 +1499,8 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     // The accidental stands left of the head, in one of three columns.
     float ax = static_cast<float>(box.Left);
     const float g = BlankBefore(col, row) ? kSignAfterBlankRows * Y : 0.0f;
-    const bool colA = (option & 0x800000u) != 0;
-    const bool colB = (option & 0x1000000u) != 0;
-    if (colA && colB)
-        ax -= 0.5f * X + g;
-    else if (colB)
-        ax -= 0.2f * X + 2.0f * g;
-    else if (colA)
-        ax -= 0.1f * X + g;
+    const TSignOwnColumn own = SignOwnColumn(option, d->GetSizeFactor());
+    ax -= own.columns * X + (own.blanks - 1.0f) * g;
     ax -= signAside + g;
 
     if (option & 0x2000u)

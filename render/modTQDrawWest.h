@@ -145,8 +145,9 @@ int HeadSignKind(uint32_t attr, uint32_t option);
 // tucked: a flat under the last head of a group of grace notes before it,
 // an eighth of a space below its place.
 void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, int kind, bool tucked = false);
-// A Western cell whose Note is an accidental symbol code.
-void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell);
+// A Western cell whose Note is an accidental symbol code, drawn at x, the
+// box of the head it stands before starting `head` columns right of x.
+void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell, float head);
 void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell);
 // The tie from the note of cell, at (fromCol, row), back to the note at (col, row).
 void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell);
@@ -342,6 +343,10 @@ float HeadSignLeft(const TCell& note);
 // clear of a stem before), in columns from the cell's left edge; 1 where it
 // draws none.
 float ChordSignLeft(int col, int row, const TCell& note);
+// The same edge where the chord's signs are set in its cell before the
+// drawing moves the note right (by WestPlaceOf's `moved`: clear of a stem,
+// dots or a bar line before it); 1 where it draws none.
+float ChordSignSetLeft(int col, int row, const TCell& note);
 // The left edge of the leftmost accidental of a Western note cell, as
 // ChordSignLeft sets it with no stem in the column before: further left after
 // a blank column (`blank`) than after ink; 1 where it draws none.
@@ -377,6 +382,12 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
 // down where its stem goes up, up where it goes down; 0 where it drew none
 // there. Measured as the drawer sets them, at the size it drew them.
 float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y);
+// The ink of those marks as the drawer sets them, at the size it drew them,
+// relative to the x of their column (drawn.marksX) and to y; empty where it
+// drew none at the heads. Measured once for each set of marks, size and
+// page, on pixels fine enough to hold their reach within a thirtieth of a
+// space (the page's own on the screen).
+TInkBox WestHeadMarksInk(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y);
 // Test hook: a factor on the size the marks at a note's heads are drawn at
 // from their glyphs (1 normally), as larger glyphs would have them.
 float& MarkGlyphScaleForTest();

@@ -422,28 +422,33 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     }
 }
 
-void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell) {
+void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cell, float head) {
     const float X = XUnit();
     const float Y = YUnit();
     const bool font = MusicFontInstalled("MusicalSymbols");
+    // The sign is drawn as a note's sign is (SignDrawnScale): at the staff's
+    // size on a staff drawn small, set g times as far across from the box of
+    // the head it stands before (`head` columns right of x; the rows carry
+    // the staff's size, the columns do not), and on stretched rows grown with
+    // the heads, a glyph left of its ink's right edge (WestSignGlyphGrowth), a
+    // picture or a sharp drawn in strokes left of its right edge.
+    const float g = d->GetSizeFactor();
+    const float grown = WestNoteGlyphStretch();
+    const float scale = SignDrawnScale(g);
     auto P = [&](float dx, float dy, float& px, float& py) {
-        px = x + dx * X;
+        px = x + (dx + (1.0f - g) * (head - dx)) * X;
         py = y + dy * Y;
     };
     float px = 0.0f, py = 0.0f;
-    // On stretched rows the sign grows with the heads as a note's sign does:
-    // a glyph left of its ink's right edge (WestSignGlyphGrowth), a picture
-    // or a sharp drawn in strokes left of its right edge.
-    const float grown = WestNoteGlyphStretch();
     auto glyph = [&](TSignGlyphDrawer draw, float size) {
-        const TDrawerGlyph g = SignDrawerFace(draw);
-        if (g.face)
-            px -= WestSignGlyphGrowth(g.face, g.code, size * cell.fontSizeR) * X;
-        draw(d, px, py, cell, size * grown, nullptr);
+        const TDrawerGlyph face = SignDrawerFace(draw);
+        if (face.face)
+            px -= g * WestSignGlyphGrowth(face.face, face.code, size * cell.fontSizeR) * X;
+        draw(d, px, py, cell, size * scale, nullptr);
     };
     auto picture = [&](TSignPictureDrawer draw, float size) {
-        px -= WestSignPictureGrowth(draw, size, cell.fontSizeR) * X;
-        draw(d, px, py, cell, size * grown);
+        px -= g * WestSignPictureGrowth(draw, size, cell.fontSizeR) * X;
+        draw(d, px, py, cell, size * scale);
     };
     switch (cell.Note) {
     case 14:
@@ -488,9 +493,9 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
             glyph(DrawDoubleFlatGlyph, 1.25f);
         } else {
             P(0.05f, -0.63f, px, py);
-            // The two flats, each grown, the left one as much further left.
-            px -= WestSignPictureGrowth(DrawFlatBitmap, 1.3f, cell.fontSizeR) * X;
-            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * grown, grown);
+            // The two flats, each scaled, the left one as much further left.
+            px -= g * WestSignPictureGrowth(DrawFlatBitmap, 1.3f, cell.fontSizeR) * X;
+            DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * scale, scale);
         }
         break;
     case 121:
@@ -806,6 +811,13 @@ float FirstMarkGap(const TCell& cell) {
     return IsStemFlipped(cell) ? 0.0f : 0.05f * YUnit();
 }
 
+// The pixels of a cell the marks at the heads are measured on, at most: a
+// printer's cells of more pixels are measured coarser, each measured pixel
+// no more than a thirty-second of a space, so that their reach, widened
+// to whole measured pixels, stays within a thirtieth of a space of the ink
+// printed.
+constexpr float kMarksInkCellPixels = 128.0f;
+
 // The ink of the marks the note of `cell` draws at its heads, set out from
 // `from` as the drawer sets them, relative to y (empty: it draws none). Kept
 // under what the drawing depends on: the marks, their place and the outer
@@ -820,7 +832,8 @@ TInkBox HeadMarksInk(TDrawEngine* d, const TCell& cell, float from, float y) {
                   cell.option & (kFermataBit | kStaccatoBit | kAccentBit | kTenutoBit), static_cast<int>(at.place),
                   at.p, at.f, at.g, at.font ? 1 : 0, fermataGlyphScale, mv->GetCellWidth(), mv->GetCellHeight(),
                   mv->GetDrawScale(), ScreenTextShift, ScreenTextScale, from - y);
-    return MeasureInk(key, static_cast<int>(2.0f * Y), InkScaleForCell(Y), [&](float px, float py) {
+    const float scale = Y > kMarksInkCellPixels ? kMarksInkCellPixels / Y : 1.0f;
+    return MeasureInk(key, static_cast<int>(2.0f * Y), scale, [&](float px, float py) {
         DrawHeadMarks(HeadsPlace(d, cell, px, from - y + py), cell.option, FirstMarkGap(cell));
     });
 }
@@ -934,18 +947,24 @@ void DrawChordOrnaments(TDrawEngine* d, int col, int row, float x, const TFPoint
     else if (drawn) {
         drawn->headMarks = true;
         drawn->marksFromY = R.y1;
+        drawn->marksX = x;
         drawn->marksSize = d->GetSizeFactor();
     }
     DrawHeadMarks(c, o, FirstMarkGap(cell));
 }
 
-float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
+TInkBox WestHeadMarksInk(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
     if (!drawn.headMarks)
-        return 0.0f;
+        return TInkBox{};
     const float size = d->GetSizeFactor();
     d->SetSizeFactor(drawn.marksSize);
     const TInkBox ink = HeadMarksInk(d, cell, drawn.marksFromY, y);
     d->SetSizeFactor(size);
+    return ink;
+}
+
+float WestHeadMarksReach(TDrawEngine* d, const TWestPlace& drawn, const TCell& cell, float y) {
+    const TInkBox ink = WestHeadMarksInk(d, drawn, cell, y);
     if (ink.empty)
         return 0.0f;
     return IsStemFlipped(cell) ? ink.bottom : -ink.top;

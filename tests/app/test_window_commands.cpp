@@ -557,11 +557,12 @@ TEST_F(WindowCommands, BowSignsStandHalfASpaceOverBeamedSmallGraceNotes) {
         tqtest::SavePngIfWanted(TPageImage(*w).image,
                                 std::string("bow_signs_over_small_grace_notes_") + look.name);
         ExpectSignsHalfASpaceOver(probe, 10, 4.0 / w->GetCellHeight(), look.name, [&](int col) {
-            // The note's ink down its stem, the beams over it among it (the
-            // group's last note draws them).
+            // The note's ink down its stem (the one the beam draws to it, an
+            // upright bar), the beams over it among it (the group's last note
+            // draws them).
             int top = 1 << 30;
             const QRect stem = InkBox(probe, [&](const TInkItem& it) {
-                return it.row == 4 && it.col == col && it.piece == TNotePiece::Stem;
+                return it.row == 4 && it.col == col && it.what == "FillRect" && it.box.height() > it.box.width();
             });
             const int stemX = stem.center().x();
             const int beamsBy = col < 5 ? 4 : 9;
@@ -738,4 +739,135 @@ TEST_F(WindowCommands, NumbersAndVersesKeepClearOfHighBeamsAndLongStems) {
             }
             w->OutputKind = 0;
         }
+}
+
+// Grace Note Before on each chord of a beamed run of eighths or 16ths (thirds
+// from G4 to D5 or up to B5), one column after the other, before a quarter:
+// the command makes each a slashed grace chord with its stem up, and the run
+// stays beamed. Each grace chord has one stem, the beam's, and no flag; the
+// group has one slash, across its first stem; the grace chords are not
+// slurred to each other and the quarter keeps the slur from the last of them,
+// on the screen at zoom 1 and 2 and printed. Each grace chord drew a stem of
+// its own, its flags and its slash besides the beam's stem, and each one after
+// the first a curve from the one before.
+TEST_F(WindowCommands, GraceNoteBeforeOnBeamedChordsDrawsOneStemEachAndOneSlash) {
+    TMusicFonts fonts(true, true);
+    const char* runs[] = {
+        "&G{iEnd=30} W:4@2+2{opt=3} W:4@1+2{opt=1} W:4@0+2{opt=1} W:4@-1+2{opt=5} W:3@0{opt=1} |",
+        "&G{iEnd=30} W:5@-3+2{opt=2} W:5@-4+2 W:5@-5+2 W:5@-6+2{opt=4} W:3@0{opt=1} |",
+    };
+    for (const char* const& run : runs)
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(run) + ", " + look.name);
+            StartWindow();
+            w->mitNew->trigger();
+            Undo.ClearUndoFiles();
+            FitPaintBox(*w, 12, 8, look.zoom);
+            Row(4, run);
+            for (int col = 1; col <= 4; ++col) {
+                Select(col, 4, col, 4);
+                Trigger("btnR_Grace");
+                ASSERT_NE(At(col, 4).option & 0x10000000u, 0u) << "column " << col;
+            }
+            w->OutputKind = look.kind;
+            w->RedrawPage();
+            const TInkProbe probe(*w);
+            tqtest::SavePngIfWanted(TPageImage(*w).image,
+                                    std::string("grace_before_on_beamed_chords_") + std::to_string(&run - runs) +
+                                        "_" + look.name);
+            const QRect lastHeads = InkBox(probe, [](const TInkItem& it) {
+                return it.row == 4 && it.col == 4 && it.piece == TNotePiece::Head;
+            });
+            // The beams are polygons of the group's last chord from over its
+            // heads.
+            auto isBeam = [&](const TInkItem& it) {
+                return it.row == 4 && it.col == 4 && it.what == "Polygon" && it.box.top() < lastHeads.top();
+            };
+            int slashes = 0, curves = 0;
+            for (int col = 1; col <= 4; ++col) {
+                int stems = 0, flags = 0;
+                for (const TInkItem& it : probe.Items()) {
+                    if (it.row != 4 || it.col != col)
+                        continue;
+                    // A stem is an upright bar (a ledger line a flat one).
+                    stems += it.what == "FillRect" && it.box.height() > it.box.width();
+                    flags += it.piece == TNotePiece::Flag;
+                    slashes += it.what == "LineTo";
+                    curves += it.what == "Polygon" && !isBeam(it);
+                }
+                EXPECT_EQ(stems, 1) << "column " << col;
+                EXPECT_EQ(flags, 0) << "column " << col;
+            }
+            EXPECT_EQ(slashes, 1);
+            EXPECT_EQ(curves, 0) << "curves between the grace chords";
+            const QRect slash =
+                InkBox(probe, [](const TInkItem& it) { return it.row == 4 && it.col == 1 && it.what == "LineTo"; });
+            const QRect firstStem = InkBox(probe, [](const TInkItem& it) {
+                return it.row == 4 && it.col == 1 && it.what == "FillRect" && it.box.height() > it.box.width();
+            });
+            EXPECT_TRUE(slash.left() < firstStem.left() && slash.right() > firstStem.right())
+                << "the slash crosses the first stem";
+            EXPECT_EQ(std::count_if(probe.Items().begin(), probe.Items().end(),
+                                    [](const TInkItem& it) {
+                                        return it.row == 4 && it.col == 5 && it.what == "Polygon";
+                                    }),
+                      1)
+                << "the slur from the last grace chord";
+            w->OutputKind = 0;
+        }
+}
+
+// Grace Note Before on two eighths (D5, C5) in the middle of a beamed run of
+// six on E4 and F4, stems up, before a quarter on the middle line: the
+// command packs the two into one grace cell, which the run's beam passes by.
+// The layout (WestBeamLineAt) reckons the beam's outer edge where the
+// drawing inks it at every stem of the run, within a pixel and a half, on
+// the screen at zoom 1 and 2 and printed. It took the packed cell for one of
+// the run's notes, the high D5 its stem: it reckoned the beam 1.4 spaces
+// higher than drawn.
+TEST_F(WindowCommands, TheBeamOfARunPassesByAGraceGroupPackedInOneCell) {
+    TMusicFonts fonts(true, true);
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        StartWindow();
+        w->mitNew->trigger();
+        Undo.ClearUndoFiles();
+        FitPaintBox(*w, 12, 8, look.zoom);
+        Row(4, "&G{iEnd=30} W:4@3{opt=3} W:4@2{opt=1} W:4@-4{opt=1} W:4@-3{opt=1} W:4@2{opt=1} W:4@3{opt=5} "
+               "W:3@0{opt=1} |");
+        Select(3, 4, 4, 4);
+        Trigger("btnR_Grace");
+        ASSERT_EQ(At(3, 4).CompressNotes().size(), 2u);
+        TWestBeamLine line;
+        ASSERT_TRUE(WestBeamLineAt(w->PageSets[0][0][4], 1, line));
+        w->OutputKind = look.kind;
+        w->RedrawPage();
+        const TInkProbe probe(*w);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("beam_past_packed_grace_") + look.name);
+        const double space = w->GetCellHeight() / 4.0;
+        const QRect head = InkBox(probe, [](const TInkItem& it) {
+            return it.row == 4 && it.col == 7 && it.piece == TNotePiece::Head;
+        });
+        ASSERT_FALSE(head.isNull());
+        const double middle = (head.top() + head.bottom() + 1) / 2.0;
+        for (int col : {1, 2, 5, 6}) {
+            const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == 4 && it.col == col && it.what == "FillRect" && it.box.height() > it.box.width();
+            });
+            ASSERT_FALSE(stem.isNull()) << "column " << col;
+            int top = 1 << 30;
+            for (const QPoint& p : InkOf(probe, [](const TInkItem& it) {
+                     return it.row == 4 && it.col == 6 && it.what == "Polygon";
+                 }))
+                if (std::abs(p.x() - stem.center().x()) <= 0)
+                    top = std::min(top, p.y());
+            ASSERT_LT(top, 1 << 30) << "no beam over column " << col;
+            float reckonedTop = 0.0f, reckonedBottom = 0.0f;
+            line.Ink(static_cast<float>(col), reckonedTop, reckonedBottom);
+            const double off = (middle + reckonedTop * space / 2.0 - top) / space;
+            std::printf("%s, column %d: the beam reckoned %.2f space off where it is drawn\n", look.name, col, off);
+            EXPECT_NEAR(off, 0.0, 1.5 / space) << "column " << col;
+        }
+        w->OutputKind = 0;
+    }
 }

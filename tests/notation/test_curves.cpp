@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
 #include "notation/modTQCurves.h"
 #include "tests/render/TQViewFixture.h"
 
@@ -267,6 +271,109 @@ TEST(CrescentThrough3Points, CurveThroughTheThirdPoint) {
             best = std::min(best, std::abs(p[static_cast<size_t>(i)].x - 150) +
                                       std::abs(p[static_cast<size_t>(i)].y - static_cast<int>(throughY)));
         EXPECT_LE(best, 3) << throughY;
+    }
+}
+
+// Slurs whose circle has its centre between whole pixels: the crescent's
+// outer edge runs from its start to its end and through its third point on
+// the pixels they stand on. About a centre cut to whole pixels the edge
+// passed the start only, and came to its end and its third point up to two
+// pixels off: a fifth of a space at zoom 1 (a space is 10 pixels here).
+TEST(CrescentThrough3Points, TheEdgeEndsWhereItsEndsAreAndPassesTheThirdPoint) {
+    struct Case {
+        float x1, y1, x2, y2, x3, y3;
+    };
+    const Case cases[] = {
+        {100.0f, 200.0f, 203.0f, 207.0f, 151.0f, 180.0f}, {100.0f, 200.0f, 187.0f, 193.0f, 140.0f, 217.0f},
+        {100.0f, 200.0f, 161.0f, 214.0f, 133.0f, 195.0f}, {100.0f, 211.0f, 247.0f, 200.0f, 171.0f, 185.0f},
+        {100.0f, 200.0f, 131.0f, 205.0f, 117.0f, 191.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.x2 << "," << c.y2 << " through " << c.x3 << "," << c.y3);
+        TViewFixture fx;
+        float x2 = c.x2, y2 = c.y2;
+        DrawCrescentThrough3Points(Engine(fx), c.x1, c.y1, x2, y2, c.x3, c.y3, 2, 0, false);
+        const std::vector<TPoint>& p = OnlyPolygon(fx.canvas);
+        const int n = static_cast<int>(p.size()) / 2;
+        ASSERT_EQ(n, CurveSampleCount(2));
+        const TPoint start{static_cast<int>(c.x1), static_cast<int>(c.y1)};
+        const TPoint end{static_cast<int>(c.x2), static_cast<int>(c.y2)};
+        const TPoint a = p.front(), b = p[static_cast<size_t>(n - 1)];
+        auto miss = [](TPoint q, TPoint r) { return std::hypot(q.x - r.x, q.y - r.y); };
+        // In either order along the edge.
+        const double ends = std::min(std::max(miss(a, start), miss(b, end)), std::max(miss(a, end), miss(b, start)));
+        EXPECT_LT(ends, 0.5) << fx.canvas.Dump();
+        EXPECT_LT(miss(TPoint{static_cast<int>(x2), static_cast<int>(y2)}, end), 0.5);
+        // The edge's samples pass the third point within one step of the
+        // polygon's pixels.
+        double through = 1.0e9;
+        for (int i = 0; i + 1 < n; ++i) {
+            const TPoint q = p[static_cast<size_t>(i)], r = p[static_cast<size_t>(i + 1)];
+            const double vx = r.x - q.x, vy = r.y - q.y, wx = c.x3 - q.x, wy = c.y3 - q.y;
+            const double t = vx * vx + vy * vy > 0.0 ? std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0, 1.0)
+                                                      : 0.0;
+            through = std::min(through, std::hypot(wx - t * vx, wy - t * vy));
+        }
+        EXPECT_LE(through, 0.75);
+    }
+}
+
+// The polygon the layout asks for a curve is the one its drawer fills, and
+// the pixels PolygonInk gives for it are those a pixel device fills, the
+// thin tips of a tapering curve too: ties and slurs, level and sloped, bent
+// up and down, whole and cut at a row's end, and slurs through three points.
+TEST(CurveShape, TheLayoutsPolygonAndItsPixelsAreTheDrawnOnes) {
+    struct Case {
+        float x1, y1, x2, y2;
+        int t, mode, direction;
+        float bend; // tie's bend (above 0), or the through point's height (three points)
+        bool through;
+    };
+    const Case cases[] = {
+        {100.3f, 200.6f, 161.2f, 200.6f, 1, 0, 1, 6.0f, false},  {100.0f, 200.0f, 187.5f, 209.4f, 3, 0, -1, 0.0f, false},
+        {100.5f, 180.2f, 240.0f, 171.7f, 6, 0, 1, 0.0f, false},  {100.0f, 200.0f, 150.0f, 204.0f, 2, 1, -1, 0.0f, false},
+        {100.0f, 200.0f, 150.0f, 196.0f, 2, -1, 1, 0.0f, false}, {100.0f, 200.0f, 173.0f, 206.0f, 2, 0, 0, 181.0f, true},
+        {100.0f, 200.0f, 231.0f, 191.0f, 4, 0, 0, 219.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.x2 << "," << c.y2 << (c.through ? " through" : "") << " mode "
+                                        << c.mode);
+        TViewFixture fx;
+        float x2 = c.x2, y2 = c.y2;
+        std::vector<TPoint> asked;
+        if (c.through) {
+            asked = CrescentThrough3PointsPolygon(Engine(fx), c.x1, c.y1, c.x2, c.y2, 0.5f * (c.x1 + c.x2), c.bend, c.t,
+                                                  0, false);
+            DrawCrescentThrough3Points(Engine(fx), c.x1, c.y1, x2, y2, 0.5f * (c.x1 + c.x2), c.bend, c.t, 0, false);
+        } else {
+            asked = SlurCrescentPolygon(Engine(fx), c.x1, c.y1, c.x2, c.y2, c.t, MarkCell(), c.mode, c.direction, c.bend);
+            DrawSlurCrescent(Engine(fx), c.x1, c.y1, x2, y2, c.t, MarkCell(), c.mode, c.direction, c.bend);
+        }
+        const std::vector<TPoint>& drawn = OnlyPolygon(fx.canvas);
+        ASSERT_EQ(asked.size(), drawn.size());
+        EXPECT_TRUE(std::equal(asked.begin(), asked.end(), drawn.begin()));
+        // Filled on a pixel device, as the screen fills it.
+        QImage page(400, 300, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter p(&page);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            QPolygon polygon;
+            for (const TPoint& q : drawn)
+                polygon << QPoint(q.x, q.y);
+            p.drawPolygon(polygon, Qt::OddEvenFill);
+        }
+        const TPolygonInk ink = PolygonInk(asked, 0, 0, page.width(), page.height());
+        int wrong = 0;
+        for (int x = 0; x < page.width(); ++x)
+            for (int y = 0; y < page.height(); ++y) {
+                const bool filled = qGray(page.pixel(x, y)) < 128;
+                const bool told = y >= ink.top[static_cast<size_t>(x)] && y < ink.bottom[static_cast<size_t>(x)];
+                // A column's ink between its top and bottom is whole.
+                wrong += filled != told;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -631,8 +631,8 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawWavyLineMark(d, x, y, col, row, c, 25, false); };
         case 26: case 27: case 31:
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawWavyLineMark(d, x, y, col, row, c, kind, false); };
-        case 28: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurlyBraceMark(d, x, y, row, c, false, false); };
-        case 42: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawCurlyBraceMark(d, x, y, row, c, false, true); };
+        case 28: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawCurlyBraceMark(d, x, y, col, row, c, false, false); };
+        case 42: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawCurlyBraceMark(d, x, y, col, row, c, false, true); };
         case 29: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStartBracketMark(d, x, y, col, row, c, true); };
         case 72: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStartBracketMark(d, x, y, col, row, c, false); };
         case 30: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSystemBracketMark(d, x, y, col, row, c); };
@@ -643,8 +643,8 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
         case 98: return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawTrillLineMark(d, x, y, col, c, -2); };
         case 39: case 40: case 41:
             return [kind](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawRoundBracketMark(d, x, y, c, kind - 39, col, row); };
-        case 43: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalArrowMark(d, x, y, row, c, false); };
-        case 46: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalArrowMark(d, x, y, row, c, true); };
+        case 43: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawVerticalArrowMark(d, x, y, col, row, c, false); };
+        case 46: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawVerticalArrowMark(d, x, y, col, row, c, true); };
         case 47: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawWavyLineMark(d, x, y, col, row, c, 25, true); };
         case 48: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlashStrokesMark(d, x, y, col, row, c, 2); };
         case 61: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawSlashStrokesMark(d, x, y, col, row, c, 3); };
@@ -670,7 +670,7 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
             };
         case 60: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawDownTailImageMark(d, x, y, c, col, row); };
         case 63: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawStraightLineMark(d, x, y, col, row, c, 2); };
-        case 64: return [](TDrawEngine* d, float x, float y, C& c, int, int row) { DrawVerticalLineMark(d, x, y, row, c, true); };
+        case 64: return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawVerticalLineMark(d, x, y, col, row, c, true); };
         case 65:
             if (toccata)
                 return [](TDrawEngine* d, float x, float y, C& c, int col, int) { DrawTrillWaveGlyphs(d, x, y, col, c, false); };
@@ -1001,6 +1001,84 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
             EXPECT_NEAR(end, note, near);
         }
     });
+    }
+}
+
+// A spanning mark a note of a staff carries moves down with the note when
+// the writer moves it down (its yAdj, the steps of its position): its start
+// and its far end (on its row or a later one) as far as the note, at the
+// size of the note's staff, on the screen at zoom 1 and 2 and printed, on
+// rows of their height and stretched. In a run of small notes that ends
+// before the row does, the marks moved by the full-size step, 2 spaces for
+// the note's 1.4 four steps down; before a run of small notes that reaches
+// the row's end, a note of full size had its marks moved by the small step,
+// 1.4 spaces for its 2.
+TEST(SpanningMarks, MoveDownAsFarAsTheirNoteAtTheSizeOfItsStaff) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* mark; // the mark's keys on the note that carries it
+    };
+    const TCase cases[] = {
+        {"bracket", "mark=4,iEnd=6"},
+        {"line", "mark=52,iEnd=6"},
+        {"trill line", "mark=38,iEnd=6"},
+        {"octave line", "mark=74,iEnd=6"},
+        {"vertical arrow to a later row", "mark=43,jEnd=3"},
+        {"box to a later row", "mark=53,iEnd=4,jEnd=3"},
+        {"curly brace to a later row", "mark=28,iEnd=4,jEnd=3"},
+        {"zig-zag to a later row", "mark=26,iEnd=6,jEnd=3"},
+    };
+    // The note at column 2, moved from the fourth line down to the second
+    // line (four steps); the row's cells after the note's measure.
+    struct TStaff {
+        const char* what;
+        const char* header;
+        const char* after;
+        float size; // the note's
+    };
+    const TStaff staves[] = {
+        {"full size", "&G{iEnd=12}", " |", 1.0f},
+        {"small notes to the row's end", "&G{dur=32,iEnd=13}", " |", 0.7f},
+        {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=7}", " | W:3@1 W:3@0 |", 0.7f},
+        {"full size, small notes after it to the row's end", "&G{iEnd=13}", " | &G{dur=32,iEnd=13} W:3@1 |", 1.0f},
+    };
+    constexpr int kNote = 2, kSteps = 4;
+    for (const TStaff& staff : staves) {
+        SCOPED_TRACE(staff.what);
+        ForEachOffsetLook([&](const TOffsetLook& look) {
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(c.what);
+                auto drawn = [&](int pos) {
+                    return OffsetInk(
+                        [&](TViewFixture& fx) {
+                            fx.Row(2, std::string(staff.header) + " ~ W:3@" + std::to_string(pos) + "{" + c.mark +
+                                          "} W:3@1 W:3@0 W:3@1 W:3@2" + staff.after);
+                        },
+                        look,
+                        [](const TInkItem& it, int) {
+                            return it.row == 2 && it.col == kNote && it.piece == TNotePiece::Head;
+                        },
+                        [](const TInkItem& it, int) {
+                            return it.row == 2 && it.col == kNote && it.piece == TNotePiece::None;
+                        });
+                };
+                const TOffsetInk still = drawn(-2), moved = drawn(-2 + kSteps);
+                ASSERT_FALSE(still.note.isEmpty());
+                ASSERT_FALSE(still.mark.isEmpty());
+                const double space = still.space;
+                const double note = (moved.note.top() - still.note.top()) / space;
+                const double top = (moved.mark.top() - still.mark.top()) / space;
+                const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
+                std::printf("%s, %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n", c.what,
+                            staff.what, look.Name().c_str(), note, top, bottom);
+                EXPECT_NEAR(note, 0.5 * kSteps * staff.size, 0.15);
+                const double near = std::max(1.5 / space, 0.1);
+                EXPECT_NEAR(top, note, near);
+                EXPECT_NEAR(bottom, note, near);
+            }
+        });
     }
 }
 

@@ -250,7 +250,7 @@ TEST(BeamStacks, TheLayoutsBeamLineIsWhereTheBeamIsDrawn) {
 // has them: the highest ink of a staff whose stems go up as the row above
 // sees it (StaffInkTopOver, which sets the text over it), and the lowest of
 // one whose stems go down as the row below sees it (StaffInkBottomOver: the
-// dynamics and verses under it), over the middle of each column of the
+// dynamics and verses under it), over the middle of each stem of the
 // groups above, stand at the outer beam's edge as drawn at its stem, or at
 // most a pixel and 0.2 space past it (a pixel inside it at most); where the
 // beam keeps inside the staff, at its outer line. Over stems up of size 1.5
@@ -269,8 +269,8 @@ TEST(BeamStacks, TheInkOverAndUnderAStaffHoldsItsBeamsAsDrawn) {
             // The readers hold a staff's outer line at the top of its ink.
             const double edge = up ? std::min(*drawn, static_cast<double>(lines.front().top()))
                                    : std::max(*drawn, static_cast<double>(lines.back().top()));
-            const float x = static_cast<float>(d->GetLeftMarginPx()) +
-                            (static_cast<float>(col) + 0.5f) * static_cast<float>(fx.view.GetCellWidth());
+            // Read over the stem where the beam's edge is measured.
+            const float x = static_cast<float>(StemBox(probe, col, space).center().x());
             // Outward from the heads: up the page over stems going up.
             const double seen =
                 up ? StaffInkTopOver(d, kRow - 1, x, x) : StaffInkBottomOver(d, kRow + 1, x, x);

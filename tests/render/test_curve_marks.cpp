@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,18 @@ bool IsMark(const TInkItem& it) {
 // is not drawn.
 std::optional<double> CurveToMarksWhite(const TInkProbe& probe, double space) {
     const auto curve = InkOf(probe, IsCurve), marks = InkOf(probe, IsMark);
+    if (curve.empty() || marks.empty())
+        return std::nullopt;
+    return Clearance(curve, marks) / space;
+}
+
+// The white between the curve and the marks of both its notes (the note at
+// kFrom and the one after it), in spaces; none where either is not drawn.
+std::optional<double> CurveToBothMarksWhite(const TInkProbe& probe, double space) {
+    const auto curve = InkOf(probe, IsCurve), marks = InkOf(probe, [](const TInkItem& it) {
+        return it.row == kRow && (it.col == kFrom || it.col == kFrom + 1) && it.kind != TInkClass::Under &&
+               it.piece == TNotePiece::None && !IsCurve(it);
+    });
     if (curve.empty() || marks.empty())
         return std::nullopt;
     return Clearance(curve, marks) / space;
@@ -169,4 +182,106 @@ TEST(CurveMarks, ACurveFollowsTheMarksGlyphsWhenTheyGrow) {
             EXPECT_NEAR(grown.curve - plain.curve, grown.marks - plain.marks, 1.0 + 0.1 * plain.space);
             EXPECT_GE(grown.white, 0.15);
         }
+}
+
+// Ties and slurs over the heads of notes whose stems go down and under
+// those of notes whose stems go up, written at size 1 and half as large
+// again, with a staccato dot, an accent or the fermata-like mark at their
+// heads. The layout set the curve's end out past the marks' ink, but the
+// curve ends in a tip thinner than a pixel: at zoom 1 and 2 the screen's
+// pixels left the tip without ink, printed the finer pixels inked it, and
+// the white printed came up to 0.2 space short of that at zoom 2 (a tie
+// over a staccato dot kept 0.55 space at zoom 2 and 0.35 printed, a tie over
+// the fermata-like mark 0.50 and 0.32; at zoom 2 the white reached 0.6
+// space). The curve now keeps its white from the marks of both notes
+// counted from its ink as drawn: about 0.3 space (a quarter space at least,
+// less than half a space), printed within a pixel of each page of zoom 2,
+// and at zoom 1 within one more.
+TEST(CurveMarks, ACurveKeepsTheSameWhiteFromTheMarksOnTheScreenAndPrinted) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TNote {
+        const char* note;
+        bool up;
+    } const notes[] = {{"W:3@-3", false}, {"W:3@3", true}};
+    for (const TNote& n : notes)
+        for (unsigned marks : {0x10u, 0x20u, 0x400000u})
+            for (bool tie : {true, false})
+                for (float size : {1.0f, 1.5f}) {
+                    const TMarkedCurve c{n.note, n.up, marks, tie, size};
+                    TViewFixture fx(kCols, kRows);
+                    Write(fx, c);
+                    double white[std::size(kLooks)] = {}, pixel[std::size(kLooks)] = {};
+                    for (const TLook& look : kLooks) {
+                        SCOPED_TRACE(Name(c) + ", " + look.name);
+                        fx.view.OutputKind = look.kind;
+                        FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                        tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                                "curve_marks_white_" + std::to_string(&n - notes) + "_" +
+                                                    std::to_string(marks) + (tie ? "_tie_" : "_slur_") +
+                                                    std::to_string(size) + "_look" + std::to_string(&look - kLooks));
+                        const TInkProbe probe(fx.view);
+                        const double space = fx.view.GetCellHeight() / 4.0;
+                        const std::optional<double> w = CurveToBothMarksWhite(probe, space);
+                        ASSERT_TRUE(w) << "no curve or no marks";
+                        white[&look - kLooks] = *w;
+                        pixel[&look - kLooks] = 1.0 / space;
+                        EXPECT_GE(*w, 0.25);
+                        EXPECT_LT(*w, 0.5);
+                    }
+                    fx.view.OutputKind = 0;
+                    std::printf("%s: %.2f space at zoom 1, %.2f at zoom 2, %.2f printed\n", Name(c).c_str(), white[0],
+                                white[1], white[2]);
+                    // Within a pixel of each page: 0.05 space at zoom 2, 0.04 printed.
+                    EXPECT_NEAR(white[2], white[1], pixel[1] + pixel[2]) << Name(c) << ": printed against zoom 2";
+                    EXPECT_NEAR(white[0], white[1], 0.05 + pixel[0]) << Name(c) << ": zoom 1 against zoom 2";
+                }
+}
+
+// How far the marks at a note's heads reach, as the layout asks it of the
+// drawing (WestHeadMarksReach), against their ink on the page: staccato,
+// accent, accent with tenuto and the fermata-like mark, over the head of a
+// stem-down note and under that of a stem-up one, at size 1 and half as
+// large again, on the screen and printed, on a printer's large cells too
+// (zoom 4: 160 pixels a cell). Measured on coarse pixels for cells of more
+// than 64 pixels, the reach came out up to 0.13 space past the ink printed;
+// it now stays within 0.05 space of it (or a pixel, where that is more: the
+// faint edge of a glyph), and never short of it by more than a pixel.
+TEST(CurveMarks, TheMarksReachTheLayoutAsksIsTheirInkOnThePage) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr TLook looks[] = {kLooks[0], kLooks[1], kLooks[2], {"printed large", 1, 4.0}};
+    struct TNote {
+        const char* note;
+        bool up;
+    } const notes[] = {{"W:3@-5", false}, {"W:3@3", true}};
+    for (const TNote& n : notes)
+        for (unsigned marks : {0x10u, 0x20u, 0x4000020u, 0x400000u})
+            for (float size : {1.0f, 1.5f}) {
+                const TMarkedCurve c{n.note, n.up, marks, true, size};
+                TViewFixture fx(kCols, kRows);
+                Write(fx, c);
+                for (const TLook& look : looks) {
+                    SCOPED_TRACE(Name(c) + ", " + look.name);
+                    fx.view.OutputKind = look.kind;
+                    FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                    const TInkProbe probe(fx.view);
+                    const double space = fx.view.GetCellHeight() / 4.0;
+                    const QRect ink = InkBox(probe, IsMark);
+                    ASSERT_FALSE(ink.isEmpty()) << "no marks";
+                    TDrawEngine* d = &fx.view.DrawEngine;
+                    const TWestPlace drawn = d->WestPlaceOf(kFrom, kRow);
+                    ASSERT_TRUE(drawn.headMarks);
+                    const float y = std::floor(drawn.marksFromY);
+                    TCell cell = fx.At(kFrom, kRow);
+                    const double asked = WestHeadMarksReach(d, drawn, cell, y);
+                    const double onPage = c.up ? ink.bottom() + 1 - y : y - ink.top();
+                    // The glyphs' outer pixels are faint: a pixel of the
+                    // screen's may be measured that the probe leaves out.
+                    EXPECT_LE(asked - onPage, std::max(0.05 * space, 1.0))
+                        << "reach " << asked / space << ", ink " << onPage / space;
+                    EXPECT_GE(asked - onPage, -1.0) << "reach " << asked / space << ", ink " << onPage / space;
+                }
+                fx.view.OutputKind = 0;
+            }
 }

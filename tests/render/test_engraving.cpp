@@ -839,6 +839,44 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
             }
 }
 
+namespace {
+
+// The staff lines of row `row` at page column x (where nothing else is
+// drawn): the dark runs of pixels down the row, top to bottom.
+std::vector<std::pair<int, int>> StaffLinesAt(const TMainView& v, const QImage& image, int row, int x) {
+    const auto dark = [&](int y) { return qGray(image.pixel(x, y)) < 128; };
+    const int top = v.DrawEngine.GetTopMarginPx() + row * v.GetCellHeight();
+    std::vector<std::pair<int, int>> lines;
+    for (int y = top - 2; y <= top + v.GetCellHeight() + 2; ++y)
+        if (dark(y)) {
+            if (!lines.empty() && lines.back().second == y - 1)
+                lines.back().second = y;
+            else
+                lines.push_back({y, y});
+        }
+    return lines;
+}
+
+// The widest break in the staff lines `lines` from page column `left` to
+// `right`, in staff spaces of `space` pixels.
+double WidestStaffLineCut(const QImage& image, const std::vector<std::pair<int, int>>& lines, int left, int right,
+                          double space) {
+    double cut = 0.0;
+    for (const auto& [y0, y1] : lines) {
+        int run = 0;
+        for (int x = left; x <= right; ++x) {
+            bool ink = false;
+            for (int y = y0; y <= y1; ++y)
+                ink = ink || qGray(image.pixel(x, y)) < 128;
+            run = ink ? 0 : run + 1;
+            cut = std::max(cut, run / space);
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
 // The bracket over the small eighths a Western cell squeezes in (stems up,
 // on the middle line) leaves a gap in its line for its number, as a bracket
 // over notes does, and its number wipes nothing: the staff lines run whole
@@ -881,38 +919,124 @@ TEST(Engraving, ASqueezedCellsTupletNumberBreaksItsBracketAndWipesNoStaffLine) {
             });
             ASSERT_FALSE(number.isNull() || bracket.empty());
             const double white = Clearance(figure, bracket) / space;
-            // The staff lines where nothing else is drawn: the dark runs of
-            // pixels down the row at the last empty column.
-            const auto dark = [&](int x, int y) { return qGray(page.image.pixel(x, y)) < 128; };
-            const int top = fx.view.DrawEngine.GetTopMarginPx() + kRow * fx.view.GetCellHeight();
+            // The staff lines where nothing else is drawn: at the last empty
+            // column.
             const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() +
                                                 (kCol + n + 0.5) * fx.view.GetCellWidth());
-            std::vector<std::pair<int, int>> lines;
-            for (int y = top - 2; y <= top + fx.view.GetCellHeight() + 2; ++y)
-                if (dark(clearX, y)) {
-                    if (!lines.empty() && lines.back().second == y - 1)
-                        lines.back().second = y;
-                    else
-                        lines.push_back({y, y});
-                }
+            const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
             ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
             // The widest break in a staff line across the number's ink and a
             // space either side, in spaces.
-            double cut = 0.0;
-            for (const auto& [y0, y1] : lines) {
-                int run = 0;
-                for (int x = number.left() - static_cast<int>(space); x <= number.right() + space; ++x) {
-                    bool ink = false;
-                    for (int y = y0; y <= y1; ++y)
-                        ink = ink || dark(x, y);
-                    run = ink ? 0 : run + 1;
-                    cut = std::max(cut, run / space);
-                }
-            }
+            const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
+                                                  number.right() + static_cast<int>(space), space);
             std::printf("%d notes, %s: the number %.2f space off the bracket, staff lines cut for %.2f space\n", n,
                         look.name, white, cut);
             EXPECT_EQ(cut, 0.0) << "a staff line broken under the number";
             EXPECT_GE(white, 0.2 - 1.0 / space - 0.01) << "the number on the bracket's line";
+        }
+        fx.view.OutputKind = 0;
+    }
+}
+
+// A squeezed cell's bracket on its heads' side stands clear of the staff: the
+// small eighths on the middle line, stems up (the bracket under the staff) or
+// down (over it), three and eleven of them; the bracket's ink and its
+// number's keep half a space of white (less a pixel) from the staff's outer
+// line, on the screen at zoom 1 and 2 and printed. The bracket under the
+// stems going up stood on the bottom line, its number across it (its ink
+// 1.07 space into the line at zoom 1, 1.03 at zoom 2, 1.09 printed); over
+// the stems going down the number crossed the top line.
+TEST(Engraving, ASqueezedCellsBracketAtItsHeadsStandsClearOfTheStaff) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 20, kRows = 4, kRow = 1, kCol = 3;
+    for (const bool up : {true, false})
+        for (const int n : {3, 11}) {
+            TViewFixture fx(kCols, kRows);
+            SetDefaultPageGeometry(fx.view);
+            std::string cells = "&G/0" + WestStaffEnd(kCols) + " ~ ~ W:4@0{attr=0xA0,opt=" + (up ? "5" : "4") +
+                                ",mark=86}";
+            for (int k = 1; k < n; ++k)
+                cells += " ~";
+            fx.Row(kRow, cells + " ~ W:63");
+            fx.At(kCol, kRow).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0, 0});
+            for (const TLook& look : kLooks) {
+                const std::string name =
+                    std::string(up ? "stems up" : "stems down") + ", " + std::to_string(n) + " notes, " + look.name;
+                SCOPED_TRACE(name);
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                const TInkProbe probe(fx.view);
+                const TPageImage page(fx.view);
+                tqtest::SavePngIfWanted(page.image, "squeezed_bracket_clear_" + std::string(up ? "up_" : "down_") +
+                                                        std::to_string(n) + "_look" + std::to_string(&look - kLooks));
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::string text = "text \"" + std::to_string(n) + "\"";
+                const QRect mark = InkBox(probe, [&](const TInkItem& it) {
+                    return it.row == kRow && it.col == kCol && (it.what == text || it.what == "LineTo");
+                });
+                ASSERT_FALSE(mark.isNull());
+                const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() +
+                                                    (kCol + n + 0.5) * fx.view.GetCellWidth());
+                const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
+                ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+                const double white = (up ? mark.top() - lines.back().second : lines.front().first - mark.bottom()) /
+                                         space -
+                                     1.0 / space;
+                std::printf("%s: the bracket %.2f space clear of the staff\n", name.c_str(), white);
+                EXPECT_GE(white, 0.5 - 1.0 / space - 0.01) << "the bracket or its number on the staff";
+            }
+            fx.view.OutputKind = 0;
+        }
+}
+
+// A tuplet number standing in its bracket's gap wipes nothing under it: the
+// staff line it stands across runs whole under and beside its ink (every
+// pixel along the line dark from a space before the number's ink to a space
+// past it), on the screen at zoom 1 and 2 and printed. Quarter triplets
+// whose short stems leave the bracket and its number inside the staff: A3,
+// B3, C4 with their stems up (the number across the top line) and D6, C6, B5
+// with their stems down (across the bottom line). The number was drawn on a
+// box of white that cut the line beside its figures, as if the bracket's
+// line ran through it: for 0.67 space at zoom 1 (0.53 at zoom 2, 0.52
+// printed) under the stems going up, for 0.67 (0.80, 0.73) under those going
+// down.
+TEST(Engraving, ATupletNumberInItsBracketsGapWipesNoStaffLine) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 20, kRows = 4, kRow = 1, kCol = 3;
+    const struct TCase {
+        const char* what;
+        const char* notes;
+    } cases[] = {
+        {"stems up, the bracket over them", "W:3@8{iEnd=5,mark=86,opt=1} W:3@7{opt=1} W:3@6{opt=1}"},
+        {"stems down, the bracket under them", "W:3@-9{iEnd=5,mark=86,opt=0x80000} W:3@-8 W:3@-7"},
+    };
+    for (const TCase& c : cases) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(kRow, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.notes + " ~ ~ W:63");
+        for (const TLook& look : kLooks) {
+            const std::string name = std::string(c.what) + ", " + look.name;
+            SCOPED_TRACE(name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            const TPageImage page(fx.view);
+            tqtest::SavePngIfWanted(page.image, "tuplet_number_wipes_" + std::to_string(&c - cases) + "_look" +
+                                                    std::to_string(&look - kLooks));
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const QRect number = InkBox(probe, [&](const TInkItem& it) {
+                return it.row == kRow && it.col == kCol && it.what == "text \"3\"";
+            });
+            ASSERT_FALSE(number.isNull());
+            const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() + 7.5 * fx.view.GetCellWidth());
+            const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
+            ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+            const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
+                                                  number.right() + static_cast<int>(space), space);
+            std::printf("%s: staff lines cut for %.2f space about the number\n", name.c_str(), cut);
+            EXPECT_EQ(cut, 0.0) << "a staff line broken under the number";
         }
         fx.view.OutputKind = 0;
     }
@@ -1590,6 +1714,137 @@ TEST(Engraving, ASignKeepsClearOfTheDotsInTheColumnRightBeforeIt) {
             });
 }
 
+// An arpeggio beside a note in the column right after a dotted note stands
+// where its note stands and keeps a quarter space of white from the dots:
+// a treble row of a dotted note and, in the next column, a chord with the
+// wave glyph, with the large drawn wave, with the wave and no wave glyph (the
+// music fonts off), and a chord with a sharp and the wave glyph; the same
+// chord again past empty columns, where nothing moves it; at the page's
+// vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed.
+// The wave keeps a quarter space from the dots (less a pixel), and its ink
+// starts as far left of its chord's first head as beside the chord that
+// stands alone (within a pixel). The chord moved clear of the dots for its
+// signs only, and the wave, drawn from its cell, stayed behind where it
+// moved: the wave glyph met the dot (-0.13, -0.07 and -0.05 space of white at
+// zoom 1, 2 and printed at rate 1), the large wave kept 0.10 to 0.13 space
+// from it at rate 1, and beside the chord with a sharp the wave stood 1.1 to
+// 1.6 spaces further left of its heads than beside the one alone.
+TEST(Engraving, AnArpeggioMovesWithItsNoteClearOfTheDotsBeforeIt) {
+    constexpr int kCols = 14, kRows = 4, kDotted = 3, kMoved = 4, kAlone = 8;
+    const struct TCase {
+        const char* what;
+        const char* dotted;
+        const char* chord; // its mark's end column written as @COL
+        bool fonts;
+    } cases[] = {
+        {"a chord with the wave glyph after a dotted eighth", "W:4@-4.", "W:4@-4+2{mark=25,iEnd=@COL,jEnd=1}",
+         true},
+        {"a chord with the large wave after a dotted quarter", "W:3@-4.", "W:3@-4+2{mark=47,iEnd=@COL,jEnd=1}",
+         true},
+        {"a chord with the wave, no music fonts", "W:3@-4.", "W:3@-4+2{mark=25,iEnd=@COL,jEnd=1}", false},
+        {"a chord with a sharp and the wave glyph", "W:3@-4.", "W:3@-4+2{attr=1,mark=25,iEnd=@COL,jEnd=1}",
+         true},
+    };
+    for (const TCase& c : cases) {
+        TMusicFonts fonts(c.fonts, c.fonts);
+        ASSERT_TRUE(fonts.loaded());
+        const auto chordAt = [&](int col) {
+            std::string chord = c.chord;
+            chord.replace(chord.find("@COL"), 4, std::to_string(col));
+            return chord;
+        };
+        const std::string cells = std::string(" ~ ~ ") + c.dotted + " " + chordAt(kMoved) + " ~ ~ ~ " +
+                                  chordAt(kAlone) + " ~ ~ W:63";
+        ForEachStretchedLook(
+            kCols, kRows, cells, "arpeggio_after_dots_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                // The wave: what its cell draws that is none of its note's
+                // pieces (nor a ledger line).
+                const auto wave = [&](int col) {
+                    return InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == col && it.row == 1 && it.piece == TNotePiece::None &&
+                               it.what != "FillRect" && !IsDotItem(it);
+                    });
+                };
+                const std::vector<QPoint> dots = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kDotted && it.row == 1 && IsDotItem(it);
+                });
+                const std::vector<QPoint> moved = wave(kMoved), alone = wave(kAlone);
+                const QRect movedHead = PieceInk(probe, kMoved, 1, TNotePiece::Head);
+                const QRect aloneHead = PieceInk(probe, kAlone, 1, TNotePiece::Head);
+                ASSERT_FALSE(dots.empty() || moved.empty() || alone.empty() || movedHead.isNull() ||
+                             aloneHead.isNull());
+                const auto left = [](const std::vector<QPoint>& ink) {
+                    return std::min_element(ink.begin(), ink.end(),
+                                            [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); })
+                        ->x();
+                };
+                const double white = Clearance(dots, moved) / space;
+                const double off =
+                    ((left(moved) - movedHead.left()) - (left(alone) - aloneHead.left())) / space;
+                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots to the wave; it stands %.2f "
+                            "space off where it stands beside the chord alone\n",
+                            c.what, rate, look.name, white, off);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
+                EXPECT_NEAR(off, 0.0, 1.0 / space);
+            });
+    }
+}
+
+// A tie coming in to a note that the drawing moved right clear of the dots
+// of the note before it ends a quarter space short of the note's signs
+// where they were drawn, not further in by that move again: a treble row of
+// a dotted quarter tied to a quarter with a sharp and to a chord whose signs
+// stand in two columns, at the page's vertical rate 1, 1.25 and 1.5, on the
+// screen at zoom 1 and 2 and printed. The tie's ink ends at least a quarter
+// space (less a pixel; on stretched rows as many columns) left of the signs'
+// and no more than three quarters. Told the signs stood right of where they
+// were drawn by the move, the tie had run on past the signs' left edge, into
+// their columns: 0.67 to 0.87 space at rate 1, 0.21 to 0.43 at 1.25.
+TEST(Engraving, ATieEndsShortOfTheSignsOfANoteMovedClearOfTheNoteBefore) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kTied = 3, kSigned = 4;
+    const struct TCase {
+        const char* what;
+        const char* cells;
+        uint32_t chordSign; // the sign of the signed chord's second head
+    } cases[] = {
+        {"a dotted quarter tied to a sharp", "W:3@-4.{mark=1,iEnd=4,jEnd=1} W:3@-4{attr=1}", 0},
+        {"a dotted quarter tied to a chord's two columns of signs",
+         "W:3@-3.{mark=1,iEnd=4,jEnd=1} W:3@-3+2{attr=1}", 2},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ") + c.cells + " ~ ~ ~ W:63",
+            "tie_to_moved_signs_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const QRect tie = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == kTied && it.row == 1 && it.what == "Polygon";
+                });
+                const QRect signs = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == kSigned && it.row == 1 && it.piece == TNotePiece::Sign;
+                });
+                ASSERT_FALSE(tie.isNull() || signs.isNull());
+                ASSERT_GT(fx.view.DrawEngine.WestPlaceOf(kSigned, 1).moved, 0.0f);
+                const double white = (signs.left() - tie.right() - 1) / space;
+                std::printf("%s, rate %.2f, %s: the tie ends %.2f space left of the signs\n", c.what, rate,
+                            look.name, white);
+                // The quarter space of the page's own rows, kept in columns
+                // on stretched ones.
+                EXPECT_GE(white, 0.25 / rate - 1.0 / space);
+                EXPECT_LE(white, 0.75);
+            },
+            [&](TViewFixture& fx) {
+                if (c.chordSign)
+                    fx.At(kSigned, 1).westChordArray()[0].attr = c.chordSign;
+            });
+}
+
 // Where layout is told a ledger line starts (LedgerLineLeftAt, by which a
 // tie coming in among a note's ledger lines ends short of them) is where the
 // drawing draws it, also where on stretched rows the line is cut short beside
@@ -1971,6 +2226,104 @@ TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
                 }
             }
             fx.view.OutputKind = 0;
+        }
+    }
+}
+
+// A sign the writer placed in a column of its own before its head, and a sign
+// written in a cell of its own before a note, stand on a staff drawn small as
+// they do on a staff of size 1, at the staff's size: a treble row of sharps
+// before quarter notes, the first where the layout sets it, then the writer's
+// three columns (a tenth, a fifth and half a column further left), then a
+// sharp, a flat, a natural and a double sharp in cells of their own before
+// quarter notes, on a staff of size 1 and of size 0.7, at the page's vertical
+// rate 1, 1.25 and 1.5, with the music fonts on and off, on the screen at
+// zoom 1 and 2 and printed. A sign in the writer's column keeps as much more
+// white from its head than the first sharp as its column and the further
+// twentieths of a row after the blank column make at the staff's size
+// (within 0.05 space and a pixel); a sign in a cell of its own is as wide and
+// as tall in the staff's spaces as on the staff of size 1 (within 0.15 space
+// and two pixels) and keeps as much white from the head after it (within 0.1
+// space and two pixels). On the staff of size 0.7 the writer's columns had
+// stayed as wide as on a staff of size 1: at rate 1 the signs stood a tenth
+// of a column 0.05 to 0.17 space, a fifth 0.15 to 0.17 and half a column 0.42
+// to 0.51 space of the staff too far from their heads; the signs in cells of
+// their own had stayed at full size, 1.4 times as wide and as tall as they
+// are, 0.37 to 0.58 space further from the heads after them.
+TEST(Engraving, OnASmallStaffSignsInColumnsAndCellsOfTheirOwnAreSetAtItsSize) {
+    constexpr int kCols = 24, kRows = 4;
+    // The writer's columns: the option bits, the column and how many
+    // twentieths of a row after the blank column it stands further left.
+    const struct TOwnColumn {
+        int col;
+        uint32_t option;
+        double columns, blanks;
+    } owns[] = {{5, 0x800000u, 0.1, 1.0}, {7, 0x1000000u, 0.2, 2.0}, {9, 0x1800000u, 0.5, 1.0}};
+    const int signCells[] = {11, 14, 17, 20};
+    const std::string cells = " ~ ~ W:3@1{attr=1} ~ W:3@1{attr=1,opt=0x800000} ~ W:3@1{attr=1,opt=0x1000000} ~ "
+                              "W:3@1{attr=1,opt=0x1800000} ~ W:14@1 W:3@1 ~ W:15@-1 W:3@-1 ~ W:41@2 W:3@2 ~ "
+                              "W:121@0 W:3@0 ~ W:63";
+    for (const bool font : {true, false}) {
+        TMusicFonts fonts(font, font);
+        ASSERT_TRUE(fonts.loaded());
+        // The signs in cells of their own on the staff of size 1, rate by
+        // rate and look by look: width, height and white to the head.
+        double full[3][std::size(kLooks)][std::size(signCells)][3] = {};
+        for (const float staff : {1.0f, 0.7f}) {
+            const std::string small = staff < 1.0f ? "{dur=32," : "{";
+            const auto smallStaff = [&](TViewFixture& fx) {
+                fx.At(0, 1) = TScoreFixture::Cell("&G/0" + small + "iEnd=" + std::to_string(kCols - 1) + "}");
+            };
+            int r = 0;
+            ForEachStretchedLook(
+                kCols, kRows, cells, std::string("small_staff_own_signs_") + (staff < 1.0f ? "07" : "10") +
+                                          (font ? "" : "_pictures"),
+                [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                    r = rate == 1.0f ? 0 : rate < 1.4f ? 1 : 2;
+                    const double space = staff * fx.view.GetCellHeight() / 4.0;
+                    const double pixel = 1.0 / space;
+                    const std::string at = std::string(font ? "" : "no music font, ") + "staff " +
+                                           std::to_string(staff) + ", rate " + std::to_string(rate) + ", " +
+                                           look.name;
+                    const auto whiteOf = [&](int signCol, int headCol) {
+                        QRect sign;
+                        for (const TInkItem& it : probe.Items())
+                            if (it.col == signCol && it.row == 1 &&
+                                (signCol != headCol || it.piece == TNotePiece::Sign))
+                                sign |= DarkBox(it);
+                        const QRect head = PieceInk(probe, headCol, 1, TNotePiece::Head);
+                        EXPECT_FALSE(sign.isNull() || head.isNull()) << at << ", column " << signCol;
+                        return std::make_pair(sign, (head.left() - sign.right() - 1) / space);
+                    };
+                    const double plain = whiteOf(3, 3).second;
+                    // A column in the staff's spaces: the columns do not
+                    // carry the staff's size, its spaces do.
+                    const double column = fx.view.GetCellWidth() / (fx.view.GetCellHeight() / 4.0);
+                    for (const TOwnColumn& own : owns) {
+                        const double further = whiteOf(own.col, own.col).second - plain;
+                        const double want = own.columns * column + own.blanks * 0.05 * 4.0;
+                        std::printf("%s, option 0x%x: %.2f space further from its head than the first sharp, "
+                                    "%.2f wanted\n",
+                                    at.c_str(), own.option, further, want);
+                        EXPECT_NEAR(further, want, 0.05 + pixel) << at << ", option " << own.option;
+                    }
+                    for (std::size_t k = 0; k < std::size(signCells); ++k) {
+                        const int col = signCells[k];
+                        const auto [sign, white] = whiteOf(col, col + 1);
+                        const double measured[3] = {sign.width() / space, sign.height() / space, white};
+                        double(&want)[3] = full[r][&look - kLooks][k];
+                        if (staff == 1.0f)
+                            std::copy(std::begin(measured), std::end(measured), std::begin(want));
+                        std::printf("%s, sign cell %d: %.2f x %.2f spaces, %.2f space of white to its head; on "
+                                    "the staff of size 1 %.2f x %.2f, %.2f\n",
+                                    at.c_str(), fx.At(col, 1).Note, measured[0], measured[1], measured[2], want[0],
+                                    want[1], want[2]);
+                        EXPECT_NEAR(measured[0], want[0], 0.15 + 2.0 * pixel) << at << ", width";
+                        EXPECT_NEAR(measured[1], want[1], 0.15 + 2.0 * pixel) << at << ", height";
+                        EXPECT_NEAR(measured[2], want[2], 0.1 + 2.0 * pixel) << at << ", white";
+                    }
+                },
+                smallStaff);
         }
     }
 }

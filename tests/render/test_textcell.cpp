@@ -331,3 +331,62 @@ TEST(TextCells, TimeSignatureAfterAKeyTextWithASignKeepsTheSameWhite) {
         }
     });
 }
+
+// A syllable under a note moves across with the writer's offset of its note
+// (its xAdj) as far as the page moves the note: a small note of a staff by
+// the step at its size, on the screen at zoom 1 and 2 and printed, at the
+// page's step and twice it. Under a note of a run of small notes the
+// syllable moved by the full-size step, 1.6 spaces for the note's 1.1 four
+// units on, under the verse's first line as under its second.
+TEST(TextCells, SyllableMovesAcrossAsFarAsItsNote) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* notes; // row 1, the note at column 2 written as %s
+        const char* note;  // the note's own cell
+        int verseRow;      // the syllable's row (a syllable over it in row 2)
+        float size;        // the note's
+    };
+    const TCase cases[] = {
+        {"staff of full size", "&G{iEnd=12} ~ %s W:3@1 W:3@0 |", "W:3@-2", 2, 1.0f},
+        {"small notes to the row's end", "&G{dur=32,iEnd=13} ~ %s W:3@1 W:3@0 |", "W:3@-2", 2, 0.7f},
+        {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=5} ~ %s W:3@1 W:3@0 | W:3@1 |",
+         "W:3@-2", 2, 0.7f},
+        {"small notes, the verse's second line", "&G{dur=32,iEnd=13} ~ %s W:3@1 W:3@0 |", "W:3@-2", 3, 0.7f},
+        {"Jianpu notes", "\"1=C\" ~ %s 2 3 5 |", "1", 2, 1.0f},
+    };
+    constexpr int kNote = 2, kUnits = 4;
+    ForEachOffsetLook([&](const TOffsetLook& look) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto drawn = [&](int units) {
+                const std::string note = std::string(c.note) + "{x=" + std::to_string(units) + "}";
+                std::string notes = c.notes;
+                notes.replace(notes.find("%s"), 2, note);
+                return OffsetInk(
+                    [&](TViewFixture& fx) {
+                        fx.Row(1, notes);
+                        if (c.verseRow == 3)
+                            fx.Row(2, "~ ~ \"a\"");
+                        fx.Row(c.verseRow, "~ ~ \"la\"");
+                    },
+                    look, [](const TInkItem& it, int) { return it.row == 1 && it.col == kNote; },
+                    [&](const TInkItem& it, int) { return it.row == c.verseRow && it.col == kNote; });
+            };
+            const TOffsetInk still = drawn(0), moved = drawn(kUnits);
+            ASSERT_FALSE(still.note.isEmpty());
+            ASSERT_FALSE(still.mark.isEmpty());
+            const double space = still.space;
+            const double note = (moved.note.left() - still.note.left()) / space;
+            const double left = (moved.mark.left() - still.mark.left()) / space;
+            const double right = (moved.mark.right() - still.mark.right()) / space;
+            std::printf("%s, %s: note moved %.2f space, its syllable %.2f, %.2f\n", c.what,
+                        look.Name().c_str(), note, left, right);
+            EXPECT_NEAR(note, 4.0 * kUnits * CellOffsetRows() * c.size, 0.15);
+            const double near = std::max(1.5 / space, 0.1);
+            EXPECT_NEAR(left, note, near);
+            EXPECT_NEAR(right, note, near);
+        }
+    });
+}

@@ -1,0 +1,189 @@
+// What stands over and under a staff keeps clear of the staff's ink as it is
+// drawn: a verse under notes on ledger lines below the staff, at the notes'
+// size; a measure number over a cross-staff note whose stem reaches up out of
+// its staff; a number and a syllable beside notes whose ink reaches into
+// their column, or stops short of it. The white is measured on the drawn page
+// in staff spaces, on the screen at zoom 1 and 2 and printed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/modTQMainView.h"
+#include "tests/render/TQFolkSongPage.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
+#include "tests/render/TQViewFixture.h"
+#include "tests/render/TQWestPage.h"
+#include "tests/support/TQTestSupport.h"
+
+namespace {
+
+constexpr int kCols = 8, kRows = 5, kCol = 3;
+
+struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+};
+constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
+// The white between what the cell at (kCol, over) inks and the note at
+// (kCol, 1) inks (its heads, stem and flag; the staff and ledger lines left
+// out), in staff spaces; a pixel of it in `pixel`.
+double WhiteToNote(TViewFixture& fx, const TLook& look, int over, const std::string& png, double& pixel) {
+    fx.view.OutputKind = look.kind;
+    FitPaintBox(fx.view, kCols, kRows, look.zoom);
+    const TInkProbe probe(fx.view);
+    tqtest::SavePngIfWanted(TPageImage(fx.view).image, png);
+    fx.view.OutputKind = 0;
+    const double space = fx.view.GetCellHeight() / 4.0;
+    pixel = 1.0 / space;
+    const std::vector<QPoint> text = InkOf(probe, kCol, kCol, over);
+    const std::vector<QPoint> note = InkOf(probe, [](const TInkItem& it) {
+        return it.row == 1 && it.col == kCol && it.kind != TInkClass::Under;
+    });
+    if (text.empty() || note.empty())
+        return -1.0;
+    return Clearance(text, note) / space;
+}
+
+// A measure number at column `at` of row 0, over the staff of row 1.
+void PutNumber(TViewFixture& fx, int at) {
+    TCell& number = fx.At(at, 0);
+    number.cellType = ctText;
+    number.Text() = "12";
+    number.Attr = 0xF0;
+    number.FontName() = "NT";
+    number.fontSizeR = 0.8f;
+}
+
+} // namespace
+
+// A verse under a quarter on the fourth ledger line below the staff (its stem
+// going up), written at size 0.7, 1 and 1.5: the syllable comes down to keep
+// a quarter space and a pixel from the head as large as it is drawn (at most
+// two pixels more). The head was reckoned at size 1: under a head of size 1.5
+// the white was 0.1 space at zoom 1 and 2 and printed less than that; under
+// one of 0.7 it was 0.4 space, where a quarter space does.
+TEST(StaffInk, AVerseUnderALedgerNoteKeepsAQuarterSpaceFromItsHeadAtItsSize) {
+    TMusicFonts fonts(true, true);
+    for (const float size : {0.7f, 1.0f, 1.5f})
+        for (const TLook& look : kLooks) {
+            const std::string what = "size " + std::to_string(size).substr(0, 3) + ", " + look.name;
+            SCOPED_TRACE(what);
+            TViewFixture fx(kCols, kRows);
+            fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ W:3@12{opt=1} ~ ~ ~ ~");
+            fx.At(kCol, 1).fontSizeR = size;
+            fx.At(kCol, 2) = LyricCell("la");
+            double pixel = 0.0;
+            const double white = WhiteToNote(fx, look, 2, "verse_under_ledger_note_" + what, pixel);
+            std::printf("%s: %.2f space\n", what.c_str(), white);
+            EXPECT_GE(white, 0.25 - pixel);
+            EXPECT_LE(white, 0.25 + 3.0 * pixel);
+        }
+}
+
+// A measure number over the top staff of a grand staff whose quarter at its
+// column is a cross-staff note kept on the top staff (its head on the fourth
+// ledger line below it, over the break point moved down), its stem going up
+// lengthened so far that it ends over the staff. The drawing leaves such a
+// stem at its own length; the number keeps a quarter space and a pixel from
+// its end (at most two pixels more). The stem was reckoned lengthened toward
+// the middle line as well, as a plain note's far below its staff: the number
+// stood 2.3 to 2.5 spaces over it.
+TEST(StaffInk, ANumberOverACrossStaffNoteStandsOverItsStemAsDrawn) {
+    TMusicFonts fonts(true, true);
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        TViewFixture fx(kCols, kRows);
+        fx.Row(1, "&G" + WestBracedStaffEnd(kCols) + " ~ ~ W:3@12{opt=0x40001} ~ ~ ~ ~");
+        fx.Row(3, "&F" + WestStaffEnd(kCols) + " ~ ~ ~ ~ ~ ~ ~");
+        fx.At(kCol, 1).breakPoint = 10;
+        fx.At(kCol, 1).stemAdj = 20.0f;
+        PutNumber(fx, kCol);
+        double pixel = 0.0;
+        const double white =
+            WhiteToNote(fx, look, 0, std::string("number_over_cross_staff_stem_") + look.name, pixel);
+        std::printf("%s: %.2f space\n", look.name, white);
+        EXPECT_GE(white, 0.25 - pixel);
+        EXPECT_LE(white, 0.25 + 3.0 * pixel);
+    }
+}
+
+// A measure number at the column after an eighth high over the staff, its
+// stem going up, whose flag reaches into the number's column: the number
+// keeps clear of the note and stands a quarter space over the top of the
+// flag's ink (a pixel less, at most two more). The reader took the number's
+// own column only: the number stood on the flag (-0.10, -0.05 and -0.04
+// space of white at zoom 1, 2 and printed), 3.9 spaces under its top.
+TEST(StaffInk, ANumberBesideAFlagKeepsClearOfTheFlagReachingUnderIt) {
+    TMusicFonts fonts(true, true);
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        TViewFixture fx(kCols, kRows);
+        fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ W:4@-6{opt=1} ~ ~ ~ ~");
+        PutNumber(fx, kCol + 1);
+        fx.view.OutputKind = look.kind;
+        FitPaintBox(fx.view, kCols, kRows, look.zoom);
+        const TInkProbe probe(fx.view);
+        tqtest::SavePngIfWanted(TPageImage(fx.view).image, std::string("number_beside_flag_") + look.name);
+        fx.view.OutputKind = 0;
+        const double space = fx.view.GetCellHeight() / 4.0, pixel = 1.0 / space;
+        const std::vector<QPoint> number = InkOf(probe, kCol + 1, kCol + 1, 0);
+        const std::vector<QPoint> note = InkOf(probe, kCol, kCol, 1);
+        const QRect flag =
+            InkBox(probe, [](const TInkItem& it) { return it.row == 1 && it.piece == TNotePiece::Flag; });
+        const QRect drawn = InkBox(probe, [](const TInkItem& it) { return it.row == 0 && it.col == kCol + 1; });
+        ASSERT_FALSE(number.empty() || note.empty() || flag.isNull());
+        const double white = Clearance(number, note) / space;
+        const double over = (flag.top() - drawn.bottom() - 1) / space;
+        std::printf("%s: %.2f space of white, %.2f space over the flag's top\n", look.name, white, over);
+        EXPECT_GE(white, 0.25 - pixel);
+        EXPECT_GE(over, 0.25 - pixel);
+        EXPECT_LE(over, 0.25 + 3.0 * pixel);
+    }
+}
+
+// A verse's syllable under a quarter, wider than its column, beside a beamed
+// pair of eighths moved right in their cells, whose stems go down, lengthened,
+// to a beam two spaces under the staff, right of the syllable's ink: the
+// syllable keeps clear of them where it stands without them. The reader took
+// the pair's column whole and set the syllable under the beam, 4.4 spaces
+// lower (zoom 1 and 2 and printed).
+TEST(StaffInk, ASyllableBesideABeamStandsWhereItStandsWithoutIt) {
+    TMusicFonts fonts(true, true);
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        int top[2] = {0, 0};
+        double white = 0.0, pixel = 0.0;
+        for (const bool pair : {false, true}) {
+            TViewFixture fx(kCols, kRows);
+            fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ W:3@0{opt=1}" +
+                          (pair ? " W:4@0{opt=2,x=2} W:4@0{opt=4,x=2} ~ ~" : " ~ ~ ~ ~"));
+            if (pair)
+                fx.At(kCol + 1, 1).stemAdj = fx.At(kCol + 2, 1).stemAdj = -10.0f;
+            fx.At(kCol, 2) = LyricCell("me");
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                    std::string("syllable_beside_beam_") + (pair ? "" : "alone_") + look.name);
+            fx.view.OutputKind = 0;
+            const double space = fx.view.GetCellHeight() / 4.0;
+            pixel = 1.0 / space;
+            top[pair] = InkBox(probe, [](const TInkItem& it) { return it.row == 2 && it.col == kCol; }).top();
+            const std::vector<QPoint> syllable = InkOf(probe, kCol, kCol, 2);
+            const std::vector<QPoint> notes = InkOf(probe, [](const TInkItem& it) {
+                return it.row == 1 && it.col >= kCol && it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(syllable.empty() || notes.empty());
+            white = Clearance(syllable, notes) / space;
+        }
+        std::printf("%s: %.2f space of white, %d pixels lower than alone\n", look.name, white, top[1] - top[0]);
+        EXPECT_GE(white, 0.25 - pixel);
+        EXPECT_EQ(top[1], top[0]);
+    }
+}
