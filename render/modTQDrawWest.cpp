@@ -746,12 +746,10 @@ TFPoint WestCellPointOnPage(const TDrawBaseObj& d, int col, int row) {
 
 float TKeySignatureInk::RightPx(float top, float bottom) const {
     float right = -1.0e9f;
-    if (ink.empty)
-        return right;
-    for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
-        const float at = point.y + ink.top + static_cast<float>(i) * ink.step;
-        if (ink.rowLeft[i] < ink.rowRight[i] && at + ink.step > top && at < bottom)
-            right = std::max(right, point.x + ink.rowRight[i]);
+    for (std::size_t i = 0; i < rowRight.size(); ++i) {
+        const float at = point.y + this->top + static_cast<float>(i) * step;
+        if (at + step > top && at < bottom)
+            right = std::max(right, point.x + rowRight[i]);
     }
     return right;
 }

@@ -433,7 +433,6 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
     // the heads, a glyph left of its ink's right edge (WestSignGlyphGrowth), a
     // picture or a sharp drawn in strokes left of its right edge.
     const float g = d->GetSizeFactor();
-    const float grown = WestNoteGlyphStretch();
     const float scale = SignDrawnScale(g);
     auto P = [&](float dx, float dy, float& px, float& py) {
         px = x + (dx + (1.0f - g) * (head - dx)) * X;

@@ -318,8 +318,8 @@ TEST(TextCells, TimeSignatureAfterAKeyTextWithASignKeepsTheSameWhite) {
                 [&](TViewFixture& fx) {
                     fx.Row(kRow, std::string("\"") + text + "\"{x=3} T:3/4 1 2 3 | 5 6 5 |");
                 },
-                look, [](const TInkItem& it, int) { return it.row == kRow && it.col == 0; },
-                [](const TInkItem& it, int) { return it.row == kRow && it.col == 1; });
+                look, [&](const TInkItem& it, int) { return it.row == kRow && it.col == 0; },
+                [&](const TInkItem& it, int) { return it.row == kRow && it.col == 1; });
             ASSERT_FALSE(ink.note.isEmpty());
             ASSERT_FALSE(ink.mark.isEmpty());
             const double gap = (ink.mark.left() - ink.note.right() - 1) / ink.space;
