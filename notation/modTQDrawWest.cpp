@@ -425,7 +425,10 @@ TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
         static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d) || MeasuringInk())
         return {};
     const TMainView* mv = MainView();
-    const int ppi = mv->OutCanvas ? mv->OutCanvas->PixelsPerInch() : 96;
+    // Nothing to measure it on.
+    if (!mv->OutCanvas)
+        return {};
+    const int ppi = mv->OutCanvas->PixelsPerInch();
     const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" +
                             std::to_string(clef.Attr) + "|" + std::to_string(clef.fontSizeR) + "|" +
                             std::to_string(WestCellOffset(clef, col, row)) + "|" + std::to_string(clef.yAdj) + "|" +
@@ -433,9 +436,10 @@ TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
                             std::to_string(clef.iEnd > col) + "|" + std::to_string(XUnit()) + "x" +
                             std::to_string(YUnit()) + "|" + std::to_string(WestNoteGlyphStretch()) + "@" +
                             std::to_string(ppi);
-    // Where each row of its ink ends, kept for every header of the same
-    // key: the first note of each system asks it.
-    static std::map<std::string, TKeySignatureInk> known;
+    // Where each row of its ink ends (none for a key that draws no sign),
+    // kept for every header of the same key: the first note of each system
+    // asks it.
+    thread_local std::map<std::string, TKeySignatureInk> known;
     auto it = known.find(key);
     if (it == known.end()) {
         const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 4 * std::max(mv->GetCellWidth(), 8);
@@ -447,8 +451,6 @@ TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
             keySignatureOnly = false;
         });
         std::copy(std::begin(kept), std::end(kept), std::begin(KeyAccidentals));
-        if (ink.empty)
-            return {};
         TKeySignatureInk found;
         found.top = ink.top;
         found.step = ink.step;

@@ -704,6 +704,10 @@ TKeySignatureInk KeySignatureInkBefore(TDrawEngine* d, int col, int row) {
             return {};
         if (IsClefCell(*cell))
             return KeySignatureInk(d, k, row);
+        if (IsEmptyCell(*cell))
+            continue;
+        if (cell->markType == 0)
+            return {};
         TCell bare = *cell;
         bare.markType = 0;
         if (!IsEmptyCell(bare))

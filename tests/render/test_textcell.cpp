@@ -316,7 +316,10 @@ TEST(TextCells, TimeSignatureAfterAKeyTextWithASignKeepsTheSameWhite) {
             SCOPED_TRACE(text);
             const TOffsetInk ink = OffsetInk(
                 [&](TViewFixture& fx) {
-                    fx.Row(kRow, std::string("\"") + text + "\"{x=3} T:3/4 1 2 3 | 5 6 5 |");
+                    // Typed as a plain text, then given the key's words (which
+                    // may hold blanks).
+                    fx.Row(kRow, "\"K\"{x=3} T:3/4 1 2 3 | 5 6 5 |");
+                    fx.At(0, kRow).Text() = text;
                 },
                 look, [&](const TInkItem& it, int) { return it.row == kRow && it.col == 0; },
                 [&](const TInkItem& it, int) { return it.row == kRow && it.col == 1; });
