@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "model/modTQCellAccess.h"
@@ -418,30 +419,54 @@ int LastRowBeforeNextClef(TDrawEngine*, int col, int row) {
     return -1;
 }
 
-float KeySignatureRightPx(TDrawEngine* d, int col, int row) {
-    constexpr float kNone = -1.0e9f;
+TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
     TCell clef;
     if (!GetCell(clef, col, row, 0, -1) || !IsClefCell(clef) || clef.Note == -15 ||
-        static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d))
-        return kNone;
+        static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d) || MeasuringInk())
+        return {};
     const TMainView* mv = MainView();
-    const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" + std::to_string(clef.Attr) + "|" +
-                            std::to_string(clef.fontSizeR) + "|" + std::to_string(WestCellOffset(clef, col, row)) + "|" +
-                            std::to_string(clef.yAdj) + "|" + std::to_string(clef.option & 0x40) + "|" +
-                            std::to_string(clef.playDur & 6) + "|" + std::to_string(clef.iEnd > col) + "|" +
-                            std::to_string(XUnit()) + "x" + std::to_string(YUnit());
-    const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 4 * std::max(mv->GetCellWidth(), 8);
-    int8_t kept[7];
-    std::copy(std::begin(KeyAccidentals), std::end(KeyAccidentals), kept);
-    const TInkBox ink = MeasureInk(key, reach, [&](float px, float py) {
-        keySignatureOnly = true;
-        DrawWestStaffHeader(d, px, py, clef, col, row);
-        keySignatureOnly = false;
-    });
-    std::copy(std::begin(kept), std::end(kept), std::begin(KeyAccidentals));
-    if (ink.empty)
-        return kNone;
-    return static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) + kWestCellPoint * XUnit() + ink.right;
+    // Nothing to measure it on.
+    if (!mv->OutCanvas)
+        return {};
+    const int ppi = mv->OutCanvas->PixelsPerInch();
+    const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" +
+                            std::to_string(clef.Attr) + "|" + std::to_string(clef.fontSizeR) + "|" +
+                            std::to_string(WestCellOffset(clef, col, row)) + "|" + std::to_string(clef.yAdj) + "|" +
+                            std::to_string(clef.option & 0x40) + "|" + std::to_string(clef.playDur & 6) + "|" +
+                            std::to_string(clef.iEnd > col) + "|" + std::to_string(XUnit()) + "x" +
+                            std::to_string(YUnit()) + "|" + std::to_string(WestNoteGlyphStretch()) + "@" +
+                            std::to_string(ppi);
+    // Where each row of its ink ends (none for a key that draws no sign),
+    // kept for every header of the same key: the first note of each system
+    // asks it.
+    thread_local std::map<std::string, TKeySignatureInk> known;
+    auto it = known.find(key);
+    if (it == known.end()) {
+        const int reach = 4 * std::max(mv->GetCellHeight(), 8) + 4 * std::max(mv->GetCellWidth(), 8);
+        int8_t kept[7];
+        std::copy(std::begin(KeyAccidentals), std::end(KeyAccidentals), kept);
+        const TInkBox ink = MeasureInk(key, reach, [&](float px, float py) {
+            keySignatureOnly = true;
+            DrawWestStaffHeader(d, px, py, clef, col, row);
+            keySignatureOnly = false;
+        });
+        std::copy(std::begin(kept), std::end(kept), std::begin(KeyAccidentals));
+        TKeySignatureInk found;
+        found.top = ink.top;
+        found.step = ink.step;
+        for (std::size_t i = 0; i < ink.rowLeft.size(); ++i)
+            found.rowRight.push_back(ink.rowLeft[i] < ink.rowRight[i] ? ink.rowRight[i] : -1.0e9f);
+        if (known.size() > 256)
+            known.clear();
+        it = known.emplace(key, std::move(found)).first;
+    }
+    TKeySignatureInk found = it->second;
+    found.point = WestCellPointOnPage(*d, col, row);
+    return found;
+}
+
+float KeySignatureRightPx(TDrawEngine* d, int col, int row) {
+    return KeySignatureInk(d, col, row).RightPx();
 }
 
 // ---------------------------------------------------------------- key signatures
@@ -456,6 +481,20 @@ constexpr float kKeyGlyphAt = 1.25f;
 constexpr float kKeySharpFactor = 0.7f;
 constexpr float kSignGlyphSize = 1.5f;
 constexpr float kKeyFlatSize = 1.3f;
+// The music font's sharp, flat and natural.
+constexpr uint8_t kKeySharpCode = 35, kKeyFlatCode = 98, kKeyNaturalCode = 110;
+
+// A key signature's glyph `code` as the drawing sets it, its size on rows of
+// the page's own height `size`: on stretched rows as much larger as the
+// heads, grown left of its ink's right edge as a note's sign is
+// (WestSignGlyphGrowth).
+struct TKeyGlyph {
+    float size; // its font size
+    float back; // how far left of its place its origin moves, in columns
+};
+TKeyGlyph KeyGlyph(uint8_t code, float size) {
+    return {size * WestNoteGlyphStretch(), WestSignGlyphGrowth(kMusical, code, size)};
+}
 
 // Where the first sign of a key signature stands right of the header's
 // point, in columns: a tenth of a column in, a tenth more after the bass
@@ -493,16 +532,20 @@ void GlyphInkEm(const char* face, uint8_t code, float& left, float& right) {
 float keySignWidthScale = 1.0f;
 
 // Where a key signature's sharp (or flat) puts its ink across, in staff
-// spaces from the point its glyph is drawn at: the glyph's box at the size
-// the drawing sets it, widened about its left edge by the test hook.
+// spaces from the point its glyph is set at: the glyph's box at the size the
+// drawing sets it, on stretched rows grown left of its right edge as the
+// drawing grows the glyph (KeyGlyph) and the picture drawn without it,
+// widened about its left edge by the test hook.
 void KeySignInk(bool sharp, float& left, float& right) {
     // A glyph of drawing size f is set in a font of f draw units: its em in
     // rows as the page's proportions have it, a row being four spaces.
     const float emSpaces = 4.0f * FontEmRows();
     const float size = sharp ? kSignGlyphSize * kKeySharpFactor : kKeyFlatSize;
-    GlyphInkEm(kMusical, sharp ? 35 : 98, left, right);
+    GlyphInkEm(kMusical, sharp ? kKeySharpCode : kKeyFlatCode, left, right);
     left *= size * emSpaces;
-    right = left + (right * size * emSpaces - left) * keySignWidthScale;
+    right *= size * emSpaces;
+    left = right - (right - left) * WestNoteGlyphStretch();
+    right = left + (right - left) * keySignWidthScale;
 }
 
 } // namespace
@@ -584,9 +627,11 @@ void DrawKeySharp(TDrawEngine* d, float x, float y, int n, const TCell& clef, fl
     const float Y = YUnit();
     y += static_cast<float>(n) * 0.85f * Y;
     if (natural) {
-        DrawNaturalGlyph(d, x - 0.1f * X, y - 1.68f * Y, clef, 1.5f * f);
+        const TKeyGlyph glyph = KeyGlyph(kKeyNaturalCode, 1.5f * f);
+        DrawNaturalGlyph(d, x - (0.1f + glyph.back) * X, y - 1.68f * Y, clef, glyph.size);
     } else if (MusicFont()) {
-        DrawSharpGlyph(d, x + kKeyGlyphAt * X, y - 1.675f * Y, clef, kSignGlyphSize * f);
+        const TKeyGlyph glyph = KeyGlyph(kKeySharpCode, kSignGlyphSize * f);
+        DrawSharpGlyph(d, x + (kKeyGlyphAt - glyph.back) * X, y - 1.675f * Y, clef, glyph.size);
     } else {
         const float dx = (clef.Note == -1 || clef.Note == -2) ? 1.35f : 1.3f;
         DrawSharpVector(d, x + dx * X, y - 0.7f * Y, clef, 1.5f * f, 2);
@@ -599,12 +644,17 @@ void DrawKeyFlat(TDrawEngine* d, float x, float y, int n, TCell clef, float, boo
     const float X = XUnit();
     const float Y = YUnit();
     y += static_cast<float>(n) * 0.85f * Y;
-    if (natural)
-        DrawNaturalGlyph(d, x - 0.05f * Y, y - 1.23f * Y, clef, 1.1f);
-    else if (MusicFont())
-        DrawFlatGlyph(d, x + kKeyGlyphAt * X, y - 1.4f * Y, clef, kKeyFlatSize);
-    else
-        DrawFlatBitmap(d, x + 1.25f * X, y - 0.615f * Y, clef, 1.3f);
+    if (natural) {
+        const TKeyGlyph glyph = KeyGlyph(kKeyNaturalCode, 1.1f);
+        DrawNaturalGlyph(d, x - 0.05f * Y - glyph.back * X, y - 1.23f * Y, clef, glyph.size);
+    } else if (MusicFont()) {
+        const TKeyGlyph glyph = KeyGlyph(kKeyFlatCode, kKeyFlatSize);
+        DrawFlatGlyph(d, x + (kKeyGlyphAt - glyph.back) * X, y - 1.4f * Y, clef, glyph.size);
+    } else {
+        // Its picture grows as a note's does: left of its right edge.
+        const float back = WestSignPictureGrowth(DrawFlatBitmap, kKeyFlatSize, clef.fontSizeR);
+        DrawFlatBitmap(d, x + (1.25f - back) * X, y - 0.615f * Y, clef, kKeyFlatSize * WestNoteGlyphStretch());
+    }
 }
 
 // ---------------------------------------------------------------- braces

@@ -16,6 +16,7 @@
 #include "notation/modTQCurves.h"
 #include "notation/modTQJianpuSlur.h"
 #include "platform/gui/TQCanvas.h"
+#include "render/modTQDrawWest.h"
 
 class TDrawEngine;
 
@@ -25,6 +26,10 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
 // The head of a Western staff row (clef, octave marks, key signature) for a
 // clef cell of layer 0.
 void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col, int row);
+// The key signature's ink of the staff header at (col, row) of layer 0, as
+// the header draws it: measured once for a header of its clef, key, size and
+// units, and kept.
+TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row);
 // The right edge, in page pixels, of the key signature's ink of the staff
 // header at (col, row) of layer 0; a very small number when it draws none.
 float KeySignatureRightPx(TDrawEngine* d, int col, int row);

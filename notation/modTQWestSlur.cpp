@@ -235,6 +235,21 @@ float CarriedTieEndX(int col, int row, const TCell& e) {
     return x;
 }
 
+// Where a tie carried over from the system before, level with the page
+// height y at its start, starts on the page: at the left edge of its mark's
+// column (col, row), or an eighth of a space clear of the ink of the key
+// signature of a staff header right before, where that reaches into the
+// column within half a space above and below the tie (on stretched rows its
+// signs grow with the spaces, the room the header was given on rows of the
+// page's own height).
+float CarriedTieStartX(TDrawEngine* d, int col, int row, float y) {
+    constexpr float kWhite = 0.125f, kBeside = 0.5f;
+    const float space = 0.25f * HUnit();
+    const float x = Left() + static_cast<float>(col) * WUnit();
+    const float key = KeySignatureInkBefore(d, col, row).RightPx(y - kBeside * space, y + kBeside * space);
+    return key < 0.0f ? x : std::max(x, key + kWhite * space);
+}
+
 float SignClearX(int col, int row, const TCell& e) {
     const float left = ChordSignSetLeft(col, row, e);
     if (left >= 1.0f)
@@ -860,7 +875,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     if (carried) {
         // It runs from its mark's column level to just before the head,
         // bent away from the head.
-        x1 = Left() + static_cast<float>(col) * W;
+        x1 = CarriedTieStartX(d, col, row, y1);
         x2 = CarriedTieEndX(cell.iEnd, row, e);
         y2 = y1;
     }
@@ -1247,19 +1262,20 @@ bool CarriedTieStart(int row, TCell& start) {
 // leaves that is held on into e is tied as a chord's ties within a system
 // are, on the side it takes there, level with its head a little off its
 // middle toward its bend, stacked ties keeping white between them. They run
-// from the mark's column to short of e's heads, signs, stem and ledger lines.
+// from the mark's column (clear of a key signature before it) to short of
+// e's heads, signs, stem and ledger lines.
 void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cell, const TCell& start,
                               const TCell& e) {
     const float W = WUnit();
     const float H = HUnit();
     const float space = 0.25f * H;
-    const float x1 = Left() + static_cast<float>(col) * W;
     const float x2 = std::min(CarriedTieEndX(cell.iEnd, row, e), SignClearX(cell.iEnd, row, e));
     const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;
     for (const THeldTie& tie : HeldTies(start, e, false)) {
         const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
+        const float x1 = CarriedTieStartX(d, col, row, y);
         float ex = std::max(std::min({x2, StemClearX(cell.iEnd, row, e, !tie.up, tie.pos),
                                       LedgerClearX(cell.iEnd, row, e, y)}),
                             std::min(x2, x1 + kLeastTie * W));

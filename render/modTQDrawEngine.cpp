@@ -367,14 +367,15 @@ void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y,
         if (!IsBackgroundImageCell(c, r, CurLayer, mv->CurPage))
             DrawInsertedImage(d, px, py, cell);
         break;
-    case ctWestern:
+    case ctWestern: {
         if (cell.Note == 63)
             DrawThickBarLine(d, px, y, c, YUnit(), cell);
         else if (IsBarLineCell(cell))
             DrawRepeatBar(d, px, y, cell, c, r);
-        DrawWestCellDispatch(d, x + kWestCellPoint * XUnit(), y + 0.7f * YUnit() + (IsClefCell(cell) ? 0.0f : dy),
-                             c, r, cell);
+        const TFPoint point = WestCellPoint(x, y);
+        DrawWestCellDispatch(d, point.x, point.y + (IsClefCell(cell) ? 0.0f : dy), c, r, cell);
         break;
+    }
     case ctTimeSig:
         DrawTimeSignature(d, px, py, cell, IsWestRow(r, c, mv->CurPage), c, r);
         break;
@@ -511,8 +512,10 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
                 }
                 mv->CurClef = base.Note;
                 DrumTabRow = base.Note == -4 || base.Note == -6;
-                if (CurLayer == 0)
-                    DrawWestStaffHeader(this, x + kWestCellPoint * XUnit(), y + 0.7f * YUnit(), cell, c, r);
+                if (CurLayer == 0) {
+                    const TFPoint point = WestCellPoint(x, y);
+                    DrawWestStaffHeader(this, point.x, point.y, cell, c, r);
+                }
             } else {
                 const float px = x + dx, py = y + dy;
                 DrawCellOfType(this, cell, c, r, x, y, dx, dy, b);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,27 +211,31 @@ bool DrawPageBackground(TDrawEngine* d) {
 namespace {
 
 // The right edge of a key text ("1=G") standing left of the cell at (col,
-// row) in its row, to the end of its text without blanks in the font the
-// text drawer sets it in, from where the drawer starts it; a very small x
-// when there is none.
+// row) in its row: where its ink ends as the text drawer sets it
+// (KeyTextInkRightPx), else the end of its text without blanks in the font
+// it is set in, from where the drawer starts it; a very small x when there
+// is none.
 float KeyTextRightOf(int col, int row) {
     const TMainView* mv = MainView();
     for (int k = col - 1; k >= 0 && k >= col - 3; --k) {
         const TCell* key = CellAtAddress(k, row);
         if (!key || !IsJianpuKeyTextCell(*key))
             continue;
-        std::string shown;
-        for (const char ch : key->Text())
-            if (ch != ' ')
-                shown += ch;
         TCanvas* c = TargetCanvas(nullptr);
         const TFont saved = c->Font;
-        SelectKeyTextFont(*key);
-        const float width = static_cast<float>(CanvasTextExtent(shown).cx);
+        std::optional<float> width = KeyTextInkRightPx(*key);
+        if (!width) {
+            std::string shown;
+            for (const char ch : key->Text())
+                if (ch != ' ')
+                    shown += ch;
+            SelectKeyTextFont(*key);
+            width = static_cast<float>(CanvasTextExtent(shown).cx);
+        }
         c->Font = saved;
         const float x = static_cast<float>(mv->DrawEngine.GetLeftMarginPx()) + static_cast<float>(k) * XUnit() +
                         CellOffsetPixels(mv->DrawEngine) * key->xAdj;
-        return TextStartX(x) + width;
+        return TextStartX(x) + *width;
     }
     return -1.0e9f;
 }
@@ -688,4 +693,25 @@ float KeySignatureOverrunPx(TDrawEngine* d, int col, int row) {
     // A gap of half a staff space.
     const float gap = std::max(2.0f, 0.125f * YUnit());
     return std::max(0.0f, keyRight + gap - left);
+}
+
+TKeySignatureInk KeySignatureInkBefore(TDrawEngine* d, int col, int row) {
+    if (MeasuringInk())
+        return {};
+    for (int k = col - 1; k >= 0; --k) {
+        const TCell* cell = CellAtAddress(k, row, -1, 0);
+        if (!cell)
+            return {};
+        if (IsClefCell(*cell))
+            return KeySignatureInk(d, k, row);
+        if (IsEmptyCell(*cell))
+            continue;
+        if (cell->markType == 0)
+            return {};
+        TCell bare = *cell;
+        bare.markType = 0;
+        if (!IsEmptyCell(bare))
+            return {};
+    }
+    return {};
 }

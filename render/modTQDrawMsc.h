@@ -2,9 +2,11 @@
 // Text symbols, text cells, images, the page background, time signatures,
 // tempo marks, instrument marks and Gongche cells.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "model/modTQCell.h"
+#include "render/modTQDrawWest.h"
 
 class TDrawEngine;
 
@@ -20,6 +22,12 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col =
 // (the same at any zoom of the window), or the font's box of the text
 // without one.
 float KeyTextInkRight(const TCell& cell);
+// Where the ink of a key text cell that names a key ends as DrawTextCell
+// draws it, in pixels right of where its text starts (TextStartX), at the
+// present zoom: its letter, and its sign typeset at the letter, as measured
+// and kept; nothing for a key text it does not set so, or where nothing can
+// be measured.
+std::optional<float> KeyTextInkRightPx(const TCell& cell);
 // Selects the font a key text cell is set in: the digits' face, bold, a
 // little smaller than the digits.
 void SelectKeyTextFont(const TCell& cell);
@@ -63,6 +71,12 @@ bool StaffTimeSignatureInkColumns(const TCell& cell, float& left, float& right);
 // them) reaches past where the cell's ink may start, half a staff space of
 // white included; 0 when it stays clear or there is no such header.
 float KeySignatureOverrunPx(TDrawEngine* d, int col, int row);
+// The key signature's ink (KeySignatureInk) of the staff header the cell at
+// (col, row) of the current page follows with nothing between them but empty
+// cells or cells that hold a mark alone (the mark of a tie carried in over
+// the system break); empty where there is none (or while ink is being
+// measured).
+TKeySignatureInk KeySignatureInkBefore(TDrawEngine* d, int col, int row);
 // Where the ink of the time signature cell at (col, row) of the current page
 // lies as the page draws it on a staff, in page pixels; false where the cell
 // holds none (or while ink is being measured).

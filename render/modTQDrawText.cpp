@@ -899,6 +899,30 @@ float& KeyTextSizeScaleForTest() {
     return keyTextSizeScale;
 }
 
+namespace {
+
+// Where the ink of a key text that ShortKeyText reads (its letter and sign)
+// ends as DrawTextCell sets it, in pixels right of where its text starts
+// (TextStartX) at the present zoom: its parts as measured and kept; nothing
+// where they could not be measured (no output canvas).
+std::optional<float> ShortKeyTextInkRight(const TCell& cell, char letter, int sign) {
+    if (sign != 0) {
+        const TKeyTextParts parts = KeyTextParts(&MainView()->DrawEngine, letter, sign, cell);
+        if (parts.Measured())
+            return parts.LetterRight();
+        return std::nullopt;
+    }
+    const std::string text = std::string("1=") + letter;
+    const TInkBox ink = MeasureInk("keytext|" + text + "|" + KeyTextInkKey(cell),
+                                  4 * std::max(MainView()->GetCellHeight(), 8),
+                                  [&](float x, float y) { KeyFaceText(x, y, text, cell); });
+    if (ink.empty)
+        return std::nullopt;
+    return ink.right;
+}
+
+} // namespace
+
 float KeyTextInkRight(const TCell& cell) {
     const TReferenceZoomScope reference;
     char letter = 0;
@@ -909,22 +933,20 @@ float KeyTextInkRight(const TCell& cell) {
         const TTextInkEm ink = TextInkEm(font.face, Decoded(cell.Text(), cell.FontCharset));
         return kTextInset + ink.right * cell.fontSizeR * ScreenTextScale * FontEmRows() * ColumnsPerRow();
     }
-    TDrawEngine* d = &MainView()->DrawEngine;
-    if (sign != 0) {
-        const TKeyTextParts parts = KeyTextParts(d, letter, sign, cell);
-        if (parts.Measured())
-            return kTextInset + parts.LetterRight() / v;
-    } else {
-        const std::string text = std::string("1=") + letter;
-        const TInkBox ink = MeasureInk("keytext|" + text + "|" + KeyTextInkKey(cell), 4 * std::max(MainView()->GetCellHeight(), 8),
-                                       [&](float x, float y) { KeyFaceText(x, y, text, cell); });
-        if (!ink.empty)
-            return kTextInset + ink.right / v;
-    }
+    if (const std::optional<float> right = ShortKeyTextInkRight(cell, letter, sign))
+        return kTextInset + *right / v;
     // Nothing measured (no output canvas): the text's own box at the size
     // the key text is set, the letter where the drawing then puts it.
     const float em = KeyFaceShare(cell) * FontEmRows() * ColumnsPerRow();
     const std::string tail(1, letter);
     return kTextInset + (sign != 0 ? 2.5f + TextInkEm(NoteFace(), tail).right * em
                                    : TextInkEm(NoteFace(), "1=" + tail).right * em);
+}
+
+std::optional<float> KeyTextInkRightPx(const TCell& cell) {
+    char letter = 0;
+    int sign = 0;
+    if (!ShortKeyText(cell.Text(), letter, sign))
+        return std::nullopt;
+    return ShortKeyTextInkRight(cell, letter, sign);
 }

@@ -30,6 +30,7 @@
 #include "render/modTQBarLine.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawMsc.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 #include "render/modTQViewQuery.h"
@@ -734,6 +735,25 @@ float WestHeadInkLeft(const TCell& note) {
     return ink ? left : WestStemDownLeft(note);
 }
 
+TFPoint WestCellPoint(float x, float y) {
+    return {x + kWestCellPoint * XUnit(), y + 0.7f * YUnit()};
+}
+
+TFPoint WestCellPointOnPage(const TDrawBaseObj& d, int col, int row) {
+    return WestCellPoint(static_cast<float>(d.GetLeftMarginPx() + col * MainView()->GetCellWidth()),
+                         static_cast<float>(d.GetTopMarginPx() + row * d.GetBaseYUnit()));
+}
+
+float TKeySignatureInk::RightPx(float top, float bottom) const {
+    float right = -1.0e9f;
+    for (std::size_t i = 0; i < rowRight.size(); ++i) {
+        const float at = point.y + this->top + static_cast<float>(i) * step;
+        if (at + step > top && at < bottom)
+            right = std::max(right, point.x + rowRight[i]);
+    }
+    return right;
+}
+
 float WestNoteGlyphStretch() {
     return frmMainTQ->VerticalRate > 0.0f ? frmMainTQ->VerticalRate : 1.0f;
 }
@@ -1027,6 +1047,23 @@ bool TieInOverBarLine(int col, int row) {
     return false;
 }
 
+// The ink of the chord of the note cell at (col, row) drawn at (x, y), from
+// the whole pixel (floor(x), floor(y)): drawn on the scratch image at the same
+// fraction of a pixel, so that it rounds as on the page; on a canvas of many
+// pixels a cell (a printer's) measured coarser, at the same pixels a cell
+// whatever the resolution.
+TInkBox ChordInkAt(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
+    const float Y = YUnit();
+    const float x0 = std::floor(x), y0 = std::floor(y);
+    TCell drawn = cell;
+    const TWestPlace kept = d->NotePlace;
+    const TInkBox ink = MeasureInk("", 2 * std::max(RoundToInt(Y), 8), InkScaleForCell(Y), [&](float px, float py) {
+        DrawWestChord(d, px + x - x0, py + y - y0, col, row, drawn, owner);
+    });
+    d->NotePlace = kept;
+    return ink;
+}
+
 // How far right a note moves in its cell so that its heads and signs keep a
 // quarter space clear of the bar line in the column before: the chord is
 // measured as it is drawn at (x, y), within the bar line's height and that
@@ -1047,16 +1084,8 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     const std::optional<float> bar = BarLineInkRight(d, beforeLeft, *before, col - 1, row);
     if (!bar)
         return 0.0f;
-    // Drawn on the scratch image at the same fraction of a pixel, so that it
-    // rounds as on the page; on a canvas of many pixels a cell (a printer's)
-    // measured coarser, at the same pixels a cell whatever the resolution.
     const float x0 = std::floor(x), y0 = std::floor(y);
-    TCell drawn = cell;
-    const TWestPlace kept = d->NotePlace;
-    const TInkBox ink = MeasureInk("", 2 * std::max(RoundToInt(Y), 8), InkScaleForCell(Y), [&](float px, float py) {
-        DrawWestChord(d, px + x - x0, py + y - y0, col, row, drawn, owner);
-    });
-    d->NotePlace = kept;
+    const TInkBox ink = ChordInkAt(d, x, y, col, row, cell, owner);
     // The white kept from the bar line, also above and below its ends, where
     // a sign hanging past the staff would come at it from the side.
     const float white = std::max(1.5f, kBarWhiteRows * Y);
@@ -1080,6 +1109,47 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
     return need > 0.0f ? std::min(need, std::floor(room)) : 0.0f;
 }
 
+// How far right the first note after a staff header moves in its cell so
+// that its heads and signs keep an eighth of a space clear of the key
+// signature's ink beside them (KeySignatureInkBefore, the header's ink as
+// the drawing measures it once) within that white above and below each pixel
+// row of the chord's ink: on stretched rows the signs grow with the spaces,
+// the room the header was given on rows of the page's own height. The chord
+// is measured as it is drawn at (x, y) only where the key's ink reaches its
+// leftmost sign, head or ledger line. At most 0.45 column and the empty
+// columns after the note.
+float RoomAfterKeyBefore(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
+    const TKeySignatureInk key = KeySignatureInkBefore(d, col, row);
+    const float keyRight = key.RightPx();
+    if (keyRight < 0.0f)
+        return 0.0f;
+    const float X = XUnit();
+    const float white = 0.03125f * YUnit();
+    // The cell's left edge as the note is drawn (its offset and the moves
+    // before included), and the leftmost of its signs, heads and ledger
+    // lines (as far as they reach for a second set aside), less a pixel.
+    const float cellLeft = x - (kCellPoint + kChordInset) * X;
+    const float reach =
+        std::min({ChordSignReach(cell, BlankBefore(col, row)), WestHeadsLeft(cell), LedgerLineLeft(cell, true)});
+    if (keyRight + white <= cellLeft + reach * X - 1.0f)
+        return 0.0f;
+    const TInkBox ink = ChordInkAt(d, x, y, col, row, cell, owner);
+    const float x0 = std::floor(x), y0 = std::floor(y);
+    float need = 0.0f;
+    for (std::size_t i = 0; i < ink.rowLeft.size(); ++i) {
+        const float left = x0 + ink.rowLeft[i];
+        if (ink.rowLeft[i] >= ink.rowRight[i] || left >= keyRight + white)
+            continue;
+        const float at = y0 + ink.top + static_cast<float>(i) * ink.step;
+        const float beside = key.RightPx(at - white, at + ink.step + white);
+        if (beside >= 0.0f)
+            need = std::max(need, beside + white - left);
+    }
+    // In whole pixels, as the moved ink falls on them.
+    need = std::ceil(need);
+    return need > 0.0f ? std::min(need, std::floor(RoomToMoveRight(col, row, 0.45f) * X)) : 0.0f;
+}
+
 } // namespace
 
 TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner) {
@@ -1095,6 +1165,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
         if (owner.CompressNotes().empty() && !IsGraceCell(owner) && !symbol) {
             moved = RoomAfterStemBefore(col, row, cell);
             moved += RoomAfterBarBefore(d, x + moved, y, col, row, cell, owner);
+            moved += RoomAfterKeyBefore(d, x + moved, y, col, row, cell, owner);
             x += moved;
         }
         // A tie ending at the note ends before its signs where they moved.

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "model/modTQCell.h"
+#include "model/modTQUtil.h"
 #include "platform/gui/TQCanvas.h"
+#include "render/modTQDrawAccid.h"
 #include "render/modTQDrawBase.h"
 #include "render/modTQInkMeasure.h"
 
@@ -27,6 +29,26 @@ class TBitmap;
 // A Western cell's drawing point (and a staff header's) stands 0.2 column
 // into the cell.
 constexpr float kWestCellPoint = 0.2f;
+// Where a Western cell (and a staff header) whose cell's top left corner
+// stands at (x, y) is drawn from: kWestCellPoint column in, 0.7 row down.
+TFPoint WestCellPoint(float x, float y);
+// The same for the cell at (col, row) of the page `d` draws, not moved by its
+// offsets.
+TFPoint WestCellPointOnPage(const TDrawBaseObj& d, int col, int row);
+// The key signature's ink of a staff header as the header draws it
+// (KeySignatureInk).
+struct TKeySignatureInk {
+    TFPoint point; // the page point the header is drawn from
+    // From that point: the top of its ink and the height of a profile row,
+    // and where the ink of each row ends (below -1e8 on a row without
+    // ink); no rows when it draws none.
+    float top = 0.0f, step = 1.0f;
+    std::vector<float> rowRight;
+    // Its right edge in page pixels, where it lies between the page's pixel
+    // heights `top` and `bottom` (all of it unless they are given); a very
+    // small number when it has none there.
+    float RightPx(float top = -1.0e9f, float bottom = 1.0e9f) const;
+};
 // A cell of a Western row is drawn 0.125 row lower for each unit of its yAdj.
 constexpr float kWestYAdjRows = 0.125f;
 
@@ -179,6 +201,9 @@ bool WestSignInkColumns(int kind, float& left, float& right, float f = 1.0f, flo
 // its white from what stands right of it: how far left of where it is set
 // its origin stands, in columns (0 on rows of the page's own height).
 float WestSignGlyphGrowth(const char* face, int code, float size);
+// The same for a sign's picture `draw` drawn without a glyph at size f in a
+// cell of size s (SignPictureColumns): grown left of its right edge.
+float WestSignPictureGrowth(TSignPictureDrawer draw, float f, float s);
 // Where the ink of an accidental of kind `kind` lies up and down, as its
 // font's glyph box has it, drawn before a head of size f on a staff of size
 // `staff`: its top and bottom edges in rows of that staff from the middle of

@@ -168,6 +168,10 @@ float WestSignGlyphGrowth(const char* face, int code, float size) {
     return grown * ink.right * size * FontEmRows() * ColumnsPerRow();
 }
 
+float WestSignPictureGrowth(TSignPictureDrawer draw, float f, float s) {
+    return SignPictureColumns(draw, f, s) * (WestNoteGlyphStretch() - 1.0f);
+}
+
 bool WestSignInkColumns(int kind, float& left, float& right, float f, float staff) {
     TTextInkEm ink;
     const TSignGlyph* drawn = DrawnSignGlyph(kind, ink);
@@ -302,7 +306,6 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     // on stretched rows grown left of its right edge, which keeps its white
     // from the head, and on a staff drawn small set g times as far from the
     // head's box as on a staff of size 1.
-    const float grown = WestNoteGlyphStretch();
     const float scale = SignDrawnScale(g);
     auto at = [&](float dxa, float dxb, float dya, float dyb, float& px, float& py) {
         px = ax + g * Sz(dxa, dxb, f) * X;
@@ -318,7 +321,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
     auto fromTop = [&](const TSignGlyph& glyph) { glyphAt(glyph, glyph.top, glyph.topPerSize); };
     // A picture drawn without a glyph, set at its size `size`.
     auto picture = [&](TSignPictureDrawer draw, float size) {
-        px -= g * SignPictureColumns(draw, size, f) * (grown - 1.0f) * X;
+        px -= g * WestSignPictureGrowth(draw, size, f) * X;
         draw(d, px, py, cell, size * scale);
     };
     // A sharp drawn in strokes about its centre, set `dxa` columns (and a
@@ -377,7 +380,7 @@ void DrawHeadAccidental(TDrawEngine* d, float ax, float y, const TCell& cell, in
         } else {
             // The two flats, each scaled, the left one as much further left.
             at(-0.45f, -0.4f, -0.6f, -0.43f, px, py);
-            px -= g * SignPictureColumns(DrawFlatBitmap, 1.3f, f) * (grown - 1.0f) * X;
+            px -= g * WestSignPictureGrowth(DrawFlatBitmap, 1.3f, f) * X;
             DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * scale, scale);
         }
         break;
@@ -430,7 +433,6 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
     // the heads, a glyph left of its ink's right edge (WestSignGlyphGrowth), a
     // picture or a sharp drawn in strokes left of its right edge.
     const float g = d->GetSizeFactor();
-    const float grown = WestNoteGlyphStretch();
     const float scale = SignDrawnScale(g);
     auto P = [&](float dx, float dy, float& px, float& py) {
         px = x + (dx + (1.0f - g) * (head - dx)) * X;
@@ -444,7 +446,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
         draw(d, px, py, cell, size * scale, nullptr);
     };
     auto picture = [&](TSignPictureDrawer draw, float size) {
-        px -= g * SignPictureColumns(draw, size, cell.fontSizeR) * (grown - 1.0f) * X;
+        px -= g * WestSignPictureGrowth(draw, size, cell.fontSizeR) * X;
         draw(d, px, py, cell, size * scale);
     };
     switch (cell.Note) {
@@ -491,7 +493,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
         } else {
             P(0.05f, -0.63f, px, py);
             // The two flats, each scaled, the left one as much further left.
-            px -= g * SignPictureColumns(DrawFlatBitmap, 1.3f, cell.fontSizeR) * (grown - 1.0f) * X;
+            px -= g * WestSignPictureGrowth(DrawFlatBitmap, 1.3f, cell.fontSizeR) * X;
             DrawDoubleFlatBitmap(d, px, py, cell, 1.3f * scale, scale);
         }
         break;

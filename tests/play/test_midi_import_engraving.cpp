@@ -4502,35 +4502,42 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
 // answer the import and the conversion reserve room by) is where the signs'
 // ink ends on the page, within 0.15 space, for every key of one to seven
 // sharps or flats after the treble and the bass clef, on the screen at zoom 1
-// and 2 and printed. The import's own copy put the seventh sign 2.4 spaces
-// further right than the drawing does.
+// and 2 and printed, on rows of the page's own height and stretched half as
+// high again (where the signs grow with the spaces, left of their right
+// edges). The import's own copy put the seventh sign 2.4 spaces further
+// right than the drawing does.
 TEST_F(ImportedEngraving, AKeySignaturesReachIsWhereItsInkEnds) {
     const char* const keys[] = {"G", "D", "A", "E", "B", "F#", "C#", "F", "Bb", "Eb", "Ab", "Db", "Gb", "Cb"};
     const int count[] = {1, 2, 3, 4, 5, 6, 7, -1, -2, -3, -4, -5, -6, -7};
-    for (std::size_t k = 0; k < std::size(keys); ++k) {
-        SCOPED_TRACE(keys[k]);
-        ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + keys[k] +
-                           "'))\n" +
-                           "for i in range(8):\n"
-                           "    note(0, 0, 72 + (i % 3), i, 1)\n"
-                           "    note(1, 1, 48 - (i % 3), i, 1)\n"));
-        TMainView& v = fx_->view;
-        const std::vector<int> rows = StaffRows(v);
-        ASSERT_EQ(rows.size(), 2u);
-        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
-            const double space = v.GetCellHeight() / 4.0;
-            for (int row : rows) {
-                const int clef = v.PageSets[0][0][static_cast<size_t>(row)][0].Note;
-                int right = -1;
-                for (const TInkItem& it : probe.Items())
-                    if (it.row == row && it.col == 0 && (it.what == "text \"b\"" || it.what == "text \"#\""))
-                        right = std::max(right, it.box.right() + 1);
-                ASSERT_GT(right, 0) << look.name << ": no signs";
-                const double drawn = (right - v.GetLeftMargin()) / space;
-                EXPECT_NEAR(drawn, KeySignatureReach(count[k], clef), 0.15) << look.name << ", clef " << clef;
-            }
-        });
-    }
+    for (const float rate : {1.0f, 1.5f})
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            SCOPED_TRACE(std::string(keys[k]) + ", rate " + std::to_string(rate));
+            ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + keys[k] +
+                               "'))\n" +
+                               "for i in range(8):\n"
+                               "    note(0, 0, 72 + (i % 3), i, 1)\n"
+                               "    note(1, 1, 48 - (i % 3), i, 1)\n"));
+            TMainView& v = fx_->view;
+            v.VerticalRate = rate;
+            const std::vector<int> rows = StaffRows(v);
+            ASSERT_EQ(rows.size(), 2u);
+            OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+                const double space = v.GetCellHeight() / 4.0;
+                for (int row : rows) {
+                    const int clef = v.PageSets[0][0][static_cast<size_t>(row)][0].Note;
+                    int right = -1;
+                    for (const TInkItem& it : probe.Items())
+                        if (it.row == row && it.col == 0 &&
+                            (it.what == "text \"b\"" || it.what == "text \"#\""))
+                            right = std::max(right, it.box.right() + 1);
+                    ASSERT_GT(right, 0) << look.name << ": no signs";
+                    const double drawn = (right - v.GetLeftMargin()) / space;
+                    EXPECT_NEAR(drawn, KeySignatureReach(count[k], clef), 0.15)
+                        << look.name << ", clef " << clef;
+                }
+            });
+            v.VerticalRate = 1.0f;
+        }
 }
 
 // The first system's time signature stands where its own ink, as the drawing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1043,19 +1044,16 @@ TEST(Engraving, ATupletNumberInItsBracketsGapWipesNoStaffLine) {
 
 namespace {
 
-// Draws the treble row `cells` on a page whose rows are stretched at the
+// Draws the page `build` types on a page whose rows are stretched at the
 // vertical rates 1, 1.25 and 1.5, in each look (the pages saved as
 // <name>_<rate>_<look> where they are wanted), and hands each drawing with
-// its ink to `check`; `change` sets what a picture cannot before it is drawn.
-template <typename TCheck>
-void ForEachStretchedLook(int cols, int rows, const std::string& cells, const std::string& name,
-                          TCheck check, const std::function<void(TViewFixture&)>& change = {}) {
+// its ink to `check`.
+template <typename TBuild, typename TCheck>
+void ForEachStretchedPage(int cols, int rows, TBuild build, const std::string& name, TCheck check) {
     for (const float rate : {1.0f, 1.25f, 1.5f}) {
         TViewFixture fx(cols, rows);
         SetDefaultPageGeometry(fx.view);
-        fx.Row(1, "&G/0" + WestStaffEnd(cols) + cells);
-        if (change)
-            change(fx);
+        build(fx);
         fx.view.VerticalRate = rate;
         for (const TLook& look : kLooks) {
             fx.view.OutputKind = look.kind;
@@ -1071,6 +1069,21 @@ void ForEachStretchedLook(int cols, int rows, const std::string& cells, const st
         }
         fx.view.OutputKind = 0;
     }
+}
+
+// The same for the treble row `cells` on row 1; `change` sets what a
+// picture cannot before it is drawn.
+template <typename TCheck>
+void ForEachStretchedLook(int cols, int rows, const std::string& cells, const std::string& name,
+                          TCheck check, const std::function<void(TViewFixture&)>& change = {}) {
+    ForEachStretchedPage(
+        cols, rows,
+        [&](TViewFixture& fx) {
+            fx.Row(1, "&G/0" + WestStaffEnd(cols) + cells);
+            if (change)
+                change(fx);
+        },
+        name, check);
 }
 
 } // namespace
@@ -1941,6 +1954,116 @@ TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
                     }
                 }
             });
+    }
+}
+
+// On stretched rows a key signature grows with the spaces as the heads and
+// the notes' signs do, and the first notes after it keep clear of it: a
+// system whose last note is tied on over the break into the next system,
+// which starts with the tie's mark and a note with a sign (a natural), after
+// four and seven sharps and flats after the treble and the bass clef, their
+// columns as much room as an import leaves the header on rows of the page's
+// own height. At the page's vertical rate 1, 1.25 and 1.5, on the screen at
+// zoom 1 and 2 and printed, drawn from the music font and without it: each
+// sign of the key is as wide and as tall in spaces as at rate 1, and the
+// carried tie and the first note's sign keep an eighth of a space (less a
+// pixel) from the key's ink, and nothing touches the header. At rate 1.5 the
+// signs had stayed as large as on rows of the page's own height, 0.67 as
+// tall in spaces (the flat picture drawn without the font too); grown alone,
+// the last sign ran into the carried tie and into the natural.
+TEST(Engraving, OnStretchedRowsAKeySignatureGrowsAndTheFirstNoteKeepsClearOfIt) {
+    constexpr int kCols = 16, kRows = 8, kRow = 5;
+    struct TCase {
+        const char* clef;
+        int key;      // its code: 4 and 14 sharps E and C sharp major, 9 and 12 flats
+        int tieCol;   // the carried tie's mark; the first note in the column after
+        int notePos;  // the first note's staff position (steps down from the middle line)
+    } const cases[] = {{"G", 4, 4, -2}, {"F", 4, 4, 0}, {"G", 14, 5, 1},
+                       {"F", 14, 5, -1}, {"G", 9, 4, -1}, {"F", 12, 5, 1}};
+    const std::string end = WestStaffEnd(kCols);
+    for (const bool font : {true, false}) {
+        TMusicFonts fonts(font, font);
+        ASSERT_TRUE(fonts.loaded());
+        for (const TCase& c : cases) {
+            const std::string key = std::string("&") + c.clef + "/" + std::to_string(c.key) + end;
+            const std::string pos = std::to_string(c.notePos);
+            std::string before = key, row = key;
+            for (int col = 1; col < kCols; ++col) {
+                before += col == kCols - 2 ? " W:3@" + pos + "{mark=1,iEnd=" + std::to_string(kCols - 1) + "}"
+                          : col == 7       ? " W:3@" + pos
+                                           : " ~";
+                row += col == c.tieCol        ? " ~{mark=1,iEnd=" + std::to_string(col + 1) + "}"
+                       : col == c.tieCol + 1  ? " W:3@" + pos + "{attr=3}"
+                       : col == c.tieCol + 3  ? " W:3@" + pos
+                       : col == kCols - 1     ? " W:63"
+                                              : " ~";
+            }
+            // The key's signs (each of its own call) and their size at rate 1.
+            std::vector<std::array<double, 2>> atRate1[std::size(kLooks)];
+            ForEachStretchedPage(
+                kCols, kRows,
+                [&](TViewFixture& fx) {
+                    fx.Row(1, before);
+                    fx.Row(kRow, row);
+                },
+                std::string("stretched_key_") + c.clef + std::to_string(c.key) + (font ? "" : "_nofont"),
+                [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                    SCOPED_TRACE(std::string("rate ") + std::to_string(rate) + ", " + look.name + ", clef " +
+                                 c.clef + ", key " + std::to_string(c.key) + (font ? "" : ", without the fonts"));
+                    const double space = fx.view.GetCellHeight() / 4.0;
+                    const double pixel = 1.0 / space;
+                    // The clef is the header's first call; the key's signs
+                    // the calls right of it.
+                    std::vector<QRect> signs;
+                    QRect clef;
+                    for (const TInkItem& it : probe.Items())
+                        if (it.col == 0 && it.row == kRow && it.kind == TInkClass::Mark) {
+                            if (clef.isNull())
+                                clef = DarkBox(it);
+                            else
+                                signs.push_back(DarkBox(it));
+                        }
+                    ASSERT_FALSE(signs.empty());
+                    std::vector<std::array<double, 2>>& sizes = atRate1[&look - kLooks];
+                    if (rate == 1.0f)
+                        sizes.clear();
+                    for (std::size_t k = 0; k < signs.size(); ++k) {
+                        const std::array<double, 2> size = {signs[k].width() / space, signs[k].height() / space};
+                        if (rate == 1.0f)
+                            sizes.push_back(size);
+                        ASSERT_LT(k, sizes.size());
+                        std::printf("rate %.2f, %s, clef %s, key %d%s, sign %zu: %.2f x %.2f spaces\n", rate,
+                                    look.name, c.clef, c.key, font ? "" : " (no font)", k, size[0], size[1]);
+                        EXPECT_NEAR(size[0], sizes[k][0], 0.15 + 2.0 * pixel) << "sign " << k << " width";
+                        EXPECT_NEAR(size[1], sizes[k][1], 0.15 + 2.0 * pixel) << "sign " << k << " height";
+                    }
+                    const auto keyInk = InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == 0 && it.row == kRow && it.kind == TInkClass::Mark;
+                    });
+                    const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                        return (it.row == kRow || it.row == kRow - 1) && it.col == c.tieCol &&
+                               it.what == "Polygon";
+                    });
+                    const auto sign = InkOf(probe, [&](const TInkItem& it) {
+                        return it.row == kRow && it.col == c.tieCol + 1 && it.piece == TNotePiece::Sign;
+                    });
+                    ASSERT_FALSE(tie.empty());
+                    ASSERT_FALSE(sign.empty());
+                    const double toTie = Clearance(keyInk, tie) / space, toSign = Clearance(keyInk, sign) / space;
+                    std::printf("rate %.2f, %s, clef %s, key %d%s: the key %.2f space from the carried tie, %.2f "
+                                "from the first note's sign\n",
+                                rate, look.name, c.clef, c.key, font ? "" : " (no font)", toTie, toSign);
+                    EXPECT_GE(toTie, 0.125 - pixel - 1e-6);
+                    EXPECT_GE(toSign, 0.125 - pixel - 1e-6);
+                    // Nothing touches the header.
+                    const std::vector<TCollision> touching =
+                        probe.Collisions([&](const TInkItem& a, const TInkItem& b) {
+                            const auto header = [&](const TInkItem& it) { return it.col == 0 && it.row == kRow; };
+                            return IntendedTouch(fx.view, a, b) || (!header(a) && !header(b));
+                        });
+                    EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+                });
+        }
     }
 }
 

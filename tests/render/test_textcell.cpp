@@ -301,6 +301,40 @@ TEST(TextCells, TimeSignatureAfterAKeyTextKeepsClearOfItsInkAtAnySize) {
     });
 }
 
+// A time signature typed after a key text that names its key with a sign
+// ("1=bE", "1=#F") keeps the same white from the key text's ink as after a
+// plain one: the sign is typeset small at the letter's upper left, so the
+// text ends where its letter's ink does, not where the plain text "1=bE"
+// would; the room was measured on the plain text, wider than the ink.
+TEST(TextCells, TimeSignatureAfterAKeyTextWithASignKeepsTheSameWhite) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kRow = 1;
+    ForEachOffsetLook([&](const TOffsetLook& look) {
+        double plainGap = 0.0;
+        for (const char* text : {"1=C", "1=bE", "1=#F", "1 = bB"}) {
+            SCOPED_TRACE(text);
+            const TOffsetInk ink = OffsetInk(
+                [&](TViewFixture& fx) {
+                    // Typed as a plain text, then given the key's words (which
+                    // may hold blanks).
+                    fx.Row(kRow, "\"K\"{x=3} T:3/4 1 2 3 | 5 6 5 |");
+                    fx.At(0, kRow).Text() = text;
+                },
+                look, [&](const TInkItem& it, int) { return it.row == kRow && it.col == 0; },
+                [&](const TInkItem& it, int) { return it.row == kRow && it.col == 1; });
+            ASSERT_FALSE(ink.note.isEmpty());
+            ASSERT_FALSE(ink.mark.isEmpty());
+            const double gap = (ink.mark.left() - ink.note.right() - 1) / ink.space;
+            std::printf("%s, key text %s: %.2f space from the time signature\n", look.Name().c_str(), text, gap);
+            if (text == std::string("1=C"))
+                plainGap = gap;
+            EXPECT_GT(gap, 0.2);
+            EXPECT_NEAR(gap, plainGap, 0.15);
+        }
+    });
+}
+
 // A syllable under a note moves across with the writer's offset of its note
 // (its xAdj) as far as the page moves the note: a small note of a staff by
 // the step at its size, on the screen at zoom 1 and 2 and printed, at the
