@@ -74,11 +74,13 @@ bool PrepareCrossStaffNote(TDrawEngine*, TCell& cell, int side) {
 bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam, TDrawParam& stem, int col,
                              int row, int yMid, int side) {
     const float X = XUnit();
-    const float Y = YUnit();
+    // The note stands on its own staff, at that staff's size, whichever row
+    // of the group is being drawn; its row's top where the page puts it.
+    const float Y = static_cast<float>(MainView()->GetCellHeightAt(WestStaffSizeAt(col, row)));
     beam.col = stem.col = col;
     beam.row = stem.row = row;
-    const float h = static_cast<float>(d->GetTopMarginPx()) + Y * static_cast<float>(row) + 0.58f * Y +
-                    MarkOffsetDownPixels(*d, col, row, true) * cell.yAdj;
+    const float h = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit()) + 0.58f * Y +
+                    MarkOffsetDownPixels(*d, cell, col, row, true) * cell.yAdj;
     // Where the note was drawn: moved by the writer's offset and by the room
     // the page pushed it right by in its cell.
     const float x0 = static_cast<float>(d->GetLeftMarginPx()) + X * static_cast<float>(col) + WestCellOffset(cell, col, row) +
@@ -236,7 +238,9 @@ void DrawCrossStaffStem(TDrawEngine* d, const TDrawParam& beam, const TDrawParam
 
 void DrawCrossStaffGroup(TDrawEngine* d, int startCol, int endCol, int row) {
     const float X = XUnit();
-    const float Y = YUnit();
+    // Rows stand where the page puts them, whatever the size of the run the
+    // group's last note is drawn in.
+    const float rowPitch = static_cast<float>(d->GetBaseYUnit());
     TCell end;
     if (!GridCopy(end, endCol, row))
         return;
@@ -246,7 +250,7 @@ void DrawCrossStaffGroup(TDrawEngine* d, int startCol, int endCol, int row) {
     const bool upper = InGrid(targetCol, targetRow) && targetRow != row;
     const int upperEnd = upper ? FindCrossStaffEndCol(d, targetCol, targetRow) : -1;
     const int yMid = static_cast<int>(static_cast<float>(d->GetTopMarginPx()) +
-                                      Y * static_cast<float>(targetRow + row + 1) * 0.5f);
+                                      rowPitch * static_cast<float>(targetRow + row + 1) * 0.5f);
     const int from = std::max(0, upper ? std::min(targetCol, startCol) : startCol);
     const int to = std::min(MainView()->Cols - 1, std::max(upperEnd, endCol));
 

@@ -670,7 +670,7 @@ void DrawStaffBraceMark(TDrawEngine* d, float x, float y, int col, int row, cons
     // Rows stand one base unit apart, as the cell loop places them.
     const float YE = static_cast<float>(d->GetBaseYUnit() * (cell.jEnd + 1) + d->GetTopMarginPx());
     const float top = y - g;
-    const float bottom = YE + MarkOffsetDownOnRow(*d, col, row, cell.yAdj) + g +
+    const float bottom = YE + MarkOffsetDownOnRow(*d, cell, col, row) + g +
                          0.05f * H * static_cast<float>(cell.MarkY + cell.EndYAdj);
     TColourGuard colour(d);
     d->CurColor = d->MainLayerColor;

@@ -38,7 +38,7 @@ void DrawVerticalArrowMark(TDrawEngine* d, float x, float y, int col, int row, c
     const float xc = x + 0.5f * W;
     float top = y + g + B * m * 0.05f;
     float bottom = B * static_cast<float>(cell.jEnd + 1) + static_cast<float>(d->GetTopMarginPx()) - g +
-                   MarkOffsetDownOnRow(*d, col, row, cell.yAdj) + B * (m + e) * 0.05f;
+                   MarkOffsetDownOnRow(*d, cell, col, row) + B * (m + e) * 0.05f;
     FillBar(xc - 0.015f * W, top, static_cast<int>(0.06f * W), static_cast<int>(bottom - top), -1);
     if (!Flipped(cell)) {
         DrawArrowHead(xc, top - 0.05f * B, xc, bottom, 0.4f * W);
@@ -96,7 +96,7 @@ void DrawCurvedArrowMark(TDrawEngine* d, float x, float y, int col, int row, con
     const float g = H * (0.2f - h * 0.05f);
     const float y1 = y + g + H * m * 0.05f;
     const float x2 = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + H * extra;
-    const float y2 = YE(d, cell) - g + MarkOffsetDownOnRow(*d, col, row, cell.yAdj) + H * (m + e) * 0.05f;
+    const float y2 = YE(d, cell) - g + MarkOffsetDownOnRow(*d, cell, col, row) + H * (m + e) * 0.05f;
     DrawCurvedArrowPath(d, x, y1, x2, y2, side, cell);
 }
 
@@ -133,7 +133,7 @@ void DrawStraightLineMark(TDrawEngine* d, float x, float y, int col, int row, co
     const float g = H * h * 0.05f;
     const float xs = x + 0.4f * W;
     const float ys = y - g + H * m * 0.05f;
-    const float ye = YE(d, cell) + MarkOffsetDownOnRow(*d, col, row, cell.yAdj) + g + H * (m + e) * 0.05f;
+    const float ye = YE(d, cell) + MarkOffsetDownOnRow(*d, cell, col, row) + g + H * (m + e) * 0.05f;
     SetPenStyle(psSolid);
     SetPenWidthScaled(0.038f);
     if (col < cell.iEnd) {

@@ -22,7 +22,7 @@ float Adj(int v) { return static_cast<float>(v); }
 // whole and EndYAdj the bottom.
 float Bottom(const TDrawEngine* d, int col, int row, const TCell& c) {
     const float H = YUnit();
-    return YE(d, c) + MarkOffsetDownOnRow(*d, col, row, c.yAdj) + 0.05f * H * Adj(c.markHAdj) +
+    return YE(d, c) + MarkOffsetDownOnRow(*d, c, col, row) + 0.05f * H * Adj(c.markHAdj) +
            0.05f * H * Adj(c.MarkY + c.EndYAdj);
 }
 

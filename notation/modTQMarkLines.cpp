@@ -427,7 +427,7 @@ void DrawVerticalLineMark(TDrawEngine* d, float x, float y, int col, int row, co
     const float mb = 0.05f * B * static_cast<float>(cell.MarkY);
     const float ys = y - g + mb;
     const float ye = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B +
-                     MarkOffsetDownOnRow(*d, col, row, cell.yAdj) + g + mb;
+                     MarkOffsetDownOnRow(*d, cell, col, row) + g + mb;
     const float xs = x + (0.05f * static_cast<float>(cell.markWAdj) + 0.5f) * W;
     const float xe = cell.EndYAdj != 0 ? xs + 0.05f * W * static_cast<float>(cell.EndYAdj) : xs;
     SetPenStyle(psSolid);
@@ -472,7 +472,7 @@ void DrawSlantArrowMark(TDrawEngine* d, float x, float y, int col, int row, cons
                      0.1f * W * static_cast<float>(cell.markWAdj) + CellMovedAcross(*d, cell, col, row);
     const float v = (0.2f - 0.05f * static_cast<float>(cell.markHAdj)) * B;
     const float bottom =
-        Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B - v + MarkOffsetDownOnRow(*d, col, row, cell.yAdj);
+        Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * B - v + MarkOffsetDownOnRow(*d, cell, col, row);
     const bool flipped = Flipped(cell);
     const float yt = y + v + 0.05f * B * (flipped ? m : m + e);
     const float yb = bottom + 0.05f * B * (flipped ? m + e : m);
@@ -513,7 +513,7 @@ void DrawSlashStrokesMark(TDrawEngine* d, float x, float y, int col, int row, co
                      0.1f * W * static_cast<float>(cell.markWAdj) + 0.1f * W * h + CellMovedAcross(*d, cell, col, row);
     float ytop = y + 0.1f * H;
     float ybot = Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - 0.6f * H +
-                 MarkOffsetDownOnRow(*d, col, row, cell.yAdj);
+                 MarkOffsetDownOnRow(*d, cell, col, row);
     const bool flipped = Flipped(cell);
     ytop += 0.05f * H * (flipped ? m + e : m);
     ybot += 0.05f * H * (flipped ? m : m + e);
@@ -539,7 +539,7 @@ void DrawBoxMark(TDrawEngine* d, float x, float y, int col, int row, const TCell
     const float v = -0.05f * H * static_cast<float>(cell.markHAdj);
     float ytop = y + v;
     float ybot =
-        Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - v + MarkOffsetDownOnRow(*d, col, row, cell.yAdj);
+        Y0(d) + (static_cast<float>(cell.jEnd) + 1.0f) * H - v + MarkOffsetDownOnRow(*d, cell, col, row);
     if (half) {
         if (Flipped(cell))
             ybot -= 0.5f * H;
@@ -556,7 +556,7 @@ void DrawBarBracketMark(TDrawEngine* d, int col, int row, float x, float y, cons
         return;
     const float W = XUnit(), H = YUnit();
     const float jEnd = static_cast<float>(cell.jEnd);
-    const float down = MarkOffsetDownOnRow(*d, col, row, cell.yAdj);
+    const float down = MarkOffsetDownOnRow(*d, cell, col, row);
     float yt = y;
     float yb = Y0(d) + (jEnd + 1.0f) * H + down;
     x += 0.08f * W;

@@ -32,7 +32,10 @@ void DrawOctaveLineMark(TDrawEngine* d, float x, int col, int row, const TCell& 
     const float xe = X0 + W * (static_cast<float>(cell.iEnd) + 0.7f) + CellMovedAcross(*d, cell, col, row) +
                      W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float xs = x - 0.5f * W;
-    const float base = H * static_cast<float>(row) + Y0 + MarkOffsetDownOnRow(*d, col, row, cell.yAdj) - H;
+    // The row's top stands where the page puts its rows; the line stands off
+    // it in rows of the mark's size.
+    const float rowTop = Y0 + static_cast<float>(row * d->GetBaseYUnit());
+    const float base = rowTop + MarkOffsetDownOnRow(*d, cell, col, row) - H;
     const bool below = variant >= 2;
     const bool west = IsWestRow(row, 0, MainView()->CurPage);
     float yl = base + (west ? 0.2f : 1.5f) * H * (below ? -1.0f : 1.0f);
@@ -66,14 +69,16 @@ void DrawVoltaMark(TDrawEngine* d, float x, int col, int row, const TCell& cell)
                      W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float r = static_cast<float>(row);
     float base;
+    // A staff's row top stands where the page puts its rows, whatever the
+    // size of the staff's run.
     if (IsWestRow(row, 0, MainView()->CurPage))
-        base = H * r + Y0;
+        base = Y0 + static_cast<float>(row * d->GetBaseYUnit());
     else if (IsJianpuMusicRow(row))
         base = Y0 + (r + 1.2f) * H;
     else
         base = H * (r + 1.0f) + Y0;
     const float yl = base - H + 0.5f * H + 0.05f * H * static_cast<float>(cell.MarkY) +
-                     MarkOffsetDownOnRow(*d, col, row, cell.yAdj);
+                     MarkOffsetDownOnRow(*d, cell, col, row);
     const float yh = yl + 0.3f * H + 0.05f * H * static_cast<float>(cell.EndYAdj);
     StyledText(d, x + 0.2f * W, yl, cell.markType == 80 ? "2." : "1.", cell, 0.7f, fsBold | fsItalic);
     if (cell.iEnd != col) {

@@ -38,7 +38,7 @@ bool ToccataInstalled() { return MusicFontInstalled(kToccata); }
 // The bottom of the end row of a mark its cell at (col, row) carries, moved
 // with the mark's start by the cell's yAdj.
 float YEMoved(const TDrawEngine* d, const TCell& c, int col, int row) {
-    return YE(d, c) + MarkOffsetDownOnRow(*d, col, row, c.yAdj);
+    return YE(d, c) + MarkOffsetDownOnRow(*d, c, col, row);
 }
 
 std::string Waves(int n) { return std::string(static_cast<size_t>(std::clamp(n, 0, kMaxGlyphs)), static_cast<char>(kWaveCode)); }

@@ -36,6 +36,13 @@ float Top() {
 float Left() {
     return static_cast<float>(MainView()->DrawEngine.GetLeftMarginPx());
 }
+// The top of `row` below the top margin in rows of H pixels: rows stand a
+// base unit apart, whatever the size of the staff's run (H at its size); at
+// full size the row's number itself.
+float RowsDown(int row, float H) {
+    const float B = static_cast<float>(MainView()->DrawEngine.GetBaseYUnit());
+    return H == B ? static_cast<float>(row) : static_cast<float>(row) * B / H;
+}
 
 constexpr uint32_t kBelowBit = 0x80000u;
 
@@ -323,7 +330,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     const int bottom = static_cast<int>(e.yAdj);
     const float H = HUnit();
     const float u = 0.125f * H;
-    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     float left = 1.0e9f;
     const auto near = [&](int pos) {
         if (std::fabs(yEnd - (middle + static_cast<float>(pos) * u)) <= u)
@@ -463,8 +470,8 @@ constexpr float kCurveOverStemUp = 0.2f, kCurveOverStemDown = 0.1f;
 float WestSlurStemEndY(const TCell& cell, int stemEndY, int row, const TCell& start) {
     const float H = HUnit();
     if (IsWestRestCell(cell) && Below(start))
-        return Top() + (static_cast<float>(row) + 0.6f) * H;
-    const float y = IsWestNoteCell(cell, 1) ? static_cast<float>(stemEndY) : Top() + static_cast<float>(row) * H;
+        return Top() + (RowsDown(row, H) + 0.6f) * H;
+    const float y = IsWestNoteCell(cell, 1) ? static_cast<float>(stemEndY) : Top() + RowsDown(row, H) * H;
     return y - (Flipped(cell) ? kCurveOverStemUp : kCurveOverStemDown) * H;
 }
 
@@ -506,7 +513,7 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
         return 0.0f;
     const float u = 0.125f * HUnit();
     const float pos = static_cast<float>(over ? GetChordNotePosFromEnd(cell, 0) : cell.yAdj);
-    const float head = Top() + static_cast<float>(row) * HUnit() + (4.0f + pos) * u;
+    const float head = Top() + RowsDown(row, HUnit()) * HUnit() + (4.0f + pos) * u;
     const float reach = WestHeadMarksReach(&MainView()->DrawEngine, drawn, cell, head);
     if (reach <= 0.0f)
         return 0.0f;
@@ -640,7 +647,7 @@ float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const 
 // there.
 float OuterHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool over) {
     const float u = 0.125f * HUnit();
-    const float m = Top() + static_cast<float>(row) * HUnit() + 4.0f * u;
+    const float m = Top() + RowsDown(row, HUnit()) * HUnit() + 4.0f * u;
     const float a = HeadMarksRoom(cell, drawn, row, over);
     const float reach = HeadReachPastSizeOne(cell);
     return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead - reach) * u - a
@@ -686,7 +693,7 @@ float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, f
         return 1.0e9f;
     const float H = HUnit();
     const float u = 0.125f * H;
-    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     TWestBeamLine line;
     line.up = !below;
     const TCell first = BeamGroupFirst(col, row);
@@ -765,7 +772,7 @@ float PastBeamInk(int col, int row, bool below) {
 float WestSlurHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool below) {
     const float H = HUnit();
     const float u = 0.125f * H;
-    const float m = Top() + static_cast<float>(row) * H + 4.0f * u;
+    const float m = Top() + RowsDown(row, H) * H + 4.0f * u;
     if (IsWhole(cell) && below)
         return m + (cell.yAdj - 3.0f + HeadReachPastSizeOne(cell)) * u + HeadMarksRoom(cell, drawn, row, false);
     if (!Flipped(cell) && !below)
@@ -906,7 +913,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
                                       cell, bend);
     const int way =
-        carried ? (y1 > Top() + (static_cast<float>(row) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
+        carried ? (y1 > Top() + (RowsDown(row, H) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
     if (!carried) {
         // Past the marks at the heads it keeps its white from them as filled.
         const bool down = way == -1 || (way == 0 && (cell.option & 0x80000u) != 0);
@@ -1003,7 +1010,7 @@ float ChordTieDepth(float x1, float x2, float y, int col, int row, const TCell& 
         return most;
     const float half = 0.5f * CurveStroke(t, true);
     const float sign = up ? -1.0f : 1.0f;
-    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     // The middle of the stroke at the tie's apex for a depth, in spaces from
     // the staff's middle line, counted outwards on the tie's side (the
     // stroke stands over the curve's line, whichever way it bends).
@@ -1182,7 +1189,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
                   0.2f * space
             : x1;
 
-    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     const std::vector<THeldTie> ties = HeldTies(cell, e, TieEndsInItsBar(col, row, cell));
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;
@@ -1270,7 +1277,7 @@ void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cel
     const float H = HUnit();
     const float space = 0.25f * H;
     const float x2 = std::min(CarriedTieEndX(cell.iEnd, row, e), SignClearX(cell.iEnd, row, e));
-    const float middle = Top() + (static_cast<float>(row) + 0.5f) * H;
+    const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;
     for (const THeldTie& tie : HeldTies(start, e, false)) {
@@ -1372,7 +1379,7 @@ template <class F>
 void ForEachRestInk(int first, int last, int row, F f) {
     const float H = HUnit();
     const float u = 0.125f * H; // a step: half a space
-    const float middle = Top() + static_cast<float>(row) * H + 4.0f * u;
+    const float middle = Top() + RowsDown(row, H) * H + 4.0f * u;
     for (int c = first; c <= last; ++c) {
         TCell rest;
         float top = 0.0f, bottom = 0.0f;
@@ -1575,7 +1582,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
         const float atHooks = b ? std::max(beamY(hookX1), beamY(hookX2)) : std::min(beamY(hookX1), beamY(hookX2));
         outer += b ? std::max(0.0f, atHooks - atNotes) : std::min(0.0f, atHooks - atNotes);
     }
-    const float staffEdge = Top() + static_cast<float>(row + (b ? 1 : 0)) * H;
+    const float staffEdge = Top() + (RowsDown(row, H) + (b ? 1.0f : 0.0f)) * H;
     const float clear = WestRestBracketClear() * space;
     y1 = y2 = b ? std::max(outer, staffEdge + clear) : std::min(outer, staffEdge - clear);
     std::tie(x1, x2) = BracketEndsAtRests(g, x, x1, x2);
@@ -1907,10 +1914,10 @@ void DrawWestSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell) 
         p2 = GetChordNotePosFromEnd(e, 0);
     float x1 = x + 0.2f * W;
     float x2 = x1 + static_cast<float>(cell.iEnd - col) * W;
-    float y1 = Top() + (static_cast<float>(row) + 0.5f + 0.125f * static_cast<float>(p1) +
+    float y1 = Top() + (RowsDown(row, H) + 0.5f + 0.125f * static_cast<float>(p1) +
                         0.02f * static_cast<float>(cell.MarkY)) *
                            H;
-    float y2 = Top() + (static_cast<float>(row) + 0.5f + 0.125f * static_cast<float>(p2) +
+    float y2 = Top() + (RowsDown(row, H) + 0.5f + 0.125f * static_cast<float>(p2) +
                         0.02f * static_cast<float>(cell.MarkY + cell.EndYAdj)) *
                            H;
     const bool below = Below(cell);
@@ -1954,8 +1961,8 @@ float SqueezedBracketClearOfStaff(int row, bool up, float y1, float y2, bool wit
                    : 0.0f;
     const float reach = std::max(kSqueezedHook + 0.5f * kBracketPen, number) * H;
     if (up)
-        return std::max(0.0f, Top() + static_cast<float>(row + 1) * H + white + reach - std::min(y1, y2));
-    return std::min(0.0f, Top() + static_cast<float>(row) * H - white - reach - std::max(y1, y2));
+        return std::max(0.0f, Top() + (RowsDown(row, H) + 1.0f) * H + white + reach - std::min(y1, y2));
+    return std::min(0.0f, Top() + RowsDown(row, H) * H - white - reach - std::max(y1, y2));
 }
 
 } // namespace

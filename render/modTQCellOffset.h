@@ -24,15 +24,16 @@ float CellMovedAcross(const TDrawBaseObj& d, const TCell& cell, int col, int row
 // yAdj, in pixels, on a staff drawn at staffSize (1, or the size of a
 // reduced-size run): kWestYAdjRows of a row at that size.
 float WestStepDownPixels(float staffSize);
-// How far down the page moves the spanning marks the cell at (col, row) of
-// the current page carries, and the far end of each, for each unit of the
-// cell's yAdj, in the pixels `d` draws: on a Western row (westRow) as far as
-// the page moves its cell, at the size of the staff's run at the cell
-// (WestStepDownPixels); CellOffsetPixels on any other row.
-float MarkOffsetDownPixels(const TDrawBaseObj& d, int col, int row, bool westRow);
+// How far down the page moves the spanning marks `cell`, standing at (col,
+// row) of the current page, carries, and the far end of each, for each unit
+// of the cell's yAdj, in the pixels `d` draws. On a Western row (westRow) by
+// the step at the size of the staff's run at the cell (WestStepDownPixels),
+// but those of a symbol or a text, which move as far as the page moves the
+// cell itself, by CellOffsetPixels; by CellOffsetPixels on any other row.
+float MarkOffsetDownPixels(const TDrawBaseObj& d, const TCell& cell, int col, int row, bool westRow);
 // How far down that moves a spanning mark (its start and its far end alike)
-// the cell at (col, row) carries, for the cell's yAdj.
-float MarkOffsetDownOnRow(const TDrawBaseObj& d, int col, int row, float yAdj);
+// `cell`, standing at (col, row), carries, for the cell's yAdj.
+float MarkOffsetDownOnRow(const TDrawBaseObj& d, const TCell& cell, int col, int row);
 // Test hook: a factor on the step CellOffsetRows gives (1 normally), as a
 // drawing that moved its cells by another step would have it.
 float& CellOffsetScaleForTest();

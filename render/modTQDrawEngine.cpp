@@ -395,11 +395,13 @@ void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y,
 
 // The spanning marks of row r (at height y), over all of its cells from
 // colFrom to rowEnd. A cell without a mark draws nothing here; the others are
-// drawn from a copy, moved across as far as their cell.
+// drawn from a copy, moved across as far as their cell, each at the size of
+// its staff's run at its cell (not the size the row's last cell left).
 void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float y, bool westRow,
                           TColor entryColour) {
     TMainView* mv = MainView();
     const int left = d->GetLeftMarginPx();
+    const float rowEndSize = d->GetSizeFactor();
     for (int c = colFrom; c < rowEnd; ++c) {
         const TCell* found = PeekCell(c, r);
         if (!found || found->markType == 0)
@@ -410,14 +412,15 @@ void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float 
         const float dx = CellMovedAcross(*d, cell, c, r);
         if (IsOwnColourCellType(cell) && (cell.upNote & 2))
             d->CurColor = cell.FontColor;
-        float dy = cell.yAdj == 0.0f ? 0.0f : MarkOffsetDownPixels(*d, c, r, westRow) * cell.yAdj;
+        float dy = cell.yAdj == 0.0f ? 0.0f : MarkOffsetDownPixels(*d, cell, c, r, westRow) * cell.yAdj;
         if (westRow && (cell.markType == 4 || cell.markType == 5 || cell.markType == 6) &&
             (cell.option & 0x80000))
             dy = 0.0f;
-        if (cell.markType != 0)
-            DrawLongSymbol(d, x + dx, y + dy, cell, c, r);
+        d->SetSizeFactor(WestStaffSizeAt(c, r));
+        DrawLongSymbol(d, x + dx, y + dy, cell, c, r);
         d->CurColor = entryColour;
     }
+    d->SetSizeFactor(rowEndSize);
 }
 
 } // namespace
@@ -559,15 +562,18 @@ float WestStepDownPixels(float staffSize) {
     return kWestYAdjRows * static_cast<float>(MainView()->GetCellHeightAt(staffSize));
 }
 
-float MarkOffsetDownPixels(const TDrawBaseObj& d, int col, int row, bool westRow) {
-    return westRow ? WestStepDownPixels(WestStaffSizeAt(col, row)) : CellOffsetPixels(d);
+float MarkOffsetDownPixels(const TDrawBaseObj& d, const TCell& cell, int col, int row, bool westRow) {
+    // A symbol or a text moves itself by the step of a cell off a staff: the
+    // marks it carries with it.
+    const bool ownStep = cell.cellType == ctSymbol || cell.cellType == ctText || cell.cellType == ctTextSymbol;
+    return westRow && !ownStep ? WestStepDownPixels(WestStaffSizeAt(col, row)) : CellOffsetPixels(d);
 }
 
-float MarkOffsetDownOnRow(const TDrawBaseObj& d, int col, int row, float yAdj) {
+float MarkOffsetDownOnRow(const TDrawBaseObj& d, const TCell& cell, int col, int row) {
     // Most marks are not moved: their staff's run is not looked up.
-    if (yAdj == 0.0f)
+    if (cell.yAdj == 0.0f)
         return 0.0f;
-    return MarkOffsetDownPixels(d, col, row, IsWestRow(row, 0, MainView()->CurPage)) * yAdj;
+    return MarkOffsetDownPixels(d, cell, col, row, IsWestRow(row, 0, MainView()->CurPage)) * cell.yAdj;
 }
 
 float& CellOffsetScaleForTest() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "notation/modTQCrossStaff.h"
@@ -258,5 +259,70 @@ TEST(CrossStaff, StemStandsAtAHeadPushedRight) {
             }
             EXPECT_NEAR(stem, heads, std::max(1.0 / space, 0.05));
         });
+    }
+}
+
+// A note of the group has its stem reach its head on its own staff, at that
+// staff's size, whichever staff of the two is drawn small (a run of small
+// notes to the row's end) and whichever row's drawing draws the group: the
+// stem's end at the head stands off the head's top as far as on two staves
+// of full size, times the size of the note's staff, on the screen at zoom 1
+// and 2 and printed. Taken at the size of the row drawing the group (and its
+// rows at that size's pitch), a small bass staff had the treble stems end 10
+// spaces above their heads and its own 2.6 spaces above theirs; a small
+// treble staff had its stems reach 0.6 space past its small heads.
+TEST(CrossStaff, StemReachesItsHeadAtTheSizeOfItsStaff) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* treble; // the rows' headers
+        const char* bass;
+        float trebleSize, bassSize;
+    };
+    const TCase full{"both of full size", "&G{iEnd=11}", "&F{iEnd=11}", 1.0f, 1.0f};
+    const TCase cases[] = {
+        {"small bass staff", "&G{iEnd=11}", "&F{dur=32,iEnd=11}", 1.0f, 0.7f},
+        {"small treble staff", "&G{dur=32,iEnd=11}", "&F{iEnd=11}", 0.7f, 1.0f},
+        {"both small", "&G{dur=32,iEnd=11}", "&F{dur=32,iEnd=11}", 0.7f, 0.7f},
+    };
+    constexpr int kCol = 2;
+    // How far the stem's end at the head stands below the head's top, in
+    // spaces of a staff of full size.
+    auto measured = [&](const TCase& c, int row, const TOffsetLook& look) {
+        const TOffsetInk ink = OffsetInk(
+            [&](TViewFixture& fx) {
+                fx.Row(0, std::string(c.treble) + " W:4@6{opt=0x100} W:4@6 W:4@6{opt=0x200}");
+                fx.Row(2, std::string(c.bass) + " W:4@-6{opt=0x100} W:4@-6 W:4@-6{opt=0x200,dot=-2,ul=-2}");
+            },
+            look,
+            [&](const TInkItem& it, int) { return it.row == row && it.col == kCol && it.piece == TNotePiece::Head; },
+            [&](const TInkItem& it, int) {
+                return it.row == row && it.col == kCol && it.what == "FillRect" &&
+                       it.box.height() > 4 * it.box.width();
+            });
+        EXPECT_FALSE(ink.note.isEmpty());
+        EXPECT_FALSE(ink.mark.isEmpty());
+        // The treble notes' stems go down from their heads, the bass notes'
+        // up to theirs.
+        const int end = row == 0 ? ink.mark.top() : ink.mark.bottom();
+        return std::pair<double, double>((end - ink.note.top()) / ink.space, ink.space);
+    };
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (int row : {0, 2}) {
+            const auto [want, space] = measured(full, row, look);
+            // Two pixels and a half, or 0.15 space printed: the head and the
+            // stem each land on whole pixels.
+            const double near = std::max(2.5 / space, 0.15);
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (row == 0 ? ", treble" : ", bass"));
+                const double size = row == 0 ? c.trebleSize : c.bassSize;
+                const double got = measured(c, row, look).first;
+                std::printf("%s, %s, %s: the stem's end %.2f space below the head's top (full size %.2f)\n", c.what,
+                            row == 0 ? "treble" : "bass", look.name, got, want);
+                EXPECT_NEAR(got, size * want, near);
+            }
+        }
     }
 }

@@ -811,6 +811,32 @@ TEST(BraceMarks, GrandStaffBraceImageAndRepeatDots) {
 
 namespace {
 
+// Row 2 of the spanning-mark pages below: a staff's header, an empty cell,
+// the note that carries the mark at column 2 (at staff position `pos`, with
+// `keys`) and four notes after it, then `after` (the row's cells after them,
+// which may begin with the last note's keys).
+constexpr int kNoteRow = 2, kNoteCol = 2;
+std::string StaffRowWithMarkedNote(const std::string& header, int pos, const std::string& keys,
+                                   const std::string& after) {
+    return header + " ~ W:3@" + std::to_string(pos) + "{" + keys + "} W:3@1 W:3@0 W:3@1 W:3@2" + after;
+}
+
+// The page `fill` writes, seen as `look` (OffsetInk): the ink of the marked
+// note's head, and all its other ink (its marks: arcs and dotted lines are
+// drawn in strokes narrower than a column), their words too or not.
+TOffsetInk MarkedNoteInk(const std::function<void(TViewFixture&)>& fill, const TOffsetLook& look,
+                         bool marksWords = true) {
+    return OffsetInk(
+        fill, look,
+        [](const TInkItem& it, int) {
+            return it.row == kNoteRow && it.col == kNoteCol && it.piece == TNotePiece::Head;
+        },
+        [marksWords](const TInkItem& it, int) {
+            return it.row == kNoteRow && it.col == kNoteCol && it.piece == TNotePiece::None &&
+                   (marksWords || it.what.rfind("text", 0) != 0);
+        });
+}
+
 // The white, in staff spaces, between the hairpin a note of column `start`
 // of row 2 carries (its cell's lines longer than a column) and the ink of the
 // items `other` picks (given the wedge's test, to leave it out), on a page
@@ -948,7 +974,6 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
         {"system brace", "mark=30,jEnd=3", false, 20},
         {"multi-measure rest", "mark=87", false},
     };
-    constexpr int kStart = 2;
     // A staff of full size, and a run of small notes (to the row's end, or
     // ending before it): a note there moves by the step at its size.
     struct TStaff {
@@ -969,22 +994,13 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
             // The left of the note's head and the right of the mark's ink,
             // with the note moved by `units`.
             auto drawn = [&](int units) {
-                const std::string x = ",x=" + std::to_string(units);
-                return OffsetInk(
+                const std::string x = "x=" + std::to_string(units);
+                return MarkedNoteInk(
                     [&](TViewFixture& fx) {
-                        fx.Row(2, std::string(staff.header) + " ~ W:3@2{" + c.mark + ",iEnd=6" + x +
-                                      "} W:3@1 W:3@0 W:3@1 W:3@2" +
-                                      (c.endNoteToo ? "{" + x.substr(1) + "}" : "") + " |");
+                        fx.Row(kNoteRow, StaffRowWithMarkedNote(staff.header, 2, std::string(c.mark) + ",iEnd=6," + x,
+                                                                (c.endNoteToo ? "{" + x + "}" : "") + " |"));
                     },
-                    look,
-                    [](const TInkItem& it, int) {
-                        return it.row == 2 && it.col == kStart && it.piece == TNotePiece::Head;
-                    },
-                    // Arcs and dotted lines are drawn in strokes narrower than
-                    // a column: the mark is all the note's other ink.
-                    [](const TInkItem& it, int) {
-                        return it.row == 2 && it.col == kStart && it.piece == TNotePiece::None;
-                    });
+                    look);
             };
             const TOffsetInk still = drawn(0), moved = drawn(c.units);
             const double space = still.space;
@@ -1044,25 +1060,18 @@ TEST(SpanningMarks, MoveDownAsFarAsTheirNoteAtTheSizeOfItsStaff) {
         {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=7}", " | W:3@1 W:3@0 |", 0.7f},
         {"full size, small notes after it to the row's end", "&G{iEnd=13}", " | &G{dur=32,iEnd=13} W:3@1 |", 1.0f},
     };
-    constexpr int kNote = 2, kSteps = 4;
+    constexpr int kSteps = 4;
     for (const TStaff& staff : staves) {
         SCOPED_TRACE(staff.what);
         ForEachOffsetLook([&](const TOffsetLook& look) {
             for (const TCase& c : cases) {
                 SCOPED_TRACE(c.what);
                 auto drawn = [&](int pos) {
-                    return OffsetInk(
+                    return MarkedNoteInk(
                         [&](TViewFixture& fx) {
-                            fx.Row(2, std::string(staff.header) + " ~ W:3@" + std::to_string(pos) + "{" + c.mark +
-                                          "} W:3@1 W:3@0 W:3@1 W:3@2" + staff.after);
+                            fx.Row(kNoteRow, StaffRowWithMarkedNote(staff.header, pos, c.mark, staff.after));
                         },
-                        look,
-                        [](const TInkItem& it, int) {
-                            return it.row == 2 && it.col == kNote && it.piece == TNotePiece::Head;
-                        },
-                        [](const TInkItem& it, int) {
-                            return it.row == 2 && it.col == kNote && it.piece == TNotePiece::None;
-                        });
+                        look);
                 };
                 const TOffsetInk still = drawn(-2), moved = drawn(-2 + kSteps);
                 ASSERT_FALSE(still.note.isEmpty());
@@ -1211,5 +1220,216 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
                 EXPECT_NEAR(bottom, note, near);
             }
         });
+    }
+}
+
+// A spanning mark a note of a staff carries is drawn at the size of that
+// note's staff, whatever size the row's last cells leave the drawing at: its
+// ink stands off the note's head as far as on a staff of full size, times the
+// size of the note's staff, on the screen at zoom 1 and 2 and printed. A note
+// of full size before a run of small notes to the row's end had its hairpin
+// drawn small (its wide end 1.2 spaces open for 1.6) and its octave line and
+// volta placed by rows 0.7 high, 1.4 to 2 spaces too high at row 2 (an octave
+// line below the staff 4 spaces); a small note's octave line on a row of small
+// notes stood 2.4 spaces too high; in a run of small notes that ends before
+// the row does, the marks were drawn at full size. The words of an octave
+// line keep their size: its line and its hook are measured.
+TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* mark; // the mark's keys on the note that carries it
+    };
+    const TCase cases[] = {
+        {"closing hairpin", "mark=8,hadj=2,iEnd=6"},
+        {"open hairpin", "mark=10,hadj=2,iEnd=6"},
+        {"octave line", "mark=74,iEnd=6"},
+        {"octave line below", "mark=76,iEnd=6"},
+        {"bracket", "mark=4,iEnd=6"},
+        {"volta", "mark=78,iEnd=6"},
+    };
+    // The note at column 2 of row 2, carrying the mark; the rows around it.
+    struct TStaff {
+        const char* what;
+        const char* header;
+        const char* after;     // the row's cells after the note's measure
+        const char* rowAbove;  // row 1
+        float size;            // the note's staff's
+    };
+    const TStaff full{"full size", "&G{iEnd=13}", " |", "", 1.0f};
+    const TStaff staves[] = {
+        {"full size, small notes after it to the row's end", "&G{iEnd=13}", " | &G{dur=32,iEnd=13} W:3@1 |", "",
+         1.0f},
+        {"full size, small notes to the end of the row above", "&G{iEnd=13}", " |",
+         "&G{dur=32,iEnd=13} ~ W:3@1 W:3@0 |", 1.0f},
+        {"small notes to the row's end", "&G{dur=32,iEnd=13}", " |", "", 0.7f},
+        {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=7}", " | W:3@1 W:3@0 |", "", 0.7f},
+    };
+    // The mark's ink off the note's head, top and bottom, in spaces of a
+    // staff of full size, and that space in pixels.
+    struct TOff {
+        double top, bottom, space;
+    };
+    auto measured = [&](const TStaff& staff, const TCase& c, const TOffsetLook& look) {
+        const TOffsetInk ink = MarkedNoteInk(
+            [&](TViewFixture& fx) {
+                fx.Row(kNoteRow - 1, staff.rowAbove);
+                fx.Row(kNoteRow, StaffRowWithMarkedNote(staff.header, 2, c.mark, staff.after));
+            },
+            look, false);
+        EXPECT_FALSE(ink.note.isEmpty());
+        EXPECT_FALSE(ink.mark.isEmpty());
+        return TOff{(ink.mark.top() - ink.note.top()) / ink.space, (ink.mark.bottom() - ink.note.top()) / ink.space,
+                    ink.space};
+    };
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const TOff want = measured(full, c, look);
+            // Two pixels and a half, or 0.15 space printed: the head and the
+            // mark each land on whole pixels, and pens keep their width.
+            const double near = std::max(2.5 / want.space, 0.15);
+            for (const TStaff& staff : staves) {
+                SCOPED_TRACE(staff.what);
+                const TOff got = measured(staff, c, look);
+                std::printf("%s, %s, %s: the mark's top %.2f space off the head (full size %.2f), its bottom %.2f "
+                            "(%.2f)\n",
+                            c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
+                EXPECT_NEAR(got.top, staff.size * want.top, near);
+                EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+            }
+        }
+    }
+}
+
+// A slur or a tuplet bracket over notes of a staff, which fit their arch and
+// their hooks to the notes' heads and stems, stand over them at the size of
+// their staff: the edge of the mark toward the heads half a space or less
+// above the note's head (0.3 to 0.55 space) on a staff of full size, in a
+// run of small notes to the row's end or ending before it, and on a staff of
+// full size before a run of small notes to the row's end, on the screen at
+// zoom 1 and 2 and printed. Placed by rows of the size the drawing was left
+// at, they stood 2.9 spaces above the head on a row whose small notes reach
+// its end (rows 0.7 high: row 2 six tenths of a row up) and 3.6 over
+// full-size notes before them; drawn at full size over small notes of a run
+// ending before the row's end, they ran 0.2 space into the head.
+TEST(SpanningMarks, SlurAndTupletBracketStandAtTheirHeadsOnAStaffOfAnySize) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* mark;
+    };
+    const TCase cases[] = {
+        {"slur", "mark=1,iEnd=6"},
+        {"tuplet bracket", "mark=86,iEnd=4"},
+    };
+    struct TStaff {
+        const char* what;
+        const char* header;
+        const char* after;
+    };
+    const TStaff staves[] = {
+        {"full size", "&G{iEnd=13}", " |"},
+        {"full size, small notes after it to the row's end", "&G{iEnd=13}", " | &G{dur=32,iEnd=13} W:3@1 |"},
+        {"small notes to the row's end", "&G{dur=32,iEnd=13}", " |"},
+        {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=7}", " | W:3@1 W:3@0 |"},
+    };
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (const TStaff& staff : staves) {
+            SCOPED_TRACE(staff.what);
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(c.what);
+                const TOffsetInk ink = MarkedNoteInk(
+                    [&](TViewFixture& fx) {
+                        fx.Row(kNoteRow, StaffRowWithMarkedNote(staff.header, 2, c.mark, staff.after));
+                    },
+                    look, false);
+                ASSERT_FALSE(ink.note.isEmpty());
+                ASSERT_FALSE(ink.mark.isEmpty());
+                const double gap = (ink.note.top() - ink.mark.bottom()) / ink.space;
+                std::printf("%s, %s, %s: the mark's lower edge %.2f space above the head\n", c.what, staff.what,
+                            look.name, gap);
+                EXPECT_GE(gap, 0.2);
+                EXPECT_LE(gap, 0.7);
+            }
+        }
+    }
+}
+
+// A text or a symbol on a staff row that carries a spanning mark moves down
+// with the writer's offset (its yAdj) by the page's step for a cell that is
+// not a note, a tenth of a row a unit, and the mark it carries (its start and
+// its far end on a later row) as far: on a staff of full size and in a run of
+// small notes to the row's end, on the screen at zoom 1 and 2 and printed, at
+// the page's step and twice it. The marks moved by the staff's eighth of a
+// row a unit: a quarter further than the text four units down (2 spaces for
+// its 1.6), and in the run of small notes by the eighth of a small row (1.4).
+TEST(SpanningMarks, OnATextOfAStaffRowMoveDownAsFarAsTheText) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        const char* mark; // the mark's keys on the cell that carries it
+    };
+    const TCase cases[] = {
+        {"hairpin", "mark=8,hadj=2,iEnd=6"},
+        {"line", "mark=52,iEnd=6"},
+        {"octave line", "mark=74,iEnd=6"},
+        {"vertical arrow to a later row", "mark=43,jEnd=2"},
+        {"box to a later row", "mark=53,iEnd=4,jEnd=2"},
+    };
+    struct TCarrier {
+        const char* what;
+        const char* token; // the cell at column 2, before its keys
+        const char* type;  // its cell type, if the token's is not it
+    };
+    const TCarrier carriers[] = {
+        {"text", "\"cresc.\"", ""},
+        {"text symbol", "\"p\"", "type=11,"},
+        {"symbol", "S:1", ""},
+    };
+    const char* headers[] = {"&G{iEnd=12}", "&G{dur=32,iEnd=13}"};
+    constexpr int kCell = 2, kUnits = 4; // the cell: column kCell of row kRow
+    for (const char* header : headers) {
+        SCOPED_TRACE(header);
+        for (const TCarrier& carrier : carriers) {
+            SCOPED_TRACE(carrier.what);
+            ForEachOffsetLook([&](const TOffsetLook& look) {
+                for (const TCase& c : cases) {
+                    SCOPED_TRACE(c.what);
+                    auto drawn = [&](int units) {
+                        return OffsetInk(
+                            [&](TViewFixture& fx) {
+                                fx.Row(kRow, std::string(header) + " ~ " + carrier.token + "{" + carrier.type + c.mark +
+                                              ",y=" + std::to_string(units) + "} W:3@1 W:3@0 W:3@1 W:3@2 |");
+                            },
+                            look,
+                            [](const TInkItem& it, int) {
+                                return it.row == kRow && it.col == kCell && it.what.rfind("text", 0) == 0;
+                            },
+                            [](const TInkItem& it, int) {
+                                return it.row == kRow && it.col == kCell && it.what.rfind("text", 0) != 0;
+                            });
+                    };
+                    const TOffsetInk still = drawn(0), moved = drawn(kUnits);
+                    ASSERT_FALSE(still.note.isEmpty());
+                    ASSERT_FALSE(still.mark.isEmpty());
+                    const double space = still.space;
+                    const double text = (moved.note.top() - still.note.top()) / space;
+                    const double top = (moved.mark.top() - still.mark.top()) / space;
+                    const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
+                    std::printf("%s on a %s, %s, %s: moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
+                                c.what, carrier.what, header, look.Name().c_str(), text, top, bottom);
+                    EXPECT_NEAR(text, 4.0 * kUnits * CellOffsetRows(), 0.15);
+                    const double near = std::max(1.5 / space, 0.1);
+                    EXPECT_NEAR(top, text, near);
+                    EXPECT_NEAR(bottom, text, near);
+                }
+            });
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "render/modTQCellOffset.h"
 #include "tests/render/TQInkProbe.h"
@@ -40,6 +41,13 @@ inline void ForEachOffsetLook(const std::function<void(const TOffsetLook&)>& che
                 const TStep set(look.step);
                 check(look);
             }
+}
+
+// The looks above at the page's step, on rows of their height: for what the
+// writer's offset does not move.
+inline std::vector<TOffsetLook> PlainOffsetLooks() {
+    return {TOffsetLook{"zoom 1", 0, 1.0, 1.0f, 1.0f}, TOffsetLook{"zoom 2", 0, 2.0, 1.0f, 1.0f},
+            TOffsetLook{"printed", 1, 2.55, 1.0f, 1.0f}};
 }
 
 // The boxes of the ink `note` and `mark` pick (given the page's column width)
