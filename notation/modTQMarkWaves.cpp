@@ -4,7 +4,10 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
@@ -14,6 +17,7 @@
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawWest.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
@@ -22,6 +26,8 @@ namespace {
 const char* const kToccata = "Toccata";
 constexpr int kWaveCode = 177;
 constexpr int kMaxGlyphs = 1000;
+// The size the arpeggio's glyphs are set at.
+constexpr float kArpeggioGlyphSize = 1.4f;
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
@@ -81,6 +87,14 @@ void DrawArpeggioWave(TDrawEngine* d, float x, float y1, float x2, float y2, con
     DrawArcWaveColumn(d, x - 0.8f * W, top, x2 - 0.8f * W, y2, amplitude);
 }
 
+void DrawArpeggioArcs(TDrawEngine* d, float x, float yt, float x2, float yb, const TCell& cell, bool large) {
+    const float H = YUnit();
+    const float m = static_cast<float>(cell.MarkY);
+    const int hPixels = MainView()->GetCellHeight();
+    DrawArpeggioWave(d, x, yt + 0.05f * H * m, x2, yb + static_cast<float>(hPixels * cell.EndYAdj / 5) + m, cell,
+                     large ? 1.5f : 1.0f);
+}
+
 void DrawZigzagLine(TDrawEngine*, float x1, float y1, float x2, float y2, bool arrow) {
     const float W = XUnit(), H = YUnit();
     const float s = H / 12.0f;
@@ -126,9 +140,7 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, int col, int row, const 
     const float yt = y - g;
     const float yb = YEMoved(d, cell, col, row) + g;
     if (kind == 25 || kind == 47) {
-        const int hPixels = MainView()->GetCellHeight();
-        DrawArpeggioWave(d, x, yt + 0.05f * H * m, x2, yb + static_cast<float>(hPixels * cell.EndYAdj / 5) + m, cell,
-                         large ? 1.5f : 1.0f);
+        DrawArpeggioArcs(d, x, yt, x2, yb, cell, large);
         return;
     }
     const bool arrow = kind == 27;
@@ -163,30 +175,45 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, c
         else
             yend -= 0.4f * H;
     }
+    // Beside a note the glyphs grow with its heads and signs on stretched
+    // rows (DrawArpeggioMark keeps them their white from both).
+    const float size = kArpeggioGlyphSize * (IsWestNoteCell(cell, 1) ? WestNoteGlyphStretch() : 1.0f);
     SetBrushStyle(bsClear);
     float yy = y0;
     for (int i = 0; yend - 0.7f * H > yy && i < kMaxGlyphs; ++i) {
-        d->DrawGlyphString("MusicalSymbols", xg + 0.3f * W, yy + 0.3f * H, "g", cell, 1.4f);
+        d->DrawGlyphString("MusicalSymbols", xg + 0.3f * W, yy + 0.3f * H, "g", cell, size);
         yy += 0.5f * H;
     }
     if (arrow)
-        d->DrawGlyphString(kToccata, xg + 0.1f * W, yy + 0.3f * H, "$", cell, 1.4f);
+        d->DrawGlyphString(kToccata, xg + 0.1f * W, yy + 0.3f * H, "$", cell, size);
 }
 
 bool IsArpeggioMark(int kind) {
     return kind == 25 || kind == 47 || kind == 66 || kind == 68;
 }
 
-void DrawArpeggioMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell) {
+namespace {
+
+// The cell's arpeggio, drawn as its kind and the music fonts installed say,
+// from (x, y) as it is set: a drawn wave runs down to `bottom` where one is
+// given, else to the bottom of its end row.
+void DrawArpeggioAsSet(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell,
+                       std::optional<float> bottom = std::nullopt) {
+    const auto wave = [&](bool large) {
+        if (bottom)
+            DrawArpeggioArcs(d, x, y, x, *bottom, cell, large);
+        else
+            DrawWavyLineMark(d, x, y, col, row, cell, 25, large);
+    };
     switch (cell.markType) {
     case 25:
         if (ToccataInstalled())
             DrawArpeggioGlyphMark(d, x, y, col, row, cell, false);
         else
-            DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
+            wave(false);
         break;
     case 47:
-        DrawWavyLineMark(d, x, y, col, row, cell, 25, true);
+        wave(true);
         break;
     case 66:
         DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
@@ -200,27 +227,62 @@ void DrawArpeggioMark(TDrawEngine* d, float x, float y, int col, int row, const 
     }
 }
 
-std::optional<float> ArpeggioInkLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
+// Where the ink of the arpeggio as set runs across, in columns from the
+// point it is drawn from: its edges do not depend on how far down it runs
+// past both of a drawn wave's bends, so it is measured one row long, once
+// for each shape at each size.
+std::optional<std::pair<float, float>> ArpeggioSetAcross(TDrawEngine* d, int col, int row, const TCell& cell) {
     if (!IsArpeggioMark(cell.markType) || !EndColumnOk(cell.iEnd) || !EndRowOk(cell.jEnd))
         return std::nullopt;
-    // Its left edge does not depend on how far down it runs: measured one
-    // row long, once for each shape at each size.
     const TMainView* mv = MainView();
     const bool note = IsJianpuSound(cell) || IsWestNoteCell(cell, 1);
     const std::string key =
         "arpeggio|" + std::to_string(cell.markType) + "|" + std::to_string(cell.markWAdj) + "|" +
-        std::to_string(cell.fontSizeR) + "|" + std::to_string(note) + std::to_string(ToccataInstalled()) +
-        std::to_string(HasMusicGlyph("MusicalSymbols", 'g')) + "|" + std::to_string(mv->GetCellWidth()) + "x" +
-        std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale());
+        std::to_string(cell.fontSizeR) + "|" + std::to_string(note) + std::to_string(IsWestNoteCell(cell, 1)) +
+        std::to_string(ToccataInstalled()) + std::to_string(HasMusicGlyph("MusicalSymbols", 'g')) + "|" +
+        std::to_string(mv->GetCellWidth()) + "x" + std::to_string(mv->GetCellHeight()) + "|" +
+        std::to_string(mv->GetDrawScale()) + "|" + std::to_string(WestNoteGlyphStretch());
     TCell wave = cell;
     wave.jEnd = row;
     wave.MarkY = wave.EndYAdj = wave.markHAdj = 0;
     const float H = YUnit();
     const TInkBox ink = MeasureInk(key, 4 * std::max(RoundToInt(H), 8), InkScaleForCell(H),
-                                   [&](float px, float py) { DrawArpeggioMark(d, px, py, col, row, wave); });
+                                   [&](float px, float py) { DrawArpeggioAsSet(d, px, py, col, row, wave, py + H); });
     if (ink.empty)
         return std::nullopt;
-    return ink.left / XUnit();
+    return std::make_pair(ink.left / XUnit(), ink.right / XUnit());
+}
+
+// How far left of where it is set the arpeggio beside the Western note at
+// (col, row) stands, in columns, so that its ink keeps a quarter space of
+// white from the note's heads (a stem going down on their left) and from its
+// signs where the drawing sets them; 0 where it is clear of them as set.
+float ArpeggioShiftLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
+    if (!IsWestNoteCell(cell, 1) || !cell.CompressNotes().empty())
+        return 0.0f;
+    const std::optional<std::pair<float, float>> across = ArpeggioSetAcross(d, col, row, cell);
+    if (!across)
+        return 0.0f;
+    float left = std::min(WestHeadsLeft(cell), ChordSignSetLeft(col, row, cell));
+    if (cell.Note > 1 && !IsWholeNoteValue(cell) && !IsStemFlipped(cell))
+        left = std::min(left, WestStemDownLeft(cell));
+    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    // In whole pixels, as the drawn wave's bends fall on them.
+    const float X = XUnit();
+    return std::max(0.0f, std::ceil((across->second + quarterSpace - left) * X) / X);
+}
+
+} // namespace
+
+void DrawArpeggioMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell) {
+    DrawArpeggioAsSet(d, x - ArpeggioShiftLeft(d, col, row, cell) * XUnit(), y, col, row, cell);
+}
+
+std::optional<float> ArpeggioInkLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
+    const std::optional<std::pair<float, float>> across = ArpeggioSetAcross(d, col, row, cell);
+    if (!across)
+        return std::nullopt;
+    return across->first - ArpeggioShiftLeft(d, col, row, cell);
 }
 
 namespace {

@@ -21,7 +21,9 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, c
 // 25 and 47 (large), and 66 and 68 (with an arrow head at its top).
 bool IsArpeggioMark(int kind);
 // The cell's arpeggio, drawn as its kind and the music fonts installed say:
-// from the point (x, y) the spanning marks start from.
+// from the point (x, y) the spanning marks start from, beside a Western note
+// moved left as far as keeps its ink a quarter space clear of the note's
+// heads and signs.
 void DrawArpeggioMark(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell);
 // Where the ink of the arpeggio the cell at (col, row) carries starts left,
 // in columns from the point DrawArpeggioMark is drawn from (its cell's left
@@ -40,6 +42,9 @@ void DrawZigzagLine(TDrawEngine* d, float x1, float y1, float x2, float y2, bool
 void DrawTrillLineMark(TDrawEngine* d, float x, float y, int col, const TCell& cell, int arrowKind);
 // The trill wave: at least two glyphs. Returns (start x, start y, glyph count, start y).
 TFPoint4 DrawTrillWaveGlyphs(TDrawEngine* d, float x, float y, int col, const TCell& cell, bool large);
+// The drawn arpeggio wave (large: wider bends) from the top yt down to the
+// bottom yb, as the cell's mark moves its ends.
+void DrawArpeggioArcs(TDrawEngine* d, float x, float yt, float x2, float yb, const TCell& cell, bool large);
 void DrawArpeggioWave(TDrawEngine* d, float x, float y1, float x2, float y2, const TCell& cell, float amplitude);
 // Alternating arcs down from y1, while they fit above y2 (at most 1000).
 void DrawArcWaveColumn(TDrawEngine* d, float x, float y1, float x2, float y2, float amplitude);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <vector>
 #include <tuple>
 #include <utility>
@@ -214,14 +215,13 @@ float EndShift(const TCell& e, bool found, float at) {
     return found ? SizeShift(e, at) * WUnit() : 0.0f;
 }
 
-// Where a curve ending on the note e at (col, row) ends clear of the signs
-// before its heads: a quarter space left of the leftmost (the page's right
-// edge where there is none).
 // A quarter space before the point `left` columns into the cell at col of the
-// end note e, on the page.
+// end note e, on the page: a quarter of a space of the staff as its rows
+// are drawn (stretched rows spread it).
 float QuarterSpaceBefore(int col, int row, const TCell& e, float left) {
     const float W = WUnit();
-    return Left() + (static_cast<float>(col) + left - 0.125f) * W + WestCellOffset(e, col, row);
+    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    return Left() + (static_cast<float>(col) + left - quarterSpace) * W + WestCellOffset(e, col, row);
 }
 
 // Where a tie carried over from the system before ends on the note e at
@@ -257,6 +257,9 @@ float CarriedTieStartX(TDrawEngine* d, int col, int row, float y) {
     return key < 0.0f ? x : std::max(x, key + kWhite * space);
 }
 
+// Where a curve ending on the note e at (col, row) ends clear of the signs
+// before its heads: a quarter space left of the leftmost (the page's right
+// edge where there is none).
 float SignClearX(int col, int row, const TCell& e) {
     const float left = ChordSignSetLeft(col, row, e);
     if (left >= 1.0f)
@@ -266,6 +269,30 @@ float SignClearX(int col, int row, const TCell& e) {
     return QuarterSpaceBefore(col, row, e, left) + WestPlaceOf(col, row).moved;
 }
 
+// The tie mark the note e at (col, row) starts, as a note cell with its
+// below bit and end: its own, or the one in the row above where it carries a
+// mark of its own; false where it starts none.
+bool TieOfNote(int col, int row, const TCell& e, TCell& next) {
+    next = e;
+    if (e.markType == 1)
+        return true;
+    // A note with a mark of its own carries its tie in the row above.
+    TCell mark;
+    if (!GridCell(mark, col, row - 1) || mark.markType != 1 || IsWestNoteCell(mark, 1))
+        return false;
+    next = WithBelow(e, Below(mark));
+    next.iEnd = mark.iEnd;
+    return true;
+}
+
+// Where the tie `next` (TieOfNote) of the note e at (col, row) begins.
+float TieOfNoteStartX(int col, int row, const TCell& e, const TCell& next) {
+    const TSlurFlags f = SlurFlags(next, FindEndNote(col, row, next));
+    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + WestCellOffset(e, col, row), next);
+    // On its stem side it starts at the heads (right of a stem going up).
+    return TieStartX(x, col, next, f, f.s && HasStem(next));
+}
+
 // Where the tie that the note e at (col, row) starts itself begins, when it
 // bends on the side `below` too (the page's right edge where it starts none,
 // or on the other side). A chord's own tie starts at its outer head on that
@@ -273,21 +300,10 @@ float SignClearX(int col, int row, const TCell& e) {
 float NextTieStartX(int col, int row, const TCell& e, bool below, bool outer) {
     if (!IsWestNoteCell(e, 1) || (GetChordNoteCount(e) != 0 && !outer))
         return 1.0e9f;
-    TCell next = e;
-    TCell mark;
-    if (e.markType != 1) {
-        // A note with a mark of its own carries its tie in the row above.
-        if (!GridCell(mark, col, row - 1) || mark.markType != 1 || IsWestNoteCell(mark, 1))
-            return 1.0e9f;
-        next = WithBelow(e, Below(mark));
-        next.iEnd = mark.iEnd;
-    }
-    if (Below(next) != below || next.iEnd <= col)
+    TCell next;
+    if (!TieOfNote(col, row, e, next) || Below(next) != below || next.iEnd <= col)
         return 1.0e9f;
-    const TSlurFlags f = SlurFlags(next, FindEndNote(col, row, next));
-    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + WestCellOffset(e, col, row), next);
-    // On its stem side it starts at the heads (right of a stem going up).
-    return TieStartX(x, col, next, f, f.s && HasStem(next));
+    return TieOfNoteStartX(col, row, e, next);
 }
 
 float TieBend(float H);
@@ -430,6 +446,20 @@ float BendOverTimeSignatures(TDrawEngine* d, int col, int end, int row, float x1
 
 float WestTieLeastLength() {
     return kLeastTie;
+}
+
+std::optional<float> WestTieInStart(int col, int row, const TCell& note) {
+    const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
+    if (!before || !IsWestNoteCell(*before, 1) || GetChordNoteCount(*before) != 0)
+        return std::nullopt;
+    // Most notes start no tie: looked at before the tie is taken up.
+    const TCell* mark = before->markType == 1 ? before : row > 0 ? CellAtAddress(col - 1, row - 1) : nullptr;
+    TCell next;
+    if (!mark || mark->markType != 1 || mark->iEnd != col || !TieOfNote(col - 1, row, *before, next) ||
+        next.iEnd != col)
+        return std::nullopt;
+    const float cellLeft = Left() + static_cast<float>(col) * WUnit() + WestCellOffset(note, col, row);
+    return (TieOfNoteStartX(col - 1, row, *before, next) - cellLeft) / WUnit();
 }
 
 float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp) {

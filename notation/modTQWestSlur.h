@@ -8,6 +8,7 @@
 // kept while the row was drawn (TWestPlace: stem end).
 // Bit 0x80000 of a cell's option puts its curve below the notes; bit 0x1 is
 // the flipped stem.
+#include <optional>
 #include <vector>
 
 #include "model/modTQCell.h"
@@ -65,6 +66,10 @@ float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp);
 // The least a tie runs, in columns: a tie carried over a system break runs
 // from the left edge of its mark's column, the column before its note.
 float WestTieLeastLength();
+// Where the tie coming in to the note at (col, row) from a single note in
+// the column before begins, as the drawing starts it, in columns from the
+// note's own cell's left edge; nothing where none comes in from there.
+std::optional<float> WestTieInStart(int col, int row, const TCell& note);
 // How far a tuplet bracket over rests stands clear of its staff's outer line
 // at the least, in staff spaces, as it is drawn.
 float WestRestBracketClear();

@@ -1002,14 +1002,16 @@ std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
 
 // How far right a note with an accidental or an arpeggio moves in its cell
 // so that its signs keep a quarter space clear of the ink of the note in
-// the column before that reaches toward them (NoteBeforeReach), and its
-// signs and its arpeggio (which moves with it) of that note's dots
-// (DotsBeforeReach): at most 0.3 column past a stem, 0.45 past a whole head
-// or dots, and the empty columns after the note.
+// the column before that reaches toward them (NoteBeforeReach), and of the
+// tie coming in from it as short as the drawing draws one, and its signs and
+// its arpeggio (which moves with it) of that note's dots (DotsBeforeReach):
+// at most 0.3 column past a stem, 0.45 past a whole head, a tie or dots, and
+// the empty columns after the note.
 float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     const std::optional<float> stem = NoteBeforeReach(col, row, cell);
     const std::optional<float> dots = DotsBeforeReach(col, row, cell);
-    if (!stem && !dots)
+    const std::optional<float> tie = WestTieInStart(col, row, cell);
+    if (!stem && !dots && !tie)
         return 0.0f;
     const float quarterSpace = 0.0625f * ColumnsPerRow();
     const float signs = ChordSignSetLeft(col, row, cell);
@@ -1017,6 +1019,10 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     if (stem) {
         need = *stem + quarterSpace - signs;
         most = IsWholeNoteValue(*CellAtAddress(col - 1, row)) ? 0.45f : 0.3f;
+    }
+    if (tie && signs < 1.0f && *tie + WestTieLeastLength() + quarterSpace - signs > need) {
+        need = *tie + WestTieLeastLength() + quarterSpace - signs;
+        most = 0.45f;
     }
     if (dots) {
         const std::optional<float> wave = ArpeggioInkLeft(&MainView()->DrawEngine, col, row, cell);

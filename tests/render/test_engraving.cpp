@@ -1722,8 +1722,9 @@ TEST(Engraving, ASignKeepsClearOfTheDotsInTheColumnRightBeforeIt) {
 // chord again past empty columns, where nothing moves it; at the page's
 // vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed.
 // The wave keeps a quarter space from the dots (less a pixel), and its ink
-// starts as far left of its chord's first head as beside the chord that
-// stands alone (within a pixel). The chord moved clear of the dots for its
+// starts as far left of its chord's first head (of its signs, where it has
+// any: past an empty column they stand further from the heads) as beside
+// the chord that stands alone (within a pixel). The chord moved clear of the dots for its
 // signs only, and the wave, drawn from its cell, stayed behind where it
 // moved: the wave glyph met the dot (-0.13, -0.07 and -0.05 space of white at
 // zoom 1, 2 and printed at rate 1), the large wave kept 0.10 to 0.13 space
@@ -1772,8 +1773,11 @@ TEST(Engraving, AnArpeggioMovesWithItsNoteClearOfTheDotsBeforeIt) {
                     return it.col == kDotted && it.row == 1 && IsDotItem(it);
                 });
                 const std::vector<QPoint> moved = wave(kMoved), alone = wave(kAlone);
-                const QRect movedHead = PieceInk(probe, kMoved, 1, TNotePiece::Head);
-                const QRect aloneHead = PieceInk(probe, kAlone, 1, TNotePiece::Head);
+                const auto beside = [&](int col) {
+                    const QRect signs = PieceInk(probe, col, 1, TNotePiece::Sign);
+                    return signs.isNull() ? PieceInk(probe, col, 1, TNotePiece::Head) : signs;
+                };
+                const QRect movedHead = beside(kMoved), aloneHead = beside(kAlone);
                 ASSERT_FALSE(dots.empty() || moved.empty() || alone.empty() || movedHead.isNull() ||
                              aloneHead.isNull());
                 const auto left = [](const std::vector<QPoint>& ink) {
@@ -1793,16 +1797,98 @@ TEST(Engraving, AnArpeggioMovesWithItsNoteClearOfTheDotsBeforeIt) {
     }
 }
 
+// An arpeggio stands left of its chord's signs and heads, a quarter space
+// clear of both, and on stretched rows its glyphs grow with them: a treble
+// row of a chord with the wave glyph, and with it and a sharp, with it and
+// signs in two columns, with the large drawn wave and a sharp, with the
+// drawn wave (the music fonts off) and a sharp, and with the wave glyph
+// topped by its arrow head and a flat, at the page's vertical rate 1, 1.25
+// and 1.5, on the screen at zoom 1 and 2 and printed. The wave's ink keeps
+// from the signs (from the heads where there are none) a quarter space of
+// white (less a pixel) and no more than half a space, and a quarter space
+// from the heads; the glyphs are as wide in staff spaces as on rows of the
+// page's own height (within 0.15 space and a pixel). Placed from the heads
+// alone, the wave ran into the signs and met the heads (-0.13, -0.07 and
+// -0.05 space of white at zoom 1, 2 and printed at rate 1, -0.09 to -0.03 at
+// 1.5), and at rate 1.5 the wave glyph was 0.53 to 0.66 space wide where it
+// is 0.80 to 0.99, the arrow 0.80 where it is 1.20.
+TEST(Engraving, AnArpeggioKeepsClearOfItsSignsAndHeadsAndGrowsWithThem) {
+    constexpr int kCols = 12, kRows = 4, kChord = 4;
+    const struct TCase {
+        const char* what;
+        const char* chord;
+        bool fonts;
+        uint32_t chordSign; // the sign of the chord's second head
+        bool glyphs;        // drawn from the music font's glyphs
+    } cases[] = {
+        {"the wave glyph", "W:3@-4+2{mark=25,iEnd=4,jEnd=1}", true, 0, true},
+        {"the wave glyph and a sharp", "W:3@-4+2{attr=1,mark=25,iEnd=4,jEnd=1}", true, 0, true},
+        {"the wave glyph and signs in two columns", "W:3@-3+2{attr=1,mark=25,iEnd=4,jEnd=1}", true, 2, true},
+        {"the large wave and a sharp", "W:3@-4+2{attr=1,mark=47,iEnd=4,jEnd=1}", true, 0, false},
+        {"the wave, no music fonts, and a sharp", "W:3@-4+2{attr=1,mark=25,iEnd=4,jEnd=1}", false, 0, false},
+        {"the wave glyph with its arrow and a flat", "W:3@-4+2{attr=2,mark=66,iEnd=4,jEnd=1}", true, 0, true},
+    };
+    for (const TCase& c : cases) {
+        TMusicFonts fonts(c.fonts, c.fonts);
+        ASSERT_TRUE(fonts.loaded());
+        double widthAtRate1[3] = {};
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ~ ") + c.chord + " ~ ~ ~ W:63",
+            "arpeggio_beside_signs_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const auto ink = [&](TNotePiece piece) {
+                    return InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == kChord && it.row == 1 && it.piece == piece &&
+                               (piece != TNotePiece::None || (it.what != "FillRect" && !IsDotItem(it)));
+                    });
+                };
+                const std::vector<QPoint> wave = ink(TNotePiece::None), signs = ink(TNotePiece::Sign),
+                                          heads = ink(TNotePiece::Head);
+                ASSERT_FALSE(wave.empty() || heads.empty());
+                const auto byX = [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); };
+                const int left = std::min_element(wave.begin(), wave.end(), byX)->x();
+                const int right = std::max_element(wave.begin(), wave.end(), byX)->x();
+                const double width = (right - left + 1) / space;
+                const double white = Clearance(wave, signs.empty() ? heads : signs) / space;
+                const double fromHeads = Clearance(wave, heads) / space;
+                std::printf("%s, rate %.2f, %s: the wave is %.2f space wide, %.2f space of white to what "
+                            "stands right of it, %.2f to the heads\n",
+                            c.what, rate, look.name, width, white, fromHeads);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
+                EXPECT_LE(white, 0.5 + 1.0 / space);
+                EXPECT_GE(fromHeads, 0.25 - 1.0 / space);
+                // Every pixel of the wave stands left of the signs.
+                if (!signs.empty()) {
+                    EXPECT_LT(right, std::min_element(signs.begin(), signs.end(), byX)->x());
+                }
+                double& atRate1 = widthAtRate1[&look - kLooks];
+                if (rate == 1.0f)
+                    atRate1 = width;
+                if (c.glyphs) {
+                    EXPECT_NEAR(width, atRate1, 0.15 + 1.0 / space);
+                }
+            },
+            [&](TViewFixture& fx) {
+                if (c.chordSign)
+                    fx.At(kChord, 1).westChordArray()[0].attr = c.chordSign;
+            });
+    }
+}
+
 // A tie coming in to a note that the drawing moved right clear of the dots
 // of the note before it ends a quarter space short of the note's signs
 // where they were drawn, not further in by that move again: a treble row of
 // a dotted quarter tied to a quarter with a sharp and to a chord whose signs
 // stand in two columns, at the page's vertical rate 1, 1.25 and 1.5, on the
 // screen at zoom 1 and 2 and printed. The tie's ink ends at least a quarter
-// space (less a pixel; on stretched rows as many columns) left of the signs'
-// and no more than three quarters. Told the signs stood right of where they
-// were drawn by the move, the tie had run on past the signs' left edge, into
-// their columns: 0.67 to 0.87 space at rate 1, 0.21 to 0.43 at 1.25.
+// space (less a pixel; of the staff as drawn, also on stretched rows) left of
+// the signs' and no more than three quarters. Told the signs stood right of
+// where they were drawn by the move, the tie had run on past the signs' left
+// edge, into their columns: 0.67 to 0.87 space at rate 1, 0.21 to 0.43 at
+// 1.25. Kept a quarter space of the page's own rows in columns, it ended a
+// sixth of a space short of them at rate 1.5 (0.17 space printed).
 TEST(Engraving, ATieEndsShortOfTheSignsOfANoteMovedClearOfTheNoteBefore) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -1834,14 +1920,68 @@ TEST(Engraving, ATieEndsShortOfTheSignsOfANoteMovedClearOfTheNoteBefore) {
                 const double white = (signs.left() - tie.right() - 1) / space;
                 std::printf("%s, rate %.2f, %s: the tie ends %.2f space left of the signs\n", c.what, rate,
                             look.name, white);
-                // The quarter space of the page's own rows, kept in columns
-                // on stretched ones.
-                EXPECT_GE(white, 0.25 / rate - 1.0 / space);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_LE(white, 0.75);
             },
             [&](TViewFixture& fx) {
                 if (c.chordSign)
                     fx.At(kSigned, 1).westChordArray()[0].attr = c.chordSign;
+            });
+}
+
+// A tie coming in from a single note in the column right before a note with
+// an accidental ends a quarter space short of the sign and runs as far as
+// the drawing draws one at the least: the note moves right in its cell for
+// it, into the empty columns after it. A treble row of a quarter tied to a
+// quarter with a sharp and with a flat, its stem up (the tie starts right of
+// it), and with a sharp, its stem down, at the page's vertical rate 1, 1.25
+// and 1.5, on the screen at zoom 1 and 2 and printed. The tie's ink ends at
+// least a quarter space (less a pixel) left of the sign's and keeps as much
+// white from it, and is no shorter than half a column (less 0.1 space and a
+// pixel). The least length had won over the signs: the tie ran 0.67 to 0.80
+// space into the sharp after a stem going up at rate 1 (0.32 to 0.38 at
+// 1.25), met the flat (-0.13, -0.07 and -0.05 space of white at zoom 1, 2
+// and printed) and ran 0.27 to 0.49 space into the sharp after a stem going
+// down.
+TEST(Engraving, ATieIntoASignedNoteEndsClearOfTheSignAtItsLeastLength) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kTied = 3, kSigned = 4;
+    const struct TCase {
+        const char* what;
+        const char* cells;
+    } cases[] = {
+        {"a quarter, its stem up, tied to a sharp", "W:3@1{opt=1,mark=1,iEnd=4,jEnd=1} W:3@1{attr=1}"},
+        {"a quarter, its stem up, tied to a flat", "W:3@1{opt=1,mark=1,iEnd=4,jEnd=1} W:3@1{attr=2}"},
+        {"a quarter, its stem down, tied to a sharp", "W:3@-2{mark=1,iEnd=4,jEnd=1} W:3@-2{attr=1}"},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ") + c.cells + " ~ ~ ~ W:63",
+            "tie_into_sign_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::vector<QPoint> tie = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kTied && it.row == 1 && it.what == "Polygon";
+                });
+                const std::vector<QPoint> sign = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kSigned && it.row == 1 && it.piece == TNotePiece::Sign;
+                });
+                ASSERT_FALSE(tie.empty() || sign.empty());
+                const auto byX = [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); };
+                const int tieLeft = std::min_element(tie.begin(), tie.end(), byX)->x();
+                const int tieRight = std::max_element(tie.begin(), tie.end(), byX)->x();
+                const int signLeft = std::min_element(sign.begin(), sign.end(), byX)->x();
+                const double before = (signLeft - tieRight - 1) / space;
+                const double white = Clearance(tie, sign) / space;
+                const double length = (tieRight - tieLeft + 1) / space;
+                std::printf("%s, rate %.2f, %s: the tie ends %.2f space left of the sign (%.2f of white), "
+                            "%.2f space long\n",
+                            c.what, rate, look.name, before, white, length);
+                EXPECT_GE(before, 0.25 - 1.0 / space);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
+                EXPECT_GE(length, 0.5 * fx.view.GetCellWidth() / space - 0.1 - 1.0 / space);
             });
 }
 
