@@ -35,6 +35,7 @@
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
 #include "play/modTQMIDILayoutSteps.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 
@@ -158,16 +159,18 @@ double GapWant(const std::map<int, double>& down, const std::map<int, double>& u
 // and microseconds a beat), as the marks are set (TempoMarkLift): each
 // mark's note and figures where the drawing places them (TempoMarkInk), set
 // left to end with the staff where it would run past its end (column `end`),
-// rise in tenths of a row to keep three quarters of a space over what the
-// staff reaches up with under each (its neighbours' columns too, where a beam
-// runs on), and half a space from what the staff above reaches down with over
-// its columns. Every mark counts, those a crowded row leaves out of the
-// drawing too.
+// rise in whole units of the step the page moves a cell by (CellOffsetRows)
+// to keep three quarters of a space over what the staff reaches up with under
+// each (its neighbours' columns too, where a beam runs on), and half a space
+// from what the staff above reaches down with over its columns, a unit more
+// for the rounding up. Every mark counts, those a crowded row leaves out of
+// the drawing too.
 double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, double>& up,
                         const std::vector<std::pair<int, uint32_t>>& marks, int end) {
     // In spaces: a step is half of one, a row four; the mark's cell's top
     // stands a row over the lower staff's top line, unlifted.
-    constexpr double kBetween = 8.0, kRow = 4.0, kUnder = 0.75, kOver = 0.5, kTenth = 0.4, kStep = 0.5;
+    constexpr double kBetween = 8.0, kRow = 4.0, kUnder = 0.75, kOver = 0.5, kStep = 0.5;
+    const double unit = kRow * CellOffsetRows();
     auto most = [](const std::map<int, double>& reach, int from, int to) {
         double m = 0;
         for (auto at = reach.lower_bound(from); at != reach.end() && at->first <= to; ++at)
@@ -198,7 +201,7 @@ double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, d
         double need = 0;
         for (const TSpan& span : spans)
             need = std::max(need, most(down, span.from, span.to) + span.foot + lift + span.high + kOver);
-        want = std::max(want, (need + kTenth - kBetween) / kRow);
+        want = std::max(want, (need + unit - kBetween) / kRow);
     }
     return want;
 }

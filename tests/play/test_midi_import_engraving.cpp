@@ -3637,6 +3637,71 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
     EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its beat";
 }
 
+// Where the page moves a cell by three tenths of a row a unit (1.2 spaces),
+// a tempo mark over a later system rises by as much more for its rounding up
+// than where it moves it by a tenth. The ritardando's marks over beamed 16ths
+// rising to F5 (or D5), under a system whose bass staff reaches down to C2
+// (or A2) in the same beat, kept the half space of white the gap between the
+// systems reckons with for each mark only as far as the rounding up of a
+// tenth of a row allowed: the systems stood two empty rows apart, and a mark
+// rose to 0.24 space under the staff above at zoom 1 (0.27 at zoom 2, 0.23
+// printed; over A2 0.24, 0.35, 0.34). The gap takes the page's unit: every
+// mark stands half a space (less the 0.15 space its figures' ink is known
+// within) clear of the staff above, on the screen and printed; here the
+// systems stand three empty rows apart. At the page's own tenth of a row
+// nothing moves.
+TEST_F(ImportedEngraving, TempoMarksBetweenSystemsKeepTheirWhiteByThePagesStep) {
+    struct TCase {
+        float step; // the page's unit of a cell's offset, in tenths of a row
+        int top, low;
+    } const cases[] = {{3.0f, 77, 36}, {3.0f, 74, 45}, {1.0f, 77, 36}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE("step x" + std::to_string(t.step) + ", 16ths to " + std::to_string(t.top) + " over " +
+                     std::to_string(t.low));
+        struct TOffsetStep {
+            explicit TOffsetStep(float s) { CellOffsetScaleForTest() = s; }
+            ~TOffsetStep() { CellOffsetScaleForTest() = 1.0f; }
+        } const step(t.step);
+        ASSERT_TRUE(Import("for bar in range(12):\n"
+                           "    b = 4 * bar\n"
+                           "    for beat in (0, 1, 3):\n"
+                           "        note(0, 0, 67, b + beat, 1)\n"
+                           "        note(1, 1, 48, b + beat, 1)\n"
+                           "    for i, key in enumerate((65, 69, 72, " +
+                           std::to_string(t.top) +
+                           ")):\n"
+                           "        note(0, 0, key, b + 2 + i / 4, 0.25)\n"
+                           "    note(1, 1, " +
+                           std::to_string(t.low) +
+                           ", b + 2, 1)\n"
+                           "    at(0, b + 2, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n"));
+        TMainView& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 4u) << "two systems of two staves at least";
+        int marks = 0;
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            double least = 1e9;
+            for (std::size_t s = 2; s + 1 < rows.size(); s += 2)
+                for (int col = 0; col < v.Cols; ++col) {
+                    const int row = rows[s];
+                    if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(col)].cellType != ctTempo)
+                        continue;
+                    const auto mark =
+                        InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+                    if (mark.empty())
+                        continue;
+                    ++marks;
+                    least = std::min(least, Clearance(mark, InkOf(probe, col - 2, col + 8, rows[s - 1])) / space);
+                }
+            std::printf("step x%.0f, 16ths to %d over %d, %s: marks %.2f space under the staff above at least\n",
+                        t.step, t.top, t.low, look.name, least);
+            EXPECT_GE(least, 0.5 - 0.15) << look.name;
+        });
+        EXPECT_GE(marks, 3 * 3) << "marks over the later systems, in every look";
+    }
+}
+
 // A D3 four ledger lines under the treble staff, tied over the bar line,
 // hangs its tie into the gap over the bass staff's triplet (a rest, a B1, a
 // rest): the triplet's bracket runs above its notes, a space and a half over
