@@ -1088,6 +1088,68 @@ void ForEachStretchedLook(int cols, int rows, const std::string& cells, const st
 
 } // namespace
 
+// A tuplet bracket too short for its number's gap runs whole under the
+// number, which clears a box of white behind its figures: the box wipes no
+// ink of the bracket's line and hooks or of the stems beside it past the
+// white the gap would keep about the figures (every pixel of their ink left
+// dark that lies more than that white plus a pixel from the figures' ink),
+// on rows stretched at the rates 1, 1.25 and 1.5, on the screen at zoom 1
+// and 2 and printed. Two quarters under a triplet's mark in neighbouring
+// columns narrowed to 8 units: G4 and A4 with their stems up, the bracket
+// over them, and D5 and C5 with their stems down, the bracket under them:
+// the hooks stand within a space of the figures, the line too short for its
+// gap.
+TEST(Engraving, ATupletNumbersBoxWipesNoBracketOrStemBesideIt) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    const struct TCase {
+        const char* what;
+        const char* notes;
+    } cases[] = {
+        {"stems up, the bracket over them", " ~ ~ W:3@2{iEnd=4,mark=86,opt=1} W:3@1{opt=1} ~ ~ W:63"},
+        {"stems down, the bracket under them", " ~ ~ W:3@-2{iEnd=4,mark=86,opt=0x80000} W:3@-1 ~ ~ W:63"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForEachStretchedLook(
+            12, 4, c.notes, "tuplet_number_box_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(look.name) + ", rate " + std::to_string(rate));
+                const TPageImage page(fx.view);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const QRect number = InkBox(probe, [](const TInkItem& it) {
+                    return it.row == 1 && it.col == 3 && it.what == "text \"3\"";
+                });
+                ASSERT_FALSE(number.isNull());
+                // The white the bracket's gap keeps about the figures (a
+                // fifth of a space and half the pen's width), and a pixel.
+                const int keep = static_cast<int>(std::ceil(0.28 * space)) + 1;
+                const QRect spared = number.adjusted(-keep, -keep, keep, keep);
+                int wiped = 0, inked = 0;
+                for (const TInkItem& it : probe.Items()) {
+                    const bool bracket = it.col == 3 && it.what == "LineTo";
+                    const bool stem =
+                        (it.col == 3 || it.col == 4) && it.what == "FillRect" && it.box.height() > 2 * space;
+                    if (it.row != 1 || !(bracket || stem))
+                        continue;
+                    for (int y = 0; y < it.mask.height(); ++y)
+                        for (int x = 0; x < it.mask.width(); ++x) {
+                            const QPoint at(it.box.left() + x, it.box.top() + y);
+                            if (qGray(it.mask.pixel(x, y)) > 96 || spared.contains(at))
+                                continue;
+                            ++inked;
+                            wiped += qGray(page.image.pixel(at)) > 160 ? 1 : 0;
+                        }
+                }
+                std::printf("%s, %s, rate %.2f: %d of %d pixels of the bracket and stems wiped\n", c.what,
+                            look.name, rate, wiped, inked);
+                EXPECT_GT(inked, 0);
+                EXPECT_EQ(wiped, 0) << "the number's box wipes the bracket or a stem";
+            },
+            [](TViewFixture& fx) { fx.view.CellWidth = 8; });
+    }
+}
+
 // A page whose rows are stretched (its vertical rate 1.25 and 1.5, and 1)
 // spreads its staff lines with the rows: every head grows with its space and
 // its stem still stands on it. A treble row typed with whole, half, quarter
