@@ -305,14 +305,62 @@ bool Meets(float a, float b, float x0, float x1) {
     return b >= x0 && a <= x1;
 }
 
+// The ink of the flags the flag drawer draws on the stem of a lone note of
+// `note`'s value, stem direction and size, at the drawing's size, about the
+// stem's left edge and end; measured once for each of these and the page's
+// scale. Empty for a note without flags, and where nothing can be measured.
+TInkBox FlagInk(TDrawEngine* d, const TCell& note) {
+    if (!IsFlaggedWestNoteCode(note.Note))
+        return TInkBox{};
+    const TMainView* mv = MainView();
+    TCell flagged;
+    flagged.Note = note.Note;
+    flagged.fontSizeR = note.fontSizeR;
+    flagged.option = note.option & 0x1u; // the stem's direction
+    const bool up = IsStemFlipped(flagged);
+    const float Y = YUnit();
+    const std::string key = "flags|" + std::to_string(note.Note) + "|" + (up ? "up" : "down") + "|" +
+                            std::to_string(note.fontSizeR) + "|" + std::to_string(d->GetSizeFactor()) + "|" +
+                            std::to_string(MusicFontInstalled(kMusical)) + "|" + std::to_string(mv->GetCellWidth()) +
+                            "x" + std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale());
+    return MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8), InkScaleForCell(Y), [&](float px, float py) {
+        DrawNoteFlags(d, TFPoint4{px, up ? py + Y : py - Y, px, py}, flagged);
+    });
+}
+
+// The top (`top`) or bottom of the ink `ink` measured about the page's
+// (x, y) over the page's x0..x1, a pixel further out for the rounding of its
+// place; none where no column of it meets the range. A column beside the
+// range counts where a quarter space of white (two pixels at least) kept
+// from the range's ink straight over or under it would reach across to it:
+// as much nearer as that white's round end falls short of it.
+std::optional<float> InkEdgeOver(const TInkBox& ink, float x, float y, float x0, float x1, bool top) {
+    const float clear = std::max(2.0f, 0.0625f * static_cast<float>(MainView()->GetCellHeightAt(1.0f)));
+    std::optional<float> edge;
+    for (std::size_t i = 0; i < ink.colTop.size() && i < ink.colBottom.size(); ++i) {
+        const float a = x + ink.left + static_cast<float>(i) * ink.step - 1.0f, b = a + ink.step + 2.0f;
+        const float beside = std::max({0.0f, x0 - b, a - x1});
+        if (ink.colTop[i] > ink.colBottom[i] || beside >= clear)
+            continue;
+        const float nearer = clear - std::sqrt(clear * clear - beside * beside);
+        const float at = top ? y + ink.colTop[i] - 1.0f + nearer : y + ink.colBottom[i] + 1.0f - nearer;
+        edge = !edge ? at : top ? std::min(*edge, at) : std::max(*edge, at);
+    }
+    return edge;
+}
+
 // Where a Western note of a staff row stands across the page, as the drawing
 // sets it from its cell's left edge (moved in its cell as far as `moved`):
 // its heads, and its stem with the flags that hang from it (`flags`) right
 // of it, in page pixels; the stem a pixel wider either way, for the
-// rounding of its place.
+// rounding of its place. The ink of flags on a stem going up is read as
+// drawn where it can be measured (`flagInk`, about the stem's left edge
+// `stemX` and its end); else the stem reaches as far right as the flags do.
 struct TNoteAcross {
     std::vector<TWestHeadSpan> heads;
     float stemLeft = 0.0f, stemRight = 0.0f;
+    float stemX = 0.0f;
+    TInkBox flagInk;
 };
 
 TNoteAcross NoteAcross(TDrawEngine* d, const TCell& note, int col, int row, float moved, bool flags) {
@@ -324,7 +372,10 @@ TNoteAcross NoteAcross(TDrawEngine* d, const TCell& note, int col, int row, floa
     const float w = static_cast<float>(GetStemWidth(d, note));
     at.stemLeft = IsStemFlipped(note) ? cellX + WestStemUpRight(note) * X - w : cellX + WestStemDownLeft(note) * X;
     at.stemRight = at.stemLeft + w;
-    if (flags && IsFlaggedWestNoteCode(note.Note)) {
+    at.stemX = at.stemLeft;
+    if (flags && IsStemFlipped(note))
+        at.flagInk = FlagInk(d, note);
+    if (flags && at.flagInk.empty && IsFlaggedWestNoteCode(note.Note)) {
         // The flags reach right of the stem as far as a lone note's past its
         // stem (its ink's right edge with the flag, less that of a quarter's
         // head where the stem stands).
@@ -570,10 +621,15 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
             continue;
         if (!grouped) {
             // Its stem's end and the flags rising past it, from its highest
-            // head where the drawing sets it.
+            // head where the drawing sets it: the flags by their glyphs' box
+            // where their ink is not measured.
+            const float moved = HeadMovedDown(d, *below, staff, outer);
+            const float end = atSteps(WestStemEndSteps(*below, outer, OuterHeadPos(*below, false), true)) + moved;
             if (Meets(at.stemLeft, at.stemRight, x0, x1))
-                highest = std::min(highest, atSteps(WestNoteInkTopSteps(*cells, c)) +
-                                                HeadMovedDown(d, *below, staff, outer));
+                highest = std::min(highest,
+                                   at.flagInk.empty ? atSteps(WestNoteInkTopSteps(*cells, c)) + moved : end);
+            if (const std::optional<float> flags = InkEdgeOver(at.flagInk, at.stemX, end, x0, x1, true))
+                highest = std::min(highest, *flags);
         } else if (last > beamsTo) {
             beamsTo = last;
             if (const std::optional<float> top = BeamTopStepsOver(d, *cells, staff, first, last, beams, x0, x1))

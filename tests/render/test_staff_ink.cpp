@@ -116,10 +116,13 @@ TEST(StaffInk, ANumberOverACrossStaffNoteStandsOverItsStemAsDrawn) {
 
 // A measure number at the column after an eighth high over the staff, its
 // stem going up, whose flag reaches into the number's column: the number
-// keeps clear of the note and stands a quarter space over the top of the
-// flag's ink (a pixel less, at most two more). The reader took the number's
-// own column only: the number stood on the flag (-0.10, -0.05 and -0.04
-// space of white at zoom 1, 2 and printed), 3.9 spaces under its top.
+// keeps a quarter space of white from the flag's ink as drawn under it (a
+// pixel less, at most two more), beside the flag's top, which stands left
+// of it. The reader took the number's own column only: the number stood on
+// the flag (-0.10, -0.05 and -0.04 space of white at zoom 1, 2 and printed),
+// 3.9 spaces under its top; then it read the flag by its box and set the
+// number a quarter space over the flag's top, with 0.75, 0.67 and 0.66
+// space of white.
 TEST(StaffInk, ANumberBesideAFlagKeepsClearOfTheFlagReachingUnderIt) {
     TMusicFonts fonts(true, true);
     for (const TLook& look : kLooks) {
@@ -143,8 +146,7 @@ TEST(StaffInk, ANumberBesideAFlagKeepsClearOfTheFlagReachingUnderIt) {
         const double over = (flag.top() - drawn.bottom() - 1) / space;
         std::printf("%s: %.2f space of white, %.2f space over the flag's top\n", look.name, white, over);
         EXPECT_GE(white, 0.25 - pixel);
-        EXPECT_GE(over, 0.25 - pixel);
-        EXPECT_LE(over, 0.25 + 3.0 * pixel);
+        EXPECT_LE(white, 0.25 + 3.0 * pixel);
     }
 }
 
