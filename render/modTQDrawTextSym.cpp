@@ -305,14 +305,62 @@ bool Meets(float a, float b, float x0, float x1) {
     return b >= x0 && a <= x1;
 }
 
+// The ink of the flags the flag drawer draws on the stem of a lone note of
+// `note`'s value, stem direction and size, at the drawing's size, about the
+// stem's left edge and end; measured once for each of these and the page's
+// scale. Empty for a note without flags, and where nothing can be measured.
+TInkBox FlagInk(TDrawEngine* d, const TCell& note) {
+    if (!IsFlaggedWestNoteCode(note.Note))
+        return TInkBox{};
+    const TMainView* mv = MainView();
+    TCell flagged;
+    flagged.Note = note.Note;
+    flagged.fontSizeR = note.fontSizeR;
+    flagged.option = note.option & 0x1u; // the stem's direction
+    const bool up = IsStemFlipped(flagged);
+    const float Y = YUnit();
+    const std::string key = "flags|" + std::to_string(note.Note) + "|" + (up ? "up" : "down") + "|" +
+                            std::to_string(note.fontSizeR) + "|" + std::to_string(d->GetSizeFactor()) + "|" +
+                            std::to_string(MusicFontInstalled(kMusical)) + "|" + std::to_string(mv->GetCellWidth()) +
+                            "x" + std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale());
+    return MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8), InkScaleForCell(Y), [&](float px, float py) {
+        DrawNoteFlags(d, TFPoint4{px, up ? py + Y : py - Y, px, py}, flagged);
+    });
+}
+
+// The top (`top`) or bottom of the ink `ink` measured about the page's
+// (x, y) over the page's x0..x1, a pixel further out for the rounding of its
+// place; none where no column of it meets the range. A column beside the
+// range counts where a quarter space of white (two pixels at least) kept
+// from the range's ink straight over or under it would reach across to it:
+// as much nearer as that white's round end falls short of it.
+std::optional<float> InkEdgeOver(const TInkBox& ink, float x, float y, float x0, float x1, bool top) {
+    const float clear = std::max(2.0f, 0.0625f * static_cast<float>(MainView()->GetCellHeightAt(1.0f)));
+    std::optional<float> edge;
+    for (std::size_t i = 0; i < ink.colTop.size() && i < ink.colBottom.size(); ++i) {
+        const float a = x + ink.left + static_cast<float>(i) * ink.step - 1.0f, b = a + ink.step + 2.0f;
+        const float beside = std::max({0.0f, x0 - b, a - x1});
+        if (ink.colTop[i] > ink.colBottom[i] || beside >= clear)
+            continue;
+        const float nearer = clear - std::sqrt(clear * clear - beside * beside);
+        const float at = top ? y + ink.colTop[i] - 1.0f + nearer : y + ink.colBottom[i] + 1.0f - nearer;
+        edge = !edge ? at : top ? std::min(*edge, at) : std::max(*edge, at);
+    }
+    return edge;
+}
+
 // Where a Western note of a staff row stands across the page, as the drawing
 // sets it from its cell's left edge (moved in its cell as far as `moved`):
 // its heads, and its stem with the flags that hang from it (`flags`) right
 // of it, in page pixels; the stem a pixel wider either way, for the
-// rounding of its place.
+// rounding of its place. The ink of flags on a stem going up is read as
+// drawn where it can be measured (`flagInk`, about the stem's left edge
+// `stemX` and its end); else the stem reaches as far right as the flags do.
 struct TNoteAcross {
     std::vector<TWestHeadSpan> heads;
     float stemLeft = 0.0f, stemRight = 0.0f;
+    float stemX = 0.0f;
+    TInkBox flagInk;
 };
 
 TNoteAcross NoteAcross(TDrawEngine* d, const TCell& note, int col, int row, float moved, bool flags) {
@@ -324,7 +372,10 @@ TNoteAcross NoteAcross(TDrawEngine* d, const TCell& note, int col, int row, floa
     const float w = static_cast<float>(GetStemWidth(d, note));
     at.stemLeft = IsStemFlipped(note) ? cellX + WestStemUpRight(note) * X - w : cellX + WestStemDownLeft(note) * X;
     at.stemRight = at.stemLeft + w;
-    if (flags && IsFlaggedWestNoteCode(note.Note)) {
+    at.stemX = at.stemLeft;
+    if (flags && IsStemFlipped(note))
+        at.flagInk = FlagInk(d, note);
+    if (flags && at.flagInk.empty && IsFlaggedWestNoteCode(note.Note)) {
         // The flags reach right of the stem as far as a lone note's past its
         // stem (its ink's right edge with the flag, less that of a quarter's
         // head where the stem stands).
@@ -338,6 +389,60 @@ TNoteAcross NoteAcross(TDrawEngine* d, const TCell& note, int col, int row, floa
     return at;
 }
 
+// The top of a row's cells on the page.
+float RowTopPixels(const TDrawEngine* d, int row) {
+    return static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
+}
+
+// The column under the page's x.
+int ColumnAt(const TDrawEngine* d, float x) {
+    return std::max(0, static_cast<int>(std::floor((x - static_cast<float>(d->GetLeftMarginPx())) / XUnit())));
+}
+
+// The drawing set to the size a staff's run is drawn at while its ink is
+// read (a reduced run sets its lines, heads, stems and beams closer and
+// smaller), as its drawer sets it; the size it had back after.
+class TStaffSizeScope {
+public:
+    TStaffSizeScope(TDrawEngine* d, float size) : d_(d), was_(d->GetSizeFactor()) { d->SetSizeFactor(size); }
+    ~TStaffSizeScope() { d_->SetSizeFactor(was_); }
+    TStaffSizeScope(const TStaffSizeScope&) = delete;
+    TStaffSizeScope& operator=(const TStaffSizeScope&) = delete;
+
+private:
+    TDrawEngine* d_;
+    float was_;
+};
+
+// The middle of a head of `note` of row at staff position pos where the
+// drawing sets it on the lines of the staff of row `staff`; none where it is
+// drawn on another staff (a cross-staff head gone over to the other staff).
+std::optional<float> HeadMiddleOn(const TDrawEngine* d, const TCell& note, int row, int pos, int staff) {
+    const TWestHeadStaff drawn = WestHeadStaffOf(note, row, pos);
+    if (drawn.row != staff)
+        return std::nullopt;
+    return StaffStepMiddle(RowTopPixels(d, staff), drawn.pos + 4);
+}
+
+// How much lower than on its own staff the drawing sets a head of `note` of
+// row at staff position pos, in pixels: as far as the other staff a
+// cross-staff head goes over to stands, less the steps it moves along; 0 for
+// a head on its own staff.
+float HeadMovedDown(const TDrawEngine* d, const TCell& note, int row, int pos) {
+    const TWestHeadStaff drawn = WestHeadStaffOf(note, row, pos);
+    if (drawn.row == row)
+        return 0.0f;
+    return StaffStepMiddle(RowTopPixels(d, drawn.row), drawn.pos + 4) -
+           StaffStepMiddle(RowTopPixels(d, row), pos + 4);
+}
+
+// The staff position of the highest head of a note (`high`: its box's top,
+// from which a stem going up reaches) or of its lowest.
+int OuterHeadPos(const TCell& note, bool high) {
+    const std::vector<int> P = GetChordHeadPositions(note);
+    return high ? *std::min_element(P.begin(), P.end()) : *std::max_element(P.begin(), P.end());
+}
+
 // The columns whose notes may ink the page x range x0..x1: two columns more
 // either way, for heads set aside, flags and notes moved in their cells.
 std::pair<int, int> ColumnsOver(const TDrawEngine* d, float x0, float x1) {
@@ -345,6 +450,23 @@ std::pair<int, int> ColumnsOver(const TDrawEngine* d, float x0, float x1) {
     const float left = static_cast<float>(d->GetLeftMarginPx());
     return {std::max(0, static_cast<int>(std::floor((x0 - left) / X)) - 2),
             static_cast<int>(std::floor((x1 - left) / X)) + 2};
+}
+
+// The heads of column c that the cross-staff notes of the staves near the
+// staff of row `staff` set on that staff's lines, handed to take(note, head,
+// middle) where they stand: across from their cells as moved (moved as drawn
+// in the rows before `drawnBefore`, which are drawn by now).
+template <class Take>
+void CrossStaffHeadsOnto(TDrawEngine* d, int staff, int c, int drawnBefore, const Take& take) {
+    for (int r = std::max(0, staff - 4); r <= staff + 4; ++r) {
+        const TCell* note = r == staff ? nullptr : CellOfRow(RowAtAddress(r), c);
+        if (!note || !IsWestNoteCell(*note) || !IsCrossStaff(*note))
+            continue;
+        const float moved = r < drawnBefore ? d->WestPlaceOf(c, r).moved : 0.0f;
+        for (const TWestHeadSpan& span : NoteAcross(d, *note, c, r, moved, false).heads)
+            if (const std::optional<float> middle = HeadMiddleOn(d, *note, r, span.pos, staff))
+                take(*note, span, *middle);
+    }
 }
 
 // The lowest ink over x0..x1 of the beams of a group of stems going down, of
@@ -402,36 +524,48 @@ std::optional<float> BeamTopStepsOver(TDrawEngine* d, const TCellRow& cells, int
 
 float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
     // The staff above fills its row and is drawn by now. Its lowest ink
-    // over x0..x1 where the drawing set it: heads, and the ends of stems
-    // that point down with the beams or flags on them (the drawn notes keep
-    // their stem ends; a beam or a lone note's flag reaches past them as the
-    // drawing makes it).
-    const float Y = YUnit();
-    const float space = 0.25f * Y;
-    // Its bottom line (the top of its ink) and its heads where the drawing
-    // sets them on the staff's lines.
-    const float staffTop = static_cast<float>(d->GetTopMarginPx() + (row - 1) * d->GetBaseYUnit());
-    float lowest = static_cast<float>(StaffLineTop(staffTop, 4));
-    const TCellRow* cells = RowAtAddress(row - 1);
+    // over x0..x1 where the drawing set it, each column at its staff's size:
+    // heads, and the ends of stems that point down with the beams or flags
+    // on them (the drawn notes keep their stem ends; a beam or a lone note's
+    // flag reaches past them as the drawing makes it).
+    const int staff = row - 1;
+    const float staffTop = RowTopPixels(d, staff);
+    const TCellRow* cells = RowAtAddress(staff);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
+    // Its bottom line (the top of its ink).
+    float lowest = 0.0f;
+    for (const float x : {x0, x1}) {
+        const TStaffSizeScope size(d, WestStaffSizeAt(ColumnAt(d, x), staff));
+        lowest = std::max(lowest, static_cast<float>(StaffLineTop(staffTop, 4)));
+    }
+    // Each head's ink as large as the note, and a pixel more for the
+    // rounding of its glyph.
+    const auto head = [&](const TCell& note, const TWestHeadSpan& span, float middle) {
+        if (Meets(span.left, span.right, x0, x1))
+            lowest = std::max(lowest, middle + WestHeadReach(note.fontSizeR) * 0.25f * YUnit() + 1.0f);
+    };
     int beamsTo = -1; // the last column of the beams read
     for (int c = c0; c <= c1; ++c) {
+        const TStaffSizeScope size(d, WestStaffSizeAt(c, staff));
+        const float space = 0.25f * YUnit();
+        CrossStaffHeadsOnto(d, staff, c, row, head);
         const TCell* above = CellOfRow(cells, c);
         if (!above || !IsWestNoteCell(*above))
             continue;
         const float f = above->fontSizeR;
-        const TWestPlace place = d->WestPlaceOf(c, row - 1);
+        const TWestPlace place = d->WestPlaceOf(c, staff);
         TWestBeamLine beams;
         int first = 0, last = 0;
         const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last);
         const bool beamed = (above->option & 0x6u) != 0 || grouped;
-        const TNoteAcross at = NoteAcross(d, *above, c, row - 1, place.moved, !beamed);
-        // Each head's ink as large as the note, and a pixel more for the
-        // rounding of its glyph.
-        for (const TWestHeadSpan& head : at.heads)
-            if (Meets(head.left, head.right, x0, x1))
-                lowest = std::max(lowest, StaffStepMiddle(staffTop, head.pos + 4) + WestHeadReach(f) * space + 1.0f);
-        if (above->Note <= 1 || IsStemFlipped(*above) || place.stemEndY <= 0)
+        const TNoteAcross at = NoteAcross(d, *above, c, staff, place.moved, !beamed);
+        for (const TWestHeadSpan& span : at.heads)
+            if (const std::optional<float> middle = HeadMiddleOn(d, *above, staff, span.pos, staff))
+                head(*above, span, *middle);
+        // A stem going down from a head gone over to the staff below stands
+        // under the text.
+        if (above->Note <= 1 || IsStemFlipped(*above) || place.stemEndY <= 0 ||
+            WestHeadStaffOf(*above, staff, OuterHeadPos(*above, false)).row > staff)
             continue;
         if (Meets(at.stemLeft, at.stemRight, x0, x1)) {
             // A beam as thick as its group's size draws it (the note's own
@@ -442,7 +576,7 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
         }
         if (grouped && last > beamsTo) {
             beamsTo = last;
-            lowest = BeamBottomOver(d, *cells, row - 1, first, last, beams, x0, x1, lowest);
+            lowest = BeamBottomOver(d, *cells, staff, first, last, beams, x0, x1, lowest);
         }
     }
     return lowest;
@@ -450,18 +584,25 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
 
 float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
     // The staff below is drawn after this row: its heads, stems and beams
-    // over x0..x1 stand where the drawing will set them from its cells (a
-    // pixel more for the rounding of a small head).
-    const float Y = YUnit();
-    const float space = 0.25f * Y;
-    const float rowBottom = static_cast<float>(d->GetTopMarginPx() + (row + 1) * d->GetBaseYUnit());
-    const float middle = rowBottom + 0.5f * Y;
-    float highest = rowBottom;
-    const auto atSteps = [&](float steps) { return middle + steps * 0.5f * space - 1.0f; };
-    const TCellRow* cells = RowAtAddress(row + 1);
+    // over x0..x1 stand where the drawing will set them from its cells, each
+    // column at its staff's size (a pixel more for the rounding of a small
+    // head).
+    const int staff = row + 1;
+    const float staffTop = RowTopPixels(d, staff);
+    // Its top line (the top of its ink).
+    float highest = static_cast<float>(StaffLineTop(staffTop, 0));
+    const auto head = [&](const TCell& note, const TWestHeadSpan& span, float middle) {
+        if (Meets(span.left, span.right, x0, x1))
+            highest = std::min(highest, middle - WestHeadReach(note.fontSizeR) * 0.25f * YUnit() - 1.0f);
+    };
+    const TCellRow* cells = RowAtAddress(staff);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
     int beamsTo = -1; // the last column of the beams read
     for (int c = c0; c <= c1; ++c) {
+        const TStaffSizeScope size(d, WestStaffSizeAt(c, staff));
+        const float middle = staffTop + 0.5f * YUnit();
+        const auto atSteps = [&](float steps) { return middle + steps * 0.125f * YUnit() - 1.0f; };
+        CrossStaffHeadsOnto(d, staff, c, staff, head);
         const TCell* below = CellOfRow(cells, c);
         if (!below || !IsWestNoteCell(*below))
             continue;
@@ -481,19 +622,30 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
         TWestBeamLine beams;
         int first = 0, last = 0;
         const bool grouped = IsFlaggedWestNoteCode(below->Note) && WestBeamLineAt(*cells, c, beams, &first, &last);
-        const TNoteAcross at = NoteAcross(d, *below, c, row + 1, 0.0f, !grouped);
-        for (const TWestHeadSpan& head : at.heads)
-            if (Meets(head.left, head.right, x0, x1))
-                highest = std::min(highest, atSteps(static_cast<float>(head.pos) - 2.0f * WestHeadReach(below->fontSizeR)));
-        if (below->Note <= 1 || !IsStemFlipped(*below) || IsWholeNoteValue(*below))
+        const TNoteAcross at = NoteAcross(d, *below, c, staff, 0.0f, !grouped);
+        for (const TWestHeadSpan& span : at.heads)
+            if (const std::optional<float> drawn = HeadMiddleOn(d, *below, staff, span.pos, staff))
+                head(*below, span, *drawn);
+        // A stem going up from a head gone over to the staff above stands
+        // over the text.
+        const int outer = OuterHeadPos(*below, true);
+        if (below->Note <= 1 || !IsStemFlipped(*below) || IsWholeNoteValue(*below) ||
+            WestHeadStaffOf(*below, staff, outer).row < staff)
             continue;
         if (!grouped) {
-            // Its stem's end and the flags rising past it.
+            // Its stem's end and the flags rising past it, from its highest
+            // head where the drawing sets it: the flags by their glyphs' box
+            // where their ink is not measured.
+            const float moved = HeadMovedDown(d, *below, staff, outer);
+            const float end = atSteps(WestStemEndSteps(*below, outer, OuterHeadPos(*below, false), true)) + moved;
             if (Meets(at.stemLeft, at.stemRight, x0, x1))
-                highest = std::min(highest, atSteps(WestNoteInkTopSteps(*cells, c)));
+                highest = std::min(highest,
+                                   at.flagInk.empty ? atSteps(WestNoteInkTopSteps(*cells, c)) + moved : end);
+            if (const std::optional<float> flags = InkEdgeOver(at.flagInk, at.stemX, end, x0, x1, true))
+                highest = std::min(highest, *flags);
         } else if (last > beamsTo) {
             beamsTo = last;
-            if (const std::optional<float> top = BeamTopStepsOver(d, *cells, row + 1, first, last, beams, x0, x1))
+            if (const std::optional<float> top = BeamTopStepsOver(d, *cells, staff, first, last, beams, x0, x1))
                 highest = std::min(highest, atSteps(*top));
         }
     }

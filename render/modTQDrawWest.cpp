@@ -1351,6 +1351,23 @@ bool CanShiftChordSecond(TDrawEngine* d, const TCell& cell, int k) {
 
 int GetCrossStaffLimit(const TCell& cell) { return cell.breakPoint + 6; }
 
+TWestHeadStaff WestHeadStaffOf(const TCell& cell, int row, int pos) {
+    if (!IsCrossStaff(cell))
+        return {row, pos};
+    const int limit = GetCrossStaffLimit(cell);
+    if (pos <= -limit) {
+        const int r = FindWestRowBack(row - 1);
+        if (r >= 0 && r < row)
+            return {r, pos + 12};
+    }
+    if (pos >= limit) {
+        const int r = FindRowWithClefNear(1, row, -2);
+        if (r >= 0 && r > row)
+            return {r, pos - 12};
+    }
+    return {row, pos};
+}
+
 std::vector<int> GetChordHeadPositions(const TCell& cell) {
     std::vector<int> P;
     P.push_back(static_cast<int>(cell.yAdj));
@@ -1424,25 +1441,13 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     const uint32_t option = chordNote ? cell.westChordArray()[static_cast<size_t>(i)].option : cell.option;
 
     // A cross-staff head beyond the limit stands on the other staff.
-    const int limit = GetCrossStaffLimit(cell);
-    const int parity = std::abs(pos) - limit;
-    int drawnPos = pos; // the step on the staff the head stands on
-    if (IsCrossStaff(cell) && parity >= -1) {
-        if (pos <= -limit) {
-            const int r = FindWestRowBack(row - 1);
-            if (r >= 0 && r < row) {
-                y -= (static_cast<float>(row - r) - 1.5f) * Y;
-                drawnPos += 12;
-            }
-        }
-        if (pos >= limit) {
-            const int r = FindRowWithClefNear(1, row, -2);
-            if (r >= 0 && r > row) {
-                y += (static_cast<float>(r - row) - 1.5f) * Y;
-                drawnPos -= 12;
-            }
-        }
-    }
+    const TWestHeadStaff staff = WestHeadStaffOf(cell, row, pos);
+    const int drawnPos = staff.pos; // the step on the staff the head stands on
+    const int parity = std::abs(pos) - GetCrossStaffLimit(cell);
+    if (staff.row < row)
+        y -= (static_cast<float>(row - staff.row) - 1.5f) * Y;
+    else if (staff.row > row)
+        y += (static_cast<float>(staff.row - row) - 1.5f) * Y;
     const float middle = HeadMiddle(y, drawnPos);
 
     if (IsAccidentalSymbolCode(cell.Note)) {

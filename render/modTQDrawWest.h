@@ -132,6 +132,17 @@ TColor GetAccidentalNoteColor(TDrawEngine* d, int pos, uint32_t attr, int col, i
 bool CanShiftChordSecond(TDrawEngine* d, const TCell& cell, int k);
 // Staff position beyond which a cross-staff head belongs to the other staff.
 int GetCrossStaffLimit(const TCell& cell);
+// The staff a head of `cell` at staff position pos (steps down from the
+// middle line) of a row is drawn on, and its step there: a cross-staff note's
+// head past its limit stands on the other staff of its grand staff (the one
+// above for a head high over its limit, the one below for a head low under
+// it), twelve steps along, where its pitch falls on that staff; any other
+// head on its own staff at its own step.
+struct TWestHeadStaff {
+    int row = 0;
+    int pos = 0;
+};
+TWestHeadStaff WestHeadStaffOf(const TCell& cell, int row, int pos);
 // P[0] the main position, P[k + 1] = P[k] - interval k.
 std::vector<int> GetChordHeadPositions(const TCell& cell);
 // Ledger lines at the partner staff for the heads of a cross-staff chord.

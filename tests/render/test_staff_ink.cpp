@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,10 +116,13 @@ TEST(StaffInk, ANumberOverACrossStaffNoteStandsOverItsStemAsDrawn) {
 
 // A measure number at the column after an eighth high over the staff, its
 // stem going up, whose flag reaches into the number's column: the number
-// keeps clear of the note and stands a quarter space over the top of the
-// flag's ink (a pixel less, at most two more). The reader took the number's
-// own column only: the number stood on the flag (-0.10, -0.05 and -0.04
-// space of white at zoom 1, 2 and printed), 3.9 spaces under its top.
+// keeps a quarter space of white from the flag's ink as drawn under it (a
+// pixel less, at most two more), beside the flag's top, which stands left
+// of it. The reader took the number's own column only: the number stood on
+// the flag (-0.10, -0.05 and -0.04 space of white at zoom 1, 2 and printed),
+// 3.9 spaces under its top; then it read the flag by its box and set the
+// number a quarter space over the flag's top, with 0.75, 0.67 and 0.66
+// space of white.
 TEST(StaffInk, ANumberBesideAFlagKeepsClearOfTheFlagReachingUnderIt) {
     TMusicFonts fonts(true, true);
     for (const TLook& look : kLooks) {
@@ -142,8 +146,7 @@ TEST(StaffInk, ANumberBesideAFlagKeepsClearOfTheFlagReachingUnderIt) {
         const double over = (flag.top() - drawn.bottom() - 1) / space;
         std::printf("%s: %.2f space of white, %.2f space over the flag's top\n", look.name, white, over);
         EXPECT_GE(white, 0.25 - pixel);
-        EXPECT_GE(over, 0.25 - pixel);
-        EXPECT_LE(over, 0.25 + 3.0 * pixel);
+        EXPECT_LE(white, 0.25 + 3.0 * pixel);
     }
 }
 
@@ -186,4 +189,134 @@ TEST(StaffInk, ASyllableBesideABeamStandsWhereItStandsWithoutIt) {
         EXPECT_GE(white, 0.25 - pixel);
         EXPECT_EQ(top[1], top[0]);
     }
+}
+
+namespace {
+
+// What a page shows of a text cell at (kCol, at) and the notes of rows 1 and
+// 3 from the column before kCol to the one after (heads, stems, flags and
+// beams; staff and ledger lines left out), in staff spaces of size 1.
+struct TTextBeside {
+    double white = -1.0; // between the text and the notes
+    int top = 0;         // the text's top ink, in pixels
+    double pixel = 0.0;  // a pixel
+};
+
+TTextBeside TextBesideNotes(TViewFixture& fx, const TLook& look, int at, const std::string& png) {
+    fx.view.OutputKind = look.kind;
+    FitPaintBox(fx.view, kCols, kRows, look.zoom);
+    const TInkProbe probe(fx.view);
+    tqtest::SavePngIfWanted(TPageImage(fx.view).image, png);
+    fx.view.OutputKind = 0;
+    const double space = fx.view.GetCellHeight() / 4.0;
+    TTextBeside seen;
+    seen.pixel = 1.0 / space;
+    const std::vector<QPoint> text = InkOf(probe, kCol, kCol, at);
+    const std::vector<QPoint> notes = InkOf(probe, [](const TInkItem& it) {
+        return (it.row == 1 || it.row == 3) && std::abs(it.col - kCol) <= 1 && it.kind != TInkClass::Under;
+    });
+    seen.top = InkBox(probe, [&](const TInkItem& it) { return it.row == at && it.col == kCol; }).top();
+    if (!text.empty() && !notes.empty())
+        seen.white = Clearance(text, notes) / space;
+    return seen;
+}
+
+// A grand staff (rows 1 and 3) with the notes `upper` and `lower` in column
+// kCol of its staves ("~" for none).
+void GrandStaffWithNotes(TViewFixture& fx, const std::string& upper, const std::string& lower) {
+    const std::string rest = " ~ ~ ~ ~";
+    fx.Row(1, "&G" + WestBracedStaffEnd(kCols) + " ~ ~ " + upper + rest);
+    fx.Row(3, "&F" + WestStaffEnd(kCols) + " ~ ~ " + lower + rest);
+}
+
+} // namespace
+
+// A cross-staff note whose head goes over to the other staff of its grand
+// staff is read where it is drawn, not on its own staff's lines:
+// - a quarter of the top staff two steps under its limit, drawn on the top
+//   line of the bottom staff, its stem going up lengthened over the top
+//   staff: the measure number over it keeps a quarter space and a pixel from
+//   the stem's end (at most two pixels more); it was set as if the head stood
+//   under the top staff, 2.5, 2.35 and 2.3 spaces over the stem (zoom 1, 2
+//   and printed);
+// - the same quarter, its stem not lengthened, over a syllable between the
+//   staves: the syllable stands where it stands under a quarter on the top
+//   staff's middle line; it was set under the head read on the top staff's
+//   ledger lines, 19, 36 and 46 pixels lower (about 1.8 spaces);
+// - a quarter of the bottom staff on its limit, drawn on the first ledger
+//   line under the top staff, its stem going up, over the syllable of a
+//   quarter high on the top staff: the syllable keeps a quarter space and a
+//   pixel under its head; the head was not read, and the syllable stood on
+//   it (0.10, -0.05 and 0.00 space of white at zoom 1, 2 and printed).
+TEST(StaffInk, TextBesideACrossStaffNoteKeepsClearOfItWhereItIsDrawn) {
+    TMusicFonts fonts(true, true);
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        {
+            TViewFixture fx(kCols, kRows);
+            GrandStaffWithNotes(fx, "W:3@8{opt=0x40001}", "~");
+            fx.At(kCol, 1).stemAdj = 20.0f;
+            PutNumber(fx, kCol);
+            const TTextBeside seen =
+                TextBesideNotes(fx, look, 0, std::string("number_over_cross_staff_head_") + look.name);
+            std::printf("%s: number %.2f space over the stem\n", look.name, seen.white);
+            EXPECT_GE(seen.white, 0.25 - seen.pixel);
+            EXPECT_LE(seen.white, 0.25 + 3.0 * seen.pixel);
+        }
+        int top[2] = {0, 0};
+        for (const bool cross : {false, true}) {
+            TViewFixture fx(kCols, kRows);
+            GrandStaffWithNotes(fx, cross ? "W:3@8{opt=0x40001}" : "W:3@0{opt=1}", "~");
+            fx.At(kCol, 2) = LyricCell("la");
+            top[cross] = TextBesideNotes(fx, look, 2, std::string("syllable_under_cross_staff_head_") +
+                                                           (cross ? "" : "plain_") + look.name)
+                             .top;
+        }
+        std::printf("%s: syllable %d pixels lower than under a plain quarter\n", look.name, top[1] - top[0]);
+        EXPECT_EQ(top[1], top[0]);
+        {
+            TViewFixture fx(kCols, kRows);
+            GrandStaffWithNotes(fx, "W:3@-4{opt=1}", "W:3@-6{opt=0x40001}");
+            fx.At(kCol, 2) = LyricCell("la");
+            const TTextBeside seen =
+                TextBesideNotes(fx, look, 2, std::string("syllable_over_cross_staff_head_") + look.name);
+            std::printf("%s: syllable %.2f space under the head\n", look.name, seen.white);
+            EXPECT_GE(seen.white, 0.25 - seen.pixel);
+        }
+    }
+}
+
+// A verse under a staff drawn reduced (size 0.7) keeps a quarter space and a
+// pixel (at most two pixels more) from the staff's ink as it is drawn there,
+// smaller and closer to the staff's top:
+// - under a quarter on the fourth ledger line below the staff, its stem going
+//   up: the head was read on the lines of a staff of size 1, lower than it
+//   is drawn, and the syllable stood 2.9 spaces under it;
+// - under a beamed pair of eighths on the staff, their stems going down
+//   lengthened to a beam under the staff: the beam is read as thick as the
+//   staff's size draws it.
+TEST(StaffInk, AVerseUnderAReducedStaffKeepsAQuarterSpaceFromItsInkAsDrawn) {
+    struct TCase {
+        const char* name;
+        const char* notes; // columns kCol - 1 and kCol of the staff
+        float stemAdj;
+    };
+    const TCase cases[] = {
+        {"ledger quarter", "~ W:3@12{opt=1}", 0.0f},
+        {"beamed eighths", "W:4@4{opt=2} W:4@4{opt=4}", -10.0f},
+    };
+    TMusicFonts fonts(true, true);
+    for (const TCase& k : cases)
+        for (const TLook& look : kLooks) {
+            const std::string what = std::string(k.name) + ", " + look.name;
+            SCOPED_TRACE(what);
+            TViewFixture fx(kCols, kRows);
+            fx.Row(1, "&G{dur=32,iEnd=7} ~ " + std::string(k.notes) + " ~ ~ ~ ~");
+            fx.At(kCol - 1, 1).stemAdj = fx.At(kCol, 1).stemAdj = k.stemAdj;
+            fx.At(kCol, 2) = LyricCell("la");
+            const TTextBeside seen = TextBesideNotes(fx, look, 2, "verse_under_reduced_staff_" + what);
+            std::printf("%s: %.2f space\n", what.c_str(), seen.white);
+            EXPECT_GE(seen.white, 0.25 - seen.pixel);
+            EXPECT_LE(seen.white, 0.25 + 3.0 * seen.pixel);
+        }
 }
