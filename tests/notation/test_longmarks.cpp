@@ -609,6 +609,9 @@ TEST(LongSymbol, EachKindDrawsWhatItsDrawerAndVariantDraw) {
     using TDirect = std::function<void(TDrawEngine*, float, float, TCell&, int, int)>;
     const auto expectedFor = [](int kind, bool western, bool toccata) -> TDirect {
         using C = TCell;
+        // Beside a Western note an arpeggio is set clear of its heads and signs.
+        if (western && IsArpeggioMark(kind) && (kind != 68 || toccata))
+            return [](TDrawEngine* d, float x, float y, C& c, int col, int row) { DrawArpeggioMark(d, x, y, col, row, c); };
         switch (kind) {
         case 1: case 56:
             if (western)
