@@ -708,28 +708,11 @@ bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third
     return true;
 }
 
-void DrawArcFromCentre(const TPoint& centre, const TPoint& start, const TPoint& end) {
-    const int r = static_cast<int>(Distance(centre.x, centre.y, start.x, start.y));
-    if (r <= 0)
-        return;
-    DrawArc(static_cast<float>(centre.x - r), static_cast<float>(centre.y - r), static_cast<float>(centre.x + r),
-            static_cast<float>(centre.y + r), static_cast<float>(start.x), static_cast<float>(start.y),
-            static_cast<float>(end.x), static_cast<float>(end.y));
-}
-
 namespace {
 
-void SampleArcAbout(double cx, double cy, const TPoint& first, const TPoint& second, TPoint* points, int n,
-                    TFPoint* exact) {
-    if (n <= 0)
-        return;
-    const double r = Distance(cx, cy, first.x, first.y);
-    double a1 = std::atan2(first.y - cy, first.x - cx);
-    double a2 = std::atan2(second.y - cy, second.x - cx);
-    if (a1 > 0.0 && a2 < 0.0)
-        a2 += 6.283185;
-    if (!(a2 > 0.0 && a1 < 0.0) && a1 > a2)
-        std::swap(a1, a2);
+// n samples of the circle of radius r about (cx, cy), at even steps of the
+// angle from a1 to a2, on whole pixels (points) and exact.
+void SampleAngles(double cx, double cy, double r, double a1, double a2, TPoint* points, int n, TFPoint* exact) {
     const double step = n > 1 ? (a2 - a1) / static_cast<double>(n - 1) : 0.0;
     for (int i = 0; i < n; ++i) {
         const double a = a1 + static_cast<double>(i) * step;
@@ -740,7 +723,45 @@ void SampleArcAbout(double cx, double cy, const TPoint& first, const TPoint& sec
     }
 }
 
+void SampleArcAbout(double cx, double cy, const TPoint& first, const TPoint& second, TPoint* points, int n,
+                    TFPoint* exact) {
+    if (n <= 0)
+        return;
+    double a1 = std::atan2(first.y - cy, first.x - cx);
+    double a2 = std::atan2(second.y - cy, second.x - cx);
+    if (a1 > 0.0 && a2 < 0.0)
+        a2 += 6.283185;
+    if (!(a2 > 0.0 && a1 < 0.0) && a1 > a2)
+        std::swap(a1, a2);
+    SampleAngles(cx, cy, Distance(cx, cy, first.x, first.y), a1, a2, points, n, exact);
+}
+
 } // namespace
+
+void DrawArcFromCentre(double cx, double cy, const TPoint& start, const TPoint& end) {
+    const double r = Distance(cx, cy, start.x, start.y);
+    if (!(r >= 0.5) || !Drawable(r))
+        return;
+    // Counter-clockwise on the page (y downwards): the angle falls from the
+    // start's to the end's, all the way round where they meet.
+    constexpr double kTurn = 6.283185307179586;
+    const double a1 = std::atan2(start.y - cy, start.x - cx), a2 = std::atan2(end.y - cy, end.x - cx);
+    double span = std::fmod(a1 - a2 + 2.0 * kTurn, kTurn);
+    if (span <= 1e-9)
+        span = kTurn;
+    // Steps of at most two pixels along the circle: a chord stands off it by
+    // less than a sixth of a pixel wherever the radius is more than three.
+    const int n = std::clamp(static_cast<int>(std::ceil(span * r / 2.0)), 2, 4 * kCurveMaxSamples) + 1;
+    std::vector<TPoint> points(static_cast<size_t>(n), TPoint{});
+    SampleAngles(cx, cy, r, a1, a1 - span, points.data(), n, nullptr);
+    // A thin pen leaves a line's last pixel out: one more pixel onward, so
+    // that the arc reaches its end as it reaches its start.
+    if (GetPenWidth() <= 1) {
+        const double a = a1 - span;
+        points.push_back(TPoint{points.back().x + RoundToInt(std::sin(a)), points.back().y - RoundToInt(std::cos(a))});
+    }
+    DrawPolyline(points, static_cast<int>(points.size()) - 1);
+}
 
 void SampleCircleArc(const TPoint& centre, const TPoint& first, const TPoint& second, TPoint* points, int n,
                      TFPoint* exact) {
@@ -768,13 +789,14 @@ bool ArcPointsThrough3Points(TDrawEngine*, float x1, float y1, float x2, float y
 
 void DrawArcThrough3Points(TDrawEngine*, float x1, float y1, float x2, float y2, float x3, float y3) {
     const TPoint first = Rounded(x1, y1), second = Rounded(x2, y2), third = Rounded(x3, y3);
-    TPoint centre;
-    if (!CircleCentre(first, second, third, centre))
+    // About the exact centre, as the crescents through three points are.
+    double cx = 0.0, cy = 0.0;
+    if (!ExactCircleCentre(first, second, third, cx, cy))
         return;
     if (CrossProductPositive(third, first, second))
-        DrawArcFromCentre(centre, first, second);
+        DrawArcFromCentre(cx, cy, first, second);
     else
-        DrawArcFromCentre(centre, second, first);
+        DrawArcFromCentre(cx, cy, second, first);
 }
 
 namespace {

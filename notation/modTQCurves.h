@@ -152,8 +152,10 @@ float& TupletNumberSizeScaleForTest();
 // when the points are on one vertical line, nearly collinear, or give no
 // centre that can be drawn.
 bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, TPoint& centre);
-// Pen arc about the centre, counter-clockwise on the page from start to end.
-void DrawArcFromCentre(const TPoint& centre, const TPoint& start, const TPoint& end);
+// Pen arc about the centre (cx, cy), counter-clockwise on the page from start
+// to end: a polyline through its samples on whole pixels, so that it starts
+// and ends on the points given however the centre falls between pixels.
+void DrawArcFromCentre(double cx, double cy, const TPoint& start, const TPoint& end);
 // n samples of the circle about the centre between the two points, by angle
 // about the centre (y downwards, so increasing angles run clockwise): from the
 // first point's angle to the second's, unwrapped across the left-hand side and

@@ -16,6 +16,7 @@
 #include "render/modTQDrawJianpu.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
+#include "platform/gui/TQGlyphMap.h"
 
 namespace {
 
@@ -34,20 +35,43 @@ bool GridCell(TCell& cell, int col, int row) {
 
 } // namespace
 
-std::vector<TInkBox> UpperOctaveDotsInk(TDrawEngine* d, int from, int to, int row, float rowY) {
+namespace {
+
+// The marks a Jianpu note draws over its digit (and its upper octave dots):
+// the bar, the two marks of bits 0x10 and 0x400000, and the accent.
+constexpr uint32_t kMarksOverDigit = 0x4000000u | 0x10u | 0x400000u | 0x20u;
+
+// The ink over the plain Jianpu notes from column `from` to column `to`, one
+// box per note that has any: their upper octave dots, and with `marks` the
+// marks over their digits too, each measured as the note drawer draws it.
+std::vector<TInkBox> UpperNotesInk(TDrawEngine* d, int from, int to, int row, float rowY, bool marks) {
     const TMainView* mv = MainView();
     std::vector<TInkBox> out;
     const float W = static_cast<float>(mv->GetCellWidth());
     const int reach = 4 * std::max(mv->GetCellHeight(), 8);
     for (int c = std::max(0, from); c <= std::min(to, mv->Cols - 1); ++c) {
         TCell k;
-        if (!GridCell(k, c, row) || k.dot <= 0 || !IsJianpuSound(k) || k.Note == '0' || IsShrinkCell(k) ||
-            IsVerticalCell(k) || IsGraceCell(k))
+        if (!GridCell(k, c, row) || !IsJianpuSound(k) || k.Note == '0' || IsShrinkCell(k) || IsVerticalCell(k) ||
+            IsGraceCell(k))
             continue;
-        const std::string key = "updots|" + std::to_string(k.dot) + "|" + std::to_string(k.fontSizeR) + "|" +
-                                std::to_string(k.Attr) + "|" + std::to_string(W) + "x" +
-                                std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale());
-        TInkBox ink = MeasureInk(key, reach, [&](float px, float py) { DrawOctaveDots(d, px, py, k, c, row); });
+        const uint32_t over = marks ? k.option & kMarksOverDigit : 0u;
+        if (k.dot <= 0 && over == 0)
+            continue;
+        std::string key = "updots|" + std::to_string(k.dot) + "|" + std::to_string(k.fontSizeR) + "|" +
+                          std::to_string(k.Attr) + "|" + std::to_string(W) + "x" +
+                          std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale());
+        // The mark drawer also sets the note's augmentation dots and slashes
+        // (beside the digit, apart where a note follows) in the glyphs of the
+        // music font when it is there.
+        if (over != 0)
+            key += "|marks|" + std::to_string(k.option & (kMarksOverDigit | 0x8u | 0x40u | 0x400u | 0x800u)) + "|" +
+                   std::to_string(IsJianpuSoundAt(c + 1, row, -1, -1)) + std::to_string(k.Note) +
+                   std::to_string(MusicFontInstalled("MusicalSymbols"));
+        TInkBox ink = MeasureInk(key, reach, [&](float px, float py) {
+            DrawOctaveDots(d, px, py, k, c, row);
+            if (over != 0)
+                DrawJianpuNoteMarks(d, px, py, over, k.dot, c, row);
+        });
         if (ink.empty)
             continue;
         const float cx = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(c) * W;
@@ -55,6 +79,12 @@ std::vector<TInkBox> UpperOctaveDotsInk(TDrawEngine* d, int from, int to, int ro
         out.push_back(ink);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<TInkBox> UpperOctaveDotsInk(TDrawEngine* d, int from, int to, int row, float rowY) {
+    return UpperNotesInk(d, from, to, row, rowY, false);
 }
 
 bool IsCurveShownBySlurMode(int col, int row, const TCell& cell) {
@@ -199,11 +229,11 @@ TInkBox SlurCurveInk(const TSlurCurve& c) {
     });
 }
 
-// A curve over notes with octave dots above them keeps clear of every dot
-// under it, not only those of its ends: measured as drawn, it is raised
-// until its lowest ink stands a gap above each dot.
+// A curve over notes with octave dots or marks above them keeps clear of
+// every dot and mark under it, not only those of its ends: measured as
+// drawn, it is raised until its lowest ink stands a gap above each.
 void LiftSlurOverUpperDots(TSlurCurve& c, int col, int iEnd, int row, float rowY) {
-    const std::vector<TInkBox> dots = UpperOctaveDotsInk(c.d, col, iEnd, row, rowY);
+    const std::vector<TInkBox> dots = UpperNotesInk(c.d, col, iEnd, row, rowY, true);
     if (dots.empty())
         return;
     const float sx = c.x, sy = c.y;

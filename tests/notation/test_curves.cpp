@@ -412,13 +412,19 @@ TEST(CircleCentre, PenArcRunsCounterClockwiseThroughTheThirdPoint) {
     for (const Case& c : cases) {
         TViewFixture fx;
         DrawArcThrough3Points(Engine(fx), 100.0f, 200.0f, 200.0f, 200.0f, 150.0f, c.y3);
-        const TCanvasCall* arc = fx.canvas.Last(TCanvasOp::Arc);
+        const TCanvasCall* arc = fx.canvas.Last(TCanvasOp::Polyline);
         ASSERT_NE(arc, nullptr) << fx.canvas.Dump();
-        const int cx = (arc->Arg(0) + arc->Arg(2)) / 2, cy = (arc->Arg(1) + arc->Arg(3)) / 2;
-        EXPECT_EQ(cx, 150);
-        EXPECT_NEAR(std::abs(cy - static_cast<int>(c.y3)), arc->Arg(2) - cx, 1) << "the circle passes the third point";
-        EXPECT_EQ((TPoint{arc->Arg(4), arc->Arg(5)}), c.start) << c.y3;
-        EXPECT_EQ((TPoint{arc->Arg(6), arc->Arg(7)}), c.end) << c.y3;
+        const std::vector<TPoint>& p = arc->Points;
+        ASSERT_GE(p.size(), 4u);
+        EXPECT_EQ(p.front(), c.start) << c.y3;
+        // The thin pen leaves a line's last pixel out: the line runs a pixel
+        // on past the end.
+        EXPECT_EQ(p[p.size() - 2], c.end) << c.y3;
+        EXPECT_EQ(std::abs(p.back().x - c.end.x) + std::abs(p.back().y - c.end.y), 1) << c.y3;
+        // Over the middle it passes the third point.
+        const TPoint& mid = p[(p.size() - 2) / 2];
+        EXPECT_NEAR(mid.x, 150, 2) << c.y3;
+        EXPECT_EQ(mid.y, static_cast<int>(c.y3)) << c.y3;
     }
     TViewFixture fx;
     DrawArcThrough3Points(Engine(fx), 100.0f, 200.0f, 200.0f, 250.0f, 150.0f, 225.0f);

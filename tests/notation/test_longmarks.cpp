@@ -446,7 +446,7 @@ TEST(WaveMarks, ToccataKindsTrillsAndArpeggios) {
     fx.canvas.Clear();
     Mark(fx, "~{mark=66,iEnd=2,jEnd=3}");
     Draw(fx);
-    EXPECT_GT(fx.canvas.CountOf(TCanvasOp::Arc) + fx.canvas.CountOf(TCanvasOp::LineTo), 2) << fx.canvas.Dump();
+    EXPECT_GT(fx.canvas.CountOf(TCanvasOp::Polyline) + fx.canvas.CountOf(TCanvasOp::LineTo), 2) << fx.canvas.Dump();
     ASSERT_EQ(fx.canvas.CountOf(TCanvasOp::Polygon), 1);
     EXPECT_EQ(fx.canvas.Last(TCanvasOp::Polygon)->Points[1], (TPoint{110, 90})) << "the head's tip at the top";
 }
@@ -462,8 +462,12 @@ TEST(WaveMarks, ArpeggioBesideAVerticalChordStartsHigherPerNote) {
         DrawArpeggioWave(&fx.view.DrawEngine, kX, kY, kX, 200.0f, c, 1.0f);
         ASSERT_FALSE(fx.canvas.Calls().empty());
         const TCanvasCall& arc = fx.canvas.Calls()[0];
-        ASSERT_EQ(arc.Op, TCanvasOp::Arc) << fx.canvas.Dump();
-        tops.push_back(std::min(arc.Arg(5), arc.Arg(7))); // the upper end of the first arc
+        ASSERT_EQ(arc.Op, TCanvasOp::Polyline) << fx.canvas.Dump();
+        ASSERT_FALSE(arc.Points.empty());
+        int top = arc.Points[0].y; // the upper end of the first arc
+        for (const TPoint& p : arc.Points)
+            top = std::min(top, p.y);
+        tops.push_back(top);
     }
     EXPECT_NEAR(tops[0] - tops[1], 0.49f * 40.0f, 1.0f);
     EXPECT_NEAR(tops[1] - tops[2], 0.49f * 40.0f, 1.0f);

@@ -186,6 +186,52 @@ TEST(CollisionsJianpu, SlursClearTheUpperDotsOfEveryNoteUnderThem) {
     }
 }
 
+// A slur and a three-point curve over notes with marks over their digits
+// (the marks of bits 0x10 and 0x400000, the accent): the curve stood over
+// the digits as if no mark were there and ran through the marks of every
+// note under it, a pixel of shared ink on the screen at zoom 1 and 2 and
+// printed. Raised over the marks' ink as the note drawer draws it, it
+// keeps a fifth of a space of white from them on the screen and leaves a
+// pixel at least printed.
+TEST(CollisionsJianpu, SlursClearTheMarksOverTheDigitsUnderThem) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TLook {
+        const char* name;
+        int kind;
+        double zoom;
+        double white; // the least white, in spaces
+    } const looks[] = {{"zoom 1", 0, 1.0, 0.19}, {"zoom 2", 0, 2.0, 0.19}, {"printed", 1, 2.55, 0.03}};
+    for (const TLook& look : looks) {
+        SCOPED_TRACE(look.name);
+        TViewFixture fx(16, 3);
+        fx.Row(1, "| 1{mark=1,iEnd=4,opt=0x10} 2{opt=0x10} 1{opt=0x10} 3{opt=0x10} | 5{mark=81,iEnd=8,opt=0x20} "
+                  "1{opt=0x20} 6{opt=0x20} | 3{mark=1,iEnd=12,opt=0x400000} 1{opt=0x400000} 2{opt=0x400000} |");
+        fx.view.OutputKind = look.kind;
+        FitPaintBox(fx.view, 16, 3, look.zoom);
+        const TInkProbe probe(fx.view);
+        const double space = fx.view.GetCellHeight() / 4.0;
+        int curves = 0;
+        for (const TInkItem& curve : probe.Items()) {
+            if ((curve.row != 1 && curve.row != 0) || curve.what != "Polygon")
+                continue;
+            ++curves;
+            const auto ink = InkOf(probe, [&](const TInkItem& it) { return &it == &curve; });
+            const auto marks = InkOf(probe, [&](const TInkItem& it) {
+                // the marks of its notes: their text but the digits
+                return it.row == 1 && it.col >= curve.col && it.col <= curve.col + 3 &&
+                       it.what.rfind("text", 0) == 0 && it.what.find_first_of("0123456789") == std::string::npos;
+            });
+            ASSERT_FALSE(marks.empty()) << "no marks under the curve of column " << curve.col;
+            const double white = Clearance(ink, marks) / space;
+            std::printf("%s, the curve of column %d: %.2f space from the marks\n", look.name, curve.col, white);
+            EXPECT_GE(white, look.white) << "the curve of column " << curve.col;
+        }
+        EXPECT_EQ(curves, 3);
+        fx.view.OutputKind = 0;
+    }
+}
+
 // Circled notes with duration lines after a key change, some with signs: the
 // ring runs along the first line instead of crossing it, and a sign before a
 // circled note keeps clear of the ring before it.
