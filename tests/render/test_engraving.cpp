@@ -841,9 +841,10 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
 
 namespace {
 
-// The staff lines of row `row` at page column x (where nothing else is
-// drawn): the dark runs of pixels down the row, top to bottom.
-std::vector<std::pair<int, int>> StaffLinesAt(const TMainView& v, const QImage& image, int row, int x) {
+// The staff lines of row `row` at the middle of grid column `col` (where
+// nothing else is drawn): the dark runs of pixels down the row, top to bottom.
+std::vector<std::pair<int, int>> StaffLinesAt(const TMainView& v, const QImage& image, int row, double col) {
+    const int x = static_cast<int>(v.DrawEngine.GetLeftMarginPx() + col * v.GetCellWidth());
     const auto dark = [&](int y) { return qGray(image.pixel(x, y)) < 128; };
     const int top = v.DrawEngine.GetTopMarginPx() + row * v.GetCellHeight();
     std::vector<std::pair<int, int>> lines;
@@ -921,10 +922,9 @@ TEST(Engraving, ASqueezedCellsTupletNumberBreaksItsBracketAndWipesNoStaffLine) {
             const double white = Clearance(figure, bracket) / space;
             // The staff lines where nothing else is drawn: at the last empty
             // column.
-            const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() +
-                                                (kCol + n + 0.5) * fx.view.GetCellWidth());
-            const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
-            ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+            const double clearCol = kCol + n + 0.5;
+            const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearCol);
+            ASSERT_EQ(lines.size(), 5u) << "the staff's lines at column " << clearCol;
             // The widest break in a staff line across the number's ink and a
             // space either side, in spaces.
             const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
@@ -976,10 +976,9 @@ TEST(Engraving, ASqueezedCellsBracketAtItsHeadsStandsClearOfTheStaff) {
                     return it.row == kRow && it.col == kCol && (it.what == text || it.what == "LineTo");
                 });
                 ASSERT_FALSE(mark.isNull());
-                const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() +
-                                                    (kCol + n + 0.5) * fx.view.GetCellWidth());
-                const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
-                ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+                const double clearCol = kCol + n + 0.5;
+                const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearCol);
+                ASSERT_EQ(lines.size(), 5u) << "the staff's lines at column " << clearCol;
                 const double white = (up ? mark.top() - lines.back().second : lines.front().first - mark.bottom()) /
                                          space -
                                      1.0 / space;
@@ -1030,9 +1029,8 @@ TEST(Engraving, ATupletNumberInItsBracketsGapWipesNoStaffLine) {
                 return it.row == kRow && it.col == kCol && it.what == "text \"3\"";
             });
             ASSERT_FALSE(number.isNull());
-            const int clearX = static_cast<int>(fx.view.DrawEngine.GetLeftMarginPx() + 7.5 * fx.view.GetCellWidth());
-            const auto lines = StaffLinesAt(fx.view, page.image, kRow, clearX);
-            ASSERT_EQ(lines.size(), 5u) << "the staff's lines at x " << clearX;
+            const auto lines = StaffLinesAt(fx.view, page.image, kRow, 7.5);
+            ASSERT_EQ(lines.size(), 5u) << "the staff's lines at column 7.5";
             const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
                                                   number.right() + static_cast<int>(space), space);
             std::printf("%s: staff lines cut for %.2f space about the number\n", name.c_str(), cut);

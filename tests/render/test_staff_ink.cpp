@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,24 +32,54 @@ struct TLook {
 };
 constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
 
-// The white between what the cell at (kCol, over) inks and the note at
-// (kCol, 1) inks (its heads, stem and flag; the staff and ledger lines left
-// out), in staff spaces; a pixel of it in `pixel`.
-double WhiteToNote(TViewFixture& fx, const TLook& look, int over, const std::string& png, double& pixel) {
+// Draws the page in `look` (written as `png` where pages are wanted) and
+// hands its ink and a staff space in pixels to `read`.
+void ReadPage(TViewFixture& fx, const TLook& look, const std::string& png,
+              const std::function<void(const TInkProbe&, double)>& read) {
     fx.view.OutputKind = look.kind;
     FitPaintBox(fx.view, kCols, kRows, look.zoom);
     const TInkProbe probe(fx.view);
     tqtest::SavePngIfWanted(TPageImage(fx.view).image, png);
     fx.view.OutputKind = 0;
-    const double space = fx.view.GetCellHeight() / 4.0;
-    pixel = 1.0 / space;
-    const std::vector<QPoint> text = InkOf(probe, kCol, kCol, over);
-    const std::vector<QPoint> note = InkOf(probe, [](const TInkItem& it) {
-        return it.row == 1 && it.col == kCol && it.kind != TInkClass::Under;
+    read(probe, fx.view.GetCellHeight() / 4.0);
+}
+
+// What a page shows of a text cell at (kCol, at) and the notes `notes` picks
+// (their heads, stems, flags and beams; staff and ledger lines left out), in
+// staff spaces of size 1.
+struct TTextBeside {
+    bool drawn = false;  // both the text and the notes have ink
+    double white = -1.0; // between them
+    int top = 0;         // the text's top ink, in pixels
+    double pixel = 0.0;  // a pixel
+};
+
+TTextBeside TextBeside(TViewFixture& fx, const TLook& look, int at, const std::string& png,
+                       const std::function<bool(const TInkItem&)>& notes) {
+    TTextBeside seen;
+    ReadPage(fx, look, png, [&](const TInkProbe& probe, double space) {
+        seen.pixel = 1.0 / space;
+        const std::vector<QPoint> text = InkOf(probe, kCol, kCol, at);
+        const std::vector<QPoint> ink =
+            InkOf(probe, [&](const TInkItem& it) { return notes(it) && it.kind != TInkClass::Under; });
+        seen.top = InkBox(probe, [&](const TInkItem& it) { return it.row == at && it.col == kCol; }).top();
+        seen.drawn = !text.empty() && !ink.empty();
+        if (seen.drawn)
+            seen.white = Clearance(text, ink) / space;
     });
-    if (text.empty() || note.empty())
-        return -1.0;
-    return Clearance(text, note) / space;
+    return seen;
+}
+
+// The text at (kCol, at) and the note at (kCol, 1).
+TTextBeside TextBesideNote(TViewFixture& fx, const TLook& look, int at, const std::string& png) {
+    return TextBeside(fx, look, at, png, [](const TInkItem& it) { return it.row == 1 && it.col == kCol; });
+}
+
+// Text keeps a quarter space of white from the notes, less a pixel, at most
+// two pixels more.
+void ExpectAQuarterSpace(const TTextBeside& seen) {
+    EXPECT_GE(seen.white, 0.25 - seen.pixel);
+    EXPECT_LE(seen.white, 0.25 + 3.0 * seen.pixel);
 }
 
 // A measure number at column `at` of row 0, over the staff of row 1.
@@ -79,11 +110,9 @@ TEST(StaffInk, AVerseUnderALedgerNoteKeepsAQuarterSpaceFromItsHeadAtItsSize) {
             fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ W:3@12{opt=1} ~ ~ ~ ~");
             fx.At(kCol, 1).fontSizeR = size;
             fx.At(kCol, 2) = LyricCell("la");
-            double pixel = 0.0;
-            const double white = WhiteToNote(fx, look, 2, "verse_under_ledger_note_" + what, pixel);
-            std::printf("%s: %.2f space\n", what.c_str(), white);
-            EXPECT_GE(white, 0.25 - pixel);
-            EXPECT_LE(white, 0.25 + 3.0 * pixel);
+            const TTextBeside seen = TextBesideNote(fx, look, 2, "verse_under_ledger_note_" + what);
+            std::printf("%s: %.2f space\n", what.c_str(), seen.white);
+            ExpectAQuarterSpace(seen);
         }
 }
 
@@ -105,12 +134,10 @@ TEST(StaffInk, ANumberOverACrossStaffNoteStandsOverItsStemAsDrawn) {
         fx.At(kCol, 1).breakPoint = 10;
         fx.At(kCol, 1).stemAdj = 20.0f;
         PutNumber(fx, kCol);
-        double pixel = 0.0;
-        const double white =
-            WhiteToNote(fx, look, 0, std::string("number_over_cross_staff_stem_") + look.name, pixel);
-        std::printf("%s: %.2f space\n", look.name, white);
-        EXPECT_GE(white, 0.25 - pixel);
-        EXPECT_LE(white, 0.25 + 3.0 * pixel);
+        const TTextBeside seen =
+            TextBesideNote(fx, look, 0, std::string("number_over_cross_staff_stem_") + look.name);
+        std::printf("%s: %.2f space\n", look.name, seen.white);
+        ExpectAQuarterSpace(seen);
     }
 }
 
@@ -130,23 +157,21 @@ TEST(StaffInk, ANumberBesideAFlagKeepsClearOfTheFlagReachingUnderIt) {
         TViewFixture fx(kCols, kRows);
         fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ W:4@-6{opt=1} ~ ~ ~ ~");
         PutNumber(fx, kCol + 1);
-        fx.view.OutputKind = look.kind;
-        FitPaintBox(fx.view, kCols, kRows, look.zoom);
-        const TInkProbe probe(fx.view);
-        tqtest::SavePngIfWanted(TPageImage(fx.view).image, std::string("number_beside_flag_") + look.name);
-        fx.view.OutputKind = 0;
-        const double space = fx.view.GetCellHeight() / 4.0, pixel = 1.0 / space;
-        const std::vector<QPoint> number = InkOf(probe, kCol + 1, kCol + 1, 0);
-        const std::vector<QPoint> note = InkOf(probe, kCol, kCol, 1);
-        const QRect flag =
-            InkBox(probe, [](const TInkItem& it) { return it.row == 1 && it.piece == TNotePiece::Flag; });
-        const QRect drawn = InkBox(probe, [](const TInkItem& it) { return it.row == 0 && it.col == kCol + 1; });
-        ASSERT_FALSE(number.empty() || note.empty() || flag.isNull());
-        const double white = Clearance(number, note) / space;
-        const double over = (flag.top() - drawn.bottom() - 1) / space;
-        std::printf("%s: %.2f space of white, %.2f space over the flag's top\n", look.name, white, over);
-        EXPECT_GE(white, 0.25 - pixel);
-        EXPECT_LE(white, 0.25 + 3.0 * pixel);
+        ReadPage(fx, look, std::string("number_beside_flag_") + look.name, [&](const TInkProbe& probe, double space) {
+            const std::vector<QPoint> number = InkOf(probe, kCol + 1, kCol + 1, 0);
+            const std::vector<QPoint> note = InkOf(probe, kCol, kCol, 1);
+            const QRect flag =
+                InkBox(probe, [](const TInkItem& it) { return it.row == 1 && it.piece == TNotePiece::Flag; });
+            const QRect drawn =
+                InkBox(probe, [](const TInkItem& it) { return it.row == 0 && it.col == kCol + 1; });
+            ASSERT_FALSE(number.empty() || note.empty() || flag.isNull());
+            TTextBeside seen;
+            seen.pixel = 1.0 / space;
+            seen.white = Clearance(number, note) / space;
+            const double over = (flag.top() - drawn.bottom() - 1) / space;
+            std::printf("%s: %.2f space of white, %.2f space over the flag's top\n", look.name, seen.white, over);
+            ExpectAQuarterSpace(seen);
+        });
     }
 }
 
@@ -169,21 +194,13 @@ TEST(StaffInk, ASyllableBesideABeamStandsWhereItStandsWithoutIt) {
             if (pair)
                 fx.At(kCol + 1, 1).stemAdj = fx.At(kCol + 2, 1).stemAdj = -10.0f;
             fx.At(kCol, 2) = LyricCell("me");
-            fx.view.OutputKind = look.kind;
-            FitPaintBox(fx.view, kCols, kRows, look.zoom);
-            const TInkProbe probe(fx.view);
-            tqtest::SavePngIfWanted(TPageImage(fx.view).image,
-                                    std::string("syllable_beside_beam_") + (pair ? "" : "alone_") + look.name);
-            fx.view.OutputKind = 0;
-            const double space = fx.view.GetCellHeight() / 4.0;
-            pixel = 1.0 / space;
-            top[pair] = InkBox(probe, [](const TInkItem& it) { return it.row == 2 && it.col == kCol; }).top();
-            const std::vector<QPoint> syllable = InkOf(probe, kCol, kCol, 2);
-            const std::vector<QPoint> notes = InkOf(probe, [](const TInkItem& it) {
-                return it.row == 1 && it.col >= kCol && it.kind != TInkClass::Under;
-            });
-            ASSERT_FALSE(syllable.empty() || notes.empty());
-            white = Clearance(syllable, notes) / space;
+            const TTextBeside seen =
+                TextBeside(fx, look, 2, std::string("syllable_beside_beam_") + (pair ? "" : "alone_") + look.name,
+                           [](const TInkItem& it) { return it.row == 1 && it.col >= kCol; });
+            ASSERT_TRUE(seen.drawn);
+            top[pair] = seen.top;
+            white = seen.white;
+            pixel = seen.pixel;
         }
         std::printf("%s: %.2f space of white, %d pixels lower than alone\n", look.name, white, top[1] - top[0]);
         EXPECT_GE(white, 0.25 - pixel);
@@ -193,32 +210,12 @@ TEST(StaffInk, ASyllableBesideABeamStandsWhereItStandsWithoutIt) {
 
 namespace {
 
-// What a page shows of a text cell at (kCol, at) and the notes of rows 1 and
-// 3 from the column before kCol to the one after (heads, stems, flags and
-// beams; staff and ledger lines left out), in staff spaces of size 1.
-struct TTextBeside {
-    double white = -1.0; // between the text and the notes
-    int top = 0;         // the text's top ink, in pixels
-    double pixel = 0.0;  // a pixel
-};
-
+// The text at (kCol, at) and the notes of rows 1 and 3 from the column
+// before kCol to the one after.
 TTextBeside TextBesideNotes(TViewFixture& fx, const TLook& look, int at, const std::string& png) {
-    fx.view.OutputKind = look.kind;
-    FitPaintBox(fx.view, kCols, kRows, look.zoom);
-    const TInkProbe probe(fx.view);
-    tqtest::SavePngIfWanted(TPageImage(fx.view).image, png);
-    fx.view.OutputKind = 0;
-    const double space = fx.view.GetCellHeight() / 4.0;
-    TTextBeside seen;
-    seen.pixel = 1.0 / space;
-    const std::vector<QPoint> text = InkOf(probe, kCol, kCol, at);
-    const std::vector<QPoint> notes = InkOf(probe, [](const TInkItem& it) {
-        return (it.row == 1 || it.row == 3) && std::abs(it.col - kCol) <= 1 && it.kind != TInkClass::Under;
+    return TextBeside(fx, look, at, png, [](const TInkItem& it) {
+        return (it.row == 1 || it.row == 3) && std::abs(it.col - kCol) <= 1;
     });
-    seen.top = InkBox(probe, [&](const TInkItem& it) { return it.row == at && it.col == kCol; }).top();
-    if (!text.empty() && !notes.empty())
-        seen.white = Clearance(text, notes) / space;
-    return seen;
 }
 
 // A grand staff (rows 1 and 3) with the notes `upper` and `lower` in column
@@ -316,7 +313,6 @@ TEST(StaffInk, AVerseUnderAReducedStaffKeepsAQuarterSpaceFromItsInkAsDrawn) {
             fx.At(kCol, 2) = LyricCell("la");
             const TTextBeside seen = TextBesideNotes(fx, look, 2, "verse_under_reduced_staff_" + what);
             std::printf("%s: %.2f space\n", what.c_str(), seen.white);
-            EXPECT_GE(seen.white, 0.25 - seen.pixel);
-            EXPECT_LE(seen.white, 0.25 + 3.0 * seen.pixel);
+            ExpectAQuarterSpace(seen);
         }
 }
