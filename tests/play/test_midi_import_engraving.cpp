@@ -6404,3 +6404,52 @@ TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
         }
     }
 }
+
+// The white under the last ink of page `page` as the look shows it, in
+// staff spaces, and the height of its first system's ink from the top line
+// of its first staff to the bottom line of its last.
+std::pair<double, double> WhiteUnderThePage(TMainView& v, int page, int staves) {
+    v.CurPage = page;
+    const QImage image = TPageImage(v).image;
+    int last = -1;
+    for (int y = image.height() - 1; y >= 0 && last < 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                last = y;
+                break;
+            }
+    const double space = v.GetCellHeight() / 4.0;
+    const std::vector<int> rows = StaffRows(v, page);
+    const double system = (rows.at(static_cast<std::size_t>(staves - 1)) - rows.front()) * v.GetCellHeight() + 4 * space;
+    v.CurPage = 0;
+    return {(image.height() - 1 - last) / space, system / space};
+}
+
+// A score of many staves fills its first page as it fills the others: the
+// title and the tempo sign above, as many systems as the next page holds,
+// and no more white under the last than that page leaves, less than one
+// system more would take; measured on the drawn pages at zoom 1 and 2 and
+// printed. Seven staves held one system on the first page and left it half
+// empty.
+TEST_F(ImportedEngraving, TheFirstPageIsFilledAsTheNextOne) {
+    for (int staves : {6, 7}) {
+        SCOPED_TRACE(std::to_string(staves) + " staves");
+        ASSERT_TRUE(Import("lows = [76, 67, 60, 55, 48, 43, 36]\nfor s in range(" + std::to_string(staves) +
+                           "):\n    for i in range(160):\n        note(s, s, lows[s] + (i % 4) * 2, i, 1)\n"));
+        TMainView& v = fx_->view;
+        ASSERT_GE(v.PageSets[0].size(), 3u);
+        EXPECT_EQ(StaffRows(v, 0).size(), StaffRows(v, 1).size());
+        EXPECT_EQ(StaffRows(v, 0).size(), static_cast<std::size_t>(2 * staves));
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(look.name);
+            v.OutputKind = look.kind;
+            FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+            const auto first = WhiteUnderThePage(v, 0, staves), second = WhiteUnderThePage(v, 1, staves);
+            std::printf("%d staves, %s: white under the first page %.1f spaces, the second %.1f, a system %.1f\n",
+                        staves, look.name, first.first, second.first, first.second);
+            EXPECT_LE(first.first, second.first + 0.05);
+            EXPECT_LT(first.first, first.second);
+        }
+        v.OutputKind = 0;
+    }
+}
