@@ -94,12 +94,15 @@ int64_t ShortestGap(const std::vector<int64_t>& columns, int64_t to) {
 
 // Whole grid columns for onsets of the given shares of a row, in groups (the
 // beats): each group ends on the column nearest the sum of the shares up to
-// its end (a half rounded down), and within it each onset stands on the
-// column nearest its part of the group's columns, so that equal values of a
-// beat differ by one column at most, the wider last (a pair of eighths of
-// three columns takes one and two, the room falling between the beats). No
-// column is narrower than its least width; the columns after a wider one
-// come back to their places where they can.
+// its end (a half rounded down), a beat of one onset at least as many
+// columns as its own share rounds to, so that a quarter is never narrower
+// than an eighth (after a pair of eighths rounded up to three columns it
+// keeps its two); within it each onset stands on the column nearest
+// its part of the group's columns, so that equal values of a beat differ by
+// one column at most, the wider last (a pair of eighths of three columns
+// takes one and two, the room falling between the beats). No column is
+// narrower than its least width; the columns after a wider one come back to
+// their places where they can.
 std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector<int>& group,
                             const std::vector<int>& least) {
     auto nearest = [](double x) { return static_cast<int>(std::ceil(x - 0.5 - 1e-9)); };
@@ -108,12 +111,15 @@ std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector
     double before = 0; // the shares before the group
     int at = 0;        // the column the next onset may stand on at the least
     int pos = 0;       // the column of the onset before
+    int end = 0;       // the column the group before ends on
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i;
         double sum = 0;
         while (j < n && group[j] == group[i])
             sum += shares[j++];
-        const int from = nearest(before), to = nearest(before + sum);
+        const int from = std::max(nearest(before), end);
+        const int to = std::max(nearest(before + sum), from + (j - i == 1 ? nearest(sum) : 0));
+        end = to;
         double inside = 0;
         for (std::size_t k = i; k < j; ++k) {
             const int want = from + (sum > 0 ? nearest(inside * (to - from) / sum) : 0);

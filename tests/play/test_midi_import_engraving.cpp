@@ -1493,7 +1493,10 @@ for bar in range(3):
 // by the note value of the first, on the rows of page 0 given, as the probe
 // saw the page: the head is the cell's widest mark between 0.6 and 1.5 spaces
 // tall (not a ledger line, a stem, nor a beam), at the middle of its ink.
-std::map<int, double> HeadSpacings(TMainView& v, const TInkProbe& probe, const std::vector<int>& rows) {
+// Every head-to-head distance on `rows` of the drawn page, in staff spaces,
+// by the value of the note it starts at (bar lines start again).
+std::map<int, std::vector<double>> HeadSpacingsByValue(TMainView& v, const TInkProbe& probe,
+                                                       const std::vector<int>& rows) {
     const double space = v.GetCellHeight() / 4.0;
     std::map<int, std::vector<double>> spaces;
     for (const int row : rows) {
@@ -1523,8 +1526,12 @@ std::map<int, double> HeadSpacings(TMainView& v, const TInkProbe& probe, const s
             lastValue = cell.Note;
         }
     }
+    return spaces;
+}
+
+std::map<int, double> HeadSpacings(TMainView& v, const TInkProbe& probe, const std::vector<int>& rows) {
     std::map<int, double> means;
-    for (const auto& [value, ds] : spaces) {
+    for (const auto& [value, ds] : HeadSpacingsByValue(v, probe, rows)) {
         double sum = 0;
         for (double d : ds)
             sum += d;
@@ -1637,6 +1644,34 @@ for rep in range(4):
     ExpectEachDoublingAboutHalf("full_row_eighths", 4, 2, [](const std::map<int, double>& means,
                                                              const std::string& figures) {
         EXPECT_EQ(means.count(5), 0u) << figures;
+    });
+}
+
+// A quarter never takes less room than an eighth of its system: bars of two
+// eighths and three quarters (a hymn tune's bar), measured head to head on
+// the drawn page at zoom 1 and 2 and printed. The grid rounded the pair of
+// eighths up to three columns and the quarter after them down to one, so
+// that the quarter stood two spaces from the next head and the second eighth
+// four.
+TEST_F(ImportedEngraving, AQuarterAfterAPairOfEighthsKeepsTheRoomOfAQuarter) {
+    ASSERT_TRUE(Import(R"(
+t = 0
+for bar in range(12):
+    for k, beats in zip([71, 74, 72, 71, 69], [0.5, 0.5, 1, 1, 1]):
+        note(0, 0, k, t, beats)
+        t += beats
+)"));
+    TMainView& v = fx_->view;
+    std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 2u);
+    rows.pop_back();
+    OnScreenAndPrinted(v, "quarter_after_eighths", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const std::map<int, std::vector<double>> spaces = HeadSpacingsByValue(v, probe, rows);
+        ASSERT_TRUE(spaces.count(4) && spaces.count(3));
+        const double quarter = *std::min_element(spaces.at(3).begin(), spaces.at(3).end()),
+                     eighth = *std::max_element(spaces.at(4).begin(), spaces.at(4).end());
+        EXPECT_GE(quarter, eighth - 0.05) << "the narrowest quarter against the widest eighth";
     });
 }
 
