@@ -1149,13 +1149,17 @@ TEST(SpanningMarks, JianpuSlurEndMovesWithTheOffsetOfItsNote) {
 // staff, half short at twice the step; the bar bracket had moved its top a
 // second time and its bar's foot not at all; a wave's far end moved as the
 // other marks' did, where its start moved by an eighth of a row (0.125 Y).
+// Western notes on a row without a staff move by the staff's eighth of a row
+// all the same, and their marks with them: these had moved by the tenth of a
+// row of a cell off a staff (1.6 spaces for the note's 2 four units down, 3.2
+// at twice the step).
 TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
     struct TCase {
         const char* what;
         const char* keys;        // the mark's keys on the note at column 2 of row 1
-        bool barOnStaff = false; // on a staff it also draws a bar line there, which stays
+        bool barOnStaff = false; // on Western notes it also draws a bar line there, which stays
         bool jianpu = true;      // drawn on Jianpu notes too
     };
     const TCase cases[] = {
@@ -1181,22 +1185,30 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
         {"glissando glyphs", "mark=69,iEnd=6"},
     };
     constexpr int kStart = 2, kUnits = 4; // the note: column kStart of row kRow
-    for (bool staff : {true, false}) {
-        SCOPED_TRACE(staff ? "on a staff" : "on Jianpu notes");
+    // The notes: on a staff, Western notes on a row without one (which the
+    // page moves by the staff's step all the same), Jianpu notes.
+    enum TNotes { kOnStaff, kWestOffStaff, kJianpu };
+    const char* const notesWhat[] = {"on a staff", "Western notes off a staff", "on Jianpu notes"};
+    for (TNotes notes : {kOnStaff, kWestOffStaff, kJianpu}) {
+        const bool staff = notes == kOnStaff;
+        const bool west = notes != kJianpu;
+        SCOPED_TRACE(notesWhat[notes]);
         ForEachOffsetLook([&](const TOffsetLook& look) {
             for (const TCase& c : cases) {
                 if (!staff && !c.jianpu)
                     continue;
                 SCOPED_TRACE(c.what);
                 const auto isNote = [&](const TInkItem& it, int cellW) {
-                    return staff ? it.piece == TNotePiece::Head
-                                 : it.what.rfind("text", 0) == 0 && it.box.width() <= cellW;
+                    return west ? it.piece == TNotePiece::Head
+                                : it.what.rfind("text", 0) == 0 && it.box.width() <= cellW;
                 };
                 auto drawn = [&](int units) {
                     const std::string keys =
                         std::string("{iEnd=4,") + c.keys + ",jEnd=2,y=" + std::to_string(units) + "}";
-                    const std::string row = staff ? "&G{iEnd=12} ~ W:3@2" + keys + " W:3@1 W:3@0 W:3@1 |"
-                                                  : "\"1=C\" ~ 1" + keys + " 2 3 5 6 |";
+                    const std::string westNotes = " ~ W:3@2" + keys + " W:3@1 W:3@0 W:3@1 |";
+                    const std::string row = notes == kOnStaff       ? "&G{iEnd=12}" + westNotes
+                                            : notes == kWestOffStaff ? "~" + westNotes
+                                                                     : "\"1=C\" ~ 1" + keys + " 2 3 5 6 |";
                     return OffsetInk([&](TViewFixture& fx) { fx.Row(kRow, row); }, look,
                                      [&](const TInkItem& it, int cellW) {
                                          return it.row == kRow && it.col == kStart && isNote(it, cellW);
@@ -1214,14 +1226,13 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
                 const double top = (moved.mark.top() - still.mark.top()) / space;
                 const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
                 std::printf("%s %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
-                            c.what, staff ? "on a staff" : "on Jianpu notes", look.Name().c_str(), note, top,
-                            bottom);
-                const double rows = staff ? kWestYAdjRows : CellOffsetRows();
+                            c.what, notesWhat[notes], look.Name().c_str(), note, top, bottom);
+                const double rows = west ? kWestYAdjRows : CellOffsetRows();
                 EXPECT_NEAR(note, 4.0 * kUnits * rows, 0.15);
                 // Slanted strokes and heads land on whole pixels of their
                 // own: a pixel and a half, or a tenth of a space printed.
                 const double near = std::max(1.5 / space, 0.1);
-                if (!(staff && c.barOnStaff)) {
+                if (!(west && c.barOnStaff)) {
                     EXPECT_NEAR(top, note, near);
                 }
                 EXPECT_NEAR(bottom, note, near);
