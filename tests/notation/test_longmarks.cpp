@@ -31,6 +31,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQOffsetInk.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/support/TQTestSupport.h"
 
 namespace {
 
@@ -1317,6 +1318,82 @@ TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
                             c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
                 EXPECT_NEAR(got.top, staff.size * want.top, near);
                 EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+            }
+        }
+    }
+}
+
+// A bracket over two staves, one of them drawn at size 0.7 beside one of full
+// size, reaches from the top line of the upper staff to the bottom line of
+// the lower one, as over two staves of full size, on the screen at zoom 1 and
+// 2 and printed: the start bracket with and without its bar, the system
+// bracket with its curled ends as far past the lines (the system's bracket,
+// not the small staff's). Rows stand a full row apart whatever the staff's
+// size. A bracket on a small staff placed the lower staff by rows 0.7 high
+// and ended 3.6 spaces short of its bottom line (the system bracket's curl
+// 3.8, its top curl 0.1 to 0.25 space lower); one over a small staff under a
+// full one ended on the foot of the small staff's row, 1.2 spaces under its
+// bottom line.
+TEST(BraceMarks, BracketOverASmallStaffEndsAtTheStavesOuterLines) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        int kind;
+    };
+    const TCase cases[] = {{"start bracket with its bar", 29}, {"start bracket", 72}, {"system bracket", 30}};
+    struct TStaves {
+        const char* what;
+        const char* upper; // the headers of rows 0 and 2
+        const char* lower;
+    };
+    const TStaves full{"two staves of full size", "&G{iEnd=13}", "&F{iEnd=13}"};
+    const TStaves staves[] = {
+        {"a small staff over a full one", "&G{dur=32,iEnd=13}", "&F{iEnd=13}"},
+        {"a full staff over a small one", "&G{iEnd=13}", "&F{dur=32,iEnd=13}"},
+    };
+    // The bracket's ink top off the upper staff's top line and its bottom
+    // off the lower staff's bottom line, in spaces of a staff of full size.
+    struct TEnds {
+        double top, bottom, space;
+    };
+    auto measured = [&](const TStaves& s, const TCase& c, const TOffsetLook& look) {
+        TViewFixture fx(14, 4);
+        fx.Row(0, std::string(s.upper) + " ~{mark=" + std::to_string(c.kind) + ",jEnd=2} W:3@4 W:3@4 |");
+        fx.Row(2, std::string(s.lower) + " ~ W:3@4 W:3@4 |");
+        fx.view.OutputKind = look.kind;
+        FitPaintBox(fx.view, 14, 4, look.zoom);
+        fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+        const TInkProbe probe(fx.view);
+        tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                std::string("bracket_over_staves_") + s.what + "_" + c.what + "_" + look.name);
+        fx.view.OutputKind = 0;
+        const auto lines = [](int row) {
+            return [row](const TInkItem& it) { return it.row == row && it.col == 0 && it.kind == TInkClass::Under; };
+        };
+        const QRect upper = InkBox(probe, lines(0)), lower = InkBox(probe, lines(2));
+        const QRect mark = InkBox(probe, [](const TInkItem& it) { return it.row == 0 && it.col == 1; });
+        EXPECT_FALSE(upper.isEmpty());
+        EXPECT_FALSE(lower.isEmpty());
+        EXPECT_FALSE(mark.isEmpty());
+        const double space = fx.view.GetCellHeight() / 4.0;
+        return TEnds{(mark.top() - upper.top()) / space, (mark.bottom() - lower.bottom()) / space, space};
+    };
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const TEnds want = measured(full, c, look);
+            // Two pixels and a half, or 0.15 space printed.
+            const double near = std::max(2.5 / want.space, 0.15);
+            for (const TStaves& s : staves) {
+                SCOPED_TRACE(s.what);
+                const TEnds got = measured(s, c, look);
+                std::printf("%s, %s, %s: top %.2f space off the top line (two full staves %.2f), bottom %.2f off "
+                            "the bottom line (%.2f)\n",
+                            c.what, s.what, look.name, got.top, want.top, got.bottom, want.bottom);
+                EXPECT_NEAR(got.top, want.top, near);
+                EXPECT_NEAR(got.bottom, want.bottom, near);
             }
         }
     }
