@@ -1251,8 +1251,8 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
 // volta placed by rows 0.7 high, 1.4 to 2 spaces too high at row 2 (an octave
 // line below the staff 4 spaces); a small note's octave line on a row of small
 // notes stood 2.4 spaces too high; in a run of small notes that ends before
-// the row does, the marks were drawn at full size. The words of an octave
-// line keep their size: its line and its hook are measured.
+// the row does, the marks were drawn at full size. Their lines and hooks are
+// measured here, their words below.
 TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -1318,6 +1318,102 @@ TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
                             c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
                 EXPECT_NEAR(got.top, staff.size * want.top, near);
                 EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+            }
+        }
+    }
+}
+
+// The words of a spanning mark a note of a staff carries (an octave line's
+// "8va", a volta's number, a tuplet bracket's number) are drawn at the size
+// of the note's staff, as its lines are: their ink is as high as on a staff
+// of full size times the staff's size, and it stands off the note's head, and
+// off the mark's line across (the octave line's dots after its words, the
+// volta's hook before its number), as far times that size; on the screen at
+// zoom 1 and 2 and printed. The words had kept their full size on a staff of
+// size 0.7: 1.3 spaces high where 0.9 is wanted (a tuplet's number 1.1 for
+// 0.8), an octave line's and a volta's words reaching 0.4 space further down
+// toward the head, a tuplet's number 0.4 space further up; the octave line's
+// dots stood 0.6 space on from its words (0.4 wanted), a volta's number 0.4
+// space in from its hook (0.3).
+TEST(SpanningMarks, WordsDrawnAtTheSizeOfTheirNotesStaff) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    enum TAcross { kNone, kLineAfterWords, kWordsAfterLine };
+    struct TCase {
+        const char* what;
+        const char* mark; // the mark's keys on the note that carries it
+        TAcross across;   // where the mark's line stands across from its words
+    };
+    const TCase cases[] = {
+        {"octave line", "mark=74,iEnd=6", kLineAfterWords},
+        {"octave line below", "mark=76,iEnd=6", kLineAfterWords},
+        {"two octaves up", "mark=82,iEnd=6", kLineAfterWords},
+        {"first volta", "mark=78,iEnd=6", kWordsAfterLine},
+        {"second volta", "mark=80,iEnd=6", kWordsAfterLine},
+        {"tuplet bracket", "mark=86,iEnd=4", kNone},
+    };
+    struct TStaff {
+        const char* what;
+        const char* header;
+        const char* after; // the row's cells after the note's measure
+        float size;        // the note's staff's
+    };
+    const TStaff full{"full size", "&G{iEnd=13}", " |", 1.0f};
+    const TStaff staves[] = {
+        {"small notes to the row's end", "&G{dur=32,iEnd=13}", " |", 0.7f},
+        {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=7}", " | W:3@1 W:3@0 |", 0.7f},
+    };
+    // The words' ink: its height, its top and bottom off the note's head and
+    // its white across to the mark's line, in spaces of a staff of full size.
+    struct TWords {
+        double height, top, bottom, across, space;
+    };
+    auto measured = [&](const TStaff& staff, const TCase& c, const TOffsetLook& look) {
+        const auto fill = [&](TViewFixture& fx) {
+            fx.Row(kNoteRow, StaffRowWithMarkedNote(staff.header, 2, c.mark, staff.after));
+        };
+        const auto head = [](const TInkItem& it, int) {
+            return it.row == kNoteRow && it.col == kNoteCol && it.piece == TNotePiece::Head;
+        };
+        const auto ofMark = [](bool words) {
+            return [words](const TInkItem& it, int) {
+                return it.row == kNoteRow && it.col == kNoteCol && it.piece == TNotePiece::None &&
+                       (it.what.rfind("text", 0) == 0) == words;
+            };
+        };
+        const TOffsetInk words = OffsetInk(fill, look, head, ofMark(true));
+        const TOffsetInk line = OffsetInk(fill, look, head, ofMark(false));
+        EXPECT_FALSE(words.note.isEmpty());
+        EXPECT_FALSE(words.mark.isEmpty());
+        EXPECT_FALSE(line.mark.isEmpty());
+        const double space = words.space;
+        double across = 0.0;
+        if (c.across == kLineAfterWords)
+            across = (line.mark.left() - words.mark.right() - 1) / space;
+        else if (c.across == kWordsAfterLine)
+            across = (words.mark.left() - line.mark.left()) / space;
+        return TWords{words.mark.height() / space, (words.mark.top() - words.note.top()) / space,
+                      (words.mark.bottom() - words.note.top()) / space, across, space};
+    };
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const TWords want = measured(full, c, look);
+            // Two pixels and a half, or 0.15 space printed: the head and the
+            // words each land on whole pixels, and text on whole points.
+            const double near = std::max(2.5 / want.space, 0.15);
+            for (const TStaff& staff : staves) {
+                SCOPED_TRACE(staff.what);
+                const TWords got = measured(staff, c, look);
+                std::printf("%s, %s, %s: words %.2f space high (full size %.2f), top %.2f off the head (%.2f), "
+                            "bottom %.2f (%.2f), %.2f across to the line (%.2f)\n",
+                            c.what, staff.what, look.name, got.height, want.height, got.top, want.top, got.bottom,
+                            want.bottom, got.across, want.across);
+                EXPECT_NEAR(got.height, staff.size * want.height, near);
+                EXPECT_NEAR(got.top, staff.size * want.top, near);
+                EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+                EXPECT_NEAR(got.across, staff.size * want.across, near);
             }
         }
     }
