@@ -908,9 +908,10 @@ float DrawUnitPixels(const TMainScore& score) {
     return static_cast<float>(score.DrawUnit * score.Zoom);
 }
 
-// The tuplet number's size on screen, in whole points.
+// The tuplet number's size on screen, in whole points: at the size of the
+// staff it is drawn on, as its bracket is.
 float TupletNumberScreenPoints(const TMainScore& score) {
-    return std::ceil(0.6f * DrawUnitPixels(score) * tupletNumberSizeScale);
+    return std::ceil(0.6f * DrawUnitPixels(score) * tupletNumberSizeScale * score.DrawSizeFactor);
 }
 
 // Where a tuplet number drawn at height y clears its background from, and
@@ -919,7 +920,7 @@ float TupletNumberBoxTop(const TMainScore& score, float y) {
     return y - 0.1f * static_cast<float>(score.GetCellHeight());
 }
 float TupletNumberTextTop(const TMainScore& score, float y) {
-    return TupletNumberBoxTop(score, y) - 0.3f * DrawUnitPixels(score);
+    return TupletNumberBoxTop(score, y) - 0.3f * DrawUnitPixels(score) * score.DrawSizeFactor;
 }
 
 // Selects the tuplet number's font: bold italic Times, in whole points on

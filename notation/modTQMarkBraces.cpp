@@ -13,8 +13,15 @@ namespace {
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 bool EndRowOk(int jEnd) { return jEnd >= 0 && jEnd <= MainView()->Rows; }
-float YE(const TDrawEngine* d, const TCell& c) {
-    return YUnit() * static_cast<float>(c.jEnd + 1) + static_cast<float>(d->GetTopMarginPx());
+// The top of `row`: rows stand a base unit apart, whatever the size of the
+// staff the mark is drawn at.
+float RowTop(const TDrawEngine* d, int row) {
+    return static_cast<float>(d->GetBaseYUnit()) * static_cast<float>(row) + static_cast<float>(d->GetTopMarginPx());
+}
+// The foot of the mark's last row, at column col: a row high at the size of
+// the staff there (its bottom line on a staff drawn reduced).
+float YE(const TDrawEngine* d, int col, const TCell& c) {
+    return RowTop(d, c.jEnd) + static_cast<float>(MainView()->GetCellHeightAt(WestStaffSizeAt(col, c.jEnd)));
 }
 float Adj(int v) { return static_cast<float>(v); }
 
@@ -22,7 +29,7 @@ float Adj(int v) { return static_cast<float>(v); }
 // whole and EndYAdj the bottom.
 float Bottom(const TDrawEngine* d, int col, int row, const TCell& c) {
     const float H = YUnit();
-    return YE(d, c) + MarkOffsetDownOnRow(*d, c, col, row) + 0.05f * H * Adj(c.markHAdj) +
+    return YE(d, col, c) + MarkOffsetDownOnRow(*d, c, col, row) + 0.05f * H * Adj(c.markHAdj) +
            0.05f * H * Adj(c.MarkY + c.EndYAdj);
 }
 
@@ -97,8 +104,11 @@ void DrawSystemBracketMark(TDrawEngine* d, float x, float y, int col, int row, c
         xs -= 0.5f * W;
     xs += clef ? 0.35f * W : 0.37f * W;
     const float r = 0.3f * W;
-    const float top = y - 0.05f * H * Adj(cell.markHAdj) + 0.05f * H * Adj(cell.MarkY) - 0.15f * H;
-    const float bottom = Bottom(d, col, row, cell) + (clef ? 0.2f : 0.15f) * H;
+    // The bracket is the system's: its ends stand past the outer lines by
+    // rows of the page, whatever the size of the staff it is written on.
+    const float B = static_cast<float>(d->GetBaseYUnit());
+    const float top = y - 0.05f * H * Adj(cell.markHAdj) + 0.05f * H * Adj(cell.MarkY) - 0.15f * B;
+    const float bottom = Bottom(d, col, row, cell) + (clef ? 0.2f : 0.15f) * B;
     const TColor colour = d->CurColor;
     SetBrushStyle(bsSolid);
     SetBrushColor(colour);
@@ -112,8 +122,8 @@ void DrawSystemBracketMark(TDrawEngine* d, float x, float y, int col, int row, c
     SetBrushStyle(bsClear);
     FillBar(xs - 0.2f * r, top + r, static_cast<int>(0.144f * W), static_cast<int>(bottom - top - 2.0f * r), -1);
     if (clef && cell.jEnd > 0 && cell.iEnd > 0 && (cell.playDur & 1) == 0) {
-        const float y1 = H * static_cast<float>(row + 1) + static_cast<float>(d->GetTopMarginPx());
-        const float y2 = H * static_cast<float>(cell.jEnd) + static_cast<float>(d->GetTopMarginPx());
+        const float y1 = RowTop(d, row) + H;
+        const float y2 = RowTop(d, cell.jEnd);
         const float xe = W * static_cast<float>(cell.iEnd + 1) + static_cast<float>(d->GetLeftMarginPx());
         if (y2 > y1)
             FillBar(xe, y1, static_cast<int>(0.12f * W), static_cast<int>(y2 - y1), -1);

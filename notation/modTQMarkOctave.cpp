@@ -47,10 +47,13 @@ void DrawOctaveLineMark(TDrawEngine* d, float x, int col, int row, const TCell& 
         yh = yl - (0.3f * H - e);
     }
     const float f = fifteen ? 1.0f : 0.0f;
-    StyledText(d, xs + 0.2f * W, yl - 0.2f * H, fifteen ? "15" : "8", cell, 0.7f, fsItalic);
-    StyledText(d, xs + W * (0.8f + 0.6f * f), yl - 0.25f * H, below ? "vb" : "va", cell, 0.6f, fsItalic);
+    // The words and the white after them are drawn at the staff's size, as
+    // the line is placed.
+    const float g = d->GetSizeFactor();
+    StyledText(d, xs + 0.2f * g * W, yl - 0.2f * H, fifteen ? "15" : "8", cell, 0.7f * g, fsItalic);
+    StyledText(d, xs + g * W * (0.8f + 0.6f * f), yl - 0.25f * H, below ? "vb" : "va", cell, 0.6f * g, fsItalic);
     if (cell.iEnd - col > 1) {
-        DrawDottedLine(xs + W * (1.8f + 0.6f * f), yl, xe, yl);
+        DrawDottedLine(xs + g * W * (1.8f + 0.6f * f), yl, xe, yl);
         if (variant == 0 || variant == 2) {
             SetPenStyle(psSolid);
             SetPenWidthScaled(0.038f);
@@ -80,7 +83,9 @@ void DrawVoltaMark(TDrawEngine* d, float x, int col, int row, const TCell& cell)
     const float yl = base - H + 0.5f * H + 0.05f * H * static_cast<float>(cell.MarkY) +
                      MarkOffsetDownOnRow(*d, cell, col, row);
     const float yh = yl + 0.3f * H + 0.05f * H * static_cast<float>(cell.EndYAdj);
-    StyledText(d, x + 0.2f * W, yl, cell.markType == 80 ? "2." : "1.", cell, 0.7f, fsBold | fsItalic);
+    // The number is drawn at the staff's size, as the hook is.
+    const float g = d->GetSizeFactor();
+    StyledText(d, x + 0.2f * g * W, yl, cell.markType == 80 ? "2." : "1.", cell, 0.7f * g, fsBold | fsItalic);
     if (cell.iEnd != col) {
         CanvasMoveTo(x, yh);
         CanvasLineTo(x, yl);

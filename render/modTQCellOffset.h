@@ -29,7 +29,9 @@ float WestStepDownPixels(float staffSize);
 // of the cell's yAdj, in the pixels `d` draws. On a Western row (westRow) by
 // the step at the size of the staff's run at the cell (WestStepDownPixels),
 // but those of a symbol or a text, which move as far as the page moves the
-// cell itself, by CellOffsetPixels; by CellOffsetPixels on any other row.
+// cell itself, by CellOffsetPixels; on any other row by CellOffsetPixels,
+// but those of a Western cell, which the page moves by the staff's step
+// wherever it stands, by WestStepDownPixels.
 float MarkOffsetDownPixels(const TDrawBaseObj& d, const TCell& cell, int col, int row, bool westRow);
 // How far down that moves a spanning mark (its start and its far end alike)
 // `cell`, standing at (col, row), carries, for the cell's yAdj.

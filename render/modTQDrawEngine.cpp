@@ -564,9 +564,11 @@ float WestStepDownPixels(float staffSize) {
 
 float MarkOffsetDownPixels(const TDrawBaseObj& d, const TCell& cell, int col, int row, bool westRow) {
     // A symbol or a text moves itself by the step of a cell off a staff: the
-    // marks it carries with it.
+    // marks it carries with it. A Western cell moves by the staff's step on
+    // any row (DrawCells): so do its marks.
     const bool ownStep = cell.cellType == ctSymbol || cell.cellType == ctText || cell.cellType == ctTextSymbol;
-    return westRow && !ownStep ? WestStepDownPixels(WestStaffSizeAt(col, row)) : CellOffsetPixels(d);
+    const bool staffStep = (westRow || cell.cellType == ctWestern) && !ownStep;
+    return staffStep ? WestStepDownPixels(WestStaffSizeAt(col, row)) : CellOffsetPixels(d);
 }
 
 float MarkOffsetDownOnRow(const TDrawBaseObj& d, const TCell& cell, int col, int row) {

@@ -31,6 +31,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQOffsetInk.h"
 #include "tests/render/TQViewFixture.h"
+#include "tests/support/TQTestSupport.h"
 
 namespace {
 
@@ -1149,13 +1150,17 @@ TEST(SpanningMarks, JianpuSlurEndMovesWithTheOffsetOfItsNote) {
 // staff, half short at twice the step; the bar bracket had moved its top a
 // second time and its bar's foot not at all; a wave's far end moved as the
 // other marks' did, where its start moved by an eighth of a row (0.125 Y).
+// Western notes on a row without a staff move by the staff's eighth of a row
+// all the same, and their marks with them: these had moved by the tenth of a
+// row of a cell off a staff (1.6 spaces for the note's 2 four units down, 3.2
+// at twice the step).
 TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
     struct TCase {
         const char* what;
         const char* keys;        // the mark's keys on the note at column 2 of row 1
-        bool barOnStaff = false; // on a staff it also draws a bar line there, which stays
+        bool barOnStaff = false; // on Western notes it also draws a bar line there, which stays
         bool jianpu = true;      // drawn on Jianpu notes too
     };
     const TCase cases[] = {
@@ -1181,22 +1186,30 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
         {"glissando glyphs", "mark=69,iEnd=6"},
     };
     constexpr int kStart = 2, kUnits = 4; // the note: column kStart of row kRow
-    for (bool staff : {true, false}) {
-        SCOPED_TRACE(staff ? "on a staff" : "on Jianpu notes");
+    // The notes: on a staff, Western notes on a row without one (which the
+    // page moves by the staff's step all the same), Jianpu notes.
+    enum TNotes { kOnStaff, kWestOffStaff, kJianpu };
+    const char* const notesWhat[] = {"on a staff", "Western notes off a staff", "on Jianpu notes"};
+    for (TNotes notes : {kOnStaff, kWestOffStaff, kJianpu}) {
+        const bool staff = notes == kOnStaff;
+        const bool west = notes != kJianpu;
+        SCOPED_TRACE(notesWhat[notes]);
         ForEachOffsetLook([&](const TOffsetLook& look) {
             for (const TCase& c : cases) {
                 if (!staff && !c.jianpu)
                     continue;
                 SCOPED_TRACE(c.what);
                 const auto isNote = [&](const TInkItem& it, int cellW) {
-                    return staff ? it.piece == TNotePiece::Head
-                                 : it.what.rfind("text", 0) == 0 && it.box.width() <= cellW;
+                    return west ? it.piece == TNotePiece::Head
+                                : it.what.rfind("text", 0) == 0 && it.box.width() <= cellW;
                 };
                 auto drawn = [&](int units) {
                     const std::string keys =
                         std::string("{iEnd=4,") + c.keys + ",jEnd=2,y=" + std::to_string(units) + "}";
-                    const std::string row = staff ? "&G{iEnd=12} ~ W:3@2" + keys + " W:3@1 W:3@0 W:3@1 |"
-                                                  : "\"1=C\" ~ 1" + keys + " 2 3 5 6 |";
+                    const std::string westNotes = " ~ W:3@2" + keys + " W:3@1 W:3@0 W:3@1 |";
+                    const std::string row = notes == kOnStaff       ? "&G{iEnd=12}" + westNotes
+                                            : notes == kWestOffStaff ? "~" + westNotes
+                                                                     : "\"1=C\" ~ 1" + keys + " 2 3 5 6 |";
                     return OffsetInk([&](TViewFixture& fx) { fx.Row(kRow, row); }, look,
                                      [&](const TInkItem& it, int cellW) {
                                          return it.row == kRow && it.col == kStart && isNote(it, cellW);
@@ -1214,14 +1227,13 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
                 const double top = (moved.mark.top() - still.mark.top()) / space;
                 const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
                 std::printf("%s %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
-                            c.what, staff ? "on a staff" : "on Jianpu notes", look.Name().c_str(), note, top,
-                            bottom);
-                const double rows = staff ? kWestYAdjRows : CellOffsetRows();
+                            c.what, notesWhat[notes], look.Name().c_str(), note, top, bottom);
+                const double rows = west ? kWestYAdjRows : CellOffsetRows();
                 EXPECT_NEAR(note, 4.0 * kUnits * rows, 0.15);
                 // Slanted strokes and heads land on whole pixels of their
                 // own: a pixel and a half, or a tenth of a space printed.
                 const double near = std::max(1.5 / space, 0.1);
-                if (!(staff && c.barOnStaff)) {
+                if (!(west && c.barOnStaff)) {
                     EXPECT_NEAR(top, note, near);
                 }
                 EXPECT_NEAR(bottom, note, near);
@@ -1239,8 +1251,8 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
 // volta placed by rows 0.7 high, 1.4 to 2 spaces too high at row 2 (an octave
 // line below the staff 4 spaces); a small note's octave line on a row of small
 // notes stood 2.4 spaces too high; in a run of small notes that ends before
-// the row does, the marks were drawn at full size. The words of an octave
-// line keep their size: its line and its hook are measured.
+// the row does, the marks were drawn at full size. Their lines and hooks are
+// measured here, their words below.
 TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -1306,6 +1318,178 @@ TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
                             c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
                 EXPECT_NEAR(got.top, staff.size * want.top, near);
                 EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+            }
+        }
+    }
+}
+
+// The words of a spanning mark a note of a staff carries (an octave line's
+// "8va", a volta's number, a tuplet bracket's number) are drawn at the size
+// of the note's staff, as its lines are: their ink is as high as on a staff
+// of full size times the staff's size, and it stands off the note's head, and
+// off the mark's line across (the octave line's dots after its words, the
+// volta's hook before its number), as far times that size; on the screen at
+// zoom 1 and 2 and printed. The words had kept their full size on a staff of
+// size 0.7: 1.3 spaces high where 0.9 is wanted (a tuplet's number 1.1 for
+// 0.8), an octave line's and a volta's words reaching 0.4 space further down
+// toward the head, a tuplet's number 0.4 space further up; the octave line's
+// dots stood 0.6 space on from its words (0.4 wanted), a volta's number 0.4
+// space in from its hook (0.3).
+TEST(SpanningMarks, WordsDrawnAtTheSizeOfTheirNotesStaff) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    enum TAcross { kNone, kLineAfterWords, kWordsAfterLine };
+    struct TCase {
+        const char* what;
+        const char* mark; // the mark's keys on the note that carries it
+        TAcross across;   // where the mark's line stands across from its words
+    };
+    const TCase cases[] = {
+        {"octave line", "mark=74,iEnd=6", kLineAfterWords},
+        {"octave line below", "mark=76,iEnd=6", kLineAfterWords},
+        {"two octaves up", "mark=82,iEnd=6", kLineAfterWords},
+        {"first volta", "mark=78,iEnd=6", kWordsAfterLine},
+        {"second volta", "mark=80,iEnd=6", kWordsAfterLine},
+        {"tuplet bracket", "mark=86,iEnd=4", kNone},
+    };
+    struct TStaff {
+        const char* what;
+        const char* header;
+        const char* after; // the row's cells after the note's measure
+        float size;        // the note's staff's
+    };
+    const TStaff full{"full size", "&G{iEnd=13}", " |", 1.0f};
+    const TStaff staves[] = {
+        {"small notes to the row's end", "&G{dur=32,iEnd=13}", " |", 0.7f},
+        {"small notes, a run ending before the row's end", "&G{dur=32,iEnd=7}", " | W:3@1 W:3@0 |", 0.7f},
+    };
+    // The words' ink: its height, its top and bottom off the note's head and
+    // its white across to the mark's line, in spaces of a staff of full size.
+    struct TWords {
+        double height, top, bottom, across, space;
+    };
+    auto measured = [&](const TStaff& staff, const TCase& c, const TOffsetLook& look) {
+        const auto fill = [&](TViewFixture& fx) {
+            fx.Row(kNoteRow, StaffRowWithMarkedNote(staff.header, 2, c.mark, staff.after));
+        };
+        const auto head = [](const TInkItem& it, int) {
+            return it.row == kNoteRow && it.col == kNoteCol && it.piece == TNotePiece::Head;
+        };
+        const auto ofMark = [](bool words) {
+            return [words](const TInkItem& it, int) {
+                return it.row == kNoteRow && it.col == kNoteCol && it.piece == TNotePiece::None &&
+                       (it.what.rfind("text", 0) == 0) == words;
+            };
+        };
+        const TOffsetInk words = OffsetInk(fill, look, head, ofMark(true));
+        const TOffsetInk line = OffsetInk(fill, look, head, ofMark(false));
+        EXPECT_FALSE(words.note.isEmpty());
+        EXPECT_FALSE(words.mark.isEmpty());
+        EXPECT_FALSE(line.mark.isEmpty());
+        const double space = words.space;
+        double across = 0.0;
+        if (c.across == kLineAfterWords)
+            across = (line.mark.left() - words.mark.right() - 1) / space;
+        else if (c.across == kWordsAfterLine)
+            across = (words.mark.left() - line.mark.left()) / space;
+        return TWords{words.mark.height() / space, (words.mark.top() - words.note.top()) / space,
+                      (words.mark.bottom() - words.note.top()) / space, across, space};
+    };
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const TWords want = measured(full, c, look);
+            // Two pixels and a half, or 0.15 space printed: the head and the
+            // words each land on whole pixels, and text on whole points.
+            const double near = std::max(2.5 / want.space, 0.15);
+            for (const TStaff& staff : staves) {
+                SCOPED_TRACE(staff.what);
+                const TWords got = measured(staff, c, look);
+                std::printf("%s, %s, %s: words %.2f space high (full size %.2f), top %.2f off the head (%.2f), "
+                            "bottom %.2f (%.2f), %.2f across to the line (%.2f)\n",
+                            c.what, staff.what, look.name, got.height, want.height, got.top, want.top, got.bottom,
+                            want.bottom, got.across, want.across);
+                EXPECT_NEAR(got.height, staff.size * want.height, near);
+                EXPECT_NEAR(got.top, staff.size * want.top, near);
+                EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+                EXPECT_NEAR(got.across, staff.size * want.across, near);
+            }
+        }
+    }
+}
+
+// A bracket over two staves, one of them drawn at size 0.7 beside one of full
+// size, reaches from the top line of the upper staff to the bottom line of
+// the lower one, as over two staves of full size, on the screen at zoom 1 and
+// 2 and printed: the start bracket with and without its bar, the system
+// bracket with its curled ends as far past the lines (the system's bracket,
+// not the small staff's). Rows stand a full row apart whatever the staff's
+// size. A bracket on a small staff placed the lower staff by rows 0.7 high
+// and ended 3.6 spaces short of its bottom line (the system bracket's curl
+// 3.8, its top curl 0.1 to 0.25 space lower); one over a small staff under a
+// full one ended on the foot of the small staff's row, 1.2 spaces under its
+// bottom line.
+TEST(BraceMarks, BracketOverASmallStaffEndsAtTheStavesOuterLines) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        int kind;
+    };
+    const TCase cases[] = {{"start bracket with its bar", 29}, {"start bracket", 72}, {"system bracket", 30}};
+    struct TStaves {
+        const char* what;
+        const char* upper; // the headers of rows 0 and 2
+        const char* lower;
+    };
+    const TStaves full{"two staves of full size", "&G{iEnd=13}", "&F{iEnd=13}"};
+    const TStaves staves[] = {
+        {"a small staff over a full one", "&G{dur=32,iEnd=13}", "&F{iEnd=13}"},
+        {"a full staff over a small one", "&G{iEnd=13}", "&F{dur=32,iEnd=13}"},
+    };
+    // The bracket's ink top off the upper staff's top line and its bottom
+    // off the lower staff's bottom line, in spaces of a staff of full size.
+    struct TEnds {
+        double top, bottom, space;
+    };
+    auto measured = [&](const TStaves& s, const TCase& c, const TOffsetLook& look) {
+        TViewFixture fx(14, 4);
+        fx.Row(0, std::string(s.upper) + " ~{mark=" + std::to_string(c.kind) + ",jEnd=2} W:3@4 W:3@4 |");
+        fx.Row(2, std::string(s.lower) + " ~ W:3@4 W:3@4 |");
+        fx.view.OutputKind = look.kind;
+        FitPaintBox(fx.view, 14, 4, look.zoom);
+        fx.view.PaintBoxHeight = fx.view.GetPageHeightPx();
+        const TInkProbe probe(fx.view);
+        tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                std::string("bracket_over_staves_") + s.what + "_" + c.what + "_" + look.name);
+        fx.view.OutputKind = 0;
+        const auto lines = [](int row) {
+            return [row](const TInkItem& it) { return it.row == row && it.col == 0 && it.kind == TInkClass::Under; };
+        };
+        const QRect upper = InkBox(probe, lines(0)), lower = InkBox(probe, lines(2));
+        const QRect mark = InkBox(probe, [](const TInkItem& it) { return it.row == 0 && it.col == 1; });
+        EXPECT_FALSE(upper.isEmpty());
+        EXPECT_FALSE(lower.isEmpty());
+        EXPECT_FALSE(mark.isEmpty());
+        const double space = fx.view.GetCellHeight() / 4.0;
+        return TEnds{(mark.top() - upper.top()) / space, (mark.bottom() - lower.bottom()) / space, space};
+    };
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const TEnds want = measured(full, c, look);
+            // Two pixels and a half, or 0.15 space printed.
+            const double near = std::max(2.5 / want.space, 0.15);
+            for (const TStaves& s : staves) {
+                SCOPED_TRACE(s.what);
+                const TEnds got = measured(s, c, look);
+                std::printf("%s, %s, %s: top %.2f space off the top line (two full staves %.2f), bottom %.2f off "
+                            "the bottom line (%.2f)\n",
+                            c.what, s.what, look.name, got.top, want.top, got.bottom, want.bottom);
+                EXPECT_NEAR(got.top, want.top, near);
+                EXPECT_NEAR(got.bottom, want.bottom, near);
             }
         }
     }
