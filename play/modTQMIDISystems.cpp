@@ -1033,7 +1033,8 @@ namespace {
 
 // How many systems a page holds from system `next` on, with the empty rows
 // between them (three, or two where that fits one more; `gapAfter` turns a
-// gap to three where the staves reach too far) and the row of the first: on
+// gap to three where the staves reach too far, more where the tempo marks
+// between them want it) and the row of the first: on
 // the first page row 6, or row 5 where that fits one more. Systems past the
 // last count as `plain` rows high.
 struct TPageFit {
@@ -1112,13 +1113,14 @@ void TMIDIReader::StackSystems(int rows) {
     // a system) where that fits one more, a gap whose staves reach towards
     // each other too far for two, or too far for the tempo marks over the
     // lower system to stand clear of both (TempoMarkGapWant), counted as
-    // three; the rows the page leaves
-    // below its last system then go to the gaps its systems' brackets over
-    // rests want between their staves, and to the gaps between systems whose
-    // staves (those brackets counted) reach towards each other too far for two, the
-    // furthest first. On the first page the title and the tempo sign stand
-    // above the first system, at row 6, or at row 5 where that fits one more
-    // (the tempo sign two rows above it, a row below the title).
+    // three, and a row more for each four spaces the marks want beyond three;
+    // the rows the page leaves below its last system then go to the gaps its
+    // systems' brackets over rests want between their staves, and to the gaps
+    // between systems whose staves (those brackets counted) reach towards each
+    // other too far for two, the furthest first. On the first page the title
+    // and the tempo sign stand above the first system, at row 6, or at row 5
+    // where that fits one more (the tempo sign two rows above it, a row below
+    // the title).
     const int plain = 3 * (static_cast<int>(staves_.size()) - 1);
     auto grant = [&](TSystemPlan& system, const std::vector<double>& wants, int room) {
         std::vector<int> more(wants.size(), 0);
@@ -1149,22 +1151,35 @@ void TMIDIReader::StackSystems(int rows) {
         fullRows.push_back(systems_[k].staffRows);
         grant(systems_[k], wants.back(), rows - 2 - kLaterSystemRow - plain);
     }
-    // How far the staves of system k and the next reach towards each other
-    // beyond what two empty rows between them hold, in rows: by their notes
-    // and ties (`plainReaches`) or with the brackets too.
-    auto beyond = [&](const std::vector<TStaffReach>& r, std::size_t k) {
+    // How far the tempo marks over system k+1 want the staves of system k and
+    // the next apart beyond two empty rows between them, in rows, by what
+    // their notes and ties (`plainReaches`), or the brackets too, hang out
+    // under and over the marks.
+    auto marksBeyond = [&](const std::vector<TStaffReach>& r, std::size_t k) {
         if (k + 1 >= systems_.size() || r[k].below.empty())
             return 0.0;
         // The staff under the marks ends with the row, or the piece's final bar line.
         const TSystemPlan& next = systems_[k + 1];
         const int end = &next == &systems_.back() && next.endCol > 0 ? next.endCol + 1 : frmMainTQ->Cols;
-        return std::max(GapWant(r[k].below.back(), r[k + 1].above.front()),
-                        TempoMarkGapWant(r[k].below.back(), r[k + 1].above.front(), r[k + 1].tempo, end));
+        return TempoMarkGapWant(r[k].below.back(), r[k + 1].above.front(), r[k + 1].tempo, end);
+    };
+    // How far the staves of system k and the next reach towards each other
+    // beyond what two empty rows between them hold, in rows, the marks between
+    // them counted.
+    auto beyond = [&](const std::vector<TStaffReach>& r, std::size_t k) {
+        return k + 1 < systems_.size() && !r[k].below.empty()
+                   ? std::max(GapWant(r[k].below.back(), r[k + 1].above.front()), marksBeyond(r, k))
+                   : 0.0;
     };
     auto between = [&](std::size_t k) { return beyond(reaches, k); };
     // The empty rows between system k and the next as a page is filled: three
-    // where their notes reach too far for two.
-    auto gapAfter = [&](std::size_t k, int gap) { return gap < 3 && beyond(plainReaches, k) > 0 ? 3 : gap; };
+    // where their notes reach too far for two, and a row more for each four
+    // spaces the tempo marks between them want beyond three.
+    auto gapAfter = [&](std::size_t k, int gap) {
+        if (beyond(plainReaches, k) <= 0)
+            return gap;
+        return std::max({gap, 3, 2 + static_cast<int>(std::ceil(marksBeyond(plainReaches, k)))});
+    };
     // A page that holds one system only: its staves stand two rows apart
     // where what hangs out of them, ties counted, keeps a space clear in
     // four (`tightRows`), when that puts more systems on the page; the rows

@@ -3684,12 +3684,17 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
 // mark stands half a space (less the 0.15 space its figures' ink is known
 // within) clear of the staff above, on the screen and printed; here the
 // systems stand three empty rows apart. At the page's own tenth of a row
-// nothing moves.
+// nothing moves. Beamed 16ths climbing to E5 under a system whose bass
+// staff reaches down to E1 want more than three empty rows between the
+// systems for the marks; the gap held three, and a mark stood 0.13 space
+// under the staff above at zoom 1 (0.17 at zoom 2, 0.21 printed). The gap
+// takes the rows the marks want: every mark keeps its white under the staff
+// above and a quarter space over the notes under it too.
 TEST_F(ImportedEngraving, TempoMarksBetweenSystemsKeepTheirWhiteByThePagesStep) {
     struct TCase {
         float step; // the page's unit of a cell's offset, in tenths of a row
         int top, low;
-    } const cases[] = {{3.0f, 77, 36}, {3.0f, 74, 45}, {1.0f, 77, 36}};
+    } const cases[] = {{3.0f, 77, 36}, {3.0f, 74, 45}, {1.0f, 77, 36}, {1.0f, 76, 28}};
     for (const TCase& t : cases) {
         SCOPED_TRACE("step x" + std::to_string(t.step) + ", 16ths to " + std::to_string(t.top) + " over " +
                      std::to_string(t.low));
@@ -3716,7 +3721,7 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsKeepTheirWhiteByThePagesStep) 
         int marks = 0;
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
-            double least = 1e9;
+            double least = 1e9, under = 1e9;
             for (std::size_t s = 2; s + 1 < rows.size(); s += 2)
                 for (int col = 0; col < v.Cols; ++col) {
                     const int row = rows[s];
@@ -3728,10 +3733,13 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsKeepTheirWhiteByThePagesStep) 
                         continue;
                     ++marks;
                     least = std::min(least, Clearance(mark, InkOf(probe, col - 2, col + 8, rows[s - 1])) / space);
+                    under = std::min(under, Clearance(mark, InkOf(probe, col - 2, col + 8, row)) / space);
                 }
-            std::printf("step x%.0f, 16ths to %d over %d, %s: marks %.2f space under the staff above at least\n",
-                        t.step, t.top, t.low, look.name, least);
+            std::printf("step x%.0f, 16ths to %d over %d, %s: marks %.2f space under the staff above, %.2f over "
+                        "their notes at least\n",
+                        t.step, t.top, t.low, look.name, least, under);
             EXPECT_GE(least, 0.5 - 0.15) << look.name;
+            EXPECT_GE(under, 0.25) << look.name;
         });
         EXPECT_GE(marks, 3 * 3) << "marks over the later systems, in every look";
     }
