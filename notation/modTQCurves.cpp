@@ -644,6 +644,57 @@ TPolygonInk PolygonInk(const std::vector<TPoint>& polygon, int left, int top, in
     return ink;
 }
 
+int MarksWhiteOut(const TPolygonInk& curve, const TInkBox& marks, TFPoint mark, bool below, int most, float white) {
+    const float want = white + 1.0f;
+    // Each pair of columns, the curve's edge towards the marks and theirs
+    // towards it: how far apart across, and down the page (the curve moved
+    // by none) towards the curve.
+    struct TPair {
+        float across, apart;
+    };
+    std::vector<TPair> pairs;
+    for (std::size_t i = 0; i < curve.top.size(); ++i) {
+        if (curve.top[i] >= curve.bottom[i])
+            continue;
+        const float cx = static_cast<float>(curve.left + static_cast<int>(i)) + 0.5f;
+        const float cy = static_cast<float>(below ? curve.top[i] : curve.bottom[i] - 1);
+        for (std::size_t j = 0; j < marks.colTop.size(); ++j) {
+            if (marks.colTop[j] > marks.colBottom[j])
+                continue;
+            const float mx = mark.x + marks.left + (static_cast<float>(j) + 0.5f) * marks.step;
+            // The marks' outermost pixel row (measured coarser, the edge of
+            // their ink is widened outward to the coarse pixels), less half
+            // a pixel: the glyphs' edges are smoothed, their outer pixels
+            // faint, the outline half a pixel inside them.
+            const float my = mark.y + (below ? marks.colBottom[j] - 1.5f : marks.colTop[j] + 0.5f);
+            const float across = std::max(0.0f, std::fabs(cx - mx) - 0.5f * (1.0f + marks.step) + 1.0f);
+            if (across < want + 2.0f)
+                pairs.push_back({across, below ? cy - my : my - cy});
+        }
+    }
+    if (pairs.empty())
+        return -most;
+    const auto whiteAt = [&](int out) {
+        float least = 1.0e9f;
+        for (const TPair& p : pairs) {
+            const float apart = p.apart + static_cast<float>(out);
+            least = std::min(least, apart > 0.0f ? std::hypot(p.across, apart) : p.across);
+        }
+        return least - 1.0f;
+    };
+    // The least move that leaves the white at every pair, then the one
+    // pixel less where that comes nearer.
+    float need = static_cast<float>(-most);
+    for (const TPair& p : pairs)
+        if (p.across < want)
+            need = std::max(need, std::sqrt(want * want - p.across * p.across) - p.apart);
+    int out = std::clamp(static_cast<int>(std::ceil(need - 1.0e-3f)), -most, most);
+    const float target = want - 1.0f;
+    if (out > -most && target - whiteAt(out - 1) < whiteAt(out) - target)
+        --out;
+    return out;
+}
+
 // ---- circles through three points ----
 
 TFPoint MidPointF(const TPoint& a, const TPoint& b) {

@@ -13,6 +13,7 @@
 #include "model/modTQCell.h"
 #include "model/modTQUtil.h"
 #include "platform/gui/TQCanvas.h"
+#include "render/modTQInkMeasure.h"
 
 class TDrawEngine;
 
@@ -71,6 +72,15 @@ struct TPolygonInk {
     std::vector<int> top, bottom;
 };
 TPolygonInk PolygonInk(const std::vector<TPoint>& polygon, int left, int top, int right, int bottom);
+
+// How far, in whole pixels, a curve whose pixels near some marks are `curve`
+// (as the page fills them) moves out from them (up over them, down under
+// them: `below`) for `white` pixels of white to stand between its ink and
+// the marks' (`marks`, relative to `mark`): the white is the distance of
+// their nearest pixels less one, along the whole stretch of the curve near
+// them. The move that brings the white nearest to `white`, from -most to
+// most; -most where no pixel of the curve comes near them.
+int MarksWhiteOut(const TPolygonInk& curve, const TInkBox& marks, TFPoint mark, bool below, int most, float white);
 
 // How far the outer edge of DrawSlurCrescent's whole curve from (x1, y) to
 // (x2, y) reaches from y, with the bend given (0: none set).

@@ -454,6 +454,7 @@ TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
         TKeySignatureInk found;
         found.top = ink.top;
         found.step = ink.step;
+        found.grown = KeySignatureGrowth(KeyAccidentalCount(static_cast<int32_t>(clef.Attr))) * XUnit();
         for (std::size_t i = 0; i < ink.rowLeft.size(); ++i)
             found.rowRight.push_back(ink.rowLeft[i] < ink.rowRight[i] ? ink.rowRight[i] : -1.0e9f);
         if (known.size() > 256)
@@ -573,6 +574,16 @@ float KeySignatureReach(int count, int clefNote) {
     float left = 0.0f, right = 0.0f;
     KeySignInk(count > 0, left, right);
     return first + static_cast<float>(n - 1) * kKeySignStep * kRow + right;
+}
+
+float KeySignatureGrowth(int count) {
+    const int n = std::min(std::abs(count), 7);
+    // A row is ColumnsPerRow columns, on rows of the page's own height that
+    // many fewer by the rows' stretch.
+    const float stretch = WestNoteGlyphStretch();
+    if (n < 2 || stretch <= 1.0f)
+        return 0.0f;
+    return static_cast<float>(n - 1) * kKeySignStep * ColumnsPerRow() * (1.0f - 1.0f / stretch);
 }
 
 float KeySignatureReachOfKey(int keyCode, int clefNote) {

@@ -58,6 +58,11 @@ void DrawKeyFlat(TDrawEngine* d, float x, float y, int n, TCell clef, float f, b
 float KeySignatureReach(int count, int clefNote);
 // The same for a key code (0 C, 1..5 and 13, 14 sharps, 6..12 flats).
 float KeySignatureReachOfKey(int keyCode, int clefNote);
+// How much further right, in columns, the ink of a key signature of `count`
+// sharps (negative: flats) reaches on the page's rows than on rows of the
+// page's own height: its signs stand a fifth of a row apart and each grows
+// left of its right edge; 0 on rows of the page's own height.
+float KeySignatureGrowth(int count);
 // The width of the ink of a key signature's sharp (or flat) as drawn, in
 // staff spaces: the music font's box of the glyph at the size the drawing
 // sets it (its advance where the glyph cannot be measured).

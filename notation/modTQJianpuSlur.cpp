@@ -41,12 +41,19 @@ namespace {
 // the bar, the two marks of bits 0x10 and 0x400000, and the accent.
 constexpr uint32_t kMarksOverDigit = 0x4000000u | 0x10u | 0x400000u | 0x20u;
 
+// The ink over a plain Jianpu note, relative to `at`: its cell's left edge
+// on the row's origin.
+struct TUpperInk {
+    TInkBox ink;
+    TFPoint at;
+};
+
 // The ink over the plain Jianpu notes from column `from` to column `to`, one
-// box per note that has any: their upper octave dots, and with `marks` the
-// marks over their digits too, each measured as the note drawer draws it.
-std::vector<TInkBox> UpperNotesInk(TDrawEngine* d, int from, int to, int row, float rowY, bool marks) {
+// per note that has any: their upper octave dots, and with `marks` the marks
+// over their digits too, each measured as the note drawer draws it.
+std::vector<TUpperInk> UpperNotesInk(TDrawEngine* d, int from, int to, int row, float rowY, bool marks) {
     const TMainView* mv = MainView();
-    std::vector<TInkBox> out;
+    std::vector<TUpperInk> out;
     const float W = static_cast<float>(mv->GetCellWidth());
     const int reach = 4 * std::max(mv->GetCellHeight(), 8);
     for (int c = std::max(0, from); c <= std::min(to, mv->Cols - 1); ++c) {
@@ -75,8 +82,7 @@ std::vector<TInkBox> UpperNotesInk(TDrawEngine* d, int from, int to, int row, fl
         if (ink.empty)
             continue;
         const float cx = static_cast<float>(d->GetLeftMarginPx()) + static_cast<float>(c) * W;
-        ink.left += cx, ink.right += cx, ink.top += rowY, ink.bottom += rowY;
-        out.push_back(ink);
+        out.push_back({std::move(ink), TFPoint{cx, rowY}});
     }
     return out;
 }
@@ -84,7 +90,13 @@ std::vector<TInkBox> UpperNotesInk(TDrawEngine* d, int from, int to, int row, fl
 } // namespace
 
 std::vector<TInkBox> UpperOctaveDotsInk(TDrawEngine* d, int from, int to, int row, float rowY) {
-    return UpperNotesInk(d, from, to, row, rowY, false);
+    std::vector<TInkBox> out;
+    for (TUpperInk& dots : UpperNotesInk(d, from, to, row, rowY, false)) {
+        TInkBox& ink = dots.ink;
+        ink.left += dots.at.x, ink.right += dots.at.x, ink.top += dots.at.y, ink.bottom += dots.at.y;
+        out.push_back(std::move(ink));
+    }
+    return out;
 }
 
 bool IsCurveShownBySlurMode(int col, int row, const TCell& cell) {
@@ -229,27 +241,36 @@ TInkBox SlurCurveInk(const TSlurCurve& c) {
     });
 }
 
-// A curve over notes with octave dots or marks above them keeps clear of
-// every dot and mark under it, not only those of its ends: measured as
-// drawn, it is raised until its lowest ink stands a gap above each.
+// A curve over notes with octave dots or marks above them keeps a quarter
+// space of white from every dot and mark under it, not only those of its
+// ends, all along its stretch over their ink: its pixels as the drawer fills
+// them where it stands, raised in whole pixels until that white stands
+// between them and the ink.
 void LiftSlurOverUpperDots(TSlurCurve& c, int col, int iEnd, int row, float rowY) {
-    const std::vector<TInkBox> dots = UpperNotesInk(c.d, col, iEnd, row, rowY, true);
-    if (dots.empty())
+    const std::vector<TUpperInk> marks = UpperNotesInk(c.d, col, iEnd, row, rowY, true);
+    if (marks.empty())
         return;
-    const float sx = c.x, sy = c.y;
-    const TInkBox curve = SlurCurveInk(c);
-    const float gap = std::max(2.0f, 0.05f * c.H);
-    float lift = 0.0f;
-    for (const TInkBox& dot : dots)
-        for (int i = 0; i < static_cast<int>(curve.colBottom.size()); ++i) {
-            const float cxp = sx + curve.left + static_cast<float>(i);
-            if (cxp < dot.left - 1.0f || cxp > dot.right + 1.0f || curve.colTop[i] > curve.colBottom[i])
-                continue;
-            lift = std::max(lift, sy + curve.colBottom[i] + gap - dot.top);
-        }
-    c.y -= lift;
-    c.ye -= lift;
-    c.throughY -= lift;
+    const std::vector<TPoint> polygon =
+        c.threePoint ? CrescentThrough3PointsPolygon(c.d, c.x, c.y, c.xe, c.ye, c.xm, c.throughY, c.size, 0, false)
+                     : SlurCrescentPolygon(c.d, c.x, c.y, c.xe, c.ye, c.size, c.start, c.halfMode, 0);
+    if (polygon.empty())
+        return;
+    const float white = 0.0625f * c.H;
+    const int most = static_cast<int>(std::ceil(c.H));
+    const int clear = most + static_cast<int>(std::ceil(white)) + 2;
+    int lift = 0;
+    for (const TUpperInk& mark : marks) {
+        const TInkBox& ink = mark.ink;
+        const TPolygonInk curve = PolygonInk(polygon, static_cast<int>(std::floor(mark.at.x + ink.left)) - clear,
+                                             static_cast<int>(std::floor(mark.at.y + ink.top)) - clear,
+                                             static_cast<int>(std::ceil(mark.at.x + ink.right)) + clear,
+                                             static_cast<int>(std::ceil(mark.at.y + ink.bottom)) + clear);
+        lift = std::max(lift, MarksWhiteOut(curve, ink, mark.at, false, most, white));
+    }
+    const float up = static_cast<float>(lift);
+    c.y -= up;
+    c.ye -= up;
+    c.throughY -= up;
 }
 
 // The number of a tuplet curve, between its ends (x and ex), over the curve

@@ -557,63 +557,6 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
 // far from them.
 constexpr float kMarksWhite = 0.3f;
 
-// How far, in whole pixels, a curve whose ink near the marks at a note's
-// heads is `curve` (its pixels, as the page fills them) moves out from them
-// (up over the heads, down under them: `below`) for kMarksWhite of a space
-// of white to stand between its ink and the marks' (`marks`, relative to
-// `mark`): the white is the distance of their nearest pixels less one. The
-// move that brings the white nearest to kMarksWhite, from -most to most.
-int MarksWhiteOut(const TPolygonInk& curve, const TInkBox& marks, TFPoint mark, bool below, int most) {
-    const float want = kMarksWhite * 0.25f * HUnit() + 1.0f;
-    // Each pair of columns, the curve's edge towards the marks and theirs
-    // towards it: how far apart across, and down the page (the curve moved
-    // by none) towards the curve.
-    struct TPair {
-        float across, apart;
-    };
-    std::vector<TPair> pairs;
-    for (std::size_t i = 0; i < curve.top.size(); ++i) {
-        if (curve.top[i] >= curve.bottom[i])
-            continue;
-        const float cx = static_cast<float>(curve.left + static_cast<int>(i)) + 0.5f;
-        const float cy = static_cast<float>(below ? curve.top[i] : curve.bottom[i] - 1);
-        for (std::size_t j = 0; j < marks.colTop.size(); ++j) {
-            if (marks.colTop[j] > marks.colBottom[j])
-                continue;
-            const float mx = mark.x + marks.left + (static_cast<float>(j) + 0.5f) * marks.step;
-            // The marks' outermost pixel row (measured coarser, the edge of
-            // their ink is widened outward to the coarse pixels), less half
-            // a pixel: the glyphs' edges are smoothed, their outer pixels
-            // faint, the outline half a pixel inside them.
-            const float my = mark.y + (below ? marks.colBottom[j] - 1.5f : marks.colTop[j] + 0.5f);
-            const float across = std::max(0.0f, std::fabs(cx - mx) - 0.5f * (1.0f + marks.step) + 1.0f);
-            if (across < want + 2.0f)
-                pairs.push_back({across, below ? cy - my : my - cy});
-        }
-    }
-    if (pairs.empty())
-        return -most;
-    const auto white = [&](int out) {
-        float least = 1.0e9f;
-        for (const TPair& p : pairs) {
-            const float apart = p.apart + static_cast<float>(out);
-            least = std::min(least, apart > 0.0f ? std::hypot(p.across, apart) : p.across);
-        }
-        return least - 1.0f;
-    };
-    // The least move that leaves the white at every pair, then the one
-    // pixel less where that comes nearer.
-    float need = static_cast<float>(-most);
-    for (const TPair& p : pairs)
-        if (p.across < want)
-            need = std::max(need, std::sqrt(want * want - p.across * p.across) - p.apart);
-    int out = std::clamp(static_cast<int>(std::ceil(need - 1.0e-3f)), -most, most);
-    const float target = want - 1.0f;
-    if (out > -most && target - white(out - 1) < white(out) - target)
-        --out;
-    return out;
-}
-
 // How far a curve from the note `cell` at (col, row) to the note `e`, drawn
 // at `endPlace`, moves in pixels (down the page: below 0 up), bending down
 // where `below`, so that its ink (the polygon shape() gives, as the drawer
@@ -660,7 +603,7 @@ float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const 
                        static_cast<int>(std::floor(y + marks.top)) - clear,
                        static_cast<int>(std::ceil(x + marks.right)) + clear,
                        static_cast<int>(std::ceil(y + marks.bottom)) + clear);
-        const int need = MarksWhiteOut(curve, marks, TFPoint{x, y}, below, most);
+        const int need = MarksWhiteOut(curve, marks, TFPoint{x, y}, below, most, kMarksWhite * 0.25f * H);
         out = any ? std::max(out, need) : need;
         any = true;
     }

@@ -1116,12 +1116,13 @@ float RoomAfterBarBefore(TDrawEngine* d, float x, float y, int col, int row, con
 }
 
 // How far right the first note after a staff header moves in its cell so
-// that its heads and signs keep an eighth of a space clear of the key
-// signature's ink beside them (KeySignatureInkBefore, the header's ink as
-// the drawing measures it once) within that white above and below each pixel
-// row of the chord's ink: on stretched rows the signs grow with the spaces,
-// the room the header was given on rows of the page's own height. The chord
-// is measured as it is drawn at (x, y) only where the key's ink reaches its
+// that its heads and signs keep clear of the key signature's ink beside them
+// (KeySignatureInkBefore, the header's ink as the drawing measures it once)
+// within that white above and below each pixel row of the chord's ink: an
+// eighth of a space, and on stretched rows, where the key's ink reaches
+// further into the room the header was given on rows of the page's own
+// height, as much more as it grew there, up to half a space. The chord is
+// measured as it is drawn at (x, y) only where the key's ink reaches its
 // leftmost sign, head or ledger line. At most 0.45 column and the empty
 // columns after the note.
 float RoomAfterKeyBefore(TDrawEngine* d, float x, float y, int col, int row, const TCell& cell, const TCell& owner) {
@@ -1130,7 +1131,8 @@ float RoomAfterKeyBefore(TDrawEngine* d, float x, float y, int col, int row, con
     if (keyRight < 0.0f)
         return 0.0f;
     const float X = XUnit();
-    const float white = 0.03125f * YUnit();
+    const float Y = YUnit();
+    const float white = std::min(0.125f * Y, 0.03125f * Y + key.grown);
     // The cell's left edge as the note is drawn (its offset and the moves
     // before included), and the leftmost of its signs, heads and ledger
     // lines (as far as they reach for a second set aside), less a pixel.

@@ -44,6 +44,9 @@ struct TKeySignatureInk {
     // ink); no rows when it draws none.
     float top = 0.0f, step = 1.0f;
     std::vector<float> rowRight;
+    // How much further right its ink reaches than on rows of the page's own
+    // height, in pixels (KeySignatureGrowth).
+    float grown = 0.0f;
     // Its right edge in page pixels, where it lies between the page's pixel
     // heights `top` and `bottom` (all of it unless they are given); a very
     // small number when it has none there.

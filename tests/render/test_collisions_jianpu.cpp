@@ -187,12 +187,17 @@ TEST(CollisionsJianpu, SlursClearTheUpperDotsOfEveryNoteUnderThem) {
 }
 
 // A slur and a three-point curve over notes with marks over their digits
-// (the marks of bits 0x10 and 0x400000, the accent): the curve stood over
-// the digits as if no mark were there and ran through the marks of every
-// note under it, a pixel of shared ink on the screen at zoom 1 and 2 and
-// printed. Raised over the marks' ink as the note drawer draws it, it
-// keeps a fifth of a space of white from them on the screen and leaves a
-// pixel at least printed.
+// (the marks of bits 0x10 and 0x400000, the accent) or with octave dots
+// above them (1' and 1'' inside the curve, 2'' at its end): the curve stood
+// over the digits as if no mark were there and ran through the marks of
+// every note under it, a pixel of shared ink on the screen at zoom 1 and 2
+// and printed. Raised over the marks' ink as the note drawer draws it, it
+// keeps a quarter space of white (less a pixel) from every mark and dot, on
+// the screen at zoom 1 and 2 and printed. Raised only where the curve stood
+// right over each mark's columns, and measured on the scratch image away
+// from where it is drawn, it had kept 0.20 space from the marks on the
+// screen; printed the first curve had kept 0.04 space (its drawn end three
+// pixels right of the measured one) and over the octave dots 0.18.
 TEST(CollisionsJianpu, SlursClearTheMarksOverTheDigitsUnderThem) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -200,36 +205,47 @@ TEST(CollisionsJianpu, SlursClearTheMarksOverTheDigitsUnderThem) {
         const char* name;
         int kind;
         double zoom;
-        double white; // the least white, in spaces
-    } const looks[] = {{"zoom 1", 0, 1.0, 0.19}, {"zoom 2", 0, 2.0, 0.19}, {"printed", 1, 2.55, 0.03}};
-    for (const TLook& look : looks) {
-        SCOPED_TRACE(look.name);
-        TViewFixture fx(16, 3);
-        fx.Row(1, "| 1{mark=1,iEnd=4,opt=0x10} 2{opt=0x10} 1{opt=0x10} 3{opt=0x10} | 5{mark=81,iEnd=8,opt=0x20} "
-                  "1{opt=0x20} 6{opt=0x20} | 3{mark=1,iEnd=12,opt=0x400000} 1{opt=0x400000} 2{opt=0x400000} |");
-        fx.view.OutputKind = look.kind;
-        FitPaintBox(fx.view, 16, 3, look.zoom);
-        const TInkProbe probe(fx.view);
-        const double space = fx.view.GetCellHeight() / 4.0;
-        int curves = 0;
-        for (const TInkItem& curve : probe.Items()) {
-            if ((curve.row != 1 && curve.row != 0) || curve.what != "Polygon")
-                continue;
-            ++curves;
-            const auto ink = InkOf(probe, [&](const TInkItem& it) { return &it == &curve; });
-            const auto marks = InkOf(probe, [&](const TInkItem& it) {
-                // the marks of its notes: their text but the digits
-                return it.row == 1 && it.col >= curve.col && it.col <= curve.col + 3 &&
-                       it.what.rfind("text", 0) == 0 && it.what.find_first_of("0123456789") == std::string::npos;
-            });
-            ASSERT_FALSE(marks.empty()) << "no marks under the curve of column " << curve.col;
-            const double white = Clearance(ink, marks) / space;
-            std::printf("%s, the curve of column %d: %.2f space from the marks\n", look.name, curve.col, white);
-            EXPECT_GE(white, look.white) << "the curve of column " << curve.col;
+    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    struct TRow {
+        const char* name;
+        const char* cells;
+    } const rows[] = {
+        {"marks", "| 1{mark=1,iEnd=4,opt=0x10} 2{opt=0x10} 1{opt=0x10} 3{opt=0x10} | 5{mark=81,iEnd=8,opt=0x20} "
+                  "1{opt=0x20} 6{opt=0x20} | 3{mark=1,iEnd=12,opt=0x400000} 1{opt=0x400000} 2{opt=0x400000} |"},
+        {"octave dots", "| 1{mark=1,iEnd=4} 2 1' 3 | 5{mark=81,iEnd=8} 1'' 6 | 3{mark=1,iEnd=12} 1 2'' |"},
+    };
+    for (const TRow& r : rows)
+        for (const TLook& look : looks) {
+            SCOPED_TRACE(std::string(r.name) + ", " + look.name);
+            TViewFixture fx(16, 3);
+            fx.Row(1, r.cells);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, 16, 3, look.zoom);
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            int curves = 0;
+            for (const TInkItem& curve : probe.Items()) {
+                if ((curve.row != 1 && curve.row != 0) || curve.what != "Polygon")
+                    continue;
+                ++curves;
+                const auto ink = InkOf(probe, [&](const TInkItem& it) { return &it == &curve; });
+                const auto marks = InkOf(probe, [&](const TInkItem& it) {
+                    // the marks and dots of its notes: their text but the
+                    // digits, and the octave dots
+                    const bool mark = it.what.rfind("text", 0) == 0 &&
+                                      it.what.find_first_of("0123456789") == std::string::npos;
+                    return it.row == 1 && it.col >= curve.col && it.col <= curve.col + 3 &&
+                           (mark || it.what == "Ellipse");
+                });
+                ASSERT_FALSE(marks.empty()) << "nothing over the digits under the curve of column " << curve.col;
+                const double white = Clearance(ink, marks) / space;
+                std::printf("%s, %s, the curve of column %d: %.2f space from the %s\n", r.name, look.name,
+                            curve.col, white, r.name);
+                EXPECT_GE(white, 0.25 - 1.0 / space) << "the curve of column " << curve.col;
+            }
+            EXPECT_EQ(curves, 3);
+            fx.view.OutputKind = 0;
         }
-        EXPECT_EQ(curves, 3);
-        fx.view.OutputKind = 0;
-    }
 }
 
 // Circled notes with duration lines after a key change, some with signs: the

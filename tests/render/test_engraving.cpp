@@ -2166,11 +2166,15 @@ TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
 // own height. At the page's vertical rate 1, 1.25 and 1.5, on the screen at
 // zoom 1 and 2 and printed, drawn from the music font and without it: each
 // sign of the key is as wide and as tall in spaces as at rate 1, and the
-// carried tie and the first note's sign keep an eighth of a space (less a
-// pixel) from the key's ink, and nothing touches the header. At rate 1.5 the
-// signs had stayed as large as on rows of the page's own height, 0.67 as
-// tall in spaces (the flat picture drawn without the font too); grown alone,
-// the last sign ran into the carried tie and into the natural.
+// carried tie keeps an eighth of a space (less a pixel) from the key's ink,
+// the first note's sign the white it keeps at rate 1 up to half a space
+// (less a pixel), and nothing touches the header. At rate 1.5 the signs had
+// stayed as large as on rows of the page's own height, 0.67 as tall in
+// spaces (the flat picture drawn without the font too); grown alone, the
+// last sign ran into the carried tie and into the natural. Kept an eighth
+// of a space from the grown key, the natural after seven sharps or six flats
+// stood only 0.27, 0.18 and 0.17 space from it at rate 1.5 (zoom 1, zoom 2,
+// printed), the carried tie between them about a space long.
 TEST(Engraving, OnStretchedRowsAKeySignatureGrowsAndTheFirstNoteKeepsClearOfIt) {
     constexpr int kCols = 16, kRows = 8, kRow = 5;
     struct TCase {
@@ -2198,8 +2202,10 @@ TEST(Engraving, OnStretchedRowsAKeySignatureGrowsAndTheFirstNoteKeepsClearOfIt) 
                        : col == kCols - 1     ? " W:63"
                                               : " ~";
             }
-            // The key's signs (each of its own call) and their size at rate 1.
+            // The key's signs (each of its own call) and their size at rate
+            // 1, and the first note's sign's white from them there.
             std::vector<std::array<double, 2>> atRate1[std::size(kLooks)];
+            double signWhiteAtRate1[std::size(kLooks)] = {};
             ForEachStretchedPage(
                 kCols, kRows,
                 [&](TViewFixture& fx) {
@@ -2254,7 +2260,9 @@ TEST(Engraving, OnStretchedRowsAKeySignatureGrowsAndTheFirstNoteKeepsClearOfIt) 
                                 "from the first note's sign\n",
                                 rate, look.name, c.clef, c.key, font ? "" : " (no font)", toTie, toSign);
                     EXPECT_GE(toTie, 0.125 - pixel - 1e-6);
-                    EXPECT_GE(toSign, 0.125 - pixel - 1e-6);
+                    if (rate == 1.0f)
+                        signWhiteAtRate1[&look - kLooks] = toSign;
+                    EXPECT_GE(toSign, std::min(signWhiteAtRate1[&look - kLooks], 0.5) - pixel - 1e-6);
                     // Nothing touches the header.
                     const std::vector<TCollision> touching =
                         probe.Collisions([&](const TInkItem& a, const TInkItem& b) {
