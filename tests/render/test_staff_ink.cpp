@@ -316,3 +316,30 @@ TEST(StaffInk, AVerseUnderAReducedStaffKeepsAQuarterSpaceFromItsInkAsDrawn) {
             ExpectAQuarterSpace(seen);
         }
 }
+
+// A verse's syllable under an eighth, a sixteenth and a thirty-second low
+// under the staff, their stems going down to flags under it, keeps a quarter
+// space and a pixel (at most two pixels more) from their ink as drawn, the
+// flags drawn from the music font or, without it, as pictures. The flags
+// were read by their glyphs' box: without the music font there was none, and
+// the syllable stood on the flags (-0.10, -0.05 and -0.04 space of white at
+// zoom 1, 2 and printed). With the pictures read, the syllable beside the
+// end of the stem of a sixteenth or a thirty-second, not under it, kept 0.26,
+// 0.17 and 0.16 space from it: the stem's end counts where a quarter space
+// of white round the syllable reaches across to it.
+TEST(StaffInk, AVerseUnderDownFlagsKeepsAQuarterSpaceFromTheirInk) {
+    for (const bool font : {true, false})
+        for (const char* note : {"W:4@6{opt=0}", "W:5@6{opt=0}", "W:6@6{opt=0}"})
+            for (const TLook& look : kLooks) {
+                const std::string what =
+                    std::string(note).substr(0, 3) + (font ? ", glyphs, " : ", pictures, ") + look.name;
+                SCOPED_TRACE(what);
+                TMusicFonts fonts(font, font);
+                TViewFixture fx(kCols, kRows);
+                fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ " + note + " ~ ~ ~ ~");
+                fx.At(kCol, 2) = LyricCell("I");
+                const TTextBeside seen = TextBesideNote(fx, look, 2, "verse_under_down_flags_" + what);
+                std::printf("%s: %.2f space\n", what.c_str(), seen.white);
+                ExpectAQuarterSpace(seen);
+            }
+}
