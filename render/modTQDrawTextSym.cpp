@@ -565,7 +565,7 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
         const TWestPlace place = d->WestPlaceOf(c, staff);
         TWestBeamLine beams;
         int first = 0, last = 0;
-        const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last);
+        const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last, staff);
         const bool beamed = (above->option & 0x6u) != 0 || grouped;
         // The flags of a lone stem going down hang under the staff.
         const TNoteAcross at = NoteAcross(d, *above, c, staff, place.moved, !beamed && !IsStemFlipped(*above));
@@ -636,7 +636,8 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
         }
         TWestBeamLine beams;
         int first = 0, last = 0;
-        const bool grouped = IsFlaggedWestNoteCode(below->Note) && WestBeamLineAt(*cells, c, beams, &first, &last);
+        const bool grouped =
+            IsFlaggedWestNoteCode(below->Note) && WestBeamLineAt(*cells, c, beams, &first, &last, staff);
         // The flags of a lone stem going up rise over the staff.
         const TNoteAcross at = NoteAcross(d, *below, c, staff, 0.0f, !grouped && IsStemFlipped(*below));
         for (const TWestHeadSpan& span : at.heads)

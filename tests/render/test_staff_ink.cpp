@@ -6,12 +6,15 @@
 // in staff spaces, on the screen at zoom 1 and 2 and printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "model/modTQPredicates.h"
+#include "notation/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 #include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQInkProbe.h"
@@ -342,4 +345,53 @@ TEST(StaffInk, AVerseUnderDownFlagsKeepsAQuarterSpaceFromTheirInk) {
                 std::printf("%s: %.2f space\n", what.c_str(), seen.white);
                 ExpectAQuarterSpace(seen);
             }
+}
+
+// The beams of a beamed pair of the bottom staff of a grand staff, their
+// stems going up, whose first note is a cross-staff note drawn on the top
+// staff, stand for the layout where the drawing sets them: over the second
+// note's stem, the top of their line as the layout reads it (in steps from
+// that note's head as drawn) is the top of the beams' ink within a pixel
+// and a tenth of a space, at zoom 1 and 2 and printed. The layout set the
+// first note's head on the bottom staff's own lines, two spaces lower than
+// it is drawn, and read the beams there.
+TEST(StaffInk, TheBeamsOfACrossStaffGroupStandForTheLayoutWhereTheyAreDrawn) {
+    struct TPair {
+        const char* notes;
+        int second; // the second note's staff position
+    };
+    const TPair pairs[] = {{"W:4@-10{opt=0x40003} W:4@2{opt=0x40005}", 2},
+                           {"W:4@-8{opt=0x40003} W:4@-2{opt=0x40005}", -2}};
+    TMusicFonts fonts(true, true);
+    for (const TPair& pair : pairs)
+        for (const TLook& look : kLooks) {
+            const std::string what = std::string(pair.notes).substr(0, 6) + ", " + look.name;
+            SCOPED_TRACE(what);
+            TViewFixture fx(kCols, kRows);
+            GrandStaffWithNotes(fx, "~", pair.notes);
+            ReadPage(fx, look, "cross_staff_beams_" + what, [&](const TInkProbe& probe, double space) {
+                const auto ofSecond = [](const TInkItem& it) { return it.row == 3 && it.col == kCol + 1; };
+                const QRect head =
+                    InkBox(probe, [&](const TInkItem& it) { return ofSecond(it) && it.piece == TNotePiece::Head; });
+                const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                    return ofSecond(it) && it.piece == TNotePiece::None && it.box.width() <= 0.5 * space;
+                });
+                ASSERT_FALSE(stem.isNull() || head.isNull());
+                // The beams' top over the stem: the highest ink of the
+                // bottom staff's notes there.
+                int drawn = head.top();
+                for (const QPoint& p : InkOf(probe, [](const TInkItem& it) { return it.row == 3 && it.col > 0; }))
+                    if (p.x() >= stem.left() && p.x() <= stem.right())
+                        drawn = std::min(drawn, p.y());
+                TWestBeamLine line;
+                ASSERT_TRUE(WestBeamLineAt(*RowAtAddress(3), kCol + 1, line, nullptr, nullptr, 3));
+                float top = 0.0f, bottom = 0.0f;
+                line.Ink(static_cast<float>(kCol + 1), top, bottom);
+                // Two steps a space, from the middle of the second note's head.
+                const double middle = 0.5 * (head.top() + head.bottom() + 1);
+                const double read = middle + (top - static_cast<float>(pair.second)) * 0.5 * space;
+                std::printf("%s: beams' top read %.2f space from the drawn\n", what.c_str(), (read - drawn) / space);
+                EXPECT_NEAR(read, drawn, 1.0 + 0.1 * space);
+            });
+        }
 }
