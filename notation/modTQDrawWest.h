@@ -166,13 +166,16 @@ struct TWestBeamLine {
 // The beams of the eighths and shorter notes of columns first..last of a
 // row (each stem as long as its note's size draws it, their bars as the
 // first note's size and form draw them); false where fewer than two notes
-// share them.
-bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line);
+// share them. Where the cells are the page's row `at`, a cross-staff note's
+// heads stand where the drawing sets them (on the other staff where they go
+// over to it); else on the row's own staff.
+bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line, int at = -1);
 // The beams of the beamed group of a row's cells that column col belongs to
 // (WestBeamLineOf over the group's columns); false where no group of two
 // notes or more holds the column; else their line and, where asked, the
 // group's first and last columns.
-bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* first = nullptr, int* last = nullptr);
+bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* first = nullptr, int* last = nullptr,
+                    int at = -1);
 // How far up the ink of the Western note at column col of a row reaches, in
 // steps (half spaces) down from the middle line, as the drawing sets it at
 // the note's size: its highest head's ink, and where its stem goes up the

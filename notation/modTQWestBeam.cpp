@@ -796,9 +796,23 @@ void SettledBeamLine(std::vector<TFPoint4>& p, const std::vector<TWestBeamNote>&
     line.end1 = p.back().y2;
 }
 
+// The heads of a cross-staff note of the page's row `at` where the drawing
+// sets them (WestHeadStaffOf), in steps down from the middle line of that
+// row's staff: a head gone over to another staff as much further as that
+// staff stands from it, eight steps a row.
+void HeadsAsDrawn(const TCell& cell, int at, TWestBeamNote& note) {
+    const std::vector<int> heads = GetChordHeadPositions(cell);
+    for (std::size_t k = 0; k < heads.size(); ++k) {
+        const TWestHeadStaff drawn = WestHeadStaffOf(cell, at, heads[k]);
+        const int steps = drawn.pos + (drawn.row - at) * static_cast<int>(kStepsPerRow);
+        note.high = k == 0 ? steps : std::min(note.high, steps);
+        note.low = k == 0 ? steps : std::max(note.low, steps);
+    }
+}
+
 } // namespace
 
-bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line) {
+bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& line, int at) {
     std::vector<TFPoint4> p;
     std::vector<TWestBeamNote> notes;
     float size = 1.0f;
@@ -817,6 +831,8 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
                 slashed = &cell;
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
+        if (at >= 0 && IsCrossStaff(cell))
+            HeadsAsDrawn(cell, at, notes.back());
         p.push_back(BeamNoteStem(notes.back(), line.up, cell));
         line.levels = std::max(line.levels, cell.Note - 3);
     }
@@ -826,10 +842,10 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
     return true;
 }
 
-bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* first, int* last) {
+bool WestBeamLineAt(const TCellRow& row, int col, TWestBeamLine& line, int* first, int* last, int at) {
     const int from = CombineTailStartColIn(row, col);
     const int to = from >= 0 ? CombineTailEndColIn(row, from + 1) : -1;
-    if (to < col || !WestBeamLineOf(row, from, to, line))
+    if (to < col || !WestBeamLineOf(row, from, to, line, at))
         return false;
     if (first)
         *first = from;

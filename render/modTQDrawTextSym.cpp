@@ -328,22 +328,31 @@ TInkBox FlagInk(TDrawEngine* d, const TCell& note) {
     });
 }
 
+// How much nearer than straight over or under it ink from a to b across the
+// page counts for the page's x0..x1: 0 where it meets the range; where it
+// stands beside it, as much as the round end of a quarter space of white
+// (two pixels at least) kept from the range's ink falls short of it; nothing
+// (no value) where that white does not reach across to it.
+std::optional<float> NearerBeside(float a, float b, float x0, float x1) {
+    const float clear = std::max(2.0f, 0.0625f * static_cast<float>(MainView()->GetCellHeightAt(1.0f)));
+    const float beside = std::max({0.0f, x0 - b, a - x1});
+    if (beside >= clear)
+        return std::nullopt;
+    return clear - std::sqrt(clear * clear - beside * beside);
+}
+
 // The top (`top`) or bottom of the ink `ink` measured about the page's
 // (x, y) over the page's x0..x1, a pixel further out for the rounding of its
 // place; none where no column of it meets the range. A column beside the
-// range counts where a quarter space of white (two pixels at least) kept
-// from the range's ink straight over or under it would reach across to it:
-// as much nearer as that white's round end falls short of it.
+// range counts as NearerBeside has it.
 std::optional<float> InkEdgeOver(const TInkBox& ink, float x, float y, float x0, float x1, bool top) {
-    const float clear = std::max(2.0f, 0.0625f * static_cast<float>(MainView()->GetCellHeightAt(1.0f)));
     std::optional<float> edge;
     for (std::size_t i = 0; i < ink.colTop.size() && i < ink.colBottom.size(); ++i) {
         const float a = x + ink.left + static_cast<float>(i) * ink.step - 1.0f, b = a + ink.step + 2.0f;
-        const float beside = std::max({0.0f, x0 - b, a - x1});
-        if (ink.colTop[i] > ink.colBottom[i] || beside >= clear)
+        const std::optional<float> nearer = NearerBeside(a, b, x0, x1);
+        if (ink.colTop[i] > ink.colBottom[i] || !nearer)
             continue;
-        const float nearer = clear - std::sqrt(clear * clear - beside * beside);
-        const float at = top ? y + ink.colTop[i] - 1.0f + nearer : y + ink.colBottom[i] + 1.0f - nearer;
+        const float at = top ? y + ink.colTop[i] - 1.0f + *nearer : y + ink.colBottom[i] + 1.0f - *nearer;
         edge = !edge ? at : top ? std::min(*edge, at) : std::max(*edge, at);
     }
     return edge;
@@ -353,9 +362,9 @@ std::optional<float> InkEdgeOver(const TInkBox& ink, float x, float y, float x0,
 // sets it from its cell's left edge (moved in its cell as far as `moved`):
 // its heads, and its stem with the flags that hang from it (`flags`) right
 // of it, in page pixels; the stem a pixel wider either way, for the
-// rounding of its place. The ink of flags on a stem going up is read as
-// drawn where it can be measured (`flagInk`, about the stem's left edge
-// `stemX` and its end); else the stem reaches as far right as the flags do.
+// rounding of its place. The ink of the flags is read as drawn where it can
+// be measured (`flagInk`, about the stem's left edge `stemX` and its end);
+// else the stem reaches as far right as the flags do.
 struct TNoteAcross {
     std::vector<TWestHeadSpan> heads;
     float stemLeft = 0.0f, stemRight = 0.0f;
@@ -373,7 +382,7 @@ TNoteAcross NoteAcross(TDrawEngine* d, const TCell& note, int col, int row, floa
     at.stemLeft = IsStemFlipped(note) ? cellX + WestStemUpRight(note) * X - w : cellX + WestStemDownLeft(note) * X;
     at.stemRight = at.stemLeft + w;
     at.stemX = at.stemLeft;
-    if (flags && IsStemFlipped(note))
+    if (flags)
         at.flagInk = FlagInk(d, note);
     if (flags && at.flagInk.empty && IsFlaggedWestNoteCode(note.Note)) {
         // The flags reach right of the stem as far as a lone note's past its
@@ -556,9 +565,10 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
         const TWestPlace place = d->WestPlaceOf(c, staff);
         TWestBeamLine beams;
         int first = 0, last = 0;
-        const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last);
+        const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last, staff);
         const bool beamed = (above->option & 0x6u) != 0 || grouped;
-        const TNoteAcross at = NoteAcross(d, *above, c, staff, place.moved, !beamed);
+        // The flags of a lone stem going down hang under the staff.
+        const TNoteAcross at = NoteAcross(d, *above, c, staff, place.moved, !beamed && !IsStemFlipped(*above));
         for (const TWestHeadSpan& span : at.heads)
             if (const std::optional<float> middle = HeadMiddleOn(d, *above, staff, span.pos, staff))
                 head(*above, span, *middle);
@@ -567,13 +577,18 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
         if (above->Note <= 1 || IsStemFlipped(*above) || place.stemEndY <= 0 ||
             WestHeadStaffOf(*above, staff, OuterHeadPos(*above, false)).row > staff)
             continue;
-        if (Meets(at.stemLeft, at.stemRight, x0, x1)) {
+        const float end = static_cast<float>(place.stemEndY);
+        if (const std::optional<float> nearer = NearerBeside(at.stemLeft, at.stemRight, x0, x1)) {
             // A beam as thick as its group's size draws it (the note's own
-            // where the group is not found).
-            const float past =
-                beamed ? WestBeamReach(false, grouped ? beams.size : f) : WestFlagReach(above->Note, false, f);
-            lowest = std::max(lowest, static_cast<float>(place.stemEndY) + past * space);
+            // where the group is not found); the flags by their glyphs' box
+            // where their ink is not measured.
+            const float past = beamed             ? WestBeamReach(false, grouped ? beams.size : f)
+                               : at.flagInk.empty ? WestFlagReach(above->Note, false, f)
+                                                  : 0.0f;
+            lowest = std::max(lowest, end + past * space - *nearer);
         }
+        if (const std::optional<float> flags = InkEdgeOver(at.flagInk, at.stemX, end, x0, x1, false))
+            lowest = std::max(lowest, *flags);
         if (grouped && last > beamsTo) {
             beamsTo = last;
             lowest = BeamBottomOver(d, *cells, staff, first, last, beams, x0, x1, lowest);
@@ -621,8 +636,10 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
         }
         TWestBeamLine beams;
         int first = 0, last = 0;
-        const bool grouped = IsFlaggedWestNoteCode(below->Note) && WestBeamLineAt(*cells, c, beams, &first, &last);
-        const TNoteAcross at = NoteAcross(d, *below, c, staff, 0.0f, !grouped);
+        const bool grouped =
+            IsFlaggedWestNoteCode(below->Note) && WestBeamLineAt(*cells, c, beams, &first, &last, staff);
+        // The flags of a lone stem going up rise over the staff.
+        const TNoteAcross at = NoteAcross(d, *below, c, staff, 0.0f, !grouped && IsStemFlipped(*below));
         for (const TWestHeadSpan& span : at.heads)
             if (const std::optional<float> drawn = HeadMiddleOn(d, *below, staff, span.pos, staff))
                 head(*below, span, *drawn);

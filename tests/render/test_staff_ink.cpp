@@ -6,12 +6,15 @@
 // in staff spaces, on the screen at zoom 1 and 2 and printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "model/modTQPredicates.h"
+#include "notation/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 #include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQInkProbe.h"
@@ -314,5 +317,81 @@ TEST(StaffInk, AVerseUnderAReducedStaffKeepsAQuarterSpaceFromItsInkAsDrawn) {
             const TTextBeside seen = TextBesideNotes(fx, look, 2, "verse_under_reduced_staff_" + what);
             std::printf("%s: %.2f space\n", what.c_str(), seen.white);
             ExpectAQuarterSpace(seen);
+        }
+}
+
+// A verse's syllable under an eighth, a sixteenth and a thirty-second low
+// under the staff, their stems going down to flags under it, keeps a quarter
+// space and a pixel (at most two pixels more) from their ink as drawn, the
+// flags drawn from the music font or, without it, as pictures. The flags
+// were read by their glyphs' box: without the music font there was none, and
+// the syllable stood on the flags (-0.10, -0.05 and -0.04 space of white at
+// zoom 1, 2 and printed). With the pictures read, the syllable beside the
+// end of the stem of a sixteenth or a thirty-second, not under it, kept 0.26,
+// 0.17 and 0.16 space from it: the stem's end counts where a quarter space
+// of white round the syllable reaches across to it.
+TEST(StaffInk, AVerseUnderDownFlagsKeepsAQuarterSpaceFromTheirInk) {
+    for (const bool font : {true, false})
+        for (const char* note : {"W:4@6{opt=0}", "W:5@6{opt=0}", "W:6@6{opt=0}"})
+            for (const TLook& look : kLooks) {
+                const std::string what =
+                    std::string(note).substr(0, 3) + (font ? ", glyphs, " : ", pictures, ") + look.name;
+                SCOPED_TRACE(what);
+                TMusicFonts fonts(font, font);
+                TViewFixture fx(kCols, kRows);
+                fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ " + note + " ~ ~ ~ ~");
+                fx.At(kCol, 2) = LyricCell("I");
+                const TTextBeside seen = TextBesideNote(fx, look, 2, "verse_under_down_flags_" + what);
+                std::printf("%s: %.2f space\n", what.c_str(), seen.white);
+                ExpectAQuarterSpace(seen);
+            }
+}
+
+// The beams of a beamed pair of the bottom staff of a grand staff, their
+// stems going up, whose first note is a cross-staff note drawn on the top
+// staff, stand for the layout where the drawing sets them: over the second
+// note's stem, the top of their line as the layout reads it (in steps from
+// that note's head as drawn) is the top of the beams' ink within a pixel
+// and a tenth of a space, at zoom 1 and 2 and printed. The layout set the
+// first note's head on the bottom staff's own lines, two spaces lower than
+// it is drawn, and read the beams there.
+TEST(StaffInk, TheBeamsOfACrossStaffGroupStandForTheLayoutWhereTheyAreDrawn) {
+    struct TPair {
+        const char* notes;
+        int second; // the second note's staff position
+    };
+    const TPair pairs[] = {{"W:4@-10{opt=0x40003} W:4@2{opt=0x40005}", 2},
+                           {"W:4@-8{opt=0x40003} W:4@-2{opt=0x40005}", -2}};
+    TMusicFonts fonts(true, true);
+    for (const TPair& pair : pairs)
+        for (const TLook& look : kLooks) {
+            const std::string what = std::string(pair.notes).substr(0, 6) + ", " + look.name;
+            SCOPED_TRACE(what);
+            TViewFixture fx(kCols, kRows);
+            GrandStaffWithNotes(fx, "~", pair.notes);
+            ReadPage(fx, look, "cross_staff_beams_" + what, [&](const TInkProbe& probe, double space) {
+                const auto ofSecond = [](const TInkItem& it) { return it.row == 3 && it.col == kCol + 1; };
+                const QRect head =
+                    InkBox(probe, [&](const TInkItem& it) { return ofSecond(it) && it.piece == TNotePiece::Head; });
+                const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                    return ofSecond(it) && it.piece == TNotePiece::None && it.box.width() <= 0.5 * space;
+                });
+                ASSERT_FALSE(stem.isNull() || head.isNull());
+                // The beams' top over the stem: the highest ink of the
+                // bottom staff's notes there.
+                int drawn = head.top();
+                for (const QPoint& p : InkOf(probe, [](const TInkItem& it) { return it.row == 3 && it.col > 0; }))
+                    if (p.x() >= stem.left() && p.x() <= stem.right())
+                        drawn = std::min(drawn, p.y());
+                TWestBeamLine line;
+                ASSERT_TRUE(WestBeamLineAt(*RowAtAddress(3), kCol + 1, line, nullptr, nullptr, 3));
+                float top = 0.0f, bottom = 0.0f;
+                line.Ink(static_cast<float>(kCol + 1), top, bottom);
+                // Two steps a space, from the middle of the second note's head.
+                const double middle = 0.5 * (head.top() + head.bottom() + 1);
+                const double read = middle + (top - static_cast<float>(pair.second)) * 0.5 * space;
+                std::printf("%s: beams' top read %.2f space from the drawn\n", what.c_str(), (read - drawn) / space);
+                EXPECT_NEAR(read, drawn, 1.0 + 0.1 * space);
+            });
         }
 }
