@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -2042,6 +2043,62 @@ TEST(Engraving, ATieIntoASignedNoteEndsClearOfTheSignAtItsLeastLength) {
                 EXPECT_GE(before, 0.25 - 1.0 / space);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_GE(length, 0.5 * fx.view.GetCellWidth() / space - 0.1 - 1.0 / space);
+            });
+}
+
+// The ties of a chord held on into the chord in the column right after it,
+// whose heads have accidentals, each end a quarter space short of the signs
+// and run as far as the drawing draws one at the least: the end chord moves
+// right in its cell for them, as a single note does. A treble row of two
+// sharpened heads a sixth apart, their stems down (the signs in one column),
+// a third apart (the signs in two columns), and a fourth apart, their stems
+// up, at the page's vertical rate 1, 1.25 and 1.5, on the screen at zoom 1
+// and 2 and printed. Each tie's ink ends at least a quarter space (less a
+// pixel) left of every sign of the end chord, and is no shorter than half a
+// column (less 0.1 space and a pixel). The chord stayed where it stood: its
+// ties ran on over and under the signs to their right edge, 0.67 to 0.80
+// space past the signs' left edge (a sixth), 0.44 to 0.80 (a fourth), and
+// 1.60 to 1.80 (a third: into the right column of its signs).
+TEST(Engraving, AChordsTiesIntoASignedChordEndClearOfItsSigns) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kTied = 3, kSigned = 4;
+    const struct TCase {
+        const char* what;
+        const char* cells;
+    } cases[] = {
+        {"a sixth, its stems down", "W:3@-3+5{attr=1,mark=1,iEnd=4,jEnd=1} W:3@-3+5{attr=1}"},
+        {"a third, its signs in two columns", "W:3@-3+2{attr=1,mark=1,iEnd=4,jEnd=1} W:3@-3+2{attr=1}"},
+        {"a fourth, its stems up", "W:3@1+3{opt=1,attr=1,mark=1,iEnd=4,jEnd=1} W:3@1+3{opt=1,attr=1}"},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ") + c.cells + " ~ ~ ~ W:63",
+            "chord_ties_into_signs_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                int signsLeft = std::numeric_limits<int>::max(), ties = 0;
+                for (const TInkItem& it : probe.Items())
+                    if (it.col == kSigned && it.row == 1 && it.piece == TNotePiece::Sign)
+                        signsLeft = std::min(signsLeft, it.box.left());
+                ASSERT_LT(signsLeft, std::numeric_limits<int>::max());
+                for (const TInkItem& it : probe.Items()) {
+                    if (it.col != kTied || it.row != 1 || it.what != "Polygon")
+                        continue;
+                    ++ties;
+                    const double before = (signsLeft - it.box.right() - 1) / space;
+                    const double length = it.box.width() / space;
+                    std::printf("%s, rate %.2f, %s: a tie ends %.2f space left of the signs, %.2f space long\n",
+                                c.what, rate, look.name, before, length);
+                    EXPECT_GE(before, 0.25 - 1.0 / space);
+                    EXPECT_GE(length, 0.5 * fx.view.GetCellWidth() / space - 0.1 - 1.0 / space);
+                }
+                EXPECT_EQ(ties, 2);
+            },
+            [&](TViewFixture& fx) {
+                for (const int col : {kTied, kSigned})
+                    fx.At(col, 1).westChordArray()[0].attr = 1;
             });
 }
 
