@@ -1770,8 +1770,12 @@ bool LedgerLineBySecond(const TCell& cell, int line) {
 
 } // namespace
 
+float LedgerLineUncutLeft(const TCell& note, int line) {
+    return LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+}
+
 float LedgerLineLeftAt(int col, int row, const TCell& note, int line, float moved) {
-    const float left = LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+    const float left = LedgerLineUncutLeft(note, line);
     float cut = 0.0f, right = 0.0f;
     LedgerCutBeside(col, row, note, line, cut, right);
     // The cut stands where the neighbour is, whatever the note moved.

@@ -1865,8 +1865,9 @@ TEST(Engraving, AnArpeggioMovesWithItsNoteClearOfTheDotsBeforeIt) {
 // drawn wave (the music fonts off) and a sharp, and with the wave glyph
 // topped by its arrow head and a flat, at the page's vertical rate 1, 1.25
 // and 1.5, on the screen at zoom 1 and 2 and printed. The wave's ink keeps
-// from the signs (from the heads where there are none) a quarter space of
-// white (less a pixel) and no more than half a space, and a quarter space
+// from the signs (from the heads where there are none) and the ledger line
+// of the top head a quarter space of white (less a pixel) and no more than
+// half a space, and a quarter space
 // from the heads; the glyphs are as wide in staff spaces as on rows of the
 // page's own height (within 0.15 space and a pixel). Placed from the heads
 // alone, the wave ran into the signs and met the heads (-0.13, -0.07 and
@@ -1912,7 +1913,15 @@ TEST(Engraving, AnArpeggioKeepsClearOfItsSignsAndHeadsAndGrowsWithThem) {
                 const int left = std::min_element(wave.begin(), wave.end(), byX)->x();
                 const int right = std::max_element(wave.begin(), wave.end(), byX)->x();
                 const double width = (right - left + 1) / space;
-                const double white = Clearance(wave, signs.empty() ? heads : signs) / space;
+                // The chord's top head stands on a ledger line, which reaches
+                // out left of the heads.
+                std::vector<QPoint> beside = signs.empty() ? heads : signs;
+                for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                         return it.col == kChord && it.row == 1 && it.what == "FillRect" &&
+                                it.box.width() > 3 * it.box.height();
+                     }))
+                    beside.push_back(p);
+                const double white = Clearance(wave, beside) / space;
                 const double fromHeads = Clearance(wave, heads) / space;
                 std::printf("%s, rate %.2f, %s: the wave is %.2f space wide, %.2f space of white to what "
                             "stands right of it, %.2f to the heads\n",
@@ -1936,6 +1945,53 @@ TEST(Engraving, AnArpeggioKeepsClearOfItsSignsAndHeadsAndGrowsWithThem) {
                     fx.At(kChord, 1).westChordArray()[0].attr = c.chordSign;
             });
     }
+}
+
+// An arpeggio beside a chord with ledger lines keeps a quarter space clear of
+// them, as of its heads: a treble row of a chord a third apart above the
+// staff, a fifth apart below it (its stem up), and a second on the ledger
+// lines above it (its stem down, the upper head set aside to the left and
+// its line reaching out under it), each with the wave glyph, at the page's
+// vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed.
+// The wave's ink keeps at least a quarter space of white (less a pixel)
+// from the lines' and no more than half a space. Kept clear of the heads
+// alone, the wave came within 0.00 to 0.13 space of the lines above the
+// staff, 0.05 to 0.21 below it, and ran into the line under the second's
+// head set aside (-0.09 space at rate 1.5 at zoom 1, -0.04 printed at 1.25).
+TEST(Engraving, AnArpeggioKeepsClearOfItsChordsLedgerLines) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kChord = 4;
+    const struct TCase {
+        const char* what;
+        const char* chord;
+    } cases[] = {
+        {"a third above the staff", "W:3@-9+2{mark=25,iEnd=4,jEnd=1}"},
+        {"a fifth below the staff, its stem up", "W:3@8+4{opt=1,mark=25,iEnd=4,jEnd=1}"},
+        {"a second on the lines above, set aside", "W:3@-8+1{mark=25,iEnd=4,jEnd=1}"},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ~ ") + c.chord + " ~ ~ ~ W:63",
+            "arpeggio_beside_ledger_lines_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::vector<QPoint> wave = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kChord && it.row == 1 && it.piece == TNotePiece::None &&
+                           it.what != "FillRect" && !IsDotItem(it);
+                });
+                const std::vector<QPoint> lines = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kChord && it.row == 1 && it.what == "FillRect" &&
+                           it.box.width() > 3 * it.box.height();
+                });
+                ASSERT_FALSE(wave.empty() || lines.empty());
+                const double white = Clearance(wave, lines) / space;
+                std::printf("%s, rate %.2f, %s: %.2f space of white from the wave to the ledger lines\n", c.what,
+                            rate, look.name, white);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
+                EXPECT_LE(white, 0.5 + 1.0 / space);
+            });
 }
 
 // A tie coming in to a note that the drawing moved right clear of the dots
