@@ -2158,6 +2158,60 @@ TEST(Engraving, AChordsTiesIntoASignedChordEndClearOfItsSigns) {
             });
 }
 
+// A full-size grace note with an accidental right after a dotted note moves
+// right in its cell, clear of the dots, into the empty column before the
+// note after it; on a stretched row where that note leaves it too little
+// room, it stands halfway, sharing out the white it lacks: a treble row of a
+// dotted quarter, a slashed grace eighth of size 1 with a sharp and with a
+// flat, an empty column and a quarter, at the page's vertical rate 1, 1.25
+// and 1.5, on the screen at zoom 1 and 2 and printed. The grace note's ink
+// keeps white from the dots and from the note after; where it keeps less
+// than a quarter space (less a pixel) from either, it keeps as much from
+// both, within two pixels. Stopped a quarter space short of the note after,
+// the grace note's sharp met the dots at rate 1.5 (-0.09 space of white at
+// zoom 1, -0.04 at zoom 2, 0.00 printed), and so did its flat (0.00, 0.00,
+// 0.03).
+TEST(Engraving, AGraceNoteWithASignSharesTheRoomBetweenTheDotsAndTheNoteAfter) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kDotted = 3, kGrace = 4, kAfter = 6;
+    const struct TCase {
+        const char* what;
+        const char* grace;
+    } cases[] = {
+        {"a sharp", "W:4@-1{size=1,opt=0x10000000,attr=1}"},
+        {"a flat", "W:4@-1{size=1,opt=0x10000000,attr=2}"},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ W:3@-1. ") + c.grace + " ~ W:3@-2 ~ ~ W:63",
+            "grace_between_dots_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::vector<QPoint> dots = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kDotted && it.row == 1 && IsDotItem(it);
+                });
+                // The notes' own ink: not the curve from the grace note to
+                // the note after, which meets that note.
+                const auto cellInk = [&](int col) {
+                    return InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == col && it.row == 1 && it.piece != TNotePiece::None;
+                    });
+                };
+                const std::vector<QPoint> grace = cellInk(kGrace), after = cellInk(kAfter);
+                ASSERT_FALSE(dots.empty() || grace.empty() || after.empty());
+                const double before = Clearance(dots, grace) / space, next = Clearance(grace, after) / space;
+                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots, %.2f to the note after\n",
+                            c.what, rate, look.name, before, next);
+                EXPECT_GT(before, 0.0);
+                EXPECT_GT(next, 0.0);
+                if (std::min(before, next) < 0.25 - 1.0 / space) {
+                    EXPECT_NEAR(before, next, 2.0 / space);
+                }
+            });
+}
+
 // Where layout is told a ledger line starts (LedgerLineLeftAt, by which a
 // tie coming in among a note's ledger lines ends short of them) is where the
 // drawing draws it, also where on stretched rows the line is cut short beside
