@@ -253,17 +253,32 @@ std::optional<std::pair<float, float>> ArpeggioSetAcross(TDrawEngine* d, int col
     return std::make_pair(ink.left / XUnit(), ink.right / XUnit());
 }
 
+// The left end of the ledger lines of the Western note cell's heads that
+// reaches furthest left, as far as the drawing draws each at the most (not
+// cut short beside the note before), in columns from the cell's left edge;
+// 1 where it draws none. The arpeggio spans them all: they stand between
+// its outer heads and the staff.
+float LedgerLinesLeft(const TCell& cell) {
+    float left = 1.0f;
+    for (int line = -6; line >= GetChordNotePosFromEnd(cell, 0); line -= 2)
+        left = std::min(left, LedgerLineUncutLeft(cell, line));
+    for (int line = 6; line <= static_cast<int>(cell.yAdj); line += 2)
+        left = std::min(left, LedgerLineUncutLeft(cell, line));
+    return left;
+}
+
 // How far left of where it is set the arpeggio beside the Western note at
 // (col, row) stands, in columns, so that its ink keeps a quarter space of
-// white from the note's heads (a stem going down on their left) and from its
-// signs where the drawing sets them; 0 where it is clear of them as set.
+// white from the note's heads (a stem going down on their left), its ledger
+// lines and its signs where the drawing sets them; 0 where it is clear of
+// them as set.
 float ArpeggioShiftLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
     if (!IsWestNoteCell(cell, 1) || !cell.CompressNotes().empty())
         return 0.0f;
     const std::optional<std::pair<float, float>> across = ArpeggioSetAcross(d, col, row, cell);
     if (!across)
         return 0.0f;
-    float left = std::min(WestHeadsLeft(cell), ChordSignSetLeft(col, row, cell));
+    float left = std::min({WestHeadsLeft(cell), ChordSignSetLeft(col, row, cell), LedgerLinesLeft(cell)});
     if (cell.Note > 1 && !IsWholeNoteValue(cell) && !IsStemFlipped(cell))
         left = std::min(left, WestStemDownLeft(cell));
     const float quarterSpace = 0.0625f * ColumnsPerRow();

@@ -394,6 +394,22 @@ float ChordTieStartColumns(bool wholeChord, bool second, bool stemUp, float f) {
     return WestHeadsRight(asideRight, f) + kHeadWhite + (stemUp && !asideRight ? kStemWhite : 0.0f);
 }
 
+// Whether a second stands among the heads of the chord c.
+bool HasSecond(const TCell& c) {
+    for (const TWestChord& item : c.westChordArray())
+        if (item.interval == 1)
+            return true;
+    return false;
+}
+
+// Where the ties of the chord at (col, row) start on the page, right of its
+// heads (ChordTieStartColumns), before they keep clear of its dots.
+float ChordTiesStartX(int col, int row, const TCell& cell) {
+    const float start =
+        ChordTieStartColumns(IsWhole(cell), HasSecond(cell), HasStem(cell) && Flipped(cell), cell.fontSizeR);
+    return Left() + (static_cast<float>(col) + start) * WUnit() + WestCellOffset(cell, col, row);
+}
+
 // A chord's ties end short of the end chord's heads where the drawing puts
 // their ink, as large as the notes, a tenth of a space clear of them, and a
 // fifth of a space short of a stem going down, which stands on the heads'
@@ -446,20 +462,6 @@ float BendOverTimeSignatures(TDrawEngine* d, int col, int end, int row, float x1
 
 float WestTieLeastLength() {
     return kLeastTie;
-}
-
-std::optional<float> WestTieInStart(int col, int row, const TCell& note) {
-    const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
-    if (!before || !IsWestNoteCell(*before, 1) || GetChordNoteCount(*before) != 0)
-        return std::nullopt;
-    // Most notes start no tie: looked at before the tie is taken up.
-    const TCell* mark = before->markType == 1 ? before : row > 0 ? CellAtAddress(col - 1, row - 1) : nullptr;
-    TCell next;
-    if (!mark || mark->markType != 1 || mark->iEnd != col || !TieOfNote(col - 1, row, *before, next) ||
-        next.iEnd != col)
-        return std::nullopt;
-    const float cellLeft = Left() + static_cast<float>(col) * WUnit() + WestCellOffset(note, col, row);
-    return (TieOfNoteStartX(col - 1, row, *before, next) - cellLeft) / WUnit();
 }
 
 float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp) {
@@ -1118,17 +1120,9 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     const float space = 0.25f * H;
     TWestPlace endPlace;
     const TCell e = FindEndNote(col, row, cell, &endPlace);
-    auto hasSecond = [](const TCell& c) {
-        for (const TWestChord& item : c.westChordArray())
-            if (item.interval == 1)
-                return true;
-        return false;
-    };
     // A curve spans half a column at least: between chords in neighbouring
     // columns it starts over the right of the first chord's heads.
-    const float x1Start =
-        ChordTieStartColumns(IsWhole(cell), hasSecond(cell), HasStem(cell) && Flipped(cell), cell.fontSizeR);
-    float x1 = Left() + (static_cast<float>(col) + x1Start) * W + WestCellOffset(cell, col, row);
+    float x1 = ChordTiesStartX(col, row, cell);
     // The end chord's heads stand where the drawing moved them right in
     // their cell (clear of a stem or a bar line before them).
     const float endMoved = WestPlaceOf(cell.iEnd, row).moved;
@@ -1279,7 +1273,42 @@ bool ChordHoldsAHead(int col, int row, const TCell& cell, const TCell& e) {
     return false;
 }
 
+// Whether the tie of the note cell at (col, row) ending on e is drawn as a
+// chord's ties, each head held on tied to its own (DrawWestChordTies): held
+// over the system break, or between two chords, no note or rest between.
+// Between two chords the heads held on are tied, each at its own head,
+// though the others change (a tie over the chords ran level from the top
+// head into a higher top head of the end chord).
+bool DrawnAsChordTies(int col, int row, const TCell& cell, const TCell& e) {
+    if (IsWestNoteCell(cell, 1) && ChordTiedToRowEnd(col, row, cell))
+        return true;
+    const bool chords = GetChordNoteCount(e) != 0 && GetChordNoteCount(cell) != 0 &&
+                        !HasNoteOrRestBetween(col, cell.iEnd, row);
+    return chords && (IsSameWestNotes(cell, e, false) || ChordHoldsAHead(col, row, cell, e));
+}
+
 } // namespace
+
+std::optional<float> WestTieInStart(int col, int row, const TCell& note) {
+    const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
+    if (!before || !IsWestNoteCell(*before, 1))
+        return std::nullopt;
+    // Most notes start no tie: looked at before the tie is taken up.
+    const TCell* mark = before->markType == 1 ? before : row > 0 ? CellAtAddress(col - 1, row - 1) : nullptr;
+    if (!mark || mark->markType != 1 || mark->iEnd != col)
+        return std::nullopt;
+    const float cellLeft = Left() + static_cast<float>(col) * WUnit() + WestCellOffset(note, col, row);
+    // A chord's ties run from right of its heads, each to its own head.
+    if (GetChordNoteCount(*before) != 0) {
+        if (mark != before || !DrawnAsChordTies(col - 1, row, *before, note))
+            return std::nullopt;
+        return (ChordTiesStartX(col - 1, row, *before) - cellLeft) / WUnit();
+    }
+    TCell next;
+    if (!TieOfNote(col - 1, row, *before, next) || next.iEnd != col)
+        return std::nullopt;
+    return (TieOfNoteStartX(col - 1, row, *before, next) - cellLeft) / WUnit();
+}
 
 void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
     if (IsSlurInsideGroup(cell, col))
@@ -1287,17 +1316,11 @@ void DrawWestTieMark(TDrawEngine* d, float x, int col, int row, const TCell& cel
     TCell e;
     GridCell(e, cell.iEnd, row);
     TCell start;
-    // Between two chords the heads held on are tied, each at its own head,
-    // though the others change (a tie over the chords ran level from the
-    // top head into a higher top head of the end chord).
-    const bool chords = GetChordNoteCount(e) != 0 && GetChordNoteCount(cell) != 0 &&
-                        !HasNoteOrRestBetween(col, cell.iEnd, row);
     if (GetChordNoteCount(e) != 0 && !IsWestNoteCell(cell, 1) && IsWestNoteCell(e, 1) &&
         !HasNoteOrRestBetween(col, cell.iEnd, row) && CarriedTieStart(row, start) &&
         !HeldTies(start, e, false).empty())
         DrawWestCarriedChordTies(d, col, row, cell, start, e);
-    else if ((IsWestNoteCell(cell, 1) && ChordTiedToRowEnd(col, row, cell)) ||
-             (chords && (IsSameWestNotes(cell, e, false) || ChordHoldsAHead(col, row, cell, e))))
+    else if (DrawnAsChordTies(col, row, cell, e))
         DrawWestChordTies(d, x, col, row, cell);
     else
         DrawWestSingleTie(d, x, col, row, cell);

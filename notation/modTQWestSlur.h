@@ -67,8 +67,9 @@ float WestTieLeastEnd(bool wholeChord, bool second, bool stemUp);
 // from the left edge of its mark's column, the column before its note.
 float WestTieLeastLength();
 // Where the tie coming in to the note at (col, row) from a single note in
-// the column before begins, as the drawing starts it, in columns from the
-// note's own cell's left edge; nothing where none comes in from there.
+// the column before begins, or the ties from a chord there held on into it,
+// as the drawing starts them, in columns from the note's own cell's left
+// edge; nothing where none comes in from there.
 std::optional<float> WestTieInStart(int col, int row, const TCell& note);
 // How far a tuplet bracket over rests stands clear of its staff's outer line
 // at the least, in staff spaces, as it is drawn.

@@ -812,9 +812,9 @@ namespace {
 // How far right a note may move in its cell, in columns: `most` (the cell's
 // right part is free), and the empty columns after it, two at most. On
 // stretched rows, where its heads are wider, no further than keeps them a
-// quarter space clear of the heads, stem going down or signs of the note
-// after them.
-float RoomToMoveRight(int col, int row, float most) {
+// quarter space (`white`, in spaces) clear of the heads, stem going down or
+// signs of the note after them.
+float RoomToMoveRight(int col, int row, float most, float white = 0.25f) {
     float room = most;
     int next = col + 1;
     for (; next <= col + 2; ++next) {
@@ -828,10 +828,10 @@ float RoomToMoveRight(int col, int row, float most) {
     if (NoteGlyphStretch() == 1.0f || !note || !after || !IsWestNoteCell(*note, 1) || !IsWestNoteCell(*after, 1) ||
         !after->CompressNotes().empty())
         return room;
-    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    const float keep = 0.25f * white * ColumnsPerRow();
     const float afterLeft = static_cast<float>(next - col) +
                             std::min(WestHeadsLeft(*after), std::min(WestStemDownLeft(*after), ChordSignReach(*after, false)));
-    const float free = afterLeft - quarterSpace - WestHeadAcross(*note, false).right;
+    const float free = afterLeft - keep - WestHeadAcross(*note, false).right;
     return std::min(room, std::max(0.0f, free));
 }
 
@@ -1034,8 +1034,17 @@ float RoomAfterStemBefore(int col, int row, const TCell& cell) {
     }
     // In whole pixels, as the stem's and the sign's ink fall on them.
     const float X = XUnit();
+    if (need <= 0.0f)
+        return 0.0f;
+    const float wanted = std::ceil(need * X);
     const float room = std::floor(RoomToMoveRight(col, row, most) * X);
-    return need > 0.0f ? std::min(std::ceil(need * X), room) : 0.0f;
+    if (wanted <= room)
+        return wanted;
+    // Where the note after it leaves too little room on a stretched row,
+    // the note stands halfway: the white it lacks is shared by the ink
+    // before it and the note after, none touching either.
+    const float touching = std::floor(RoomToMoveRight(col, row, most, 0.0f) * X);
+    return std::min({wanted, touching, std::max(room, std::floor(0.5f * (wanted + room)))});
 }
 
 // Whether a tie comes in to the note at (col, row) over the bar line in the
@@ -1772,8 +1781,12 @@ bool LedgerLineBySecond(const TCell& cell, int line) {
 
 } // namespace
 
+float LedgerLineUncutLeft(const TCell& note, int line) {
+    return LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+}
+
 float LedgerLineLeftAt(int col, int row, const TCell& note, int line, float moved) {
-    const float left = LedgerLineLeft(note, LedgerSecondAsideLeft(note) && LedgerLineBySecond(note, line));
+    const float left = LedgerLineUncutLeft(note, line);
     float cut = 0.0f, right = 0.0f;
     LedgerCutBeside(col, row, note, line, cut, right);
     // The cut stands where the neighbour is, whatever the note moved.

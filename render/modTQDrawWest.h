@@ -252,6 +252,9 @@ float LedgerLineLeft(const TCell& note, bool asideLeft);
 // second on that line is set aside to the left, shorter where on stretched
 // rows a head in the column before comes to the line.
 float LedgerLineLeftAt(int col, int row, const TCell& note, int line, float moved);
+// The same before it is cut short beside a head of the note before: as far
+// left as the line at `line` reaches at the most.
+float LedgerLineUncutLeft(const TCell& note, int line);
 // The right end of the ledger lines a Western note of size 1 draws, in
 // columns from the cell's left edge, before the note moves right in its cell
 // (above 1: they reach into the column after); further right where a second

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1864,8 +1865,9 @@ TEST(Engraving, AnArpeggioMovesWithItsNoteClearOfTheDotsBeforeIt) {
 // drawn wave (the music fonts off) and a sharp, and with the wave glyph
 // topped by its arrow head and a flat, at the page's vertical rate 1, 1.25
 // and 1.5, on the screen at zoom 1 and 2 and printed. The wave's ink keeps
-// from the signs (from the heads where there are none) a quarter space of
-// white (less a pixel) and no more than half a space, and a quarter space
+// from the signs (from the heads where there are none) and the ledger line
+// of the top head a quarter space of white (less a pixel) and no more than
+// half a space, and a quarter space
 // from the heads; the glyphs are as wide in staff spaces as on rows of the
 // page's own height (within 0.15 space and a pixel). Placed from the heads
 // alone, the wave ran into the signs and met the heads (-0.13, -0.07 and
@@ -1911,7 +1913,15 @@ TEST(Engraving, AnArpeggioKeepsClearOfItsSignsAndHeadsAndGrowsWithThem) {
                 const int left = std::min_element(wave.begin(), wave.end(), byX)->x();
                 const int right = std::max_element(wave.begin(), wave.end(), byX)->x();
                 const double width = (right - left + 1) / space;
-                const double white = Clearance(wave, signs.empty() ? heads : signs) / space;
+                // The chord's top head stands on a ledger line, which reaches
+                // out left of the heads.
+                std::vector<QPoint> beside = signs.empty() ? heads : signs;
+                for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                         return it.col == kChord && it.row == 1 && it.what == "FillRect" &&
+                                it.box.width() > 3 * it.box.height();
+                     }))
+                    beside.push_back(p);
+                const double white = Clearance(wave, beside) / space;
                 const double fromHeads = Clearance(wave, heads) / space;
                 std::printf("%s, rate %.2f, %s: the wave is %.2f space wide, %.2f space of white to what "
                             "stands right of it, %.2f to the heads\n",
@@ -1935,6 +1945,53 @@ TEST(Engraving, AnArpeggioKeepsClearOfItsSignsAndHeadsAndGrowsWithThem) {
                     fx.At(kChord, 1).westChordArray()[0].attr = c.chordSign;
             });
     }
+}
+
+// An arpeggio beside a chord with ledger lines keeps a quarter space clear of
+// them, as of its heads: a treble row of a chord a third apart above the
+// staff, a fifth apart below it (its stem up), and a second on the ledger
+// lines above it (its stem down, the upper head set aside to the left and
+// its line reaching out under it), each with the wave glyph, at the page's
+// vertical rate 1, 1.25 and 1.5, on the screen at zoom 1 and 2 and printed.
+// The wave's ink keeps at least a quarter space of white (less a pixel)
+// from the lines' and no more than half a space. Kept clear of the heads
+// alone, the wave came within 0.00 to 0.13 space of the lines above the
+// staff, 0.05 to 0.21 below it, and ran into the line under the second's
+// head set aside (-0.09 space at rate 1.5 at zoom 1, -0.04 printed at 1.25).
+TEST(Engraving, AnArpeggioKeepsClearOfItsChordsLedgerLines) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kChord = 4;
+    const struct TCase {
+        const char* what;
+        const char* chord;
+    } cases[] = {
+        {"a third above the staff", "W:3@-9+2{mark=25,iEnd=4,jEnd=1}"},
+        {"a fifth below the staff, its stem up", "W:3@8+4{opt=1,mark=25,iEnd=4,jEnd=1}"},
+        {"a second on the lines above, set aside", "W:3@-8+1{mark=25,iEnd=4,jEnd=1}"},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ~ ") + c.chord + " ~ ~ ~ W:63",
+            "arpeggio_beside_ledger_lines_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::vector<QPoint> wave = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kChord && it.row == 1 && it.piece == TNotePiece::None &&
+                           it.what != "FillRect" && !IsDotItem(it);
+                });
+                const std::vector<QPoint> lines = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kChord && it.row == 1 && it.what == "FillRect" &&
+                           it.box.width() > 3 * it.box.height();
+                });
+                ASSERT_FALSE(wave.empty() || lines.empty());
+                const double white = Clearance(wave, lines) / space;
+                std::printf("%s, rate %.2f, %s: %.2f space of white from the wave to the ledger lines\n", c.what,
+                            rate, look.name, white);
+                EXPECT_GE(white, 0.25 - 1.0 / space);
+                EXPECT_LE(white, 0.5 + 1.0 / space);
+            });
 }
 
 // A tie coming in to a note that the drawing moved right clear of the dots
@@ -2042,6 +2099,116 @@ TEST(Engraving, ATieIntoASignedNoteEndsClearOfTheSignAtItsLeastLength) {
                 EXPECT_GE(before, 0.25 - 1.0 / space);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_GE(length, 0.5 * fx.view.GetCellWidth() / space - 0.1 - 1.0 / space);
+            });
+}
+
+// The ties of a chord held on into the chord in the column right after it,
+// whose heads have accidentals, each end a quarter space short of the signs
+// and run as far as the drawing draws one at the least: the end chord moves
+// right in its cell for them, as a single note does. A treble row of two
+// sharpened heads a sixth apart, their stems down (the signs in one column),
+// a third apart (the signs in two columns), and a fourth apart, their stems
+// up, at the page's vertical rate 1, 1.25 and 1.5, on the screen at zoom 1
+// and 2 and printed. Each tie's ink ends at least a quarter space (less a
+// pixel) left of every sign of the end chord, and is no shorter than half a
+// column (less 0.1 space and a pixel). The chord stayed where it stood: its
+// ties ran on over and under the signs to their right edge, 0.67 to 0.80
+// space past the signs' left edge (a sixth), 0.44 to 0.80 (a fourth), and
+// 1.60 to 1.80 (a third: into the right column of its signs).
+TEST(Engraving, AChordsTiesIntoASignedChordEndClearOfItsSigns) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kTied = 3, kSigned = 4;
+    const struct TCase {
+        const char* what;
+        const char* cells;
+    } cases[] = {
+        {"a sixth, its stems down", "W:3@-3+5{attr=1,mark=1,iEnd=4,jEnd=1} W:3@-3+5{attr=1}"},
+        {"a third, its signs in two columns", "W:3@-3+2{attr=1,mark=1,iEnd=4,jEnd=1} W:3@-3+2{attr=1}"},
+        {"a fourth, its stems up", "W:3@1+3{opt=1,attr=1,mark=1,iEnd=4,jEnd=1} W:3@1+3{opt=1,attr=1}"},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ ") + c.cells + " ~ ~ ~ W:63",
+            "chord_ties_into_signs_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                int signsLeft = std::numeric_limits<int>::max(), ties = 0;
+                for (const TInkItem& it : probe.Items())
+                    if (it.col == kSigned && it.row == 1 && it.piece == TNotePiece::Sign)
+                        signsLeft = std::min(signsLeft, it.box.left());
+                ASSERT_LT(signsLeft, std::numeric_limits<int>::max());
+                for (const TInkItem& it : probe.Items()) {
+                    if (it.col != kTied || it.row != 1 || it.what != "Polygon")
+                        continue;
+                    ++ties;
+                    const double before = (signsLeft - it.box.right() - 1) / space;
+                    const double length = it.box.width() / space;
+                    std::printf("%s, rate %.2f, %s: a tie ends %.2f space left of the signs, %.2f space long\n",
+                                c.what, rate, look.name, before, length);
+                    EXPECT_GE(before, 0.25 - 1.0 / space);
+                    EXPECT_GE(length, 0.5 * fx.view.GetCellWidth() / space - 0.1 - 1.0 / space);
+                }
+                EXPECT_EQ(ties, 2);
+            },
+            [&](TViewFixture& fx) {
+                for (const int col : {kTied, kSigned})
+                    fx.At(col, 1).westChordArray()[0].attr = 1;
+            });
+}
+
+// A full-size grace note with an accidental right after a dotted note moves
+// right in its cell, clear of the dots, into the empty column before the
+// note after it; on a stretched row where that note leaves it too little
+// room, it stands halfway, sharing out the white it lacks: a treble row of a
+// dotted quarter, a slashed grace eighth of size 1 with a sharp and with a
+// flat, an empty column and a quarter, at the page's vertical rate 1, 1.25
+// and 1.5, on the screen at zoom 1 and 2 and printed. The grace note's ink
+// keeps white from the dots and from the note after; where it keeps less
+// than a quarter space (less a pixel) from either, it keeps as much from
+// both, within two pixels. Stopped a quarter space short of the note after,
+// the grace note's sharp met the dots at rate 1.5 (-0.09 space of white at
+// zoom 1, -0.04 at zoom 2, 0.00 printed), and so did its flat (0.00, 0.00,
+// 0.03).
+TEST(Engraving, AGraceNoteWithASignSharesTheRoomBetweenTheDotsAndTheNoteAfter) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 12, kRows = 4, kDotted = 3, kGrace = 4, kAfter = 6;
+    const struct TCase {
+        const char* what;
+        const char* grace;
+    } cases[] = {
+        {"a sharp", "W:4@-1{size=1,opt=0x10000000,attr=1}"},
+        {"a flat", "W:4@-1{size=1,opt=0x10000000,attr=2}"},
+    };
+    for (const TCase& c : cases)
+        ForEachStretchedLook(
+            kCols, kRows, std::string(" ~ ~ W:3@-1. ") + c.grace + " ~ W:3@-2 ~ ~ W:63",
+            "grace_between_dots_" + std::to_string(&c - cases),
+            [&](TViewFixture& fx, const TLook& look, float rate, const TInkProbe& probe) {
+                SCOPED_TRACE(std::string(c.what) + ", rate " + std::to_string(rate) + ", " + look.name);
+                const double space = fx.view.GetCellHeight() / 4.0;
+                const std::vector<QPoint> dots = InkOf(probe, [&](const TInkItem& it) {
+                    return it.col == kDotted && it.row == 1 && IsDotItem(it);
+                });
+                // The notes' own ink: not the curve from the grace note to
+                // the note after, which meets that note.
+                const auto cellInk = [&](int col) {
+                    return InkOf(probe, [&](const TInkItem& it) {
+                        return it.col == col && it.row == 1 && it.piece != TNotePiece::None;
+                    });
+                };
+                const std::vector<QPoint> grace = cellInk(kGrace), after = cellInk(kAfter);
+                ASSERT_FALSE(dots.empty() || grace.empty() || after.empty());
+                const double before = Clearance(dots, grace) / space, next = Clearance(grace, after) / space;
+                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots, %.2f to the note after\n",
+                            c.what, rate, look.name, before, next);
+                EXPECT_GT(before, 0.0);
+                EXPECT_GT(next, 0.0);
+                if (std::min(before, next) < 0.25 - 1.0 / space) {
+                    EXPECT_NEAR(before, next, 2.0 / space);
+                }
             });
 }
 
