@@ -359,34 +359,40 @@ void DrawWestStemSlashes(TDrawEngine* d, float x, float y, float, float y2, cons
 
 namespace {
 
+// Where a bar of a beam from firstCell's stem to the stem at `last` (of
+// lastCell's kind) ends across: past that stem's ink. The stems going down
+// of the small notes of one cell stand 0.05 column right of their points
+// (DrawWestBeamGroup); a group of cells has its stems on its points.
+float BeamBarEndX(TDrawEngine* d, const TFPoint4& last, const TCell& firstCell, const TCell& lastCell) {
+    const float X = XUnit();
+    float xb = last.x1 + static_cast<float>(GetStemWidth(d, lastCell));
+    if (IsStemFlipped(firstCell))
+        xb += 0.01f * X;
+    const bool oneCell = !lastCell.CompressNotes().empty();
+    if ((IsShrinkCell(lastCell) || IsGraceCell(lastCell)) && !IsStemFlipped(lastCell) &&
+        (oneCell || IsShrinkCell(lastCell)))
+        xb += 0.05f * X;
+    return xb;
+}
+
 // DrawWestBeamBar with the bar `t` pixels thick.
 void DrawBeamBar(TDrawEngine* d, const TFPoint4& first, const TFPoint4& last, const TCell& firstCell,
                  const TCell& lastCell, float t) {
     const float X = XUnit();
     const float Y = YUnit();
     float xa = first.x1;
-    float xb = last.x1;
+    const float xb = BeamBarEndX(d, last, firstCell, lastCell);
     float ya = first.y2 - BeamAbove() * Y;
     float yb = last.y2 - BeamAbove() * Y;
     const bool up = IsStemFlipped(firstCell);
-    if (!up) {
-        xb += static_cast<float>(GetStemWidth(d, lastCell));
-        if (IsShrinkCell(lastCell))
-            xa -= 0.05f * X;
-    } else {
-        xb += static_cast<float>(GetStemWidth(d, lastCell)) + 0.01f * X;
-    }
+    if (!up && IsShrinkCell(lastCell))
+        xa -= 0.05f * X;
     const TBeamBarShift shift =
         BeamBarShift(firstCell.fontSizeR, IsGraceCell(lastCell), IsShrinkCell(lastCell));
-    // The stems going down of the small notes of one cell stand 0.05 column
-    // right of their points (DrawWestBeamGroup); a group of cells has its
-    // stems on its points.
     const bool oneCell = !lastCell.CompressNotes().empty();
     if (IsShrinkCell(lastCell) || IsGraceCell(lastCell)) {
         ya += shift.drop * Y;
         yb += shift.drop * Y;
-        if (!IsStemFlipped(lastCell) && (oneCell || IsShrinkCell(lastCell)))
-            xb += 0.05f * X;
     }
     float lift = 0.0f;
     if (IsGraceCell(lastCell)) {
@@ -1043,8 +1049,10 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
     float xa = p[static_cast<size_t>(a)].x1, ya = p[static_cast<size_t>(a)].y2 - Y;
     // The small notes of one cell stand closer: a shorter stub, set 0.05
     // column right of its point (on it at the first note of stems going down
-    // of a grace or shrunk group). A group of cells has its stems on its
-    // points, and its stubs start there.
+    // of a shrunk group). A group of cells has its stems on its
+    // points, and its stubs start there. A grace note's stub toward the
+    // notes before its own reaches across its stem as far as a beam ending
+    // there does (BeamBarEndX).
     const bool oneCell = !ref.CompressNotes().empty();
     float len = 0.4f;
     if (oneCell) {
@@ -1058,11 +1066,13 @@ void DrawBeamStub(TDrawEngine* d, int level, int a, const TCell& ref, const TCel
         ya += 0.3f * Y;
     }
     const bool refUp = IsStemFlipped(ref);
-    if (oneCell && !refUp && a == 0 && (grace || IsShrinkCell(first)))
+    if (oneCell && !refUp && a == 0 && !grace && IsShrinkCell(first))
         xa -= 0.05f * X;
     // As thick as the group's beams.
     const float t = DrawnBeamThickness(first, first, Y);
     const float xe = a == 0 ? xa + X * len : xa - X * len;
+    if (a != 0 && grace)
+        xa = BeamBarEndX(d, p[static_cast<size_t>(a)], ref, first);
     const float ye = static_cast<float>(InterpolateFloat(xn, yn, x0, y0, xe));
     const float l = static_cast<float>(level - 5);
     float f;

@@ -1681,6 +1681,12 @@ double WestTupletInnerStemsPush(bool below, double x1, double first, double x2, 
     return push;
 }
 
+TTupletBracketReach WestTupletBracketReach(bool below, double x1, double first, double x2, double last,
+                                           const std::vector<TTupletInnerStem>& stems, const TTupletMarkInk& ink) {
+    const double push = WestTupletInnerStemsPush(below, x1, first, x2, last, stems);
+    return {std::max(first, last) + push + ink.lineInk - ink.line, (first + last) / 2.0 + push + ink.number};
+}
+
 bool WestTupletStemUnderNumber(int col, int from, int to) {
     return col >= (from + to) / 2 && col <= (from + to + 1) / 2;
 }

@@ -109,6 +109,19 @@ struct TTupletInnerStem {
 // (below them where `below`) in staff spaces.
 double WestTupletInnerStemsPush(bool below, double x1, double first, double x2, double last,
                                 const std::vector<TTupletInnerStem>& stems);
+// How far the ink of a tuplet bracket's line and of its number reach out
+// from the notes, as the drawing sets them: the line's middle from `first`
+// at x1 to `last` at x2 (its ends as the notes place them, after
+// WestTupletSlantMove), moved out past the stems `stems` between its ends
+// (WestTupletInnerStemsPush; none where the line stands on the notes' head
+// side); the outer edge of its line at its further end, its number (`ink`
+// on the side it stands, WestTupletMarkInk) over the line's middle. All in
+// staff spaces measured outward (below the notes where `below`).
+struct TTupletBracketReach {
+    double line, number;
+};
+TTupletBracketReach WestTupletBracketReach(bool below, double x1, double first, double x2, double last,
+                                           const std::vector<TTupletInnerStem>& stems, const TTupletMarkInk& ink);
 // Whether the number of a tuplet group over columns from..to stands over the
 // stem of column `col`: over the group's middle columns.
 bool WestTupletStemUnderNumber(int col, int from, int to);

@@ -733,7 +733,8 @@ struct TMIDIReader::TReachWalk {
         middle = std::max({middle, first + gain, last + gain});
         // The line from its first note's stem end to its last one's, where
         // those stand (inside the staff too), or over a rest level at the
-        // furthest of those, moves out past the stems between them.
+        // furthest of those, moves out past the stems between them; the
+        // number stands over its middle (WestTupletBracketReach).
         if (rests.Any()) {
             first = last = middle;
         } else {
@@ -746,9 +747,9 @@ struct TMIDIReader::TReachWalk {
             if (g.notes.size() > 1)
                 slanted(first, last);
         }
-        middle = std::max(middle, std::max(first, last) + InnerStemsPush(g, written, markBelow, first, last));
-        line = middle + ink.lineInk - ink.line;
-        return middle + ink.number;
+        const TTupletBracketReach reach = BracketReach(g, written, markBelow, first, last, ink);
+        line = reach.line;
+        return reach.number;
     }
 
     // Where the stem of a note on the mark's side (below the notes where
@@ -761,22 +762,23 @@ struct TMIDIReader::TReachWalk {
         return below ? note.endDown : note.endUp;
     }
 
-    // How far the drawing moves a group's bracket out, its line's middle
-    // from `first` to `last` past the staff's outer line on the mark's side
-    // (in spaces, over its first and last notes), to stand past the stem
-    // ends of the notes between them as far as it keeps the line from them
+    // How far a group's bracket line and its number reach as the drawing
+    // sets them (WestTupletBracketReach), its line's middle from `first` to
+    // `last` past the staff's outer line on the mark's side (in spaces, over
+    // its first and last notes), moved out to stand past the stem ends of the
+    // notes between them as far as it keeps the line from them
     // (WestTupletLinePastInnerStem; the number stands over the group's middle
     // columns); its whole line moves, its end over a note further from those
     // stems too.
-    static double InnerStemsPush(const TGroup& g, const TCellRow& written, bool below, double first, double last) {
-        if (g.notes.size() < 3)
-            return 0.0;
+    static TTupletBracketReach BracketReach(const TGroup& g, const TCellRow& written, bool below, double first,
+                                            double last, const TTupletMarkInk& ink) {
         std::vector<TTupletInnerStem> stems;
         for (std::size_t k = 1; k + 1 < g.notes.size(); ++k)
             if (g.notes[k].up != below)
                 stems.push_back({static_cast<double>(g.notes[k].col), StemEnd(g.notes[k], written, below),
                                  WestTupletStemUnderNumber(g.notes[k].col, g.from, g.to)});
-        return WestTupletInnerStemsPush(below, g.notes.front().col, first, g.notes.back().col, last, stems);
+        const double x1 = g.notes.empty() ? 0.0 : g.notes.front().col, x2 = g.notes.empty() ? 0.0 : g.notes.back().col;
+        return WestTupletBracketReach(below, x1, first, x2, last, stems, ink);
     }
 
     // How far past the staff's outer line on the mark's side (below it where
@@ -976,8 +978,10 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // A triplet group's bracket, or its number alone over notes beamed
     // together, stands on the side its first note's stem takes, its line
     // over every column of the group and its number over the middle one,
-    // past the furthest stem end or head on that side as far as the drawing
-    // places them (WestTupletMarkInk), and past the ink of the rests under
+    // as far as the drawing places them (WestTupletMarkInk): the line from
+    // its first note's stem end or head on that side to its last one's,
+    // moved out past the stems between them, the number over the line's
+    // middle (WestTupletBracketReach), and past the ink of the rests under
     // the number where the drawing moves it out past them; over a rest at
     // either end of the group (WestTupletRestEnds: one between its notes
     // moves it nowhere) a space and a half clear of the staff at least,

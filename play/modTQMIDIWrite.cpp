@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "edit/modTQWestBeaming.h"
 #include "model/modTQCellAccess.h"
@@ -267,13 +268,16 @@ float BeamInkAt(const TCellRow& row, int c, bool below) {
 // How far a tuplet mark over columns first..last of a staff reaches out from
 // its notes, in steps (half spaces) down from the middle line, below the notes
 // or above, as the drawing places its ink (WestTupletMarkInk): its line past
-// the stem ends on its side (WestStemEndSteps) and past the heads on the other
-// (as large as each note is written), over a rest at either end clear of the
-// staff (and past the beam of its notes), its number past the line; notes
-// beamed together show the number alone. The side of its first note's stem sets the number's place on the
-// line. Without `mark`, the notes' own reach on that side: a stem's end or
-// the beams' ink past it (BeamInkAt), a head's ink past its middle
-// (WestHeadReach).
+// the stem ends on its side (WestStemEndSteps, on their beam's line where
+// they have one) and past the heads on the other (as large as each note is
+// written), over a rest at either end clear of the staff (and past the beam
+// of its notes), its number past the line; notes beamed together show the
+// number alone. Between notes at both ends the line runs from the first
+// note's end to the last one's, moved out past the stems between them, and
+// the number stands over its middle (WestTupletBracketReach). The side of its
+// first note's stem sets the number's place on the line. Without `mark`, the
+// notes' own reach on that side: a stem's end or the beams' ink past it
+// (BeamInkAt), a head's ink past its middle (WestHeadReach).
 float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool mark = true) {
     const float dir = below ? 1.0f : -1.0f;
     const int end = std::min(last, static_cast<int>(row.size()) - 1);
@@ -293,6 +297,16 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
                          atHeads = WestTupletMarkInk(below, false, true);
     float notes = 4.0f; // the staff's edge
     float line = restEnds ? 4.0f + 2.0f * WestRestBracketClear() : 0.0f, alone = 0.0f;
+    // Each note's column, where the line would stand over it at its stem's
+    // end on the mark's side (none where it goes the other way) and at its
+    // heads, in spaces outward.
+    struct TEnd {
+        int col;
+        std::optional<double> stem;
+        double head;
+    };
+    std::vector<TEnd> ends;
+    const bool drawnLine = mark && !beamed && !restEnds;
     for (int c = first; c <= end; ++c) {
         const TCell& cell = at(c);
         if (!IsWestNoteCell(cell, 1))
@@ -311,10 +325,40 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
             std::max(notes, stem ? std::max(from, BeamInkAt(row, c, below)) : head + 2.0f * WestHeadReach(cell.fontSizeR));
         line = std::max(line, from + 2.0f * ink.line);
         alone = std::max(alone, from + 2.0f * ink.numberAlone);
+        if (!drawnLine)
+            continue;
+        // A stem ends on its beam's line, as the drawing stands it.
+        TWestBeamLine beam;
+        const float tip =
+            stem && WestBeamLineAt(row, c, beam) && beam.up != below ? dir * beam.At(static_cast<float>(c)) : from;
+        const float atHead = stem ? WestTupletMarkInk(below, false, true, cell.fontSizeR).line : ink.line;
+        ends.push_back({c, stem ? std::optional<double>(tip / 2.0 + ink.line) : std::nullopt, head / 2.0 + atHead});
     }
     if (!mark)
         return dir * notes;
-    return dir * (beamed ? alone : line + 2.0f * (stemSide ? atStems : atHeads).number);
+    if (beamed)
+        return dir * alone;
+    const TTupletMarkInk& numberInk = stemSide ? atStems : atHeads;
+    if (restEnds || ends.size() < 2)
+        return dir * (line + 2.0f * numberInk.number);
+    // Between its first and last notes the line runs from the one's end to
+    // the other's (on its stems' side, the last note met at its heads where
+    // its stem goes the other way; else both at their heads), the lower end
+    // of a slanted line moved (a row is eight steps), past the stems between
+    // them on its stems' side.
+    auto lineEnd = [&](const TEnd& e) { return stemSide && e.stem ? *e.stem : e.head; };
+    float y1 = 2.0f * dir * static_cast<float>(lineEnd(ends.front())),
+          y2 = 2.0f * dir * static_cast<float>(lineEnd(ends.back()));
+    WestTupletSlantMove(y1, y2, 8.0f);
+    std::vector<TTupletInnerStem> stems;
+    for (std::size_t k = 1; stemSide && k + 1 < ends.size(); ++k)
+        if (ends[k].stem)
+            stems.push_back({static_cast<double>(ends[k].col), *ends[k].stem - atStems.line,
+                             WestTupletStemUnderNumber(ends[k].col, first, end)});
+    const TTupletBracketReach reach =
+        WestTupletBracketReach(below, ends.front().col, dir * y1 / 2.0f, ends.back().col, dir * y2 / 2.0f, stems,
+                               numberInk);
+    return dir * static_cast<float>(2.0 * std::max(reach.line, reach.number));
 }
 
 // Whether the notes of columns first..last all have their stems one way, so

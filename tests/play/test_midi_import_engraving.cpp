@@ -5583,6 +5583,13 @@ TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow)
 // staff plays E flat 6 (three ledger lines). The import took the line no
 // further out than the notes' own stem ends ask (three rows apart, 0.29
 // space of white at zoom 1, 0.17 at zoom 2, 0.23 printed).
+// A slanted bracket: in 2/8 each triplet of eighths falls, B5 and A5
+// beamed with their stems down and B4 alone, over E6 in the lower staff
+// (three ledger lines) under each group's first note. The line runs from
+// the beam's end by the staff's middle line down to past B4's stem end a
+// space and a half under the staff, its number over its middle. The import
+// counted the number at the line's lower end: the staves four rows apart,
+// 6.88 spaces of white at zoom 1, 6.84 at zoom 2, 6.87 printed.
 TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
     struct TCase {
         const char* what;
@@ -5620,6 +5627,13 @@ TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
          "        note(0, 0, k, q + i / 3, 1 / 3)\n"
          "    note(1, 1, 87, q, 1)\n",
          false, 4},
+        {"a slanted bracket's number over its line's middle",
+         "at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=8))\n"
+         "for q in range(8):\n"
+         "    for i, k in enumerate((83, 81, 71)):\n"
+         "        note(0, 0, k, q + i / 3, 1 / 3)\n"
+         "    note(1, 1, 88, q, 1)\n",
+         false, 3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -6495,4 +6509,47 @@ TEST_F(ImportedEngraving, TheFirstPageIsFilledAsTheNextOne) {
         }
         v.OutputKind = 0;
     }
+}
+
+// Facing tuplet brackets turn apart only where their ink comes within two
+// spaces. In 2/8 each triplet of eighths of the upper staff falls, B5 and
+// A5 beamed with their stems down and B4 alone, and each one of the lower
+// staff rises, E4 and F sharp 4 beamed with their stems up and G sharp 4
+// alone: both brackets slant, their numbers over their lines' middles. They
+// keep more than two spaces of white between them (2.9 at zoom 1, 3.0 at
+// zoom 2 and printed), and the lower staff's brackets stay over its stems.
+// The import counted each number at its line's outer end, the two within two
+// spaces, and turned the lower staff's brackets under its heads.
+TEST_F(ImportedEngraving, FacingSlantedBracketsTurnApartByTheirDrawnLines) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=2, denominator=8))\n"
+                       "for q in range(8):\n"
+                       "    for i, k in enumerate((83, 81, 71)):\n"
+                       "        note(0, 0, k, q + i / 3, 1 / 3)\n"
+                       "        note(1, 1, 64 + 2 * i, q + i / 3, 1 / 3)\n"));
+    TMainView& v = fx_->view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<int> marks;
+    int lower = 0;
+    for (int col = 0; col < v.Cols; ++col) {
+        const TCell& up = v.PageSets[0][0][static_cast<size_t>(rows[0])][static_cast<size_t>(col)];
+        const TCell& low = v.PageSets[0][0][static_cast<size_t>(rows[1])][static_cast<size_t>(col)];
+        if (up.markType == 86) {
+            marks.push_back(col);
+            EXPECT_TRUE(up.option & 0x80000u) << "the upper staff's bracket at column " << col << " under its stems";
+        }
+        if (low.markType == 86) {
+            ++lower;
+            EXPECT_FALSE(low.option & 0x80000u) << "the lower staff's bracket at column " << col << " over its stems";
+        }
+    }
+    ASSERT_GE(marks.size(), 4u) << "a triplet in every bar of the first system";
+    ASSERT_EQ(lower, static_cast<int>(marks.size()));
+    OnScreenAndPrinted(v, "facing_slanted_brackets", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double least = WhiteUnderBrackets(v, probe, rows, marks);
+        std::printf("%s: staves %d rows apart, %.2f space of white under the upper brackets\n", look.name,
+                    rows[1] - rows[0], least);
+        EXPECT_GE(least, 2.0) << "the brackets within two spaces";
+    });
 }

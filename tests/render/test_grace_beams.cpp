@@ -532,3 +532,88 @@ TEST(GraceBeams, APackedGraceNoteIsSlashedAsAGraceNoteInItsOwnColumn) {
         fx.view.OutputKind = 0;
     }
 }
+
+// Grace notes (size 0.6, styled as such), stems up (on E4) and down (on E5),
+// beamed from column to column or packed in one cell, before a quarter: a
+// 16th and two eighths, whose 16th has a stub from its stem toward the next
+// note, and two eighths and a 16th, whose 16th has one toward the note
+// before. A stub toward the note before reaches across its stem to where the
+// group's beam ends, within a pixel; a stub toward the next note starts no
+// further out than the beam does and leaves no white to its stem; on the
+// screen at zoom 1 and 2 and printed. The last stub of a group of cells
+// ended at its stem's inner edge, 0.1 space short of the beam at zoom 1 and
+// 2, printed 0.16 with stems up and 0.12 with stems down, as did the last
+// one of a packed group with its stems down (0.1, 0.1, 0.12); the first one
+// of a packed group with its stems down stood out past its stem and the
+// beam, 0.1 space at zoom 1 and 2 and 0.12 printed.
+TEST(GraceBeams, AStubReachesItsStemAsTheBeamDoes) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        const char* what;
+        bool packed, up, last; // the stub at the group's last note, else at its first
+    } const cases[] = {
+        {"columns, stems up, last", false, true, true},   {"columns, stems down, last", false, false, true},
+        {"columns, stems up, first", false, true, false}, {"columns, stems down, first", false, false, false},
+        {"packed, stems up, last", true, true, true},     {"packed, stems down, last", true, false, true},
+        {"packed, stems up, first", true, true, false},   {"packed, stems down, first", true, false, false},
+    };
+    for (const TCase& c : cases) {
+        const int values[3] = {c.last ? 4 : 5, 4, c.last ? 5 : 4};
+        const int pos = c.up ? 3 : -3;
+        const std::string at = "@" + std::to_string(pos) + "{opt=";
+        TViewFixture fx(kCols, kRows);
+        if (!c.packed) {
+            auto v = [&](int k) { return "W:" + std::to_string(values[k]); };
+            fx.Row(kRow, "&G" + WestStaffEnd(kCols) + " ~ " + v(0) + at + (c.up ? "0x3} " : "0x2} ") + v(1) + at +
+                             (c.up ? "0x1} " : "0x0} ") + v(2) + at + (c.up ? "0x5}" : "0x4}") + " W:3@0 ~ ~ W:63");
+            MakeGrace(fx, kFrom, kTo);
+        } else {
+            fx.Row(kRow, "&G" + WestStaffEnd(kCols) + " ~ ~ W:3@0 ~ ~ W:63");
+            TCell& g = fx.At(kFrom, kRow);
+            g = TScoreFixture::Cell("W:" + std::to_string(values[0]) + at + (c.up ? "5" : "4") + ",attr=0xC0}");
+            g.fontSizeR = 0.6f;
+            g.shrinkRate = 0;
+            for (int v : values)
+                g.CompressNotes().push_back({v, pos, 0, 0, 0, 0});
+        }
+        const int lastCol = c.packed ? kFrom : kTo;
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image,
+                                    "grace_stub_reach_" + std::to_string(&c - cases) + "_" + std::to_string(&look - kLooks));
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            // The group's stems, upright bars, left to right; its beam, the
+            // widest bar, and the stub, a bar as thin as a beam and shorter.
+            std::vector<QRect> stems, bars;
+            for (const TInkItem& it : probe.Items()) {
+                if (it.row != kRow || it.col < kFrom || it.col > lastCol)
+                    continue;
+                if (it.what == "FillRect" && it.box.height() > 3 * it.box.width())
+                    stems.push_back(it.box);
+                else if (it.what == "Polygon" && it.box.height() < 0.5 * space)
+                    bars.push_back(it.box);
+            }
+            std::sort(stems.begin(), stems.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+            std::sort(bars.begin(), bars.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
+            ASSERT_EQ(stems.size(), 3u);
+            ASSERT_EQ(bars.size(), 2u);
+            const QRect &beam = bars[0], &stub = bars[1];
+            const QRect& stem = c.last ? stems.back() : stems.front();
+            if (c.last) {
+                std::printf("%s, %s: the stub ends %.2f space short of the beam\n", c.what, look.name,
+                            (beam.right() - stub.right()) / space);
+                EXPECT_NEAR(stub.right(), beam.right(), 1.0);
+            } else {
+                std::printf("%s, %s: the stub starts %.2f space right of the beam, %.2f of its stem's ink\n", c.what,
+                            look.name, (stub.left() - beam.left()) / space, (stub.left() - stem.right()) / space);
+                EXPECT_GE(stub.left(), beam.left()) << "past the beam";
+                EXPECT_LE(stub.left(), stem.right() + 1) << "white between the stub and its stem";
+            }
+        }
+        fx.view.OutputKind = 0;
+    }
+}
