@@ -422,6 +422,102 @@ float ChordTieEndColumns(const TCell& e) {
     return head;
 }
 
+// The rows of the stroke at the apex of a level curve, as the drawing inks
+// its polygon: from the outer edge's furthest row to the inner edge's, both
+// included, top first.
+struct TApexRows {
+    int top = 0, bottom = -1;
+};
+TApexRows ApexRows(const std::vector<TPoint>& polygon, bool down, float stroke) {
+    int left = polygon.front().x, right = left, high = polygon.front().y, low = high;
+    for (const TPoint& p : polygon) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        high = std::min(high, p.y);
+        low = std::max(low, p.y);
+    }
+    // The inner edge's apex lies within the stroke (and a pixel or two of
+    // rounding) of the outer edge's.
+    const int reach = static_cast<int>(std::ceil(stroke)) + 3;
+    const int top = down ? std::max(high, low - reach) : high;
+    const int bottom = down ? low + 1 : std::min(low + 1, high + reach);
+    const TPolygonInk ink = PolygonInk(polygon, left, top, right + 1, bottom);
+    TApexRows apex;
+    int outer = down ? top - 1 : bottom, inner = down ? top - 1 : bottom;
+    for (size_t i = 0; i < ink.top.size(); ++i) {
+        if (ink.top[i] >= ink.bottom[i])
+            continue;
+        if (down) {
+            outer = std::max(outer, ink.bottom[i] - 1);
+            inner = std::max(inner, ink.top[i]);
+        } else {
+            outer = std::min(outer, ink.top[i]);
+            inner = std::min(inner, ink.bottom[i] - 1);
+        }
+    }
+    apex.top = down ? inner : outer;
+    apex.bottom = down ? outer : inner;
+    return apex;
+}
+
+// The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2
+// at height y (bending up, down or as the cell's below flag says, by
+// `direction` as DrawSlurCrescent takes it) from `cell` at (col, row), whose
+// apex keeps a quarter space of white from the staff's lines as the drawing
+// inks both: where its apex ran along a line (merged with it, or a hair off
+// it) it bends less, or further, whichever moves the apex the least. A tie between neighbouring
+// notes, short and steep across the lines, keeps its bend.
+float BendClearOfStaffLines(TDrawEngine* d, int col, int row, float x1, float x2, float y, const TCell& cell,
+                            int direction, float bend, float most) {
+    const bool down = direction == -1 || (direction == 0 && (cell.option & kBelowBit) != 0);
+    const int t = cell.iEnd - col;
+    if (t <= 1)
+        return bend;
+    const float H = HUnit();
+    const float space = 0.25f * H;
+    float depth = LevelTieDepth(x1, x2, t, cell, bend);
+    // A quarter space of white, in whole pixels. It bends no more than that
+    // further than it did and than a tie may (nor than `most`), and past its
+    // own shape only where an exact bend draws the same stroke; flatter, it
+    // keeps a quarter space of its bend.
+    const int white = static_cast<int>(std::ceil(0.25f * space));
+    const float natural = LevelTieDepth(x1, x2, t, cell, 0.0f);
+    const float cap = std::min(depth + static_cast<float>(white),
+                               LevelTieDepth(x1, x2, t, cell, -std::min(TieBend(H) + 0.25f * space, most)));
+    const float deepest = CurveStroke(t, false) == CurveStroke(t, true) ? cap : std::min(cap, natural);
+    const float staffTop = Top() + RowsDown(row, H) * H;
+    const int thick = StaffLineThickness();
+    const float stroke = CurveStroke(t, true);
+    float drawn = bend;
+    for (int tries = 0; tries < 4; ++tries) {
+        const std::vector<TPoint> polygon = SlurCrescentPolygon(d, x1, y, x2, y, t, cell, 0, down ? -1 : 1, drawn);
+        if (polygon.empty())
+            return drawn;
+        const TApexRows apex = ApexRows(polygon, down, stroke);
+        // The line the apex runs along: how far the apex must move toward
+        // its ends (flatter) or away from them (further) to stand clear.
+        float flatter = 0.0f, further = 0.0f;
+        for (int k = 0; k <= 4; ++k) {
+            const int lineTop = StaffLineTop(staffTop, k), lineBottom = lineTop + thick - 1;
+            const int over = apex.top - lineBottom - 1, under = lineTop - apex.bottom - 1;
+            if (over >= white || under >= white)
+                continue;
+            flatter = static_cast<float>(down ? white - under : white - over);
+            further = static_cast<float>(down ? white - over : white - under);
+            break;
+        }
+        if (flatter <= 0.0f && further <= 0.0f)
+            return drawn;
+        const bool canFlatten = depth - flatter >= 0.25f * space;
+        const bool canDeepen = depth + further <= deepest;
+        if (!canFlatten && !canDeepen)
+            return bend;
+        depth += canDeepen && (!canFlatten || further < flatter) ? further : -flatter;
+        drawn = depth <= natural ? BendForDepth(depth) : -BendForDepth(depth);
+    }
+    return drawn;
+}
+
 // The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2 at
 // height y (bending down where `down`) from column col to column end of the
 // row, that passes the time signatures standing between them a quarter space
@@ -883,6 +979,9 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     }
 
     float bend = tie ? std::min(TieBend(H), stemSideTie ? beamRoom : 1.0e9f) : 0.0f;
+    // A level tie keeps its apex clear of the staff's lines.
+    if (tie && level && !carried && std::fabs(y1 - y2) < 1.0f)
+        bend = BendClearOfStaffLines(d, col, row, x1, x2, y1, cell, direction, bend, stemSideTie ? beamRoom : 1.0e9f);
     // A tie over a time signature arches over (or under) its figures.
     if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
         bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),

@@ -1233,11 +1233,15 @@ std::vector<bool> WestHeadsAside(TDrawEngine* d, const TCell& cell, bool* anyShi
     const int n = GetChordNoteCount(cell);
     std::vector<bool> s(static_cast<size_t>(n) + 1, false);
     bool any = false;
-    // Seconds: of a run of seconds every second head goes to the other side.
+    // Seconds: the upper head of a second stands right of the stem, the lower
+    // left. Going from the stem's head end (the lowest head of a stem up, the
+    // highest of a stem down), a head a second past one on the stem's usual
+    // side goes to the other side: in a run of seconds the heads alternate.
     bool previous = false;
-    for (int k = 0; k < n; ++k) {
+    for (int j = 0; j < n; ++j) {
+        const int k = up ? j : n - 1 - j;
         if (cell.westChordArray()[static_cast<size_t>(k)].interval == 1 && !previous && CanShiftChordSecond(d, cell, k)) {
-            s[static_cast<size_t>(k == n - 1 && !up ? k : k + 1)] = true;
+            s[static_cast<size_t>(up ? k + 1 : k)] = true;
             previous = true;
             any = true;
         } else {

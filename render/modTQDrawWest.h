@@ -67,8 +67,9 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
 TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& cell, const TCell& owner);
 // For each head of a Western chord cell (the main one first, then the chord's
 // in order), whether the chord sets it aside to the other side of its stem
-// (a whole chord's to the left), as it is drawn: of a run of seconds every
-// second head, and the heads marked so swapped; `anyShift`, where given,
+// (a whole chord's to the left), as it is drawn: of a second the head away
+// from the stem's head end, in a run of seconds every other head from there,
+// and the heads marked so swapped; `anyShift`, where given,
 // whether a second or a mark asked for it.
 std::vector<bool> WestHeadsAside(TDrawEngine* d, const TCell& cell, bool* anyShift = nullptr);
 // One head: i -1 the main note, else chord item i; m the main position, pos

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -2700,5 +2701,78 @@ TEST(Engraving, OnASmallStaffSignsInColumnsAndCellsOfTheirOwnAreSetAtItsSize) {
                 },
                 smallStaff);
         }
+    }
+}
+
+// The two heads of a second stand either side of the stem, the upper right of
+// it and the lower left, whichever way the stem goes; going from the stem's
+// head end (the lowest head of a stem up, the highest of a stem down), a head
+// a second past one on the stem's usual side goes to the other side, so the
+// heads of a cluster alternate. Chords of a treble row with a second at the
+// bottom, at the top and in the middle, clusters of three and four heads,
+// stems up and down, and chords with a sign and dots; each head's ink is
+// found left or right of the stem's ink on the page drawn at zoom 1 and 2
+// and printed. With its stem down, a chord had set aside the upper head of
+// a second below its top (A sharp 4, B4, E5: the B left of the stem, the A
+// sharp on the stem's usual side), and of four heads in a row the two
+// middle ones both went left.
+TEST(Engraving, TheHeadsOfASecondStandEitherSideOfTheStem) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 10, kRows = 4, kRow = 1, kCol = 3;
+    const struct TCase {
+        const char* what;
+        const char* chord;
+        bool up;
+        const char* sides; // the heads from the lowest up: L left of the stem, R right of it
+    } cases[] = {
+        {"C5 D5, stem down", "W:3@-1+1", false, "LR"},
+        {"D5 E5 G5, a second at the bottom, stem down", "W:3@-2+1+2", false, "LRR"},
+        {"C5 E5 F5, a second at the top, stem down", "W:3@-1+2+1", false, "RLR"},
+        {"C5 E5 F5 A5, a second in the middle, stem down", "W:3@-1+2+1+2", false, "RLRR"},
+        {"D5 E5 F5, stem down", "W:3@-2+1+1", false, "RLR"},
+        {"D5 E5 F5 G5, stem down", "W:3@-2+1+1+1", false, "LRLR"},
+        {"dotted A sharp 4 B4 E5, stem down", "W:4@1.+1+3{attr=1}", false, "LRR"},
+        {"dotted D5 E5 F5 G5 with a flat, stem down", "W:3@-2.+1+1+1{attr=2}", false, "LRLR"},
+        {"F4 G4, stem up", "W:3@4+1{opt=1}", true, "LR"},
+        {"G4 A4 C5, a second at the bottom, stem up", "W:3@3+1+2{opt=1}", true, "LRL"},
+        {"G4 B4 C5, a second at the top, stem up", "W:3@3+2+1{opt=1}", true, "LLR"},
+        {"F4 A4 B4 D5, a second in the middle, stem up", "W:3@4+2+1+2{opt=1}", true, "LLRL"},
+        {"F4 G4 A4, stem up", "W:3@4+1+1{opt=1}", true, "LRL"},
+        {"F4 G4 A4 B4, stem up", "W:3@4+1+1+1{opt=1}", true, "LRLR"},
+        {"dotted F sharp 4 G4 A4 B4, stem up", "W:3@4+1+1+1{opt=9,attr=1}", true, "LRLR"},
+    };
+    for (const TCase& c : cases) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        fx.Row(kRow, "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.chord + " ~ ~ ~ W:63");
+        ASSERT_EQ(IsStemFlipped(fx.At(kCol, kRow)), c.up) << c.what;
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(std::string(c.what) + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            tqtest::SavePngIfWanted(TPageImage(fx.view).image, "second_sides_" + std::to_string(&c - cases) +
+                                                                   "_look" + std::to_string(&look - kLooks));
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const QRect stem = InkBox(probe, [&](const TInkItem& it) {
+                return it.col == kCol && it.row == kRow && it.what == "FillRect" && it.box.height() > 2 * space;
+            });
+            ASSERT_FALSE(stem.isNull());
+            const double stemMiddle = 0.5 * (stem.left() + stem.right());
+            std::string sides;
+            for (int head = 0; head < static_cast<int>(std::strlen(c.sides)); ++head) {
+                const QRect ink = InkBox(probe, [&](const TInkItem& it) {
+                    return it.col == kCol && it.row == kRow && it.piece == TNotePiece::Head && it.pieceHead == head;
+                });
+                ASSERT_FALSE(ink.isNull()) << "head " << head;
+                const double off = (0.5 * (ink.left() + ink.right()) - stemMiddle) / space;
+                std::printf("%s, %s: head %d %.2f space from the stem's middle\n", c.what, look.name, head, off);
+                // A head stands on its side: its middle a good part of its width off the stem.
+                sides += off < -0.3 ? 'L' : off > 0.3 ? 'R' : '?';
+            }
+            EXPECT_EQ(sides, c.sides);
+        }
+        fx.view.OutputKind = 0;
     }
 }

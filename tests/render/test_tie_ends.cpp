@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -415,4 +416,92 @@ TEST(TieEnds, ACurveAtTheHeadsKeepsItsWhiteFromThemAtItsNotesSize) {
                 }
             },
             {1.0f, 1.5f, 0.7f, 0.6f});
+}
+
+// A tie past a neighbouring note keeps the ink of its apex a quarter space
+// of white from the staff's lines: it does not run along a line. Quarters tied over stems down
+// and under stems up, on every line and space of a treble staff, the ties
+// two, four and seven columns long, and eighths with their stems down tied
+// over from C5 across six columns; the white between the apex's stroke and
+// the nearest staff line, measured on the page drawn at zoom 1 and 2 and
+// printed. Over half of these ties had run along a line, on it or a hair off
+// it: as close as -0.13, -0.20 and -0.16 space (the stroke through the line)
+// at zoom 1, 2 and printed, and 0 to 0.2 space for most of the others.
+TEST(TieEnds, ATiesApexKeepsClearOfTheStaffLines) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    constexpr int kCols = 14, kRows = 4, kRow = 1, kFrom = 3;
+    struct TCase {
+        std::string what, note; // the note, its tie's fields to be added
+        int span;
+        bool under;
+    };
+    std::vector<TCase> cases;
+    for (int pos = -4; pos <= 4; ++pos)
+        for (int span : {2, 4, 7}) {
+            const std::string at = "@" + std::to_string(pos);
+            cases.push_back({"over stems down, step " + std::to_string(pos) + ", " + std::to_string(span) +
+                                 " columns",
+                             "W:3" + at + "{opt=0", span, false});
+            cases.push_back({"under stems up, step " + std::to_string(pos) + ", " + std::to_string(span) +
+                                 " columns",
+                             "W:3" + at + "{opt=0x80001", span, true});
+        }
+    cases.push_back({"eighths C5 over stems down, 6 columns", "W:4@-1{opt=0", 6, false});
+    for (const TCase& c : cases) {
+        TViewFixture fx(kCols, kRows);
+        SetDefaultPageGeometry(fx.view);
+        std::string row = "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + c.note + ",mark=1,iEnd=" +
+                          std::to_string(kFrom + c.span) + "}";
+        for (int k = 1; k < c.span; ++k)
+            row += " ~";
+        row += " " + c.note + "}";
+        for (int col = kFrom + c.span + 1; col < kCols - 1; ++col)
+            row += " ~";
+        fx.Row(kRow, row + " W:63");
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(c.what + ", " + look.name);
+            fx.view.OutputKind = look.kind;
+            FitPaintBox(fx.view, kCols, kRows, look.zoom);
+            const TInkProbe probe(fx.view);
+            const double space = fx.view.GetCellHeight() / 4.0;
+            const std::vector<QPoint> tie = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == kRow || it.row == kRow - 1) && it.col == kFrom && it.what == "Polygon";
+            });
+            ASSERT_FALSE(tie.empty());
+            // The apex's stroke: from the outer edge's furthest row to the
+            // inner edge's.
+            std::map<int, std::pair<int, int>> columns;
+            for (const QPoint& p : tie) {
+                auto [it, fresh] = columns.try_emplace(p.x(), p.y(), p.y());
+                if (!fresh) {
+                    it->second.first = std::min(it->second.first, p.y());
+                    it->second.second = std::max(it->second.second, p.y());
+                }
+            }
+            int top = c.under ? -1 : 1 << 30, bottom = top;
+            for (const auto& [x, rows] : columns) {
+                if (c.under) {
+                    top = std::max(top, rows.first);
+                    bottom = std::max(bottom, rows.second);
+                } else {
+                    top = std::min(top, rows.first);
+                    bottom = std::min(bottom, rows.second);
+                }
+            }
+            int lines = 0;
+            double white = 1e9;
+            for (const TInkItem& it : probe.Items())
+                if (it.row == kRow && it.kind == TInkClass::Under && it.box.width() > 8 * space &&
+                    it.box.height() < 0.3 * space) {
+                    ++lines;
+                    white = std::min(white, std::max(top - it.box.bottom() - 1, it.box.top() - bottom - 1) / space);
+                }
+            ASSERT_EQ(lines, 5);
+            std::printf("%s, %s: the apex %.2f space from the nearest staff line\n", c.what.c_str(), look.name,
+                        white);
+            EXPECT_GE(white, 0.25 - 1.0 / space);
+        }
+        fx.view.OutputKind = 0;
+    }
 }
