@@ -701,9 +701,6 @@ TFPoint MidPointF(const TPoint& a, const TPoint& b) {
     return TFPoint{static_cast<float>(a.x + b.x) * 0.5f, static_cast<float>(a.y + b.y) * 0.5f};
 }
 
-namespace {
-
-// The centre of the circle through three points, exact; false as CircleCentre.
 bool ExactCircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, double& cx, double& cy) {
     if (first.x == third.x && second.x == third.x)
         return false;
@@ -747,16 +744,6 @@ bool ExactCircleCentre(const TPoint& first, const TPoint& second, const TPoint& 
         }
     }
     return Drawable(cx) && Drawable(cy);
-}
-
-} // namespace
-
-bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, TPoint& centre) {
-    double cx = 0.0, cy = 0.0;
-    if (!ExactCircleCentre(first, second, third, cx, cy))
-        return false;
-    centre = TPoint{static_cast<int>(cx), static_cast<int>(cy)};
-    return true;
 }
 
 namespace {

@@ -158,10 +158,10 @@ float TupletNumberStartCentredOn(int number, float middle, float W);
 // number would have it.
 float& TupletNumberSizeScaleForTest();
 
-// Centre of the circle through three points (truncated to whole pixels); false
-// when the points are on one vertical line, nearly collinear, or give no
-// centre that can be drawn.
-bool CircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, TPoint& centre);
+// Centre (cx, cy) of the circle through three points, exact; false when the
+// points are on one vertical line, nearly collinear, or give no centre that
+// can be drawn.
+bool ExactCircleCentre(const TPoint& first, const TPoint& second, const TPoint& third, double& cx, double& cy);
 // Pen arc about the centre (cx, cy), counter-clockwise on the page from start
 // to end: a polyline through its samples on whole pixels, so that it starts
 // and ends on the points given however the centre falls between pixels.

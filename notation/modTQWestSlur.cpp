@@ -220,8 +220,7 @@ float EndShift(const TCell& e, bool found, float at) {
 // are drawn (stretched rows spread it).
 float QuarterSpaceBefore(int col, int row, const TCell& e, float left) {
     const float W = WUnit();
-    const float quarterSpace = 0.0625f * ColumnsPerRow();
-    return Left() + (static_cast<float>(col) + left - quarterSpace) * W + WestCellOffset(e, col, row);
+    return Left() + (static_cast<float>(col) + left - WestQuarterSpaceColumns()) * W + WestCellOffset(e, col, row);
 }
 
 // Where a tie carried over from the system before ends on the note e at
@@ -621,17 +620,19 @@ float HeadReachPastSizeOne(const TCell& c) {
     return HeadReachPastSizeOne(c.fontSizeR);
 }
 
-// The marks the drawing set at the heads of a note of size 1 reach this
-// many steps past the middle of the outer head (as far as the head's ink)
-// before a curve there has to bend out further than it does from a note
-// without marks: it then keeps about a fifth of a space of white from their
-// ink, whatever their size.
-constexpr float kMarksFreeReach = 1.0f;
+// How many steps past the middle of the outer head of a note of size 1 the
+// marks the drawing set at its heads reach before a curve there has to bend
+// out further than it does from a note without marks: as far as the head's
+// ink (WestHeadReach). It then keeps about a fifth of a space of white from
+// their ink, whatever their size.
+float MarksFreeReach() {
+    return 2.0f * WestHeadReach();
+}
 
 // How much further out, in pixels, a curve at the heads of the note of
 // `cell` (on `row`, drawn at `drawn`) bends from, on the side it bends out
 // (`over` the top head or under the bottom one): as far as the ink of the
-// marks the drawing set at those heads reaches past kMarksFreeReach steps
+// marks the drawing set at those heads reaches past MarksFreeReach steps
 // from the middle of the outer head, and as much further as its heads reach
 // further than those of size 1 (none on the side without marks). At smaller
 // heads the marks stand nearly on the heads' ink: the curve keeps the height
@@ -646,7 +647,7 @@ float HeadMarksRoom(const TCell& cell, const TWestPlace& drawn, int row, bool ov
     if (reach <= 0.0f)
         return 0.0f;
     const float past = HeadReachPastSizeOne(cell);
-    return std::max(0.0f, reach - (kMarksFreeReach + std::max(0.0f, past)) * u) + std::max(0.0f, -past) * u;
+    return std::max(0.0f, reach - (MarksFreeReach() + std::max(0.0f, past)) * u) + std::max(0.0f, -past) * u;
 }
 
 // The white a curve's ink keeps from the ink of the marks at the heads of

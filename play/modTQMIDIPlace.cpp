@@ -13,6 +13,7 @@
 #include "model/modTQUtil.h"
 #include "model/modTQWorkProgress.h"
 #include "platform/core/TQMessage.h"
+#include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
@@ -83,7 +84,9 @@ int TMIDIReader::RestValueTicks(int code, uint32_t option) const {
     return NoteValueTicks(RestCodeToValue(code), option);
 }
 
-int TMIDIReader::FirstNoteColumn() const { return static_cast<int>(std::abs(SignatureSharps) / 3.0 + 4); }
+int TMIDIReader::FirstNoteColumn() const {
+    return midilayout::FirstNoteColumnOf(SignatureSharps, false, TimeNumerator, TimeDenominator);
+}
 
 // ---- placement ----
 

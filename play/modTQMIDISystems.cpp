@@ -233,15 +233,13 @@ void StemsAsWritten(const TCellRow& written, std::vector<bool>& up, std::vector<
     }
 }
 
-// The white a note's signs keep from the ink before them: a quarter space.
-constexpr float kSignWhite = 0.125f;
-
 // The columns a note takes so that what it draws right of its heads,
-// reaching `reach` columns into its cell, keeps a quarter space from the
-// signs of the next note `gap` columns on, which start `from` columns into
-// that note's cell; the columns between take one each at the least.
+// reaching `reach` columns into its cell, keeps the quarter space the
+// drawing keeps (WestQuarterSpaceColumns) from the signs of the next note
+// `gap` columns on, which start `from` columns into that note's cell; the
+// columns between take one each at the least.
 int ColumnsClearOfSigns(float reach, std::size_t gap, float from) {
-    return static_cast<int>(std::ceil(reach + kSignWhite - from - 1e-4f)) - static_cast<int>(gap - 1);
+    return static_cast<int>(std::ceil(reach + WestQuarterSpaceColumns() - from - 1e-4f)) - static_cast<int>(gap - 1);
 }
 
 } // namespace
@@ -277,7 +275,7 @@ int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
             signLeft = std::min(signLeft, ChordSignsLeft({TChordSign{0, static_cast<int>(AccidentalCode(alter))}},
                                                          whole, false));
     const double reach = std::max<double>(TrebleOrBassClefInkRight(), KeyInkRight(sharps));
-    return std::max(usual, static_cast<int>(std::ceil(reach + kSignWhite - signLeft - 1e-4f)));
+    return std::max(usual, static_cast<int>(std::ceil(reach + WestQuarterSpaceColumns() - signLeft - 1e-4f)));
 }
 
 } // namespace midilayout

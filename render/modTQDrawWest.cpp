@@ -100,7 +100,7 @@ namespace {
 // The music font's black and half heads: 1.18 staff spaces wide, one high
 // (at size 1).
 constexpr float kHeadWidthSpaces = 1.18f, kHeadHeightSpaces = 1.0f;
-float headWidthScale = 1.0f;
+float headWidthScale = 1.0f, headHeightScale = 1.0f;
 // A head fills its stretched space (as the head pictures do), its box and
 // the stem on its edge stand where they are set in spaces, and a flag
 // hangs from its stem's end.
@@ -110,6 +110,10 @@ float NoteGlyphStretch() {
 // The width of a black or half head's box at size 1, in staff spaces.
 float HeadWidthSpaces() {
     return kHeadWidthSpaces * headWidthScale;
+}
+// Its height, in staff spaces.
+float HeadHeightSpaces() {
+    return kHeadHeightSpaces * headHeightScale;
 }
 // A black or half head (size 1) has the middle of its ink 0.2 row above its
 // origin, and its box, which its stem and beams take, from 0.32 to 0.09 row
@@ -353,7 +357,7 @@ bool WestHeadAsideGoesRight(bool whole, bool stemUp) {
 }
 
 float WestHeadReach(float f) {
-    return 0.5f * kHeadHeightSpaces * f;
+    return 0.5f * HeadHeightSpaces() * f;
 }
 
 float WestHeadMiddleAboveOrigin() {
@@ -384,7 +388,7 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
     const float middle = -kHeadOriginMiddle + WestHeadInkDrop() / kRow;
     ink.left = kChordInset + HeadBoxLeftColumns(f);
     ink.right = ink.left + f * WestHeadWidthColumns();
-    ink.bottom = middle + 0.5f * f * kHeadHeightSpaces / kRow;
+    ink.bottom = middle + WestHeadReach(f) / kRow;
     // The stem's end as the stem drawer sets it from the head on the middle
     // line at the note's size, stemAdj tenths of a row longer; eight steps a
     // row.
@@ -524,6 +528,22 @@ float RowUnits() {
 
 float ColumnsPerRow() {
     return RowUnits() / static_cast<float>(std::max(frmMainTQ->CellWidth, 1));
+}
+
+namespace {
+
+// A factor on the quarter space a note's signs keep (1 normally).
+float quarterSpaceScale = 1.0f;
+
+} // namespace
+
+float WestQuarterSpaceColumns() {
+    // A row is four spaces.
+    return 0.0625f * ColumnsPerRow() * quarterSpaceScale;
+}
+
+float& QuarterSpaceScaleForTest() {
+    return quarterSpaceScale;
 }
 
 float FontEmRows() {
@@ -777,6 +797,10 @@ float& HeadWidthScaleForTest() {
 
 float& HeadInkScaleForTest() {
     return headInkScale;
+}
+
+float& HeadHeightScaleForTest() {
+    return headHeightScale;
 }
 
 float ChordSignSetLeft(int col, int row, const TCell& note) {

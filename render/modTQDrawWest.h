@@ -271,6 +271,13 @@ float WestMovedClearOfBarAtMost(float inkLeft);
 // How many of the page's columns a row of its cells is high (two at the
 // usual cell size).
 float ColumnsPerRow();
+// A quarter of a space of the staff, in the page's columns: the white the
+// drawing keeps between the ink before a note (a curve ending on it) and
+// that note's signs or heads.
+float WestQuarterSpaceColumns();
+// Test hook: a factor on that white (1 normally), as a drawing keeping
+// more of it would have it.
+float& QuarterSpaceScaleForTest();
 // The em of a font of the drawing scale's points (at size 1), in rows.
 float FontEmRows();
 // How far the flags of a lone note of `value` (4 an eighth .. 8), size f,
@@ -338,6 +345,10 @@ float& HeadWidthScaleForTest();
 // normally), as a larger head glyph would have it: where layout takes a
 // head's ink to start and end.
 float& HeadInkScaleForTest();
+// Test hook: a factor on the height of a black or half head (1 normally),
+// as a taller head glyph would have it: how far layout takes a head's ink
+// to reach past its middle (WestHeadReach).
+float& HeadHeightScaleForTest();
 // The width of the box of a black or half head of size 1, in the page's
 // columns, as the head glyph is drawn: a stem going down stands on its left
 // edge, one going up on its right edge.

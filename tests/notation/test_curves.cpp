@@ -381,22 +381,25 @@ TEST(CircleCentre, CentresAndPointsWithoutOne) {
     struct Case {
         TPoint a, b, c;
         bool found;
-        TPoint centre;
+        double cx, cy;
     };
+    // The centre is as far from each point: (50, 80/3) from (0, 0) and
+    // (50, -30), (25/3, 20) from (0, 0) and (30, 20).
     const std::vector<Case> cases = {
-        {{0, 0}, {100, 0}, {50, -30}, true, {50, 26}},
-        {{0, 0}, {100, 0}, {50, 30}, true, {50, -26}},
-        {{0, 0}, {30, 20}, {0, 40}, true, {8, 20}},      // first and third on one vertical
-        {{0, 0}, {0, 100}, {0, 50}, false, {}},          // all on one vertical
-        {{0, 0}, {100, 100}, {50, 50}, false, {}},       // collinear
-        {{0, 0}, {40, 0}, {0, 40}, true, {20, 20}},
-        {{0, 0}, {40, 40}, {0, 40}, false, {}},          // a vertical chord and a level one
+        {{0, 0}, {100, 0}, {50, -30}, true, 50.0, 80.0 / 3.0},
+        {{0, 0}, {100, 0}, {50, 30}, true, 50.0, -80.0 / 3.0},
+        {{0, 0}, {30, 20}, {0, 40}, true, 25.0 / 3.0, 20.0}, // first and third on one vertical
+        {{0, 0}, {0, 100}, {0, 50}, false, 0.0, 0.0},         // all on one vertical
+        {{0, 0}, {100, 100}, {50, 50}, false, 0.0, 0.0},      // collinear
+        {{0, 0}, {40, 0}, {0, 40}, true, 20.0, 20.0},
+        {{0, 0}, {40, 40}, {0, 40}, false, 0.0, 0.0},         // a vertical chord and a level one
     };
     for (const Case& c : cases) {
-        TPoint centre{-1, -1};
-        EXPECT_EQ(CircleCentre(c.a, c.b, c.c, centre), c.found) << c.c.x << "," << c.c.y;
+        double cx = -1.0, cy = -1.0;
+        EXPECT_EQ(ExactCircleCentre(c.a, c.b, c.c, cx, cy), c.found) << c.c.x << "," << c.c.y;
         if (c.found) {
-            EXPECT_EQ(centre, c.centre) << c.c.x << "," << c.c.y;
+            EXPECT_NEAR(cx, c.cx, 1e-4) << c.c.x << "," << c.c.y;
+            EXPECT_NEAR(cy, c.cy, 1e-4) << c.c.x << "," << c.c.y;
         }
     }
 }

@@ -861,6 +861,41 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
     }
 }
 
+// The white the dots of a note keep from the signs of the next note is the
+// quarter space the drawing keeps before them (a tie ending on that note
+// stops as far short of its signs): a dotted G4 before an F sharp 4 takes two
+// columns, its dot a quarter space or more from the sharp; with the drawing
+// keeping three quarters of a space there (its test hook) it takes three, and
+// the dot keeps that white, on the screen at zoom 1 and 2 and printed. The
+// import kept its own eighth of a column, and the G its two columns.
+TEST_F(ImportedEngraving, TheWhiteBeforeTheNextSignsIsTheDrawings) {
+    struct TCase {
+        float scale;
+        int columns;
+    };
+    struct TWhite {
+        explicit TWhite(float s) { QuarterSpaceScaleForTest() = s; }
+        ~TWhite() { QuarterSpaceScaleForTest() = 1.0f; }
+    };
+    for (const TCase& c : {TCase{1.0f, 2}, TCase{3.0f, 3}}) {
+        const double white = 0.25 * c.scale;
+        SCOPED_TRACE(std::to_string(white) + " space");
+        const TWhite scaled(c.scale);
+        ASSERT_TRUE(Import("note(0, 0, 67, 0, 1.5)\nnote(0, 0, 66, 1.5, 0.5)\nnote(0, 0, 72, 2, 2)\n"));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const std::vector<int> cols = NoteColumns(v, row);
+        ASSERT_GE(cols.size(), 2u);
+        EXPECT_EQ(cols[1] - cols[0], c.columns);
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            const std::optional<double> clear = TieClearOfSigns(v, probe, row, cols[0], cols[1], true);
+            ASSERT_TRUE(clear) << "columns " << cols[0] << " and " << cols[1];
+            std::printf("white %.2f space, %s: the dot to the sign %.2f space\n", white, look.name, *clear);
+            EXPECT_GE(*clear, white) << look.name;
+        });
+    }
+}
+
 // A chord held over the bar line into a bar that writes its signs again
 // (no_work_song: F sharp 3 and B natural 3 in E flat major, under a treble
 // staff) keeps its ties a quarter space clear of those signs, on the screen

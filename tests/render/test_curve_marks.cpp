@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "notation/modTQWestSlur.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -284,4 +285,56 @@ TEST(CurveMarks, TheMarksReachTheLayoutAsksIsTheirInkOnThePage) {
                 }
                 fx.view.OutputKind = 0;
             }
+}
+
+// The marks at a note's heads move a curve there out past where it bends
+// from without them only as far as they reach past the heads' own ink:
+// with the heads half as tall again (their test hook: their ink reaching
+// three quarters of a space past their middle), a curve over the accent of
+// a stem-down note and under the staccato dot of a stem-up one, tied and
+// slurred, bends from a quarter space nearer the heads, on the screen at
+// zoom 1 and 2 and printed (within a pixel); it bent from where it did,
+// keeping the reach of the heads as they are. A curve at the heads of a note
+// without marks stays where it is.
+TEST(CurveMarks, ACurveAtMarkedHeadsTakesTheHeadsReachAsDrawn) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    struct TCase {
+        TMarkedCurve curve;
+        double nearer; // spaces
+    };
+    const TCase cases[] = {{{"W:3@-5", false, 0x20u, true, 1.0f}, 0.25},
+                           {{"W:3@-5", false, 0x20u, false, 1.0f}, 0.25},
+                           {{"W:3@3", true, 0x10u, true, 1.0f}, 0.25},
+                           {{"W:3@3", true, 0x10u, false, 1.0f}, 0.25},
+                           {{"W:3@-5", false, 0x0u, true, 1.0f}, 0.0},
+                           {{"W:3@3", true, 0x0u, false, 1.0f}, 0.0}};
+    struct THeads {
+        explicit THeads(float s) { HeadHeightScaleForTest() = s; }
+        ~THeads() { HeadHeightScaleForTest() = 1.0f; }
+    };
+    for (const TCase& c : cases)
+        for (const TLook& look : kLooks) {
+            SCOPED_TRACE(Name(c.curve) + ", " + look.name);
+            double space = 0.0;
+            // Where the curve bends from at the first note's heads, in
+            // pixels out from them (up over them, down under them).
+            auto bendsFrom = [&](float scale) {
+                const THeads heads(scale);
+                TViewFixture fx(kCols, kRows);
+                Write(fx, c.curve);
+                fx.view.OutputKind = look.kind;
+                FitPaintBox(fx.view, kCols, kRows, look.zoom);
+                const TInkProbe probe(fx.view);
+                space = fx.view.GetCellHeight() / 4.0;
+                const TWestPlace drawn = fx.view.DrawEngine.WestPlaceOf(kFrom, kRow);
+                const double y = WestSlurHeadY(fx.At(kFrom, kRow), drawn, kRow, c.curve.up);
+                fx.view.OutputKind = 0;
+                return c.curve.up ? y : -y;
+            };
+            const double plain = bendsFrom(1.0f), taller = bendsFrom(1.5f);
+            std::printf("%s, %s: %.2f space nearer the heads\n", Name(c.curve).c_str(), look.name,
+                        (plain - taller) / space);
+            EXPECT_NEAR(plain - taller, c.nearer * space, 1.0);
+        }
 }
