@@ -1242,6 +1242,27 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
     }
 }
 
+// Measures each case's mark on a staff of full size and on each of
+// `staves`, on the screen at zoom 1 and 2 and printed, and hands both to
+// `check` with how near they must come: two pixels and a half, or 0.15 space
+// printed (the head and the mark each land on whole pixels, pens keep their
+// width and text stands on whole points).
+template <class Cases, class Staff, class Staves, class Measured, class Check>
+void AgainstFullSize(const Cases& cases, const Staff& full, const Staves& staves, Measured measured, Check check) {
+    for (const TOffsetLook& look : PlainOffsetLooks()) {
+        SCOPED_TRACE(look.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto want = measured(full, c, look);
+            const double near = std::max(2.5 / want.space, 0.15);
+            for (const Staff& staff : staves) {
+                SCOPED_TRACE(staff.what);
+                check(c, staff, look, measured(staff, c, look), want, near);
+            }
+        }
+    }
+}
+
 // A spanning mark a note of a staff carries is drawn at the size of that
 // note's staff, whatever size the row's last cells leave the drawing at: its
 // ink stands off the note's head as far as on a staff of full size, times the
@@ -1302,25 +1323,15 @@ TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
         return TOff{(ink.mark.top() - ink.note.top()) / ink.space, (ink.mark.bottom() - ink.note.top()) / ink.space,
                     ink.space};
     };
-    for (const TOffsetLook& look : PlainOffsetLooks()) {
-        SCOPED_TRACE(look.name);
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            const TOff want = measured(full, c, look);
-            // Two pixels and a half, or 0.15 space printed: the head and the
-            // mark each land on whole pixels, and pens keep their width.
-            const double near = std::max(2.5 / want.space, 0.15);
-            for (const TStaff& staff : staves) {
-                SCOPED_TRACE(staff.what);
-                const TOff got = measured(staff, c, look);
-                std::printf("%s, %s, %s: the mark's top %.2f space off the head (full size %.2f), its bottom %.2f "
-                            "(%.2f)\n",
-                            c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
-                EXPECT_NEAR(got.top, staff.size * want.top, near);
-                EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
-            }
-        }
-    }
+    AgainstFullSize(cases, full, staves, measured,
+                    [](const TCase& c, const TStaff& staff, const TOffsetLook& look, const TOff& got,
+                       const TOff& want, double near) {
+                        std::printf("%s, %s, %s: the mark's top %.2f space off the head (full size %.2f), its "
+                                    "bottom %.2f (%.2f)\n",
+                                    c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
+                        EXPECT_NEAR(got.top, staff.size * want.top, near);
+                        EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+                    });
 }
 
 // The words of a spanning mark a note of a staff carries (an octave line's
@@ -1395,28 +1406,18 @@ TEST(SpanningMarks, WordsDrawnAtTheSizeOfTheirNotesStaff) {
         return TWords{words.mark.height() / space, (words.mark.top() - words.note.top()) / space,
                       (words.mark.bottom() - words.note.top()) / space, across, space};
     };
-    for (const TOffsetLook& look : PlainOffsetLooks()) {
-        SCOPED_TRACE(look.name);
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            const TWords want = measured(full, c, look);
-            // Two pixels and a half, or 0.15 space printed: the head and the
-            // words each land on whole pixels, and text on whole points.
-            const double near = std::max(2.5 / want.space, 0.15);
-            for (const TStaff& staff : staves) {
-                SCOPED_TRACE(staff.what);
-                const TWords got = measured(staff, c, look);
-                std::printf("%s, %s, %s: words %.2f space high (full size %.2f), top %.2f off the head (%.2f), "
-                            "bottom %.2f (%.2f), %.2f across to the line (%.2f)\n",
-                            c.what, staff.what, look.name, got.height, want.height, got.top, want.top, got.bottom,
-                            want.bottom, got.across, want.across);
-                EXPECT_NEAR(got.height, staff.size * want.height, near);
-                EXPECT_NEAR(got.top, staff.size * want.top, near);
-                EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
-                EXPECT_NEAR(got.across, staff.size * want.across, near);
-            }
-        }
-    }
+    AgainstFullSize(cases, full, staves, measured,
+                    [](const TCase& c, const TStaff& staff, const TOffsetLook& look, const TWords& got,
+                       const TWords& want, double near) {
+                        std::printf("%s, %s, %s: words %.2f space high (full size %.2f), top %.2f off the head "
+                                    "(%.2f), bottom %.2f (%.2f), %.2f across to the line (%.2f)\n",
+                                    c.what, staff.what, look.name, got.height, want.height, got.top, want.top,
+                                    got.bottom, want.bottom, got.across, want.across);
+                        EXPECT_NEAR(got.height, staff.size * want.height, near);
+                        EXPECT_NEAR(got.top, staff.size * want.top, near);
+                        EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
+                        EXPECT_NEAR(got.across, staff.size * want.across, near);
+                    });
 }
 
 // A bracket over two staves, one of them drawn at size 0.7 beside one of full
