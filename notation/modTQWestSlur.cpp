@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 #include <tuple>
@@ -427,12 +428,12 @@ float ChordTieEndColumns(const TCell& e) {
 struct TApexRows {
     int top = 0, bottom = -1;
 };
-TApexRows ApexRows(const std::vector<TPoint>& polygon, bool down, float stroke) {
-    int left = polygon.front().x, right = left, high = polygon.front().y, low = high;
+// The rows of a tie's apex stroke for its outline set at its own left edge
+// and top (`left`, `high`).
+TApexRows MeasureApexRows(const std::vector<TPoint>& polygon, bool down, float stroke, int left, int high) {
+    int right = left, low = high;
     for (const TPoint& p : polygon) {
-        left = std::min(left, p.x);
         right = std::max(right, p.x);
-        high = std::min(high, p.y);
         low = std::max(low, p.y);
     }
     // The inner edge's apex lies within the stroke (and a pixel or two of
@@ -457,6 +458,41 @@ TApexRows ApexRows(const std::vector<TPoint>& polygon, bool down, float stroke) 
     apex.top = down ? inner : outer;
     apex.bottom = down ? outer : inner;
     return apex;
+}
+
+// The rows of a tie's apex stroke as the drawing fills its outline. Ties of
+// one shape repeat over a page, so each outline is measured once where it
+// stands at its own left edge and top, and moved.
+TApexRows ApexRows(const std::vector<TPoint>& polygon, bool down, float stroke) {
+    int left = polygon.front().x, high = polygon.front().y;
+    for (const TPoint& p : polygon) {
+        left = std::min(left, p.x);
+        high = std::min(high, p.y);
+    }
+    struct TKey {
+        std::vector<TPoint> outline;
+        bool down;
+        float stroke;
+        bool operator<(const TKey& o) const {
+            if (down != o.down || stroke != o.stroke)
+                return std::tie(down, stroke) < std::tie(o.down, o.stroke);
+            return std::lexicographical_compare(outline.begin(), outline.end(), o.outline.begin(), o.outline.end(),
+                                                [](const TPoint& a, const TPoint& b) {
+                                                    return std::tie(a.x, a.y) < std::tie(b.x, b.y);
+                                                });
+        }
+    };
+    static std::map<TKey, TApexRows> measured;
+    TKey key{polygon, down, stroke};
+    for (TPoint& p : key.outline)
+        p = {p.x - left, p.y - high};
+    auto at = measured.find(key);
+    if (at == measured.end()) {
+        if (measured.size() >= 4096)
+            measured.clear();
+        at = measured.emplace(key, MeasureApexRows(key.outline, down, stroke, 0, 0)).first;
+    }
+    return {at->second.top + high, at->second.bottom + high};
 }
 
 // The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2
