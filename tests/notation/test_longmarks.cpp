@@ -1242,7 +1242,7 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
     }
 }
 
-// Measures each case's mark on a staff of full size and on each of
+// Measures each case's mark on staves of full size and on each of
 // `staves`, on the screen at zoom 1 and 2 and printed, and hands both to
 // `check` with how near they must come: two pixels and a half, or 0.15 space
 // printed (the head and the mark each land on whole pixels, pens keep their
@@ -1476,24 +1476,15 @@ TEST(BraceMarks, BracketOverASmallStaffEndsAtTheStavesOuterLines) {
         const double space = fx.view.GetCellHeight() / 4.0;
         return TEnds{(mark.top() - upper.top()) / space, (mark.bottom() - lower.bottom()) / space, space};
     };
-    for (const TOffsetLook& look : PlainOffsetLooks()) {
-        SCOPED_TRACE(look.name);
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            const TEnds want = measured(full, c, look);
-            // Two pixels and a half, or 0.15 space printed.
-            const double near = std::max(2.5 / want.space, 0.15);
-            for (const TStaves& s : staves) {
-                SCOPED_TRACE(s.what);
-                const TEnds got = measured(s, c, look);
-                std::printf("%s, %s, %s: top %.2f space off the top line (two full staves %.2f), bottom %.2f off "
-                            "the bottom line (%.2f)\n",
-                            c.what, s.what, look.name, got.top, want.top, got.bottom, want.bottom);
-                EXPECT_NEAR(got.top, want.top, near);
-                EXPECT_NEAR(got.bottom, want.bottom, near);
-            }
-        }
-    }
+    AgainstFullSize(cases, full, staves, measured,
+                    [](const TCase& c, const TStaves& s, const TOffsetLook& look, const TEnds& got,
+                       const TEnds& want, double near) {
+                        std::printf("%s, %s, %s: top %.2f space off the top line (two full staves %.2f), bottom "
+                                    "%.2f off the bottom line (%.2f)\n",
+                                    c.what, s.what, look.name, got.top, want.top, got.bottom, want.bottom);
+                        EXPECT_NEAR(got.top, want.top, near);
+                        EXPECT_NEAR(got.bottom, want.bottom, near);
+                    });
 }
 
 // A slur or a tuplet bracket over notes of a staff, which fit their arch and
