@@ -86,12 +86,8 @@ void ConvertedPageRoom::ImportTune(const TTune& tune) {
 }
 
 // The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // The rows of page 0 whose column 0 holds a clef, top to bottom.
 std::vector<int> StaffRows(TMainView& v) {

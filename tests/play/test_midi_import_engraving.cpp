@@ -177,12 +177,8 @@ void ShowAs(TMainView& v, int kind) {
 }
 
 // The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // Calls measure(look, probe) with the ink of page 0 as each look shows it,
 // and leaves the page shown on the screen. With a name, each look's page is

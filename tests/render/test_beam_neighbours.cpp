@@ -21,12 +21,8 @@ namespace {
 constexpr int kCols = 16, kRows = 6;
 
 // The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // A grand staff in C: the treble staff in row 0, the bass staff in row 2,
 // each row's cells from column 4 on.

@@ -23,12 +23,8 @@ namespace {
 
 constexpr int kCols = 9, kRows = 3, kRow = 1, kFrom = 2, kTo = 5;
 
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // One bar's ink down a column of pixels: its first and last inked rows.
 struct TRun {

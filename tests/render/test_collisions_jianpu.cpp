@@ -201,11 +201,7 @@ TEST(CollisionsJianpu, SlursClearTheUpperDotsOfEveryNoteUnderThem) {
 TEST(CollisionsJianpu, SlursClearTheMarksOverTheDigitsUnderThem) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
-    struct TLook {
-        const char* name;
-        int kind;
-        double zoom;
-    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    const auto& looks = tqtest::kLooks;
     struct TRow {
         const char* name;
         const char* cells;
@@ -215,7 +211,7 @@ TEST(CollisionsJianpu, SlursClearTheMarksOverTheDigitsUnderThem) {
         {"octave dots", "| 1{mark=1,iEnd=4} 2 1' 3 | 5{mark=81,iEnd=8} 1'' 6 | 3{mark=1,iEnd=12} 1 2'' |"},
     };
     for (const TRow& r : rows)
-        for (const TLook& look : looks) {
+        for (const tqtest::TLook& look : looks) {
             SCOPED_TRACE(std::string(r.name) + ", " + look.name);
             TViewFixture fx(16, 3);
             fx.Row(1, r.cells);

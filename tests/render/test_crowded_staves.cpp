@@ -19,6 +19,7 @@
 #include "tests/render/TQPianoPage.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/render/TQWestPage.h"
+#include "tests/support/TQTestSupport.h"
 
 TEST(CrowdedStaves, MarksOfNeighbouringCellsAndStavesKeepApart) {
     struct TCase {
@@ -157,12 +158,8 @@ TEST(CrowdedStaves, AFermataAndAnAccentUnderAHeadGiveWayToTheBassNoteUnderThem) 
         {"E4 over B3", 4, -5},
         {"C4 over G3", 6, -3},
     };
-    struct TLook {
-        const char* name;
-        int kind;
-        double zoom;
-    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
-    for (const TLook& look : looks)
+    const auto& looks = tqtest::kLooks;
+    for (const tqtest::TLook& look : looks)
         for (const TCase& c : cases) {
             TViewFixture fx(8, 3);
             SetDefaultPageGeometry(fx.view);
@@ -198,12 +195,8 @@ TEST(CrowdedStaves, ARestMovesLeftForTheNextSharpAsFarAsItsInkReaches) {
         {"sixteenth rest, half as large again", "W:24{size=1.5}"},
         {"dotted half rest", "W:20."},
     };
-    struct TLook {
-        const char* name;
-        int kind;
-        double zoom;
-    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
-    for (const TLook& look : looks)
+    const auto& looks = tqtest::kLooks;
+    for (const tqtest::TLook& look : looks)
         for (const TCase& c : cases) {
             TViewFixture fx(8, 1);
             SetDefaultPageGeometry(fx.view);
@@ -277,12 +270,8 @@ TMarksUnderTreble MeasureMarksUnderTreble(const TGrandColumn& g, int kind, doubl
     return MeasureMarksOfRow(g, 2, kind, zoom);
 }
 
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 } // namespace
 

@@ -16,17 +16,14 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/render/TQWestPage.h"
+#include "tests/support/TQTestSupport.h"
 
 namespace {
 
 constexpr int kCols = 8, kRows = 3, kRow = 1, kFrom = 2;
 
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // Two equal notes at (kFrom, kRow) and the column after, both with the marks
 // `marks` and written at `size`, the first tied or slurred to the second.
@@ -262,7 +259,7 @@ TEST(CurveMarks, TheMarksReachTheLayoutAsksIsTheirInkOnThePage) {
                 const TMarkedCurve c{n.note, n.up, marks, true, size};
                 TViewFixture fx(kCols, kRows);
                 Write(fx, c);
-                for (const TLook& look : looks) {
+                for (const tqtest::TLook& look : looks) {
                     SCOPED_TRACE(Name(c) + ", " + look.name);
                     fx.view.OutputKind = look.kind;
                     FitPaintBox(fx.view, kCols, kRows, look.zoom);

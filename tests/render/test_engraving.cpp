@@ -436,12 +436,8 @@ TEST(Engraving, ATupletBracketAtTheHeadsStandsWhereTheAnswerForTheirSizeSays) {
 namespace {
 
 // The ways a page is looked at: on the screen at zoom 1 and 2, and printed.
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // The white between the sign of the note in column `col` and the ink of the
 // note in the column before that stands beside it (its heads, stem and flag

@@ -23,12 +23,8 @@ namespace {
 constexpr int kCols = 10, kRows = 3, kRow = 1, kFrom = 2, kTo = 4, kMain = 5;
 constexpr uint32_t kGraceNote = 0x10000000u;
 
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // Makes the notes of columns from..to grace notes as the grace command
 // leaves them: size 0.6, the grace bit (a slashed grace note) and, unless

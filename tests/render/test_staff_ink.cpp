@@ -28,12 +28,8 @@ namespace {
 
 constexpr int kCols = 8, kRows = 5, kCol = 3;
 
-struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-};
-constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // Draws the page in `look` (written as `png` where pages are wanted) and
 // hands its ink and a staff space in pixels to `read`.

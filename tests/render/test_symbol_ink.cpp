@@ -197,11 +197,7 @@ TArcInk PenArcInk(TMainView& v, Draw draw, int arc) {
 TEST(SymbolInk, APenArcEndsAndPassesWhereItsDrawerPutsIt) {
     TMusicFonts fonts(true, false);
     ASSERT_TRUE(fonts.loaded());
-    struct TLook {
-        const char* name;
-        int kind;
-        double zoom;
-    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    const auto& looks = tqtest::kLooks;
     // The ends and the point between, from the cell's corner in W (across)
     // and H (down), and pixels; an arpeggio's chord runs down the page.
     struct TCase {
@@ -221,7 +217,7 @@ TEST(SymbolInk, APenArcEndsAndPassesWhereItsDrawerPutsIt) {
         {"arpeggio", 0, 0, false, 0.05f, 0.05f, 0.248f, 0.0f, -0.12f, 2.0f},
     };
     for (const TCase& c : cases)
-        for (const TLook& look : looks) {
+        for (const tqtest::TLook& look : looks) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << look.name);
             TViewFixture fx(6, 3);
             TMainView& v = fx.view;

@@ -18,6 +18,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/render/TQWestPage.h"
+#include "tests/support/TQTestSupport.h"
 
 // A whole note tied on and on, its ties over the heads: the tie coming in
 // ends a little short of the tie going on, at least a quarter space before
@@ -29,12 +30,8 @@ TEST(TieEnds, AWholeNoteTiedOnAndOnPartsItsTiesAsFarWithItsStemFlagSet) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
     constexpr int cols = 8, rows = 3, row = 1;
-    struct TLook {
-        const char* name;
-        int kind;
-        double zoom;
-    } const looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
-    for (const TLook& look : looks) {
+    const auto& looks = tqtest::kLooks;
+    for (const tqtest::TLook& look : looks) {
         // The white between the tie into column 2 and the tie it starts, in
         // spaces, and a pixel in spaces.
         double gap[2] = {0.0, 0.0}, pixel = 0.0;
@@ -99,11 +96,7 @@ TEST(TieEnds, ATieAlongTheBeamsStandsClearOfTheBeamsAsDrawn) {
         {"stems up", up, 1.0f, 1.0f},
         {"stems up, heavier beams", up, 1.0f, 2.0f},
     };
-    const struct TLook {
-        const char* name;
-        int kind;
-        double zoom;
-    } looks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+    const auto& looks = tqtest::kLooks;
     for (const TCase& c : cases) {
         struct TBeamScale {
             explicit TBeamScale(float s) { BeamInkScaleForTest() = s; }
@@ -113,7 +106,7 @@ TEST(TieEnds, ATieAlongTheBeamsStandsClearOfTheBeamsAsDrawn) {
         fx.Row(row, "&G" + WestStaffEnd(cols) + " ~ " + c.cells + " ~ W:63");
         for (int col = 2; col <= 7; ++col)
             fx.At(col, row).fontSizeR = c.size;
-        for (const TLook& look : looks) {
+        for (const tqtest::TLook& look : looks) {
             SCOPED_TRACE(std::string(c.what) + ", " + look.name);
             fx.view.OutputKind = look.kind;
             FitPaintBox(fx.view, cols, rows, look.zoom);
@@ -133,11 +126,8 @@ TEST(TieEnds, ATieAlongTheBeamsStandsClearOfTheBeamsAsDrawn) {
 
 namespace {
 
-const struct TLook {
-    const char* name;
-    int kind;
-    double zoom;
-} kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+using tqtest::kLooks;
+using tqtest::TLook;
 
 // The box of a note's head and stem at (col, row).
 QRect NoteBox(const TInkProbe& probe, int col, int row) {

@@ -99,4 +99,13 @@ std::vector<std::filesystem::path> FreedoomSongs();
 // set-up, not a test that may pass without running.
 int RunAllTests();
 
+// How a test looks at a drawn page: on the screen at zoom 1 and 2, and
+// printed (output kind 1, at the printer's scale).
+struct TLook {
+    const char* name;
+    int kind;
+    double zoom;
+};
+inline constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
+
 } // namespace tqtest
