@@ -10,9 +10,7 @@ constexpr int kDotChar = -73;     // augmentation dot 0xB7, sign-extended
 constexpr int kDashChar = -106;   // extension dash 0x96, sign-extended
 constexpr uint32_t kStyleMask = 0xF0;
 constexpr uint32_t kStyleShrunk = 0xA0;
-constexpr uint32_t kStyleVertical = 0xB0;
 constexpr uint32_t kSmallNoteBit = 0x10000000;
-constexpr uint32_t kDotBits = 0x8 | 0x40;
 constexpr uint32_t kTailStartBit = 0x2;
 constexpr uint32_t kTailEndBit = 0x4;
 

@@ -576,7 +576,7 @@ enum TMarkPlace { mpDownHead, mpDownStem, mpUpHead, mpUpStem };
 // (a fermata-like mark takes the staccato dot's place), and the room each
 // takes in rows: the step to the mark after it.
 constexpr uint32_t kFermataBit = 0x400000u, kStaccatoBit = 0x10u, kAccentBit = 0x20u, kTenutoBit = 0x4000000u;
-constexpr float kFermataRows = 0.4f, kDotOrAccentRows = 0.25f, kTenutoRows = 0.25f;
+constexpr float kFermataRows = 0.4f, kDotOrAccentRows = 0.25f;
 float fermataGlyphScale = 1.0f, markGlyphScale = 1.0f;
 
 // The y of a staff position (half spaces below the middle line) of a row.

@@ -13,7 +13,7 @@ TQ_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-de
   libfluidsynth-dev timgm6mb-soundfont fonts-noto-cjk fonts-liberation2 fonts-texgyre
   xvfb xauth nodejs npm
   python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi freedoom
-  clang libclang-rt-dev qpdf)
+  clang libclang-rt-dev qpdf ccache)
 
 # Peers the measuring scripts (tests/bench/compare_*) set Tonquill's output
 # beside; installed only when such a script runs, never for the tests.
@@ -64,10 +64,23 @@ tq_install_peer_packages() {
 
 tq_jobs() { nproc 2>/dev/null || echo 2; }
 
+# Objects compiled in one clone serve every other clone on the machine: paths
+# under the clone are hashed relative to it.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TQ_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
+# The compiler cache, when installed, as cmake options.
+tq_cache_options() {
+  if command -v ccache >/dev/null; then
+    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+  fi
+}
+
 # tq_build <build dir> [cmake options...]
 tq_build() {
   local dir="$1"; shift
-  cmake -S "$TQ_ROOT" -B "$dir" "$@" >/dev/null
+  # shellcheck disable=SC2046
+  cmake -S "$TQ_ROOT" -B "$dir" $(tq_cache_options) "$@" >/dev/null
   cmake --build "$dir" -j "$(tq_jobs)"
 }
 
@@ -79,7 +92,8 @@ tq_build() {
 # tq_fuzz <build dir> <seconds>
 tq_fuzz() {
   local dir="$1" secs="$2"
-  CC=clang CXX=clang++ cmake -S "$TQ_ROOT" -B "$dir" -DTQ_FUZZ=ON -DTQ_BUILD_BENCH=OFF \
+  # shellcheck disable=SC2046
+  CC=clang CXX=clang++ cmake -S "$TQ_ROOT" -B "$dir" $(tq_cache_options) -DTQ_FUZZ=ON -DTQ_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
   local targets=(binscore:bin textscore:text drawpage:bin layout:layout midi:midi book:book)
