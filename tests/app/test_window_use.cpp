@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -106,6 +107,9 @@ std::vector<QMenu*> MenuBarMenus(TfrmMainTQ& w) {
             out.push_back(a->menu());
     return out;
 }
+
+// The window in its first language, Chinese.
+class ChineseWindowUse : public TWindowTest {};
 
 } // namespace
 
@@ -973,4 +977,68 @@ TEST_F(WindowUse, APlayStopsByEscThePlayKeyAgainAndThePlayersStop) {
             EXPECT_FALSE(play->btnStop->isEnabled()) << way.name << ": Stop stays live after the play";
         }
     }
+}
+
+// A new score, made by File → New or by a MIDI import, is not named after the
+// score before it: not in the title bar, not in the Save dialog, and Ctrl+S
+// right after the import asks where to write it.
+TEST_F(WindowUse, ANewOrImportedScoreIsNotNamedAfterTheScoreBeforeIt) {
+    const std::string before = (dir / "minuet.mus").string();
+    const std::string midi = (dir / "scale.mid").string();
+    std::vector<tqtest::TSmfTrack> tracks(1);
+    for (int key : {60, 62, 64, 65})
+        tracks[0].Ev(0, {0x90, key, 90}).Ev(480, {0x80, key, 0});
+    tracks[0].End();
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, tracks));
+    // Saves through the dialog: what it proposed, and the name typed in it.
+    auto saveAs = [this](const std::string& name, std::string* proposed) {
+        AnswerFileDialog([name, proposed](QFileDialog* d) {
+            if (proposed)
+                *proposed = d->selectedFiles().isEmpty() ? "" : d->selectedFiles().front().toStdString();
+            d->selectFile(QString::fromStdString(name));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+    };
+    const struct {
+        const char* how;
+        std::function<void()> make;
+    } ways[] = {
+        {"File → New", [this] { w->mitNew->trigger(); }},
+        {"Import MIDI File", [this, midi] { ImportMIDIFromMenu(midi); }},
+    };
+    for (const auto& way : ways) {
+        Row(1, "\"1=C\" 1 2 3 4 |");
+        w->SetModified(true);
+        saveAs(before, nullptr);
+        w->mitSaveAs->trigger();
+        ASSERT_EQ(w->FileName, before) << way.how;
+        way.make();
+        QApplication::processEvents();
+        EXPECT_EQ(w->windowTitle().toStdString().find("minuet"), std::string::npos)
+            << way.how << ": " << w->windowTitle().toStdString();
+        Row(1, "\"1=C\" 5 |");
+        w->SetModified(true);
+        std::string proposed = "(no dialog)";
+        const std::string elsewhere = (dir / "other.mus").string();
+        saveAs(elsewhere, &proposed);
+        Key(Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(proposed.find("minuet"), std::string::npos) << way.how << ": the dialog proposed " << proposed;
+        EXPECT_NE(proposed, "(no dialog)") << way.how << ": Ctrl+S did not ask where to write the new score";
+        EXPECT_EQ(w->FileName, elsewhere) << way.how;
+        fs::remove(elsewhere);
+    }
+}
+
+// In the Chinese interface the status bar names an imported file in Chinese.
+TEST_F(ChineseWindowUse, TheStatusBarNamesAnImportedFileInTheInterfacesLanguage) {
+    tqtest::TempDir dir;
+    const std::string midi = (dir / "scale.mid").string();
+    std::vector<tqtest::TSmfTrack> tracks(1);
+    tracks[0].Ev(0, {0x90, 60, 90}).Ev(480, {0x80, 60, 0}).End();
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, tracks));
+    ImportMIDIFromMenu(midi);
+    QApplication::processEvents();
+    const std::string shown = w->sbrPanel1->text().toStdString();
+    EXPECT_EQ(shown, "MIDI 文件名：" + midi);
 }
