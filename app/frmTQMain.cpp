@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QDialog>
 #include <QTimer>
 #include <QPointer>
 #include <QToolBar>
@@ -1559,7 +1560,11 @@ std::string TfrmMainTQ::AskOpenFileName(const std::string& proposed) {
 }
 
 std::string TfrmMainTQ::AskSaveFileName(const std::string& proposed) {
-    if (!proposed.empty())
+    // an untitled score proposes no name, not the one the dialog took last:
+    // its folder alone empties the name box
+    if (proposed.empty())
+        dlgSave->selectFile(dlgSave->directory().absolutePath() + QLatin1Char('/'));
+    else
         dlgSave->selectFile(Q(proposed));
     Language->LocaliseFileDialog(dlgSave, true);
     for (;;) {
@@ -1754,6 +1759,10 @@ void TfrmMainTQ::showEvent(QShowEvent* event) {
 bool TfrmMainTQ::eventFilter(QObject* watched, QEvent* event) {
     if (KeyPreview(watched, event))
         return true;
+    // A dialog or message box that closes hands the keys back to the page
+    // once nothing else has them: Ctrl+Z or Ctrl+S act at once, unclicked.
+    if (event->type() == QEvent::Hide && qobject_cast<QDialog*>(watched))
+        QTimer::singleShot(0, this, [this] { TakeKeysBackAfterDialog(); });
     // a key on the zoom track bar: its next change is not a zoom
     if (watched == trkZoom && event->type() == QEvent::KeyPress)
         trkZoomKeyDown();
@@ -1763,6 +1772,19 @@ bool TfrmMainTQ::eventFilter(QObject* watched, QEvent* event) {
     if (MouseEventFilter(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMainTQ::TakeKeysBackAfterDialog() {
+    if (!isVisible() || QApplication::activeModalWidget())
+        return;
+    // a tool window (or another window of the program) the user is in keeps them
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != this && active->isVisible())
+        return;
+    activateWindow();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible() || focus->window() != this)
+        pbxMain->setFocus();
 }
 
 void TfrmMainTQ::changeEvent(QEvent* event) {

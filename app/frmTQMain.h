@@ -420,6 +420,12 @@ public:
     // While a play holds the window the page takes no keys: only the keys of
     // the play commands (which stop it) go on. True when the key is taken here.
     bool KeyWhilePlaying(QKeyEvent* e);
+    // After a dialog closed: the page takes the keys again, unless another window has them.
+    void TakeKeysBackAfterDialog();
+    // Esc, or the key of the play command: what stops a play.
+    bool IsStopKey(const QKeyEvent* e);
+    // Stops the play that runs, from the play window or without it.
+    void StopPlaying();
     // false: locks the menus and tool buttons for a play (calls nest); true: the
     // outermost unlock puts back the enabled state each one had, or was given
     // meanwhile through SetControlEnabled.

@@ -74,15 +74,37 @@ void TfrmMainTQ::ReturnToLastPlayStart() {
 bool TfrmMainTQ::KeyWhilePlaying(QKeyEvent* e) {
     if (controlsLocked_ == 0)
         return false;
-    if (e->type() == QEvent::ShortcutOverride) {
-        const QKeySequence keys(e->keyCombination());
-        // (long work on the score has no stop: no key goes on then)
-        for (const char* name : {"mitPlay", "btnPlayDirctly"})
-            if (QAction* a = CommandAction(name); a && working_ == 0 && !keys.isEmpty() && a->shortcut() == keys)
-                return false; // on to the command, which stops the play
+    // (long work on the score has no stop: no key goes on then)
+    if (working_ == 0 && IsStopKey(e)) {
+        // Esc, or the play key again, stops the play. The key is taken here, as
+        // the menu that holds the play command is locked while the piece plays.
+        if (e->type() == QEvent::KeyPress)
+            StopPlaying();
         e->accept();
+        return true;
     }
+    if (e->type() == QEvent::ShortcutOverride)
+        e->accept();
     return true;
+}
+
+bool TfrmMainTQ::IsStopKey(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
+        return true;
+    const QKeySequence keys(e->keyCombination());
+    for (const char* name : {"mitPlay", "btnPlayDirctly"})
+        if (QAction* a = CommandAction(name); a && !keys.isEmpty() && a->shortcut() == keys)
+            return true;
+    return false;
+}
+
+void TfrmMainTQ::StopPlaying() {
+    if (PlayWindow.Playing && PlayWindow.Playing()) {
+        if (PlayWindow.Stop)
+            PlayWindow.Stop();
+    } else if (TPlayState* play = AuditionState(); play->Playing) {
+        play->StopClick();
+    }
 }
 
 namespace {
@@ -295,8 +317,8 @@ void TfrmMainTQ::btnPlayDirctlyClick() {
         return;
     }
     // The button stays live while the piece plays: pressed again it stops it.
-    if (PlayWindow.SetEnabled)
-        PlayWindow.SetEnabled(false);
+    // The play window stays usable too: its own play locks its settings and
+    // leaves its Stop live.
     if (PlayWindow.ChooseNotation) {
         if (IsJianpuMusicRow(SelRow0))
             PlayWindow.ChooseNotation(false);
@@ -305,11 +327,7 @@ void TfrmMainTQ::btnPlayDirctlyClick() {
     }
     struct TRestore {
         TfrmMainTQ* w;
-        ~TRestore() {
-            w->btnPlayDirctly->setEnabled(true);
-            if (w->PlayWindow.SetEnabled)
-                w->PlayWindow.SetEnabled(true);
-        }
+        ~TRestore() { w->btnPlayDirctly->setEnabled(true); }
     } restore{this};
     PlayWindow.Play();
 }

@@ -13,6 +13,8 @@
 #include "model/modTQUtil.h"
 #include "model/modTQWorkProgress.h"
 #include "platform/core/TQMessage.h"
+#include "lang/modTQLanguage.h"
+#include "lang/modTQStringIds.h"
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
@@ -451,7 +453,7 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         view->RefreshPageCombo();
         view->GoToPage(0);
         view->PageCaption(); // the page count of the imported score
-        view->Controls.StatusFile = "MIDI File Name: " + fileName;
+        view->Controls.StatusFile = (Language ? Language->GetString(sidMidiFileNameStatus) : std::string()) + fileName;
         view->RedrawPage();
     }
     s->SetModified(true);

@@ -19,6 +19,18 @@ namespace {
 
 constexpr double kMinZoom = 0.3;
 constexpr double kMaxZoom = 5.0;
+constexpr double kFullSize = 1.0; // 100 %: a zoom step that would pass it stops there
+
+// The zoom a step of the buttons goes to: the step by the zoom's range, but
+// never past full size, so that stepping in and out always comes back to 100 %.
+double ZoomStep(double zoom, bool in) {
+    if (in) {
+        const double to = zoom + (zoom < 0.9 ? 0.07 : zoom < 1.5 ? 0.15 : 0.3);
+        return zoom < kFullSize - 1e-9 && to > kFullSize ? kFullSize : std::min(to, kMaxZoom);
+    }
+    const double to = zoom - (zoom > 1.5 ? 0.3 : zoom > 0.9 ? 0.15 : 0.07);
+    return zoom > kFullSize + 1e-9 && to < kFullSize ? kFullSize : std::max(to, kMinZoom);
+}
 
 void Notify(const TMainView& v) {
     if (v.OnControlsChanged)
@@ -308,9 +320,7 @@ void TMainView::btnZoomInClick() {
             OnBeep();
         return;
     }
-    Zoom += Zoom < 0.9 ? 0.07 : Zoom < 1.5 ? 0.15 : 0.3;
-    if (Zoom > kMaxZoom)
-        Zoom = kMaxZoom;
+    Zoom = ZoomStep(Zoom, true);
     ApplyZoom();
     Controls.trkZoomPosition = RoundToInt(Zoom * 100);
     Notify(*this);
@@ -322,9 +332,7 @@ void TMainView::btnZoomOutClick() {
             OnBeep();
         return;
     }
-    Zoom -= Zoom > 1.5 ? 0.3 : Zoom > 0.9 ? 0.15 : 0.07;
-    if (Zoom < kMinZoom)
-        Zoom = kMinZoom;
+    Zoom = ZoomStep(Zoom, false);
     ApplyZoom();
     Controls.trkZoomPosition = RoundToInt(Zoom * 100);
     Notify(*this);

@@ -102,8 +102,8 @@ const std::set<QString>& KeptWords() {
         QStringLiteral("Shift"),    QStringLiteral("Alt"),  QStringLiteral("Del"), QStringLiteral("Ins"),
         QStringLiteral("Esc"),      QStringLiteral("A4"),   QStringLiteral("Bravura"), QStringLiteral("OFL"),
         QStringLiteral("SIL"),      QStringLiteral("Qt"),   QStringLiteral("FluidSynth"),
-        // paper sizes and a MIDI time format go by their English names in Chinese too
-        QStringLiteral("Letter"),   QStringLiteral("Legal"), QStringLiteral("SMPTE"),
+        // a MIDI time format goes by its English name in Chinese too
+        QStringLiteral("SMPTE"),
         // standard paper series, units and formats in Qt's own dialogs
         QStringLiteral("JIS"),      QStringLiteral("ANSI"), QStringLiteral("in"),   QStringLiteral("mm"),
         QStringLiteral("pt"),       QStringLiteral("DD"),   QStringLiteral("CC"),   QStringLiteral("HTML"),

@@ -105,7 +105,7 @@ TEST(MainViewZoom, StepsStopAtTheLimitsWithABeep) {
         bool in;
         double to;
         int beeps;
-    } cases[] = {{4.9, true, 5.0, 0},  {0.9, true, 1.05, 0}, {1.5, true, 1.8, 0},  {0.5, true, 0.57, 0},
+    } cases[] = {{4.9, true, 5.0, 0},  {0.9, true, 1.0, 0}, {1.5, true, 1.8, 0},  {0.5, true, 0.57, 0},
                  {5.0, true, 5.0, 1},  {0.9, false, 0.83, 0}, {1.5, false, 1.35, 0}, {2.0, false, 1.7, 0},
                  {0.35, false, 0.3, 0}, {0.3, false, 0.3, 1}};
     for (const Case& c : cases) {

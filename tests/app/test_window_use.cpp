@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -27,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -74,9 +76,10 @@ protected:
         PlayerHooks().SleepMs = [this, meanwhile](double ms) {
             now += ms;
             tqtest::gFakeNowMs = now; // the recorder's time of each call
-            if (meanwhile && !waited)
+            const bool first = !waited;
+            waited = true; // before: what the user does may wait on the player too
+            if (meanwhile && first)
                 meanwhile();
-            waited = true;
         };
     }
     // The pitch classes of the notes sounded since the last call.
@@ -104,6 +107,9 @@ std::vector<QMenu*> MenuBarMenus(TfrmMainTQ& w) {
             out.push_back(a->menu());
     return out;
 }
+
+// The window in its first language, Chinese.
+class ChineseWindowUse : public TWindowTest {};
 
 } // namespace
 
@@ -911,4 +917,128 @@ TEST_F(WindowUse, BowDirectionsMarkEveryMeasureClearOfMarks) {
                                          << " upNote " << got.upNote << ", expected Note " << want.Note
                                          << " upNote " << want.upNote;
             }
+}
+
+// The zoom buttons step by the zoom's range, and stepping out and back in
+// passes 100 % both ways: a user who zoomed out can always get back to full size.
+TEST_F(WindowUse, TheZoomButtonsComeBackToFullSize) {
+    auto* in = w->findChild<QToolButton*>(QStringLiteral("btnZoomIn"));
+    auto* out = w->findChild<QToolButton*>(QStringLiteral("btnZoomOut"));
+    auto* label = w->findChild<QLabel*>(QStringLiteral("lblZoom"));
+    ASSERT_TRUE(in && out && label);
+    std::vector<std::string> seen{label->text().toStdString()};
+    auto press = [&](QToolButton* b, int times) {
+        for (int i = 0; i < times; ++i) {
+            b->click();
+            QApplication::processEvents();
+            seen.push_back(label->text().toStdString());
+        }
+    };
+    press(in, 4);  // 100 → 160
+    press(out, 6); // 160 → 71
+    press(in, 5);  // 71 → 115
+    const std::vector<std::string> expected{"100%", "115%", "130%", "145%", "160%", "130%", "115%", "100%",
+                                            "85%",  "78%",  "71%",  "78%",  "85%",  "92%",  "100%", "115%"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_DOUBLE_EQ(w->Zoom, 1.15);
+}
+
+// A play started with Ctrl+F2 stops the ways a user tries first: Esc, the play
+// key again, and the Music Player's Stop, which is live while the piece plays.
+TEST_F(WindowUse, APlayStopsByEscThePlayKeyAgainAndThePlayersStop) {
+    struct Way {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const Way ways[] = {
+        {"Esc", [this] { Key(Qt::Key_Escape); }},
+        {"Ctrl+F2", [this] { Key(Qt::Key_F2, Qt::ControlModifier); }},
+        {"the player's Stop",
+         [this] {
+             TfrmPlay* play = PlayWindow();
+             ASSERT_NE(play, nullptr);
+             EXPECT_TRUE(play->btnStop->isEnabled()) << "Stop is greyed while the piece plays";
+             play->btnStop->click();
+         }},
+    };
+    Row(1, "\"1=C\" 1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 |");
+    for (const Way& way : ways) {
+        waited = false;
+        now = 0;
+        HookPlayer(way.stop);
+        Select(1, 1, 1, 1);
+        tqtest::gMidiCalls.clear();
+        w->CommandAction("mitPlay")->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(waited) << way.name;
+        EXPECT_LE(Sounded().size(), 2u) << way.name << " did not stop the play";
+        EXPECT_TRUE(w->CommandAction("mitPlay")->isEnabled()) << way.name;
+        if (TfrmPlay* play = PlayWindow()) {
+            EXPECT_FALSE(play->btnStop->isEnabled()) << way.name << ": Stop stays live after the play";
+        }
+    }
+}
+
+// A new score, made by File → New or by a MIDI import, is not named after the
+// score before it: not in the title bar, not in the Save dialog, and Ctrl+S
+// right after the import asks where to write it.
+TEST_F(WindowUse, ANewOrImportedScoreIsNotNamedAfterTheScoreBeforeIt) {
+    const std::string before = (dir / "minuet.mus").string();
+    const std::string midi = (dir / "scale.mid").string();
+    std::vector<tqtest::TSmfTrack> tracks(1);
+    for (int key : {60, 62, 64, 65})
+        tracks[0].Ev(0, {0x90, key, 90}).Ev(480, {0x80, key, 0});
+    tracks[0].End();
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, tracks));
+    // Saves through the dialog: what it proposed, and the name typed in it.
+    auto saveAs = [this](const std::string& name, std::string* proposed) {
+        AnswerFileDialog([name, proposed](QFileDialog* d) {
+            if (proposed)
+                *proposed = d->selectedFiles().isEmpty() ? "" : d->selectedFiles().front().toStdString();
+            d->selectFile(QString::fromStdString(name));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+    };
+    const struct {
+        const char* how;
+        std::function<void()> make;
+    } ways[] = {
+        {"File → New", [this] { w->mitNew->trigger(); }},
+        {"Import MIDI File", [this, midi] { ImportMIDIFromMenu(midi); }},
+    };
+    for (const auto& way : ways) {
+        Row(1, "\"1=C\" 1 2 3 4 |");
+        w->SetModified(true);
+        saveAs(before, nullptr);
+        w->mitSaveAs->trigger();
+        ASSERT_EQ(w->FileName, before) << way.how;
+        way.make();
+        QApplication::processEvents();
+        EXPECT_EQ(w->windowTitle().toStdString().find("minuet"), std::string::npos)
+            << way.how << ": " << w->windowTitle().toStdString();
+        Row(1, "\"1=C\" 5 |");
+        w->SetModified(true);
+        std::string proposed = "(no dialog)";
+        const std::string elsewhere = (dir / "other.mus").string();
+        saveAs(elsewhere, &proposed);
+        Key(Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(proposed.find("minuet"), std::string::npos) << way.how << ": the dialog proposed " << proposed;
+        EXPECT_NE(proposed, "(no dialog)") << way.how << ": Ctrl+S did not ask where to write the new score";
+        EXPECT_EQ(w->FileName, elsewhere) << way.how;
+        fs::remove(elsewhere);
+    }
+}
+
+// In the Chinese interface the status bar names an imported file in Chinese.
+TEST_F(ChineseWindowUse, TheStatusBarNamesAnImportedFileInTheInterfacesLanguage) {
+    tqtest::TempDir dir;
+    const std::string midi = (dir / "scale.mid").string();
+    std::vector<tqtest::TSmfTrack> tracks(1);
+    tracks[0].Ev(0, {0x90, 60, 90}).Ev(480, {0x80, 60, 0}).End();
+    tqtest::WriteBytesFile(midi, tqtest::SmfFile(1, 480, tracks));
+    ImportMIDIFromMenu(midi);
+    QApplication::processEvents();
+    const std::string shown = w->sbrPanel1->text().toStdString();
+    EXPECT_EQ(shown, "MIDI 文件名：" + midi);
 }
