@@ -58,6 +58,7 @@
 #include "lang/frmTQMessage.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQStringIds.h"
+#include "model/modTQRecovery.h"
 #include "model/modTQUndo.h"
 #include "model/modTQUtil.h"
 #include "model/modTQWorkProgress.h"
@@ -1203,7 +1204,7 @@ void TfrmMainTQ::FormPaint() {
         if (dontAsk)
             NoAskMusicFont = true;
     }
-    if (LoadPreFile && History) {
+    if (!OfferRecoveryCopy() && LoadPreFile && History) {
         const std::string last = History->GetFile(0);
         if (!last.empty() && FileExists(last)) {
             ReopenPage = PrePN;
@@ -1269,11 +1270,45 @@ void TfrmMainTQ::EndOnSignal() {
         PlayWindowHooks().CloseMainWindow = [this] { EndOnSignal(); };
         return;
     }
+    // Long work on the score ends first: a copy taken now would hold it half done.
+    if (working_ > 0) {
+        endAfterWork_ = true;
+        return;
+    }
+    // No one can be asked whether the changes go: they are kept for the next start.
+    if (OnEndTextEntry)
+        OnEndTextEntry();
+    if (Modified)
+        WriteRecoveryCopy(this);
     // As a close does, with no one to ask: the settings and the recent files
     // are written, the private folder goes at the exit.
     KeepSettingsAtExit();
     FormClose();
     QApplication::exit(0);
+}
+
+bool TfrmMainTQ::OfferRecoveryCopy() {
+    const TRecoveryCopy copy = OldestRecoveryCopy();
+    if (copy.score.empty())
+        return false;
+    const int answer = MessageYesNoById(sidRecoveredScore, "\n" + copy.name, mkConfirmation);
+    if (answer == mrNo)
+        RemoveRecoveryCopy(copy);
+    if (answer != mrYes)
+        return false;
+    if (!OpenScoreFile(copy.score, false))
+        return false; // the reader has said why; the copy waits for the next start
+    Undo.ClearUndoFiles();
+    Undo.ForgetSavedState(); // no undo position is the file's
+    FileName = copy.name;
+    StampFile(copy.name == "Untitled" ? std::string() : copy.name);
+    ForceSaveAs = false;
+    DefaultNoteKind = 0;
+    SetModified(true);
+    RemoveRecoveryCopy(copy);
+    RedrawPage();
+    PageCaption();
+    return true;
 }
 
 QRect TfrmMainTQ::WorkArea() const { return QRect(pnlMain->mapToGlobal(QPoint(0, 0)), pnlMain->size()); }

@@ -76,10 +76,17 @@ public:
     // What a close keeps once it goes ahead: the window's live values into
     // the settings, and the settings written.
     void KeepSettingsAtExit();
-    // SIGTERM and SIGHUP reach the event loop and end the program through
-    // EndOnSignal: as a close does, with no one asked.
+    // SIGTERM, SIGHUP, SIGINT and SIGQUIT reach the event loop and end the
+    // program through EndOnSignal: as a close does, with no one asked; an
+    // unsaved score is kept as a recovery copy first (also while a box that
+    // asks is open). Long work on the score finishes before.
     void ListenToEndSignals();
     void EndOnSignal();
+    // The first paint offers the oldest recovery copy an earlier run left:
+    // Yes opens it as the unsaved score it was, under its name; No deletes
+    // it; a box closed unanswered leaves it for the next start. True when it
+    // was opened.
+    bool OfferRecoveryCopy();
     // The tool windows' places (their client areas, as restored at start) and
     // visibility into the settings kept at exit.
     void KeepToolWindowPlaces();
@@ -603,6 +610,7 @@ private:
     void WorkEnds();
     int working_ = 0;
     bool closeAfterWork_ = false;
+    bool endAfterWork_ = false;
     bool topBarOnBeforeWork_ = true;
     double lastWorkEventsMs_ = 0;
     // The page as it was when the work began: painted, with the page box and

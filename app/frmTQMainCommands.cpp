@@ -383,8 +383,12 @@ void TfrmMainTQ::AddEditHandlers(TCommandHandlers& h) {
     };
     h["btnUndoClick"] = [this, endText](QAction*) {
         endText();
+        const bool hadSteps = !Undo.UndoList.empty();
         Undo.UndoStep();
         RedrawPage();
+        // The list ran out before the history did: the user learns why Undo stops here.
+        if (hadSteps && Undo.UndoList.empty() && Undo.OlderStepsDropped())
+            sbrPanel1->setText(QString::fromUtf8(Language->GetString(sidUndoHistoryCut).c_str()));
     };
     h["btnRedoClick"] = [this, endText](QAction*) {
         endText();

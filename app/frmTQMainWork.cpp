@@ -91,4 +91,8 @@ void TfrmMainTQ::WorkEnds() {
         closeAfterWork_ = false;
         QTimer::singleShot(0, this, [this] { close(); });
     }
+    if (endAfterWork_) {
+        endAfterWork_ = false;
+        QTimer::singleShot(0, this, [this] { EndOnSignal(); });
+    }
 }

@@ -104,6 +104,8 @@
     X(sidNoPageImageWritten, 4412) /* image export failed: no page written; followed by the page count */ \
     X(sidImageWidthReduced, 4420) /* Save as Image: the width came down to the format's most; followed by it */ \
     X(sidTextOverNote, 4430) /* text entry: the cursor cell holds a note, the text is not written over it */ \
+    X(sidRecoveredScore, 4460) /* start: a score kept when an earlier run was ended from outside; Yes opens it, No deletes it; its name follows */ \
+    X(sidUndoHistoryCut, 4461) /* status bar: Undo reached the oldest step kept; older ones were dropped for room */ \
     X(sidMidiFileNameStatus, 4491) /* status bar after a MIDI import; followed by the file's name */ \
 
 enum TExtraStringId : int {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "model/modTQBinFile.h"
@@ -56,6 +57,12 @@ void RemoveFile(const std::string& file) {
         std::remove(file.c_str());
 }
 
+std::uint64_t FileBytes(const std::string& file) {
+    std::error_code ec;
+    const std::uintmax_t n = file.empty() ? 0 : std::filesystem::file_size(file, ec);
+    return ec ? 0 : std::uint64_t(n);
+}
+
 // A snapshot that exists but could not be read.
 void ReportBadSnapshot(const std::string& file) {
     if (FileExists(file))
@@ -104,8 +111,24 @@ void TUndo::UpdateModified() {
 void TUndo::DropOldest() {
     RemoveFile(UndoList.front().tempFile);
     UndoList.pop_front();
+    olderDropped_ = true;
     if (savedDepth_ >= 0)
         --savedDepth_; // from 0 the saved state falls off: -1
+}
+
+std::uint64_t TUndo::SnapshotBytes() const {
+    std::uint64_t n = 0;
+    for (const auto* list : {&UndoList, &RedoList})
+        for (const TUndoItem& item : *list)
+            n += item.fileBytes;
+    return n;
+}
+
+void TUndo::MakeRoom(std::uint64_t adding, std::uint64_t goingNow, std::size_t keep) {
+    if (adding == 0)
+        return;
+    while (UndoList.size() > keep && SnapshotBytes() - goingNow + adding > MaxSnapshotBytes)
+        DropOldest();
 }
 
 void TUndo::PushUndo(TUndoItem item) {
@@ -113,8 +136,11 @@ void TUndo::PushUndo(TUndoItem item) {
     // makes that state unreachable; redoing walks towards it.
     if (!inRedo_ && savedDepth_ > long(UndoList.size()))
         savedDepth_ = -1;
+    item.fileBytes = FileBytes(item.tempFile);
     while (UndoList.size() > kMaxItems)
         DropOldest();
+    // The redo item that Redo puts back now loses its file right after.
+    MakeRoom(item.fileBytes, inRedo_ && !RedoList.empty() ? RedoList.back().fileBytes : 0, 0);
     UndoList.push_back(std::move(item));
     EnableUndo(true);
 }
@@ -323,6 +349,7 @@ void TUndo::DropLastItems(int n) {
 
 void TUndo::ClearUndoFiles() {
     UndoList.clear();
+    olderDropped_ = false;
     const std::string folder = TempFolder();
     if (!folder.empty())
         DeleteMatchingFiles(folder, "UDO*");
@@ -420,6 +447,9 @@ bool TUndo::UndoSnapshot(const TUndoItem& item) {
             OnClearHighlights();
     }
     if (haveRedo) {
+        // The item taken back, the newest, loses its file right after.
+        redo.fileBytes = FileBytes(redo.tempFile);
+        MakeRoom(redo.fileBytes, item.fileBytes, 1);
         RedoList.push_back(std::move(redo));
         EnableRedo(true);
     } else {

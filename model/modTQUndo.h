@@ -34,12 +34,18 @@ struct TUndoItem {
     uint8_t groupCount = 1;     // items one step takes back, held by the newest item of a group
     int32_t otherLayerStart = -1; // index in cells where the other layer's block begins; -1 none
     bool marks = false;         // the command marked the cells it could not handle; Undo clears the marks
+    std::uint64_t fileBytes = 0; // size of the snapshot file on disk
 };
 
 class TUndo {
 public:
     // Items kept: before an item is added the oldest go while more than this many remain.
     static constexpr std::size_t kMaxItems = 200;
+    // Room on disk for the snapshot files of both lists: before a snapshot is
+    // added the oldest undo items go while the files would hold more. The
+    // newest step always stays, however large.
+    static constexpr std::uint64_t kMaxSnapshotBytes = std::uint64_t(256) << 20;
+    std::uint64_t MaxSnapshotBytes = kMaxSnapshotBytes;
 
     TUndo() = default;
     ~TUndo();
@@ -92,10 +98,18 @@ public:
     // --- stepping ---
     void UndoStep();
     void RedoStep();
+    // Older steps were dropped (for room, or past the count) since the score
+    // was opened or made: the undo list runs out before the history does.
+    bool OlderStepsDropped() const { return olderDropped_; }
+    // Bytes of the snapshot files both lists hold.
+    std::uint64_t SnapshotBytes() const;
 
     // The score was just saved: its present state is the saved one. (Called by
     // the writer after a user save of the current score.)
     void MarkSaved();
+    // No position of the undo list is the saved file (a score that was
+    // recovered, not read from its file): Undo never marks it unmodified.
+    void ForgetSavedState() { savedDepth_ = -1; }
 
 private:
     void AppendCellBlock(const int block[4], const int selection[4], int page, bool clearRedo, bool bothLayers);
@@ -103,6 +117,10 @@ private:
     void PushUndo(TUndoItem item);
     bool SaveRedoSnapshot(const TUndoItem& item);
     void DropOldest();
+    // Drops the oldest undo items, all but the keep newest, while the files
+    // of both lists with a new one of adding bytes, less those of an item
+    // whose file goes now, would hold more than the room allows.
+    void MakeRoom(std::uint64_t adding, std::uint64_t goingNow, std::size_t keep);
     std::string NewTempFile(const char* prefix) const;
     bool WriteSnapshot(const std::string& file, int kind, int page) const;
     void RestoreCells(const TUndoItem& item);
@@ -117,6 +135,7 @@ private:
     // state can no longer be reached.
     long savedDepth_ = 0;
     bool inRedo_ = false;             // items added now come from Redo
+    bool olderDropped_ = false;
     mutable std::string folder_;      // the snapshot folder last used
 };
 

@@ -9,6 +9,10 @@
 
 namespace {
 
+// Ctrl+C and Ctrl+\ from a terminal end the program as a log-out does: a
+// core dump is not worth an unsaved score.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
 int gPipe[2] = {-1, -1};
 volatile sig_atomic_t gListeners = 0;
 volatile sig_atomic_t gEverListened = 0; // before the first listener, the request waits for it
@@ -44,10 +48,10 @@ int TQCatchEndSignals() {
         struct sigaction action {};
         action.sa_handler = OnEndSignal;
         sigemptyset(&action.sa_mask);
-        sigaddset(&action.sa_mask, SIGTERM);
-        sigaddset(&action.sa_mask, SIGHUP);
+        for (int sig : kEndSignals)
+            sigaddset(&action.sa_mask, sig);
         action.sa_flags = SA_RESTART;
-        for (int sig : {SIGTERM, SIGHUP})
+        for (int sig : kEndSignals)
             ::sigaction(sig, &action, nullptr);
         return true;
     }();

@@ -1,13 +1,14 @@
 #pragma once
 // The signals that end or stop the program from outside.
 //
-// SIGTERM and SIGHUP (a log-out, a closed terminal, `kill`) end the program as
-// a close of its window does: the handler only passes the signal on through a
-// pipe, and the event loop reads it and closes (a request that comes while
-// the program starts waits for its loop). When the listener has gone, or the
-// same request comes again while the first still waits, the handler removes
-// the private temporary folder itself and the signal ends the process as it
-// would have.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (a log-out, a closed terminal, `kill`,
+// Ctrl+C or Ctrl+\ in the terminal) end the program as a close of its window
+// does, keeping an unsaved score for the next start: the handler only passes
+// the signal on through a pipe, and the event loop reads it and closes (a
+// request that comes while the program starts waits for its loop). When the
+// listener has gone, or the same request comes again while the first still
+// waits, the handler removes the private temporary folder itself and the
+// signal ends the process as it would have.
 //
 // SIGXFSZ is ignored: a write past the file-size limit (`ulimit -f`) then
 // fails like one on a full disk, and the writer keeps the old file and says

@@ -19,8 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include "app/frmTQMain.h"
+#include "lang/frmTQMessage.h"
+#include "lang/modTQPref.h"
 #include "model/modTQBinFile.h"
+#include "model/modTQRecovery.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
 #include "tests/support/TQScoreFixture.h"
@@ -53,10 +58,11 @@ bool HasFolderOf(const fs::path& tmpdir, int pid) {
 
 } // namespace
 
-// SIGTERM and SIGHUP end the program as a close does: it exits normally,
-// having written its settings, and its private temporary folder is gone.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program as a close does: it
+// exits normally, having written its settings, and its private temporary
+// folder is gone.
 TEST(ProgramProcess, EndSignalsEndTheProgramAsACloseDoes) {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));
         tqtest::TempDir tmp;
         const fs::path home = tmp / "home", tmpdir = tmp / "tmp";
@@ -183,4 +189,103 @@ namespace {
 TEST(ProgramProcess, ASavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(SaveAboveTheFileSizeLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// How a run whose score holds an unsaved note ends.
+enum class TEnding { Signal, SignalWhileTheQuitBoxIsOpen, QuitWithoutSaving };
+
+// In the child: the program started as it starts, with a score named
+// song.mus and a note written into it at column 2, row 3 and not saved
+// (unless edit is false), then the run ended while its event loop runs: by
+// the signal, by the signal while the "save before quit?" box is open, or by
+// a close answered with Don't Save. Exits 0 when the program ended by itself
+// and a recovery copy, read back with the score reader, holds the note under
+// the score's name, exactly when the note was unsaved and no one was asked;
+// another code tells what went wrong.
+[[noreturn]] void EndARun(int sig, TEnding ending, bool edit) {
+    const fs::path home = std::getenv("TONQUILL_HOME");
+    std::ofstream(PrefFileName()) << "[Pref]\nUseChinese=0\nnoAskMusicFont=1\n";
+    TMessageRecorder rec;
+    SetMessageBoxes(&rec);
+    TMessageDialogBoxes dialogs;
+    std::unique_ptr<TfrmMainTQ> w(StartTonquill());
+    QApplication::processEvents(); // the first paint's start-up work
+    const std::string name = (home / "song.mus").string();
+    const TCell note = TScoreFixture::Cell("W:3@1");
+    w->FileName = name;
+    if (edit) {
+        w->PageSets[0].at(0).at(3).at(2) = note;
+        w->SetModified(true);
+    }
+    QTimer watch;
+    switch (ending) {
+    case TEnding::Signal:
+        QTimer::singleShot(0, [sig] { ::kill(::getpid(), sig); });
+        break;
+    case TEnding::SignalWhileTheQuitBoxIsOpen:
+        SetMessageBoxes(&dialogs); // the real box, which waits for an answer
+        QObject::connect(&watch, &QTimer::timeout, [&watch, sig] {
+            if (qobject_cast<TfrmMsgYNC*>(QApplication::activeModalWidget())) {
+                watch.stop();
+                ::kill(::getpid(), sig);
+            }
+        });
+        watch.start(20);
+        QTimer::singleShot(0, [&w] { w->close(); });
+        break;
+    case TEnding::QuitWithoutSaving:
+        rec.Answer(mrNo);
+        QTimer::singleShot(0, [&w] { w->close(); });
+        break;
+    }
+    if (QApplication::exec() != 0)
+        Leave(2, home);
+    const TRecoveryCopy copy = OldestRecoveryCopy();
+    const bool copyWanted = edit && ending != TEnding::QuitWithoutSaving;
+    if (!copyWanted)
+        Leave(copy.score.empty() ? 0 : 3, home);
+    if (copy.score.empty())
+        Leave(4, home);
+    if (copy.name != name)
+        Leave(5, home);
+    TScoreFixture read;
+    if (!LoadBinaryScore(copy.score, &read.Score(), false))
+        Leave(6, home);
+    const TCell& kept = read.Score().PageSets[0].at(0).at(3).at(2);
+    if (kept.cellType != note.cellType || kept.Note != note.Note || kept.yAdj != note.yAdj ||
+        read.Score().PageSets[0].size() != w->PageSets[0].size())
+        Leave(7, home);
+    Leave(0, home);
+}
+
+} // namespace
+
+// A score with unsaved changes is not lost when the program is ended from
+// outside: whichever of the four signals ends it, also while the "save
+// before quit?" box waits for an answer, the score is kept as a recovery copy
+// in the user folder. A run with nothing unsaved, and a quit where the user
+// chose not to save, leave no copy.
+TEST(ProgramProcess, AnUnsavedScoreEndedFromOutsideIsKeptAsARecoveryCopy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        int sig;
+        TEnding ending;
+        bool edit;
+    } cases[] = {
+        {SIGTERM, TEnding::Signal, true},
+        {SIGHUP, TEnding::Signal, true},
+        {SIGINT, TEnding::Signal, true},
+        {SIGQUIT, TEnding::Signal, true},
+        {SIGTERM, TEnding::SignalWhileTheQuitBoxIsOpen, true},
+        {SIGHUP, TEnding::SignalWhileTheQuitBoxIsOpen, true},
+        {SIGTERM, TEnding::Signal, false},
+        {0, TEnding::QuitWithoutSaving, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sig ? strsignal(c.sig) : "no signal") + ", ending " +
+                     std::to_string(int(c.ending)) + (c.edit ? ", unsaved note" : ", nothing unsaved"));
+        EXPECT_EXIT(EndARun(c.sig, c.ending, c.edit), ::testing::ExitedWithCode(0), "");
+    }
 }

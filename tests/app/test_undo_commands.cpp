@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -324,4 +325,92 @@ TEST_F(UndoCommands, UndoAndRedoPairsOfAWholeScoreStepKeepThePrivateFolderFlat) 
     }
     Undo.ClearUndoFiles();
     EXPECT_EQ(files().first, 0);
+}
+
+namespace {
+
+class UndoRoom : public TEnglishWindowTest {
+protected:
+    void TearDown() override {
+        Undo.MaxSnapshotBytes = TUndo::kMaxSnapshotBytes;
+        TEnglishWindowTest::TearDown();
+    }
+};
+
+std::uintmax_t FolderBytes(const std::string& folder) {
+    std::uintmax_t n = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        n += entry.file_size();
+    return n;
+}
+
+} // namespace
+
+// A long score, line after line inserted on page after page: the snapshots
+// of the whole score stay within the room the undo files have on disk, the
+// oldest steps going first; Undo walks back through the steps kept, each
+// giving back the score's file byte for byte, and where it stops the status
+// bar says that older steps were dropped. A short history says nothing.
+TEST_F(UndoRoom, ALongScoresStepsStayWithinTheirRoomAndUndoSaysWhereItStops) {
+    constexpr int kPages = 60;
+    for (int p = 0; p < kPages; ++p) {
+        w->AllocatePage(0, p, true, 0, 0);
+        for (int r = 1; r + 1 < w->Rows; r += 3) {
+            At(0, r, p) = TScoreFixture::Cell("&G");
+            for (int c = 1; c + 1 < w->Cols; ++c)
+                At(c, r, p) = TScoreFixture::Cell(c % 5 == 0 ? "|" : "W:3@" + std::to_string(c % 7));
+        }
+    }
+    w->PageCount = kPages;
+    w->RedrawPage();
+    const tqtest::TempDir saves;
+    int saved = 0;
+    auto bytes = [&] {
+        const std::string path = (saves / ("s" + std::to_string(++saved) + ".mus")).string();
+        std::string data;
+        EXPECT_TRUE(SaveBinaryScore(path, w.get(), false) && ReadWholeFile(path, data)) << path;
+        fs::remove(path);
+        return data;
+    };
+    const std::string folder = Undo.TempFolder();
+    const std::string cutNote =
+        "Undo goes back no further: older steps were dropped to keep the undo files within their room on disk.";
+    auto goTo = [&](int page) {
+        w->GoToPage(page);
+        Select(0, 2, 0, 2);
+    };
+
+    // One step taken back whole: Undo stops because the history ends, and says nothing of it.
+    goTo(0);
+    const std::string start = bytes();
+    Trigger("mitInsertLine");
+    ASSERT_TRUE(bytes() != start);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(bytes() == start);
+    EXPECT_FALSE(w->CommandAction("mitUndo")->isEnabled());
+    EXPECT_NE(w->sbrPanel1->text().toStdString(), cutNote);
+
+    // Room for four snapshots and a half of this score.
+    Undo.MaxSnapshotBytes = start.size() * 9 / 2;
+    constexpr int kEdits = 12;
+    std::vector<std::string> before;
+    for (int e = 0; e < kEdits; ++e) {
+        goTo(e * 5 % kPages);
+        before.push_back(bytes());
+        Trigger("mitInsertLine");
+        ASSERT_LE(FolderBytes(folder), Undo.MaxSnapshotBytes) << "after edit " << e;
+    }
+    const std::size_t kept = Undo.UndoList.size();
+    EXPECT_GE(kept, 3u);
+    EXPECT_LT(kept, std::size_t(kEdits));
+    for (std::size_t k = 0; k < kept; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(w->CommandAction("mitUndo")->isEnabled());
+        EXPECT_NE(w->sbrPanel1->text().toStdString(), cutNote);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(bytes() == before[std::size_t(kEdits) - 1 - k]) << "not the score before edit " << kEdits - 1 - int(k);
+        EXPECT_LE(FolderBytes(folder), Undo.MaxSnapshotBytes);
+    }
+    EXPECT_FALSE(w->CommandAction("mitUndo")->isEnabled());
+    EXPECT_EQ(w->sbrPanel1->text().toStdString(), cutNote);
 }
