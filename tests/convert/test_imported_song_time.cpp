@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -136,5 +137,99 @@ TEST_F(ImportedSongTime, AFractionalTempoKeepsEveryNotesTimeAsJianpu) {
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, want) << step[s];
         EXPECT_EQ(files[s]->tempi, (std::vector<std::pair<long, long>>{{0, 576923}})) << step[s];
+    }
+}
+
+namespace {
+
+// Seconds from the start at a tick of a file, under its tempo changes.
+double SecondsAt(const tqtest::TMidoFile& f, long tick) {
+    double seconds = 0, micros = 500000;
+    long at = 0;
+    for (const auto& [t, us] : f.tempi) {
+        if (t >= tick)
+            break;
+        seconds += static_cast<double>(t - at) * micros / 1e6 / f.ticksPerBeat;
+        at = t;
+        micros = static_cast<double>(us);
+    }
+    return seconds + static_cast<double>(tick - at) * micros / 1e6 / f.ticksPerBeat;
+}
+
+// The tempo changes of a file at their beats (in 48ths of a beat).
+std::vector<std::pair<long, long>> TempiInBeats(const tqtest::TMidoFile& f) {
+    std::vector<std::pair<long, long>> v;
+    for (const auto& [tick, us] : f.tempi)
+        v.push_back({tick * 48 / f.ticksPerBeat, us});
+    return v;
+}
+
+} // namespace
+
+// Two ritardandos that step the tempo every quarter of a beat, as a sequencer
+// writes them, under a melody of half and whole notes over a bass of whole
+// notes: beats 8 to 16 slow from 500,000 to 820,000 microseconds a quarter in
+// 32 steps, then a tempo at 500,000 again; beats 24 to 28 from 500,000 to
+// 660,000 in 16 steps, the last one held to the end. Every tempo event stands
+// at its own time in each export (imported, as Jianpu, back as Western), not
+// moved to the beat of the note it falls under, so every note comes at its
+// time and the song ends when it does.
+TEST_F(ImportedSongTime, ATempoRampInQuarterBeatStepsKeepsEveryEvent) {
+    std::string body = "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n"
+                       "at(0, 0, mido.MetaMessage('set_tempo', tempo=500000))\n"
+                       "for k in range(32):\n"
+                       "    at(0, 8 + k / 4, mido.MetaMessage('set_tempo', tempo=510000 + 10000 * k))\n"
+                       "at(0, 16, mido.MetaMessage('set_tempo', tempo=500000))\n"
+                       "for k in range(16):\n"
+                       "    at(0, 24 + k / 4, mido.MetaMessage('set_tempo', tempo=510000 + 10000 * k))\n"
+                       "for bar in range(8):\n"
+                       "    note(1, 0, 72 + bar % 3, 4 * bar, 2)\n"
+                       "    note(1, 0, 76 - bar % 2, 4 * bar + 2, 2 if bar % 2 else 1)\n"
+                       "    note(2, 1, 48 - bar % 4, 4 * bar, 4)\n"
+                       "note(1, 0, 72, 32, 4)\n"
+                       "note(2, 1, 48, 32, 4)\n";
+    ASSERT_NO_FATAL_FAILURE(Import(body));
+    const tqtest::TMidoFile source = tqtest::ReadWithMido((dir_.path() / "song.mid").string());
+    ASSERT_EQ(source.tempi.size(), 50u);
+    ASSERT_EQ(source.notes.size(), 26u);
+    // The song ends with the last whole note, after 36 beats: 16 at 500,000
+    // (beats 0 to 8 and 16 to 24), the first ritardando's 32 steps of a
+    // quarter beat, the second's first 15, and its last step, 660,000, from
+    // beat 27.75 to the end.
+    double end = 16 * 0.5;
+    for (int k = 0; k < 32; ++k)
+        end += 0.25 * (0.51 + 0.01 * k);
+    for (int k = 0; k < 15; ++k)
+        end += 0.25 * (0.51 + 0.01 * k);
+    end += (36 - 27.75) * 0.66;
+    EXPECT_NEAR(SecondsAt(source, 36 * source.ticksPerBeat), end, 1e-6) << "the song as written";
+
+    const tqtest::TMidoFile imported = Export(true, "import.mid");
+    ToJianpu();
+    const tqtest::TMidoFile asJianpu = Export(false, "jianpu.mid");
+    ToWestern();
+    const tqtest::TMidoFile back = Export(true, "western.mid");
+    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+    const tqtest::TMidoFile* files[3] = {&imported, &asJianpu, &back};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(step[s]);
+        const tqtest::TMidoFile& f = *files[s];
+        EXPECT_EQ(TempiInBeats(f), TempiInBeats(source)) << "every tempo event at its time";
+        ASSERT_EQ(f.notes.size(), source.notes.size());
+        long last = 0;
+        std::vector<std::pair<double, int>> got, want;
+        for (const tqtest::TMidoNote& n : f.notes) {
+            got.push_back({SecondsAt(f, n.on), n.key});
+            last = std::max(last, n.on + n.length);
+        }
+        for (const tqtest::TMidoNote& n : source.notes)
+            want.push_back({SecondsAt(source, n.on), n.key});
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].second, want[i].second) << i;
+            EXPECT_NEAR(got[i].first, want[i].first, 0.001) << "note " << i << " (" << want[i].second << ")";
+        }
+        EXPECT_NEAR(SecondsAt(f, last), end, 0.001) << "the song's end";
     }
 }
