@@ -88,6 +88,10 @@ namespace {
 
 // How far ahead IsJianpuMusicRow asks for cells.
 constexpr std::size_t kRowScanAhead = 16;
+// How far above a staff the mark of its system may stand (sixteen staves of
+// three rows), and in which of the first columns of that row.
+constexpr int kSystemMarkReach = 48;
+constexpr std::size_t kSystemMarkColumns = 4;
 
 // The answers kept while a TJianpuRowAnswerScope lives: per layer, page by page,
 // -1 for a row not judged yet.
@@ -171,6 +175,16 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
 
     int sounding = 0, notes = 0, sinceBar = 0, bars = 0;
     bool spanningMark = false;
+    // A lower staff of a system whose mark (a Jianpu grand staff's brace over
+    // the first staff) reaches down to it opens its first measure there, as a
+    // row-start bar line would: a last line of one short bar is still music.
+    for (int above = row - 1; above >= std::max(row - kSystemMarkReach, 0) && bars == 0; --above)
+        if (const TCellRow* upper = RowAtAddress(above, page, 0))
+            for (size_t i = 0; i < std::min<size_t>(upper->size(), kSystemMarkColumns); ++i)
+                if (IsBarMarkCell((*upper)[i]) && (*upper)[i].jEnd >= row) {
+                    bars = 1;
+                    break;
+                }
     for (size_t i = 0; i < cells->size(); ++i) {
         const TCell& cell = (*cells)[i];
         // Rows are read whole, mostly for the first time in a while (a page of

@@ -136,6 +136,51 @@ std::vector<int64_t> BeatTies(int64_t a, int64_t b, int64_t barFrom, int barUnit
     return ties;
 }
 
+// Gives a tempo change at `t` a column of its own: where no staff starts a
+// note or rest there, the note or rest of the first staff that sounds over t
+// and can be parted there (on the 64ths, outside a triplet group) is parted,
+// a note into tied notes, a rest into the rests of its two parts.
+void PartItemsAt(std::vector<std::vector<TMIDIStaffItem>>& staves, int64_t t, int64_t barFrom, int barUnits,
+                 int beat) {
+    for (const std::vector<TMIDIStaffItem>& items : staves)
+        for (const TMIDIStaffItem& it : items)
+            if (it.start == t)
+                return;
+    for (std::vector<TMIDIStaffItem>& items : staves) {
+        auto over = std::find_if(items.begin(), items.end(), [t](const TMIDIStaffItem& it) {
+            return it.start < t && t < it.start + it.units && !it.triplet && (t - it.start) % kFineStep == 0;
+        });
+        if (over == items.end())
+            continue;
+        const TMIDIStaffItem whole = *over;
+        const int64_t end = whole.start + whole.units;
+        std::vector<TMIDIStaffItem> parts;
+        if (whole.seg < 0) {
+            parts = BarRests(whole.start, t, barFrom, barUnits, beat);
+            const std::vector<TMIDIStaffItem> after = BarRests(t, end, barFrom, barUnits, beat);
+            parts.insert(parts.end(), after.begin(), after.end());
+        } else {
+            for (const auto& [a, b] : {std::pair<int64_t, int64_t>{whole.start, t}, {t, end}}) {
+                int64_t at = a;
+                for (const TValueOf& v : Decompose(b - a)) {
+                    TMIDIStaffItem piece = whole;
+                    piece.start = at;
+                    piece.units = v.units;
+                    piece.value = v.value;
+                    piece.dots = v.dots;
+                    piece.tieOn = true;
+                    parts.push_back(piece);
+                    at += v.units;
+                }
+            }
+            parts.back().tieOn = whole.tieOn;
+        }
+        const auto at = items.erase(over);
+        items.insert(at, parts.begin(), parts.end());
+        return;
+    }
+}
+
 } // namespace
 
 namespace midilayout {
@@ -240,6 +285,10 @@ void TMIDIReader::BuildChunk(TChunkPlan& chunk) const {
             items = {whole};
         }
     }
+    // Every tempo change inside the chunk stands at a column of its time.
+    for (auto t = std::upper_bound(tempoTimes_.begin(), tempoTimes_.end(), chunk.from);
+         t != tempoTimes_.end() && *t < chunk.to; ++t)
+        PartItemsAt(chunk.items, *t, chunk.barFrom, chunk.barUnits, chunk.beat);
     // The columns: every onset of a note or rest. A rest spans the onsets of
     // the other staves within it, as the whole-bar rest does: the bar counter
     // times each column to the next onset of any staff.

@@ -237,6 +237,11 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     const std::size_t maxSystems = MostSystemsOn(maxPages, rows);
     const std::size_t maxBars =
         maxSystems > SIZE_MAX / static_cast<std::size_t>(std::max(cols, 1)) ? SIZE_MAX : maxSystems * std::max(cols, 1);
+    tempoTimes_.clear();
+    for (const auto& [at, micros] : TempoChanges())
+        tempoTimes_.push_back(at);
+    std::sort(tempoTimes_.begin(), tempoTimes_.end());
+    tempoTimes_.erase(std::unique(tempoTimes_.begin(), tempoTimes_.end()), tempoTimes_.end());
     std::vector<TBarPlan> bars;
     if (!PlanBars(bars, maxBars))
         return false;

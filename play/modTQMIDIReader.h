@@ -338,6 +338,7 @@ private:
     std::vector<TStaffPlan> staves_;
     std::vector<TSystemPlan> systems_;
     int64_t pieceEnd_ = 0;
+    std::vector<int64_t> tempoTimes_; // where the tempo changes, in units, in order (TempoChanges)
     int planPages_ = 0;
     bool grandBrace_ = false;
     bool minorKey_ = false; // the notes are spelt in the minor key of the signature

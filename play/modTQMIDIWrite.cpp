@@ -431,6 +431,35 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
     return reach;
 }
 
+// How far over the middle line of a staff the ties set over its notes reach
+// above columns first..last, in steps (the heads' ink and the tie's past them
+// as the drawing bends it: WestHeadReach, WestTieReach); 0 where none does.
+float TiesReachAbove(const TCellRow& row, int first, int last) {
+    const float tieOver = 2.0f * (WestHeadReach() + WestTieReach());
+    auto highest = [](const TCell& cell) {
+        int pos = static_cast<int>(cell.yAdj), high = pos;
+        for (const TWestChord& item : cell.westChordArray()) {
+            pos -= item.interval;
+            high = std::min(high, pos);
+        }
+        return static_cast<float>(high);
+    };
+    const int n = static_cast<int>(row.size());
+    float reach = 0.0f;
+    for (int c = 0; c <= last && c < n; ++c) {
+        const TCell& cell = row[static_cast<std::size_t>(c)];
+        if (!IsWestNoteCell(cell, 1) || cell.markType != kTieMark || (cell.option & kBelowCurveBit) ||
+            cell.iEnd < first || cell.iEnd >= n)
+            continue;
+        float high = highest(cell);
+        const TCell& end = row[static_cast<std::size_t>(cell.iEnd)];
+        if (IsWestNoteCell(end, 1))
+            high = std::min(high, highest(end));
+        reach = std::max(reach, tieOver - high);
+    }
+    return reach;
+}
+
 // Whether a staff stands three rows from `staffRow` (-3 above, 3 below): its
 // clef in the first column.
 // Half the steps between the middle lines of a staff and the next one `apart`
@@ -446,7 +475,7 @@ bool StaffAt(const TLayer& pages, int page, int staffRow, int by) {
 
 // How many units of its offset (CellOffsetRows) the tempo mark `mark` at column
 // `col` of the row over a staff rises so that its ink keeps 1.5 steps over what
-// the staff's notes reach up with under it, as the drawing places it
+// the staff's notes and their ties reach up with under it, as the drawing places it
 // (TempoMarkInk): its note and its figures each over the columns they cover,
 // set left to end with the staff where it would run past the staff's end (the
 // row's `cols`, fewer where the staff ends before). A beam running under either
@@ -482,7 +511,7 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark
             --first;
         for (int k = 0; k < 6 && last + 1 < n && joins(last) && joins(last + 1); ++k)
             ++last;
-        const float up = -TupletMarkReach(staff, first, last, false, false);
+        const float up = std::max(-TupletMarkReach(staff, first, last, false, false), TiesReachAbove(staff, first, last));
         lift = std::max(lift, up + 1.5f - (kMiddle - part.bottom));
         // Nor does it rise into what the nearest staff above reaches down
         // with over its columns: it keeps a step from that staff's notes,

@@ -122,8 +122,11 @@ int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t
     if (staff >= 0 && column >= 0 && row >= 0) {
         TTupletRec& t = ActiveTuplet[(CurLayer == 1 ? kPlayStaves : 0) + Staff16(staff)];
         if (t.Left > 0 && t.LastCol >= column) {
-            units =
-                RoundToInt(static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor);
+            // A note of a tuplet lasts as the Western note of its value does
+            // (its length at the tempo, times the tuplet's factor, rounded up),
+            // so that both notations keep every later note at one time.
+            units = static_cast<int64_t>(
+                std::ceil(static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor));
             scaled = true;
         } else {
             t.Left = 0;

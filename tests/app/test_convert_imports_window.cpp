@@ -107,17 +107,19 @@ class ConvertImportsWindow : public TEnglishWindowTest {
         Menu("mitChinesToWesternAllPages");
         EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
     }
-    // The parts (a track and channel each, top down) after the meta lines,
-    // written by mido to `name` in the test folder and imported through the
-    // File menu; expected is the music's notes as Onsets gives them.
+    // The parts (a track and channel each, top down; all on channel 1 when
+    // `oneChannel`, as a notation program writes the two hands of a piano)
+    // after the meta lines, written by mido to `name` in the test folder and
+    // imported through the File menu; expected is the music's notes as
+    // Onsets gives them.
     void ImportParts(const std::string& name, const std::string& meta,
                      const std::vector<std::vector<TNote>>& parts,
-                     std::vector<std::pair<double, int>>& expected) {
+                     std::vector<std::pair<double, int>>& expected, bool oneChannel = false) {
         const std::string midi = (dir / name).string();
         std::string lines;
         std::vector<TNote> music;
         for (std::size_t k = 0; k < parts.size(); ++k) {
-            lines += NoteLines(parts[k], static_cast<int>(k) + 1, static_cast<int>(k));
+            lines += NoteLines(parts[k], static_cast<int>(k) + 1, oneChannel ? 0 : static_cast<int>(k));
             music.insert(music.end(), parts[k].begin(), parts[k].end());
         }
         ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi, meta + lines));
@@ -223,6 +225,45 @@ TEST_F(ConvertImportsWindow, ImportedMinuetWalkingDownToD2KeepsItsNotesBothWays)
     Menu("mitChinesToWesternAllPages");
     EXPECT_EQ(JianpuRows(), 0) << "no system left in Jianpu";
     EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+}
+
+// The minuet as a notation program writes a piano: both hands on channel 1,
+// a track each, both set to the piano (so the import makes one grand staff
+// of them, its last bar a system of its own). Once with the right hand ending
+// A4 D4 G4, its D4 a unison with the left hand's; once with the left hand
+// walking down to a half-note D2. Both ways every note of both hands keeps
+// its onset (the last bar's low notes too, which the Jianpu staff under the
+// brace lost), the unison stays two notes, and the way back plays as Western
+// staves.
+TEST_F(ConvertImportsWindow, ImportedMinuetWithBothHandsOnOneChannelKeepsItsNotesBothWays) {
+    std::vector<TNote> unison(kMinuetRight.begin(), kMinuetRight.end() - 1);
+    unison.insert(unison.end(), {{69, 21, 1}, {62, 22, 1}, {67, 23, 1}}); // A4 D4 G4
+    std::vector<TNote> walking(kMinuetLeft.begin(), kMinuetLeft.end() - 5);
+    walking.insert(walking.end(), {{50, 18, 1}, {47, 19, 1}, {43, 20, 1}, {50, 21, 1}, {38, 22, 2}});
+    const struct {
+        const char* name;
+        std::vector<TNote> right, left;
+    } cases[] = {{"a unison in the last bar", unison, kMinuetLeft},
+                 {"the left hand walking down to D2", kMinuetRight, walking}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<double, int>> expected;
+        ASSERT_NO_FATAL_FAILURE(
+            ImportParts("minuet.mid",
+                        "at(0, 0, mido.MetaMessage('set_tempo', tempo=600000))\n"
+                        "at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
+                        "at(0, 0, mido.MetaMessage('key_signature', key='G'))\n"
+                        "at(1, 0, mido.Message('program_change', channel=0, program=0))\n"
+                        "at(2, 0, mido.Message('program_change', channel=0, program=0))\n",
+                        {c.right, c.left}, expected, true));
+        ASSERT_EQ(expected.size(), c.right.size() + c.left.size());
+        ASSERT_EQ(Onsets(Export("import.mid")), expected);
+        Menu("mitWesternToChineseAllPages");
+        EXPECT_EQ(Onsets(Export("jianpu.mid")), expected) << "as Jianpu";
+        Menu("mitChinesToWesternAllPages");
+        EXPECT_EQ(JianpuRows(), 0) << "no system left in Jianpu";
+        EXPECT_EQ(Onsets(Export("western.mid")), expected) << "back as Western";
+    }
 }
 
 // The jig "Coleraine" (6/8, A minor) of abcmidi's examples as abc2midi writes
