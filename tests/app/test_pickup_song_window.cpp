@@ -181,3 +181,27 @@ TEST_F(PickupSong, ExportStandsThePickupAtTheEndOfABar) {
     ExpectSameSounds(Sounds(Export("again.mid")), WaltzSounds(2.0), "the import exported again");
 }
 
+// "中速" read as a speed does not move the tempo the user set with the tempo
+// dialog: the export keeps ♩=84 to bar 6 and ♩=72 from there, and the file
+// imported back holds no tempo mark nobody wrote. Without a metronome mark the
+// word still sets the song's speed.
+TEST_F(PickupSong, MetronomeMarkWinsOverATempoWord) {
+    TypeIn(true);
+    const std::vector<std::pair<double, long>> set = {{0.0, 84}, {18.0, 72}};
+    EXPECT_EQ(Tempi(Export("marked.mid")), set);
+    ImportMIDIFromMenu((dir / "marked.mid").string());
+    int marks = 0;
+    for (int r = 0; r < w->Rows; ++r)
+        for (int c = 0; c < w->Cols; ++c)
+            if (At(c, r).cellType == ctTempo) {
+                ++marks;
+                EXPECT_TRUE(At(c, r).FontColor == 84 || At(c, r).FontColor == 72) << At(c, r).FontColor;
+            }
+    EXPECT_EQ(marks, 2);
+
+    StartWindow();
+    TypeIn(false);
+    const std::vector<std::pair<double, long>> word = {{0.0, 85}};
+    EXPECT_EQ(Tempi(Export("word.mid")), word);
+}
+
