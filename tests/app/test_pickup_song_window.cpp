@@ -205,3 +205,21 @@ TEST_F(PickupSong, MetronomeMarkWinsOverATempoWord) {
     EXPECT_EQ(Tempi(Export("word.mid")), word);
 }
 
+// Jianpu -> Western keeps every sign over the note it was set on: the last G4
+// is held under its fermata, ♩=72 starts on bar 6's A4; the export of the
+// staves is the export of the Jianpu, note for note and tempo for tempo; and
+// back in Jianpu it is still the same.
+TEST_F(PickupSong, ConversionKeepsTheFermataAndTheTempoOnTheirNotes) {
+    TypeIn(true);
+    const tqtest::TMidoFile jianpu = Export("jianpu.mid");
+    ExpectSameSounds(Sounds(jianpu), WaltzSounds(2.0), "the Jianpu");
+    Menu("mitChinesToWesternAllPages");
+    const tqtest::TMidoFile west = Export("west.mid");
+    ExpectSameSounds(Sounds(west), WaltzSounds(2.0), "the Western staves");
+    EXPECT_EQ(Tempi(west), Tempi(jianpu));
+    Menu("mitWesternToChineseAllPages");
+    const tqtest::TMidoFile back = Export("back.mid");
+    ExpectSameSounds(Sounds(back), WaltzSounds(2.0), "back in Jianpu");
+    EXPECT_EQ(Tempi(back), Tempi(jianpu));
+}
+
