@@ -223,3 +223,31 @@ TEST_F(PickupSong, ConversionKeepsTheFermataAndTheTempoOnTheirNotes) {
     EXPECT_EQ(Tempi(back), Tempi(jianpu));
 }
 
+// Verify Beats: the pick-up and the last bar that completes it are what the
+// song asks for (no bar marked); a bar made short stays marked, and so does a
+// pick-up whose last bar does not complete it.
+TEST_F(PickupSong, VerifyBeatsLetsAPickupThatTheLastBarCompletes) {
+    struct TCase {
+        const char* what;
+        int col, row; // a cell emptied, -1 none
+        size_t marked;
+    };
+    const TCase cases[] = {
+        {"the song as written", -1, -1, 0},
+        {"bar 2 without its B4", 9, 2, 1},
+        {"the last bar without its dash", 14, 6, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWindow();
+        rec.Clear();
+        TypeSong(PickupWaltz(), [this](int col, int row) -> TCell& { return At(col, row); });
+        if (c.col >= 0)
+            At(c.col, c.row) = TCell();
+        Menu("mitVerifyAllPage");
+        EXPECT_EQ(w->Highlights.size(), c.marked);
+        ASSERT_FALSE(rec.shown.empty());
+        EXPECT_EQ(rec.shown.back().id, c.marked == 0 ? 1040 : 1033);
+    }
+}
+
