@@ -251,3 +251,29 @@ TEST_F(PickupSong, VerifyBeatsLetsAPickupThatTheLastBarCompletes) {
     }
 }
 
+// The message box of Verify Beats closed, Ctrl+Z undoes the last edit at
+// once: the key goes where the keyboard's keys go, with no click on the page.
+TEST_F(PickupSong, UndoRightAfterTheVerifyMessage) {
+    TypeSong(PickupWaltz(), [this](int c, int r) -> TCell& { return At(c, r); });
+    Click(2, 2);
+    Type("5");
+    ASSERT_EQ(At(2, 2).Note, '5');
+    TMessageDialogBoxes boxes;
+    SetMessageBoxes(&boxes);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<TfrmMsgYNC*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr) << "the message is not up";
+        shown = true;
+        box->btnYes->click();
+    });
+    Menu("mitVerifyAllPage");
+    SetMessageBoxes(&rec);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr) << "no widget takes the keys";
+    EXPECT_EQ(keys, w->pbxMain);
+    Key(Qt::Key_Z, Qt::ControlModifier, QString(), keys);
+    EXPECT_EQ(At(2, 2).Note, '1');
+}
