@@ -116,6 +116,60 @@ void CvtShiftCells(TCellRow& cells, int from, int last, int shift) {
         ResetCell(cells[static_cast<std::size_t>(k)]);
 }
 
+std::vector<int> CvtSignRowsAbove(int firstRow, int cols) {
+    std::vector<int> rows;
+    int above = firstRow - 1;
+    while (above >= 0 && firstRow - above <= 3 && !IsMusicRow(above))
+        --above;
+    // above: the music row over the gap, or a row out of reach
+    const bool music = above >= 0 && IsMusicRow(above);
+    const int nearest = music ? above + 1 + (firstRow - above - 1) / 2 : std::max(firstRow - 3, 0);
+    for (int r = nearest; r < firstRow; ++r) {
+        const TCellRow* cells = CvtGridRow(0, r);
+        if (!cells || IsMusicRow(r))
+            continue;
+        int texts = 0;
+        for (int c = 0; c < std::min(cols, static_cast<int>(cells->size())); ++c) {
+            const TCell& cell = (*cells)[static_cast<size_t>(c)];
+            texts += cell.cellType == ctText && !IsJianpuKeyTextCell(cell) ? 1 : 0;
+        }
+        if (texts < 2)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+void CvtMoveSignsWithStaff(const std::vector<int>& rows, const TCellRow& staffAfter, int from, int last, int shift) {
+    if (shift == 0)
+        return;
+    for (const int r : rows) {
+        TCellRow* cells = CvtGridRow(0, r);
+        if (!cells)
+            continue;
+        const int n = std::min(static_cast<int>(cells->size()), static_cast<int>(staffAfter.size()));
+        auto moveOne = [&](int c) {
+            const int to = c + shift;
+            if (c < 0 || c >= n || to < 0 || to >= n)
+                return;
+            TCell& sign = (*cells)[static_cast<size_t>(c)];
+            if (IsEmptyCell(sign) || sign.cellType == ctJianpu || sign.markType != 0 || IsJianpuKeyTextCell(sign) ||
+                IsTimeSignatureCell(sign) || IsEmptyCell(staffAfter[static_cast<size_t>(to)]))
+                return;
+            TCell& target = (*cells)[static_cast<size_t>(to)];
+            if (!IsEmptyCell(target))
+                return;
+            target = sign;
+            ResetCell(sign);
+        };
+        if (shift > 0)
+            for (int c = last; c >= from; --c)
+                moveOne(c);
+        else
+            for (int c = from; c <= last; ++c)
+                moveOne(c);
+    }
+}
+
 void CvtShiftCellsLeft(TCellRow& cells, int from, int last, int shift) {
     if (shift <= 0 || last < from || from - shift < 0 || last >= static_cast<int>(cells.size()))
         return;

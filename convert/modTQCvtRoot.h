@@ -153,6 +153,18 @@ void CvtShiftCells(TCellRow& cells, int from, int last, int shift);
 // over them follow them.
 void CvtShiftCellsLeft(TCellRow& cells, int from, int last, int shift);
 
+// The rows over a system's first staff whose signs stand over its notes (a
+// fermata, a tempo mark, an expression text): up to three rows right above
+// it, not a music row, nearer to it than to the music row above, and no row
+// of verses (two texts or more).
+std::vector<int> CvtSignRowsAbove(int firstRow, int cols);
+// Signs of those rows that stand over a cell of the staff that moved by
+// `shift` columns (right when positive) go with it, as far as the column they
+// go to is empty: staffAfter is the staff row after the move. The key text
+// at the row's start and the time signature keep their place, as do the
+// marks of a staff's own notes kept in the row above (its second marks).
+void CvtMoveSignsWithStaff(const std::vector<int>& rows, const TCellRow& staffAfter, int from, int last, int shift);
+
 // The mark kept in the row right above a Jianpu staff, over a sound of it that
 // carries a mark of its own: that sound's second mark (its tie).
 struct TSecondMark {

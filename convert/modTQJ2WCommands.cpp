@@ -433,6 +433,9 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
     const std::vector<TCellRow*> rows = CvtSystemRows(firstRow, lastMoved, view->HasJianpuPage());
     const int from = first <= h ? first : h + 1;
     if (shift > 0) {
+        // The signs over the first staff's notes (a fermata, a tempo mark, an
+        // expression text) stay over them.
+        const std::vector<int> signRows = CvtSignRowsAbove(firstRow, cols);
         const int upTo = MoveLimit(rows, from, first, shift, cols);
         // Where no gap takes the whole move, the cells move one column at a
         // time into the first free ones.
@@ -444,6 +447,8 @@ bool TConvertJ2W::MakeRoomForHeader(int h, int r0) {
         for (const auto& [to, by] : moves) {
             ShiftSystemRows(rows, firstRow, lastMoved, from, to, by, cols);
             KeepKeyChangesOverNotes(staves, firstRow, lastMoved, from, to, by, cols);
+            if (const TCellRow* staff = CvtGridRow(0, firstRow))
+                CvtMoveSignsWithStaff(signRows, *staff, from, std::min(to, cols - 1 - by), by);
         }
         // Whole rows moved: the way back can move them back.
         if (upTo >= cols) {

@@ -96,4 +96,9 @@ void TConvertW2J::GiveBackHeaderRoom(int firstRow, int lastRow, int endCol, cons
     }
     CvtPutSecondMarks(lastMoved, nextMarks, 0);
     CvtPutSecondMarks(firstRow - 1, ownMarks, -room.shift);
+    // The signs over the first staff's notes go back with them.
+    std::vector<int> signRows = CvtSignRowsAbove(firstRow, cols);
+    signRows.erase(std::remove_if(signRows.begin(), signRows.end(), [top](int r) { return r < top; }), signRows.end());
+    if (const TCellRow* staff = CvtGridRow(0, firstRow))
+        CvtMoveSignsWithStaff(signRows, *staff, room.from + room.shift, cols - 1, -room.shift);
 }

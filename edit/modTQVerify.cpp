@@ -158,6 +158,7 @@ bool TTQVerify::VerifyMeasures() {
         PageMeasures[1].assign(s->PageSets[1].size(), {});
     }
     view->Highlights.clear();
+    rowEnds_ = {};
     for (int p = 0; p < int(s->PageSets[0].size()); ++p) {
         s->CurPage = p;
         const int pageTicks = MeasureTicks;
@@ -167,6 +168,7 @@ bool TTQVerify::VerifyMeasures() {
             CheckPage(1);
         }
     }
+    KeepPickupAndLastMeasure();
     CurLayer = savedLayer;
     s->CurPage = savedPage;
     return true;
@@ -198,20 +200,66 @@ bool TTQVerify::InScope(int row) const {
     }
 }
 
-void TTQVerify::Mark(int col, int row, int layer) {
-    TMainScore* s = frmMainTQ;
+TMeasure TTQVerify::MeasureAt(int col, int row, int layer) const {
     const int first = FindMeasureStartCol(col - 1, row) + 1;
     const int last = std::max(FindMeasureEndCol(col, row) - 1, first);
     int markRow = row;
     if (layer == 1)
         markRow = row > 0 ? row - 1 : row + 1;
-    const TMeasure m{first, last, markRow, s->CurPage, layer};
+    return TMeasure{first, last, markRow, frmMainTQ->CurPage, layer};
+}
+
+void TTQVerify::Mark(int col, int row, int layer) {
+    TMainScore* s = frmMainTQ;
+    const TMeasure m = MeasureAt(col, row, layer);
     if (KeepOwnLists) {
         auto& lists = PageMeasures[size_t(layer)];
         if (s->CurPage < int(lists.size()))
             lists[size_t(s->CurPage)].push_back(m);
     } else {
         MainView()->Highlights.push_back(m);
+    }
+}
+
+void TTQVerify::Unmark(const TMeasure& m) {
+    auto drop = [&m](std::vector<TMeasure>& list) { list.erase(std::remove(list.begin(), list.end(), m), list.end()); };
+    if (KeepOwnLists) {
+        auto& lists = PageMeasures[size_t(m.layer)];
+        if (m.page >= 0 && m.page < int(lists.size()))
+            drop(lists[size_t(m.page)]);
+    } else {
+        drop(MainView()->Highlights);
+    }
+}
+
+void TTQVerify::KeepPickupAndLastMeasure() {
+    TMainScore* s = frmMainTQ;
+    for (int layer = 0; layer < 2; ++layer) {
+        const std::vector<TRowEnds>& rows = rowEnds_[size_t(layer)];
+        if (rows.empty())
+            continue;
+        // The staves of the first system pair with those of the last one.
+        const int savedPage = s->CurPage, savedLayer = CurLayer;
+        s->CurPage = rows.front().first.page;
+        CurLayer = 0;
+        const int firstRow = layer == 1 ? rows.front().first.row + 1 : rows.front().first.row;
+        const size_t staves = GetRowGroup(firstRow, -1) >= 0 ? std::max<size_t>(GroupRows.size(), 1) : 1;
+        s->CurPage = savedPage;
+        CurLayer = savedLayer;
+        if (staves > rows.size())
+            continue;
+        for (size_t k = 0; k < staves; ++k) {
+            const TRowEnds& head = rows[k];
+            const TRowEnds& tail = rows[rows.size() - staves + k];
+            if (&head == &tail && head.measures < 2)
+                continue; // one measure is no pick-up and last measure
+            const bool pickup = head.firstTicks < head.firstWanted && tail.lastTicks < tail.lastWanted &&
+                                head.firstTicks + tail.lastTicks == head.firstWanted;
+            if (!pickup)
+                continue;
+            Unmark(head.first);
+            Unmark(tail.last);
+        }
     }
 }
 
@@ -353,6 +401,7 @@ void TTQVerify::CheckRow(int row, bool west, int layer) {
 
     MeasureCount = 0;
     TickSum = 0;
+    TRowEnds ends;
     int ticks = 0;
     bool skipNext = false;
     const int cols = std::min<int>(s->Cols, int(std::min(live->size(), base->size())));
@@ -383,6 +432,17 @@ void TTQVerify::CheckRow(int row, bool west, int layer) {
             if (ticks > 0) {
                 if (ticks != MeasureTicks && InScope(row) && !guessing_)
                     Mark(c, row, layer);
+                if (!guessing_) {
+                    const TMeasure m = MeasureAt(c, row, layer);
+                    if (ends.measures++ == 0) {
+                        ends.firstTicks = ticks;
+                        ends.firstWanted = MeasureTicks;
+                        ends.first = m;
+                    }
+                    ends.lastTicks = ticks;
+                    ends.lastWanted = MeasureTicks;
+                    ends.last = m;
+                }
                 // A guess reads closed measures only: the notes after the last
                 // bar line (or a row with none) may be any length.
                 if (barLine || !guessing_) {
@@ -395,6 +455,8 @@ void TTQVerify::CheckRow(int row, bool west, int layer) {
     }
     if (MeasureCount > 0)
         AverageTicks = float(TickSum) / float(MeasureCount);
+    if (ends.measures > 0)
+        rowEnds_[size_t(layer)].push_back(ends);
 }
 
 // ---- main-window commands ----

@@ -44,13 +44,26 @@ public:
     static int TicksPerMeasure(int beats, int unit);
 
 private:
+    // The first and the last measure of a checked row: ticks, the ticks the
+    // time signature asked for there, and the measure as it is marked.
+    struct TRowEnds {
+        int measures = 0;
+        int firstTicks = 0, firstWanted = 0, lastTicks = 0, lastWanted = 0;
+        TMeasure first, last;
+    };
+    std::array<std::vector<TRowEnds>, 2> rowEnds_; // [layer], rows in score order
     int selRow0_ = 0, selRow1_ = 0;
     bool guessing_ = false; // the first page is read for a guessed time signature
     bool FindTimeSignature();
     void CheckPage(int layer);
     void CheckRow(int row, bool west, int layer);
     bool InScope(int row) const;
+    TMeasure MeasureAt(int col, int row, int layer) const;
     void Mark(int col, int row, int layer);
+    void Unmark(const TMeasure& m);
+    // A song's pick-up and its last measure that together make one full
+    // measure are what the song asks for: neither stays marked.
+    void KeepPickupAndLastMeasure();
     int CountCell(const TCellRow& cells, int& col, int row, bool west, int layer);
     int CountShrunk(const TCell& cell, bool west) const;
     int CountSimplifiedTriplets(const TCellRow& cells, int& col, bool west) const;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -185,10 +186,21 @@ void TfrmMsgYNC::keyPressEvent(QKeyEvent* event) {
 void TfrmMsgYNC::reject() { done(mrCancel); }
 
 TMessageResult TMessageDialogBoxes::Show(const TMessageRequest& request) {
-    TfrmMsgYNC form(QApplication::activeWindow());
+    // The window and the widget the keys went to before the box: once it is
+    // closed they get the keys again at once (an Undo right after a message),
+    // whether or not the window manager gives the window back its focus.
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    TfrmMsgYNC form(window);
     form.Prepare(request);
     TMessageResult r;
     r.modalResult = form.exec();
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (window && window->isVisible() && (!modal || modal == window)) {
+        window->activateWindow();
+        if (focus && focus->window() == window && focus->isVisible())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (r.modalResult == 0)
         r.modalResult = mrCancel;
     r.dontShow = form.chkDoNotAskAgain->isVisibleTo(&form) && form.chkDoNotAskAgain->isChecked();

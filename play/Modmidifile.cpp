@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQFiles.h"
 #include "play/modTQPlayList.h"
@@ -303,6 +304,35 @@ struct TQuarterMicros {
     }
 };
 
+// A piece that begins with a pick-up (a first bar shorter than its time
+// signature's) starts with the rest of that bar as silence, so that every
+// written bar line falls on a bar line of the file: the ticks of that
+// silence; 0 when the first bar is whole or no time signature times it. Only
+// lists whose items carry their tempo are measured.
+uint32_t PickupLeadTicks(const std::vector<TPlayItem>& list) {
+    long bar = 0, ticks = 0;
+    int tempo = 0;
+    for (const TPlayItem& item : list) {
+        if (item.Kind == pkTimeSig) {
+            if (ticks == 0 && item.Volume > 0 && IsPowerOfTwoUpTo64(item.Duration))
+                bar = static_cast<long>(item.Volume) * kTicksPerQuarter * 4 / item.Duration;
+            continue;
+        }
+        if (item.Kind == pkKeyboard && ticks > 0 && IsBarLineCode(item.Hold))
+            return bar > 0 && ticks < bar ? static_cast<uint32_t>(bar - ticks) : 0;
+        if (!IsTimedItem(item))
+            continue;
+        if (item.Tempo <= 0 && tempo <= 0)
+            return 0;
+        if (item.Tempo > 0)
+            tempo = item.Tempo;
+        ticks += StepTicks(item.Duration, tempo);
+        if (bar > 0 && ticks >= bar)
+            return 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list, const std::string& title,
@@ -341,6 +371,7 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
     };
     long now = 0; // play units from the start
     uint32_t delta = 0;
+    uint32_t lead = first ? PickupLeadTicks(list) : 0;
     int prev = 1000;
     int carry = 0;
     auto release = [&](int channel, int key) {
@@ -383,6 +414,10 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
                 delta = 0;
             }
             continue;
+        }
+        if (lead > 0 && IsTimedItem(item)) {
+            delta += lead; // the silence before the pick-up
+            lead = 0;
         }
         int d = item.Duration;
         const int count = NoteCount(item);

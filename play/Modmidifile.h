@@ -108,7 +108,8 @@ class TPlayState;
 // tempo event wherever their microseconds a quarter change; each note goes on
 // its staff's channel as the player sounds it (MidiChannelOf); a time signature
 // stands at the time of the step after it; a key signature of keySharps
-// (negative: flats) is written when it is not 0.
+// (negative: flats) is written when it is not 0. A pick-up stands at the end
+// of the file's first bar, after the silence that fills the bar.
 uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list, const std::string& title,
                         const std::string& instrument, int keySharps = 0);
 

@@ -260,6 +260,7 @@ void StartFreshBuild(TPlayState& p, const TMainScore& s) {
     p.TempoBeforeRamp = 0;
     p.MicrosBeforeRamp = 0;
     p.TempoHistory.clear();
+    p.MetronomeInForce = false;
     p.TitleSymbol43 = 0;
     p.PedalFlags.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
     p.PedalNotes.clear();

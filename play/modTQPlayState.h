@@ -345,6 +345,11 @@ public:
     std::vector<int16_t> ColumnTempo;
     std::vector<uint32_t> ColumnMicros; // beside ColumnTempo: exact microseconds a quarter, 0 none
     std::vector<int16_t> TempoHistory;
+    // A metronome mark (a tempo cell) sets the tempo in force: a speed read
+    // from a typed word ("中速", "Allegro") at its place or after it is an
+    // expression and changes nothing, until a tempo symbol of the palette sets
+    // another tempo.
+    bool MetronomeInForce = false;
     int RampStartCol = -1;
     int LastTempoCol = -1;
     int RampRate = 0;

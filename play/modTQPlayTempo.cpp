@@ -295,6 +295,14 @@ void TPlayState::BuildTempoMap() {
             CurLayer = 0;
             continue;
         }
+        // A metronome mark in this column wins over a word above it.
+        for (int r = top; r <= bottom && !MetronomeInForce; ++r)
+            for (int layer = 0; layer <= (twin ? 1 : 0); ++layer) {
+                int numeric = 1, poco = 0;
+                const TCell* cell = CellOfRow(bandRows_[layer][static_cast<size_t>(r - top)], c);
+                if (cell && cell->cellType == ctTempo && TempoWordValueOf(cell, numeric, poco) > 0)
+                    MetronomeInForce = true;
+            }
         for (int r = top; r <= bottom; ++r) {
             int v = 0;
             for (int layer = 0; layer <= (twin ? 1 : 0); ++layer) {
@@ -303,6 +311,12 @@ void TPlayState::BuildTempoMap() {
                 const TCell* cell = CellOfRow(bandRows_[layer][static_cast<size_t>(r - top)], c);
                 const bool lyric = lyricRow[static_cast<size_t>(r - top)] && cell && cell->cellType == ctText;
                 v = lyric ? 0 : TempoWordValueOf(cell, numeric, poco);
+                if (v > 0 && cell && cell->cellType == ctText && MetronomeInForce)
+                    v = 0; // an expression under the user's metronome mark
+                else if (v > 0 && cell && cell->cellType == ctTextSymbol)
+                    MetronomeInForce = false;
+                else if (v > 0 && cell && cell->cellType == ctTempo)
+                    MetronomeInForce = true;
                 if (cell && cell->cellType == ctTextSymbol && cell->Note == 43)
                     TitleSymbol43 = 1;
                 if (v >= 10 && v <= 500)

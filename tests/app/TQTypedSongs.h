@@ -100,6 +100,25 @@ inline const TTypedSong& AuldLangSyne() {
     return song;
 }
 
+// A 3/4 song in 1=G as a singer writes it, on rows 2 and 6: the pick-up 5,
+// (D4) that the last bar completes, a dotted quarter, a triplet of eighths,
+// the A4 at the end of bar 6 tied over the bar line into bar 7, and the last
+// bar 1 - (G4, two beats), over which the singer sets a fermata. In beats
+// from the pick-up: D4 0; G4 1 A4 2.5 B4 3; D5 4 B4 6; B4 A4 G4 7 7⅓ 7⅔,
+// A4 8 G4 9; E4 10 D4 12; G4 13 B4 15; A4 16 G4 17.5 A4 18 (held to 22);
+// G4 22.
+inline const TTypedSong& PickupWaltz() {
+    static const TTypedSong song = {
+        "1=G", "T:3/4", 2,
+        {{2, "5, | 1 . 2_ 3 | 5 - 3 | 3_{mark=56,iEnd=13} 2_ 1_ 2 1 | 6, - 5, |", {}},
+         {6, "1 - 3 | 2 . 1_ 2{mark=1,iEnd=9} | 2 - - | 1 - ||", {}}}};
+    return song;
+}
+// Where the singer's marks of PickupWaltz stand: the fermata over the last
+// note, the expression text over the first note of bar 2.
+constexpr int kWaltzLastNoteCol = 13, kWaltzLastNoteRow = 6;
+constexpr int kWaltzBar2Col = 7;
+
 // Types a song onto a page through `at` (the cell at column, row): the key
 // text and the time signature over the first row of notes, the notes and the
 // syllables under them.

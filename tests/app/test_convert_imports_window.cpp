@@ -496,10 +496,11 @@ TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
         }
         ++col;
     }
-    // Without a tempo mark a quarter lasts a second.
+    // Without a tempo mark a quarter lasts a second; the pick-up of one beat
+    // ends the file's first 3/4 bar, after two beats of silence.
     const std::vector<std::pair<long, int>> expected = {
-        {0, 67},    {750, 67},  {1000, 69}, {2000, 67}, {3000, 72}, {4000, 71},
-        {6000, 67}, {6750, 67}, {7000, 69}, {8000, 67}, {9000, 74}, {10000, 72},
+        {2000, 67}, {2750, 67}, {3000, 69}, {4000, 67},  {5000, 72},  {6000, 71},
+        {8000, 67}, {8750, 67}, {9000, 69}, {10000, 67}, {11000, 74}, {12000, 72},
     };
     EXPECT_EQ(Heard(Export("jianpu.mid")), expected) << "as Jianpu";
     Menu("mitChinesToWesternAllPages");
@@ -510,7 +511,7 @@ TEST_F(ConvertImportsWindow, ATitleIsNoTempoMarkInEitherNotation) {
     At(1, 1) = allegro;
     const auto fast = Heard(Export("allegro.mid"));
     ASSERT_EQ(fast.size(), expected.size());
-    EXPECT_NEAR(fast[2].first, 1000 * 60 / 135, 5) << "the third note, a quarter after the first";
+    EXPECT_NEAR(fast[2].first - fast[0].first, 1000 * 60 / 135, 5) << "the third note, a quarter after the first";
 }
 
 // The melody of "Coleraine" (6/8) after Jianpu -> Western: its eighths are
