@@ -19,7 +19,8 @@
 // crosses a bar line, or lasts no single written value, becomes tied notes.
 // Each doubling of the time to the next onset widens its space by about half
 // (in a system of 16ths a 16th a grid column and a quarter, an eighth 1.9, a
-// quarter 2.8, a half 4.2); eighths and shorter are beamed by the beat. A
+// quarter 2.8, a half 4.2); eighths and shorter are beamed by the beat (an odd
+// count of eighths, five or more, in pairs and a last three: 7/8 2+2+3). A
 // system holds whole bars while they fit its row; a bar that would leave the
 // row more than a third empty fills it and goes on in the next system. A
 // first page that would hold one system only holds two where two rows less
