@@ -271,18 +271,26 @@ bool IsInsideBeat(const TCellRow& src, const TCell& x, int k) {
 
 // The short note at c and those after it in its beat are beamed together: a
 // group closes with its beat, a quarter, or in 6/8, 9/8 and 12/8 the dotted
-// quarter the note's onset stands in. Returns the group's last column.
+// quarter the note's onset stands in; a bar of an odd count of eighths, five
+// or more, in pairs, the last three together (5/8 2+3, 7/8 2+2+3). The time
+// signature is the one in force at the note. Returns the group's last column.
 int BeamByBeat(TCellRow& row, const TCellRow& src, int c, int r, int cols) {
     const int page = MainView()->CurPage;
     TCell& cell = row[static_cast<size_t>(c)];
     double limit = 1.0;
-    if (const int beat = JianpuBeatTicks(r); beat % 3 == 0 && beat > 0) {
-        const double beatQ = beat / 32.0, onset = OnsetInMeasure(row, c, r);
-        if (onset >= 0.0) {
-            limit = beatQ - std::fmod(onset, beatQ);
-            if (limit < 0.01)
-                limit = beatQ;
-        }
+    int num = 0, den = 0;
+    JianpuMeterAt(r, c, num, den);
+    const double onset = OnsetInMeasure(row, c, r);
+    auto untilNext = [onset](double groupQ) {
+        const double left = groupQ - std::fmod(onset, groupQ);
+        return left < 0.01 ? groupQ : left;
+    };
+    if (const int beat = MeterBeatTicks(num, den); beat % 3 == 0 && beat > 0) {
+        if (onset >= 0.0)
+            limit = untilNext(beat / 32.0);
+    } else if (den == 8 && num >= 5 && num % 2 == 1 && onset >= 0.0) {
+        const double lastGroup = (num - 3) / 2.0; // quarters before the last three eighths
+        limit = onset > lastGroup - 0.01 ? num / 2.0 - onset : untilNext(1.0);
     }
     double sum = 0.0;
     const float size = cell.fontSizeR;

@@ -1,6 +1,7 @@
 #include "model/modTQScan.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
@@ -712,12 +713,13 @@ int CountDotsAfter(int col, int row) { return CountAfter(col, row, kDotChar, kDa
 namespace {
 
 // The rightmost time signature of a row of the current page and layer with
-// both numbers set; false when it has none.
-bool RowTimeSignature(int row, int& numerator, int& denominator) {
+// both numbers set, at or before column `last` (the whole row unless told);
+// false when it has none.
+bool RowTimeSignature(int row, int& numerator, int& denominator, int last = INT_MAX) {
     const TCellRow* cells = RowAtAddress(row);
     if (!cells || row >= GridRows())
         return false;
-    for (int c = std::min(GridCols(), static_cast<int>(cells->size())) - 1; c >= 0; --c) {
+    for (int c = std::min({GridCols() - 1, static_cast<int>(cells->size()) - 1, last}); c >= 0; --c) {
         const TCell& cell = (*cells)[static_cast<std::size_t>(c)];
         if (cell.cellType == ctTimeSig && cell.upNote >= 1 && cell.Note >= 1) {
             numerator = cell.upNote;
@@ -744,6 +746,20 @@ int FirstTimeSignatureBeatTicks() {
 }
 
 } // namespace
+
+void JianpuMeterAt(int row, int col, int& numerator, int& denominator) {
+    numerator = denominator = 0;
+    if (RowTimeSignature(row, numerator, denominator, col))
+        return;
+    for (int r = std::min(row, GridRows()) - 1; r >= 0; --r)
+        if (RowTimeSignature(r, numerator, denominator))
+            return;
+    TPoint at;
+    numerator = denominator = 0;
+    FindFirstTimeSignature(at, numerator, denominator, 0);
+}
+
+int MeterBeatTicks(int numerator, int denominator) { return BeatTicksOf(numerator, denominator); }
 
 int JianpuBeatTicks(int row) {
     int numerator = 0, denominator = 0;

@@ -90,6 +90,13 @@ int CountDotsAfter(int col, int row);
 // time signature at or above the row on the current page (else the first of
 // the score), a dotted quarter for 6/8, 9/8 and 12/8; a quarter when none.
 int JianpuBeatTicks(int row);
+// The time signature in force at a column of a row of the current page: the
+// last one at or before it on the row, else the rightmost of the nearest row
+// above that has one, else the score's first (0/0 when there is none).
+void JianpuMeterAt(int row, int col, int& numerator, int& denominator);
+// The beat of a time signature in ticks (a quarter 32), as JianpuBeatTicks
+// counts it.
+int MeterBeatTicks(int numerator, int denominator);
 // JianpuBeatTicks of every row of the grid, in one pass over the page.
 void JianpuBeatTicksOfRows(std::vector<int>& ticks);
 // Ticks from the start of col's measure to the start of the cell at col of a

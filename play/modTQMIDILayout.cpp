@@ -10,7 +10,8 @@
 // 16ths in half a beat) whose onsets lie nearer to those, each on its own
 // point; such a stretch is a triplet group of equal notes under a tuplet
 // bracket, a longer note tied within it, as long as the other staves start
-// their notes on its grid too (the staves sound column by column); a note the grid
+// their notes on its grid too, or straight notes on its middle (two against
+// three; the staves sound column by column); a note the grid
 // would put on the onset of the note before it keeps an onset of its own; a
 // short gap before the next onset of a staff is given to the note before it,
 // and the silence of a staff (before its first note too) becomes rests. Bars
@@ -18,7 +19,8 @@
 // crosses a bar line, or lasts no single written value, becomes tied notes.
 // Each doubling of the time to the next onset widens its space by about half
 // (in a system of 16ths a 16th a grid column and a quarter, an eighth 1.9, a
-// quarter 2.8, a half 4.2); eighths and shorter are beamed by the beat. A
+// quarter 2.8, a half 4.2); eighths and shorter are beamed by the beat (an odd
+// count of eighths, five or more, in pairs and a last three: 7/8 2+2+3). A
 // system holds whole bars while they fit its row; a bar that would leave the
 // row more than a third empty fills it and goes on in the next system. A
 // first page that would hold one system only holds two where two rows less
@@ -246,8 +248,8 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     if (!PlanBars(bars, maxBars))
         return false;
     // A triplet group sounds in time only where every other staff starts its
-    // notes and rests on the group's grid: the groups that meet another grid
-    // are written on the 32nds instead, until none is left.
+    // notes and rests on the group's grid, or on its middle: the groups that
+    // meet another grid are written on the 32nds instead, until none is left.
     for (int pass = 0; DropClashingTriplets(bars, pass >= 8); ++pass) {
         QuantiseStaves(notes, staffOfNote, false);
         if (!PlanBars(bars, maxBars))

@@ -25,6 +25,13 @@ constexpr int kMsgTooLarge = 3721;
 // 12/8, the denominator's value otherwise.
 int BeatUnits(int num, int den);
 
+// The group of the bar's notes that a time `offset` units into a bar of
+// `barUnits` counted in beats of `beat` falls in: the notes of one group
+// share a beam and are spaced together. A beat each, but a bar of an odd
+// count of eighths, five or more, groups them in pairs, the last three
+// together (5/8 2+3, 7/8 2+2+3).
+int BeamGroupOf(int64_t offset, int barUnits, int beat);
+
 // The column of the first system's time signature num/den (4/4 where the
 // file gives none): its ink, where the drawing sets it, 0.8 space clear of
 // the key (half a space of the bare clef).

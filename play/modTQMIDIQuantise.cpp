@@ -7,7 +7,7 @@
 // triplet spans, and the end of the piece. Onsets and ends are rounded to
 // 32nds, or to triplet eighths in a beat (triplet 16ths in half a beat) whose
 // onsets lie nearer to those, as long as the other staves start their notes on
-// that grid too, or to 64ths in an eighth whose onsets stand on them and
+// that grid too (or straight on the group's middle), or to 64ths in an eighth whose onsets stand on them and
 // that the 32nds cannot hold apart; a note the grid would put on the onset of
 // the note before it keeps an onset of its own; a short gap before the next
 // onset of a staff is given to the note before it; the keys of a strummed
@@ -46,6 +46,12 @@ bool BeatFitsBars(const std::vector<std::pair<int64_t, int>>& barLengths, int64_
 }
 
 } // namespace
+
+bool TMIDIReader::StraightAgainstSpan(const TTripletSpan& span, int64_t t) {
+    // Two straight notes of another staff against the three of a triplet
+    // group: the play list times each staff's own notes in the bar.
+    return 2 * (t - span.start) == span.end - span.start;
+}
 
 // A note of a staff in units, as the file times it.
 struct TMIDIReader::TRawNote {
@@ -234,7 +240,8 @@ void TMIDIReader::DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>
                         const TTripletSpan* own = SpanAt(staves_[o].triplets, Snap(it->on, kStep));
                         const int64_t p = own ? own->start + Snap(it->on - static_cast<double>(own->start), own->step)
                                               : Snap(it->on, kStep);
-                        clash = p > span.start && p < span.end && (p - span.start) % span.step != 0;
+                        clash = p > span.start && p < span.end && (p - span.start) % span.step != 0 &&
+                                !(own == nullptr && StraightAgainstSpan(span, p));
                     }
                 }
                 if (clash) {
@@ -519,7 +526,8 @@ bool TMIDIReader::DropClashingTriplets(const std::vector<TBarPlan>& bars, bool a
                     for (std::size_t o = 0; o < staves_.size() && !drop[s][k]; ++o)
                         for (const TMIDIStaffItem& it : items[o])
                             if (o != s && it.start > spans[k].start && it.start < spans[k].end &&
-                                (it.start - spans[k].start) % spans[k].step != 0) {
+                                (it.start - spans[k].start) % spans[k].step != 0 &&
+                                !(!it.triplet && StraightAgainstSpan(spans[k], it.start))) {
                                 drop[s][k] = true;
                                 break;
                             }

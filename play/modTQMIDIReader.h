@@ -279,6 +279,9 @@ private:
     };
     // The span of a staff's triplets that holds a time; nullptr when none does.
     static const TTripletSpan* SpanAt(const std::vector<TTripletSpan>& spans, int64_t t);
+    // Whether a straight onset at t of another staff may stand against the
+    // triplet group of `span`: on its middle (two against three).
+    static bool StraightAgainstSpan(const TTripletSpan& span, int64_t t);
     struct TStaffPlan {
         // Stretches of the staff written in 64ths (FineSpansOf), in order of time.
         std::vector<TTripletSpan> fine;

@@ -428,7 +428,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     std::vector<int> beats, least;
     for (std::size_t k = 0; k < n; ++k) {
         shares.push_back(SpacingShare(gaps[k], shortest));
-        beats.push_back(static_cast<int>((chunk.columns[k] - chunk.barFrom) / std::max(chunk.beat, 1)));
+        beats.push_back(BeamGroupOf(chunk.columns[k] - chunk.barFrom, chunk.barUnits, chunk.beat));
         least.push_back(std::max(roomy[k] ? 2 : 1, clear[k]));
     }
     // A chord whose signs stand in more than one column takes, before it,
@@ -1290,7 +1290,7 @@ void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         const TChunkPlan& chunk = system.chunks[all[i].chunk];
         beats.push_back(static_cast<int>(all[i].chunk) * 100000 +
-                        static_cast<int>((chunk.columns[all[i].index] - chunk.barFrom) / std::max(chunk.beat, 1)));
+                        BeamGroupOf(chunk.columns[all[i].index] - chunk.barFrom, chunk.barUnits, chunk.beat));
         least.push_back(all[i].width);
     }
     std::vector<int> widths;

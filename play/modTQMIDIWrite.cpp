@@ -211,9 +211,12 @@ void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_
                             const std::map<int64_t, int>& colOf, int row, bool marksScore) {
     const std::vector<TMIDIStaffItem>& items = chunk.items[staff];
     for (std::size_t i = 0; i < items.size();) {
-        const int64_t beat = (items[i].start - chunk.barFrom) / chunk.beat;
+        auto groupOf = [&chunk](const TMIDIStaffItem& it) {
+            return BeamGroupOf(it.start - chunk.barFrom, chunk.barUnits, chunk.beat);
+        };
+        const int beat = groupOf(items[i]);
         std::size_t j = i;
-        while (j < items.size() && (items[j].start - chunk.barFrom) / chunk.beat == beat)
+        while (j < items.size() && groupOf(items[j]) == beat)
             ++j;
         if (j - i >= 2) {
             const int c0 = colOf.at(items[i].start), c1 = colOf.at(items[j - 1].start);

@@ -6584,3 +6584,45 @@ TEST_F(ImportedEngraving, FacingSlantedBracketsTurnApartByTheirDrawnLines) {
         EXPECT_GE(least, 2.0) << "the brackets within two spaces";
     });
 }
+
+namespace {
+
+// Bars of eighths in 7/8, beamed 2+2+3, stand as eighths of 4/4 bars do: on
+// the drawn page (at zoom 1 and 2 and printed) a 7/8 eighth takes on average
+// the space a 4/4 eighth takes, each at most two columns (four spaces). Left
+// one to a beat, each 7/8 eighth took the two columns of a flagged note.
+TEST_F(ImportedEngraving, EighthsOfSevenEightStandAsThoseOfFourFour) {
+    std::map<std::string, double> fourFour; // by look: the mean eighth
+    for (const int num : {4, 7}) {
+        SCOPED_TRACE(num);
+        fx_.reset();
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=" + std::to_string(num) +
+                           ", denominator=" + (num == 4 ? "4" : "8") + R"())
+for i in range(56):
+    note(0, 0, [67, 69, 71, 72][i % 4], i / 2, 1 / 2)
+)"));
+        TMainView& v = fx_->view;
+        std::vector<int> rows = StaffRows(v);
+        ASSERT_GE(rows.size(), 2u);
+        rows.pop_back(); // the systems that fill their row
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const std::vector<double> eighths = HeadSpacingsByValue(v, probe, rows)[4];
+            ASSERT_FALSE(eighths.empty());
+            double sum = 0;
+            for (const double d : eighths) {
+                EXPECT_GE(d, 1.9);
+                EXPECT_LE(d, 4.1);
+                sum += d;
+            }
+            const double mean = sum / static_cast<double>(eighths.size());
+            if (num == 4)
+                fourFour[look.name] = mean;
+            else
+                EXPECT_NEAR(mean, fourFour[look.name], 0.1 * fourFour[look.name]);
+        });
+    }
+}
+
+} // namespace

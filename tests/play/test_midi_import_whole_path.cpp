@@ -876,6 +876,10 @@ TEST_F(MidiWholePathTest, ImportedShortNotesAreBeamedByTheBeat) {
         {4, 4, {0.5, 0.5, 0.25, 0.25, 0.5, 1, 0.5, 0.5}, "[][-].[]"},
         {6, 8, {0.5, 0.5, 0.5, 0.5, -0.5, 0.5}, "[-][-]"},
         {3, 4, {0.75, 0.25, 1, 0.5, 0.5}, "[].[]"},
+        // A bar counted in eighths is beamed as its signature groups them.
+        {7, 8, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, "[][][-]"},
+        {7, 8, {0.5, 0.5, 1, 0.5, 0.5, 0.5}, "[].[-]"},
+        {9, 8, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, "[-][-][-]"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.beams);

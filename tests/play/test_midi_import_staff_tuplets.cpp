@@ -1,0 +1,105 @@
+// Tuplets of one staff against straight notes of another, as the MIDI import
+// writes them: each staff's own beat decides its own tuplet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "model/modTQCellAccess.h"
+#include "model/modTQPredicates.h"
+#include "model/modTQScan.h"
+#include "play/Modmidifile.h"
+#include "play/modTQMIDIReader.h"
+#include "play/modTQPlayState.h"
+#include "tests/play/TQMidiPathTest.h"
+
+namespace {
+
+class StaffTupletImport : public tqtest::TMidiPathTest {
+  protected:
+    bool Import(const std::string& body) {
+        const std::string path = (dir_ / "in.mid").string();
+        if (!tqtest::WriteWithMido(dir_.path(), path, body))
+            return false;
+        TMIDIReader reader;
+        return reader.ImportMIDIFile(path);
+    }
+    // The notes and rests of a staff row of the first page, each by value (3
+    // quarter, 4 eighth, 5 16th), "." a dot, "t" under a tuplet mark (its
+    // count before the first: "3:"), "~" tied on, "|" a bar line.
+    std::string Written(int row) {
+        std::string out;
+        int groupEnd = -1;
+        for (int col = 1; col < fx_.Score().Cols; ++col) {
+            const TCell& cell = fx_.At(col, row);
+            if (IsBarLineCell(cell)) {
+                out += "| ";
+                continue;
+            }
+            if (!IsWestNoteOrRest(cell, 1))
+                continue;
+            if (IsTupletMarkCell(cell)) {
+                out += std::to_string(CountNotesForCurve(col, row, cell.iEnd, 0)) + ":";
+                groupEnd = cell.iEnd;
+            }
+            const bool tied = IsSlurMarkCell(cell) || IsSlurMarkCell(fx_.At(col, row - 1));
+            out += (IsWestRestCell(cell) ? "r" : "") +
+                   std::to_string(IsWestRestCell(cell) ? RestCodeToValue(cell.Note) : cell.Note) +
+                   ((cell.option & 0x40u) ? ".." : (cell.option & 0x8u) ? "." : "") + (col <= groupEnd ? "t" : "") +
+                   (tied ? "~" : "") + " ";
+        }
+        return out;
+    }
+    // The rows holding a clef in column 0 of the first page.
+    std::vector<int> StaffRows() {
+        std::vector<int> rows;
+        for (int r = 0; r < fx_.Score().Rows; ++r)
+            if (IsClefCell(fx_.At(0, r)))
+                rows.push_back(r);
+        return rows;
+    }
+    // The exported notes as mido reads them: onset, key, length in ticks of 480 a quarter.
+    std::vector<std::tuple<long, int, long>> Exported() {
+        const std::string out = (dir_ / "out.mid").string();
+        EXPECT_TRUE(SaveMIDIFile(out));
+        const tqtest::TMidoFile read = tqtest::ReadWithMido(out);
+        EXPECT_TRUE(read.ok) << read.text;
+        return tqtest::NotesInTicks(read, 480);
+    }
+};
+
+// Triplet eighths in one hand against straight eighths in the other, the
+// right hand's on beat 1 and the left's on beat 3: each hand writes its own
+// beat as a triplet group, the other hand's eighths stay eighths, and every
+// note keeps its tick through the play list into the export.
+TEST_F(StaffTupletImport, ATripletOfOneHandAgainstEighthsOfTheOther) {
+    ASSERT_TRUE(Import(R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for i, key in enumerate([72, 74, 76]):
+    note(0, 0, key, i / 3, 1 / 3)
+for i, key in enumerate([77, 76, 74, 72, 71, 72]):
+    note(0, 0, key, 1 + i / 2, 1 / 2)
+for i, key in enumerate([48, 52, 55, 52]):
+    note(1, 1, key, i / 2, 1 / 2)
+for i, key in enumerate([48, 52, 55]):
+    note(1, 1, key, 2 + i / 3, 1 / 3)
+for i, key in enumerate([52, 48]):
+    note(1, 1, key, 3 + i / 2, 1 / 2)
+)"));
+    const std::vector<int> rows = StaffRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Written(rows[0]), "3:4t 4t 4t 4 4 4 4 4 4 | ");
+    EXPECT_EQ(Written(rows[1]), "4 4 4 4 3:4t 4t 4t 4 4 | ");
+    // At 480 ticks a quarter: a triplet eighth 160, an eighth 240.
+    const std::vector<std::tuple<long, int, long>> want = {
+        {0, 48, 240},    {0, 72, 160},    {160, 74, 160},  {240, 52, 240},  {320, 76, 160},
+        {480, 55, 240},  {480, 77, 240},  {720, 52, 240},  {720, 76, 240},  {960, 48, 160},
+        {960, 74, 240},  {1120, 52, 160}, {1200, 72, 240}, {1280, 55, 160}, {1440, 52, 240},
+        {1440, 71, 240}, {1680, 48, 240}, {1680, 72, 240}};
+    EXPECT_EQ(Exported(), want);
+}
+
+} // namespace
