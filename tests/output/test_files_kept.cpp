@@ -405,7 +405,7 @@ TEST_F(KeptFiles, AnAllPagesExportThatCannotPutAPageInPlaceChangesNoPage) {
         for (int p = 1; p <= 10; ++p) {
             const std::string& page = pages[size_t(p - 1)];
             if (c.old.count(p))
-                EXPECT_EQ(Read(page), "old page " + std::to_string(p)) << page;
+                EXPECT_TRUE(Read(page) == "old page " + std::to_string(p)) << "page " << p << " is not the old one";
             else if (p == c.folderAt)
                 EXPECT_TRUE(fs::is_directory(page, ec)) << page;
             else
@@ -588,7 +588,7 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
         figures += std::string("\n  ") + w.name + ": " + std::to_string(killed) + " of " +
                    std::to_string(kills.size()) + " killed, " +
                    std::to_string(took * 1000).substr(0, 6) + " ms a command, " +
-                   std::to_string(loop * 1000).substr(0, 6) + " ms the 30 runs";
+                   std::to_string(loop * 1000).substr(0, 6) + " ms the runs";
         EXPECT_GE(killed, 15) << w.name;
     }
     std::uintmax_t leftBytes = 0;
