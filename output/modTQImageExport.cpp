@@ -135,6 +135,14 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
     const int exportPages = CountExportPages();
     const bool multi = options.Range == erAllPages && exportPages > 1;
     const std::vector<std::string> names = ExportFileNames(name, multi ? exportPages : 1);
+    // A page that could never go in place (a name too long for its folder, a
+    // folder of its name) stops the export before anything is drawn.
+    if (multi)
+        for (const std::string& n : names)
+            if (!CanWriteFileAt(n)) {
+                NoPageWritten(names.size(), n);
+                return {};
+            }
     std::string existing;
     for (const std::string& n : names)
         if (FileExists(n))
@@ -152,7 +160,6 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
     view.ShowGrid = false;
     view.OutputInColor = options.InColor;
     view.PageNumberBase = options.PageNumberBase; // kept after the export
-    std::vector<std::string> written;
     if (options.Range == erSelectedArea) {
         TBitmap bitmap;
         if (!view.RenderSelectionToBitmap(bitmap, options.Width, 2)) {
@@ -181,9 +188,11 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
         return names;
     }
     // Every page or none: each page goes into a temporary beside its file,
-    // and only when all are written are they renamed into place. A full disk
-    // halfway leaves every old page file as it was.
-    std::vector<std::unique_ptr<TAtomicFileWriter>> pages;
+    // and only when all are written are they put in place together. A full
+    // disk halfway, a rename that fails, or a run killed among the renames
+    // leaves every old page file as it was (or, after the renames, every new
+    // one in place).
+    TAtomicFileSet pages;
     for (std::size_t i = 0; i < names.size(); ++i) {
         view.CurPage = static_cast<int>(i);
         DrawPageOnImage(view, image);
@@ -193,20 +202,16 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
             MessageById(mbOK, errorId, "", mkError);
             return {};
         }
-        auto file = std::make_unique<TAtomicFileWriter>(names[i]);
-        if (!file->Open() || !file->Write(bytes) || !file->Prepare()) {
+        TAtomicFileWriter& file = pages.Add(names[i]);
+        if (!file.Open() || !file.Write(bytes) || !file.Prepare()) {
             NoPageWritten(names.size(), names[i]);
             return {};
         }
-        pages.push_back(std::move(file));
         work.Step(static_cast<int>(i) + 1, static_cast<int>(names.size()));
     }
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i]->Commit()) {
-            MessageById(mbOK, kWriteErrorId, "\n" + names[i], mkError);
-            return written;
-        }
-        written.push_back(names[i]);
+    if (!pages.Commit()) {
+        NoPageWritten(names.size(), pages.Failed());
+        return {};
     }
-    return written;
+    return names;
 }

@@ -45,7 +45,8 @@ struct TExportOptions {
 // file and gives 1043; an image that cannot be made 1026 (JPEG) or 1066. The
 // pages of an "All Pages" export are written all or none: when one cannot be
 // written, no page file changes and 4412 tells the number of pages and the
-// file that failed.
+// file that failed; a page name that no file can take (too long for its
+// folder, a folder of that name) is told so before anything is drawn.
 // Returns the files written (empty when stopped or failed). The view's zoom,
 // page, output kind and canvas are put back.
 // *declined (when given) tells a refused overwrite from a failure.

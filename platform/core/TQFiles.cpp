@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,141 @@ bool RemoveUnlockedFile(const std::string& path) {
     return take;
 }
 
+// --- sets of files replaced together ---
+
+// The journal of a set, in its run's private folder: "S<n>".
+constexpr char kJournalLead = 'S';
+constexpr std::string_view kJournalHead = "tonquill file set 1\n";
+
+void (*gSetStepWatcher)(int) = nullptr;
+
+// One file of a set: where it goes, the temporary that holds it, the second
+// name of the old file ("" when there was none), and which files (device and
+// inode) the old and the new one are.
+struct TSetFile {
+    std::string target, temp, second;
+    std::uint64_t oldDev = 0, oldIno = 0, newDev = 0, newIno = 0;
+    bool HadOld() const { return !second.empty(); }
+};
+
+// The name at path is the file (device, inode) given; links are not followed.
+bool IsFileAt(const std::string& path, std::uint64_t dev, std::uint64_t ino) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == dev && std::uint64_t(st.st_ino) == ino;
+}
+
+// The journal's text: its head, then five fields a file, each ended by a
+// zero byte (a name may hold any other byte, a line break too).
+std::string JournalText(const std::vector<TSetFile>& files) {
+    std::string text(kJournalHead);
+    for (const TSetFile& f : files)
+        for (const std::string& field :
+             {f.target, f.temp, f.second, std::to_string(f.oldDev) + " " + std::to_string(f.oldIno),
+              std::to_string(f.newDev) + " " + std::to_string(f.newIno)}) {
+            text += field;
+            text += '\0';
+        }
+    return text;
+}
+
+bool ParseDevIno(const std::string& field, std::uint64_t& dev, std::uint64_t& ino) {
+    char* end = nullptr;
+    dev = std::strtoull(field.c_str(), &end, 10);
+    if (end == field.c_str() || *end != ' ')
+        return false;
+    const char* rest = end + 1;
+    ino = std::strtoull(rest, &end, 10);
+    return end != rest && *end == 0;
+}
+
+bool ParseJournal(const std::string& text, std::vector<TSetFile>& files) {
+    if (text.compare(0, kJournalHead.size(), kJournalHead) != 0)
+        return false;
+    std::vector<std::string> fields;
+    std::size_t at = kJournalHead.size();
+    while (at < text.size()) {
+        const std::size_t zero = text.find('\0', at);
+        if (zero == std::string::npos)
+            return false;
+        fields.push_back(text.substr(at, zero - at));
+        at = zero + 1;
+    }
+    if (fields.size() % 5 != 0)
+        return false;
+    for (std::size_t i = 0; i < fields.size(); i += 5) {
+        TSetFile f{fields[i], fields[i + 1], fields[i + 2]};
+        if (f.target.empty() || !ParseDevIno(fields[i + 3], f.oldDev, f.oldIno) ||
+            !ParseDevIno(fields[i + 4], f.newDev, f.newIno))
+            return false;
+        files.push_back(std::move(f));
+    }
+    return true;
+}
+
+// Every old file back under its name, and no new one in place: a new file
+// with no old one before it goes. What is neither the old nor the new file
+// of the set is left alone.
+void PutBackOldFiles(const std::vector<TSetFile>& files) {
+    for (const TSetFile& f : files) {
+        if (!f.HadOld()) {
+            if (IsFileAt(f.target, f.newDev, f.newIno))
+                ::unlink(f.target.c_str());
+        } else if (IsFileAt(f.second, f.oldDev, f.oldIno)) {
+            if (IsFileAt(f.target, f.oldDev, f.oldIno))
+                ::unlink(f.second.c_str()); // a second link: the old file never left
+            else
+                ::rename(f.second.c_str(), f.target.c_str());
+        }
+    }
+}
+
+bool AllNewInPlace(const std::vector<TSetFile>& files) {
+    return std::all_of(files.begin(), files.end(),
+                       [](const TSetFile& f) { return IsFileAt(f.target, f.newDev, f.newIno); });
+}
+
+// The second names of the old files go; the new files stay.
+void DropSecondNames(const std::vector<TSetFile>& files) {
+    for (const TSetFile& f : files)
+        if (f.HadOld() && IsFileAt(f.second, f.oldDev, f.oldIno) && !IsFileAt(f.target, f.oldDev, f.oldIno))
+            ::unlink(f.second.c_str());
+}
+
+// Makes the renames in the folders of the set durable.
+void SyncFolders(const std::vector<TSetFile>& files) {
+    std::vector<std::string> done;
+    for (const TSetFile& f : files) {
+        const std::string dir = ExtractFilePath(f.target);
+        if (std::find(done.begin(), done.end(), dir) != done.end())
+            continue;
+        done.push_back(dir);
+        const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+}
+
+// A set that a killed run was replacing, from its journal: finished when
+// every new file is in place, else every old file put back. Returns how
+// many things went (the journal counts).
+int SettleFileSet(const std::string& journal) {
+    std::string text;
+    std::vector<TSetFile> files;
+    if (ReadWholeFile(journal, text, std::size_t(64) << 20) && ParseJournal(text, files)) {
+        if (AllNewInPlace(files))
+            DropSecondNames(files);
+        else
+            PutBackOldFiles(files);
+        SyncFolders(files);
+        for (const TSetFile& f : files)
+            if (LooksLikeTemporary(ExtractFileName(f.temp)))
+                RemoveUnlockedFile(f.temp);
+    }
+    return ::unlink(journal.c_str()) == 0 ? 1 : 0;
+}
+
 // The process of a private folder's name ("tonquill-<pid>-XXXXXX"), 0 when the
 // name is not one.
 pid_t PrivateFolderProcess(const std::string& name) {
@@ -171,6 +307,17 @@ pid_t PrivateFolderProcess(const std::string& name) {
 int SweepEndedFolder(const std::string& folder) {
     int count = 0;
     std::error_code ec;
+    // First the file sets its run was replacing: each is finished or put
+    // back before the temporaries of its new files go.
+    std::vector<std::string> journals;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] == kJournalLead && it->is_regular_file(ec))
+            journals.push_back(it->path().string());
+    }
+    ec.clear();
+    for (const std::string& journal : journals)
+        count += SettleFileSet(journal);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] != kMarkerLead || !it->is_symlink(ec))
@@ -827,6 +974,124 @@ void TAtomicFileWriter::Abort() {
         ::close(lock_);
     lock_ = -1;
     prepared_ = false;
+}
+
+void TAtomicFileWriter::Renamed() {
+    temp_.clear();
+    DropNote(marker_);
+    if (lock_ >= 0)
+        ::close(lock_);
+    lock_ = -1;
+    prepared_ = false;
+}
+
+bool CanWriteFileAt(const std::string& target) {
+    if (target.empty() || target.size() >= PATH_MAX)
+        return false;
+    const std::string dir = ExtractFilePath(target);
+    const std::string name = ExtractFileName(target);
+    long longest = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = 255;
+    if (name.empty() || name.size() > static_cast<std::size_t>(longest))
+        return false;
+    struct stat st;
+    return ::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// --- files replaced together ---
+
+TAtomicFileSet::~TAtomicFileSet() = default;
+
+TAtomicFileWriter& TAtomicFileSet::Add(const std::string& target) {
+    files_.push_back(std::make_unique<TAtomicFileWriter>(target));
+    return *files_.back();
+}
+
+void TAtomicFileSet::SetStepWatcher(void (*watcher)(int step)) {
+    gSetStepWatcher = watcher;
+}
+
+bool TAtomicFileSet::Commit() {
+    failed_.clear();
+    std::vector<TSetFile> files;
+    for (const auto& w : files_) {
+        if (!w->Prepare()) {
+            failed_ = w->Target();
+            return false;
+        }
+        TSetFile f;
+        std::error_code ec;
+        f.target = fs::absolute(w->target_, ec).string();
+        f.temp = fs::absolute(w->temp_, ec).string();
+        struct stat st;
+        if (::lstat(f.temp.c_str(), &st) != 0) {
+            failed_ = w->Target();
+            return false;
+        }
+        f.newDev = st.st_dev;
+        f.newIno = st.st_ino;
+        if (::lstat(f.target.c_str(), &st) == 0) {
+            // a folder (or a device) in the file's place takes no file
+            if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+                failed_ = w->Target();
+                return false;
+            }
+            const std::string dir = ExtractFilePath(f.target);
+            std::string prefix = TempPrefix(dir, ExtractFileName(f.target));
+            prefix.back() = '~'; // no writer's sweep takes it for a temporary
+            f.second = dir + prefix + RandomLetters();
+            f.oldDev = st.st_dev;
+            f.oldIno = st.st_ino;
+        }
+        files.push_back(std::move(f));
+    }
+    const std::string folder = TQPrivateTempFolder();
+    const std::string journal = folder.empty() ? std::string() : folder + kJournalLead + std::to_string(++gNotes);
+    if (!journal.empty() && !WriteFileAtomic(journal, JournalText(files))) {
+        failed_ = journal;
+        return false;
+    }
+    int step = 0;
+    const auto watch = [&step] {
+        if (gSetStepWatcher)
+            gSetStepWatcher(step);
+        ++step;
+    };
+    const auto fail = [&](const std::string& target) {
+        failed_ = target;
+        PutBackOldFiles(files);
+        SyncFolders(files);
+        if (!journal.empty())
+            ::unlink(journal.c_str());
+        return false;
+    };
+    // Every old file keeps a second name while the new ones go in.
+    for (const TSetFile& f : files) {
+        if (!f.HadOld())
+            continue;
+        watch();
+        if (::link(f.target.c_str(), f.second.c_str()) != 0 &&
+            (errno == EEXIST || ::rename(f.target.c_str(), f.second.c_str()) != 0))
+            return fail(f.target);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        watch();
+        if (std::rename(files[i].temp.c_str(), files[i].target.c_str()) != 0)
+            return fail(files[i].target);
+        files_[i]->Renamed();
+    }
+    SyncFolders(files);
+    for (const TSetFile& f : files) {
+        if (!f.HadOld())
+            continue;
+        watch();
+        ::unlink(f.second.c_str());
+    }
+    watch();
+    if (!journal.empty())
+        ::unlink(journal.c_str());
+    return true;
 }
 
 int RemoveLeftoverTemporaries(const std::string& target) {

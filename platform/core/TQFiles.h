@@ -6,6 +6,7 @@
 // helpers accept both separators and "C:" prefixes.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +172,11 @@ public:
     const std::string& TempPath() const { return temp_; }
 
 private:
+    friend class TAtomicFileSet;
+    // After a rename that another step made: nothing of the temporary is
+    // left to remove.
+    void Renamed();
+
     std::string target_;
     std::string temp_;
     FILE* stream_ = nullptr;
@@ -179,6 +185,52 @@ private:
     bool prepared_ = false;
     bool failed_ = false;
     bool durable_ = true;
+};
+
+// A file can be written at target, as far as can be known before anything is
+// written: its name fits the folder's longest name, its path the system's
+// longest path, and nothing but a regular file (or a link to one) is in its
+// place. False for a name too long or a folder of that name.
+bool CanWriteFileAt(const std::string& target);
+
+// Files that are replaced all together or not at all (the pages of an image
+// export). Each file is written through a writer of its own; Commit then
+// puts every one in place or none:
+//
+//   TAtomicFileSet set;
+//   for (...) { TAtomicFileWriter& w = set.Add(name); w.Open(); w.Write(...); w.Prepare(); }
+//   if (!set.Commit()) ...report set.Failed()...
+//
+// Before anything is replaced, a journal of the set goes into the private
+// temporary folder, and every old file gets a second name beside it (a hard
+// link, or the file itself moved aside where the folder takes no links);
+// only then are the new files renamed in. A rename that fails puts every old
+// file back and takes every new one away. A run killed on the way leaves
+// the journal: the next start (TQRemoveLeftoversOfEndedRuns) finishes a set
+// whose new files are all in place, and puts back the old files of any other.
+class TAtomicFileSet {
+public:
+    TAtomicFileSet() = default;
+    ~TAtomicFileSet(); // the files not committed are dropped
+    TAtomicFileSet(const TAtomicFileSet&) = delete;
+    TAtomicFileSet& operator=(const TAtomicFileSet&) = delete;
+
+    // The writer of the next file of the set; not yet open.
+    TAtomicFileWriter& Add(const std::string& target);
+    // Prepares every writer not yet prepared and replaces every target, or
+    // none. False, with Failed() naming the file, when any failed: every old
+    // file is then as it was and no new one is in place.
+    bool Commit();
+    const std::string& Failed() const { return failed_; }
+
+    // Tests only: called before each step that changes a name on disk (each
+    // second name of an old file, each rename, each removal of a second
+    // name), with the step's number from 0.
+    static void SetStepWatcher(void (*watcher)(int step));
+
+private:
+    std::vector<std::unique_ptr<TAtomicFileWriter>> files_;
+    std::string failed_;
 };
 
 // Removes the temporary files that writers of target killed before their

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -91,6 +92,7 @@ struct KeptFiles : ::testing::Test {
     tqtest::TempDir tmp;
     fs::path dir = tmp / "kept";
     std::vector<int> messages;
+    std::vector<std::string> extras; // the extra text of each message
     std::vector<std::string> bookScores;
     void SetUp() override {
         fs::create_directories(dir);
@@ -98,8 +100,9 @@ struct KeptFiles : ::testing::Test {
         fx.Row(2, "\"1=C\" 1 2 3 5 | 6 5 3 - |]");
         fx.view.FileName = (dir / "song.mus").string();
         frmPlay = &play;
-        SetMessageByIdHandler([this](TMsgButtons, int id, const std::string&, TMsgKind) {
+        SetMessageByIdHandler([this](TMsgButtons, int id, const std::string& extra, TMsgKind) {
             messages.push_back(id);
+            extras.push_back(extra);
             return static_cast<int>(mrYes);
         });
         const fs::path scores = tmp / "scores";
@@ -330,11 +333,100 @@ TEST_F(KeptFiles, AnAllPagesImageExportWritesEveryPageOrNone) {
 
 namespace {
 
+// What a step of a set's commit does, set by a test: the step at which it
+// acts and what it does there.
+int gActAtStep = -1;
+std::function<void()> gStepAction;
+
+void ActAtStep(int step) {
+    if (step == gActAtStep && gStepAction)
+        gStepAction();
+}
+
+bool IsJpeg(const std::string& bytes) { return bytes.rfind("\xFF\xD8\xFF", 0) == 0; }
+
+} // namespace
+
+// An export of every page whose pages cannot all go in place changes no page:
+// a page name taken by a folder, or too long for the folder (the export's
+// pages 10 and on of a 253-byte name, each one byte longer than pages 1 to
+// 9), is refused before anything is drawn; a folder that takes a page's name
+// only when the pages are renamed in puts every page renamed before it back.
+// Each case: every old page byte for byte, no new page, nothing left beside
+// them, and 4412 naming the page.
+TEST_F(KeptFiles, AnAllPagesExportThatCannotPutAPageInPlaceChangesNoPage) {
+    for (int p = 1; p < 10; ++p) {
+        fx.view.AllocatePage(0, p, true, 0, 0);
+        fx.view.PageSets[0].at(static_cast<size_t>(p)).at(2).at(1) = TScoreFixture::Cell("5");
+    }
+    std::string chinese; // 83 characters of three bytes: 249 bytes, 253 with ".jpg"
+    for (int i = 0; i < 83; ++i)
+        chinese += "\xE6\x98\xA5";
+    struct Case {
+        const char* name;
+        std::string chosen;  // the name the user gives
+        std::set<int> old;   // pages with a file of the user's before the export
+        int folderAt;        // the page whose name a folder takes
+        bool atItsRename;    // the folder comes only when that page is renamed in
+        int failed;          // the page the message names
+    };
+    const std::vector<Case> cases = {
+        {"a folder named like page 3", "page.jpg", {1, 2, 4, 5, 6, 7, 8, 9, 10}, 3, false, 3},
+        {"a 253-byte Chinese name", chinese + ".jpg", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, false, 10},
+        {"a folder at page 7's name as the pages go in", "page.jpg", {1, 2, 3, 5, 8, 9, 10}, 7, true, 7},
+    };
+    TExportOptions o;
+    o.Width = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string chosen = (dir / c.chosen).string();
+        const std::vector<std::string> pages = ExportFileNames(chosen, 10);
+        for (int p : c.old)
+            std::ofstream(pages[size_t(p - 1)], std::ios::binary) << "old page " << p;
+        if (c.folderAt > 0 && !c.atItsRename)
+            fs::create_directory(pages[size_t(c.folderAt - 1)]);
+        const std::vector<std::string> before = Names(dir);
+        if (c.atItsRename) {
+            // the second names of the old pages come first, then the renames
+            gActAtStep = int(c.old.size()) + c.folderAt - 1;
+            gStepAction = [&] { fs::create_directory(pages[size_t(c.folderAt - 1)]); };
+            TAtomicFileSet::SetStepWatcher(ActAtStep);
+        }
+        messages.clear();
+        const std::vector<std::string> written = ExportImages(fx.view, chosen, o);
+        TAtomicFileSet::SetStepWatcher(nullptr);
+        EXPECT_TRUE(written.empty());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), sidNoPageImageWritten);
+        EXPECT_EQ(extras.back(), "10\n" + pages[size_t(c.failed - 1)]);
+        std::error_code ec; // a name too long for the folder is no file
+        for (int p = 1; p <= 10; ++p) {
+            const std::string& page = pages[size_t(p - 1)];
+            if (c.old.count(p))
+                EXPECT_TRUE(Read(page) == "old page " + std::to_string(p)) << "page " << p << " is not the old one";
+            else if (p == c.folderAt)
+                EXPECT_TRUE(fs::is_directory(page, ec)) << page;
+            else
+                EXPECT_FALSE(fs::exists(page, ec)) << "a new page " << p;
+        }
+        std::vector<std::string> after = before;
+        if (c.atItsRename)
+            after.push_back(fs::path(pages[size_t(c.folderAt - 1)]).filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(Names(dir), after) << Listing(dir);
+    }
+}
+
+namespace {
+
 // How one run of a writer is ended: SIGKILL at a moment of the command, or
 // SIGXFSZ at a write of its data that goes past a file-size limit (the
 // signal at its default, as a shell gives it).
 struct TKill {
     bool atWrite = false;
+    int atStep = -1;    // SIGKILL at this step of a set's commit
     double after = 0;   // seconds from the start, for SIGKILL
     unsigned limit = 0; // bytes, for SIGXFSZ
 };
@@ -368,10 +460,15 @@ int KilledRuns(const std::function<bool(int)>& write, const std::vector<TKill>& 
                     small.rlim_cur = k.limit;
                     setrlimit(RLIMIT_FSIZE, &small);
                 }
+                if (k.atStep >= 0) {
+                    gActAtStep = k.atStep;
+                    gStepAction = [] { ::raise(SIGKILL); };
+                    TAtomicFileSet::SetStepWatcher(ActAtStep);
+                }
                 _exit(write(int(next)) ? 0 : 1);
             }
             // a run that the limit does not end is ended after a minute
-            const double after = k.atWrite ? 60.0 : k.after;
+            const double after = k.atWrite || k.atStep >= 0 ? 60.0 : k.after;
             running.push_back({pid, Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(after))});
         }
@@ -416,8 +513,12 @@ std::vector<std::string> PrivateFolders(const fs::path& tmpdir) {
 // Each writer, and an image export of every page of a four-page score, is
 // killed 30 times in a process of its own, each time writing a file of its own
 // name: half of the kills come at a random moment of the command, half at the
-// write that passes a random place of its data. A start of the program then leaves only whole files: no
-// temporary beside them, no private folder of a killed process. What is not
+// write that passes a random place of its data. The image export writes over
+// four old pages each time, and is also killed at each step of putting its
+// pages in place (the second names of the old pages, each rename, each
+// second name's removal). A start of the program then leaves only whole
+// files: no temporary beside them, no private folder of a killed process,
+// and every export's pages all old or all new. What is not
 // theirs stays: a writer at work in another process keeps its temporary and
 // its folder and then renames it, and a file that only looks like a
 // temporary is kept.
@@ -432,6 +533,16 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
                            o.Width = 400;
                            return ExportImages(t.fx.view, path, o).size() == 4;
                        }});
+    const std::size_t pageSet = writers.size() - 1;
+    // The pages of image export run i, and what each held before it.
+    const auto setPages = [&](std::size_t i) {
+        return ExportFileNames((dir / ("w" + std::to_string(pageSet) + "-" + std::to_string(i) + ".jpg")).string(), 4);
+    };
+    const auto oldPage = [](std::size_t i, std::size_t p) {
+        return "old page " + std::to_string(p + 1) + " of run " + std::to_string(i);
+    };
+    // 4 second names, 4 renames, 4 removals of second names, the journal
+    constexpr int kSetSteps = 13;
     const fs::path tmpdir = tmp / "tmpdir", home = tmp / "home";
     fs::create_directories(tmpdir);
     fs::create_directories(home);
@@ -460,6 +571,13 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
             kills[i].after = std::uniform_real_distribution<double>(0, 1.2 * took)(rng);
             kills[i].limit = unsigned(rng() % largest);
         }
+        if (k == pageSet) {
+            for (int step = 0; step < kSetSteps; ++step)
+                kills.push_back({false, step, 0, 0});
+            for (std::size_t i = 0; i < kills.size(); ++i)
+                for (std::size_t p = 0; p < 4; ++p)
+                    std::ofstream(setPages(i)[p], std::ios::binary) << oldPage(i, p);
+        }
         const auto loopStart = std::chrono::steady_clock::now();
         const int killed = KilledRuns(
             [&](int i) {
@@ -467,9 +585,10 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
             },
             kills, tmpdir.string());
         const double loop = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
-        figures += std::string("\n  ") + w.name + ": " + std::to_string(killed) + " of 30 killed, " +
+        figures += std::string("\n  ") + w.name + ": " + std::to_string(killed) + " of " +
+                   std::to_string(kills.size()) + " killed, " +
                    std::to_string(took * 1000).substr(0, 6) + " ms a command, " +
-                   std::to_string(loop * 1000).substr(0, 6) + " ms the 30 runs";
+                   std::to_string(loop * 1000).substr(0, 6) + " ms the runs";
         EXPECT_GE(killed, 15) << w.name;
     }
     std::uintmax_t leftBytes = 0;
@@ -522,6 +641,24 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
         },
         120);
     EXPECT_TRUE(swept) << Listing(dir) << "\n" << Listing(tmpdir);
+    // Every export's four pages: all the old ones, byte for byte, or all new
+    // images.
+    int wholeSets = 0, newSets = 0;
+    const std::size_t sets = 30 + kSetSteps;
+    for (std::size_t i = 0; i < sets; ++i) {
+        int olds = 0, news = 0;
+        for (std::size_t p = 0; p < 4; ++p) {
+            const std::string bytes = Read(setPages(i)[p]);
+            olds += bytes == oldPage(i, p) ? 1 : 0;
+            news += IsJpeg(bytes) ? 1 : 0;
+        }
+        wholeSets += olds == 4 || news == 4 ? 1 : 0;
+        newSets += news == 4 ? 1 : 0;
+        EXPECT_TRUE(olds == 4 || news == 4) << "export run " << i << ": " << olds << " old pages, " << news
+                                            << " new\n" << Listing(dir);
+    }
+    figures += "\n  image export sets after the start: " + std::to_string(wholeSets) + " of " +
+               std::to_string(sets) + " whole (" + std::to_string(newSets) + " all new)";
     const std::vector<std::string> kept = Temporaries(dir);
     EXPECT_NE(std::find(kept.begin(), kept.end(), lookalike.filename().string()), kept.end()) << Listing(dir);
     EXPECT_TRUE(fs::exists(tmpdir / liveFolders[0])) << "the live writer's folder stays";
