@@ -363,3 +363,78 @@ TEST_F(ShiftWindow, TransposedGrandStaffKeepsItsKeySignatureOffTheTimeSignature)
 }
 
 } // namespace
+
+namespace {
+
+// The key texts of page 0 as (row, column, text).
+std::vector<std::tuple<int, int, std::string>> KeyTexts(TfrmMainTQ& w) {
+    std::vector<std::tuple<int, int, std::string>> out;
+    for (int r = 0; r < w.Rows; ++r)
+        for (int c = 0; c < w.Cols; ++c)
+            if (const TCell& cell = w.PageSets[0][0][size_t(r)][size_t(c)]; IsJianpuKeyTextCell(cell))
+                out.push_back({r, c, std::string(cell.Text())});
+    return out;
+}
+
+} // namespace
+
+// A row of sixteen quarters in 1=F with the key line right above it, or one
+// or two rows left blank between them (a row for slurs, as singers write):
+// Change Tone finds the key where it stands, rewrites it there for the new
+// key (no second key text) and the notes keep their sound: one tone up
+// (1=G), five half tones down (1=C) from there, through each of the three
+// commands (whole score, the selected row, the row to the end of the page).
+TEST_F(ShiftWindow, ChangeToneRewritesTheKeyOverBlankRowsAndKeepsTheSound) {
+    // | 1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 | in F, quarters at 120 a minute
+    const std::vector<int> keys = {65, 67, 69, 70, 72, 74, 76, 77, 77, 76, 74, 72, 70, 69, 67, 65};
+    std::vector<TNote> music;
+    for (size_t i = 0; i < keys.size(); ++i)
+        music.push_back({long(i) * 480, 480, keys[i]});
+    struct TStep {
+        int halfTones, dir;
+        const char* key;
+    };
+    const TStep steps[] = {{2, 0, "1 = G"}, {5, 1, "1 = D"}};
+    for (const char* command : {"mitChangeToneAllPages", "mitChangeToneSelected", "mitChangeToneEndPage"})
+        for (int blank : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(command) + ", " + std::to_string(blank) + " blank rows");
+            w->mitNew->trigger();
+            const int notes = 3 + blank;
+            Row(2, "\"1=F\" ~ ~ T:4/4");
+            Row(notes, "1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 ||");
+            ASSERT_EQ(Export("before.mid"), music);
+            for (const TStep& step : steps) {
+                SCOPED_TRACE(step.key);
+                Select(0, notes, w->Cols - 1, notes);
+                rec.Clear();
+                AnswerShiftStaff(step.halfTones, step.dir);
+                Menu(command);
+                EXPECT_TRUE(rec.shown.empty()) << ::testing::PrintToString(Shown());
+                using TKey = std::tuple<int, int, std::string>;
+                EXPECT_EQ(KeyTexts(*w), (std::vector<TKey>{{2, 0, step.key}}));
+                EXPECT_EQ(Export("changed.mid"), music);
+            }
+        }
+}
+
+// A key line left as an earlier Change Tone left it: "1=F" two rows over the
+// notes and "1=G" right above them. The notes read the nearer key, G, every
+// one of them (as the conversion and Change Tone read it); Change Tone one
+// tone up keeps that sound and leaves one key text, "1 = A", where "1=G" stood.
+TEST_F(ShiftWindow, TwoKeyTextsInOneKeyLineReadTheNearerOne) {
+    Row(2, "\"1=F\" ~ ~ T:4/4");
+    Row(4, "\"1=G\"");
+    Row(5, "1 2 3 4 | 5 6 7 1' ||");
+    const std::vector<int> keys = {67, 69, 71, 72, 74, 76, 78, 79}; // G major from G4
+    std::vector<TNote> music;
+    for (size_t i = 0; i < keys.size(); ++i)
+        music.push_back({long(i) * 480, 480, keys[i]});
+    EXPECT_EQ(Export("before.mid"), music);
+    rec.Clear();
+    AnswerShiftStaff(2, 0);
+    Menu("mitChangeToneAllPages");
+    EXPECT_TRUE(rec.shown.empty()) << ::testing::PrintToString(Shown());
+    using TKey = std::tuple<int, int, std::string>;
+    EXPECT_EQ(KeyTexts(*w), (std::vector<TKey>{{4, 0, "1 = A"}}));
+    EXPECT_EQ(Export("changed.mid"), music);
+}
