@@ -15,6 +15,7 @@
 #include <cctype>
 
 #include "lang/modTQLanguage.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
@@ -43,6 +44,10 @@ TfrmShiftStaff::TfrmShiftStaff(QWidget* parent) : QDialog(parent) {
     lblCurrentTone = new QLabel(this);
     lblCurrentTone->setObjectName("lblCurrentTone");
     top->addWidget(lblCurrentTone);
+    lblWhatItDoes = new QLabel(this);
+    lblWhatItDoes->setObjectName("lblWhatItDoes");
+    lblWhatItDoes->setWordWrap(true);
+    top->addWidget(lblWhatItDoes);
 
     auto* middle = new QHBoxLayout;
     rgpShiftSteps = new QGroupBox("Shift Steps", this);
@@ -328,8 +333,11 @@ bool TfrmShiftStaff::FormShow() {
         jianpu_ = IsJianpuMusicRow(s->SelRow0, -1, 0);
     }
     SetTag(this, jianpu_ ? 640 : 3400);
-    if (Language)
+    if (Language) {
         Language->SetLanguage(this);
+        lblWhatItDoes->setText(QString::fromStdString(
+            Language->GetString(jianpu_ ? sidChangeToneKeepsSound : sidTranspositionMovesSound)));
+    }
     if (jianpu_) {
         if (!ReadCurrentJianpuKey())
             return false;

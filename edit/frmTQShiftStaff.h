@@ -38,6 +38,7 @@ public:
     QGroupBox* rgpShiftDir = nullptr;   // "Shift Direction" (3420): "Up", "Down"
     QButtonGroup* dirButtons = nullptr;
     QLabel* lblCurrentTone = nullptr;
+    QLabel* lblWhatItDoes = nullptr;    // what the command does to the sound
     QStackedWidget* nbk1 = nullptr;     // lbl1..lbl5 beside the first column of steps
     QStackedWidget* nbk2 = nullptr;     // lbl6..lbl10 beside the second
     std::array<QLabel*, 10> lbl{};      // lbl[0] is lbl1

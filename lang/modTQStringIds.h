@@ -104,6 +104,8 @@
     X(sidNoPageImageWritten, 4412) /* image export failed: no page written; followed by the page count */ \
     X(sidImageWidthReduced, 4420) /* Save as Image: the width came down to the format's most; followed by it */ \
     X(sidTextOverNote, 4430) /* text entry: the cursor cell holds a note, the text is not written over it */ \
+    X(sidChangeToneKeepsSound, 4470) /* Change Tone dialog: the notes are rewritten in the new key and sound as before */ \
+    X(sidTranspositionMovesSound, 4471) /* Transposition dialog: the music moves by the interval */ \
 
 enum TExtraStringId : int {
 #define TQ_EXTRA_STRING_ID_ENUM(name, id) name = id,

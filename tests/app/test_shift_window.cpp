@@ -7,14 +7,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/frmTQMain.h"
 #include "edit/frmTQShiftStaff.h"
+#include "lang/modTQLanguage.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "tests/app/TQWindowKeys.h"
@@ -437,4 +441,40 @@ TEST_F(ShiftWindow, TwoKeyTextsInOneKeyLineReadTheNearerOne) {
     using TKey = std::tuple<int, int, std::string>;
     EXPECT_EQ(KeyTexts(*w), (std::vector<TKey>{{4, 0, "1 = A"}}));
     EXPECT_EQ(Export("changed.mid"), music);
+}
+
+// Each command's dialog says what it does: Change Tone that the notes are
+// rewritten and sound as before, Transposition that the music moves. On
+// Jianpu, Transposition says why it does nothing (each of its three
+// commands), and the score stays as it was.
+TEST_F(ShiftWindow, EachDialogSaysWhatItDoesAndTranspositionSaysWhyNotOnJianpu) {
+    Row(2, "\"1=F\" ~ ~ T:4/4");
+    Row(3, "1 2 3 4 | 5 6 7 1' ||");
+    std::map<int, std::string> seen; // the caption's string id -> what the dialog says it does
+    ShiftStaffExec() = [&](TfrmShiftStaff& f) {
+        EXPECT_FALSE(f.windowTitle().isEmpty());
+        seen[TagOf(&f)] = f.lblWhatItDoes->text().toStdString();
+        return int(mrCancel);
+    };
+    Select(0, 3, w->Cols - 1, 3);
+    Menu("mitChangeToneSelected");
+    const TState jianpu = Capture(*w);
+    for (const char* command : {"mitTransposeToneAll", "mitTransposeToneSel", "mitTransSelected2End"}) {
+        SCOPED_TRACE(command);
+        rec.Clear();
+        Select(0, 3, w->Cols - 1, 3);
+        Menu(command);
+        EXPECT_EQ(Shown(), std::vector<int>{3681});
+        EXPECT_TRUE(Capture(*w) == jianpu);
+    }
+    w->mitNew->trigger();
+    Row(2, "&G/0 ~ T:4/4 W:3@2 W:3@1 W:3@0 W:3@-1 |");
+    Select(0, 2, w->Cols - 1, 2);
+    Menu("mitTransposeToneSel");
+    const std::map<int, std::string> want = {
+        {640, Language->GetString(sidChangeToneKeepsSound)},
+        {3400, Language->GetString(sidTranspositionMovesSound)},
+    };
+    EXPECT_NE(want.at(640), want.at(3400));
+    EXPECT_EQ(seen, want);
 }
