@@ -481,6 +481,23 @@ void TfrmShiftStaff::ShiftJianpuNote(int32_t& note, int32_t& octave, uint32_t& a
             }
         }
     }
+    // Spelt as a singer reads the key: the plain degree where there is one,
+    // else #1, b3, #4, #5 or b7 (not #2 or #6, nor #3 for 4).
+    if (a == 0 || a == kSharp || a == kFlat) {
+        static constexpr int kMajor[8] = {0, 0, 2, 4, 5, 7, 9, 11};
+        static constexpr int kDegreeOf[12] = {1, 1, 2, 3, 3, 4, 4, 5, 5, 6, 7, 7};
+        static constexpr int kAccidentalOf[12] = {0, kSharp, 0, kFlat, 0, 0, kSharp, 0, kSharp, 0, kFlat, 0};
+        int semitone = kMajor[d] + (a == kSharp ? 1 : a == kFlat ? -1 : 0);
+        if (semitone < 0) {
+            semitone += 12;
+            --octave;
+        } else if (semitone >= 12) {
+            semitone -= 12;
+            ++octave;
+        }
+        d = kDegreeOf[semitone];
+        a = kAccidentalOf[semitone];
+    }
     SetAccid(attr, a == 0 ? kNatural : a);
     note = '0' + d;
 }

@@ -478,3 +478,38 @@ TEST_F(ShiftWindow, EachDialogSaysWhatItDoesAndTranspositionSaysWhyNotOnJianpu) 
     EXPECT_NE(want.at(640), want.at(3400));
     EXPECT_EQ(seen, want);
 }
+
+namespace {
+
+// A Jianpu note as it is read: its accidental (# b, n natural), degree and
+// octave dots (' up, , down).
+std::string Spelt(const TCell& c) {
+    static const char* const kAccidentals[4] = {"", "#", "b", "n"};
+    const unsigned a = c.Attr == kNoAttr ? 0 : c.Attr & 0xFu;
+    std::string out = a < 4 ? kAccidentals[a] : "?";
+    out += char(c.Note);
+    for (int k = 0; k < c.dot; ++k)
+        out += '\'';
+    for (int k = 0; k > c.dot; --k)
+        out += ',';
+    return out;
+}
+
+} // namespace
+
+// Change Tone spells the notes the new key alters as a singer reads them:
+// the scale of F written in D (three half tones down) holds F, B flat and C,
+// read b3, #5 and b7 (not #2 and #6), and sounds as before.
+TEST_F(ShiftWindow, ChangeToneSpellsAlteredDegreesAsTheKeyUsuallyDoes) {
+    Row(2, "\"1=F\" ~ ~ T:4/4");
+    Row(3, "1 2 3 4 | 5 6 7 1' ||");
+    const auto before = Export("before.mid");
+    AnswerShiftStaff(3, 1);
+    Menu("mitChangeToneAllPages");
+    std::vector<std::string> notes;
+    for (int c = 0; c < w->Cols; ++c)
+        if (IsJianpuNoteDigit(At(c, 3).Note))
+            notes.push_back(Spelt(At(c, 3)));
+    EXPECT_EQ(notes, (std::vector<std::string>{"b3", "4", "5", "#5", "b7", "1'", "2'", "b3'"}));
+    EXPECT_EQ(Export("changed.mid"), before);
+}
