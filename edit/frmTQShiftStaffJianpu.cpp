@@ -225,7 +225,14 @@ bool TfrmShiftStaff::WriteKeyTexts() {
         TCell* key = PageCell(startKey_.page, 0, startKey_.row, startKey_.col);
         if (!key)
             return false;
-        RenameKeyText(*key, newKey);
+        // Under a staff the new key finds a place clear of what hangs from it.
+        if (startKey_.row >= 1 && IsWestRow(startKey_.row - 1, 0, startKey_.page)) {
+            ResetCell(*key);
+            if (!WriteKeyTextAt(startKey_.page, startKey_.row, startKey_.col, newKey))
+                return false;
+        } else {
+            RenameKeyText(*key, newKey);
+        }
     } else {
         for (int r : {start - 1, start - 2})
             if (TCell* c = PageCell(page, 0, r, col); c && IsJianpuKeyTextCell(*c))
