@@ -15,6 +15,7 @@
 #include <cctype>
 
 #include "lang/modTQLanguage.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
@@ -43,6 +44,10 @@ TfrmShiftStaff::TfrmShiftStaff(QWidget* parent) : QDialog(parent) {
     lblCurrentTone = new QLabel(this);
     lblCurrentTone->setObjectName("lblCurrentTone");
     top->addWidget(lblCurrentTone);
+    lblWhatItDoes = new QLabel(this);
+    lblWhatItDoes->setObjectName("lblWhatItDoes");
+    lblWhatItDoes->setWordWrap(true);
+    top->addWidget(lblWhatItDoes);
 
     auto* middle = new QHBoxLayout;
     rgpShiftSteps = new QGroupBox("Shift Steps", this);
@@ -230,25 +235,63 @@ int TfrmShiftStaff::StartKeyLastCol(int page, int row, int fromCol) {
     return s->Cols - 1;
 }
 
+TfrmShiftStaff::TKeyTextPlace TfrmShiftStaff::FindRangeKeyText() const {
+    const TMainScore* s = frmMainTQ;
+    TKeyTextPlace found;
+    int page = s->CurPage, start = s->SelRow0, fromCol = s->SelCol0;
+    if (Scope == 0) {
+        page = 0;
+        start = -1;
+        fromCol = 0;
+        for (int r = 0; r < s->Rows && start < 0; ++r)
+            if (IsJianpuMusicRow(r, 0, 0))
+                start = r;
+        if (start <= 0)
+            return found;
+    }
+    auto cellAt = [&](int p, int r, int c) -> const TCell* {
+        if (p < 0 || p >= int(s->PageSets[0].size()))
+            return nullptr;
+        const TPage& rows = s->PageSets[0][size_t(p)];
+        if (r < 0 || r >= int(rows.size()) || c < 0 || c >= int(rows[size_t(r)].size()))
+            return nullptr;
+        return &rows[size_t(r)][size_t(c)];
+    };
+    // Rows searched upward, each from its last column leftward; over the
+    // start row's own key line only the texts over its first measure count:
+    // one further right is a key change inside the row.
+    auto searchUp = [&](int p, int fromRow, bool keyLine) {
+        const int firstMeasureEnd = keyLine ? StartKeyLastCol(p, start, fromCol) : s->Cols - 1;
+        for (int r = fromRow; r >= 0; --r) {
+            if (keyLine && (IsJianpuMusicRow(r, p, 0) || IsWestRow(r, 0, p)))
+                keyLine = false;
+            const int last = keyLine ? std::min(firstMeasureEnd, s->Cols - 1) : s->Cols - 1;
+            for (int c = last; c >= 0; --c)
+                if (const TCell* cell = cellAt(p, r, c); cell && IsJianpuKeyTextCell(*cell)) {
+                    found = {p, r, c, keyLine};
+                    return true;
+                }
+        }
+        return false;
+    };
+    if (page < 0 || page >= int(s->PageSets[0].size()))
+        return found;
+    if (!searchUp(page, start - 1, true) && Scope != 0)
+        for (int p = page - 1; p >= 0; --p)
+            if (searchUp(p, s->Rows - 1, false))
+                break;
+    // A note of the start row left of the range still reads the key: it is
+    // then not the range's own.
+    if (found.own)
+        for (int c = 0; c < fromCol; ++c)
+            if (const TCell* cell = cellAt(page, start, c); cell && IsJianpuNoteCell(*cell))
+                found.own = false;
+    return found;
+}
+
 bool TfrmShiftStaff::ReadCurrentJianpuKey() {
     TMainScore* s = frmMainTQ;
     KeyName = "C";
-    const TCell* keyText = nullptr;
-    // Over the range's first row only the key texts of its first measure
-    // count: one further right is a key change inside the row.
-    auto searchUp = [&](int page, int fromRow, int lastColOfFirstRow) {
-        if (page < 0 || page >= int(s->PageSets[0].size()))
-            return;
-        const TPage& p = s->PageSets[0][size_t(page)];
-        for (int r = std::min(fromRow, int(p.size()) - 1); r >= 0 && !keyText; --r) {
-            int c = std::min<int>(s->Cols, int(p[size_t(r)].size())) - 1;
-            if (r == fromRow)
-                c = std::min(c, lastColOfFirstRow);
-            for (; c >= 0 && !keyText; --c)
-                if (IsJianpuKeyTextCell(p[size_t(r)][size_t(c)]))
-                    keyText = &p[size_t(r)][size_t(c)];
-        }
-    };
     if (Scope == 0) {
         int first = -1;
         for (int r = 0; r < s->Rows && first < 0; ++r)
@@ -256,13 +299,11 @@ bool TfrmShiftStaff::ReadCurrentJianpuKey() {
                 first = r;
         if (first <= 0)
             return false;
-        searchUp(0, first - 1, StartKeyLastCol(0, first, 0));
-    } else {
-        if (s->CurPage >= 0 && s->CurPage < int(s->PageSets[0].size()))
-            searchUp(s->CurPage, s->SelRow0 - 1, StartKeyLastCol(s->CurPage, s->SelRow0, s->SelCol0));
-        for (int p = s->CurPage - 1; p >= 0 && !keyText; --p)
-            searchUp(p, s->Rows - 1, s->Cols - 1);
     }
+    startKey_ = FindRangeKeyText();
+    const TCell* keyText = nullptr;
+    if (startKey_.page >= 0)
+        keyText = &s->PageSets[0][size_t(startKey_.page)][size_t(startKey_.row)][size_t(startKey_.col)];
     if (keyText) {
         std::string t = keyText->Text();
         const size_t b = t.find_first_not_of(' ');
@@ -292,8 +333,11 @@ bool TfrmShiftStaff::FormShow() {
         jianpu_ = IsJianpuMusicRow(s->SelRow0, -1, 0);
     }
     SetTag(this, jianpu_ ? 640 : 3400);
-    if (Language)
+    if (Language) {
         Language->SetLanguage(this);
+        lblWhatItDoes->setText(QString::fromStdString(
+            Language->GetString(jianpu_ ? sidChangeToneKeepsSound : sidTranspositionMovesSound)));
+    }
     if (jianpu_) {
         if (!ReadCurrentJianpuKey())
             return false;

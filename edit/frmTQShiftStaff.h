@@ -38,6 +38,7 @@ public:
     QGroupBox* rgpShiftDir = nullptr;   // "Shift Direction" (3420): "Up", "Down"
     QButtonGroup* dirButtons = nullptr;
     QLabel* lblCurrentTone = nullptr;
+    QLabel* lblWhatItDoes = nullptr;    // what the command does to the sound
     QStackedWidget* nbk1 = nullptr;     // lbl1..lbl5 beside the first column of steps
     QStackedWidget* nbk2 = nullptr;     // lbl6..lbl10 beside the second
     std::array<QLabel*, 10> lbl{};      // lbl[0] is lbl1
@@ -79,6 +80,17 @@ public:
     // One note (degree character, octave dots, attribute word) shifted by Steps.
     void ShiftJianpuNote(int32_t& note, int32_t& octave, uint32_t& attr) const;
     bool ReadCurrentJianpuKey();
+    // The key text in force at the start of the range, as the notes read it:
+    // in the rows between the start row and the music row above it (its key
+    // line, over blank, slur or verse rows), the nearest one over the row's
+    // first measure; else the last one before. Its page, row and column,
+    // and whether it stands in the start row's own key line with no note of
+    // that row before the range (Change Tone then rewrites it where it stands).
+    struct TKeyTextPlace {
+        int page = -1, row = -1, col = -1;
+        bool own = false;
+    };
+    TKeyTextPlace FindRangeKeyText() const;
     // The last column of the first measure of a row from fromCol on (the
     // column before the first bar line after a note; the last column when
     // there is none): the key texts over the row up to it give its starting key.
@@ -106,6 +118,8 @@ public:
 
 private:
     bool jianpu_ = false;
+    // The key text Change Tone rewrites in place (its own key line), if any.
+    TKeyTextPlace startKey_;
     // Where VisitCells stands: page, music row and column of the cell it visits.
     int visitPage_ = -1, visitRow_ = -1, visitCol_ = -1;
     // The accidental in force in the bar by degree and octave.

@@ -98,6 +98,26 @@ std::string KeyNameOfText(std::string t) {
     return name;
 }
 
+// A key text rewritten where it stands for another key, as Change Tone
+// writes a key: "1 = D", larger than plain text; the rest of the cell stays.
+void RenameKeyText(TCell& key, const std::string& newName) {
+    key.cellType = ctText;
+    key.fontSizeR = 1.4f;
+    key.FontName() = "EN";
+    key.Text() = "1 = " + newName;
+}
+
+// Whether the rows between a music row and the music row above it hold a
+// key text over its first measure.
+bool KeyLineHasKey(int page, int row) {
+    const int firstMeasureEnd = TfrmShiftStaff::StartKeyLastCol(page, row, 0);
+    for (int r = row - 1; r >= 0 && !IsJianpuMusicRow(r, page, 0) && !IsWestRow(r, 0, page); --r)
+        for (int c = 0; c <= firstMeasureEnd; ++c)
+            if (const TCell* cell = PageCell(page, 0, r, c); cell && IsJianpuKeyTextCell(*cell))
+                return true;
+    return false;
+}
+
 } // namespace
 
 bool TfrmShiftStaff::ChangeToneJianpu() {
@@ -131,20 +151,27 @@ void TfrmShiftStaff::ShiftInnerKeyTexts() {
                 startEnd = StartKeyLastCol(p, r, from);
                 firstRow = false;
             }
-            for (int c = from; c < s->Cols; ++c) {
-                TCell* key = PageCell(p, 0, r - 1, c);
-                if (!key || !IsJianpuKeyTextCell(*key) || AttrHasNibble(key->Attr, 0x90) ||
-                    key->Text().str().find("Fixed") != std::string::npos)
-                    continue;
-                if (c <= startEnd) {
-                    if (c != s->SelCol0)
-                        ResetCell(*key);
-                    continue;
+            // The row's key line: the rows up to the music row above it.
+            for (int k = r - 1; k >= 0 && !IsJianpuMusicRow(k, p, 0) && !IsWestRow(k, 0, p); --k)
+                for (int c = from; c < s->Cols; ++c) {
+                    TCell* key = PageCell(p, 0, k, c);
+                    if (!key || !IsJianpuKeyTextCell(*key) || AttrHasNibble(key->Attr, 0x90) ||
+                        key->Text().str().find("Fixed") != std::string::npos)
+                        continue;
+                    if (c <= startEnd) {
+                        // The key text the range's start reads is rewritten where
+                        // it stands (WriteKeyTexts); without one, at SelCol0.
+                        const bool kept = startKey_.own
+                                              ? (p == startKey_.page && k == startKey_.row && c == startKey_.col)
+                                              : (c == s->SelCol0 && k >= r - 2);
+                        if (!kept)
+                            ResetCell(*key);
+                        continue;
+                    }
+                    const int semitone = JianpuKeySemitone(KeyNameOfText(key->Text()));
+                    if (semitone >= 0)
+                        key->Text() = "1 = " + std::string(LabelName(semitone - Steps));
                 }
-                const int semitone = JianpuKeySemitone(KeyNameOfText(key->Text()));
-                if (semitone >= 0)
-                    key->Text() = "1 = " + std::string(LabelName(semitone - Steps));
-            }
         }
     }
 }
@@ -190,20 +217,36 @@ bool TfrmShiftStaff::WriteKeyTexts() {
     }
     if (Scope == 2)
         s->SelRow1 = s->Rows - 1;
-    const int col = s->SelCol0;
-    for (int r : {start - 1, start - 2})
-        if (TCell* c = PageCell(page, 0, r, col); c && IsJianpuKeyTextCell(*c))
-            ResetCell(*c);
-    int keyRow = start - 1;
-    const TCell* above = PageCell(page, 0, start - 1, col);
-    const TCell* twoAbove = PageCell(page, 0, start - 2, col);
-    if (above && !IsEmptyCell(*above) && start - 1 > 0 && twoAbove && IsEmptyCell(*twoAbove))
-        keyRow = start - 2;
     const int oldKey = JianpuKeySemitone(KeyName);
     const std::string newKey = oldKey >= 0 ? LabelName(oldKey - Steps) : KeyName;
-    if (!WriteKeyTextAt(page, keyRow, col, newKey))
-        return false;
-    // The old key stands again after the range.
+    const int col = s->SelCol0;
+    if (startKey_.own) {
+        // The key line of the start row holds the key: rewritten there.
+        TCell* key = PageCell(startKey_.page, 0, startKey_.row, startKey_.col);
+        if (!key)
+            return false;
+        // Under a staff the new key finds a place clear of what hangs from it.
+        if (startKey_.row >= 1 && IsWestRow(startKey_.row - 1, 0, startKey_.page)) {
+            ResetCell(*key);
+            if (!WriteKeyTextAt(startKey_.page, startKey_.row, startKey_.col, newKey))
+                return false;
+        } else {
+            RenameKeyText(*key, newKey);
+        }
+    } else {
+        for (int r : {start - 1, start - 2})
+            if (TCell* c = PageCell(page, 0, r, col); c && IsJianpuKeyTextCell(*c))
+                ResetCell(*c);
+        int keyRow = start - 1;
+        const TCell* above = PageCell(page, 0, start - 1, col);
+        const TCell* twoAbove = PageCell(page, 0, start - 2, col);
+        if (above && !IsEmptyCell(*above) && start - 1 > 0 && twoAbove && IsEmptyCell(*twoAbove))
+            keyRow = start - 2;
+        if (!WriteKeyTextAt(page, keyRow, col, newKey))
+            return false;
+    }
+    // The old key stands again after the range, unless the next row's key
+    // line names its own key.
     const bool nextPageHasMusic =
         page + 1 < int(s->PageSets[0].size()) && !IsPageEmpty(page + 1, 0);
     if (Scope == 1) {
@@ -211,10 +254,12 @@ bool TfrmShiftStaff::WriteKeyTexts() {
         for (int r = s->SelRow1 + 1; r < s->Rows && next < 0; ++r)
             if (IsJianpuMusicRow(r, page, 0))
                 next = r;
-        if (next > 0)
-            WriteKeyTextAt(page, next - 1, 0, KeyName);
-        else if (nextPageHasMusic)
+        if (next > 0) {
+            if (!KeyLineHasKey(page, next))
+                WriteKeyTextAt(page, next - 1, 0, KeyName);
+        } else if (nextPageHasMusic) {
             WriteKeyTextAt(page + 1, 0, 0, KeyName);
+        }
     } else if (Scope == 2 && nextPageHasMusic) {
         WriteKeyTextAt(page + 1, 0, 0, KeyName);
     }
@@ -442,6 +487,23 @@ void TfrmShiftStaff::ShiftJianpuNote(int32_t& note, int32_t& octave, uint32_t& a
                 --octave;
             }
         }
+    }
+    // Spelt as a singer reads the key: the plain degree where there is one,
+    // else #1, b3, #4, #5 or b7 (not #2 or #6, nor #3 for 4).
+    if (a == 0 || a == kSharp || a == kFlat) {
+        static constexpr int kMajor[8] = {0, 0, 2, 4, 5, 7, 9, 11};
+        static constexpr int kDegreeOf[12] = {1, 1, 2, 3, 3, 4, 4, 5, 5, 6, 7, 7};
+        static constexpr int kAccidentalOf[12] = {0, kSharp, 0, kFlat, 0, 0, kSharp, 0, kSharp, 0, kFlat, 0};
+        int semitone = kMajor[d] + (a == kSharp ? 1 : a == kFlat ? -1 : 0);
+        if (semitone < 0) {
+            semitone += 12;
+            --octave;
+        } else if (semitone >= 12) {
+            semitone -= 12;
+            ++octave;
+        }
+        d = kDegreeOf[semitone];
+        a = kAccidentalOf[semitone];
     }
     SetAccid(attr, a == 0 ? kNatural : a);
     note = '0' + d;

@@ -106,6 +106,8 @@
     X(sidTextOverNote, 4430) /* text entry: the cursor cell holds a note, the text is not written over it */ \
     X(sidRecoveredScore, 4460) /* start: a score kept when an earlier run was ended from outside; Yes opens it, No deletes it; its name follows */ \
     X(sidUndoHistoryCut, 4461) /* status bar: Undo reached the oldest step kept; older ones were dropped for room */ \
+    X(sidChangeToneKeepsSound, 4470) /* Change Tone dialog: the notes are rewritten in the new key and sound as before */ \
+    X(sidTranspositionMovesSound, 4471) /* Transposition dialog: the music moves by the interval */ \
     X(sidMidiFileNameStatus, 4491) /* status bar after a MIDI import; followed by the file's name */ \
 
 enum TExtraStringId : int {

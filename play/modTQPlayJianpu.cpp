@@ -286,10 +286,14 @@ void TPlayState::CollectJianpuKeyChanges(int row, bool forwardOff) {
     CurLayer = 0;
     const int J = IsJianpuMusicRow(row) ? row : FindJianpuRowForward(row + 1);
     const int P = J >= 1 ? FindJianpuRowBack(J - 1) : -1;
-    // 1. above the start
-    for (int col = 0; col < s.Cols; ++col)
-        for (int r = row - 1; r >= P + 1; --r)
+    // 1. above the start: in each column the key text nearest the notes (a
+    // key line may stand over blank, slur or verse rows), as Change Tone and
+    // the conversion read it
+    for (int col = 0; col < s.Cols; ++col) {
+        const std::size_t had = KeyRecs.size();
+        for (int r = row - 1; r >= P + 1 && KeyRecs.size() == had; --r)
             ReadJianpuKeyCell(s.CurPage, col, r);
+    }
     // 2. backwards, page by page, to the first key found
     if (KeyRecs.empty()) {
         int bottom = P; // music row below the text rows searched next
@@ -317,9 +321,11 @@ void TPlayState::CollectJianpuKeyChanges(int row, bool forwardOff) {
                 const int lower = FindJianpuRowForward(upper + 1);
                 if (lower < 0)
                     break;
-                for (int col = 0; col < s.Cols; ++col)
-                    for (int r = upper + 1; r < lower; ++r)
+                for (int col = 0; col < s.Cols; ++col) {
+                    const std::size_t had = KeyRecs.size();
+                    for (int r = lower - 1; r > upper && KeyRecs.size() == had; --r)
                         ReadJianpuKeyCell(page, col, r);
+                }
                 upper = lower;
             }
         }

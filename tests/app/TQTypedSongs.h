@@ -119,14 +119,48 @@ inline const TTypedSong& PickupWaltz() {
 constexpr int kWaltzLastNoteCol = 13, kWaltzLastNoteRow = 6;
 constexpr int kWaltzBar2Col = 7;
 
+// How a singer lays a song out on the page around its notes: rows left blank
+// between the key line and the first notes, the row right above the notes
+// used for a slur, a fermata over the last note, a tempo mark and a words of
+// expression in the key line.
+struct TSongLayout {
+    const char* name = "key line right above the notes";
+    int gap = 0;             // blank rows between the key line and the notes
+    bool slurRow = false;    // a slur over two notes of the first row, in the row above them
+    bool fermata = false;    // a fermata over the last note
+    bool tempoText = false;  // "♩ = 84" and "中速 深情" beside the time signature
+};
+
+// The layouts a singer writes: the key line right above the notes, one and
+// two rows left between them, the row between them holding a slur, a
+// fermata on the last note, a tempo mark with words of expression.
+inline const std::vector<TSongLayout>& SongLayouts() {
+    static const std::vector<TSongLayout> layouts = {
+        {},
+        {"one blank row under the key line", 1},
+        {"two blank rows under the key line", 2},
+        {"a slur row under the key line", 1, true},
+        {"a fermata on the last note", 0, false, true},
+        {"a tempo mark with words of expression", 0, false, false, true},
+    };
+    return layouts;
+}
+
 // Types a song onto a page through `at` (the cell at column, row): the key
 // text and the time signature over the first row of notes, the notes and the
-// syllables under them.
-inline void TypeSong(const TTypedSong& song, const std::function<TCell&(int, int)>& at) {
+// syllables under them; laid out as `layout` says.
+inline void TypeSong(const TTypedSong& song, const std::function<TCell&(int, int)>& at, const TSongLayout& layout = {}) {
     const int top = song.lines.front().row - 1;
     at(0, top) = TScoreFixture::Cell("\"" + song.key + "\"");
     at(song.timeCol, top) = TScoreFixture::Cell(song.time);
-    for (const TTypedLine& line : song.lines) {
+    if (layout.tempoText) {
+        at(song.timeCol + 2, top) = TScoreFixture::Cell("~{type=4,note=4,fc=84}");
+        at(song.timeCol + 4, top) = LyricCell("中速 深情");
+    }
+    int lastSound = -1, lastRow = -1;
+    for (const TTypedLine& typed : song.lines) {
+        TTypedLine line = typed;
+        line.row += layout.gap;
         std::istringstream in(line.notes);
         std::string token;
         std::vector<int> sounds;
@@ -144,5 +178,24 @@ inline void TypeSong(const TTypedSong& song, const std::function<TCell&(int, int
             for (size_t k = 0; k < line.verses[v].size() && k < sounds.size(); ++k)
                 if (!line.verses[v][k].empty())
                     at(sounds[k], line.row + 1 + static_cast<int>(v)) = LyricCell(line.verses[v][k]);
+        // the slur over the first two neighbouring notes of other pitches
+        if (layout.slurRow && &typed == &song.lines.front())
+            for (size_t k = 0; k + 1 < sounds.size(); ++k) {
+                const TCell& a = at(sounds[k], line.row);
+                const TCell& b = at(sounds[k + 1], line.row);
+                if (IsJianpuNoteDigit(a.Note) && IsJianpuNoteDigit(b.Note) && (a.Note != b.Note || a.dot != b.dot)) {
+                    TCell& above = at(sounds[k], line.row - 1);
+                    above.markType = 1;
+                    above.iEnd = sounds[k + 1];
+                    break;
+                }
+            }
+        for (int col : sounds)
+            if (IsJianpuNoteDigit(at(col, line.row).Note)) {
+                lastSound = col;
+                lastRow = line.row;
+            }
     }
+    if (layout.fermata && lastSound >= 0)
+        at(lastSound, lastRow - 1) = TScoreFixture::Cell("S:1");
 }

@@ -24,6 +24,7 @@
 #include <QFileDialog>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -135,6 +136,7 @@ struct TSong {
     std::string name;
     std::filesystem::path file;
     const TTypedSong* typed = nullptr;
+    TSongLayout layout = {};
 };
 
 // The score as Capture gives it, without the work field that the conversions
@@ -174,7 +176,7 @@ protected:
         CurLayer = 0;
         rec.Clear();
         if (song.typed) {
-            TypeSong(*song.typed, [this](int c, int r) -> TCell& { return At(c, r); });
+            TypeSong(*song.typed, [this](int c, int r) -> TCell& { return At(c, r); }, song.layout);
             SaveAndOpen(song.name);
             return true;
         }
@@ -291,6 +293,36 @@ protected:
         }
     }
 
+    // The key texts of the first page and the rows holding a time signature.
+    std::vector<std::tuple<int, int, std::string>> KeyTexts() {
+        std::vector<std::tuple<int, int, std::string>> out;
+        for (int r = 0; r < w->Rows; ++r)
+            for (int c = 0; c < w->Cols; ++c)
+                if (IsJianpuKeyTextCell(At(c, r)))
+                    out.push_back({r, c, std::string(At(c, r).Text())});
+        return out;
+    }
+    // A typed song, now Western, back to Jianpu; Change Tone there rewrites
+    // the key where the conversion wrote it. The exports of both, for the
+    // caller to read.
+    void BackToJianpu(const std::string& song, std::vector<std::string>& exports) {
+        rec.Clear();
+        Menu("mitWesternToChineseAllPages");
+        EXPECT_TRUE(rec.shown.empty()) << song << " back to Jianpu: " << Messages();
+        SaveAndOpen(song);
+        exports.push_back(Export(song + ".round"));
+        const auto keys = KeyTexts();
+        ASSERT_FALSE(keys.empty()) << song << " back to Jianpu has no key text";
+        Shift("mitChangeToneAllPages", 2, 0, song + " back to Jianpu, changed tone");
+        const auto changed = KeyTexts();
+        ASSERT_EQ(changed.size(), keys.size()) << song << ": key texts written or lost";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(std::get<0>(changed[i]), std::get<0>(keys[i])) << song << ": the key text moved";
+            EXPECT_EQ(std::get<1>(changed[i]), std::get<1>(keys[i])) << song << ": the key text moved";
+        }
+        exports.push_back(Export(song + ".roundchanged"));
+    }
+
     // Both commands on a song; false when it was skipped (nothing imported).
     bool RunSong(const TSong& song, bool all, size_t index) {
         if (!Load(song))
@@ -299,6 +331,7 @@ protected:
         std::vector<TTransposed> transposed;
         std::vector<std::pair<std::string, std::string>> changed;
         std::string west, jianpu;
+        std::vector<std::string> round; // a typed song back in Jianpu, and changed tone there
         if (song.typed) {
             ChangeToneSong(song.name, intervals, changed, jianpu);
             rec.Clear();
@@ -306,6 +339,7 @@ protected:
             EXPECT_TRUE(rec.shown.empty()) << song.name << " to Western: " << Messages();
             SaveAndOpen(song.name);
             TransposeSong(song.name, intervals, transposed, west);
+            BackToJianpu(song.name, round);
         } else {
             TransposeSong(song.name, intervals, transposed, west);
             Menu("mitWesternToChineseAllPages");
@@ -320,6 +354,7 @@ protected:
         }
         for (const auto& c : changed)
             paths.push_back(c.second);
+        paths.insert(paths.end(), round.begin(), round.end());
         const std::vector<tqtest::TMidoFile> files = tqtest::ReadAllWithMido(paths);
         for (size_t i = 0; i < files.size(); ++i)
             EXPECT_TRUE(files[i].ok) << paths[i] << ": " << files[i].text;
@@ -336,6 +371,17 @@ protected:
         for (const auto& c : changed) {
             const auto got = NotesOf(files[at++]);
             EXPECT_TRUE(got == jianpuNotes) << c.first << ": " << FirstNoteDifference(jianpuNotes, got);
+        }
+        // A fermata is not yet carried over to Western onto its own note:
+        // such a song's conversions are left out of this comparison.
+        if (song.typed && !song.layout.fermata) {
+            // Jianpu -> Western plays the Jianpu's notes; back to Jianpu, and
+            // a Change Tone there, too.
+            EXPECT_TRUE(westNotes == jianpuNotes) << song.name << " to Western: " << FirstNoteDifference(jianpuNotes, westNotes);
+            for (const char* what : {"back to Jianpu", "back to Jianpu, changed tone"}) {
+                const auto got = NotesOf(files[at++]);
+                EXPECT_TRUE(got == jianpuNotes) << song.name << " " << what << ": " << FirstNoteDifference(jianpuNotes, got);
+            }
         }
         for (const std::string& p : paths)
             std::filesystem::remove(p);
@@ -383,6 +429,26 @@ protected:
 TEST_F(ShiftSongsWindow, TypedSongsKeepTheirMusicThroughBothCommands) {
     RunAll({{"songbie", {}, &SongBie()}, {"birthday", {}, &HappyBirthday()}}, "typed songs", 0, 1, true);
 }
+
+// The typed songs as singers lay them out (SongLayouts): Auld Lang Syne in
+// 1=F from its pick-up with three verses, and 送别 with its tie in the row
+// above a note, each in every layout.
+class ShiftTypedSongLayouts : public ShiftSongsWindow, public ::testing::WithParamInterface<TSongLayout> {};
+
+TEST_P(ShiftTypedSongLayouts, KeepTheirMusicThroughBothCommands) {
+    SCOPED_TRACE(GetParam().name);
+    RunAll({{"auld", {}, &AuldLangSyne(), GetParam()}, {"songbie", {}, &SongBie(), GetParam()}}, "typed songs", 0, 1,
+           kEvery == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, ShiftTypedSongLayouts, ::testing::ValuesIn(SongLayouts()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     name += ch;
+                             return name;
+                         });
 
 // Each writer's songs in parts, so that each part is a test of a sensible time.
 constexpr int kChunks = 12;

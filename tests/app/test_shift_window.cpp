@@ -7,14 +7,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/frmTQMain.h"
 #include "edit/frmTQShiftStaff.h"
+#include "lang/modTQLanguage.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "tests/app/TQWindowKeys.h"
@@ -363,3 +367,149 @@ TEST_F(ShiftWindow, TransposedGrandStaffKeepsItsKeySignatureOffTheTimeSignature)
 }
 
 } // namespace
+
+namespace {
+
+// The key texts of page 0 as (row, column, text).
+std::vector<std::tuple<int, int, std::string>> KeyTexts(TfrmMainTQ& w) {
+    std::vector<std::tuple<int, int, std::string>> out;
+    for (int r = 0; r < w.Rows; ++r)
+        for (int c = 0; c < w.Cols; ++c)
+            if (const TCell& cell = w.PageSets[0][0][size_t(r)][size_t(c)]; IsJianpuKeyTextCell(cell))
+                out.push_back({r, c, std::string(cell.Text())});
+    return out;
+}
+
+} // namespace
+
+// A row of sixteen quarters in 1=F with the key line right above it, or one
+// or two rows left blank between them (a row for slurs, as singers write):
+// Change Tone finds the key where it stands, rewrites it there for the new
+// key (no second key text) and the notes keep their sound: one tone up
+// (1=G), five half tones down (1=C) from there, through each of the three
+// commands (whole score, the selected row, the row to the end of the page).
+TEST_F(ShiftWindow, ChangeToneRewritesTheKeyOverBlankRowsAndKeepsTheSound) {
+    // | 1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 | in F, quarters at 120 a minute
+    const std::vector<int> keys = {65, 67, 69, 70, 72, 74, 76, 77, 77, 76, 74, 72, 70, 69, 67, 65};
+    std::vector<TNote> music;
+    for (size_t i = 0; i < keys.size(); ++i)
+        music.push_back({long(i) * 480, 480, keys[i]});
+    struct TStep {
+        int halfTones, dir;
+        const char* key;
+    };
+    const TStep steps[] = {{2, 0, "1 = G"}, {5, 1, "1 = D"}};
+    for (const char* command : {"mitChangeToneAllPages", "mitChangeToneSelected", "mitChangeToneEndPage"})
+        for (int blank : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(command) + ", " + std::to_string(blank) + " blank rows");
+            w->mitNew->trigger();
+            const int notes = 3 + blank;
+            Row(2, "\"1=F\" ~ ~ T:4/4");
+            Row(notes, "1 2 3 4 | 5 6 7 1' | 1' 7 6 5 | 4 3 2 1 ||");
+            ASSERT_EQ(Export("before.mid"), music);
+            for (const TStep& step : steps) {
+                SCOPED_TRACE(step.key);
+                Select(0, notes, w->Cols - 1, notes);
+                rec.Clear();
+                AnswerShiftStaff(step.halfTones, step.dir);
+                Menu(command);
+                EXPECT_TRUE(rec.shown.empty()) << ::testing::PrintToString(Shown());
+                using TKey = std::tuple<int, int, std::string>;
+                EXPECT_EQ(KeyTexts(*w), (std::vector<TKey>{{2, 0, step.key}}));
+                EXPECT_EQ(Export("changed.mid"), music);
+            }
+        }
+}
+
+// A key line left as an earlier Change Tone left it: "1=F" two rows over the
+// notes and "1=G" right above them. The notes read the nearer key, G, every
+// one of them (as the conversion and Change Tone read it); Change Tone one
+// tone up keeps that sound and leaves one key text, "1 = A", where "1=G" stood.
+TEST_F(ShiftWindow, TwoKeyTextsInOneKeyLineReadTheNearerOne) {
+    Row(2, "\"1=F\" ~ ~ T:4/4");
+    Row(4, "\"1=G\"");
+    Row(5, "1 2 3 4 | 5 6 7 1' ||");
+    const std::vector<int> keys = {67, 69, 71, 72, 74, 76, 78, 79}; // G major from G4
+    std::vector<TNote> music;
+    for (size_t i = 0; i < keys.size(); ++i)
+        music.push_back({long(i) * 480, 480, keys[i]});
+    EXPECT_EQ(Export("before.mid"), music);
+    rec.Clear();
+    AnswerShiftStaff(2, 0);
+    Menu("mitChangeToneAllPages");
+    EXPECT_TRUE(rec.shown.empty()) << ::testing::PrintToString(Shown());
+    using TKey = std::tuple<int, int, std::string>;
+    EXPECT_EQ(KeyTexts(*w), (std::vector<TKey>{{4, 0, "1 = A"}}));
+    EXPECT_EQ(Export("changed.mid"), music);
+}
+
+// Each command's dialog says what it does: Change Tone that the notes are
+// rewritten and sound as before, Transposition that the music moves. On
+// Jianpu, Transposition says why it does nothing (each of its three
+// commands), and the score stays as it was.
+TEST_F(ShiftWindow, EachDialogSaysWhatItDoesAndTranspositionSaysWhyNotOnJianpu) {
+    Row(2, "\"1=F\" ~ ~ T:4/4");
+    Row(3, "1 2 3 4 | 5 6 7 1' ||");
+    std::map<int, std::string> seen; // the caption's string id -> what the dialog says it does
+    ShiftStaffExec() = [&](TfrmShiftStaff& f) {
+        EXPECT_FALSE(f.windowTitle().isEmpty());
+        seen[TagOf(&f)] = f.lblWhatItDoes->text().toStdString();
+        return int(mrCancel);
+    };
+    Select(0, 3, w->Cols - 1, 3);
+    Menu("mitChangeToneSelected");
+    const TState jianpu = Capture(*w);
+    for (const char* command : {"mitTransposeToneAll", "mitTransposeToneSel", "mitTransSelected2End"}) {
+        SCOPED_TRACE(command);
+        rec.Clear();
+        Select(0, 3, w->Cols - 1, 3);
+        Menu(command);
+        EXPECT_EQ(Shown(), std::vector<int>{3681});
+        EXPECT_TRUE(Capture(*w) == jianpu);
+    }
+    w->mitNew->trigger();
+    Row(2, "&G/0 ~ T:4/4 W:3@2 W:3@1 W:3@0 W:3@-1 |");
+    Select(0, 2, w->Cols - 1, 2);
+    Menu("mitTransposeToneSel");
+    const std::map<int, std::string> want = {
+        {640, Language->GetString(sidChangeToneKeepsSound)},
+        {3400, Language->GetString(sidTranspositionMovesSound)},
+    };
+    EXPECT_NE(want.at(640), want.at(3400));
+    EXPECT_EQ(seen, want);
+}
+
+namespace {
+
+// A Jianpu note as it is read: its accidental (# b, n natural), degree and
+// octave dots (' up, , down).
+std::string Spelt(const TCell& c) {
+    static const char* const kAccidentals[4] = {"", "#", "b", "n"};
+    const unsigned a = c.Attr == kNoAttr ? 0 : c.Attr & 0xFu;
+    std::string out = a < 4 ? kAccidentals[a] : "?";
+    out += char(c.Note);
+    for (int k = 0; k < c.dot; ++k)
+        out += '\'';
+    for (int k = 0; k > c.dot; --k)
+        out += ',';
+    return out;
+}
+
+} // namespace
+
+// Change Tone spells the notes the new key alters as a singer reads them:
+// the scale of F written in D (three half tones down) holds F, B flat and C,
+// read b3, #5 and b7 (not #2 and #6), and sounds as before.
+TEST_F(ShiftWindow, ChangeToneSpellsAlteredDegreesAsTheKeyUsuallyDoes) {
+    Row(2, "\"1=F\" ~ ~ T:4/4");
+    Row(3, "1 2 3 4 | 5 6 7 1' ||");
+    const auto before = Export("before.mid");
+    AnswerShiftStaff(3, 1);
+    Menu("mitChangeToneAllPages");
+    std::vector<std::string> notes;
+    for (int c = 0; c < w->Cols; ++c)
+        if (IsJianpuNoteDigit(At(c, 3).Note))
+            notes.push_back(Spelt(At(c, 3)));
+    EXPECT_EQ(notes, (std::vector<std::string>{"b3", "4", "5", "#5", "b7", "1'", "2'", "b3'"}));
+    EXPECT_EQ(Export("changed.mid"), before);
+}

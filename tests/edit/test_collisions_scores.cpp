@@ -136,8 +136,8 @@ TEST(ScoreCollisions, ChangeToneMovesAKeyChangeInsideTheRowToo) {
     };
     const std::vector<Case> cases = {
         // C -> #C and D -> bE: each degree a half tone down (a natural
-        // undoes the flat earlier in its bar).
-        {0, 1, 0, "1 = #C", "1 = bE", {"7,", "b3", "b5", "3", "4", "b5", "7,", "b3", "b5", "b7", "n7"}},
+        // undoes the flat earlier in its bar; b5 is spelt #4).
+        {0, 1, 0, "1 = #C", "1 = bE", {"7,", "b3", "#4", "3", "4", "#4", "7,", "b3", "#4", "b7", "n7"}},
         // C -> bB and D -> C: each degree a whole tone up.
         {1, 2, 1, "1 = bB", "1 = C", {"2", "#4", "6", "5", "#5", "6", "2", "#4", "6", "#1'", "2'"}},
         {2, 2, 0, "1 = D", "1 = E", {"b7,", "2", "4", "b3", "n3", "4", "b7,", "2", "4", "6", "b7"}},

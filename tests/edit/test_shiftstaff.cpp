@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         DegreeCase{"UpHalf", "1 | 4 | b3 | b4 | b1 | #4 |", 1, 0, "1 = #C", {"7,", "3", "2", "b3", "b7,", "4"}},
         // A sharp carries to later plain 4s of its bar at its octave only; a
         // bar line ends it. A later 4 after the #4 of the new bar needs its natural.
-        DegreeCase{"BarCarriesSharps", "#4 4 4' | 4 1 2 3", 1, 1, "1 = B", {"5", "5", "#4'", "#4", "#1", "#2", "n4"}},
+        DegreeCase{"BarCarriesSharps", "#4 4 4' | 4 1 2 3", 1, 1, "1 = B", {"5", "5", "#4'", "#4", "#1", "b3", "n4"}},
         // The sharp of a 4 holds at its octave even after a natural 4 an
         // octave higher: the last 4 is still a sharp one.
         DegreeCase{"BarCarriesByOctave", "#4 n4' 4 1 |", 1, 1, "1 = B", {"5", "#4'", "5", "#1"}}),
@@ -170,10 +170,10 @@ TEST_F(ShiftStaff, WholeScoreRewritesEveryPage) {
     EXPECT_EQ(shownKey, "Current key: 1 = G");
     EXPECT_EQ(fx.At(0, 1).Text(), "1 = bA");
     EXPECT_EQ(fx.At(0, 0).Text(), "Title");
-    // 1=G sounds G4, 1=bA sounds A flat 3: G4 A4 B4 C5 are 7 b2' b3' n3' there,
-    // and D5 E5 F#5 G5 are b5' b6' b7' n7'.
-    EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"7", "b2'", "b3'", "n3'"}));
-    EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"b5'", "b6'", "b7'", "n7'"}));
+    // 1=G sounds G4, 1=bA sounds A flat 3: G4 A4 B4 C5 are 7 #1' b3' n3' there,
+    // and D5 E5 F#5 G5 are #4' #5' b7' n7' (as the key spells them).
+    EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"7", "#1'", "b3'", "n3'"}));
+    EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"#4'", "#5'", "b7'", "n7'"}));
     // the selection and page as they were
     EXPECT_EQ(fx.win.CurPage, 1);
     EXPECT_EQ(fx.win.SelCol0, 4);
