@@ -263,22 +263,61 @@ bool ReadImageBlock(TBinReader& in, std::vector<TImageEntry>& images) {
     return true;
 }
 
-// Writes embedded pictures into the saved-image folder; an existing file is
-// never overwritten, and a picture that cannot be written is skipped.
-void WriteEmbeddedImages(const std::vector<TImageEntry>& images, const std::string& folder) {
+// The file at path holds exactly bytes.
+bool HoldsBytes(const std::string& path, const std::string& bytes) {
+    std::string held;
+    return FileLength(path) == std::int64_t(bytes.size()) && ReadWholeFile(path, held, bytes.size()) &&
+           held == bytes;
+}
+
+// Sixteen hex digits of the bytes (FNV-1a, 64 bits): the name of the
+// sub-folder that keeps a picture whose name the saved-image folder already
+// gives to other bytes.
+std::string ContentName(const std::string& bytes) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const char c : bytes)
+        h = (h ^ std::uint8_t(c)) * 1099511628211ULL;
+    static const char hex[] = "0123456789abcdef";
+    std::string name(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        name[std::size_t(i)] = hex[h & 0xF];
+    return name;
+}
+
+// Writes embedded pictures into the saved-image folder and returns where
+// each one is, by its name. An existing file is never overwritten: when it
+// holds other bytes (another score's picture of that name, or the user's),
+// the picture goes under its own name into a sub-folder named by its bytes,
+// where a later open of the same score finds it again. A picture that cannot
+// be written is skipped.
+std::vector<std::pair<std::string, std::string>> WriteEmbeddedImages(const std::vector<TImageEntry>& images,
+                                                                     const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> written;
     if (images.empty() || folder.empty())
-        return;
+        return written;
     ForceDirectories(folder);
+    constexpr int kPlaces = 8; // the name's own place, then sub-folders
     for (const TImageEntry& e : images) {
-        if (e.name.empty())
+        if (e.name.empty() || std::any_of(written.begin(), written.end(),
+                                          [&](const auto& w) { return SameText(w.first, e.name); }))
             continue;
-        // An image already in the folder is the user's and stays; a new one
-        // appears whole or not at all.
-        const std::string target = IncludeTrailingSeparator(folder) + e.name;
-        if (FileExists(target))
-            continue;
-        WriteFileAtomic(target, e.bytes);
+        // A new picture appears whole or not at all.
+        for (int place = 0; place < kPlaces; ++place) {
+            std::string dir = IncludeTrailingSeparator(folder);
+            if (place > 0)
+                dir += ContentName(e.bytes) + (place > 1 ? "-" + std::to_string(place) : std::string()) + "/";
+            const std::string target = dir + e.name;
+            if (FileExists(target)) {
+                if (!HoldsBytes(target, e.bytes))
+                    continue;
+            } else if (!ForceDirectories(dir) || !WriteFileAtomic(target, e.bytes)) {
+                break;
+            }
+            written.emplace_back(e.name, target);
+            break;
+        }
     }
+    return written;
 }
 
 } // namespace
@@ -357,6 +396,7 @@ void TakeOverScore(TMainScore& fresh, TMainScore& main) {
     CopyHeader(fresh, main);
     main.PageCount = fresh.PageCount;
     main.PageSets = std::move(fresh.PageSets);
+    main.OwnPictures = std::move(fresh.OwnPictures);
     main.CalcPageGrid();
     main.CurPage = 0;
 }
@@ -831,9 +871,17 @@ void CollectEmbeddedImage(const std::string& path, const std::string& scoreFolde
         return true;
     };
     bool done = false;
-    for (const std::string& folder : folders)
-        if ((done = take(ResolveStoredPath(path, folder), folder)))
+    // The stored file gone, the score's own copy of it comes before any
+    // file of that name that happens to lie in a folder searched.
+    if (frmMainTQ && ResolveStoredPath(path, "").empty()) {
+        const std::string own = frmMainTQ->OwnPictureOf(path);
+        done = !own.empty() && take(own, SavedImageFolderOf(*frmMainTQ));
+    }
+    for (const std::string& folder : folders) {
+        if (done)
             break;
+        done = take(ResolveStoredPath(path, folder), folder);
+    }
     if (!done && frmMainTQ) {
         const std::string saved = SavedImageFolderOf(*frmMainTQ);
         take(ResolveStoredPath(ExtractFileName(path), saved), saved);
@@ -885,7 +933,8 @@ bool IsBinaryScoreFile(const std::string& fileName) {
                      kScoreFileTag;
 }
 
-bool SaveBinaryScore(const std::string& fileName, TMainScore* main, bool dropTrailingEmptyPages) {
+bool SaveBinaryScore(const std::string& fileName, TMainScore* main, bool dropTrailingEmptyPages,
+                     TReplaceGuard* guard) {
     EmbeddedImages.clear();
     if (!main)
         return false;
@@ -926,6 +975,10 @@ bool SaveBinaryScore(const std::string& fileName, TMainScore* main, bool dropTra
     if (IsFileReadOnly(fileName))
         return writeError();
     TAtomicFileWriter writer(fileName, dropTrailingEmptyPages);
+    if (guard) {
+        guard->changed = false;
+        writer.ReplaceOnlyIf(guard->stamped);
+    }
     if (!writer.Open())
         return writeError();
     TBinWriter out;
@@ -972,9 +1025,16 @@ bool SaveBinaryScore(const std::string& fileName, TMainScore* main, bool dropTra
     if (!EmbeddedImages.empty())
         WriteImageBlock(out);
 
-    // A read-only file is not replaced, although the folder would allow it.
-    if (!out.Flush() || !writer.Commit())
+    if (!out.Flush())
         return writeError();
+    if (!writer.Commit()) {
+        if (guard && writer.ChangedMeanwhile()) {
+            EmbeddedImages.clear();
+            guard->changed = true;
+            return false;
+        }
+        return writeError();
+    }
     BinScoreFile.Main = main;
     BinScoreFile.StoredPage = main->CurPage;
     if (userSaveOfCurrentScore)
@@ -1106,7 +1166,7 @@ bool LoadBinaryScoreFrom(TBinReader& in, const std::string& fileName, TMainScore
     }
 
     // The whole file was read: write the pictures out and take the score over.
-    WriteEmbeddedImages(images, SavedImageFolderOf(*main));
+    fresh.OwnPictures = WriteEmbeddedImages(images, SavedImageFolderOf(*main));
     TakeOverScore(fresh, *main);
     current.KeepLayer(0);
     BinScoreFile.Main = main;

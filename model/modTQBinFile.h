@@ -22,6 +22,8 @@
 
 #include "model/modTQCell.h"
 
+struct TReplaceGuard;
+
 class TMainScore;
 class TAtomicFileWriter;
 
@@ -67,7 +69,11 @@ bool IsBinaryScoreFile(const std::string& fileName);
 
 // Writes the score of main. dropTrailingEmptyPages: user saves pass true,
 // whole-score undo snapshots false. On failure reports 1043 and keeps the old file.
-bool SaveBinaryScore(const std::string& fileName, TMainScore* main, bool dropTrailingEmptyPages);
+// With a guard, the file is replaced only when it is still the one stamped
+// there; otherwise false with guard->changed set and no message (the caller
+// asks the user).
+bool SaveBinaryScore(const std::string& fileName, TMainScore* main, bool dropTrailingEmptyPages,
+                     TReplaceGuard* guard = nullptr);
 
 // Reads a score into main. quiet: no messages, only page 1 of layer 0, no layer
 // 1 and no images. On any failure main is left exactly as it was.

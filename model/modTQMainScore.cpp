@@ -44,6 +44,14 @@ TMainScore::~TMainScore() {
         frmMainTQ = nullptr;
 }
 
+std::string TMainScore::OwnPictureOf(const std::string& stored) const {
+    const std::string name = ExtractFileName(stored);
+    for (const auto& [own, file] : OwnPictures)
+        if (SameText(own, name))
+            return file;
+    return {};
+}
+
 void TMainScore::SetModified(bool modified) {
     Modified = modified;
     if (OnModifiedChanged)

@@ -7,6 +7,7 @@
 // global pointer frmMainTQ and the global CurLayer; a hidden holder of a second
 // score is another object of this kind that frmMainTQ does not point at.
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,14 @@ public:
     std::string PrintTitle;
     std::string ProgramFolder;    // with a trailing separator
     std::string SavedImageFolder; // where embedded images are written out
+    // The pictures the score's file carried, where the open wrote them out:
+    // (name, file). Another score's picture of the same name may already
+    // hold that name in the saved-image folder; this score's own stays
+    // elsewhere and is drawn and saved from there.
+    std::vector<std::pair<std::string, std::string>> OwnPictures;
+    // The file of this score's own picture named like the stored path's
+    // file, "" when the score's file carried none of that name.
+    std::string OwnPictureOf(const std::string& stored) const;
     bool SaveBinary = true;
 
     // modified flag; the window enables its save button from the hook

@@ -148,6 +148,13 @@ void DrawInstrumentMark(TDrawEngine* d, float x, float y, const TCell& cell) {
 
 std::string FindPictureFile(const std::string& stored) {
     const TMainView* mv = MainView();
+    // The stored file gone, the score's own copy of it comes before any file
+    // of that name in the shared folders.
+    if (ResolveStoredPath(stored, "").empty()) {
+        const std::string own = mv->OwnPictureOf(stored);
+        if (!own.empty() && FileExists(own))
+            return own;
+    }
     for (const std::string& folder :
          {mv->SavedImageFolder, ExtractFilePath(ToSlashes(mv->FileName)), mv->ProgramFolder}) {
         std::string found = ResolveStoredPath(stored, folder);
@@ -201,6 +208,8 @@ bool DrawPageBackground(TDrawEngine* d) {
             h = static_cast<float>(size.cy);
         }
         std::string path = ResolveStoredPath(stored, "");
+        if (path.empty() && FileExists(mv->OwnPictureOf(stored)))
+            path = mv->OwnPictureOf(stored);
         if (path.empty() && FileExists(IncludeTrailingSeparator(mv->SavedImageFolder) + ExtractFileName(stored)))
             path = IncludeTrailingSeparator(mv->SavedImageFolder) + ExtractFileName(stored);
         return !path.empty() && DrawPicture(d, 0.0f, 0.0f, w, h, path);

@@ -125,10 +125,10 @@ bool TMainView::OpenScore(const std::string& fileName, TMainScore* target, bool 
     return LoadTextScore(fileName, target, quiet);
 }
 
-bool TMainView::SaveScore(const std::string& fileName, bool flag) {
+bool TMainView::SaveScore(const std::string& fileName, bool flag, TReplaceGuard* guard) {
     EndTextEntry(*this);
     // Scores are always written in the binary format; the text format is only read.
-    return SaveBinaryScore(fileName, this, flag);
+    return SaveBinaryScore(fileName, this, flag, guard);
 }
 
 bool TMainView::NewScore(bool askFirst) {
@@ -141,6 +141,7 @@ bool TMainView::NewScore(bool askFirst) {
     EndTextEntry(*this);
     CalcPageGrid();
     PageSets[1].clear();
+    OwnPictures.clear();
     Highlights.clear();
     PageNumberStart = 0;
     CurLayer = 0;
@@ -189,20 +190,30 @@ void TMainView::mitSaveClick() {
         return;
     }
     // Another program or window wrote the file since this score read or
-    // wrote it: its work is not thrown away unasked.
-    if (StampedFileName == FileName && ChangedOnDisk(FileStamp, FileName)) {
-        const int answer = MessageById(mbYesNoAndCancel, kFileChangedOnDiskId, "\n" + FileName, mkWarning);
-        if (answer == mrNo)
-            mitSaveAsClick();
-        if (answer != mrYes)
-            return;
+    // wrote it: its work is not thrown away unasked. The save itself checks
+    // again at the moment it replaces the file, so that a save of another
+    // window just before this one is asked about too.
+    const bool stamped = StampedFileName == FileName;
+    TReplaceGuard guard;
+    guard.stamped = FileStamp;
+    for (bool ask = stamped && ChangedOnDisk(FileStamp, FileName);; ask = true) {
+        if (ask) {
+            const int answer = MessageById(mbYesNoAndCancel, kFileChangedOnDiskId, "\n" + FileName, mkWarning);
+            if (answer == mrNo)
+                mitSaveAsClick();
+            if (answer != mrYes)
+                return;
+            guard.stamped = FileStampOf(FileName); // the file as the user agreed to replace it
+        }
+        if (SaveScore(FileName, true, stamped ? &guard : nullptr))
+            break;
+        if (!guard.changed)
+            return; // the failure has been reported
     }
-    if (SaveScore(FileName, true)) {
-        StampFile(FileName);
-        ForceSaveAs = false;
-        PageCaption();
-        SetModified(false);
-    }
+    StampFile(FileName);
+    ForceSaveAs = false;
+    PageCaption();
+    SetModified(false);
 }
 
 void TMainView::mitSaveAsClick() {

@@ -184,7 +184,8 @@ public:
     bool OpenScoreFile(const std::string& fileName, bool quiet);
     // Reads the file into target with the binary or text reader.
     bool OpenScore(const std::string& fileName, TMainScore* target, bool quiet);
-    bool SaveScore(const std::string& fileName, bool flag);
+    // guard: see SaveBinaryScore.
+    bool SaveScore(const std::string& fileName, bool flag, TReplaceGuard* guard = nullptr);
     // False when the user keeps unsaved changes; askFirst false: the caller
     // has asked already (string 1022).
     bool NewScore(bool askFirst = true);
@@ -192,7 +193,9 @@ public:
     void mitOpenClick();
     // Save asks (4410) before it replaces a file that changed on disk since
     // this score read or wrote it: Yes replaces it, No saves under another
-    // name, Cancel saves nothing.
+    // name, Cancel saves nothing. The check holds up to the file's
+    // replacement: a file another window or program saved meanwhile is not
+    // replaced, the question comes instead.
     void mitSaveClick();
     void mitSaveAsClick();
     // Files dropped on the window: only a single file is taken; ".mbk" goes to

@@ -364,6 +364,30 @@ long long MtimeNs(const struct stat& st) {
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+// Locks the file at path as one that is about to be replaced: the descriptor
+// that holds the lock, -1 when there is no file to lock (none, or one that
+// cannot be read or locked). Every guarded writer of the file takes the lock
+// for its check and its rename only; when another holds it for longer than a
+// rename takes, the file is being replaced by someone else: busy is set.
+int LockFileToReplace(const std::string& path, bool& busy) {
+    constexpr int kTries = 2000; // 5 ms apart: ten seconds
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return -1;
+    bool held = false;
+    for (int i = 0; i < kTries; ++i) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        held = errno == EWOULDBLOCK;
+        if (!held && errno != EINTR)
+            break;
+        ::usleep(5000);
+    }
+    busy = held;
+    ::close(fd);
+    return -1;
+}
+
 } // namespace
 
 // --- folders of the program ---
@@ -827,8 +851,10 @@ bool ChangedOnDisk(const TFileStamp& stamped, const std::string& path) {
     const TFileStamp now = FileStampOf(path);
     if (!stamped.exists || !now.exists)
         return false;
+    // The change time too: a rewrite that keeps the size and sets the
+    // modification time back (touch -r) still moves it.
     return now.dev != stamped.dev || now.ino != stamped.ino || now.size != stamped.size ||
-           now.mtimeNs != stamped.mtimeNs;
+           now.mtimeNs != stamped.mtimeNs || now.ctimeNs != stamped.ctimeNs;
 }
 
 // --- safe replacement of a file ---
@@ -855,6 +881,8 @@ bool TAtomicFileWriter::Open() {
     std::string pattern;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
+        if (attempt > 100)
+            return false;
         pattern = prefix + RandomLetters();
         // The note comes first: however the process ends from here on, a
         // later start finds what it made.
@@ -863,15 +891,27 @@ bool TAtomicFileWriter::Open() {
         if (fd < 0) {
             const int error = errno;
             DropNote(marker_);
-            if (error != EEXIST || attempt >= 100)
+            if (error != EEXIST)
                 return false;
+            continue;
         }
+        // Locked while it is written and until its rename; the lock goes
+        // with the process however it ends. Another writer's sweep takes an
+        // unlocked temporary at once: when it took this one before the lock,
+        // another is made.
+        if (::flock(fd, LOCK_EX) != 0)
+            break; // a file system without locks
+        struct stat made, named;
+        if (::fstat(fd, &made) == 0 && ::lstat(pattern.c_str(), &named) == 0 && made.st_dev == named.st_dev &&
+            made.st_ino == named.st_ino) {
+            // A second descriptor keeps the lock over the close of the stream.
+            lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            break;
+        }
+        ::close(fd);
+        fd = -1;
+        DropNote(marker_);
     }
-    // Locked while it is written and until its rename; the lock goes with
-    // the process however it ends. A second descriptor keeps it over the
-    // close of the stream.
-    if (::flock(fd, LOCK_EX) == 0)
-        lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat st;
     mode_t mode = (::stat(target_.c_str(), &st) == 0) ? (st.st_mode & 07777)
                                                       : (0666 & ~CurrentUmask());
@@ -895,8 +935,12 @@ bool TAtomicFileWriter::Write(const void* data, std::size_t size) {
         failed_ = true;
         return false;
     }
-    if (size && std::fwrite(data, 1, size, stream_) != size)
+    if (size && std::fwrite(data, 1, size, stream_) != size) {
+        // The temporary goes at once, before the caller tells the user.
         failed_ = true;
+        Abort();
+        return false;
+    }
 #ifdef __linux__
     // A durable file is synced whole at the commit; starting the disk writes
     // of every finished 8 MB here lets them run while the rest is still being
@@ -935,10 +979,18 @@ bool TAtomicFileWriter::Prepare() {
 }
 
 bool TAtomicFileWriter::Commit() {
+    changedMeanwhile_ = false;
     if (!Prepare())
         return false;
     prepared_ = false;
-    const bool ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    int held = -1;
+    if (guarded_) {
+        held = LockFileToReplace(target_, changedMeanwhile_);
+        changedMeanwhile_ = changedMeanwhile_ || ChangedOnDisk(onlyIf_, target_);
+    }
+    const bool ok = !changedMeanwhile_ && std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (held >= 0)
+        ::close(held); // after the rename: the next writer finds the new file
     if (!ok)
         ::unlink(temp_.c_str());
     temp_.clear();
@@ -1096,10 +1148,8 @@ bool TAtomicFileSet::Commit() {
 
 int RemoveLeftoverTemporaries(const std::string& target) {
     // A temporary whose file system keeps no locks is taken only when no one
-    // has written to it for this long; an unlocked empty one only after this
-    // pause (its writer makes it, then locks it).
+    // has written to it for this long.
     constexpr long long kUnlockableAgeNs = 10LL * 60 * 1000000000LL;
-    constexpr long long kJustMadeNs = 10LL * 1000000000LL;
     const std::string real = RealTarget(target);
     const std::string dir = ExtractFilePath(real);
     const std::string prefix = TempPrefix(dir, ExtractFileName(real));
@@ -1128,12 +1178,11 @@ int RemoveLeftoverTemporaries(const std::string& target) {
         bool take = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == before.st_dev &&
                     st.st_ino == before.st_ino;
         const long long age = NowNs() - MtimeNs(st);
-        if (take) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-                take = errno != EWOULDBLOCK && age > kUnlockableAgeNs; // a writer at work
-            else
-                take = st.st_size > 0 || age > kJustMadeNs;
-        }
+        // Unlocked, it is a dead writer's, empty or not: a live writer that
+        // has made its temporary but not yet locked it finds it gone and
+        // makes another.
+        if (take && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            take = errno != EWOULDBLOCK && age > kUnlockableAgeNs; // a writer at work
         // Still the same file under that name (removed while it is locked).
         struct stat now;
         if (take && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&

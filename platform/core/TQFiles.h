@@ -120,9 +120,17 @@ struct TFileStamp {
 // with exists false when there is none.
 TFileStamp FileStampOf(const std::string& path);
 // The file at path is no longer the one stamped: another file took its name,
-// or its size or modification time changed. A file that is gone, or a stamp
+// or its size, modification time or change time changed. A file that is gone, or a stamp
 // taken of no file, is no change: nothing would be overwritten.
 bool ChangedOnDisk(const TFileStamp& stamped, const std::string& path);
+
+// What a save of a file someone may change meanwhile checks at its rename:
+// the file is still the one stamped (ChangedOnDisk). changed is set when it
+// was not, and the file was then left as it was.
+struct TReplaceGuard {
+    TFileStamp stamped;
+    bool changed = false;
+};
 
 // --- safe replacement of a file ---
 
@@ -155,6 +163,7 @@ public:
     bool Open();
     // The open stream, for writers that use stdio; nullptr when not open.
     FILE* Stream() const { return stream_; }
+    // False when the write failed; the temporary is then already gone.
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
     // Flushes, syncs and closes the temporary, which stays locked: after this
@@ -165,6 +174,16 @@ public:
     // Prepares when not yet done and renames over the target. False when
     // anything failed at any point (the target is then unchanged).
     bool Commit();
+    // Commit replaces the target only when it is still the file stamped.
+    // The check and the rename happen under a lock on the target that every
+    // writer given a stamp takes: of two such saves of one file at once, the
+    // later finds the earlier's file and refuses (ChangedMeanwhile).
+    void ReplaceOnlyIf(const TFileStamp& stamped) {
+        onlyIf_ = stamped;
+        guarded_ = true;
+    }
+    // The last Commit refused: the target had changed since it was stamped.
+    bool ChangedMeanwhile() const { return changedMeanwhile_; }
     // Drops the temporary file; the target stays as it was.
     void Abort();
 
@@ -185,6 +204,9 @@ private:
     bool prepared_ = false;
     bool failed_ = false;
     bool durable_ = true;
+    bool guarded_ = false;
+    bool changedMeanwhile_ = false;
+    TFileStamp onlyIf_;
 };
 
 // A file can be written at target, as far as can be known before anything is
@@ -236,8 +258,8 @@ private:
 // Removes the temporary files that writers of target killed before their
 // rename left beside it (".NAME.XXXXXX", six letters or digits, NAME cut as
 // the writer cuts it); returns how many. A temporary that a writer still holds
-// locked is left alone, and so is one just made and still empty (its writer
-// is about to lock it).
+// locked is left alone; an unlocked one goes at once, empty or not (a writer
+// that finds its temporary taken before it could lock it makes another).
 int RemoveLeftoverTemporaries(const std::string& target);
 
 // Replaces target with data through TAtomicFileWriter.

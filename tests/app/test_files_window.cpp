@@ -11,10 +11,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -31,7 +34,10 @@
 #include "model/modTQBinFile.h"
 #include "model/modTQMainScore.h"
 #include "palettes/frmTQPalettes.h"
+#include "platform/core/TQFiles.h"
+#include "render/modTQDrawMsc.h"
 #include "tests/app/TQWindowKeys.h"
+#include "tests/model/binfile_support.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -195,6 +201,124 @@ TEST_F(FilesWindow, SaveAsksNothingWhenOnlyThisWindowWroteTheFile) {
         EXPECT_TRUE(rec.shown.empty()) << rec.shown.front().id;
         EXPECT_EQ(NoteInFile(path), note[0]);
         EXPECT_FALSE(w->Modified);
+    }
+}
+
+// Another program rewrites the file in place with a score of the same size
+// and sets its times back with touch -r: Ctrl+S still asks before it
+// replaces the other program's score.
+TEST_F(FilesWindow, SaveAsksAboutAChangeThatKeptTheSizeAndTheTime) {
+    const std::string path = OpenOwnScore(); // '1' at (1, 1)
+    const std::string mine = Bytes(path);
+    std::string theirs;
+    {
+        TScoreFixture other(12, 4);
+        TCurrentScore current(&other.Score());
+        other.Row(1, "~ 5");
+        const std::string written = (dir / "other.mus").string();
+        ASSERT_TRUE(SaveBinaryScore(written, &other.Score(), true));
+        theirs = Bytes(written);
+        fs::remove(written);
+    }
+    ASSERT_EQ(theirs.size(), mine.size());
+    ASSERT_NE(theirs, mine);
+    const std::string times = (dir / "times").string();
+    int status = -1;
+    tqtest::CommandOutput("touch -r '" + path + "' '" + times + "'", &status);
+    ASSERT_EQ(status, 0);
+    // The system's clock for change times may be coarse: the rewrite comes
+    // on a later tick than the open.
+    QThread::msleep(50);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << theirs;
+    tqtest::CommandOutput("touch -r '" + times + "' '" + path + "'", &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(Bytes(path), theirs);
+    ASSERT_EQ(fs::last_write_time(path), fs::last_write_time(times)) << "the time is set back";
+
+    At(1, 1) = TScoreFixture::Cell("2");
+    w->SetModified(true);
+    rec.Clear();
+    rec.Answer(mrCancel);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), std::vector<int>{sidFileChangedOnDisk});
+    EXPECT_EQ(Bytes(path), theirs) << "the other program's score is kept";
+    EXPECT_TRUE(w->Modified);
+}
+
+// A writer of the score's file in another process was killed just after it
+// made its temporary: the next Ctrl+S takes the empty temporary away at once.
+TEST_F(FilesWindow, SaveTakesAKilledWritersEmptyTemporaryAtOnce) {
+    const std::string path = OpenOwnScore();
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind(".song.mus.", 0) == 0)
+                found.push_back(e.path().filename().string());
+        return found;
+    };
+    const pid_t writer = fork();
+    if (writer == 0) {
+        setenv("TMPDIR", dir.str().c_str(), 1);
+        TAtomicFileWriter file(path);
+        if (file.Open())
+            ::raise(SIGKILL);
+        std::_Exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer could not make its temporary";
+    ASSERT_EQ(temporaries().size(), 1u) << Listing(dir.path());
+    ASSERT_EQ(fs::file_size(dir / temporaries().front()), 0u);
+
+    At(1, 1) = TScoreFixture::Cell("2");
+    w->SetModified(true);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(NoteInFile(path), '2');
+    EXPECT_TRUE(temporaries().empty()) << Listing(dir.path());
+}
+
+// Two scores whose files carry a picture of the same name, each its own
+// bytes, and were sent without the picture: opened one after the other, each
+// draws its own picture, and Ctrl+S writes each file with its own picture.
+TEST_F(FilesWindow, EachScoreKeepsItsOwnPictureOfASharedName) {
+    struct Score {
+        std::string path, picture;
+    };
+    const auto made = [&](const char* folder, const std::string& picture) {
+        const fs::path at = dir / folder;
+        fs::create_directories(at);
+        const fs::path logo = at / "logo.bmp";
+        std::ofstream(logo, std::ios::binary) << picture;
+        TScoreFixture s(12, 4);
+        TCurrentScore current(&s.Score());
+        TCell& cell = s.At(0, 3);
+        cell.cellType = ctImage;
+        cell.Note = 1;
+        cell.Text() = logo.string();
+        const std::string path = (at / "score.mus").string();
+        EXPECT_TRUE(SaveBinaryScore(path, &s.Score(), true));
+        fs::remove(logo);
+        EXPECT_NE(Bytes(path).find(picture), std::string::npos);
+        return Score{path, picture};
+    };
+    const Score a = made("a", tqfiletest::BmpPicture("the picture of score A"));
+    const Score b = made("b", tqfiletest::BmpPicture("the picture of score B, not A's"));
+    for (const Score* score : {&a, &b, &a, &b}) {
+        const Score& other = score == &a ? b : a;
+        SCOPED_TRACE(score->path);
+        w->OpenFromPath(score->path);
+        ASSERT_EQ(w->FileName, score->path);
+        ASSERT_EQ(At(0, 3).cellType, ctImage);
+        EXPECT_EQ(Bytes(FindPictureFile(At(0, 3).Text())), score->picture) << "the picture drawn";
+        At(1, 1) = TScoreFixture::Cell("2");
+        w->SetModified(true);
+        rec.Clear();
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(rec.shown.empty()) << rec.shown.front().id;
+        EXPECT_FALSE(w->Modified);
+        const std::string saved = Bytes(score->path);
+        EXPECT_NE(saved.find(score->picture), std::string::npos) << "the file carries its own picture";
+        EXPECT_EQ(saved.find(other.picture), std::string::npos) << "the file carries the other score's picture";
     }
 }
 

@@ -13,8 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,15 +138,26 @@ namespace {
     std::_Exit(code);
 }
 
+// Message boxes recorded with what the folder held while each was up.
+struct TFolderAtBox : TMessageRecorder {
+    fs::path folder;
+    std::vector<std::vector<std::string>> held;
+    TMessageResult Show(const TMessageRequest& request) override {
+        held.push_back(Names(folder));
+        return TMessageRecorder::Show(request);
+    }
+};
+
 // In the child: the program started as it starts, a score saved, then a save
 // of a larger score past the file-size limit. Exits 0 when the save failed
-// with the write error and the old file is whole; another code tells what
-// went wrong.
+// with the write error and the old file is whole, with nothing beside it
+// already while the error box is up; another code tells what went wrong.
 [[noreturn]] void SaveAboveTheFileSizeLimit() {
     const tqtest::TempDir scores;
     const std::string path = (scores / "song.mus").string();
     std::signal(SIGXFSZ, SIG_DFL); // what a shell gives a program
-    TMessageRecorder rec;
+    TFolderAtBox rec;
+    rec.folder = scores.path();
     SetMessageBoxes(&rec);
     std::unique_ptr<TfrmMainTQ> w(StartTonquill());
     QApplication::processEvents();
@@ -178,17 +192,199 @@ namespace {
         Leave(5, scores.path()); // a temporary left beside it
     if (!w->Modified)
         Leave(6, scores.path());
+    if (rec.held.front() != std::vector<std::string>{fs::path(path).filename().string()})
+        Leave(7, scores.path()); // the temporary still there while the box was up
     Leave(0, scores.path());
 }
 
 } // namespace
 
 // A save past the file-size limit (ulimit -f) fails as on a full disk: the
-// write error 1043, the old file whole, nothing beside it, the edit still
-// unsaved in the window; the program is not killed.
+// write error 1043, the old file whole, nothing beside it (from the moment
+// the error box shows), the edit still unsaved in the window; the program is
+// not killed.
 TEST(ProgramProcess, ASavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(SaveAboveTheFileSizeLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+constexpr const char* kTogetherFile = "TQ_SAVE_TOGETHER_FILE";
+constexpr const char* kTogetherNote = "TQ_SAVE_TOGETHER_NOTE";
+constexpr int kOrders = 3, kAnswers = 4; // the window's descriptors from and to the test
+
+// The note at (1, 1) of the score a file holds, as a fresh reader reads it.
+int NoteInFile(const std::string& path) {
+    TScoreFixture score(12, 4);
+    TCurrentScore current(&score.Score());
+    if (!LoadBinaryScore(path, &score.Score(), true))
+        return -1;
+    return score.Score().PageSets[0].at(0).at(1).at(1).Note;
+}
+
+// Every box is answered Cancel, and remembered.
+struct TCancelledBoxes : TMessageBoxes {
+    std::vector<int> shown;
+    TMessageResult Show(const TMessageRequest& request) override {
+        shown.push_back(request.id);
+        return {mrCancel, false};
+    }
+};
+
+// One of the windows of TwoWindowsThatSaveOneFileTogetherNeverBothSave, as a
+// process of its own. It is run by that test only.
+struct TWindowProcess {
+    pid_t pid = -1;
+    int orders = -1, answers = -1;
+    TWindowProcess(const std::string& file, char note, const fs::path& log) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        // Away from the numbers the child is given, so that its copies are
+        // the only ones it keeps.
+        const int childIn = ::fcntl(in[0], F_DUPFD_CLOEXEC, 10), childOut = ::fcntl(out[1], F_DUPFD_CLOEXEC, 10);
+        for (int fd : {in[0], out[1]})
+            ::close(fd);
+        orders = in[1];
+        answers = out[0];
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+                env.emplace_back(*e);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        env.push_back(std::string(kTogetherFile) + "=" + file);
+        env.push_back(std::string(kTogetherNote) + "=" + note);
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string exe = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=ProgramProcess.DISABLED_OneOfTwoWindowsThatSaveOneFile";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, childIn, kOrders);
+        posix_spawn_file_actions_adddup2(&files, childOut, kAnswers);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        if (posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        ::close(childIn);
+        ::close(childOut);
+    }
+    void Order(char c) const { (void)!::write(orders, &c, 1); }
+    char Answer() const {
+        char c = 0;
+        return ::read(answers, &c, 1) == 1 ? c : '-';
+    }
+    // Ends the window (its orders end) and returns its wait status.
+    int End() {
+        ::close(orders);
+        ::close(answers);
+        int status = -1;
+        if (pid > 0)
+            ::waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+    ~TWindowProcess() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            End();
+        }
+    }
+};
+
+} // namespace
+
+// The window of one of two processes: on 'o' it opens the file, on 's' it puts
+// its note at (1, 1) and saves (Ctrl+S), answering S (saved), Q (the question
+// whether to replace a file changed on disk came, answered Cancel) or F.
+TEST(ProgramProcess, DISABLED_OneOfTwoWindowsThatSaveOneFile) {
+    const char* file = std::getenv(kTogetherFile);
+    const char* note = std::getenv(kTogetherNote);
+    ASSERT_TRUE(file && note) << "run by TwoWindowsThatSaveOneFileTogetherNeverBothSave";
+    TCancelledBoxes boxes;
+    SetMessageBoxes(&boxes);
+    std::unique_ptr<TfrmMainTQ> w(StartTonquill());
+    QApplication::processEvents();
+    char order = 0;
+    while (::read(kOrders, &order, 1) == 1) {
+        char answer = 'F';
+        if (order == 'o') {
+            w->SetModified(false); // the edit of a save refused before is dropped
+            w->OpenFromPath(file);
+            answer = w->FileName == file && !w->Modified ? 'o' : 'F';
+        } else if (order == 's') {
+            w->PageSets[0].at(0).at(1).at(1) = TScoreFixture::Cell(std::string(1, note[0]));
+            w->SetModified(true);
+            boxes.shown.clear();
+            w->mitSave->trigger();
+            if (boxes.shown.empty() && !w->Modified)
+                answer = 'S';
+            else if (boxes.shown == std::vector<int>{4410} && w->Modified)
+                answer = 'Q';
+        }
+        (void)!::write(kAnswers, &answer, 1);
+    }
+    w.reset();
+    SetMessageBoxes(nullptr);
+}
+
+// Two windows, each in a process of its own, have one file open and save it
+// at the same moment, many times: never do both say the file is saved while
+// it holds one edit. One saves; the other is asked whether to replace the
+// file that changed on disk meanwhile (and is answered Cancel).
+TEST(ProgramProcess, TwoWindowsThatSaveOneFileTogetherNeverBothSave) {
+    tqtest::TempDir tmp;
+    const std::string path = (tmp / "song.mus").string();
+    std::string first;
+    {
+        TScoreFixture score(12, 4);
+        TCurrentScore current(&score.Score());
+        score.Row(1, "~ 1");
+        ASSERT_TRUE(SaveBinaryScore(path, &score.Score(), true));
+        first = Bytes(path);
+    }
+    TWindowProcess windows[] = {{path, '3', tmp / "window3.log"}, {path, '6', tmp / "window6.log"}};
+    const char notes[] = {'3', '6'};
+    for (const TWindowProcess& w : windows)
+        ASSERT_GT(w.pid, 0);
+    constexpr int kRounds = 12;
+    int bothSaved = 0, oneSaved = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(WriteFileAtomic(path, first));
+        for (const TWindowProcess& w : windows)
+            w.Order('o');
+        for (const TWindowProcess& w : windows)
+            ASSERT_EQ(w.Answer(), 'o') << Bytes(tmp / "window3.log") << Bytes(tmp / "window6.log");
+        for (const TWindowProcess& w : windows)
+            w.Order('s');
+        const char said[] = {windows[0].Answer(), windows[1].Answer()};
+        const int note = NoteInFile(path);
+        bothSaved += said[0] == 'S' && said[1] == 'S';
+        oneSaved += (said[0] == 'S') != (said[1] == 'S');
+        EXPECT_FALSE(said[0] == 'S' && said[1] == 'S') << "both said saved; the file holds " << char(note);
+        for (int k = 0; k < 2; ++k) {
+            if (said[k] == 'S') {
+                EXPECT_EQ(note, notes[k]) << "the saved edit is in the file";
+                EXPECT_EQ(said[1 - k], 'Q') << "the other window was asked";
+            }
+        }
+        EXPECT_TRUE(said[0] == 'S' || said[1] == 'S') << said[0] << said[1];
+    }
+    for (TWindowProcess& w : windows) {
+        const int status = w.End();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::cout << "[ figures  ] " << kRounds << " rounds of two saves at once: " << bothSaved
+              << " where both said saved, " << oneSaved << " where one saved and the other was asked\n";
 }
 
 namespace {

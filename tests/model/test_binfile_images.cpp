@@ -145,7 +145,10 @@ TEST(BinScoreImages, NamesFromAFileAreBaseNamesAndNeverOverwrite) {
     EXPECT_EQ(ReadFile((saved / "last.jpg").string()), "L");
     EXPECT_FALSE(fs::exists(dir / "evil.jpg"));
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "evil.jpg"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(saved.path()), {}), 4);
+    // The score's own keep.jpg is kept apart, and is the one the score uses.
+    EXPECT_EQ(ReadFile(t.score.OwnPictureOf("C:\\old\\KEEP.JPG")), "THEIRS");
+    EXPECT_TRUE(IsInsideFolder(t.score.OwnPictureOf("keep.jpg"), saved.str()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(saved.path()), {}), 5); // four pictures and one sub-folder
 }
 
 TEST(BinScoreImages, DamagedImageBlockCostsOnlyItsPictures) {
