@@ -12,7 +12,7 @@ TQ_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TQ_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   libfluidsynth-dev timgm6mb-soundfont fonts-noto-cjk fonts-liberation2 fonts-texgyre
   xvfb xauth nodejs npm
-  python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi freedoom
+  python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi lilypond freedoom
   clang libclang-rt-dev qpdf ccache)
 
 # Peers the measuring scripts (tests/bench/compare_*) set Tonquill's output

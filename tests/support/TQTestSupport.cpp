@@ -200,6 +200,33 @@ std::vector<std::filesystem::path> AbcExampleSongs() {
     return songs;
 }
 
+std::vector<std::filesystem::path> TypedCorpusSongs() {
+    // LilyPond is slow to start, so it reads every piece in one run; abc2midi
+    // writes <name><tune number>.mid beside its input, renamed <name>.mid here.
+    static const std::vector<std::filesystem::path> songs = [] {
+        const std::filesystem::path corpus = SourceFolder() / "tests" / "play" / "corpus";
+        if (CommandOutput("command -v lilypond").empty() || CommandOutput("command -v abc2midi").empty())
+            return std::vector<std::filesystem::path>{};
+        static TempDir folder;
+        const std::string to = "'" + folder.str() + "'";
+        std::string lys;
+        for (const auto& ly : FilesEndingIn(corpus, ".ly"))
+            lys += " '" + ly.string() + "'";
+        CommandOutput("cd " + to + " && lilypond --loglevel=ERROR" + lys + " >/dev/null 2>&1");
+        for (const auto& midi : FilesEndingIn(folder.path(), ".midi")) {
+            std::error_code ec;
+            std::filesystem::rename(midi, std::filesystem::path(midi).replace_extension(".mid"), ec);
+        }
+        for (const auto& abc : FilesEndingIn(corpus, ".abc")) {
+            const std::string stem = abc.stem().string();
+            CommandOutput("cd " + to + " && abc2midi '" + abc.string() + "' -o '" + stem + ".mid' >/dev/null 2>&1");
+        }
+        CommandOutput("/usr/bin/python3 '" + (corpus / "generated.py").string() + "' " + to + " 2>&1");
+        return FilesEndingIn(folder.path(), ".mid");
+    }();
+    return songs;
+}
+
 namespace {
 
 uint32_t LittleEndian32(const std::string& bytes, size_t at) {

@@ -89,6 +89,14 @@ std::filesystem::path SourceFolder();
 std::vector<std::filesystem::path> OpenmsxSongs();
 std::vector<std::filesystem::path> AbcExampleSongs();
 
+// The pieces typed for the import's own corpus (tests/play/corpus): the
+// LilyPond scores through lilypond's MIDI output, the ABC tunes through
+// abc2midi, and the two files generated.py writes with python3-mido (a
+// fractional tempo, a jittered strum); made once per process into a folder of
+// their own as <name>.mid, sorted by name; empty when lilypond or abcmidi is
+// missing.
+std::vector<std::filesystem::path> TypedCorpusSongs();
+
 // The songs of Debian's freedoom: the D_* lumps of freedoom1.wad and
 // freedoom2.wad are Standard MIDI Files of many writers. Each is written once a
 // process into a folder of its own as <wad>_<lump>.mid (freedoom1_D_E1M5.mid).
