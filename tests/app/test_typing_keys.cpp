@@ -15,6 +15,8 @@
 #include "model/modTQPredicates.h"
 #include "palettes/frmTQClefStaff.h"
 #include "palettes/frmTQPalettes.h"
+#include "palettes/frmTQTimeSignature.h"
+#include "lang/modTQStringIds.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/convert/TQPlayedNotes.h"
 #include "tests/support/TQTestSupport.h"
@@ -156,6 +158,51 @@ TEST_F(TypingKeys, NewStaffStartedInColumnTwoHasItsFiveLines) {
         // nothing drawn left of the clef
         const int left = w->GetLeftMargin() + w->GetCellWidth() / 2;
         EXPECT_TRUE(DarkLinesAt(page, left, top, bottom).empty()) << zoom;
+    }
+}
+
+// A two-hand grand staff typed as the guide says, with the cursor left on the
+// clef cell: Time Signature... with OK writes nothing there. Both staves keep
+// their clefs and every cell, each still draws its five lines a staff space
+// apart after the notes, and the user is told why.
+TEST_F(TypingKeys, TimeSignatureOnTheClefCellKeepsBothStaves) {
+    Click(0, 2);
+    NewStaff(0, 0); // treble, C major
+    Click(0, 5);
+    NewStaff(1, 0); // bass
+    Select(0, 2, 0, 5);
+    Trigger("mitCombineasGrandStaff");
+    Click(1, 2);
+    Type("cdefg");
+    Click(1, 5);
+    Type("cdefg");
+    const TState before = Capture(*w);
+    rec.Clear();
+    Click(0, 2);
+    WhenShown<TfrmTimeSignature>([](TfrmTimeSignature& f) { f.btnOK->click(); });
+    Trigger("mitTimeSign");
+    QApplication::processEvents();
+    const TState after = Capture(*w);
+    EXPECT_TRUE(after == before) << FirstDifference(after, before);
+    bool told = false;
+    for (const TMessageRequest& m : rec.shown)
+        told = told || m.id == sidTimeSigOverClef;
+    EXPECT_TRUE(told) << "the user is told why nothing was written";
+
+    w->RedrawPage();
+    QApplication::processEvents();
+    const QImage page = w->pbxMain->grab().toImage();
+    tqtest::SavePngIfWanted(page, "time_signature_on_clef_cell");
+    const int u = w->GetCellHeight();
+    const int x = w->GetLeftMargin() + 8 * w->GetCellWidth() + w->GetCellWidth() / 2;
+    for (int row : {2, 5}) {
+        SCOPED_TRACE("staff on row " + std::to_string(row));
+        const int top = w->GetTopMargin() + (row - 1) * u, bottom = w->GetTopMargin() + (row + 2) * u;
+        const std::vector<int> lines = DarkLinesAt(page, x, top, bottom);
+        ASSERT_EQ(lines.size(), 5u) << "five staff lines after the notes";
+        const int space = lines[1] - lines[0];
+        EXPECT_GE(space, 3);
+        EXPECT_NEAR(lines[4] - lines[0], 4 * space, 2) << "four staff spaces from the top line to the bottom";
     }
 }
 
