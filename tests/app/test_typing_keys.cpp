@@ -9,10 +9,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/frmTQMain.h"
+#include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
+#include "render/modTQDrawEngine.h"
 #include "palettes/frmTQClefStaff.h"
 #include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQTimeSignature.h"
@@ -203,6 +206,54 @@ TEST_F(TypingKeys, TimeSignatureOnTheClefCellKeepsBothStaves) {
         const int space = lines[1] - lines[0];
         EXPECT_GE(space, 3);
         EXPECT_NEAR(lines[4] - lines[0], 4 * space, 2) << "four staff spaces from the top line to the bottom";
+    }
+}
+
+// Chords typed on the bass staff of a grand staff, each as three letters made
+// one with Combine Vertically (F9): C3-E3-G3 and C3-E3-F3. G3 and F3 stand
+// farther above the middle line (D3) than C3 stands below it, so both stems
+// are drawn down from the heads, about a stem's length (over two staff spaces)
+// below them.
+TEST_F(TypingKeys, TypedBassChordsTurnTheirStemsAwayFromTheFarthestNote) {
+    Click(0, 2);
+    NewStaff(0, 0);
+    Click(0, 5);
+    NewStaff(1, 0);
+    Select(0, 2, 0, 5);
+    Trigger("mitCombineasGrandStaff");
+    Click(1, 2);
+    Type("gggggg");
+    Click(2, 5);
+    Type("ceg");
+    Select(2, 5, 4, 5);
+    Key(Qt::Key_F9);
+    Click(5, 5);
+    Type("cef");
+    Select(5, 5, 7, 5);
+    Key(Qt::Key_F9);
+    ASSERT_EQ(GetChordNoteCount(At(2, 5)), 2) << "C-E-G is one chord";
+    ASSERT_EQ(GetChordNoteCount(At(5, 5)), 2) << "C-E-F is one chord";
+
+    // The stem's end below its heads, in staff spaces (four to a row), for
+    // each chord of the page in order.
+    auto stemsBelowHeads = [this] {
+        w->RedrawPage();
+        QApplication::processEvents();
+        const double space = w->GetCellHeight() / 4.0;
+        std::vector<double> reach;
+        for (int r = 0; r < w->Rows; ++r)
+            for (int c = 0; c < w->Cols; ++c)
+                if (GetChordNoteCount(At(c, r)) == 2) {
+                    const TWestPlace p = WestPlaceOf(c, r, 0);
+                    reach.push_back((p.stemEndY - p.headY) / space);
+                }
+        return reach;
+    };
+    const std::vector<double> typed = stemsBelowHeads();
+    ASSERT_EQ(typed.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        std::printf("%s: stem end %.2f spaces below the head\n", i == 0 ? "C-E-G" : "C-E-F", typed[i]);
+        EXPECT_GT(typed[i], 2.0) << (i == 0 ? "C-E-G" : "C-E-F") << " typed: stem down";
     }
 }
 
