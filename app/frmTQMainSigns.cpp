@@ -16,6 +16,8 @@
 #include "model/modTQGroup.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
+#include "lang/modTQStringIds.h"
+#include "platform/core/TQMessage.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQInkMeasure.h"
 
@@ -113,6 +115,15 @@ void TfrmMainTQ::ApplyTimeSignature(int numerator, int denominator, bool useCSym
     if (std::find(rows.begin(), rows.end(), SelRow0) == rows.end())
         rows.push_back(SelRow0);
     std::sort(rows.begin(), rows.end());
+    // A clef cell carries its staff (lines, clef and key): a time signature
+    // written over it would wipe the whole staff, so the user is told instead.
+    for (int row : rows) {
+        const TCell* cell = LayerCell(*this, CurLayer, SelCol0, row);
+        if (cell && IsClefCell(*cell)) {
+            MessageOkById(sidTimeSigOverClef, "", mkWarning);
+            return;
+        }
+    }
     Undo.SaveBlock(SelCol0, rows.front(), std::max(SelCol0, SelCol1), rows.back());
     const bool west = GetRowClef(SelRow0) != 0;
     for (int row : rows) {

@@ -9,6 +9,7 @@
 #include "edit/modTQWestBeaming.h"
 #include "edit/modTQWestEntry.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
@@ -95,6 +96,12 @@ bool MakeWestChord() {
             interval = 2;
         chord.westChordArray().push_back({interval, recs[size_t(i)].attr, recs[size_t(i)].option, 0});
     }
+    // A chord outside a beamed group turns its stem away from the note
+    // farthest from the middle line; a beamed group keeps its own direction.
+    int start = -1;
+    const int side = ChordStemSide(chord);
+    if (side != 0 && !IsWholeNoteValue(chord) && !(FindCombineTailStart(cols.front(), row, start) && start >= 0))
+        chord.option = (chord.option & ~kStemUpBit) | (side > 0 ? kStemUpBit : 0u);
     Collapse(s->SelCol0);
     Finish();
     return true;

@@ -436,3 +436,18 @@ int GetChordCentre(const TCell& cell) {
     }
     return static_cast<int>(sum / count);
 }
+
+int ChordStemSide(const TCell& cell) {
+    if (!cell.CompressNotes().empty()) {
+        const int centre = GetChordCentre(cell);
+        return centre > 0 ? 1 : centre < 0 ? -1 : 0;
+    }
+    int low = TruncPos(cell.yAdj), high = low;
+    for (int i = 0; i < GetChordNoteCount(cell); ++i) {
+        low = std::max(low, GetChordNotePos(cell, i));
+        high = std::min(high, GetChordNotePos(cell, i));
+    }
+    if (low == 0 && high == 0)
+        return 0;
+    return low > -high ? 1 : -1;
+}

@@ -49,7 +49,9 @@ bool ResetCellAt(int col, int row, bool keepCompressNotes = false);
 
 inline int GetCompressNoteCount(const TCell& cell) { return static_cast<int>(cell.CompressNotes().size()); }
 inline int GetChordNoteCount(const TCell& cell) { return static_cast<int>(cell.westChordArray().size()); }
-inline bool IsStemFlipped(const TCell& cell) { return (cell.option & 0x1u) != 0; }
+// option bit of a Western note: its stem stands up
+constexpr uint32_t kStemUpBit = 0x1u;
+inline bool IsStemFlipped(const TCell& cell) { return (cell.option & kStemUpBit) != 0; }
 
 // ---- The attribute word (Attr); -1 means no attribute ----
 
@@ -128,3 +130,8 @@ void CellToWestChordItem(const TCell& cell, TWestChord& item);
 // main note and its chord notes; for a cell with small notes the mean of the small
 // notes that hold a Western note code (1..9). Truncated toward zero.
 int GetChordCentre(const TCell& cell);
+// The stem side of a Western note or chord standing on its own: the note
+// farthest from the middle line decides, up (+1) when it is below the line,
+// down (-1) when it is above or both ends are as far; 0 when every note is on
+// the middle line. A cell of small notes goes by its centre.
+int ChordStemSide(const TCell& cell);

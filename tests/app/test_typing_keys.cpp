@@ -9,12 +9,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/frmTQMain.h"
+#include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
+#include "render/modTQDrawEngine.h"
 #include "palettes/frmTQClefStaff.h"
 #include "palettes/frmTQPalettes.h"
+#include "palettes/frmTQTimeSignature.h"
+#include "lang/modTQStringIds.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/convert/TQPlayedNotes.h"
 #include "tests/support/TQTestSupport.h"
@@ -156,6 +161,99 @@ TEST_F(TypingKeys, NewStaffStartedInColumnTwoHasItsFiveLines) {
         // nothing drawn left of the clef
         const int left = w->GetLeftMargin() + w->GetCellWidth() / 2;
         EXPECT_TRUE(DarkLinesAt(page, left, top, bottom).empty()) << zoom;
+    }
+}
+
+// A two-hand grand staff typed as the guide says, with the cursor left on the
+// clef cell: Time Signature... with OK writes nothing there. Both staves keep
+// their clefs and every cell, each still draws its five lines a staff space
+// apart after the notes, and the user is told why.
+TEST_F(TypingKeys, TimeSignatureOnTheClefCellKeepsBothStaves) {
+    Click(0, 2);
+    NewStaff(0, 0); // treble, C major
+    Click(0, 5);
+    NewStaff(1, 0); // bass
+    Select(0, 2, 0, 5);
+    Trigger("mitCombineasGrandStaff");
+    Click(1, 2);
+    Type("cdefg");
+    Click(1, 5);
+    Type("cdefg");
+    const TState before = Capture(*w);
+    rec.Clear();
+    Click(0, 2);
+    WhenShown<TfrmTimeSignature>([](TfrmTimeSignature& f) { f.btnOK->click(); });
+    Trigger("mitTimeSign");
+    QApplication::processEvents();
+    const TState after = Capture(*w);
+    EXPECT_TRUE(after == before) << FirstDifference(after, before);
+    bool told = false;
+    for (const TMessageRequest& m : rec.shown)
+        told = told || m.id == sidTimeSigOverClef;
+    EXPECT_TRUE(told) << "the user is told why nothing was written";
+
+    w->RedrawPage();
+    QApplication::processEvents();
+    const QImage page = w->pbxMain->grab().toImage();
+    tqtest::SavePngIfWanted(page, "time_signature_on_clef_cell");
+    const int u = w->GetCellHeight();
+    const int x = w->GetLeftMargin() + 8 * w->GetCellWidth() + w->GetCellWidth() / 2;
+    for (int row : {2, 5}) {
+        SCOPED_TRACE("staff on row " + std::to_string(row));
+        const int top = w->GetTopMargin() + (row - 1) * u, bottom = w->GetTopMargin() + (row + 2) * u;
+        const std::vector<int> lines = DarkLinesAt(page, x, top, bottom);
+        ASSERT_EQ(lines.size(), 5u) << "five staff lines after the notes";
+        const int space = lines[1] - lines[0];
+        EXPECT_GE(space, 3);
+        EXPECT_NEAR(lines[4] - lines[0], 4 * space, 2) << "four staff spaces from the top line to the bottom";
+    }
+}
+
+// Chords typed on the bass staff of a grand staff, each as three letters made
+// one with Combine Vertically (F9): C3-E3-G3 and C3-E3-F3. G3 and F3 stand
+// farther above the middle line (D3) than C3 stands below it, so both stems
+// are drawn down from the heads, about a stem's length (over two staff spaces)
+// below them.
+TEST_F(TypingKeys, TypedBassChordsTurnTheirStemsAwayFromTheFarthestNote) {
+    Click(0, 2);
+    NewStaff(0, 0);
+    Click(0, 5);
+    NewStaff(1, 0);
+    Select(0, 2, 0, 5);
+    Trigger("mitCombineasGrandStaff");
+    Click(1, 2);
+    Type("gggggg");
+    Click(2, 5);
+    Type("ceg");
+    Select(2, 5, 4, 5);
+    Key(Qt::Key_F9);
+    Click(5, 5);
+    Type("cef");
+    Select(5, 5, 7, 5);
+    Key(Qt::Key_F9);
+    ASSERT_EQ(GetChordNoteCount(At(2, 5)), 2) << "C-E-G is one chord";
+    ASSERT_EQ(GetChordNoteCount(At(5, 5)), 2) << "C-E-F is one chord";
+
+    // The stem's end below its heads, in staff spaces (four to a row), for
+    // each chord of the page in order.
+    auto stemsBelowHeads = [this] {
+        w->RedrawPage();
+        QApplication::processEvents();
+        const double space = w->GetCellHeight() / 4.0;
+        std::vector<double> reach;
+        for (int r = 0; r < w->Rows; ++r)
+            for (int c = 0; c < w->Cols; ++c)
+                if (GetChordNoteCount(At(c, r)) == 2) {
+                    const TWestPlace p = WestPlaceOf(c, r, 0);
+                    reach.push_back((p.stemEndY - p.headY) / space);
+                }
+        return reach;
+    };
+    const std::vector<double> typed = stemsBelowHeads();
+    ASSERT_EQ(typed.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        std::printf("%s: stem end %.2f spaces below the head\n", i == 0 ? "C-E-G" : "C-E-F", typed[i]);
+        EXPECT_GT(typed[i], 2.0) << (i == 0 ? "C-E-G" : "C-E-F") << " typed: stem down";
     }
 }
 
