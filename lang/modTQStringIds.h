@@ -104,6 +104,7 @@
     X(sidNoPageImageWritten, 4412) /* image export failed: no page written; followed by the page count */ \
     X(sidImageWidthReduced, 4420) /* Save as Image: the width came down to the format's most; followed by it */ \
     X(sidTextOverNote, 4430) /* text entry: the cursor cell holds a note, the text is not written over it */ \
+    X(sidFileWrittenTo, 4470) /* status bar after a MIDI export or a print to a PDF file; followed by the path */ \
 
 enum TExtraStringId : int {
 #define TQ_EXTRA_STRING_ID_ENUM(name, id) name = id,

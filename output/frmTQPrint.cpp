@@ -27,6 +27,7 @@
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQIniFile.h"
 #include "platform/core/TQMessage.h"
+#include "platform/core/TQStrings.h"
 #include <QFont>
 #include "render/modTQMainView.h"
 
@@ -63,10 +64,20 @@ QString FilterText(int id, const char* fallback) {
     return text.empty() ? QString::fromLatin1(fallback) : QString::fromStdString(text);
 }
 
+// The score's own folder, or the music folder for a score never saved.
+std::string PdfProposedFolder() {
+    const TMainView* view = MainView();
+    const std::string own = view ? ExtractFilePath(ToSlashes(view->FileName)) : std::string();
+    if (!own.empty())
+        return own;
+    const TMainSettings* s = MainSettings();
+    return s ? s->MusicFolder : std::string();
+}
+
 std::string AskPdfFileName(QWidget* parent) {
     const std::string title = Language ? Language->GetString(2225) : std::string();
     return QFileDialog::getSaveFileName(parent, title.empty() ? QStringLiteral("Print to a PDF file") : Q(title),
-                                        QString(), FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"), nullptr,
+                                        Q(PdfProposedFolder()), FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"), nullptr,
                                         QFileDialog::DontConfirmOverwrite)
         .toStdString();
 }
@@ -328,10 +339,11 @@ bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
 
     dialog.FormShow();
     bool printed = false;
+    std::string pdf;
     if (exec(dialog) == QDialog::Accepted) {
         const TMainSettings* s = MainSettings();
         const bool toPdf = sink.CanPrintToFile() && dialog.chkPrintToPdf->isChecked();
-        const std::string pdf = toPdf ? dialog.ChoosePdfFile() : std::string();
+        pdf = toPdf ? dialog.ChoosePdfFile() : std::string();
         if (!toPdf || !pdf.empty()) {
             sink.SetPdfTarget(pdf, view.PaperWidth, view.PaperHeight);
             // A PDF file is the page itself, drawn straight: vectors and text.
@@ -350,6 +362,8 @@ bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
     view.ShowGrid = grid;
     view.OutCanvas = canvas;
     view.RedrawPage();
+    if (printed && !pdf.empty())
+        view.SetStatusText(GetStringById(sidFileWrittenTo) + pdf);
     return printed;
 }
 

@@ -17,7 +17,10 @@
 #include <iterator>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -31,6 +34,7 @@
 #include "model/modTQBinFile.h"
 #include "model/modTQMainScore.h"
 #include "palettes/frmTQPalettes.h"
+#include "platform/core/TQStrings.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
@@ -512,4 +516,65 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
         EXPECT_EQ(boxes[i].first, mkWarning) << writers[i].what;
         EXPECT_EQ(boxes[i].second, mbYesNoCancel) << writers[i].what;
     }
+}
+
+TEST_F(FilesWindow, ExportsOfAnUnsavedScoreStartInTheMusicFolderAndTheStatusBarNamesTheFile) {
+    // A new score, never saved: File → Export MIDI File and File → Print with
+    // "Print to a PDF file". Each file dialog starts in the music folder (not
+    // the picture folder the image dialog uses), and once the file is written
+    // the status bar says where it went.
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    Select(1, 2, 1, 2);
+    Type("1235|");
+    const QString music = QDir(QString::fromStdString(w->MusicFolder)).canonicalPath();
+    ASSERT_FALSE(music.isEmpty());
+    const std::string written = GetStringById(sidFileWrittenTo);
+    ASSERT_FALSE(written.empty());
+
+    const std::string mid = (dir.path() / "tune.mid").string();
+    QString midiFolder;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        midiFolder = d->directory().canonicalPath();
+        d->selectFile(QString::fromStdString(mid));
+        static_cast<QDialog*>(d)->accept();
+    });
+    {
+        QAction* item = w->findChild<QAction*>(QStringLiteral("btnSaveMIDI"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
+    EXPECT_EQ(midiFolder, music);
+    EXPECT_NE(tqtest::CommandOutput("file -b '" + mid + "'").find("MIDI"), std::string::npos);
+    EXPECT_EQ(w->sbrPanel1->text().toStdString(), written + mid);
+
+    const std::string pdf = (dir.path() / "tune.pdf").string();
+    QString pdfFolder;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        // the window's own question, answered with the file
+        d->OnAskPdfFile = [&, d] {
+            QTimer::singleShot(0, [&] {
+                auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(f, nullptr);
+                pdfFolder = f->directory().canonicalPath();
+                f->selectFile(QString::fromStdString(pdf));
+                static_cast<QDialog*>(f)->accept();
+            });
+            return AskPdfFileName(d);
+        };
+        d->chkPrintToPdf->setChecked(true);
+        d->btnOk->click();
+    });
+    {
+        QAction* item = w->findChild<QAction*>(QStringLiteral("mitPrint"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
+    EXPECT_EQ(pdfFolder, music);
+    EXPECT_NE(tqtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1").find("Pages:"), std::string::npos);
+    EXPECT_EQ(w->sbrPanel1->text().toStdString(), written + pdf);
 }
