@@ -578,3 +578,55 @@ TEST_F(FilesWindow, ExportsOfAnUnsavedScoreStartInTheMusicFolderAndTheStatusBarN
     EXPECT_NE(tqtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1").find("Pages:"), std::string::npos);
     EXPECT_EQ(w->sbrPanel1->text().toStdString(), written + pdf);
 }
+
+TEST_F(FilesWindow, APageSavedAsJpegHoldsItsWholePageNumberFooterAtEveryZoom) {
+    // File → Save as Image, JPEG, current page, with the page number, at the
+    // screen's zoom and after each step of the zoom-out button: the footer
+    // "第1页" under the grid lies wholly inside the picture, with paper below
+    // it, the same height of ink as at 100 %.
+    Select(1, 2, 1, 2);
+    Type("1235|");
+    const auto inkRow = [](const QImage& im, int y) {
+        for (int x = 0; x < im.width(); ++x)
+            if (qGray(im.pixel(x, y)) < 100)
+                return true;
+        return false;
+    };
+    int wholeFooter = -1; // rows of the footer's ink at 100 %
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE("zoom " + std::to_string(w->Zoom));
+        const std::string name = (dir.path() / ("page" + std::to_string(step))).string();
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TfrmSaveImage*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->OnAskFileName = [&](const QString&) { return name; };
+            d->rbtJPEG->click();
+            d->rbtCurrentPage->setChecked(true);
+            d->chkIncludePageN->setChecked(true);
+            d->btnOK->click();
+        });
+        {
+            QAction* item = w->findChild<QAction*>(QStringLiteral("mitSavetoBMP"));
+            ASSERT_NE(item, nullptr);
+            item->trigger();
+        }
+        const QImage page(QString::fromStdString(name + ".jpg"));
+        ASSERT_FALSE(page.isNull());
+        // The lowest run of ink is the footer: in the page's foot, paper below it.
+        int lowest = page.height() - 1;
+        while (lowest >= 0 && !inkRow(page, lowest))
+            --lowest;
+        int top = lowest;
+        while (top > 0 && inkRow(page, top - 1))
+            --top;
+        EXPECT_GT(lowest, page.height() * 9 / 10) << "no footer in the page's foot";
+        EXPECT_LT(lowest, page.height() - 4) << "the footer touches the picture's edge";
+        if (step == 0)
+            wholeFooter = lowest - top + 1;
+        else
+            EXPECT_NEAR(lowest - top + 1, wholeFooter, 2) << "the footer is not whole";
+        QAction* out = w->findChild<QAction*>(QStringLiteral("mitZoomOut"));
+        ASSERT_NE(out, nullptr);
+        out->trigger();
+    }
+}
