@@ -64,20 +64,10 @@ QString FilterText(int id, const char* fallback) {
     return text.empty() ? QString::fromLatin1(fallback) : QString::fromStdString(text);
 }
 
-// The score's own folder, or the music folder for a score never saved.
-std::string PdfProposedFolder() {
-    const TMainView* view = MainView();
-    const std::string own = view ? ExtractFilePath(ToSlashes(view->FileName)) : std::string();
-    if (!own.empty())
-        return own;
-    const TMainSettings* s = MainSettings();
-    return s ? s->MusicFolder : std::string();
-}
-
 std::string AskPdfFileName(QWidget* parent) {
     const std::string title = Language ? Language->GetString(2225) : std::string();
     return QFileDialog::getSaveFileName(parent, title.empty() ? QStringLiteral("Print to a PDF file") : Q(title),
-                                        Q(PdfProposedFolder()), FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"), nullptr,
+                                        QString(), FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"), nullptr,
                                         QFileDialog::DontConfirmOverwrite)
         .toStdString();
 }
