@@ -30,6 +30,7 @@
 #include "model/modTQUndo.h"
 #include "palettes/modTQPaletteHooks.h"
 #include "platform/core/TQFiles.h"
+#include "platform/core/TQStrings.h"
 #include "play/Modmidifile.h"
 #include "play/frmTQPlay.h"
 #include "play/modTQMIDIReader.h"
@@ -185,9 +186,17 @@ void TfrmMainTQ::AddToolHandlers(TCommandHandlers& h) {
 
     // ---- MIDI files
     h["btnSaveMIDIClick"] = [this](QAction*) {
-        const std::string name = AskMIDIFileName(this, true, ChangeFileExt(ShownFileName(FileName), ".mid"));
-        if (!name.empty() && SaveMIDIFile(name) && frmPlay)
+        // A score never saved has no folder of its own: its MIDI file is
+        // proposed in the music folder.
+        std::string proposed = ChangeFileExt(ShownFileName(FileName), ".mid");
+        if (ExtractFilePath(ToSlashes(proposed)).empty())
+            proposed = IncludeTrailingSeparator(MusicFolder) + proposed;
+        const std::string name = AskMIDIFileName(this, true, proposed);
+        if (name.empty() || !SaveMIDIFile(name))
+            return;
+        if (frmPlay)
             ReportLeftOutNotation(*frmPlay, true);
+        SetStatusText(GetStringById(sidFileWrittenTo) + name);
     };
     h["MIDIFileExport1Click"] = [this](QAction*) {
         const QString name = QString::fromStdString(AskMIDIFileName(this, false, CurFileFolder));

@@ -109,6 +109,7 @@
     X(sidUndoHistoryCut, 4461) /* status bar: Undo reached the oldest step kept; older ones were dropped for room */ \
     X(sidChangeToneKeepsSound, 4470) /* Change Tone dialog: the notes are rewritten in the new key and sound as before */ \
     X(sidTranspositionMovesSound, 4471) /* Transposition dialog: the music moves by the interval */ \
+    X(sidFileWrittenTo, 4472) /* status bar after a MIDI export or a print to a PDF file; followed by the path */ \
     X(sidMidiFileNameStatus, 4491) /* status bar after a MIDI import; followed by the file's name */ \
 
 enum TExtraStringId : int {

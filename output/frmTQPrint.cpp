@@ -27,6 +27,7 @@
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQIniFile.h"
 #include "platform/core/TQMessage.h"
+#include "platform/core/TQStrings.h"
 #include <QFont>
 #include "render/modTQMainView.h"
 
@@ -328,10 +329,11 @@ bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
 
     dialog.FormShow();
     bool printed = false;
+    std::string pdf;
     if (exec(dialog) == QDialog::Accepted) {
         const TMainSettings* s = MainSettings();
         const bool toPdf = sink.CanPrintToFile() && dialog.chkPrintToPdf->isChecked();
-        const std::string pdf = toPdf ? dialog.ChoosePdfFile() : std::string();
+        pdf = toPdf ? dialog.ChoosePdfFile() : std::string();
         if (!toPdf || !pdf.empty()) {
             sink.SetPdfTarget(pdf, view.PaperWidth, view.PaperHeight);
             // A PDF file is the page itself, drawn straight: vectors and text.
@@ -350,6 +352,8 @@ bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
     view.ShowGrid = grid;
     view.OutCanvas = canvas;
     view.RedrawPage();
+    if (printed && !pdf.empty())
+        view.SetStatusText(GetStringById(sidFileWrittenTo) + pdf);
     return printed;
 }
 

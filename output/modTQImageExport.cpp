@@ -1,6 +1,7 @@
 #include "output/modTQImageExport.h"
 #include "output/modTQPrint.h"
 
+#include <algorithm>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -170,16 +171,19 @@ std::vector<std::string> ExportImages(TMainView& view, const std::string& chosen
             return {};
         return {name};
     }
-    const int boxW = view.PaintBoxWidth > 0 ? view.PaintBoxWidth : 1;
-    const int height =
-        static_cast<int>(static_cast<long long>(options.Width) * view.PaintBoxHeight / boxW);
+    // The picture has the proportions of the page drawn at the picture's
+    // zoom: cells are whole pixels at every zoom, so the screen page's
+    // proportions would cut off the page's foot (and its page number) at
+    // some screen zooms.
+    view.OutputKind = 2;
+    view.Zoom = static_cast<float>(options.Width) / view.PageWidthUnits;
+    const int pageWidth = std::max(1, view.GetPageWidthPx());
+    const int height = static_cast<int>(static_cast<long long>(options.Width) * view.GetPageHeightPx() / pageWidth);
     QImage image(options.Width, height > 0 ? height : 1, QImage::Format_RGB32);
     if (image.isNull()) {
         MessageById(mbOK, errorId, "", mkError);
         return {};
     }
-    view.OutputKind = 2;
-    view.Zoom = static_cast<float>(options.Width) / view.PageWidthUnits;
     if (names.size() == 1) {
         view.CurPage = guard.Page();
         DrawPageOnImage(view, image);

@@ -20,7 +20,10 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -35,6 +38,7 @@
 #include "model/modTQMainScore.h"
 #include "palettes/frmTQPalettes.h"
 #include "platform/core/TQFiles.h"
+#include "platform/core/TQStrings.h"
 #include "render/modTQDrawMsc.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/model/binfile_support.h"
@@ -635,5 +639,106 @@ TEST_F(FilesWindow, EveryWriterAsksTheSameQuestionBeforeReplacingAFile) {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_EQ(boxes[i].first, mkWarning) << writers[i].what;
         EXPECT_EQ(boxes[i].second, mbYesNoCancel) << writers[i].what;
+    }
+}
+
+TEST_F(FilesWindow, ExportsOfAnUnsavedScoreStartInTheMusicFolderAndTheStatusBarNamesTheFile) {
+    // A new score, never saved: File → Export MIDI File starts in the music
+    // folder (not the picture folder the image dialog uses); once the MIDI
+    // file, or a PDF file from File → Print with "Print to a PDF file", is
+    // written, the status bar says where it went.
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    Select(1, 2, 1, 2);
+    Type("1235|");
+    const QString music = QDir(QString::fromStdString(w->MusicFolder)).canonicalPath();
+    ASSERT_FALSE(music.isEmpty());
+    const std::string written = GetStringById(sidFileWrittenTo);
+    ASSERT_FALSE(written.empty());
+
+    const std::string mid = (dir.path() / "tune.mid").string();
+    QString midiFolder;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        midiFolder = d->directory().canonicalPath();
+        d->selectFile(QString::fromStdString(mid));
+        static_cast<QDialog*>(d)->accept();
+    });
+    {
+        QAction* item = w->findChild<QAction*>(QStringLiteral("btnSaveMIDI"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
+    EXPECT_EQ(midiFolder, music);
+    EXPECT_NE(tqtest::CommandOutput("file -b '" + mid + "'").find("MIDI"), std::string::npos);
+    EXPECT_EQ(w->sbrPanel1->text().toStdString(), written + mid);
+
+    const std::string pdf = (dir.path() / "tune.pdf").string();
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->OnAskPdfFile = [&] { return pdf; };
+        d->chkPrintToPdf->setChecked(true);
+        d->btnOk->click();
+    });
+    {
+        QAction* item = w->findChild<QAction*>(QStringLiteral("mitPrint"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
+    EXPECT_NE(tqtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1").find("Pages:"), std::string::npos);
+    EXPECT_EQ(w->sbrPanel1->text().toStdString(), written + pdf);
+}
+
+TEST_F(FilesWindow, APageSavedAsJpegHoldsItsWholePageNumberFooterAtEveryZoom) {
+    // File → Save as Image, JPEG, current page, with the page number, at the
+    // screen's zoom and after each step of the zoom-out button: the footer
+    // "第1页" under the grid lies wholly inside the picture, with paper below
+    // it, the same height of ink as at 100 %.
+    Select(1, 2, 1, 2);
+    Type("1235|");
+    const auto inkRow = [](const QImage& im, int y) {
+        for (int x = 0; x < im.width(); ++x)
+            if (qGray(im.pixel(x, y)) < 100)
+                return true;
+        return false;
+    };
+    int wholeFooter = -1; // rows of the footer's ink at 100 %
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE("zoom " + std::to_string(w->Zoom));
+        const std::string name = (dir.path() / ("page" + std::to_string(step))).string();
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TfrmSaveImage*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->OnAskFileName = [&](const QString&) { return name; };
+            d->rbtJPEG->click();
+            d->rbtCurrentPage->setChecked(true);
+            d->chkIncludePageN->setChecked(true);
+            d->btnOK->click();
+        });
+        {
+            QAction* item = w->findChild<QAction*>(QStringLiteral("mitSavetoBMP"));
+            ASSERT_NE(item, nullptr);
+            item->trigger();
+        }
+        const QImage page(QString::fromStdString(name + ".jpg"));
+        ASSERT_FALSE(page.isNull());
+        // The lowest run of ink is the footer: in the page's foot, paper below it.
+        int lowest = page.height() - 1;
+        while (lowest >= 0 && !inkRow(page, lowest))
+            --lowest;
+        int top = lowest;
+        while (top > 0 && inkRow(page, top - 1))
+            --top;
+        EXPECT_GT(lowest, page.height() * 9 / 10) << "no footer in the page's foot";
+        EXPECT_LT(lowest, page.height() - 4) << "the footer touches the picture's edge";
+        if (step == 0)
+            wholeFooter = lowest - top + 1;
+        else
+            EXPECT_NEAR(lowest - top + 1, wholeFooter, 2) << "the footer is not whole";
+        QAction* out = w->findChild<QAction*>(QStringLiteral("mitZoomOut"));
+        ASSERT_NE(out, nullptr);
+        out->trigger();
     }
 }
