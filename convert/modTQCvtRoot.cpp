@@ -152,7 +152,7 @@ void CvtMoveSignsWithStaff(const std::vector<int>& rows, const TCellRow& staffAf
             if (c < 0 || c >= n || to < 0 || to >= n)
                 return;
             TCell& sign = (*cells)[static_cast<size_t>(c)];
-            if (IsEmptyCell(sign) || sign.cellType == ctJianpu || sign.markType != 0 || IsJianpuKeyTextCell(sign) ||
+            if (IsEmptyCell(sign) || sign.cellType == ctJianpu || sign.markType != kNoMarkType || IsJianpuKeyTextCell(sign) ||
                 IsTimeSignatureCell(sign) || IsEmptyCell(staffAfter[static_cast<size_t>(to)]))
                 return;
             TCell& target = (*cells)[static_cast<size_t>(to)];

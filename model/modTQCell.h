@@ -440,6 +440,9 @@ enum : int32_t {
     ctSoundEffect = 12,
 };
 
+// The mark kind (markType) of a cell that carries no mark.
+constexpr int32_t kNoMarkType = 0;
+
 // A whole-number field of a cell whose values are small by meaning, kept in a
 // narrower type T than int to keep the cell small. It reads as an int. A write
 // of a value that T cannot hold stores the nearest value T holds instead of
