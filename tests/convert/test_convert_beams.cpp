@@ -20,6 +20,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
+#include "tests/convert/TQConvertServices.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -36,20 +37,10 @@ class ConvertedBeams : public ::testing::Test {
         MIDIImportHooks() = {};
         MIDIExportHooks() = {};
         Undo.ClearUndoFiles();
-        J2WServices.SetRowClef = [](int col, int row, int clef) {
-            int oldClef = 0;
-            SetRowClef(col, row, clef, oldClef, true);
-        };
-        J2WServices.FlipStems = [](int layer, int col, int row) { return FlipStems(layer, col, row, false); };
+        tqtest::GiveConverterTheWindowsServices();
     }
     void TearDown() override {
-        J2WServices = {};
-        frmMainTQ = previous_;
-        frmPlay = nullptr;
-        GroupRows.clear();
-        ClearKeyAccidTable();
-        Undo.ClearUndoFiles();
-        SetMessageBoxes(nullptr);
+        tqtest::EndConversionTest(previous_);
     }
     bool Import(const std::string& body) {
         const std::string path = (dir_.path() / "in.mid").string();

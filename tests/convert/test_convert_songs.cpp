@@ -46,6 +46,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
+#include "tests/convert/TQConvertServices.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -118,20 +119,10 @@ class ConvertSongs : public ::testing::Test {
         previous_ = frmMainTQ;
         frmPlay = &play_;
         // The services the main window gives the converter.
-        J2WServices.SetRowClef = [](int col, int row, int clef) {
-            int oldClef = 0;
-            SetRowClef(col, row, clef, oldClef, true);
-        };
-        J2WServices.FlipStems = [](int layer, int col, int row) { return FlipStems(layer, col, row, false); };
+        tqtest::GiveConverterTheWindowsServices();
     }
     void TearDown() override {
-        J2WServices = {};
-        frmMainTQ = previous_;
-        frmPlay = nullptr;
-        GroupRows.clear();
-        ClearKeyAccidTable();
-        Undo.ClearUndoFiles();
-        SetMessageBoxes(nullptr);
+        tqtest::EndConversionTest(previous_);
     }
 
     // The three exports of one song; false when a step failed (reported).

@@ -26,6 +26,7 @@
 #include "play/modTQPlayState.h"
 #include "render/modTQMainView.h"
 #include "tests/convert/TQPlayedNotes.h"
+#include "tests/convert/TQConvertServices.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -38,24 +39,14 @@ class ImportedSongTime : public ::testing::Test {
         previous_ = frmMainTQ;
         frmMainTQ = &view_;
         frmPlay = &play_;
-        J2WServices.SetRowClef = [](int col, int row, int clef) {
-            int oldClef = 0;
-            SetRowClef(col, row, clef, oldClef, true);
-        };
-        J2WServices.FlipStems = [](int layer, int col, int row) { return FlipStems(layer, col, row, false); };
+        tqtest::GiveConverterTheWindowsServices();
         view_.NewScore();
         MIDIImportHooks() = {};
         MIDIExportHooks() = {};
         Undo.ClearUndoFiles();
     }
     void TearDown() override {
-        J2WServices = {};
-        frmMainTQ = previous_;
-        frmPlay = nullptr;
-        GroupRows.clear();
-        ClearKeyAccidTable();
-        Undo.ClearUndoFiles();
-        SetMessageBoxes(nullptr);
+        tqtest::EndConversionTest(previous_);
     }
     // Writes the mido script body to a file of the test folder and imports it.
     void Import(const std::string& body) {
