@@ -359,6 +359,13 @@ bool MorePagesAllowed(const TMainScore& fresh, std::size_t pages, std::size_t fi
     return cellsPerPage * sizeof(TCell) * (have + pages) <= PageBudgetBytes(fileBytes);
 }
 
+std::size_t MostPagesAllowed(const TMainScore& fresh, std::size_t fileBytes) {
+    const std::size_t pageBytes = std::size_t(fresh.Cols + 1) * std::size_t(fresh.Rows + 1) * sizeof(TCell);
+    const std::size_t have = fresh.PageSets[0].size() + fresh.PageSets[1].size();
+    const std::size_t all = PageBudgetBytes(fileBytes) / pageBytes;
+    return all > have ? all - have : 0;
+}
+
 bool MakeFreshPages(TMainScore& fresh, std::size_t pages, std::size_t fileBytes) {
     // Values that give no sensible page are refused before any page is made.
     if (!std::isfinite(fresh.PaperWidth) || !std::isfinite(fresh.PaperHeight) || fresh.PaperWidth <= 0.0f ||

@@ -262,6 +262,8 @@ TPage BlankPage(const TMainScore& s);
 // of fileBytes bytes may make a reader hold (pages already made counted): the
 // larger of 64 MB and 1000 bytes per byte of the file, at most 1 GB.
 bool MorePagesAllowed(const TMainScore& fresh, std::size_t pages, std::size_t fileBytes);
+// How many more pages MorePagesAllowed allows, at most.
+std::size_t MostPagesAllowed(const TMainScore& fresh, std::size_t fileBytes);
 // Hands header, grid and pages of a completely read score to main.
 void TakeOverScore(TMainScore& fresh, TMainScore& main);
 

@@ -234,8 +234,15 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
         return false;
     QuantiseStaves(notes, staffOfNote, true);
     // Nor may a few notes held or silent for hours ask for pages without
-    // end: a bar takes at least a column of a system.
-    const std::size_t maxPages = kPagesOfFewNotes + notes.size();
+    // end: a bar takes at least a column of a system. The memory a score of
+    // this file may take bounds the pages too, from the start: a damaged file
+    // is refused before its bars are laid out, not after.
+    TMainScore probe;
+    probe.Cols = cols;
+    probe.Rows = rows;
+    probe.PageSets[0].clear();
+    probe.PageSets[1].clear();
+    const std::size_t maxPages = std::min(kPagesOfFewNotes + notes.size(), MostPagesAllowed(probe, Data.size()));
     const std::size_t maxSystems = MostSystemsOn(maxPages, rows);
     const std::size_t maxBars =
         maxSystems > SIZE_MAX / static_cast<std::size_t>(std::max(cols, 1)) ? SIZE_MAX : maxSystems * std::max(cols, 1);
@@ -263,11 +270,6 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     }
     planPages_ = systems_.back().page + 1;
     // The memory the score may take, as for a score file of the same size.
-    TMainScore probe;
-    probe.Cols = cols;
-    probe.Rows = rows;
-    probe.PageSets[0].clear();
-    probe.PageSets[1].clear();
     if (!MorePagesAllowed(probe, static_cast<std::size_t>(planPages_), Data.size()) ||
         static_cast<std::size_t>(planPages_) > maxPages) {
         MessageId = kMsgTooLarge;

@@ -568,12 +568,20 @@ std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs, float f
             order.push_back(byHeight[--hi]);
     }
     auto valid = [](int kind) { return kind >= 1 && kind <= 9 ? kind - 1 : 0; };
+    // Each kind's ink is asked of the drawing once: a chord of many signs
+    // meets every pair of them.
+    std::map<std::pair<int, bool>, float> inkSteps;
+    auto ink = [&](int kind, bool above) {
+        auto [it, fresh] = inkSteps.try_emplace({kind, above}, 0.0f);
+        if (fresh)
+            it->second = SignInkSteps(kind, above, f);
+        return it->second;
+    };
     // Two signs meet where the upper one's ink comes down to the lower one's.
     auto meet = [&](const TChordSign& a, const TChordSign& b) {
         const TChordSign& upper = a.pos <= b.pos ? a : b;
         const TChordSign& lower = a.pos <= b.pos ? b : a;
-        return static_cast<float>(lower.pos - upper.pos) <
-               SignInkSteps(upper.kind, false, f) + SignInkSteps(lower.kind, true, f) + kSignColumnWhite;
+        return static_cast<float>(lower.pos - upper.pos) < ink(upper.kind, false) + ink(lower.kind, true) + kSignColumnWhite;
     };
     std::vector<int> column(signs.size(), 0);
     std::vector<std::vector<std::size_t>> columns;
@@ -589,11 +597,18 @@ std::vector<float> ChordSignShifts(const std::vector<TChordSign>& signs, float f
     }
     // Each column stands left of the one before it by the reach of the
     // widest sign there, which keeps the white a sign keeps from its head.
+    std::map<int, float> reaches;
+    auto reach = [&](int kind) {
+        auto [it, fresh] = reaches.try_emplace(kind, 0.0f);
+        if (fresh)
+            it->second = SignReach(kind, f);
+        return it->second;
+    };
     std::vector<float> left(columns.size() + 1, 0.0f);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         float widest = 0.0f;
         for (std::size_t j : columns[c])
-            widest = std::max(widest, SignReach(valid(signs[j].kind) + 1, f));
+            widest = std::max(widest, reach(valid(signs[j].kind) + 1));
         left[c + 1] = left[c] + widest;
     }
     std::vector<float> shifts(signs.size(), 0.0f);

@@ -27,6 +27,12 @@
 //
 // goal: BM_FirstImportInProcess/iterations:1 <= 100 ms
 // goal: BM_RefuseSilenceOfHours <= 1 x BM_ImportSixThousandNotes
+// goal: BM_RefuseHeldNotesOfADamagedFile <= 10 x BM_ImportSixThousandNotes
+// The damaged file was refused only after all the pages a file of 2,000
+// notes may ask for were laid out, 3.7 to 3.9 s on a busy machine (50 times
+// the import of the 6,000 notes); the memory its score may take now bounds
+// the pages from the start, and a chord's signs ask the drawing for each
+// kind's ink once: 0.3 to 0.56 s.
 // The first build fills the list's memory fresh: 4.2 MB for the 36,000 items
 // of the 200-page score, which the later builds find ready.
 // The export builds the play list and encodes it before it writes; on a quiet
@@ -227,6 +233,34 @@ void BM_RefuseSilenceOfHours(benchmark::State& state) {
     ImportIntoOneScore(state, file + Track(notes), "_silence.mid", true);
 }
 BENCHMARK(BM_RefuseSilenceOfHours)->Unit(benchmark::kMillisecond);
+
+// A damaged file of 14 KB at 24 ticks a quarter: 500 keys struck on nine
+// channels and never let go, with a silence of 10,000 ticks before every
+// seventh, then 1,500 short notes with such a silence before every fiftieth.
+// Its score would take more memory than a file of its size may ask for, so
+// it is refused; the refusal comes before its thousands of bars are laid out.
+void BM_RefuseHeldNotesOfADamagedFile(benchmark::State& state) {
+    constexpr uint32_t kSilence = 10000;
+    std::string events;
+    auto put = [&](uint32_t delta, std::initializer_list<int> bytes) {
+        PutVarLen(events, delta);
+        for (int b : bytes)
+            events += char(b);
+    };
+    for (int i = 0; i < 500; ++i)
+        put(i % 7 == 0 ? kSilence : 0, {0x90 | (i % 9), 30 + (i * 7) % 70, 100});
+    for (int i = 0; i < 1500; ++i) {
+        put(i % 50 == 0 ? kSilence : 1, {0x90, 40 + i % 40, 100});
+        put(1, {0x80, 40 + i % 40, 0});
+    }
+    std::string file = "MThd";
+    PutBig(file, 6, 4);
+    PutBig(file, 0, 2);
+    PutBig(file, 1, 2);
+    PutBig(file, 24, 2);
+    ImportIntoOneScore(state, file + Track(events), "_held.mid", true);
+}
+BENCHMARK(BM_RefuseHeldNotesOfADamagedFile)->Unit(benchmark::kMillisecond);
 
 
 // The play list of a 200-page score: 200 pages of 4 systems of 32 steps, each
