@@ -815,6 +815,13 @@ void TfrmMainTQ::SetHooks() {
         LoadPagePreferences(parts);
         ApplyViewPrefs();
     };
+    OnReadPagePreferencesInto = [this](TMainScore& score) {
+        TMainSettings settings = *this;
+        TViewPrefs view = CollectViewPrefs();
+        bool useChinese = Language && Language->UseChinese;
+        TPrefParts parts{score, settings, view, useChinese};
+        LoadPagePreferences(parts);
+    };
 }
 
 // ---------------------------------------------------------------- start-up

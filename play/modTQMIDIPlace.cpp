@@ -363,9 +363,16 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
     // Formats 0, 1 and 2 are read; a format above them is none the reader knows.
     if (TooLong || Format > 2)
         return refuse(kMsgBadFormat, "\n" + fileName);
+    // The import becomes a new score, with the page grid a new score gets: it
+    // is laid out for that grid before anything changes, so that a file that
+    // does not fit it is refused with the open score as it was.
+    auto* view = dynamic_cast<TMainView*>(s);
+    int plannedCols = s->Cols, plannedRows = s->Rows;
+    if (view)
+        view->NewScoreGrid(plannedCols, plannedRows);
     auto plan = [&]() {
         MessageId = 0;
-        if (PlanMidiLayout(s->Cols, s->Rows))
+        if (PlanMidiLayout(plannedCols, plannedRows))
             return true;
         if (MessageId == kMsgStavesTooMany)
             refuse(MessageId, Message);
@@ -377,7 +384,6 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
     };
     if (!plan())
         return false;
-    const int plannedCols = s->Cols, plannedRows = s->Rows;
     auto tellShared = [&]() {
         if (StavesWanted > static_cast<int>(staves_.size()))
             MessageOkById(kMsgStavesTooMany, std::to_string(StavesWanted), mkInformation);
@@ -385,7 +391,6 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
     tellShared();
     // The current score stays until the user has agreed to drop its changes
     // and confirmed the file's header: a No or a Cancel leaves it as it was.
-    auto* view = dynamic_cast<TMainView*>(s);
     if (view && !view->MayDropChanges(1022))
         return false;
     if (MIDIImportHooks().ConfirmHeader &&
@@ -404,9 +409,12 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         s->CurPage = 0;
         CurLayer = 0;
     }
-    // A new score may come with another page grid.
+    // The new score came with another page grid than it was known to have
+    // (the stored settings changed meanwhile): it is laid out again.
     if (s->Cols != plannedCols || s->Rows != plannedRows) {
         const int before = static_cast<int>(staves_.size());
+        plannedCols = s->Cols;
+        plannedRows = s->Rows;
         if (!plan())
             return false;
         if (static_cast<int>(staves_.size()) < before)

@@ -165,6 +165,18 @@ bool TMainView::NewScore(bool askFirst) {
     return true;
 }
 
+bool TMainView::NewScoreGrid(int& cols, int& rows) const {
+    if (!OnReadPagePreferencesInto)
+        return false;
+    TMainScore fresh;
+    OnReadPagePreferencesInto(fresh);
+    if (!fresh.CalcPageGrid())
+        return false;
+    cols = fresh.Cols;
+    rows = fresh.Rows;
+    return true;
+}
+
 void TMainView::mitNewClick() {
     EndTextEntry(*this);
     NewScore();

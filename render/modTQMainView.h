@@ -102,6 +102,9 @@ public:
     std::function<void()> OnScoreOpened;
     // The stored page settings are read again (File New).
     std::function<void()> OnLoadPagePreferences;
+    // The stored page settings are read into another score, this one's left as
+    // they are.
+    std::function<void(TMainScore&)> OnReadPagePreferencesInto;
     // File dialogs: the chosen name, "" when cancelled. The save dialog has
     // already asked whether an existing file may be replaced.
     std::function<std::string(const std::string& proposed)> OnAskOpenFileName;
@@ -189,6 +192,9 @@ public:
     // False when the user keeps unsaved changes; askFirst false: the caller
     // has asked already (string 1022).
     bool NewScore(bool askFirst = true);
+    // The page grid a new score gets (NewScore), worked out with this score
+    // left as it is; false where it cannot be known.
+    bool NewScoreGrid(int& cols, int& rows) const;
     void mitNewClick();
     void mitOpenClick();
     // Save asks (4410) before it replaces a file that changed on disk since

@@ -221,3 +221,33 @@ TEST_F(DamagedMidiWindow, EachDamagedCopyIsTakenWholeInPartWithAWordOrRefused) {
         }
     }
 }
+
+// A file is laid out for the page a new score gets before the open score is
+// dropped: two notes 6,000 bars apart fit the pages two notes may ask for on
+// the open score's large paper (7 of them), not on the new score's, and the
+// open score stays as it was when the file is refused.
+TEST_F(DamagedMidiWindow, AFileThatDoesNotFitTheNewScoresPageLeavesTheOpenScore) {
+    constexpr int kTooLarge = 3721;
+    w->PaperWidth = 20.0f;
+    w->PaperHeight = 25.0f;
+    ASSERT_TRUE(w->CalcPageGrid());
+    ASSERT_TRUE(w->AllocatePage(0, 0, true, 0, 0));
+    const int cols = w->Cols, rows = w->Rows;
+    Type("1 2 3");
+    w->SetModified(false);
+    w->FileName = (dir_ / "mine.mus").string();
+    QApplication::processEvents();
+    const std::string before = ScoreBytes();
+
+    tqtest::TSmfTrack notes;
+    notes.Note(6000 * 1920, 60, 480).Note(0, 62, 480).End();
+    const std::string path = (dir_ / "far.mid").string();
+    tqtest::WriteBytesFile(path, tqtest::SmfFile(0, 480, {notes}));
+    rec.Clear();
+    ImportThroughMenu(path);
+    EXPECT_EQ(Shown(), std::vector<int>{kTooLarge});
+    EXPECT_EQ(w->Cols, cols);
+    EXPECT_EQ(w->Rows, rows);
+    EXPECT_EQ(ScoreBytes(), before) << "the open score was dropped for a file that was refused";
+    EXPECT_EQ(w->FileName, (dir_ / "mine.mus").string());
+}
