@@ -252,7 +252,7 @@ void TfrmMainTQ::ApplyCellProperty(float ratio, float xOffset, float yOffset, bo
                 TCell* cell = LayerCell(*this, CurLayer, c, r);
                 if (!cell || IsEmptyCell(*cell))
                     continue;
-                if (!IsNoteOrRestCell(*cell) && cell->Note != -106)
+                if (!IsNoteOrRestCell(*cell) && cell->Note != kJianpuDash)
                     cell->fontSizeR = std::clamp(ratio, 0.3f, 20.0f);
                 cell->xAdj = xOffset;
                 cell->yAdj = yOffset;

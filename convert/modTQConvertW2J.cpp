@@ -18,7 +18,6 @@ TConvertW2J W2JConverter;
 
 namespace {
 
-constexpr int kBraceMark = 54191118;
 constexpr int kGroupBracketMark = 71;
 constexpr uint32_t kCommentStaff = 32;
 
@@ -936,7 +935,7 @@ void TConvertW2J::ConvertClefCell(TCellRow& cells, int col, int row) {
     TCell s = SourceRow[static_cast<std::size_t>(col)];
     TCell& g = cells[static_cast<std::size_t>(col)];
     const int mark = g.markType;
-    const bool brace = mark == kBraceMark;
+    const bool brace = mark == kGrandStaffBrace;
     const int key =
         static_cast<int32_t>(s.Attr) < 0 || static_cast<int32_t>(s.Attr) > 20 ? 0 : static_cast<int>(s.Attr);
     s.Attr = static_cast<uint32_t>(key);

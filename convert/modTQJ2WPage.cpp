@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kGraceBit = 0x10000000u;
-constexpr int kBraceMark = 54191118;
 
 TCell* PageCell(int layer, int col, int row) {
     TCellRow* cells = CvtGridRow(layer, row);
@@ -432,7 +431,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
         if (TCellRow* cells = CvtGridRow(0, r)) {
             for (TCell& cell : *cells)
                 if (IsClefCell(cell) && (cell.markType == 71 || cell.markType == 73 || cell.markType == 25)) {
-                    cell.markType = kBraceMark;
+                    cell.markType = kGrandStaffBrace;
                     break;
                 }
         }

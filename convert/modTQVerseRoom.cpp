@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kDotCell = -73;
-constexpr int kDashCell = -106;
 
 // A syllable of a verse: a short plain text (no key text).
 bool IsSyllableCell(const TCell& cell) {
@@ -105,7 +103,7 @@ int HeaderRoomToKeep(int firstRow, int lastRow, int cols) {
             const TCell& cell = (*row)[static_cast<size_t>(c)];
             if (IsWestNoteCell(cell, 1) || IsClefCell(cell))
                 break;
-            if (IsJianpuSound(cell) || IsTimeSignatureCell(cell) || (cell.cellType == 0 && cell.Note == kDashCell)) {
+            if (IsJianpuSound(cell) || IsTimeSignatureCell(cell) || (cell.cellType == 0 && cell.Note == kJianpuDash)) {
                 staves.push_back(r);
                 break;
             }
@@ -155,8 +153,8 @@ void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom, std::vector
                 const int need = static_cast<int>(std::ceil(span / static_cast<float>(cellW) + 0.1f));
                 if (need > c - before) {
                     int at = before + 1;
-                    while (at < c && ((*staff)[static_cast<size_t>(at)].Note == kDotCell ||
-                                      (*staff)[static_cast<size_t>(at)].Note == kDashCell))
+                    while (at < c && ((*staff)[static_cast<size_t>(at)].Note == kJianpuDot ||
+                                      (*staff)[static_cast<size_t>(at)].Note == kJianpuDash))
                         ++at;
                     extra[at] = std::max(extra[at], need - (c - before));
                 }

@@ -373,7 +373,7 @@ void TConvertW2J::FinishConvertedRow(TCellRow& cells, int row, int numerator) {
             numerator = cell.upNote;
         if (cell.cellType == ctWestern)
             cell.cellType = ctJianpu;
-        if (cell.markType == 54191118)
+        if (cell.markType == kGrandStaffBrace)
             cell.markType = 0;
         cell.westChordArray().clear();
         numeratorAt[static_cast<std::size_t>(c)] = numerator;

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kDot = -73;
 
 // Beat kind of a time-signature cell: 1 three-four, 2 three-eight or six-time, else 0.
 int BeatKindOf(const TCell& c) {
@@ -33,8 +32,8 @@ int BeatKindOf(const TCell& c) {
     return num == 6 ? 2 : 0;
 }
 
-bool IsAugDot(const TCell& c) { return c.Note == kDot; }
-bool IsSoundingNote(const TCell& c) { return IsJianpuSound(c) && c.Note != kDot; }
+bool IsAugDot(const TCell& c) { return c.Note == kJianpuDot; }
+bool IsSoundingNote(const TCell& c) { return IsJianpuSound(c) && c.Note != kJianpuDot; }
 
 } // namespace
 
@@ -174,7 +173,7 @@ void TMainView::AutoUnderlineSmallNotes(TCell& cell) {
         if (!IsJianpuNoteChar(c)) {
             const int s = i - m;
             if (m == 2) {
-                const bool firstDot = code(s) == kDot, lastDot = code(s + 1) == kDot;
+                const bool firstDot = code(s) == kJianpuDot, lastDot = code(s + 1) == kJianpuDot;
                 if (lastDot) {
                     ul(s) = 0;
                     ul(s + 1) = 0;
@@ -187,7 +186,7 @@ void TMainView::AutoUnderlineSmallNotes(TCell& cell) {
                 }
             } else if (m == 3) {
                 ul(s + 2) = 2;
-                ul(s + 1) = code(s + 1) == kDot ? 1 : 2;
+                ul(s + 1) = code(s + 1) == kJianpuDot ? 1 : 2;
                 ul(s) = 1;
             } else if (m >= 4 && m <= 7) {
                 for (int k = i - 4; k < i; ++k)
@@ -200,7 +199,7 @@ void TMainView::AutoUnderlineSmallNotes(TCell& cell) {
             continue;
         }
         m += 1;
-        if (c == kDot) {
+        if (c == kJianpuDot) {
             e = code(i + 1) == 32;
         } else {
             if (e)

@@ -73,7 +73,7 @@ bool TBreakdown::IsPartRow(int row) const {
         const TCell* cell = SourceCell(c, row, 0);
         if (!cell)
             continue;
-        if (IsJianpuSound(*cell) || (cell->cellType == ctJianpu && cell->Note == -106))
+        if (IsJianpuSound(*cell) || (cell->cellType == ctJianpu && cell->Note == kJianpuDash))
             ++sounding;
         if (IsBarLineCell(*cell))
             ++bars;
@@ -132,7 +132,7 @@ void TBreakdown::CopyRows(int srcFirst, int srcLast, int target, int partCount) 
             for (int c = 0; c < cols; ++c) {
                 const TCell* from = SourceCell(c, src, layer);
                 TCell cell = from ? *from : TCell{};
-                if (partCount < 2 && cell.markType == 54191118)
+                if (partCount < 2 && cell.markType == kGrandStaffBrace)
                     cell.markType = 0;
                 else if (cell.markType == 30 && partCount == 1 && rule_ != 2)
                     cell.markType = 0;

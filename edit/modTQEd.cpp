@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kBraceMark = 54191118;
 // A spanning-mark end that points nowhere, while its cell sits in a buffer
 // (held in the cell's own end field, so it must fit there).
 constexpr int kNoEnd = TCellInt16::kMin;
@@ -140,7 +139,7 @@ void TEd::FillBuffer(int layer, int clefEnd, bool toMoveBuffer) {
             } else if (cell.markType != 0) {
                 if (!toMoveBuffer) {
                     // Marks reaching below the copied lines are left behind.
-                    if (cell.markType == kBraceMark && IsClefCell(cell) && cell.jEnd > s->SelRow1)
+                    if (cell.markType == kGrandStaffBrace && IsClefCell(cell) && cell.jEnd > s->SelRow1)
                         cell.markType = 0;
                     if (cell.cellType == ctJianpu && IsBarMarkCell(cell) && cell.jEnd > s->SelRow1)
                         cell.markType = 0;
@@ -190,7 +189,7 @@ void TEd::PasteBuffer(int layer, int col, int row, const TBlockBuffer& buffer, i
                 const int relRow = C.jEnd;
                 C.iEnd = ToAbsolute(C.iEnd, col + c, s->Cols - 1);
                 C.jEnd = ToAbsolute(C.jEnd, row + r, s->Rows - 1);
-                if (clearBraces && IsClefCell(C) && C.markType == kBraceMark && relRow != kNoEnd &&
+                if (clearBraces && IsClefCell(C) && C.markType == kGrandStaffBrace && relRow != kNoEnd &&
                     relRow + row + blockRows - 1 <= C.jEnd) {
                     C.markType = 0;
                     C.jEnd = 0;
@@ -250,7 +249,7 @@ void TEd::ClearCells(int fromCol, int fromRow, int toCol, int toRow, int layer, 
                 // The clef that ends a grand-staff brace goes: the brace above ends with it.
                 const int west = FindWestRowBack(r - 1);
                 TCell* upper = west >= 0 ? CellOf(c, west, layer) : nullptr;
-                if (upper && upper->markType == kBraceMark && upper->jEnd == r) {
+                if (upper && upper->markType == kGrandStaffBrace && upper->jEnd == r) {
                     SaveBlockOn(layer, c, west, c, west);
                     Undo.SetUndoGroup(2);
                     upper->markType = 0;
@@ -442,7 +441,7 @@ bool TEd::PageHasBrace() const {
         return false;
     for (const TCellRow& cells : *page)
         for (const TCell& cell : cells)
-            if (IsClefCell(cell) && cell.markType == kBraceMark)
+            if (IsClefCell(cell) && cell.markType == kGrandStaffBrace)
                 return true;
     return false;
 }
@@ -456,14 +455,14 @@ void TEd::RefitBraces() {
     for (int r = 0; r < s->Rows; ++r) {
         for (int c = 0; c < s->Cols; ++c) {
             TCell& brace = (*page)[r][c];
-            if (!IsClefCell(brace) || brace.markType != kBraceMark)
+            if (!IsClefCell(brace) || brace.markType != kGrandStaffBrace)
                 continue;
             lines.push_back(r + 1);
             for (int below = r + 1; below < s->Rows; ++below) {
                 const TCell& clef = (*page)[below][c];
                 if (!IsClefCell(clef))
                     continue;
-                if (clef.markType != kBraceMark)
+                if (clef.markType != kGrandStaffBrace)
                     brace.jEnd = below;
                 break;
             }
@@ -484,7 +483,7 @@ void TEd::RefitBarLinesBelowBrace(int line) {
         if (clefCol < 0)
             continue;
         const TCell& clef = (*page)[r][clefCol];
-        if (clef.markType != kBraceMark)
+        if (clef.markType != kGrandStaffBrace)
             return;
         const int end = std::min<int>(clef.jEnd, s->Rows - 1);
         if (line > r && line <= end)

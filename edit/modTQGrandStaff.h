@@ -5,10 +5,9 @@
 // Grand Staff").
 //
 // A grand staff's upper header cell (the first clef cell of its row) carries the
-// brace mark 54191118, its jEnd names the lower row and its dot word is 0.
+// brace mark kGrandStaffBrace, its jEnd names the lower row and its dot word is 0.
 #include <functional>
 
-constexpr int kGrandStaffBrace = 54191118;
 constexpr int kStaffBracketMark = 30;
 
 struct TGrandStaffHooks {

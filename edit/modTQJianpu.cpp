@@ -15,8 +15,6 @@ std::function<void(int id, const std::string& text, int col, int row)> ShowCellH
 
 namespace {
 
-constexpr int kDash = -106;
-constexpr int kDot = -73;
 constexpr uint32_t kStyleMask = 0xF0;
 constexpr uint32_t kShrunk = 0xA0;
 constexpr uint32_t kVertical = 0xB0;
@@ -270,7 +268,7 @@ void TJianpuEditor::RemoveRedundantAccidentals(int row) const {
 
 namespace {
 
-bool IsPlaceholder(int code) { return code == ' ' || code == '*' || code == kDash; }
+bool IsPlaceholder(int code) { return code == ' ' || code == '*' || code == kJianpuDash; }
 
 // A note that sounds in a chord: a Jianpu note character other than the placeholders.
 bool IsChordSound(int code) { return IsJianpuNoteChar(code) && !IsPlaceholder(code); }
@@ -385,7 +383,7 @@ bool TJianpuEditor::ShrinkSelectedNotes() const {
             n.octave = kSymbolOctave;
         } else {
             n.value = cell->UL;
-            n.octave = cell->Note == kDot ? 0 : cell->dot;
+            n.octave = cell->Note == kJianpuDot ? 0 : cell->dot;
             n.attr = cell->Attr;
             n.option = cell->option;
         }
@@ -605,11 +603,11 @@ bool TJianpuEditor::ApplyFlatFont() const {
             cell->Attr = cell->CompressNotes().front().attr;
             cell->CompressNotes().clear();
             cell->option &= ~(0x10u | 0x20u | 0x80u);
-        } else if (cell->CompressNotes().empty() && (IsJianpuNoteChar(cell->Note) || cell->Note == kDash)) {
+        } else if (cell->CompressNotes().empty() && (IsJianpuNoteChar(cell->Note) || cell->Note == kJianpuDash)) {
             TCompressNote n;
             n.code = cell->Note;
             n.attr = cell->Attr;
-            n.octave = (cell->Note == '*' || cell->Note == kDash) ? 0 : cell->dot;
+            n.octave = (cell->Note == '*' || cell->Note == kJianpuDash) ? 0 : cell->dot;
             n.option = cell->option;
             n.value = cell->UL;
             cell->CompressNotes().push_back(n);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kDot = -73;
-constexpr int kDash = -106;
 constexpr int kBackgroundNote = 200119;
 
 // One value step shorter for a Western value code: whole .. 1/64 notes and
@@ -101,7 +99,7 @@ void TMainView::HalveRowValues(int row, bool westRow) {
             AddHighlight(c, dashCol, row);
             continue;
         }
-        if ((IsJianpuSound(cell) && cell.Note != kDot) || cell.UL > 0)
+        if ((IsJianpuSound(cell) && cell.Note != kJianpuDot) || cell.UL > 0)
             cell.UL += 1;
     }
 }
@@ -113,7 +111,7 @@ bool TMainView::IsHeldByDash(int col, int row, int& dashCol) const {
     const int last = std::min(Cols, static_cast<int>(cells->size()));
     for (int c = col + 1; c < last; ++c) {
         const TCell& cell = (*cells)[static_cast<size_t>(c)];
-        if (cell.Note == kDash) {
+        if (cell.Note == kJianpuDash) {
             dashCol = c;
             return true;
         }
@@ -157,7 +155,7 @@ namespace {
 
 // Cells whose size the font-size commands leave alone.
 bool KeepsFontSize(const TCell& c) {
-    return IsNoteOrRestCell(c) || c.Note == kDash || (c.cellType == ctText && c.Text().empty());
+    return IsNoteOrRestCell(c) || c.Note == kJianpuDash || (c.cellType == ctText && c.Text().empty());
 }
 
 } // namespace

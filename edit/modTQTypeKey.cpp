@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDot = -73;
-constexpr int kDash = -106;
 
 // One octave step of a signed octave value: up with "'", down with ','. The
 // two keys undo each other: a low dot goes back to the middle octave with "'",
@@ -38,7 +36,7 @@ int StepOctaveValue(int v, int key, bool cycle) {
 // A Jianpu cell that sounds on its own: a note character other than the
 // augmentation dot, in a cell without small notes.
 bool IsSoundingJianpuCell(const TCell& c) {
-    return c.cellType == ctJianpu && c.CompressNotes().empty() && IsJianpuNoteChar(c.Note) && c.Note != kDot;
+    return c.cellType == ctJianpu && c.CompressNotes().empty() && IsJianpuNoteChar(c.Note) && c.Note != kJianpuDot;
 }
 
 int BarKeyCode(int key) {
@@ -83,11 +81,11 @@ void TMainView::ApplyKeyToNotes(TCell& cell, int key, bool cycle, int value) {
             continue;
         TCompressNote& n = cell.CompressNotes()[static_cast<size_t>(i)];
         if ((key >= '0' && key <= '9') || key == '-') {
-            n.code = key == '-' ? kDash : key;
+            n.code = key == '-' ? kJianpuDash : key;
             if (key == '0')
                 n.octave = 0;
         } else if (key == '.') {
-            n.code = kDot;
+            n.code = kJianpuDot;
         } else if (key == ' ') {
             n.octave = 0;
         } else if (key == ',' || key == '\'') {
@@ -172,11 +170,11 @@ void TMainView::TypeNoteKey(int key, bool saveUndo) {
             cell.dot = dots;
             cell.cellType = ctJianpu;
             if (key == '.') {
-                cell.Note = kDot;
+                cell.Note = kJianpuDot;
             } else if (key == '-') {
-                cell.Note = kDash;
+                cell.Note = kJianpuDash;
                 const int k = NoteLeftOf(c, r);
-                if (TCell* left = selcells::At(k, r); left && IsJianpuSound(*left) && left->Note != kDash)
+                if (TCell* left = selcells::At(k, r); left && IsJianpuSound(*left) && left->Note != kJianpuDash)
                     left->UL = 0;
             } else if (!(key >= '0' && key <= '9') || !AltDown) {
                 cell.Note = key;

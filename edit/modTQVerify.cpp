@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kJianpuDotCode = -73;
-constexpr int kJianpuDashCode = -106;
 
 const TCell* GridAt(int col, int row, int page, int layer) {
     const TMainScore* s = frmMainTQ;
@@ -54,7 +52,7 @@ int SmallNoteLevel(const TCompressNote& item, bool west) {
 bool IsCountedNote(const TCell& c, bool west) {
     if (west)
         return IsWestNoteOrRest(c, 1);
-    return IsJianpuSound(c) && c.Note != kJianpuDotCode && c.Note != kJianpuDashCode;
+    return IsJianpuSound(c) && c.Note != kJianpuDot && c.Note != kJianpuDash;
 }
 
 bool CountsNothing(const TCell& c, bool west) {
@@ -272,7 +270,7 @@ int TTQVerify::CountShrunk(const TCell& cell, bool west) const {
     int sum = 0;
     int before = 0;
     for (const TCompressNote& item : items) {
-        if (!west && item.code == kJianpuDotCode) {
+        if (!west && item.code == kJianpuDot) {
             sum += before / 2;
             continue;
         }
@@ -320,7 +318,7 @@ int TTQVerify::CountSimplifiedTriplets(const TCellRow& cells, int& col, bool wes
         }
         for (int c = col; c < cols; ++c) {
             const TCell& cell = cells[size_t(c)];
-            if (cell.Note == kJianpuDotCode || IsGraceCell(cell))
+            if (cell.Note == kJianpuDot || IsGraceCell(cell))
                 return -1;
             if (IsCountedNote(cell, false) && cell.UL == TripletLevel) {
                 ++notes;

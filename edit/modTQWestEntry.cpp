@@ -638,9 +638,9 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
             else
                 StepWestValue(*t, code == 12 ? 1 : -1);
         } else if (code == 13) {
-            cell.Note = -106;
+            cell.Note = kJianpuDash;
         } else if (code == 49) {
-            cell.Note = -73;
+            cell.Note = kJianpuDot;
         }
         return;
     }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/modTQCellCodes.h"
+
 // The storage of a text of a cell: an empty text is a null pointer. The three
 // preference-font tags that nearly every note cell carries as its font name
 // ("NT", "EN", "CN") point at one shared copy each instead of a string of

@@ -335,7 +335,7 @@ int FindCompressNoteIndex(int n, const TCell& cell) {
     int count = 0;
     for (int i = 0; i < GetCompressNoteCount(cell); ++i) {
         const int code = cell.CompressNotes()[static_cast<std::size_t>(i)].code;
-        const bool isNote = west ? IsWestNoteCode(code) : (IsJianpuNoteChar(code) && code != -73);
+        const bool isNote = west ? IsWestNoteCode(code) : (IsJianpuNoteChar(code) && code != kJianpuDot);
         if (isNote && ++count == n)
             return 1 + i;
     }

@@ -12,12 +12,11 @@ std::vector<TGroupData> GroupRows;
 
 namespace {
 
-constexpr int kBraceMark = 54191118;
 
 // Marks on a row header that join the row with the next staff row of the system.
 bool IsSystemMark(int markType, bool jianpuRow) {
     switch (markType) {
-    case kBraceMark: case 73: case 72: case 28: case 29:
+    case kGrandStaffBrace: case 73: case 72: case 28: case 29:
         return true;
     default:
         return jianpuRow && IsMarkType71Or73Or25(markType);

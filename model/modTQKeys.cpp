@@ -73,9 +73,9 @@ int GetCellNoteValue(bool isWest, int col, int row, int& dots) {
         GetCell(next, c, row, -1, -1);
         if (IsJianpuNoteCell(next) || IsBarLineCell(next))
             break;
-        if (next.Note == -106)
+        if (next.Note == kJianpuDash)
             ++dashes;
-        else if (next.Note == -73)
+        else if (next.Note == kJianpuDot)
             ++dots;
     }
     if (dashes == 0)

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kDotChar = -73;     // augmentation dot 0xB7, sign-extended
-constexpr int kDashChar = -106;   // extension dash 0x96, sign-extended
 constexpr uint32_t kStyleMask = 0xF0;
 constexpr uint32_t kStyleShrunk = 0xA0;
 constexpr uint32_t kSmallNoteBit = 0x10000000;
@@ -49,7 +47,7 @@ bool DotCellFollows(int col, int row, StopTest stops) {
         const TCell* n = CellAtAddress(k, row);
         if (!n)
             break;
-        if (n->Note == kDotChar)
+        if (n->Note == kJianpuDot)
             return true;
         if (stops(*n))
             return false;
@@ -112,7 +110,7 @@ bool IsLayerStructureCell(const TCell& c) {
 
 bool IsColorableCell(const TCell& c) {
     if (c.cellType == ctJianpu)
-        return c.UL > 0 || c.Note == kDashChar || c.Note == kDotChar || IsJianpuDigit(c.Note) ||
+        return c.UL > 0 || c.Note == kJianpuDash || c.Note == kJianpuDot || IsJianpuDigit(c.Note) ||
                !c.CompressNotes().empty();
     if (c.cellType == ctText)
         return !c.Text().empty();

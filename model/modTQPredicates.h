@@ -61,7 +61,7 @@ inline const TCell* CellAtAddress(int col, int row, int page = -1, int layer = -
 
 inline bool IsJianpuDigit(int code);        // '0'..'7'
 inline bool IsJianpuNoteDigit(int code);    // '1'..'7'
-inline bool IsJianpuNoteChar(int code);     // '0'..'7', dot (-73), 'X', 'x', '*'
+inline bool IsJianpuNoteChar(int code);     // '0'..'7', dot (kJianpuDot), 'X', 'x', '*'
 inline bool IsJianpuNoteOrBlank(int code);  // a Jianpu note character or a blank
 inline bool IsJianpuInputChar(int code);    // a Jianpu note character, ' ', '.', ',', '\'', '_'
 inline bool IsJianpuLineChar(int ch, bool strict);
@@ -167,7 +167,6 @@ bool IsInCombineTailGroup(int col, int row);
 // and pages ask them for every cell) ----
 
 namespace cellpred {
-inline constexpr int kDotChar = -73; // augmentation dot 0xB7, sign-extended
 inline constexpr uint32_t kStyleMask = 0xF0;
 inline constexpr uint32_t kStyleShrunk = 0xA0;
 inline constexpr uint32_t kStyleVertical = 0xB0;
@@ -183,7 +182,7 @@ inline bool IsJianpuDigit(int code) { return code >= '0' && code <= '7'; }
 inline bool IsJianpuNoteDigit(int code) { return code >= '1' && code <= '7'; }
 
 inline bool IsJianpuNoteChar(int code) {
-    return IsJianpuDigit(code) || code == cellpred::kDotChar || code == 'X' || code == 'x' || code == '*';
+    return IsJianpuDigit(code) || code == kJianpuDot || code == 'X' || code == 'x' || code == '*';
 }
 
 inline bool IsJianpuNoteOrBlank(int code) { return IsJianpuNoteChar(code) || code == ' '; }
@@ -216,7 +215,7 @@ inline bool IsBarLineCode(int code) { return (code >= 58 && code <= 63) || code 
 
 inline bool IsBarLineMarkType(int markType) {
     return markType == 29 || markType == 30 || markType == 71 || markType == 93 ||
-           markType == 54191118;
+           markType == kGrandStaffBrace;
 }
 
 inline bool IsMarkType71Or73Or25(int markType) {
@@ -314,9 +313,9 @@ inline bool IsJianpuDigitFrom(const TCell& c, int lowest) {
 }
 
 inline bool IsDotCell(const TCell& c) {
-    if (c.Note == cellpred::kDotChar)
+    if (c.Note == kJianpuDot)
         return true;
-    return IsVerticalCell(c) && !c.CompressNotes().empty() && c.CompressNotes().front().code == cellpred::kDotChar;
+    return IsVerticalCell(c) && !c.CompressNotes().empty() && c.CompressNotes().front().code == kJianpuDot;
 }
 
 inline bool IsDotted(const TCell& c) { return (c.option & cellpred::kDotBits) != 0; }
@@ -357,7 +356,7 @@ inline bool IsBarLineCellNotRowEnd(const TCell& c) { return IsBarLineCell(c) && 
 
 inline bool IsBarMarkCell(const TCell& c) {
     switch (c.markType) {
-    case 28: case 29: case 30: case 71: case 72: case 73: case 93: case 54191118:
+    case 28: case 29: case 30: case 71: case 72: case 73: case 93: case kGrandStaffBrace:
         return true;
     default:
         return false;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kDashChar = -106;
 constexpr int kCommentStaffBit = 32;
 
 bool RowInGrid(int row) {
@@ -214,7 +213,7 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
             }
         } else if (blank) {
             continue;
-        } else if (IsJianpuSound(cell) || cell.Note == kDashChar) {
+        } else if (IsJianpuSound(cell) || cell.Note == kJianpuDash) {
             ++sounding;
             ++sinceBar;
             if (IsJianpuNoteCell(cell) || cell.Note == '0')

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int kBraceMark = 54191118;
-constexpr int kDotChar = -73;
-constexpr int kDashChar = -106;
 constexpr int kCommentStaffBit = 32;
 constexpr uint32_t kTailStartBit = 0x2;
 constexpr uint32_t kTailEndBit = 0x4;
@@ -198,13 +195,13 @@ int FindNextRowGroup(int& firstRow, int& lastRow, int mode) {
 
     firstRow = startRow;
     int r = firstRow;
-    if (startCell->markType == kBraceMark) {
+    if (startCell->markType == kGrandStaffBrace) {
         // The brace joins the staff down to the next clef in its column; that clef
         // records its own row as the end of the pair.
         for (int k = firstRow + 1; k < rows; ++k) {
             const TCell* cell = Cell0(startCol, k);
             if (cell && IsClefCell(*cell)) {
-                if (cell->markType != kBraceMark)
+                if (cell->markType != kGrandStaffBrace)
                     frmMainTQ->PageSets[0][static_cast<size_t>(frmMainTQ->CurPage)]
                                        [static_cast<size_t>(k)][static_cast<size_t>(startCol)].jEnd = k;
                 r = k;
@@ -703,9 +700,9 @@ int CountNotesForCurve(int col1, int row, int col2, int layer) {
     return CountNotes(col1, row, col2, layer, true);
 }
 
-int CountDashesAfter(int col, int row) { return CountAfter(col, row, kDashChar, kDotChar); }
+int CountDashesAfter(int col, int row) { return CountAfter(col, row, kJianpuDash, kJianpuDot); }
 
-int CountDotsAfter(int col, int row) { return CountAfter(col, row, kDotChar, kDashChar); }
+int CountDotsAfter(int col, int row) { return CountAfter(col, row, kJianpuDot, kJianpuDash); }
 
 // ---------------------------------------------------------------------------
 // Jianpu beats
@@ -845,7 +842,7 @@ public:
                         continue;
                     if (IsShrinkCell(*in))
                         return Unknown();
-                    n += IsJianpuSound(*in) && in->Note != kDotChar ? 1 : 0;
+                    n += IsJianpuSound(*in) && in->Note != kJianpuDot ? 1 : 0;
                     Add(*in, span);
                 }
                 int p = 1;
@@ -870,9 +867,9 @@ private:
     // The ticks a cell adds: a sound its value (and dots), a dash the value
     // of the sound before, a dot cell a half (then a quarter) of it.
     void Add(const TCell& cell, int& to) {
-        if (cell.Note == kDashChar) {
+        if (cell.Note == kJianpuDash) {
             to += value_;
-        } else if (cell.Note == kDotChar) {
+        } else if (cell.Note == kJianpuDot) {
             to += value_ >> ++dots_; // a half, then a quarter of the note's value
         } else if (IsJianpuSound(cell)) {
             value_ = GetCellTicks(cell);

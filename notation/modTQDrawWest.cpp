@@ -30,7 +30,6 @@
 namespace {
 
 const char* const kMusical = "MusicalSymbols";
-constexpr int kBracedGrandStaff = 54191118;
 // While set, a staff header draws its key signature alone, where it stands
 // (for measuring its ink), and changes no table.
 thread_local bool keySignatureOnly = false;
@@ -384,7 +383,7 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
     const bool endLine = !(c.playDur & 1) && !(endCol >= 0 && endCell.cellType == ctTimeSig);
     const int barW = static_cast<int>(0.12f * X);
 
-    if (c.markType == kBracedGrandStaff) {
+    if (c.markType == kGrandStaffBrace) {
         // A partner clef below, even directly on the next row, gets the brace.
         const int r = LastRowBeforeNextClef(d, col, row);
         if (r >= 0) {

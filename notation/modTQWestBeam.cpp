@@ -1112,7 +1112,7 @@ void SettleGroupBeam(std::vector<TFPoint4>& p, const std::vector<TCell>& notes, 
         if (!isNote(c))
             continue;
         TFPoint4& q = p[static_cast<size_t>(i)];
-        if (c.Note == -73) {
+        if (c.Note == kJianpuDot) {
             q = last;
         } else {
             q.y2 = static_cast<float>(InterpolateFloat(first.x1, first.y2, last.x1, last.y2, q.x1));

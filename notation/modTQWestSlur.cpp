@@ -1330,7 +1330,7 @@ namespace {
 // of the page before where the system starts its page. False where there is
 // none.
 bool CarriedTieStart(int row, TCell& start) {
-    constexpr int kSystemBracket = 30, kGrandStaffBrace = 54191118;
+    constexpr int kSystemBracket = 30;
     TCell clef;
     std::vector<int> staves; // the staff rows above `row`, nearest first
     int perSystem = 1;

@@ -35,7 +35,6 @@ using namespace midilayout;
 namespace {
 
 constexpr int kTupletBracket = 86;
-constexpr int kGrandStaffBrace = 54191118;
 constexpr int kSystemBracket = 30;
 constexpr int kTieMark = 1;
 constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kBarRestMark = 87;
-constexpr int kJianpuDot = -73;
-constexpr int kJianpuDash = -106;
 
 int Staff16(int staff) { return std::clamp(staff, 0, kPlayStaves - 1); }
 int LayerBase() { return CurLayer == 1 ? kPlayStaves : 0; }

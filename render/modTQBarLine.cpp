@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kGrandStaffBrace = 54191118;
 
 TColor BarColour(const TDrawEngine* d, const TCell& cell) { return cell.color == -1 ? d->MainLayerColor : cell.color; }
 

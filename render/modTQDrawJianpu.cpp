@@ -27,14 +27,12 @@ namespace {
 
 const char* const kMusical = "MusicalSymbols";
 const char* const kToccata = "Toccata";
-constexpr int kDotNote = -73;   // 0xB7 as stored
-constexpr int kDashNote = -106; // 0x96 as stored
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 
-bool IsDotNote(int note) { return note == kDotNote || note == 0xB7; }
-bool IsDashNote(int note) { return note == kDashNote || note == 0x96; }
+bool IsDotNote(int note) { return note == kJianpuDot || note == 0xB7; }
+bool IsDashNote(int note) { return note == kJianpuDash || note == 0x96; }
 
 // The note character as canvas text: ASCII as it is, other bytes through the
 // code page of the font's charset; "" when the byte means nothing there.

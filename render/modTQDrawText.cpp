@@ -258,8 +258,6 @@ bool ShortKeyText(const std::string& text, char& letter, int& sign) {
     return letter != 0;
 }
 
-constexpr int kJianpuDotCode = -73;
-constexpr int kJianpuDashCode = -106;
 
 bool IsPlainText(const TCell& cell) {
     return cell.cellType == ctText && !cell.Text().empty() && cell.Text().size() <= 16 && cell.dot == 0 &&
@@ -278,8 +276,8 @@ int LyricNoteRow(const TCell& cell, int col, int row) {
         if (!above)
             return -1;
         if (IsJianpuMusicRow(r)) {
-            const bool note = above->cellType == ctJianpu && IsJianpuSound(*above) && above->Note != kJianpuDotCode &&
-                              above->Note != kJianpuDashCode;
+            const bool note = above->cellType == ctJianpu && IsJianpuSound(*above) && above->Note != kJianpuDot &&
+                              above->Note != kJianpuDash;
             return note ? r : -1;
         }
         // a staff's note, as after a conversion to Western notes

@@ -190,7 +190,7 @@ TEST_F(GettingStarted, EveryJianpuKeyOfTheReadmeDoesWhatItSays) {
     checks["."] = [this] {
         Select(2, row);
         Press(".");
-        EXPECT_EQ(At(2, row).Note, cellpred::kDotChar);
+        EXPECT_EQ(At(2, row).Note, kJianpuDot);
     };
     checks["|"] = [this] {
         Select(2, row);
