@@ -352,11 +352,7 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
 
 // The pieces typed for the import (tests/play/corpus), with the checks they
 // are known to miss while the faults are open.
-const std::vector<TKnownMiss> kTypedCorpusMisses = {
-    // A tempo stepped every sixteenth: the export moves the steps onto whole
-    // beats, and the piece ends late (the tempo map, an open fault).
-    {"tempo_ramp", "length", "the tempo changes of a ritardando are not kept event for event"},
-};
+const std::vector<TKnownMiss> kTypedCorpusMisses = {};
 
 TEST(MidiImportSongs, TypedCorpusKeepsItsNotesAndTime) {
     const std::vector<std::filesystem::path> songs = tqtest::TypedCorpusSongs();
