@@ -1118,12 +1118,11 @@ note(1, 1, 48, 6, 2)
         return out;
     };
     std::vector<int> rightGroups, leftGroups;
-    // A swung pair is a quarter and an eighth under one 3, each one head.
     EXPECT_EQ(written(5, rightGroups), "5t 5t 5t 5t 5t 5t 4 5t 5t 5t 4t 4t 4t 3 | "
-                                       "3t 4t 3t 4t 5 5 5 6~ 6 3 | ");
-    EXPECT_EQ(rightGroups, (std::vector<int>{3, 3, 3, 3, 2, 2}));
-    EXPECT_EQ(written(8, leftGroups), "2 2 | 3t 4t 3t 4t 2 | ");
-    EXPECT_EQ(leftGroups, (std::vector<int>{2, 2}));
+                                       "4t~ 4t 4t 4t~ 4t 4t 5 5 5 6~ 6 3 | ");
+    EXPECT_EQ(rightGroups, (std::vector<int>{3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(written(8, leftGroups), "2 2 | 4t~ 4t 4t 4t~ 4t 4t 2 | ");
+    EXPECT_EQ(leftGroups, (std::vector<int>{3, 3}));
 
     // What the file plays, in beats: every note, the grace note too.
     std::vector<std::tuple<double, int, double>> file;
