@@ -127,8 +127,12 @@ std::vector<long> CvtColumnTimes(int firstRow, int lastRow, int layer) {
                 continue;
             long ticks = x.CompressNotes().empty() ? WestTicks(x) : 0;
             if (IsTupletMarkCell(x) && x.iEnd > c) {
-                // Three in the time of two; other tuplets are not followed.
-                tripletLeft = CountNotesInSpan(c, r, x.iEnd, layer) == 3 ? 3 : -1;
+                // Three in the time of two (three of its shortest value where
+                // its notes differ); other tuplets are not followed.
+                int shortest = 0;
+                const int notes = CountNotesInSpan(c, r, x.iEnd, layer);
+                const int uneven = UnevenTupletCount(c, r, x.iEnd, layer, shortest);
+                tripletLeft = (uneven > 0 ? uneven : notes) == 3 ? std::max(notes, 1) : -1;
                 tripletEnd = x.iEnd;
             }
             if (tripletLeft != 0 && c > tripletEnd)

@@ -94,6 +94,10 @@ double TupletShare(const TCellRow& row, int c) {
         int n = 0;
         for (int j = k; j <= std::min<int>(mark.iEnd, size - 1); ++j)
             n += IsWestNoteOrRest(row[static_cast<size_t>(j)], 1) ? 1 : 0;
+        // Notes of different lengths: the tuplet counts its shortest value.
+        int shortest = 0;
+        if (const int uneven = UnevenTupletCount(row, k, mark.iEnd, shortest); uneven > 0)
+            n = uneven;
         int p = 1;
         while (2 * p < n)
             p *= 2;

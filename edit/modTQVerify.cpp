@@ -342,8 +342,11 @@ int TTQVerify::CountCell(const TCellRow& cells, int& col, int row, bool west, in
         return CountShrunk(cell, west);
     if (IsTupletMarkCell(cell) && IsCountedNote(cell, west)) {
         const int end = std::clamp<int>(cell.iEnd, col, frmMainTQ->Cols - 1);
-        const int count = CountNotesForCurve(col, row, end, layer);
-        const int level = GetCellDurLevel(west, cell);
+        // Notes of different lengths: the tuplet counts its shortest value.
+        int shortest = 0;
+        const int uneven = UnevenTupletCount(col, row, end, layer, shortest);
+        const int count = uneven > 0 ? uneven : CountNotesForCurve(col, row, end, layer);
+        const int level = uneven > 0 ? shortest : GetCellDurLevel(west, cell);
         if (TripletSize == 0 && count == 3 && (level == 1 || level == 2) && AllowSimplifiedTriplets) {
             TripletSize = 3;
             TripletLevel = level;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
@@ -698,6 +699,58 @@ int CountNotesInSpan(int col1, int row, int col2, int layer) {
 
 int CountNotesForCurve(int col1, int row, int col2, int layer) {
     return CountNotes(col1, row, col2, layer, true);
+}
+
+int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
+    // Lengths in 256ths of a quarter (level 0): a 64th with two dots is still whole.
+    constexpr int kLengthShift = 8;
+    constexpr int kLongestLevel = -2, kShortestLevel = 6;
+    auto plainLength = [](int lvl) { return 1L << (kLengthShift - lvl); };
+    std::vector<long> lengths;
+    std::vector<int> levels;
+    const int end = std::min(col2, static_cast<int>(cells.size()) - 1);
+    for (int c = std::max(col1, 0); c <= end; ++c) {
+        const TCell& cell = cells[static_cast<std::size_t>(c)];
+        if (IsGraceCell(cell) || (cell.Note == ' ' && cell.CompressNotes().empty()))
+            continue;
+        if (cell.cellType == ctJianpu && (cell.Note == kJianpuDash || cell.Note == kJianpuDot)) {
+            // A dash holds the note before a quarter longer, a dot half its value.
+            if (lengths.empty())
+                return 0;
+            lengths.back() += cell.Note == kJianpuDash ? plainLength(0) : plainLength(levels.back()) / 2;
+            continue;
+        }
+        const bool west = IsWestNoteOrRest(cell, 1) && !IsClefCell(cell);
+        const bool jianpu = cell.cellType == ctJianpu && IsJianpuDigit(cell.Note);
+        if ((!west && !jianpu) || !cell.CompressNotes().empty() || cell.markType == 87)
+            return 0;
+        const int lvl = GetCellDurLevel(west, cell);
+        if (lvl < kLongestLevel || lvl > kShortestLevel)
+            return 0;
+        const long plain = plainLength(lvl);
+        lengths.push_back((cell.option & 0x40u) ? plain * 7 / 4 : (cell.option & 0x8u) ? plain * 3 / 2 : plain);
+        levels.push_back(lvl);
+    }
+    if (lengths.empty())
+        return 0;
+    const auto shortest = std::min_element(lengths.begin(), lengths.end());
+    const auto longest = std::max_element(lengths.begin(), lengths.end());
+    const int shortestLevel = levels[static_cast<std::size_t>(shortest - lengths.begin())];
+    long total = 0;
+    for (long n : lengths)
+        total += n;
+    // A dotted shortest value counts no tuplet.
+    if (*longest == *shortest || *shortest != plainLength(shortestLevel) || total % *shortest != 0)
+        return 0;
+    level = shortestLevel;
+    return static_cast<int>(total / *shortest);
+}
+
+int UnevenTupletCount(int col1, int row, int col2, int layer, int& level) {
+    const TCellRow* cells = RowAtAddress(row, -1, layer);
+    if (!cells || col1 < 0 || col2 >= GridCols())
+        return 0;
+    return UnevenTupletCount(*cells, col1, col2, level);
 }
 
 int CountDashesAfter(int col, int row) { return CountAfter(col, row, kJianpuDash, kJianpuDot); }

@@ -81,6 +81,16 @@ int FindBeamGroupEnd(int col, int row, bool west, int step);
 bool FindTailGroupRange(int col, int row, int& startCol, int& endCol);
 int CountNotesInSpan(int col1, int row, int col2, int layer);
 int CountNotesForCurve(int col1, int row, int col2, int layer);
+// A tuplet whose notes and rests differ in length (a quarter and an eighth
+// under a triplet's 3) counts how many of its shortest value they last
+// together (three eighths): that count, and `level` the shortest one's
+// duration level (GetCellDurLevel). 0 when they are all of one length, when
+// their lengths add up to no whole count of the shortest, or when the span
+// holds a cell whose length this does not know: the count of its notes tells
+// the tuplet then, as ever. The cells col1..col2 of one row of the grid, or
+// of `cells`.
+int UnevenTupletCount(int col1, int row, int col2, int layer, int& level);
+int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level);
 int CountDashesAfter(int col, int row);
 int CountDotsAfter(int col, int row);
 

@@ -106,7 +106,10 @@ void TPlayState::StartTupletMark(const TCell& cell, int column, int row, int lev
     active.Left = static_cast<int8_t>(std::clamp(count, -128, 127));
     active.LastCol = static_cast<int16_t>(cell.iEnd);
     FindTripletAgainstPair(column, row, cell.iEnd, level, staff);
-    active.Factor = TupletFactor(count);
+    // Notes of different lengths: the tuplet counts its shortest value.
+    int shortest = 0;
+    const int uneven = UnevenTupletCount(column, row, cell.iEnd, CurLayer, shortest);
+    active.Factor = TupletFactor(uneven > 0 ? uneven : count);
     if ((level == 1 || level == 2) && TitleSymbol43) {
         TTupletRec pending = active;
         pending.LastCol = static_cast<int16_t>(level);

@@ -40,6 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"ThreeQuarters", "&G W:3 W:3 W:3 |", 96, true},
         TickCase{"EighthTripletUnderMark", "&G W:4{mark=56,iEnd=3} W:4 W:4 W:3 W:3 W:3 |", 128, false},
         TickCase{"LoneTripletIsOneQuarter", "&G W:4{mark=56,iEnd=3} W:4 W:4 |", 32, true},
+        // A triplet of notes of different lengths counts three of its shortest.
+        TickCase{"QuarterAndEighthUnderEachTriplet",
+                 "&G W:3{mark=86,iEnd=2} W:4 W:4{mark=86,iEnd=4} W:3 W:3 W:3 |", 128, false},
+        TickCase{"HalfAndQuarterUnderOneTriplet", "&G W:2{mark=86,iEnd=2} W:3 W:2 |", 128, false},
+        TickCase{"JianpuQuarterAndEighthUnderEachTriplet", "1{mark=56,iEnd=1} 2_ 3_{mark=56,iEnd=3} 4 5 - |", 128,
+                 false},
         TickCase{"DottedQuarter", "&G W:3. |", 48, true},
         TickCase{"DoubleDottedQuarter", "&G W:3.. |", 56, true},
         TickCase{"WholeRestFillsMeasure", "&G W:20 |", 128, false},

@@ -200,13 +200,17 @@ constexpr double kLengthSlack = 0.0025;
 // the reason: reported, not failed, while the fault is open.
 struct TKnownMiss {
     const char* song;
-    const char* check; // "length"
+    const char* check; // "length", "tuplets"
     const char* reason;
 };
 
 // Every song of the list imported onto a new score and exported again: the
-// table printed, and each held to the rule above but for its known misses.
-void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector<TKnownMiss>& known = {}) {
+// table printed, and each held to the rule above but for its known misses;
+// with `tupletsOfSource` (by song, counted in the music itself, repeats
+// played out), every tuplet of a song is written as a tuplet group, and
+// nothing else is.
+void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector<TKnownMiss>& known = {},
+              const std::map<std::string, int>* tupletsOfSource = nullptr) {
     tqtest::TempDir dir;
     const std::string script = (dir / "compare.py").string();
     std::ofstream(script) << kCompare;
@@ -306,9 +310,23 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
         EXPECT_EQ(f.extra, 0) << "note-ons of the export the file does not strike";
         EXPECT_GE(f.near, f.total * kOnsetsNear);
         EXPECT_EQ(f.exact, f.onGrid) << "notes on a 32nd off their tick";
-        const auto miss = std::find_if(known.begin(), known.end(), [&](const TKnownMiss& k) {
-            return name == k.song && std::string(k.check) == "length";
-        });
+        auto knownMiss = [&](const char* check) {
+            return std::find_if(known.begin(), known.end(), [&](const TKnownMiss& k) {
+                return name == k.song && std::string(k.check) == check;
+            });
+        };
+        if (tupletsOfSource) {
+            const auto source = tupletsOfSource->find(name);
+            const int want = source == tupletsOfSource->end() ? 0 : source->second;
+            const auto tupletMiss = knownMiss("tuplets");
+            if (tupletMiss == known.end())
+                EXPECT_EQ(tuplets, want) << "tuplet groups written, of the source's " << want;
+            else if (tuplets != want)
+                std::printf("%-28s known miss of its tuplets: %s\n", name.c_str(), tupletMiss->reason);
+            else
+                std::printf("%-28s writes its tuplets now: take it off the known misses\n", name.c_str());
+        }
+        const auto miss = knownMiss("length");
         if (miss == known.end())
             EXPECT_LE(std::abs(lengthOff), kLengthSlack);
         else if (std::abs(lengthOff) > kLengthSlack)
@@ -353,16 +371,26 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
 // The pieces typed for the import (tests/play/corpus), with the checks they
 // are known to miss while the faults are open.
 const std::vector<TKnownMiss> kTypedCorpusMisses = {
-    // A tempo stepped every sixteenth: the export moves the steps onto whole
-    // beats, and the piece ends late (the tempo map, an open fault).
-    {"tempo_ramp", "length", "the tempo changes of a ritardando are not kept event for event"},
+    {"quintuplets", "tuplets", "a quintuplet is written in straight 16ths and 32nds"},
+    // Triplet quarters come out as two groups of triplet eighths, tied over the beat.
+    {"triplet_quarters", "tuplets", "a group of triplet quarters is written as two groups of triplet eighths"},
+    {"waltz_triplet_quarters", "tuplets", "a group of triplet quarters is written as two groups of triplet eighths"},
 };
+
+// The tuplets of the typed pieces, counted in their sources: the hornpipe's
+// three triplets played twice, the waltz's three groups of triplet quarters,
+// four quintuplets, eleven triplets of eighths against straight eighths, and
+// three groups of triplet quarters and one of a half and a quarter. The other
+// pieces have none.
+const std::map<std::string, int> kTypedCorpusTuplets = {
+    {"hornpipe_triplets", 6}, {"waltz_triplet_quarters", 3}, {"quintuplets", 4},
+    {"triplets_against_eighths", 11}, {"triplet_quarters", 4}};
 
 TEST(MidiImportSongs, TypedCorpusKeepsItsNotesAndTime) {
     const std::vector<std::filesystem::path> songs = tqtest::TypedCorpusSongs();
     if (songs.empty())
         GTEST_SKIP() << "lilypond or abcmidi is not installed";
-    RunSongs(songs, kTypedCorpusMisses);
+    RunSongs(songs, kTypedCorpusMisses, &kTypedCorpusTuplets);
 }
 
 // The songs of Debian's freedoom (the MIDI lumps of its two WADs, of many

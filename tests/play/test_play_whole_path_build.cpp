@@ -642,4 +642,44 @@ TEST_F(PlayWholePathBuildTest, EveryBuildOfAScoreSoundsAsTheFirst) {
     }
 }
 
+// ---------------------------------------------------------------- tuplets
+
+// A quarter and an eighth under one triplet's 3, then an eighth and a quarter,
+// then two quarters: three eighths in the time of two each time, so the notes
+// start at 0, 2/3, 1, 4/3 and 2 quarters, in Western notation and in Jianpu,
+// in the play list (within the player's rounding of each note, a unit) and in
+// the export (within a tick).
+TEST_F(PlayWholePathBuildTest, ATripletOfAQuarterAndAnEighthLastsTwoEighths) {
+    struct TCase {
+        const char* name;
+        bool west;
+        const char* row;
+    };
+    const TCase cases[] = {
+        {"Western", true, "&G W:3@6{mark=86,iEnd=2} W:4@5 W:4@4{mark=86,iEnd=4} W:3@3 W:3@2 W:3@2 |"},
+        {"Jianpu", false, "1{mark=56,iEnd=1} 2_ 3_{mark=56,iEnd=3} 4 5 5 |"},
+    };
+    const double quarters[] = {0, 2.0 / 3, 1, 4.0 / 3, 2, 3};
+    const std::vector<int> keys{60, 62, 64, 65, 67, 67};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreFixture fx(16, 4);
+        TypeRows(fx, std::vector<std::pair<int, std::string>>{{1, c.row}});
+        const auto heard = Build(c.west);
+        ASSERT_EQ(Keys(heard), keys);
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            EXPECT_NEAR(heard[i].at, quarters[i] * Q, 2.0) << "note " << i;
+        const std::string path = (dir_ / "triplets.mid").string();
+        ASSERT_TRUE(SaveMIDIFile(path));
+        int division = 0;
+        const auto file = ReadWithMido(path, &division);
+        ASSERT_GT(division, 0);
+        ASSERT_EQ(file.size(), keys.size());
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            EXPECT_EQ(file[i].key, keys[i]);
+            EXPECT_NEAR(file[i].tick, quarters[i] * division, 1.0) << "note " << i;
+        }
+    }
+}
+
 } // namespace
