@@ -700,6 +700,11 @@ int TCvtRoot::MoveRowEndBar(int row) {
     }
     if (barCol < 0)
         return -1;
+    // A final bar line (or any other than the row-end one) stays where the
+    // music ends, and with it the lines that join it across the system's
+    // rows: moved alone, they stood at the margin beside an empty stretch.
+    if (IsBarLineCellNotRowEnd((*CvtGridRow(barLayer, first))[static_cast<std::size_t>(barCol)]))
+        return barCol;
     for (int r = first; r <= last; ++r) {
         TCellRow* cells = CvtGridRow(barLayer, r);
         if (!cells || cols - 1 >= static_cast<int>(cells->size()))

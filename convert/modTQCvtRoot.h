@@ -52,8 +52,9 @@ class TCvtRoot {
     int ImpliedWestAccidental(const TRowPair& rows, const TCell& note, int col, int k, int layers) const;
 
     // ---- row utilities ----
-    // Moves the system's last bar line to the last column; the column it came
-    // from, or -1 when none moved.
+    // Moves the system's last bar line to the last column, where it is a
+    // row-end one (any other stays with the lines joining it across the
+    // system); the column of that bar line, or -1 when there is none.
     int MoveRowEndBar(int row);
     bool IsFirstNoteInRow(int col, int row) const;
     void CopyKeyTextToStaves();
@@ -75,7 +76,7 @@ struct THeaderRoom {
     int lyricRows = 0; // text rows under the system that moved with it
     int timeCol = -1;  // the column of the time signature taken from over the staff, or -1
     int timeRow = 0;   // how many rows over the first staff it stood
-    int rowEnd = -1;   // the column the row-end bar line was moved from, or -1
+    int rowEnd = -1;   // the column of the system's last bar line when it came from Jianpu, or -1
     bool Any() const { return shift > 0 || timeCol >= 0 || rowEnd >= 0; }
     // 0 when nothing is kept or a value does not fit.
     int32_t Pack() const;

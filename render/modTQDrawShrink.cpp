@@ -96,7 +96,7 @@ std::string SmallNoteText(int code) {
 
 void DrawSmallNoteAccidental(TDrawEngine* d, int kind, bool withFont, const TAccidPlace& font,
                              const TAccidPlace& fallback, float x, float y, float yAlt, const TCell& cell,
-                             float digitLeft, float roomLeft) {
+                             float digitLeft, float roomLeft, std::optional<float> inkMiddle) {
     if (kind < 1 || kind > 9)
         return;
     const TMainView* mv = MainView();
@@ -108,6 +108,17 @@ void DrawSmallNoteAccidental(TDrawEngine* d, int kind, bool withFont, const TAcc
     TAccidPlace p = withFont ? font : fallback;
     float px = ClearOfDigit(d, kind, withFont, cell, p.f, x + X * (p.a + p.b * dd), digitLeft);
     float py = (p.alt ? yAlt : y) + Y * (p.c + p.e * dd);
+    if (inkMiddle) {
+        const std::string key = "chordsign|" + std::to_string(kind) + "|" + std::to_string(withFont) + "|" +
+                                std::to_string(MusicFontInstalled("Toccata")) + "|" + std::to_string(p.f) + "|" +
+                                std::to_string(cell.fontSizeR) + "|" + std::to_string(mv->GetCellWidth()) + "x" +
+                                std::to_string(mv->GetCellHeight()) + "|" + std::to_string(mv->GetDrawScale()) + "|" +
+                                std::to_string(ScreenTextScale);
+        const TInkBox ink = MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8),
+                                       [&](float qx, float qy) { DrawSign(d, kind, withFont, qx, qy, cell, p.f); });
+        if (!ink.empty)
+            py = *inkMiddle - 0.5f * (ink.top + ink.bottom);
+    }
     const TSignSpan span = AccidentalSpan(d, kind, withFont, cell, p.f);
     // Only the music font's signs stay legible smaller; images and drawn
     // signs keep their size.

@@ -3,6 +3,7 @@
 // narrowed font, each with its own underlines, octave dots, accidental,
 // augmentation dots and marks; slurs and a tuplet number over them.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,12 @@ struct TAccidPlace {
 // drawer at place font when withFont, else its second form at place fallback;
 // moved left where it would reach the digit whose text starts at digitLeft,
 // and made smaller where it would then reach left of roomLeft (the ink of what
-// stands before it).
+// stands before it). With inkMiddle the sign's ink is centred on that height
+// instead of standing at its place's height.
 void DrawSmallNoteAccidental(TDrawEngine* d, int kind, bool withFont, const TAccidPlace& font,
                              const TAccidPlace& fallback, float x, float y, float yAlt, const TCell& cell,
-                             float digitLeft, float roomLeft = -1.0e9f);
+                             float digitLeft, float roomLeft = -1.0e9f,
+                             std::optional<float> inkMiddle = std::nullopt);
 
 // The created font of small notes and chord digits: the score's note font (or,
 // with cellFace, the cell's own font when it names one other than "NT" and the

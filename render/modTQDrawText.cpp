@@ -754,11 +754,12 @@ bool IsNumberMark(const TCell& cell) {
            std::all_of(cell.Text().begin(), cell.Text().end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// How far a measure number in row whose frame spans x0..x1 and ends at bottom
-// rises so that the staff under it (the next row, or the one after when the
-// number stands a row higher) keeps a quarter space clear of it: its heads,
-// ledger lines and the stems going up; 0 when it is clear already.
-float NumberMarkLift(TDrawEngine* d, int row, float x0, float x1, float bottom) {
+// How far a measure number or a free text in row whose frame or ink spans
+// x0..x1 and ends at bottom rises so that the staff under it (the next row,
+// or the one after when it stands a row higher) keeps a quarter space clear
+// of it: its heads, ledger lines, the stems going up and their beams; 0 when
+// it is clear already.
+float LiftOverStaffBelow(TDrawEngine* d, int row, float x0, float x1, float bottom) {
     for (int k = 1; k <= 2; ++k) {
         if (row + k >= MainView()->Rows || !IsWestRow(row + k, 0, -1))
             continue;
@@ -833,16 +834,27 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
 
     float bx = TextStartX(x);
     float by = y + 0.5f * u - static_cast<float>(extent.cy / 2);
+    char letter = 0;
+    int sign = 0;
+    const bool keyText = ShortKeyText(cell.Text(), letter, sign);
     if (IsNumberMark(cell)) {
         const TTextFrame frame = TextFrameAround(bx, by, extent);
-        by -= NumberMarkLift(d, row, frame.left, frame.right, frame.bottom);
+        by -= LiftOverStaffBelow(d, row, frame.left, frame.right, frame.bottom);
+    } else if (!keyText && cell.dot == 0) {
+        // A free text over a staff ("Fine", words of expression) stands
+        // clear of the stems and beams that rise towards it.
+        const TCanvas* c = mv->OutCanvas;
+        const std::string key = "freetext|" + c->Font.Name + "|" + std::to_string(c->Font.Size) + "|" +
+                                std::to_string(cell.FontStyle) + "|" + text;
+        const int reach = std::max(4 * mv->GetCellHeight(), 2 * extent.cx + 2 * extent.cy + 16);
+        const TInkBox ink = MeasureInk(key, reach, [&](float px, float py) { CanvasTextOut(px, py, text); });
+        if (!ink.empty)
+            by -= LiftOverStaffBelow(d, row, bx + ink.left, bx + ink.right, by + ink.bottom);
     }
     SetBrushStyle(bsClear);
 
     bool drawn = false;
-    char letter = 0;
-    int sign = 0;
-    if (ShortKeyText(cell.Text(), letter, sign)) {
+    if (keyText) {
         drawn = true;
         const float ky = KeyTextTop(y, by, cell);
         if (sign == 0)

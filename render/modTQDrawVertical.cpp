@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
@@ -18,6 +20,7 @@
 #include "render/modTQDrawJianpu.h"
 #include "render/modTQDrawShrink.h"
 #include "render/modTQDrawTextSym.h"
+#include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -39,6 +42,21 @@ const TAccidPlace kFallbackPlace[9] = {
 };
 
 int CodeOf(const TCompressNote& note) { return note.code & 0xFF; }
+
+// The ink of a chord digit in the output canvas's current font (the chord
+// font), from its text origin.
+TInkBox ChordDigitInk(const std::string& text) {
+    const TMainView* mv = MainView();
+    const TCanvas* c = mv->OutCanvas;
+    const TLogFont* lf = c->SelectedLogFont().get();
+    const std::string key = "chorddigit|" + text + "|" +
+                            (lf ? lf->FaceName + "|" + std::to_string(lf->Height) + "x" + std::to_string(lf->Width) +
+                                      "|" + std::to_string(lf->Weight) + std::to_string(lf->Italic)
+                                : c->Font.Name + "|" + std::to_string(c->Font.Size)) +
+                            "|" + std::to_string(mv->GetDrawScale());
+    return MeasureInk(key, 4 * std::max(mv->GetCellHeight(), 8),
+                      [&](float px, float py) { CanvasTextOut(px, py, text); });
+}
 
 // The chord font: trunc(round(0.7 w + 2 r) x r) high, w = 1.1 x unit x size, so
 // it grows with the rate r, in the note font's own proportions (its natural
@@ -197,6 +215,9 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
 
     const auto& items = cell.CompressNotes();
     const int n = static_cast<int>(items.size());
+    // Where the ink of each drawn digit is centred in height: its sign is
+    // centred there too.
+    std::vector<std::optional<float>> digitMiddle(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const TCompressNote& item = items[static_cast<size_t>(i)];
         OwnSmallNote(col, row, i + 1);
@@ -215,7 +236,11 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
                 yC -= 0.05f * yu * static_cast<float>(items[static_cast<size_t>(i - 1)].octave);
             SetFontColor(noteColour);
             auto previous = canvas->SelectLogFont(ChordFont(cell, xu, s, r));
-            CanvasTextOut(x0, yC, SmallNoteText(item.code));
+            const std::string text = SmallNoteText(item.code);
+            CanvasTextOut(x0, yC, text);
+            const TInkBox ink = ChordDigitInk(text);
+            if (!ink.empty)
+                digitMiddle[static_cast<size_t>(i)] = yC + 0.5f * (ink.top + ink.bottom);
             canvas->SelectLogFont(previous);
         }
 
@@ -267,7 +292,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
         const int kind = static_cast<int>(item.attr & 0x0Fu);
         if (kind >= 1 && kind <= 9)
             DrawSmallNoteAccidental(d, kind, musicFont, kFontPlace[kind - 1], kFallbackPlace[kind - 1], xA, yk, yk, c,
-                                    x0 - shift);
+                                    x0 - shift, -1.0e9f, digitMiddle[static_cast<size_t>(k)]);
     }
 
     OwnSmallNote(col, row, 0);

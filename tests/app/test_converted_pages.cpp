@@ -29,6 +29,7 @@
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
+#include "tests/support/TQTestSupport.h"
 
 namespace {
 
@@ -265,6 +266,43 @@ TEST_F(ConvertedPages, TiesAndSlursStandAtTheirHeadsAndTheHairpinOverTheNotes) {
         });
         EXPECT_GE(Clearance(wedge, notes), 2.0) << "zoom " << zoom << ": the hairpin through the notes";
     }
+}
+
+// The waltz of the typed songs with "Fine" typed over the 3 that ends its
+// second bar, right before the triplet, turned into Western staves: the
+// word stands over the quarter B4 and reaches on over the triplet, whose
+// stems and beam rise towards it; it ran into them. Now its ink keeps at
+// least a quarter space from every note of the staff, at zoom 1 and 2 and
+// printed.
+TEST_F(ConvertedPages, FineKeepsClearOfTheBeamAfterIt) {
+    TypeIn(PickupWaltz());
+    At(9, 1) = LyricCell("Fine");
+    Menu("mitChinesToWesternAllPages");
+    ASSERT_TRUE(IsClefCell(At(0, 2)));
+    int fine = -1;
+    for (int c = 0; c < w->Cols; ++c)
+        if (At(c, 1).cellType == ctText && At(c, 1).Text() == "Fine")
+            fine = c;
+    ASSERT_GE(fine, 0) << "the word went with its note";
+    for (const tqtest::TLook& look : tqtest::kLooks) {
+        SCOPED_TRACE(look.name);
+        w->OutputKind = look.kind;
+        FitPaintBox(*w, w->Cols, 6, look.zoom);
+        tqtest::SavePngIfWanted(TPageImage(*w).image,
+                                std::string("fine_over_beam_") + (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+        const TInkProbe probe(*w);
+        const QRect word = InkBox(probe, [&](const TInkItem& it) { return it.row == 1 && it.col == fine; });
+        ASSERT_FALSE(word.isEmpty());
+        const QRect near = word.adjusted(-8 * Space(), -8 * Space(), 8 * Space(), 8 * Space());
+        const auto wordInk = InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.col == fine; });
+        const auto notes = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == 2 && it.kind != TInkClass::Under && IsWestNoteCell(At(it.col, 2), 1) &&
+                   it.box.intersects(near);
+        });
+        ASSERT_FALSE(notes.empty());
+        EXPECT_GE(Clearance(wordInk, notes) / Space(), 0.25);
+    }
+    w->OutputKind = 0;
 }
 
 // Both songs' time signatures (typed over the first row, after the key text)

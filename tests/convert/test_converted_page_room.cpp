@@ -140,6 +140,68 @@ TEST_F(ConvertedPageRoom, TheLastConvertedSystemEndsAtItsFinalBarLine) {
     v.OutputKind = 0;
 }
 
+// A waltz for two hands, eight bars of quarters over a dotted half in the
+// bass, imported, converted to Jianpu and back to Western: its last system
+// holds one bar and ends at its final bar line. The lines joining its two
+// staves at the row's end were moved to the right margin on the way to
+// Jianpu and stayed there, a stray line beside an empty stretch of the page;
+// now nothing of the last system is drawn right of its final bar line.
+TEST_F(ConvertedPageRoom, AShortLastSystemOfTwoStavesHasNoLineAtTheMargin) {
+    constexpr int kBars = 8;
+    tqtest::TSmfTrack melody, bass;
+    melody.Ev(0, {0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}); // 100 quarters a minute
+    melody.Ev(0, {0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08});
+    constexpr int kTune[] = {71, 69, 67, 72, 76, 72, 71, 74, 72, 67, 67, 69};
+    for (int bar = 0; bar < kBars; ++bar) {
+        for (int q = 0; q < 3; ++q)
+            melody.Note(0, kTune[(3 * bar + q) % 12], 480);
+        bass.Note(0, bar % 2 ? 50 : 43, 1440);
+    }
+    melody.End();
+    bass.End();
+    const std::string path = (dir_ / "two_hands_waltz.mid").string();
+    tqtest::WriteBytesFile(path, tqtest::SmfFile(1, 480, {melody, bass}));
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(path));
+    fx_.cvt.ConvertW2JAllPages(0, false);
+    TConvertJ2W j2w;
+    j2w.ConvertJ2WAllPages(0, false);
+
+    TMainView& v = fx_.view;
+    const std::vector<int> rows = StaffRows(v);
+    ASSERT_GE(rows.size(), 4u);
+    const int top = rows[rows.size() - 2], bottom = rows.back();
+    // The last system's final bar line, short of the row's end.
+    int finalCol = -1;
+    for (int c = 0; c < v.Cols; ++c)
+        if (v.PageSets[0][0][static_cast<size_t>(bottom)][static_cast<size_t>(c)].Note == kFinalBarCode)
+            finalCol = c;
+    ASSERT_GT(finalCol, 0);
+    ASSERT_LT(finalCol, v.Cols - 4) << "the last system fills its row";
+    for (const TLook& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        v.OutputKind = look.kind;
+        FitPaintBox(v, v.Cols, v.Rows, look.zoom);
+        tqtest::SavePngIfWanted(TPageImage(v).image, std::string("short_last_system_") +
+                                                         (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+        const TInkProbe probe(v);
+        const double space = v.GetCellHeight() / 4.0;
+        int bar = -1;
+        for (const TInkItem& it : probe.Items())
+            if (it.row == bottom && it.col == finalCol)
+                bar = std::max(bar, it.box.right());
+        ASSERT_GT(bar, 0) << "no final bar line";
+        for (const TInkItem& it : probe.Items()) {
+            if (it.row >= top && it.row <= bottom) {
+                EXPECT_LE((it.box.left() - bar) / space, 0.5)
+                    << "cell (" << it.col << "," << it.row << ") " << it.what << " inks from " << it.box.left()
+                    << " px, the final bar line ends at " << bar << " px";
+            }
+        }
+    }
+    v.OutputKind = 0;
+}
+
 // In this program a dash adds a quarter to its note: a dotted half is "1 - -"
 // in 3/4 and in 6/8 alike (the digit and each dash a quarter, two eighths in
 // 6/8), a whole note "1 - - -" in 4/4. The first system of each tune held more
