@@ -615,6 +615,8 @@ bool TConvertJ2W::IsShortStaffOfSystem(int r) {
     int first = -1;
     if (CountJianpuSounds(r, first, 4) == 0)
         return false;
+    if (IsJianpuMusicRow(r, -1, CurLayer))
+        return true;
     // A later staff of the system being converted.
     if (!GroupRows.empty() && GroupRows.front().row < r && GroupRows.back().row >= r)
         return std::any_of(GroupRows.begin(), GroupRows.end(), [r](const TGroupData& g) { return g.row == r; });

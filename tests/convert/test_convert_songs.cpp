@@ -240,10 +240,8 @@ TEST_F(ConvertSongs, OpenmsxSongsKeepTheirNotesBothWays) { RunAll(tqtest::Openms
 TEST_F(ConvertSongs, AbcExamplesKeepTheirNotesBothWays) { RunAll(tqtest::AbcExampleSongs(), "abcmidi"); }
 
 // The pieces typed for the import (tests/play/corpus), but those whose
-// conversions are known to lose a note while the fault is open.
-const std::map<std::string, std::string> kTypedCorpusMisses = {
-    {"waltz_triplet_quarters", "a note of the triplet quarters is lost as Jianpu"},
-};
+// conversions are known to lose a note while the fault is open (none now).
+const std::map<std::string, std::string> kTypedCorpusMisses = {};
 
 TEST_F(ConvertSongs, TypedCorpusKeepsItsNotesBothWays) {
     RunAll(tqtest::TypedCorpusSongs(), "lilypond or abcmidi", 0, 1, kTypedCorpusMisses);
