@@ -115,7 +115,9 @@ class TConvertJ2W : public TCvtRoot {
     void ConvertJ2WPage(int mode, bool silent);
     int CountJianpuSounds(int row, int& first, int limit) const;
     // A staff with fewer than four counted cells that is converted all the
-    // same: a staff of a system whose staves together count four or more.
+    // same: a staff of a system whose staves together count four or more, or
+    // a row that reads as music by itself (a last line of one short bar,
+    // "1 - - |").
     bool IsShortStaffOfSystem(int r);
     void AttachAccidentalSymbols(int row);
     void RepeatKeyTextOnStaves(int r);

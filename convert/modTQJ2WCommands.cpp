@@ -615,12 +615,11 @@ bool TConvertJ2W::IsShortStaffOfSystem(int r) {
     int first = -1;
     if (CountJianpuSounds(r, first, 4) == 0)
         return false;
+    if (IsJianpuMusicRow(r, -1, CurLayer))
+        return true;
     // A later staff of the system being converted.
     if (!GroupRows.empty() && GroupRows.front().row < r && GroupRows.back().row >= r)
         return std::any_of(GroupRows.begin(), GroupRows.end(), [r](const TGroupData& g) { return g.row == r; });
-    // A last line of one bar that a note fills with its dashes is music.
-    if (IsJianpuMusicRow(r, -1, 0))
-        return true;
     // The first staff of a system: its staves count together (a last line may
     // hold a bar or two).
     const std::vector<TGroupData> saved = GroupRows;

@@ -226,12 +226,12 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
     }
     // A measure closed by bar lines on both sides with a note in it is music
     // too, however short (the last line of a piece may hold one bar, a bar
-    // cut over a system break may go on with one note); so is a bar closed by
-    // its bar line that a note fills with its dashes (a last line of 3/4 that
-    // holds "1 - -").
+    // cut over a system break may go on with one note); so is a row whose
+    // sounds, a note among them, end at a bar line (a last line of one short
+    // bar: "1 - - |", "5 3 |").
+    const bool heldToBarLine = bars >= 1 && sinceBar == 0 && sounding >= 2 && notes >= 1;
     return (spanningMark && sounding >= 2 && notes >= 3) || (sounding >= 4 && notes >= 3) ||
-           (bars >= 1 && sounding >= 4) || (bars >= 2 && sounding >= 1 && notes >= 1) ||
-           (bars >= 1 && notes >= 1 && sounding >= 3 && sounding > notes);
+           (bars >= 1 && sounding >= 4) || (bars >= 2 && sounding >= 1 && notes >= 1) || heldToBarLine;
 }
 
 } // namespace

@@ -336,7 +336,8 @@ uint32_t PickupLeadTicks(const std::vector<TPlayItem>& list) {
 } // namespace
 
 uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list, const std::string& title,
-                        const std::string& instrument, int keySharps) {
+                        const std::string& instrument, int keySharps,
+                        const std::function<int(const TPlayItem&)>& keyAt) {
     // Items that know the tempo their length was reckoned at are written in
     // exact ticks under tempo events of the score's tempi, on the time line the
     // player keeps; a list without (made by hand) keeps the fixed tempo of 60
@@ -422,6 +423,15 @@ uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list,
         int d = item.Duration;
         const int count = NoteCount(item);
         const bool exact = first && IsTimedItem(item);
+        // The key changes at the first step of the page's music in it (the
+        // keyboard's repaint items name no place on the page).
+        if (keyAt && (item.Kind == pkNotes || item.Kind == pkRest)) {
+            if (const int sharps = keyAt(item); sharps != kUnknownKey && sharps != keySharps) {
+                keySharps = sharps;
+                out.WriteKeySignature(sharps, false, delta);
+                delta = 0;
+            }
+        }
         if (exact && item.Tempo > 0) {
             tempo = item.Tempo;
             if (quarterMicros(item) != micros) {

@@ -108,10 +108,14 @@ class TPlayState;
 // tempo event wherever their microseconds a quarter change; each note goes on
 // its staff's channel as the player sounds it (MidiChannelOf); a time signature
 // stands at the time of the step after it; a key signature of keySharps
-// (negative: flats) is written when it is not 0. A pick-up stands at the end
-// of the file's first bar, after the silence that fills the bar.
+// (negative: flats) is written when it is not 0. keyAt, when given, tells the
+// key in force at an item (kUnknownKey where the item says nothing of it): a
+// key signature is written where it changes. A pick-up stands at the end of
+// the file's first bar, after the silence that fills the bar.
+inline constexpr int kUnknownKey = 99;
 uint32_t WriteMIDITrack(TWriteMIDIFile& out, const std::vector<TPlayItem>& list, const std::string& title,
-                        const std::string& instrument, int keySharps = 0);
+                        const std::string& instrument, int keySharps = 0,
+                        const std::function<int(const TPlayItem&)>& keyAt = {});
 
 // The export: builds the play list of the score and writes it to the file (a
 // temporary beside it, renamed over the target when everything was written).

@@ -53,14 +53,6 @@ namespace {
 constexpr std::size_t kPagesOfFewNotes = 20;
 constexpr int kPercussionChannel = 9; // channel 10 of General MIDI
 
-// Key code of a signed count of sharps.
-int KeyCodeOfSharps(int sf) {
-    static const int sharps[8] = {0, 1, 2, 3, 4, 5, 13, 14};
-    static const int flats[8] = {0, 6, 7, 8, 9, 10, 11, 12};
-    sf = std::clamp(sf, -7, 7);
-    return sf >= 0 ? sharps[sf] : flats[-sf];
-}
-
 // How well the pitch classes of the notes, weighted by length, fit the keys'
 // tonal profiles (Krumhansl and Kessler's probe-tone ratings).
 class TKeyProfile {
@@ -125,6 +117,38 @@ void KeyOfTheNotes(const TKeyProfile& profile, int& sharps, bool& minor) {
 } // namespace
 
 using namespace midilayout;
+
+int midilayout::KeyCodeOfSharps(int sf) {
+    static const int sharps[8] = {0, 1, 2, 3, 4, 5, 13, 14};
+    static const int flats[8] = {0, 6, 7, 8, 9, 10, 11, 12};
+    sf = std::clamp(sf, -7, 7);
+    return sf >= 0 ? sharps[sf] : flats[-sf];
+}
+
+void TMIDIReader::PlanKeys() {
+    keyPlan_.assign(1, {0, SignatureSharps, minorKey_});
+    for (const TMIDIKeyAt& k : Keys) {
+        const int sharps = std::clamp(k.sharps, -7, 7);
+        if (k.tick <= 0 || sharps == keyPlan_.back().sharps)
+            continue;
+        const int64_t from = UnitsOfTick(k.tick);
+        if (from <= keyPlan_.back().from)
+            keyPlan_.back() = {keyPlan_.back().from, sharps, k.minor};
+        else
+            keyPlan_.push_back({from, sharps, k.minor});
+    }
+}
+
+const TMIDIReader::TKeyFrom& TMIDIReader::KeyOfBarAt(int64_t from) const {
+    auto after = std::upper_bound(keyPlan_.begin() + 1, keyPlan_.end(), from,
+                                  [](int64_t at, const TKeyFrom& k) { return at < k.from; });
+    return *(after - 1);
+}
+
+TSpellKey TMIDIReader::SpellKeyOf(const TChunkPlan& chunk, const TStaffPlan& st) const {
+    const bool startKey = chunk.keySharps == SignatureSharps;
+    return {chunk.keySharps, startKey ? minorKey_ : chunk.keyMinor, startKey ? &st.passage : nullptr};
+}
 
 const TMIDIReader::TTripletSpan* TMIDIReader::SpanAt(const std::vector<TTripletSpan>& spans, int64_t t) {
     auto it = std::upper_bound(spans.begin(), spans.end(), t,
@@ -226,6 +250,7 @@ bool TMIDIReader::PlanMidiLayout(int cols, int rows) {
     SignatureSharps = static_cast<int16_t>(std::clamp(sharps, -7, 7));
     Key = static_cast<int8_t>(KeyCodeOfSharps(SignatureSharps));
     minorKey_ = minor || SoundsMinor(profile, SignatureSharps);
+    PlanKeys();
 
     // The steps: staves for the parts, each staff's notes on the grid of
     // written values, bars from the time signatures, bars into systems.

@@ -50,6 +50,10 @@ uint32_t AccidentalCode(int alter);
 // of that signature (tonic a minor third below the major's); and, where a
 // staff's passage spells a pitch class the key says nothing about one way,
 // the letter (C 0 .. B 6) it takes, by pitch class (-1: none).
+// The key code of a staff header (0 C, 1..5 G..B, 13 F sharp, 14 C sharp,
+// 6..12 F..C flat) of a signed count of sharps.
+int KeyCodeOfSharps(int sf);
+
 struct TSpellKey {
     int sharps = 0;
     bool minor = false;

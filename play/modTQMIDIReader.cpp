@@ -125,12 +125,14 @@ void TMIDIReader::ReadBody() {
     StartMinor = false;
     Tempos.clear();
     Meters.clear();
+    Keys.clear();
     ReadTracks();
     // Tempi and time signatures of every track in order of time; a tempo that
     // stands at the start of the file holds from there, else the standard 120.
     auto byTick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
     std::stable_sort(Tempos.begin(), Tempos.end(), byTick);
     std::stable_sort(Meters.begin(), Meters.end(), byTick);
+    std::stable_sort(Keys.begin(), Keys.end(), byTick);
     // Tempi at one tick take effect in the order of the file (abc2midi writes
     // 120 and then the tune's own at tick 0): the last one stands.
     std::vector<TMIDITempoAt> tempi;
@@ -473,6 +475,7 @@ void TMIDIReader::ParseMetaEvent(TMIDITruck& track, int64_t absTime) {
             StartMinor = at(1) == 1;
             StartKeyRead = true;
         }
+        Keys.push_back({absTime, sf, at(1) == 1});
         AppendMidiEvent(track, 0xFF, 0x59, sf, at(1));
         if (track0)
             AddMetaToList(absTime, 0x59, sf, at(1));

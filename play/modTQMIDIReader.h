@@ -44,6 +44,7 @@
 
 namespace midilayout {
 struct THead;
+struct TSpellKey;
 }
 
 // One event of a track.
@@ -105,6 +106,13 @@ struct TMIDIMeterAt {
     int64_t tick = 0;
     int num = 4;
     int den = 4;
+};
+// A key signature of the file at its tick: sharps (negative for flats), and
+// whether it names the minor key.
+struct TMIDIKeyAt {
+    int64_t tick = 0;
+    int sharps = 0;
+    bool minor = false;
 };
 
 // One item of a staff as placed: a note (chord) or a rest of one written value.
@@ -185,6 +193,7 @@ public:
     // tick the last in the file stands.
     std::vector<TMIDITempoAt> Tempos;
     std::vector<TMIDIMeterAt> Meters;  // every time signature of every track, in order of time
+    std::vector<TMIDIKeyAt> Keys;      // every key signature of every track, in order of time
 
     // --- reading ---
     // The whole import; false when nothing was placed.
@@ -306,6 +315,8 @@ private:
         std::vector<int> extra;       // grid columns added after each, to spread the system
         int64_t shortest = 0;         // the shortest time between onsets in its system (0: its own)
         std::vector<std::vector<TMIDIStaffItem>> items; // per staff
+        int keySharps = 0;        // the key its notes are spelt in: sharps, negative for flats
+        bool keyMinor = false;    // that key's minor
         // ColumnWidths' last answer and the shortest time it was for (none
         // while negative); BuildChunk, which alone changes what it is made
         // of, forgets it.
@@ -324,6 +335,7 @@ private:
         // carried in over the system break.
         int lead = 0;
         int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
+        int keySharps = 0; // the key of its staff headers (a key change starts a system)
         // Each staff's row below the first staff's: three apart, more where
         // the notes of two staves reach towards each other, two where a page
         // holds more systems so and nothing hangs out far (StackSystems).
@@ -340,6 +352,23 @@ private:
     };
     std::vector<TStaffPlan> staves_;
     std::vector<TSystemPlan> systems_;
+    // The key in force from each unit on (the first from the start), each
+    // different from the one before: the file's key signatures, where they
+    // change the key.
+    struct TKeyFrom {
+        int64_t from = 0;
+        int sharps = 0;
+        bool minor = false;
+    };
+    std::vector<TKeyFrom> keyPlan_;
+    // The key of the bar that starts at unit `from`: a key signature within a
+    // bar holds from the next bar on.
+    const TKeyFrom& KeyOfBarAt(int64_t from) const;
+    // keyPlan_ from the key at the start and the file's key signatures.
+    void PlanKeys();
+    // How the notes of a chunk of a staff are spelt: in the chunk's key, with
+    // the staff's passage spellings where that is the key they were found for.
+    midilayout::TSpellKey SpellKeyOf(const TChunkPlan& chunk, const TStaffPlan& st) const;
     int64_t pieceEnd_ = 0;
     std::vector<int64_t> tempoTimes_; // where the tempo changes, in units, in order (TempoChanges)
     int planPages_ = 0;
@@ -447,7 +476,8 @@ private:
     // `staffRow`, clear of what that staff's notes reach up with under it.
     void LiftTempoMark(TCell& mark, int page, int staffRow, int col, int over);
     void WriteStaffHeader(const TSystemPlan& system, int row, int staff, bool first);
-    void WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st, std::vector<int8_t>& memory);
+    void WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TChunkPlan& chunk, const TStaffPlan& st,
+                        std::vector<int8_t>& memory);
     int64_t UnitsOfTick(int64_t tick) const;
     // The file's tempo changes after its start: unit and microseconds a quarter.
     std::vector<std::pair<int64_t, uint32_t>> TempoChanges() const;

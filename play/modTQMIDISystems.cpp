@@ -371,7 +371,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 tied[k] = tied[k] || it.tieOn;
                 const std::size_t seg = static_cast<std::size_t>(it.seg);
                 spelled[i] = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
-                                        {SignatureSharps, minorKey_, &staves_[s].passage}, staves_[s].clef, memory);
+                                        SpellKeyOf(chunk, staves_[s]), staves_[s].clef, memory);
                 const std::vector<THead>& heads = spelled[i];
                 whole[k] = it.value == 1;
                 chord[k] = heads.size() > 1;
@@ -479,11 +479,12 @@ std::size_t TMIDIReader::MostSystemsOn(std::size_t pages, int rows) const {
 
 bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows, std::size_t maxSystems) {
     // Systems of whole bars; their pages and rows once they are filled.
-    auto firstColumn = [&](bool first) {
-        return FirstNoteColumnOf(SignatureSharps, first, TimeNumerator, TimeDenominator);
+    auto firstColumn = [&](bool first, int sharps) {
+        return FirstNoteColumnOf(sharps, first, TimeNumerator, TimeDenominator);
     };
     systems_.emplace_back();
-    int col = firstColumn(true), start = col;
+    systems_.back().keySharps = SignatureSharps;
+    int col = firstColumn(true, SignatureSharps), start = col;
     // The system's shortest time between onsets, by which all its bars are
     // spaced (0 while it is empty); its columns from `start` when its bars
     // take that spacing.
@@ -498,8 +499,10 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     };
     auto newSystem = [&]() {
         SpreadSystem(systems_.back(), cols - col);
+        const int sharps = systems_.back().keySharps;
         systems_.emplace_back();
-        col = start = firstColumn(false);
+        systems_.back().keySharps = sharps;
+        col = start = firstColumn(false, sharps);
         shortest = 0;
     };
     for (std::size_t b = 0; b < bars.size(); ++b) {
@@ -514,13 +517,20 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             chunk.meterNum = bars[b].num;
             chunk.meterDen = bars[b].den;
         }
+        const TKeyFrom& key = KeyOfBarAt(bars[b].from);
+        chunk.keySharps = key.sharps;
+        chunk.keyMinor = key.minor;
         BuildChunk(chunk);
+        // A new key starts a system, whose staff headers show it.
+        if (!systems_.back().chunks.empty() && systems_.back().keySharps != key.sharps)
+            newSystem();
+        systems_.back().keySharps = key.sharps;
         for (;;) {
             // The first bar of a later system: its first notes stand clear of
             // a tie carried in.
             if (systems_.size() > 1 && systems_.back().chunks.empty()) {
                 systems_.back().lead = CarriedTieLead(systems_[systems_.size() - 2].chunks.back(), chunk);
-                col = start = firstColumn(false) + systems_.back().lead;
+                col = start = firstColumn(false, key.sharps) + systems_.back().lead;
             }
             // A bar of shorter values than the system held so far spaces the
             // bars before it anew.
@@ -571,6 +581,8 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             head.to = cut;
             head.meterNum = chunk.meterNum;
             head.meterDen = chunk.meterDen;
+            head.keySharps = chunk.keySharps;
+            head.keyMinor = chunk.keyMinor;
             head.shortest = by;
             BuildChunk(head);
             // Values split at the cut may add onsets: the head shrinks until it fits.
@@ -592,6 +604,8 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
             rest.barUnits = chunk.barUnits;
             rest.to = chunk.to;
             rest.barEnd = true;
+            rest.keySharps = chunk.keySharps;
+            rest.keyMinor = chunk.keyMinor;
             BuildChunk(rest);
             chunk = std::move(rest);
             newSystem();
@@ -603,7 +617,7 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
     }
     // The last system is spread like the others when its music fills half
     // the row; else its staves end at its final bar line.
-    if (2 * (cols - col) <= cols - firstColumn(systems_.size() == 1))
+    if (2 * (cols - col) <= cols - firstColumn(systems_.size() == 1, systems_.back().keySharps))
         SpreadSystem(systems_.back(), cols - col);
     else
         systems_.back().endCol = col - 1;
@@ -832,8 +846,8 @@ struct TMIDIReader::TReachWalk {
             if (items[i].seg < 0)
                 continue;
             const std::size_t seg = static_cast<std::size_t>(items[i].seg);
-            spelled[i] = SpellChord(staff.keys[seg], SegmentLines(staff.keys, seg),
-                                    {reader.SignatureSharps, reader.minorKey_, &staff.passage}, staff.clef, memory[s]);
+            spelled[i] = SpellChord(staff.keys[seg], SegmentLines(staff.keys, seg), reader.SpellKeyOf(chunk, staff),
+                                    staff.clef, memory[s]);
         }
         return spelled;
     }
@@ -1003,7 +1017,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
-    int x = FirstNoteColumnOf(SignatureSharps, first, TimeNumerator, TimeDenominator);
+    int x = FirstNoteColumnOf(system.keySharps, first, TimeNumerator, TimeDenominator);
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
             x += 2;

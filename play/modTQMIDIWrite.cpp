@@ -59,9 +59,9 @@ void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff
             c->iEnd = system.endCol;
     }
     c->jEnd = row;
-    c->Attr = static_cast<uint32_t>(static_cast<uint8_t>(Key));
+    c->Attr = static_cast<uint32_t>(KeyCodeOfSharps(system.keySharps));
     if (first && TimeNumerator > 0 && TimeDenominator > 0) {
-        if (TCell* t = GridCell(0, page, row, MeterColumn(SignatureSharps, TimeNumerator, TimeDenominator))) {
+        if (TCell* t = GridCell(0, page, row, MeterColumn(system.keySharps, TimeNumerator, TimeDenominator))) {
             ResetCell(*t);
             t->cellType = ctTimeSig;
             t->upNote = TimeNumerator;
@@ -71,13 +71,13 @@ void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff
     }
 }
 
-void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TStaffPlan& st,
-                                 std::vector<int8_t>& memory) {
+void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const TChunkPlan& chunk,
+                                 const TStaffPlan& st, std::vector<int8_t>& memory) {
     std::vector<THead> heads;
     if (item.seg >= 0)
         heads = SpellChord(st.keys[static_cast<std::size_t>(item.seg)],
-                           SegmentLines(st.keys, static_cast<std::size_t>(item.seg)),
-                           {SignatureSharps, minorKey_, &st.passage}, st.clef, memory);
+                           SegmentLines(st.keys, static_cast<std::size_t>(item.seg)), SpellKeyOf(chunk, st), st.clef,
+                           memory);
     FillChordCell(cell, item, heads);
 }
 
@@ -689,7 +689,7 @@ struct TMIDIReader::TPlanWriter {
                 c->jEnd = plan.StaffRow(n - 1);
             }
         }
-        int x = FirstNoteColumnOf(reader.SignatureSharps, sys == 0, reader.TimeNumerator, reader.TimeDenominator);
+        int x = FirstNoteColumnOf(plan.keySharps, sys == 0, reader.TimeNumerator, reader.TimeDenominator);
         // A tie carried in runs on from the column before the header, and a
         // time signature after it, leave the first notes, the lead its room.
         int firstX = x;
@@ -719,7 +719,7 @@ struct TMIDIReader::TPlanWriter {
                     // A whole-bar rest stands in the middle of its bar.
                     const int c = item.barRest ? x + (chunkWidth - 1) / 2 : colOf.at(item.start);
                     if (TCell* cell = GridCell(0, plan.page, r, c))
-                        Item(*cell, item, sys, st, r, c, firstX);
+                        Item(*cell, item, chunk, sys, st, r, c, firstX);
                 }
                 // A beat's notes whose own stems differ are set one way by
                 // flipping the beam found around each on the current page:
@@ -748,7 +748,8 @@ struct TMIDIReader::TPlanWriter {
 
     // The note or rest `item` of staff st in its cell at row r, column c of
     // system sys, with the tie that waits for it and its triplet's bracket.
-    void Item(TCell& cell, const TMIDIStaffItem& item, std::size_t sys, std::size_t st, int r, int c, int firstX) {
+    void Item(TCell& cell, const TMIDIStaffItem& item, const TChunkPlan& chunk, std::size_t sys, std::size_t st, int r,
+              int c, int firstX) {
         const TSystemPlan& plan = reader.systems_[sys];
         TOpenTie& tie = ties[st];
         if (item.seg >= 0 && tie.cell && tie.system == sys) {
@@ -773,7 +774,7 @@ struct TMIDIReader::TPlanWriter {
         }
         tie.cell = nullptr;
         const TStaffPlan& staff = reader.staves_[st];
-        reader.WriteChordCell(cell, item, staff, memory[st]);
+        reader.WriteChordCell(cell, item, chunk, staff, memory[st]);
         if (item.tupletStart) {
             // The notes of a group under a tuplet bracket from the first to the last.
             tripletHead[st] = &cell;

@@ -1,5 +1,8 @@
 // The score as a Standard MIDI File: the play list written as one track.
 
+#include <tuple>
+
+#include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQFiles.h"
@@ -21,23 +24,30 @@ bool BuildList(bool showMessages) {
     return frmPlay && frmPlay->BuildPlayList(showMessages);
 }
 
-// Sharps (negative: flats) of the key of the score's first clef: key codes 1..5
-// and 13, 14 are 1..7 sharps, 6..12 are 1..7 flats.
+// A staff header's clef cell (a Western clef, not a key reset).
+bool IsClefHeader(const TCell& c) { return c.cellType == ctWestern && c.Note < 0 && c.Note > -8; }
+
+// Sharps (negative: flats) of a clef cell's key: key codes 1..5 and 13, 14 are
+// 1..7 sharps, 6..12 are 1..7 flats.
+int KeySharpsOfClef(const TCell& c) {
+    const int code = static_cast<int>(c.Attr & 0xFF);
+    if (code >= 1 && code <= 5)
+        return code;
+    if (code == 13 || code == 14)
+        return code - 7;
+    if (code >= 6 && code <= 12)
+        return -(code - 5);
+    return 0;
+}
+
+// Sharps of the key of the score's first clef.
 int FirstKeySharps(const TMainScore& s) {
     if (s.PageSets[0].empty())
         return 0;
     for (const TCellRow& row : s.PageSets[0][0])
         for (const TCell& c : row)
-            if (c.cellType == ctWestern && c.Note < 0 && c.Note > -8) {
-                const int code = static_cast<int>(c.Attr & 0xFF);
-                if (code >= 1 && code <= 5)
-                    return code;
-                if (code == 13 || code == 14)
-                    return code - 7;
-                if (code >= 6 && code <= 12)
-                    return -(code - 5);
-                return 0;
-            }
+            if (IsClefHeader(c))
+                return KeySharpsOfClef(c);
     return 0;
 }
 
@@ -46,6 +56,33 @@ int FirstKeySharps(const TMainScore& s) {
 int JianpuKeySharps(int tonic) {
     static constexpr int kSharps[12] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
     return tonic >= 0 && tonic <= 11 ? kSharps[tonic] : 0;
+}
+
+// The key in force at a play item: on a staff, its header's (the first clef
+// cell of the item's row); in Jianpu, that of the last key change the player
+// reaches at or before the item's cell. kUnknownKey for an item of no cell.
+int KeySharpsAt(const TMainScore& s, const TPlayState& play, const TPlayItem& item) {
+    if (item.Col < 0)
+        return kUnknownKey;
+    if (play.PlayWest) {
+        if (item.Page < 0 || item.Page >= static_cast<int>(s.PageSets[0].size()))
+            return kUnknownKey;
+        const TPage& page = s.PageSets[0][static_cast<std::size_t>(item.Page)];
+        if (item.Row < 0 || item.Row >= static_cast<int>(page.size()))
+            return kUnknownKey;
+        const TCellRow& cells = page[static_cast<std::size_t>(item.Row)];
+        int col = -1;
+        GetFirstClefInRow(cells, col, 0);
+        return col >= 0 && IsClefHeader(cells[static_cast<std::size_t>(col)])
+                   ? KeySharpsOfClef(cells[static_cast<std::size_t>(col)])
+                   : kUnknownKey;
+    }
+    const auto place = [](const auto& x) { return std::make_tuple(x.Page, x.Row, x.Col); };
+    const TKeyRec* at = nullptr;
+    for (const TKeyRec& k : play.KeyRecs)
+        if (place(k) <= place(item) && (!at || place(*at) <= place(k)))
+            at = &k;
+    return at ? JianpuKeySharps(at->Tonic) : kUnknownKey;
 }
 
 } // namespace
@@ -90,7 +127,8 @@ bool SaveMIDIFile(const std::string& fileName) {
             sharps = FirstKeySharps(*s);
         else if (!frmPlay->KeyRecs.empty())
             sharps = JianpuKeySharps(frmPlay->KeyRecs.front().Tonic);
-        out.EndTrack(WriteMIDITrack(out, frmPlay->PlayList, entry.Title, instrument, sharps));
+        out.EndTrack(WriteMIDITrack(out, frmPlay->PlayList, entry.Title, instrument, sharps,
+                                    [&](const TPlayItem& item) { return KeySharpsAt(*s, *frmPlay, item); }));
     });
     if (!ok)
         MessageById(mbOK, kMsgWriteError, "\n" + fileName, mkError);

@@ -19,6 +19,10 @@
 //
 // Every system must find room for its staff header.
 //
+// A song whose key signature changes keeps its keys: the staff headers of the
+// import show the file's keys in their order, and every export carries each
+// change at the bar it takes effect (the first bar starting at or after it).
+//
 // The sanitizer build takes every third song of each list, to stay within the
 // time a test may take there.
 #include <gtest/gtest.h>
@@ -31,6 +35,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "convert/modTQConvertJ2W.h"
@@ -112,6 +118,68 @@ TKept Compare(const tqtest::TMidoFile& reference, const tqtest::TMidoFile& got) 
     return k;
 }
 
+// The key changes of a file: (tick, sharps) in order of time, each key
+// different from the one before; C major holds until the first.
+std::vector<std::pair<long, int>> KeyChanges(const tqtest::TMidoFile& f) {
+    std::vector<std::pair<long, int>> all;
+    for (std::size_t i = 0; i < f.keys.size() && i < f.keyTicks.size(); ++i)
+        all.push_back({f.keyTicks[i], f.keys[i]});
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<long, int>> changes;
+    if (all.empty() || all.front().first > 0)
+        changes.push_back({0, 0});
+    for (const auto& k : all)
+        if (changes.empty() || changes.back().second != k.second)
+            changes.push_back(k);
+    return changes;
+}
+
+// The tick of the first bar line of a file at or after tick, under its time
+// signatures (4/4 until the first).
+long BarAtOrAfter(const tqtest::TMidoFile& f, long tick) {
+    std::vector<std::tuple<long, int, int>> meters = f.meters;
+    std::stable_sort(meters.begin(), meters.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    long from = 0, bar = 4L * f.ticksPerBeat;
+    for (const auto& [at, num, den] : meters) {
+        if (at > tick)
+            break;
+        // A signature starts a bar of its own where it stands.
+        from = at;
+        bar = num * 4L * f.ticksPerBeat / std::max(den, 1);
+    }
+    const long into = (tick - from) % std::max(bar, 1L);
+    return into == 0 ? tick : tick + bar - into;
+}
+
+// Sharps (negative: flats) of a staff header's key code.
+int SharpsOfKeyCode(int code) {
+    if (code >= 1 && code <= 5)
+        return code;
+    if (code == 13 || code == 14)
+        return code - 7;
+    if (code >= 6 && code <= 12)
+        return 5 - code;
+    return 0;
+}
+
+// The keys of the staff headers of the score, system by system in the order
+// of the pages, each different from the one before.
+std::vector<int> HeaderKeys(const TMainScore& score) {
+    std::vector<int> keys;
+    for (const TPage& page : score.PageSets[0])
+        for (const TCellRow& row : page) {
+            int col = -1;
+            GetFirstClefInRow(row, col, 0);
+            if (col < 0)
+                continue;
+            const int sharps = SharpsOfKeyCode(static_cast<int>(row[static_cast<std::size_t>(col)].Attr & 0xFFu));
+            if (keys.empty() || keys.back() != sharps)
+                keys.push_back(sharps);
+        }
+    return keys;
+}
+
 class ConvertSongs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -126,7 +194,8 @@ class ConvertSongs : public ::testing::Test {
     }
 
     // The three exports of one song; false when a step failed (reported).
-    bool Run(const std::filesystem::path& song, tqtest::TMidoFile (&out)[3]) {
+    // headerKeys, when given, receives the keys of the import's staff headers.
+    bool Run(const std::filesystem::path& song, tqtest::TMidoFile (&out)[3], std::vector<int>* headerKeys = nullptr) {
         TMainView view;
         frmMainTQ = &view;
         // The score is this function's: whichever way it ends, it is no longer the current one.
@@ -147,6 +216,8 @@ class ConvertSongs : public ::testing::Test {
             ADD_FAILURE() << "import: " << (boxes_.shown.empty() ? std::string() : boxes_.shown[0].text);
             return false;
         }
+        if (headerKeys)
+            *headerKeys = HeaderKeys(view);
         const std::string stem = song.stem().string();
         const std::filesystem::path keep = std::getenv("TQ_SONG_OUT") ? std::getenv("TQ_SONG_OUT") : dir_.path();
         const std::string files[3] = {(keep / (stem + ".import.mid")).string(),
@@ -197,8 +268,10 @@ class ConvertSongs : public ::testing::Test {
             const std::string name = song.stem().string();
             SCOPED_TRACE(name);
             tqtest::TMidoFile files[3];
-            if (!Run(song, files))
+            std::vector<int> headerKeys;
+            if (!Run(song, files, &headerKeys))
                 continue;
+            CheckKeys(name, tqtest::ReadWithMido(song.string()), files, headerKeys);
             const long notes = static_cast<long>(files[0].notes.size());
             const TKept step[2] = {Compare(files[0], files[1]), Compare(files[0], files[2])};
             std::printf("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", name.c_str(), notes, step[0].notes,
@@ -229,6 +302,39 @@ class ConvertSongs : public ::testing::Test {
                     all[0].missing, all[0].extra, all[1].notes, all[1].missing, all[1].extra);
     }
 
+    // A file whose key changes: the staff headers of its import show its keys
+    // in order, and each export carries every change at the bar it takes
+    // effect, in the export's ticks. A Jianpu key names its "1" by the pitch
+    // it sounds, so after the conversions a key of six or seven sharps or
+    // flats may come back as the one of the same tonic spelt the other way.
+    static void CheckKeys(const std::string& name, const tqtest::TMidoFile& file,
+                          const tqtest::TMidoFile (&files)[3], const std::vector<int>& headerKeys) {
+        ASSERT_TRUE(file.ok) << file.text;
+        const std::vector<std::pair<long, int>> changes = KeyChanges(file);
+        if (changes.size() < 2)
+            return;
+        std::vector<int> keys;
+        std::string told;
+        for (const auto& k : changes) {
+            keys.push_back(k.second);
+            told += " " + std::to_string(k.second) + " at beat " + std::to_string(k.first / file.ticksPerBeat);
+        }
+        std::printf("%-26s keys (sharps):%s\n", name.c_str(), told.c_str());
+        EXPECT_EQ(headerKeys, keys) << "the keys of the staff headers, system by system";
+        const auto tonic = [](int sharps) { return ((sharps * 7) % 12 + 12) % 12; };
+        const char* what[3] = {"the import", "Western -> Jianpu", "Jianpu -> Western"};
+        for (int s = 0; s < 3; ++s) {
+            // (tick times both files' ticks a quarter, sharps or, after a
+            // conversion, the tonic's pitch class)
+            std::vector<std::pair<long, int>> want, got;
+            for (const auto& [tick, sharps] : changes)
+                want.push_back({BarAtOrAfter(file, tick) * files[s].ticksPerBeat, s == 0 ? sharps : tonic(sharps)});
+            for (const auto& [tick, sharps] : KeyChanges(files[s]))
+                got.push_back({tick * file.ticksPerBeat, s == 0 ? sharps : tonic(sharps)});
+            EXPECT_EQ(got, want) << what[s] << ": key signatures of the export";
+        }
+    }
+
     tqtest::TempDir dir_;
     TMessageRecorder boxes_;
     TPlayState play_;
@@ -240,7 +346,7 @@ TEST_F(ConvertSongs, OpenmsxSongsKeepTheirNotesBothWays) { RunAll(tqtest::Openms
 TEST_F(ConvertSongs, AbcExamplesKeepTheirNotesBothWays) { RunAll(tqtest::AbcExampleSongs(), "abcmidi"); }
 
 // The pieces typed for the import (tests/play/corpus), but those whose
-// conversions are known to lose a note while the fault is open.
+// conversions are known to lose a note while the fault is open (none now).
 const std::map<std::string, std::string> kTypedCorpusMisses = {};
 
 TEST_F(ConvertSongs, TypedCorpusKeepsItsNotesBothWays) {

@@ -28,6 +28,10 @@ TEST(RowClassification, JianpuWesternAndMusicRows) {
         {"- - - - . |", true, false, true},            // dashes and a dot with a bar line
         {"- - - -", false, false, false},              // no notes and no bar line
         {"| - - - -", true, false, true},              // the first bar line always counts
+        {"1 - - |]", true, false, true},               // a last line of one bar: a note held to the end
+        {"5 3 |", true, false, true},                  // ... or two notes of a short bar
+        {"1 - -", false, false, false},                // without its bar line it is not
+        {"- - |", false, false, false},                // nor are dashes with no note
         {"1 0 0 3", true, false, true},                // rests count as notes
         {"x x x x", false, false, false},              // percussion notes sound but are no notes
         {"x x x x |", true, false, true},

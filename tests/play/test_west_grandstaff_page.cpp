@@ -99,7 +99,7 @@ TEST_F(WestGrandStaffPage, BothStavesShowTheKeyAndNoMarkCoversAnother) {
     ASSERT_TRUE(fonts_.loaded());
     TMainView& v = fx_.view;
     const std::vector<int> rows = ClefRows();
-    ASSERT_GE(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 4u) << "a system a key";
     ASSERT_EQ(fx_.At(0, rows[0]).Note, -1);
     ASSERT_EQ(fx_.At(0, rows[1]).Note, -2);
     for (bool names : {false, true}) {
@@ -111,13 +111,18 @@ TEST_F(WestGrandStaffPage, BothStavesShowTheKeyAndNoMarkCoversAnother) {
             SCOPED_TRACE(std::string(names ? "note names, " : "") + "zoom " + std::to_string(zoom));
             const std::vector<TCollision> list = Probe(fx_, v.Cols, v.Rows, zoom);
             EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
-            // The two sharps of D major at the head of every staff.
+            // The two sharps of D major at the head of the staves of its
+            // bars, the flat of F major at the head of those after the change.
             const TInkProbe probe(v);
             for (int r : rows) {
-                int sharps = 0;
-                for (const TInkItem& it : probe.Items())
+                const bool flat = r > rows[1];
+                int sharps = 0, flats = 0;
+                for (const TInkItem& it : probe.Items()) {
                     sharps += it.row == r && it.col == 0 && it.what == "text \"#\"" ? 1 : 0;
-                EXPECT_EQ(sharps, 2) << "staff of row " << r;
+                    flats += it.row == r && it.col == 0 && it.what == "text \"b\"" ? 1 : 0;
+                }
+                EXPECT_EQ(sharps, flat ? 0 : 2) << "staff of row " << r;
+                EXPECT_EQ(flats, flat ? 1 : 0) << "staff of row " << r;
             }
         }
     }

@@ -16,7 +16,9 @@ for path in sys.argv[1:]:
   print("file")
   m = mido.MidiFile(path)
   print("tpq", m.ticks_per_beat)
-  sharps = {'C':0,'G':1,'D':2,'A':3,'E':4,'B':5,'F#':6,'C#':7,'F':-1,'Bb':-2,'Eb':-3,'Ab':-4,'Db':-5,'Gb':-6,'Cb':-7}
+  sharps = {'C':0,'G':1,'D':2,'A':3,'E':4,'B':5,'F#':6,'C#':7,'F':-1,'Bb':-2,'Eb':-3,'Ab':-4,'Db':-5,'Gb':-6,'Cb':-7,
+            'Am':0,'Em':1,'Bm':2,'F#m':3,'C#m':4,'G#m':5,'D#m':6,'A#m':7,
+            'Dm':-1,'Gm':-2,'Cm':-3,'Fm':-4,'Bbm':-5,'Ebm':-6,'Abm':-7}
   for track in m.tracks:
       now = 0
       notes = []
@@ -28,7 +30,7 @@ for path in sys.argv[1:]:
           elif msg.type == 'time_signature':
               print("meter", now, msg.numerator, msg.denominator)
           elif msg.type == 'key_signature':
-              print("key", sharps.get(msg.key.rstrip('m'), 99))
+              print("key", sharps.get(msg.key, 99), now)
           elif msg.type == 'note_on' and msg.velocity > 0:
               notes.append([now, -1, msg.note, msg.channel, msg.velocity])
               held.setdefault((msg.channel, msg.note), []).append(notes[-1])
@@ -80,8 +82,10 @@ std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
             out->tempi.push_back({t, us});
         } else if (word == "key") {
             int k = 0;
-            in >> k;
+            long t = 0;
+            in >> k >> t;
             out->keys.push_back(k);
+            out->keyTicks.push_back(t);
         } else if (word == "note") {
             TMidoNote note;
             in >> note.on >> note.length >> note.key >> note.channel >> note.velocity;

@@ -25,6 +25,7 @@ struct TMidoFile {
     std::vector<TMidoNote> notes;             // in the order of their note-ons, track by track
     std::vector<std::pair<long, long>> tempi; // tick, microseconds a quarter
     std::vector<int> keys;                    // key signatures met, as sharps (99: a key mido names otherwise)
+    std::vector<long> keyTicks;               // the tick of each
     std::vector<std::tuple<long, int, int>> meters; // time signatures: tick, numerator, denominator
     std::string text;                         // what the reader printed, for failure messages
 };
