@@ -42,7 +42,8 @@ class TConvertJ2W : public TCvtRoot {
     std::array<TCellRow, 2> SourceRows;
     uint8_t Silent = 0;
     int32_t GroupKey = -10000;
-    // Rows of the current page left in Jianpu: no room for their staff header.
+    // Rows of the current page left in Jianpu: no room for their staff
+    // header, or a staff the command leaves out (a grand staff's, or any but).
     std::vector<int> RefusedRows;
     // The staff rows the command converted: page, row, the staves of its
     // system and its index among them from the top.

@@ -665,18 +665,23 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
                     NoteInFirstColumn = 1;
                     continue;
                 }
-                if (!silent)
+                if (!silent && !skipped)
                     HeaderRoom.rowEnd = MoveRowEndBar(r);
             }
             AttachAccidentalSymbols(r);
             int partner = -1;
             const bool paired = GetGrandStaffPartner(r, partner);
+            // A staff the command leaves out stays in Jianpu with its key texts.
             if (mode == 1 && paired) {
+                RefusedRows.push_back(r);
+                RefusedRows.push_back(partner);
                 r = std::max(r, partner);
                 continue;
             }
-            if (mode == 2 && !paired)
+            if (mode == 2 && !paired) {
+                RefusedRows.push_back(r);
                 continue;
+            }
             CompleteJianpuAccidentals(r);
             SourceRows[0] = *CvtGridRow(0, r);
             const TCellRow* twinRow = twin && r >= 1 ? CvtGridRow(1, r - 1) : nullptr;
@@ -795,15 +800,21 @@ void TConvertJ2W::ConvertJ2WSelected(bool silent) {
     const TSavedSelection selection(*view);
     SelectedOnly = 1;
     Silent = silent ? 1 : 0;
+    // The staves of a system share their columns, and the staff header moves
+    // them all: a selected staff brings in the others of its system.
+    WidenToWholeSystems(view->SelRow0, view->SelRow1);
     if (!HasJianpuRowInRange(view->SelRow0, view->SelRow1, view->CurPage)) {
+        selection.Restore(*view);
         ConvertBeep();
         return;
     }
     int key = 0;
-    if (FindInitialKeyText(key))
+    if (FindInitialKeyText(key)) {
         view->CurKey = key;
-    else if (!AskKey())
+    } else if (!AskKey()) {
+        selection.Restore(*view);
         return;
+    }
     ConvertToLayer0();
     TW2JHourglass hourglass;
     view->SelCol0 = 0;
