@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -29,10 +33,14 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
 #include "render/modTQDrawEngine.h"
+#include "output/frmTQPrint.h"
 #include "palettes/frmTQClefStaff.h"
 #include "palettes/frmTQTimeSignature.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/convert/TQPlayedNotes.h"
+#include "tests/render/TQInkProbe.h"
+#include "tests/render/TQMusicFonts.h"
+#include "tests/render/TQPageImage.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 #include "tests/render/TQMusicFonts.h"
@@ -243,3 +251,154 @@ TEST_F(TypedGrandStaff, StavesLeftInJianpuKeepTheirKey) {
     EXPECT_EQ(Heard(false), PieceSounds()) << Listed(Heard(false));
 }
 
+// The bass chords of the typed piece after Western -> Jianpu -> Western (whole
+// score): D3-F#3-A3, C3-E3-F#3 and C3-E3-G3 each have a note farther above
+// the middle line (D3) than any note below it, so each stem is drawn down
+// from the heads, more than two staff spaces below them, as when the chords
+// were typed. C3-E3-F#3 had kept its stem up (3.6 spaces above its heads):
+// the mean of its notes lies on the middle line.
+TEST_F(TypedGrandStaff, ConvertedBassChordsTurnTheirStemsAwayFromTheFarthestNote) {
+    TypePiece();
+    Menu("mitWesternToChineseAllPages");
+    Menu("mitChinesToWesternAllPages");
+    w->RedrawPage();
+    QApplication::processEvents();
+    const double space = w->GetCellHeight() / 4.0;
+    const char* names[] = {"D3-F#3-A3", "C3-E3-F#3", "C3-E3-G3"};
+    size_t n = 0;
+    for (int c = 0; c < w->Cols; ++c)
+        if (GetChordNoteCount(At(c, 5)) == 2) {
+            ASSERT_LT(n, 3u);
+            const TWestPlace p = WestPlaceOf(c, 5, 0);
+            const double below = (p.stemEndY - p.headY) / space;
+            std::printf("%s: stem end %.2f spaces below the head\n", names[n], below);
+            EXPECT_GT(below, 2.0) << names[n] << ": stem down";
+            ++n;
+        }
+    EXPECT_EQ(n, 3u) << "three chords of three notes on the bass staff";
+}
+
+namespace {
+
+// The first and last y of the dark pixels of an image in the columns x0..x1.
+std::pair<int, int> DarkRows(const QImage& image, int x0, int x1) {
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = std::max(x0, 0); x <= x1 && x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+// The staff lines of a printed page: the y (middle) of every row of pixels
+// dark over most of the page's width, runs of rows counted once; left, where
+// the lines start.
+std::vector<double> StaffLineRows(const QImage& page, int& left) {
+    std::vector<double> lines;
+    left = page.width();
+    int runStart = -1;
+    for (int y = 0; y <= page.height(); ++y) {
+        int dark = 0;
+        if (y < page.height())
+            for (int x = 0; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 160;
+        const bool line = dark > page.width() / 2;
+        if (line && runStart < 0)
+            runStart = y;
+        if (line) {
+            int x = page.width() / 2;
+            while (x > 0 && qGray(page.pixel(x - 1, y)) < 160)
+                --x;
+            left = std::min(left, x);
+        }
+        if (!line && runStart >= 0) {
+            lines.push_back((runStart + y - 1) / 2.0);
+            runStart = -1;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// The brace of the typed grand staff reaches from the top line of the treble
+// staff to the bottom line of the bass staff, within half a staff space at
+// each end, on the screen at zoom 1 and 2 and on the printed page (the PDF of
+// File -> Print, drawn by pdftoppm). Its glyph was sized by the clef it is
+// kept with, which a clef typed on its own cell draws at 0.6: it reached
+// 7.3 spaces short of the bass staff's bottom line.
+TEST_F(TypedGrandStaff, BraceSpansBothStaves) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    TypePiece();
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        FitPaintBox(*w, w->Cols, 10, zoom);
+        {
+            TPageImage page(*w);
+            tqtest::SavePngIfWanted(page.image, "typed_grand_staff_brace_z" + std::to_string(zoom));
+        }
+        const TInkProbe probe(*w);
+        const double space = w->GetCellHeight() / 4.0;
+        QRect treble, bass, brace;
+        for (const TInkItem& it : probe.Items()) {
+            if (it.kind == TInkClass::Under && it.col == 0 && it.box.width() > 10 * w->GetCellWidth())
+                (it.row == 2 ? treble : bass) |= it.box;
+        }
+        ASSERT_FALSE(treble.isEmpty() || bass.isEmpty());
+        for (const TInkItem& it : probe.Items())
+            if (it.kind == TInkClass::Mark && it.col == 0 && it.box.right() < treble.left() &&
+                it.box.height() > brace.height())
+                brace = it.box;
+        ASSERT_FALSE(brace.isEmpty()) << "a brace left of the staves";
+        const double top = (brace.top() - treble.top()) / space;
+        const double bottom = (brace.bottom() - bass.bottom()) / space;
+        std::printf("zoom %d: brace from %.2f spaces below the treble's top line to %.2f below the bass's "
+                    "bottom line\n",
+                    zoom, top, bottom);
+        EXPECT_NEAR(top, 0.0, 0.5);
+        EXPECT_NEAR(bottom, 0.0, 0.5);
+    }
+
+    if (std::system("pdftoppm -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    tqtest::TempDir dir;
+    const std::string printed = (dir / "typed.pdf").string();
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->OnAskPdfFile = [&] { return printed; };
+        d->chkPrintToPdf->setChecked(true);
+        d->btnOk->click();
+    });
+    QAction* print = w->findChild<QAction*>(QStringLiteral("mitPrint"));
+    ASSERT_NE(print, nullptr) << "File -> Print";
+    print->trigger();
+    QProcess draw;
+    draw.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                            QString::fromStdString(printed),
+                                            QString::fromStdString((dir / "typed").string())});
+    ASSERT_TRUE(draw.waitForFinished(60000));
+    const QImage page(QString::fromStdString((dir / "typed.png").string()));
+    ASSERT_FALSE(page.isNull()) << "pdftoppm drew no page";
+    tqtest::SavePngIfWanted(page, "typed_grand_staff_brace_printed");
+    int left = 0;
+    const std::vector<double> lines = StaffLineRows(page, left);
+    ASSERT_GE(lines.size(), 10u) << "two staves of five lines";
+    const double space = (lines[4] - lines[0]) / 4.0;
+    const auto [first, last] = DarkRows(page, left - int(1.5 * space), left - 2);
+    ASSERT_GE(first, 0) << "a brace left of the staves";
+    const double top = (first - lines[0]) / space;
+    const double bottom = (last - lines[9]) / space;
+    std::printf("printed: brace from %.2f spaces below the treble's top line to %.2f below the bass's bottom "
+                "line\n",
+                top, bottom);
+    EXPECT_NEAR(top, 0.0, 0.5);
+    EXPECT_NEAR(bottom, 0.0, 0.5);
+}
