@@ -390,7 +390,7 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, bool fi
     place.timeAbove = TimeSignatureAbove(staves.front(), place.first, cols, room);
     // Clef and key signature: the clef's columns, more where the key
     // signature's ink reaches past them.
-    place.timeCol = h + std::max(ClefColumns(), HeaderColumns(key, place.timeAbove));
+    place.timeCol = h + HeaderTimeColumns(key, place.timeAbove);
     const int after =
         place.timeAbove ? ColumnsAfterTimeSignature(staves, place.first, key, fixed, *place.timeAbove) : 0;
     place.shift = place.timeCol + after - place.first;
@@ -398,6 +398,8 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, bool fi
 }
 
 } // namespace
+
+int HeaderTimeColumns(int key, const TCell* time) { return std::max(ClefColumns(), HeaderColumns(key, time)); }
 
 int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key, bool fixed) {
     THeaderRoom room;

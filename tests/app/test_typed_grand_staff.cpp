@@ -36,6 +36,7 @@
 #include "output/frmTQPrint.h"
 #include "palettes/frmTQClefStaff.h"
 #include "palettes/frmTQTimeSignature.h"
+#include "lang/modTQStringIds.h"
 #include "tests/app/TQWindowKeys.h"
 #include "tests/convert/TQPlayedNotes.h"
 #include "tests/render/TQInkProbe.h"
@@ -82,8 +83,9 @@ protected:
         Click(col, row);
         Type("|");
     }
-    // The piece as typed, with the 4/4 put in a column inserted after the clefs.
-    void TypePiece() {
+    // The piece as typed, with the 4/4 put in a column inserted after the
+    // clefs; the notes only where `time` is false.
+    void TypePiece(bool time = true) {
         Click(0, 2);
         NewStaff(0, 1);
         Click(0, 5);
@@ -117,9 +119,15 @@ protected:
         Bar(15, 5);
         Chord(16, 5, "gb", 'q');
         Bar(20, 5);
+        if (!time)
+            return;
         Select(1, 2, 1, 2);
         Trigger("mitInsertCol");
         Click(1, 2);
+        AddTimeSignature();
+    }
+    // Time Signature... with OK (4/4) at the cursor.
+    void AddTimeSignature() {
         WhenShown<TfrmTimeSignature>([](TfrmTimeSignature& f) { f.btnOK->click(); });
         Trigger("mitTimeSign");
         QApplication::processEvents();
@@ -401,4 +409,73 @@ TEST_F(TypedGrandStaff, BraceSpansBothStaves) {
                 top, bottom);
     EXPECT_NEAR(top, 0.0, 0.5);
     EXPECT_NEAR(bottom, 0.0, 0.5);
+}
+
+// The guide's way to a time signature on the typed grand staff: Insert Column
+// after the clefs, the cursor in the new column, Time Signature... The 4/4
+// stands after the clef and the key signature of both staves, where the
+// conversion sets it, the music moved right as far as needed; its ink keeps
+// clear of theirs (it printed on both clefs: 4 and 19 shared pixels at zoom
+// 1, the sharp too at zoom 2), the notes sound as typed, and one Undo takes
+// the command back. Where the rows have no free cells at their end the
+// command writes nothing and says why.
+TEST_F(TypedGrandStaff, TimeSignatureAfterTheClefsFindsRoomInTheHeader) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    TypePiece(false);
+    Select(1, 2, 1, 2);
+    Trigger("mitInsertCol");
+    Click(1, 2);
+    const TState before = Capture(*w);
+    AddTimeSignature();
+    int timeCol = -1;
+    for (int c = 1; c < 8 && timeCol < 0; ++c)
+        if (At(c, 2).cellType == ctTimeSig)
+            timeCol = c;
+    ASSERT_GT(timeCol, 1) << "the 4/4 after the header";
+    EXPECT_EQ(At(timeCol, 5).cellType, ctTimeSig) << "on the bass staff too";
+    EXPECT_EQ(Heard(true), PieceSounds()) << Listed(Heard(true));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    const TState undone = Capture(*w);
+    EXPECT_TRUE(undone == before) << FirstDifference(undone, before);
+
+    // a note in the last column of the bass staff: no room to move the music
+    Click(w->Cols - 1, 5);
+    Type("c");
+    Click(1, 2);
+    const TState full = Capture(*w);
+    rec.Clear();
+    AddTimeSignature();
+    const TState after = Capture(*w);
+    EXPECT_TRUE(after == full) << FirstDifference(after, full);
+    EXPECT_TRUE(std::any_of(rec.shown.begin(), rec.shown.end(),
+                            [](const TMessageRequest& m) { return m.id == sidTimeSigNoHeaderRoom; }));
+    // the note taken back: the 4/4 again, drawn
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Click(1, 2);
+    AddTimeSignature();
+    ASSERT_EQ(At(timeCol, 2).cellType, ctTimeSig);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        FitPaintBox(*w, w->Cols, 10, zoom);
+        {
+            TPageImage page(*w);
+            tqtest::SavePngIfWanted(page.image, "typed_grand_staff_time_z" + std::to_string(zoom));
+        }
+        const TInkProbe probe(*w);
+        const double space = w->GetCellHeight() / 4.0;
+        for (int row : {2, 5}) {
+            const auto header = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == row && it.col == 0 && it.kind == TInkClass::Mark && it.box.height() < 8 * space;
+            });
+            const auto time = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == timeCol; });
+            ASSERT_FALSE(header.empty() || time.empty()) << "row " << row;
+            const double white = Clearance(header, time) / space;
+            std::printf("zoom %d, row %d: the 4/4 in column %d, %.2f spaces from the clef and key\n", zoom, row,
+                        timeCol, white);
+            EXPECT_GT(white, 0.0) << "row " << row;
+        }
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+    }
 }
