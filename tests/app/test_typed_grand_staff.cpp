@@ -479,3 +479,36 @@ TEST_F(TypedGrandStaff, TimeSignatureAfterTheClefsFindsRoomInTheHeader) {
         EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
     }
 }
+
+// The typed grand staff's page as the song pages are probed: no ink of one
+// element touches another's, on the screen at zoom 1 and 2 and printed; and
+// so after Western -> Jianpu -> Western.
+TEST_F(TypedGrandStaff, PageHasNoTouchingInk) {
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    TypePiece();
+    for (const char* stage : {"typed", "converted both ways"}) {
+        if (std::string(stage) != "typed") {
+            Menu("mitWesternToChineseAllPages");
+            Menu("mitChinesToWesternAllPages");
+        }
+        for (const tqtest::TLook& look : tqtest::kLooks) {
+            SCOPED_TRACE(std::string(stage) + ", " + look.name);
+            w->OutputKind = look.kind;
+            FitPaintBox(*w, w->Cols, 10, look.zoom);
+            {
+                TPageImage page(*w);
+                tqtest::SavePngIfWanted(page.image, std::string("typed_grand_staff_") +
+                                                        (stage[0] == 't' ? "typed_" : "converted_") +
+                                                        std::to_string(look.kind) + "_" +
+                                                        std::to_string(int(look.zoom * 100)));
+            }
+            const TInkProbe probe(*w);
+            const auto list =
+                probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+            std::printf("%s, %s: %zu touches\n", stage, look.name, list.size());
+            EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+            w->OutputKind = 0;
+        }
+    }
+}
