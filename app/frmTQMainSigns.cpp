@@ -12,7 +12,9 @@
 #include "palettes/frmTQRotateText.h"
 #include "palettes/frmTQSpeedSign.h"
 #include "palettes/frmTQTimeSignature.h"
+#include "convert/modTQConvertJ2W.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQKeys.h"
 #include "model/modTQGroup.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
@@ -124,7 +126,40 @@ void TfrmMainTQ::ApplyTimeSignature(int numerator, int denominator, bool useCSym
             return;
         }
     }
-    Undo.SaveBlock(SelCol0, rows.front(), std::max(SelCol0, SelCol1), rows.back());
+    // A time signature inside a staff's header (its clef and key signature)
+    // stands after them, where the conversion sets it: the system's rows move
+    // right from the chosen column by the columns it lacks, into free cells
+    // at their end.
+    TCell time;
+    time.cellType = ctTimeSig;
+    time.upNote = numerator;
+    time.Note = denominator;
+    time.option = useCSymbol ? 0u : 1u;
+    int lacking = 0;
+    for (int row : rows) {
+        const TCellRow& cells = PageSets[0][static_cast<size_t>(CurPage)][static_cast<size_t>(row)];
+        const int clef = FindClefColInRow(cells, 0);
+        if (clef >= 0 && clef < SelCol0)
+            lacking = std::max(lacking, clef +
+                                            HeaderTimeColumns(static_cast<int>(cells[static_cast<size_t>(clef)].Attr),
+                                                              &time) -
+                                            SelCol0);
+    }
+    if (lacking > 0) {
+        for (int row = rows.front(); row <= rows.back(); ++row)
+            for (int c = Cols - lacking; c < Cols; ++c)
+                if (const TCell* cell = LayerCell(*this, 0, c, row); cell && !IsEmptyCell(*cell)) {
+                    MessageOkById(sidTimeSigNoHeaderRoom, "", mkWarning);
+                    return;
+                }
+        Undo.SaveBlock(0, rows.front(), Cols - 1, rows.back());
+        for (int row = rows.front(); row <= rows.back(); ++row)
+            for (int k = 0; k < lacking; ++k)
+                Ed.InsertColumnInRow(row, SelCol0);
+        SelCol0 = SelCol1 = SelCol0 + lacking;
+    } else {
+        Undo.SaveBlock(SelCol0, rows.front(), std::max(SelCol0, SelCol1), rows.back());
+    }
     const bool west = GetRowClef(SelRow0) != 0;
     for (int row : rows) {
         TCell* cell = LayerCell(*this, CurLayer, SelCol0, row);

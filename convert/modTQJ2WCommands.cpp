@@ -390,7 +390,7 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, bool fi
     place.timeAbove = TimeSignatureAbove(staves.front(), place.first, cols, room);
     // Clef and key signature: the clef's columns, more where the key
     // signature's ink reaches past them.
-    place.timeCol = h + std::max(ClefColumns(), HeaderColumns(key, place.timeAbove));
+    place.timeCol = h + HeaderTimeColumns(key, place.timeAbove);
     const int after =
         place.timeAbove ? ColumnsAfterTimeSignature(staves, place.first, key, fixed, *place.timeAbove) : 0;
     place.shift = place.timeCol + after - place.first;
@@ -398,6 +398,8 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, bool fi
 }
 
 } // namespace
+
+int HeaderTimeColumns(int key, const TCell* time) { return std::max(ClefColumns(), HeaderColumns(key, time)); }
 
 int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key, bool fixed) {
     THeaderRoom room;
@@ -667,18 +669,23 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
                     NoteInFirstColumn = 1;
                     continue;
                 }
-                if (!silent)
+                if (!silent && !skipped)
                     HeaderRoom.rowEnd = MoveRowEndBar(r);
             }
             AttachAccidentalSymbols(r);
             int partner = -1;
             const bool paired = GetGrandStaffPartner(r, partner);
+            // A staff the command leaves out stays in Jianpu with its key texts.
             if (mode == 1 && paired) {
+                RefusedRows.push_back(r);
+                RefusedRows.push_back(partner);
                 r = std::max(r, partner);
                 continue;
             }
-            if (mode == 2 && !paired)
+            if (mode == 2 && !paired) {
+                RefusedRows.push_back(r);
                 continue;
+            }
             CompleteJianpuAccidentals(r);
             SourceRows[0] = *CvtGridRow(0, r);
             const TCellRow* twinRow = twin && r >= 1 ? CvtGridRow(1, r - 1) : nullptr;
@@ -797,15 +804,21 @@ void TConvertJ2W::ConvertJ2WSelected(bool silent) {
     const TSavedSelection selection(*view);
     SelectedOnly = 1;
     Silent = silent ? 1 : 0;
+    // The staves of a system share their columns, and the staff header moves
+    // them all: a selected staff brings in the others of its system.
+    WidenToWholeSystems(view->SelRow0, view->SelRow1);
     if (!HasJianpuRowInRange(view->SelRow0, view->SelRow1, view->CurPage)) {
+        selection.Restore(*view);
         ConvertBeep();
         return;
     }
     int key = 0;
-    if (FindInitialKeyText(key))
+    if (FindInitialKeyText(key)) {
         view->CurKey = key;
-    else if (!AskKey())
+    } else if (!AskKey()) {
+        selection.Restore(*view);
         return;
+    }
     ConvertToLayer0();
     TW2JHourglass hourglass;
     view->SelCol0 = 0;

@@ -372,10 +372,12 @@ void TConvertJ2W::SetPageStemDirections() {
                     }
                 }
                 if (!decided) {
-                    const int centre = GetChordCentre(*cell);
-                    if (centre == 0)
+                    // A note or chord on its own: the note farthest from the
+                    // middle line decides, as for a typed chord.
+                    const int side = ChordStemSide(*cell);
+                    if (side == 0)
                         continue;
-                    wantUp = centre > 0;
+                    wantUp = side > 0;
                 }
                 if (IsStemFlipped(*cell) != wantUp)
                     c = std::max(c, CallFlipStems(layer, c, r));

@@ -10,6 +10,7 @@
 #include "convert/modTQW2JWindow.h"
 #include "edit/modTQEditContext.h"
 #include "lang/modTQLanguage.h"
+#include "model/modTQGroup.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
@@ -115,14 +116,19 @@ void TConvertW2J::ConvertW2JAllPages(int mode, bool quiet) {
 void TConvertW2J::ConvertW2JSelected(bool quiet) {
     TMainView* view = MainView();
     ConvertToLayer0();
+    const int s0 = view->SelCol0, r0 = view->SelRow0, s1 = view->SelCol1, r1 = view->SelRow1;
+    // The staves of a system share their columns: a selected staff brings in
+    // the others of its system, so that they stay in one notation together.
+    WidenToWholeSystems(view->SelRow0, view->SelRow1);
     if (!HasWestRowInRange(view->SelRow0, view->SelRow1, view->CurPage)) {
+        view->SelRow0 = r0;
+        view->SelRow1 = r1;
         ConvertBeep();
         return;
     }
     TW2JHourglass hourglass;
     StartCommand();
     Quiet = quiet;
-    const int s0 = view->SelCol0, r0 = view->SelRow0, s1 = view->SelCol1, r1 = view->SelRow1;
     // The row above the selection receives the key text.
     view->SelCol0 = 0;
     view->SelCol1 = view->Cols - 1;

@@ -105,6 +105,7 @@
     X(sidImageWidthReduced, 4420) /* Save as Image: the width came down to the format's most; followed by it */ \
     X(sidTextOverNote, 4430) /* text entry: the cursor cell holds a note, the text is not written over it */ \
     X(sidTimeSigOverClef, 4435) /* Time Signature: the cursor is on a staff's clef cell, which it would wipe */ \
+    X(sidTimeSigNoHeaderRoom, 4450) /* Time Signature: inside a staff's header, and the rows have no free cells at their end to move the music right */ \
     X(sidRecoveredScore, 4460) /* start: a score kept when an earlier run was ended from outside; Yes opens it, No deletes it; its name follows */ \
     X(sidUndoHistoryCut, 4461) /* status bar: Undo reached the oldest step kept; older ones were dropped for room */ \
     X(sidChangeToneKeepsSound, 4470) /* Change Tone dialog: the notes are rewritten in the new key and sound as before */ \

@@ -169,6 +169,19 @@ int GetRowIndexInGroup(int row) {
     return 0;
 }
 
+void WidenToWholeSystems(int& firstRow, int& lastRow) {
+    for (int* end : {&firstRow, &lastRow}) {
+        const int row = *end;
+        GetRowGroup(row, -1);
+        const bool holds = std::any_of(GroupRows.begin(), GroupRows.end(),
+                                       [row](const TGroupData& g) { return g.row == row; });
+        if (!holds || GroupRows.size() < 2)
+            continue;
+        firstRow = std::min(firstRow, GroupRows.front().row);
+        lastRow = std::max(lastRow, GroupRows.back().row);
+    }
+}
+
 int GetSubGroupFirstIndex(int row) {
     int i = GetRowIndexInGroup(row);
     if (i < 1)

@@ -40,6 +40,11 @@ int GetRowGroup(int row, int mode);
 // Index of row's record after GetRowGroup(row, -1); -1 for an empty list, 0 when
 // no record holds the row.
 int GetRowIndexInGroup(int row);
+// Widens the rows firstRow..lastRow to whole systems: a row of a system of
+// several staves brings in every staff of it (a grand staff's staves share
+// their columns, so a command that moves one staff's cells moves them all).
+// GroupRows is replaced.
+void WidenToWholeSystems(int& firstRow, int& lastRow);
 // First index of the run of records that share row's mark count.
 int GetSubGroupFirstIndex(int row);
 // Text of the first text cell of the row, when no other non-empty cell stands before it.

@@ -702,8 +702,12 @@ void DrawStaffBraceMark(TDrawEngine* d, float x, float y, int col, int row, cons
         const float gy = y - H * (0.1f * (fn - 2.0f) + 0.85f);
         const float size = 0.97f * (fn + 1.0f);
         const float widthFactor = 1.0f / (fn + 1.0f) + 0.04f * (fc - 2.0f);
-        d->DrawCharGlyph2(kMusical, gx, gy, 167, cell, size, 0, widthFactor);
-        d->DrawCharGlyph2(kMusical, gx, gy + 0.5f * H * (fn - 2.0f) + 1.52f * H, 234, cell, size, 0, widthFactor);
+        // The brace spans the rows whatever the size of the clef it is kept
+        // with: a clef typed on its own cell is drawn small.
+        TCell fullSize = cell;
+        fullSize.fontSizeR = 1.0f;
+        d->DrawCharGlyph2(kMusical, gx, gy, 167, fullSize, size, 0, widthFactor);
+        d->DrawCharGlyph2(kMusical, gx, gy + 0.5f * H * (fn - 2.0f) + 1.52f * H, 234, fullSize, size, 0, widthFactor);
     }
     if (bar)
         FillBar(xl + 1.02f * W, top, static_cast<int>(0.12f * W), static_cast<int>(bottom - top), -1);
