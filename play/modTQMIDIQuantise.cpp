@@ -79,7 +79,8 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
     // articulation): no staff's last note is held past it.
     int64_t soundEnd = 0;
     for (std::size_t s = 0; s < staves_.size(); ++s) {
-        ReadableEnds(byStaff[s], staves_[s].triplets);
+        staves_[s].asWritten = PlayedAsWritten(byStaff[s]);
+        ReadableEnds(byStaff[s], staves_[s].triplets, staves_[s].asWritten);
         for (const TRawNote& r : byStaff[s]) {
             const double sixteenth = kBeat / 4.0;
             const double next = std::ceil(r.off / sixteenth) * sixteenth;
@@ -387,15 +388,33 @@ void TMIDIReader::FitSegmentEnds(TStaffPlan& st, int64_t soundEnd) {
                 seg.second =
                     std::min(limit, std::max(seg.first + span->step, span->start + steps * span->step));
             }
-        } else if (gap > 0 && (gap <= kStep || gap * 4 <= seg.second - seg.first)) {
-            // A short gap before the next onset is the note's articulation.
+        } else if (gap > 0 && (gap < kStep || ((!st.asWritten || i + 1 == st.segs.size()) &&
+                                               (gap == kStep || gap * 4 <= seg.second - seg.first)))) {
+            // A gap shorter than any written rest joins the note. In a staff
+            // played detached, a short gap before the next onset is the
+            // note's articulation; in one held as written it is a rest. The
+            // staff's last note ends as the piece's last sound does.
             seg.second = next;
         }
         pieceEnd_ = std::max(pieceEnd_, seg.second);
     }
 }
 
-void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets) {
+bool TMIDIReader::PlayedAsWritten(const std::vector<TRawNote>& list) {
+    constexpr double kSlack = kStep / 4.0; // units a note may end before the next onset and reach it
+    std::size_t followed = 0, reaching = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto next = std::find_if(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, list.end(),
+                                 [&](const TRawNote& r) { return r.on - list[i].on > kSlack; });
+        if (next == list.end())
+            continue;
+        ++followed;
+        reaching += list[i].off >= next->on - kSlack ? 1 : 0;
+    }
+    return followed > 0 && 5 * reaching >= 3 * followed;
+}
+
+void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets, bool asWritten) {
     constexpr double kSixteenth = kBeat / 4.0;
     auto snapTime = [&](double x) {
         const TTripletSpan* span = SpanAt(triplets, Snap(x, kStep));
@@ -422,7 +441,11 @@ void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TT
             best = back->first;
             bestDistance = n.off - back->first;
         }
-        if (best >= 0 && bestDistance > 0 && bestDistance < kSixteenth && bestDistance * 4 < length)
+        // A silence of a 32nd is a rest in a staff held as written; an
+        // overlap is a legato in any staff.
+        const bool silence = best > n.off;
+        if (best >= 0 && bestDistance > 0 && bestDistance < kSixteenth && bestDistance * 4 < length &&
+            (!silence || !asWritten || bestDistance < kStep))
             n.off = best;
     }
 }
