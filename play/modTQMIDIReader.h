@@ -373,6 +373,9 @@ private:
     static std::vector<TTripletSpan> FineSpansOf(const std::vector<TRawNote>& list,
                                                  const std::vector<TTripletSpan>& triplets);
     static std::vector<std::vector<int64_t>> ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list);
+    // Whether note i of a staff is a grace the grid (`gridOf`, each note's
+    // grid point) would strike with the note it leads to.
+    static bool IsGraceBefore(const std::vector<TRawNote>& list, std::size_t i, const std::vector<int64_t>& gridOf);
     void FitSegmentEnds(TStaffPlan& st, int64_t soundEnd);
     // Ends a note where a musician reads it ending: at the staff's next onset
     // when the file ends it a little before (a silence shorter than a 32nd;

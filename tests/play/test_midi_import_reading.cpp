@@ -70,11 +70,29 @@ std::string FileOf(const std::vector<TFileNote>& notes, int num = 4, int denPowe
     return SmfFile(0, kPpq, {t});
 }
 
+// A note of a line written with mido: onset and length in beats, key.
+struct TBeatNote {
+    double beat, beats;
+    int key;
+};
+
 class MidiImportReading : public tqtest::TMidiPathTest {
   protected:
     bool Import(const std::string& bytes) {
         path_ = (dir_ / "in.mid").string();
         tqtest::WriteBytesFile(path_, bytes);
+        TMIDIReader reader;
+        return reader.ImportMIDIFile(path_);
+    }
+    // A line in 4/4 written by python3-mido (channel 0, 480 ticks a quarter), imported.
+    bool ImportWrittenByMido(const std::vector<TBeatNote>& notes) {
+        std::string body = "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n";
+        for (const TBeatNote& n : notes)
+            body += "note(0, 0, " + std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " +
+                    std::to_string(n.beats) + ")\n";
+        path_ = (dir_ / "line.mid").string();
+        if (!tqtest::WriteWithMido(dir_.path(), path_, body))
+            return false;
         TMIDIReader reader;
         return reader.ImportMIDIFile(path_);
     }
@@ -257,12 +275,6 @@ TEST_F(MidiImportReading, LengthsAreWrittenAsAMusicianReadsThem) {
     }
 }
 
-// A note of a line written with mido: onset and length in beats, key.
-struct TBeatNote {
-    double beat, beats;
-    int key;
-};
-
 // Rests a score writes. Two lines of a piece in two voices (a 16th rest after
 // a quarter, an eighth rest after a half), written by mido with every note
 // held to its written end: before, the note before each rest was lengthened
@@ -298,14 +310,40 @@ TEST_F(MidiImportReading, WrittenRestsStayRests) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string body = "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n";
-        for (const TBeatNote& n : c.notes)
-            body += "note(0, 0, " + std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " +
-                    std::to_string(n.beats) + ")\n";
-        path_ = (dir_ / "rests.mid").string();
-        ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), path_, body));
-        TMIDIReader reader;
-        ASSERT_TRUE(reader.ImportMIDIFile(path_));
+        ASSERT_TRUE(ImportWrittenByMido(c.notes));
+        EXPECT_EQ(Written(), c.written) << Join(Written());
+        EXPECT_EQ(Exported(), c.exported);
+    }
+}
+
+// A grace note struck just before the beat (26 ticks of 480, about 27 ms at
+// 100 a quarter, the time the note before gives up for it), let go as its
+// note is struck. Before, the grid put it on the beat with its note: G4 was
+// written as the chord A4+G4 and both keys sounded together for the quarter.
+// Now it is a 32nd of its own just before the beat, the note before it a
+// 32nd shorter; the note it leads to stands alone on the beat. A grace
+// struck on the beat, its note a 32nd later (as abc2midi plays one), keeps
+// its time as before.
+TEST_F(MidiImportReading, AGraceJustBeforeTheBeatKeepsItsOwnTime) {
+    struct TCase {
+        const char* what;
+        std::vector<TBeatNote> notes;
+        std::vector<std::string> written;
+        std::vector<std::tuple<long, int, long>> exported; // onset, key, length in ticks
+    };
+    const std::vector<TCase> cases = {
+        {"b'4 \\grace { a'16 } g'4 e'2",
+         {{0, 454.0 / 480, 71}, {454.0 / 480, 26.0 / 480, 69}, {1, 1, 67}, {2, 2, 64}},
+         {"B4e..", "A4t", "G4q", "E4h", "|"},
+         {{0, 71, 420}, {420, 69, 60}, {480, 67, 480}, {960, 64, 960}}},
+        {"a grace on the beat: b'4 {a'} g'4 e'2",
+         {{0, 1, 71}, {1, .125, 69}, {1.125, .875, 67}, {2, 2, 64}},
+         {"B4q", "A4t", "G4e..", "E4h", "|"},
+         {{0, 71, 480}, {480, 69, 60}, {540, 67, 420}, {960, 64, 960}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ImportWrittenByMido(c.notes));
         EXPECT_EQ(Written(), c.written) << Join(Written());
         EXPECT_EQ(Exported(), c.exported);
     }
