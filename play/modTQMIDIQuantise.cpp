@@ -9,7 +9,8 @@
 // onsets lie nearer to those, as long as the other staves start their notes on
 // that grid too (or straight on the group's middle), or to 64ths in an eighth whose onsets stand on them and
 // that the 32nds cannot hold apart; a note the grid would put on the onset of
-// the note before it keeps an onset of its own; a short gap before the next
+// the note before it keeps an onset of its own, and a grace it would strike
+// with the note it leads to a 32nd before that note; a short gap before the next
 // onset of a staff is given to the note before it; the keys of a strummed
 // chord are one chord at its first key's onset.
 #include <algorithm>
@@ -79,7 +80,8 @@ void TMIDIReader::QuantiseStaves(const std::vector<TMIDIFileNote>& notes, const 
     // articulation): no staff's last note is held past it.
     int64_t soundEnd = 0;
     for (std::size_t s = 0; s < staves_.size(); ++s) {
-        ReadableEnds(byStaff[s], staves_[s].triplets);
+        staves_[s].asWritten = PlayedAsWritten(byStaff[s]);
+        ReadableEnds(byStaff[s], staves_[s].triplets, staves_[s].asWritten);
         for (const TRawNote& r : byStaff[s]) {
             const double sixteenth = kBeat / 4.0;
             const double next = std::ceil(r.off / sixteenth) * sixteenth;
@@ -285,6 +287,20 @@ std::vector<TMIDIReader::TTripletSpan> TMIDIReader::FineSpansOf(const std::vecto
     return spans;
 }
 
+bool TMIDIReader::IsGraceBefore(const std::vector<TRawNote>& list, std::size_t i, const std::vector<int64_t>& gridOf) {
+    // A note shorter than a 32nd, struck alone just before a grid point and
+    // let go as the next note (another key) is struck on that point.
+    constexpr double kSlack = kStep / 4.0; // units apart that strike at one time
+    if (i + 1 >= list.size())
+        return false;
+    const TRawNote& grace = list[i];
+    const TRawNote& main = list[i + 1];
+    const double point = static_cast<double>(gridOf[i]);
+    return grace.off - grace.on < kStep && grace.on < point - kSlack && std::abs(main.on - point) <= kSlack &&
+           (i == 0 || grace.on - list[i - 1].on > kSlack) && main.key != grace.key && grace.off <= main.on + kSlack &&
+           gridOf[i + 1] == gridOf[i];
+}
+
 std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list) {
     st.segs.clear();
     st.keys.clear();
@@ -303,22 +319,39 @@ std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, con
     };
     std::vector<bool> placed(list.size(), false);
     std::vector<std::vector<int64_t>> ends; // per segment, where the file ends each key
+    std::vector<int64_t> gridOf(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        gridOf[i] = snapTime(list[i].on);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (placed[i])
             continue;
+        // A grace the grid would strike with the note it leads to keeps its
+        // own time, a 32nd before that note, where the 32nds run and the
+        // chord before it leaves room; the keys of that chord that the grid
+        // ended on the note's onset (let go as the grace came) end where the
+        // grace now starts.
+        if (IsGraceBefore(list, i, gridOf) && gridOf[i] >= kStep && stepAt(gridOf[i]) == kStep &&
+            stepAt(gridOf[i] - kStep) == kStep &&
+            (st.segs.empty() || st.segs.back().first < gridOf[i] - kStep)) {
+            gridOf[i] -= kStep;
+            if (!ends.empty())
+                for (int64_t& e : ends.back())
+                    if (e > gridOf[i] && e <= gridOf[i] + kStep)
+                        e = gridOf[i];
+        }
         // The notes that fall on one onset of the grid are a chord; a
         // channel of a track that strikes a key again there (a quick repeat, a
         // grace) gives the strike an onset of its own. A note the grid
         // puts on the onset before it keeps its own, a step later: no
         // note is lost to the grid.
-        const int64_t gridOn = snapTime(list[i].on);
+        const int64_t gridOn = gridOf[i];
         int64_t on = gridOn;
         bool join = false; // too far from its time a step later: the chord before takes it
         if (!st.segs.empty() && on <= st.segs.back().first) {
             on = st.segs.back().first + stepAt(st.segs.back().first);
             join = static_cast<double>(on) - list[i].on > kStep;
             // unless that chord has the key a strike here strikes again
-            for (std::size_t j = i; join && j < list.size() && snapTime(list[j].on) == gridOn; ++j) {
+            for (std::size_t j = i; join && j < list.size() && gridOf[j] == gridOn; ++j) {
                 const auto& before = st.keys.back();
                 join = placed[j] || std::find(before.begin(), before.end(), list[j].key) == before.end();
             }
@@ -336,7 +369,7 @@ std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, con
             ends.pop_back();
         }
         std::vector<std::pair<uint8_t, int>> struck;
-        for (std::size_t j = i; j < list.size() && snapTime(list[j].on) == gridOn; ++j) {
+        for (std::size_t j = i; j < list.size() && gridOf[j] == gridOn; ++j) {
             if (placed[j])
                 continue;
             const std::pair<uint8_t, int> strike{list[j].key, list[j].strike};
@@ -387,15 +420,33 @@ void TMIDIReader::FitSegmentEnds(TStaffPlan& st, int64_t soundEnd) {
                 seg.second =
                     std::min(limit, std::max(seg.first + span->step, span->start + steps * span->step));
             }
-        } else if (gap > 0 && (gap <= kStep || gap * 4 <= seg.second - seg.first)) {
-            // A short gap before the next onset is the note's articulation.
+        } else if (gap > 0 && (gap < kStep || ((!st.asWritten || i + 1 == st.segs.size()) &&
+                                               (gap == kStep || gap * 4 <= seg.second - seg.first)))) {
+            // A gap shorter than any written rest joins the note. In a staff
+            // played detached, a short gap before the next onset is the
+            // note's articulation; in one held as written it is a rest. The
+            // staff's last note ends as the piece's last sound does.
             seg.second = next;
         }
         pieceEnd_ = std::max(pieceEnd_, seg.second);
     }
 }
 
-void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets) {
+bool TMIDIReader::PlayedAsWritten(const std::vector<TRawNote>& list) {
+    constexpr double kSlack = kStep / 4.0; // units a note may end before the next onset and reach it
+    std::size_t followed = 0, reaching = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto next = std::find_if(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, list.end(),
+                                 [&](const TRawNote& r) { return r.on - list[i].on > kSlack; });
+        if (next == list.end())
+            continue;
+        ++followed;
+        reaching += list[i].off >= next->on - kSlack ? 1 : 0;
+    }
+    return followed > 0 && 5 * reaching >= 3 * followed;
+}
+
+void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets, bool asWritten) {
     constexpr double kSixteenth = kBeat / 4.0;
     auto snapTime = [&](double x) {
         const TTripletSpan* span = SpanAt(triplets, Snap(x, kStep));
@@ -422,7 +473,11 @@ void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TT
             best = back->first;
             bestDistance = n.off - back->first;
         }
-        if (best >= 0 && bestDistance > 0 && bestDistance < kSixteenth && bestDistance * 4 < length)
+        // A silence of a 32nd is a rest in a staff held as written; an
+        // overlap is a legato in any staff.
+        const bool silence = best > n.off;
+        if (best >= 0 && bestDistance > 0 && bestDistance < kSixteenth && bestDistance * 4 < length &&
+            (!silence || !asWritten || bestDistance < kStep))
             n.off = best;
     }
 }

@@ -303,6 +303,9 @@ private:
         std::vector<bool> tied;                         // a note of the segment sounds on, tied, in the next
         std::vector<TTripletSpan> triplets;             // in order of time
         std::vector<int8_t> passage; // the letter of each pitch class the key leaves open (PassageSpellings)
+        // The staff's notes last to the next onset as written (PlayedAsWritten):
+        // a silence of a 32nd or longer between them is a written rest.
+        bool asWritten = false;
     };
     struct TChunkPlan {
         int64_t from = 0, to = 0; // units
@@ -399,12 +402,20 @@ private:
     static std::vector<TTripletSpan> FineSpansOf(const std::vector<TRawNote>& list,
                                                  const std::vector<TTripletSpan>& triplets);
     static std::vector<std::vector<int64_t>> ChordSegments(TStaffPlan& st, const std::vector<TRawNote>& list);
+    // Whether note i of a staff is a grace the grid (`gridOf`, each note's
+    // grid point) would strike with the note it leads to.
+    static bool IsGraceBefore(const std::vector<TRawNote>& list, std::size_t i, const std::vector<int64_t>& gridOf);
     void FitSegmentEnds(TStaffPlan& st, int64_t soundEnd);
     // Ends a note where a musician reads it ending: at the staff's next onset
-    // when the file ends it a little before (a silence shorter than a 16th
-    // and than a quarter of the note) or a little after (a legato overlap as
-    // short). The onsets stay.
-    static void ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets);
+    // when the file ends it a little before (a silence shorter than a 32nd;
+    // in a staff played detached, shorter than a 16th and than a quarter of
+    // the note) or a little after (a legato overlap as short). The onsets stay.
+    static void ReadableEnds(std::vector<TRawNote>& list, const std::vector<TTripletSpan>& triplets, bool asWritten);
+    // Whether a staff's notes are held as written: three in five at least of
+    // those followed by a later onset sound up to it (a score's file, where each
+    // silence is a rest), not each a little shorter (a performance played
+    // detached, where a silence after a note is mostly its articulation).
+    static bool PlayedAsWritten(const std::vector<TRawNote>& list);
     // Moves the later keys of a strummed chord (keys struck one after another
     // within a 32nd of where the first stands on the grid, and held together)
     // to the first key's onset: the chord is written once, where its first key

@@ -187,7 +187,33 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         const float under = place(beamBottom - top); // down: under them
         const bool overFirst = std::fabs(beamTop - bottom) <= std::fabs(beamBottom - top);
         const float nearer = overFirst ? over : under, further = overFirst ? under : over;
-        auto kept = [&](float units) { return !meetsAsideHead(units) && !acrossBracket(units); };
+        // Nor, over beams that run under the heads, across the ledger lines
+        // of a neighbour's head over the staff (every second step from the
+        // staff's top line to the head), with half a step of white. (Under
+        // beams over the heads, the way over them reaches the staff lines
+        // first: the rest stays by the heads there.)
+        constexpr float kStaffEdge = 6.0f; // the first ledger line's step from the middle line
+        auto meetsLedgers = [&](float units) {
+            if (up)
+                return false;
+            const float inkTop = top + units * kWestRestStepsPerUnit, inkBottom = bottom + units * kWestRestStepsPerUnit;
+            for (int n : {c - 1, c + 1}) {
+                const TCell& cell = at(n);
+                if (!IsWestNoteCell(cell, 1))
+                    continue;
+                int pos = static_cast<int>(cell.yAdj), high = pos;
+                for (const TWestChord& item : cell.westChordArray()) {
+                    pos -= item.interval;
+                    high = std::min(high, pos);
+                }
+                if (high <= -kStaffEdge && inkTop < 0.5f - kStaffEdge && inkBottom > static_cast<float>(high) - 0.5f)
+                    return true;
+            }
+            return false;
+        };
+        auto kept = [&](float units) {
+            return !meetsAsideHead(units) && !acrossBracket(units) && !meetsLedgers(units);
+        };
         rest.yAdj = !kept(nearer) && kept(further) ? further : nearer;
     }
 }

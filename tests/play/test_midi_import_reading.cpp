@@ -70,11 +70,29 @@ std::string FileOf(const std::vector<TFileNote>& notes, int num = 4, int denPowe
     return SmfFile(0, kPpq, {t});
 }
 
+// A note of a line written with mido: onset and length in beats, key.
+struct TBeatNote {
+    double beat, beats;
+    int key;
+};
+
 class MidiImportReading : public tqtest::TMidiPathTest {
   protected:
     bool Import(const std::string& bytes) {
         path_ = (dir_ / "in.mid").string();
         tqtest::WriteBytesFile(path_, bytes);
+        TMIDIReader reader;
+        return reader.ImportMIDIFile(path_);
+    }
+    // A line in 4/4 written by python3-mido (channel 0, 480 ticks a quarter), imported.
+    bool ImportWrittenByMido(const std::vector<TBeatNote>& notes) {
+        std::string body = "at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))\n";
+        for (const TBeatNote& n : notes)
+            body += "note(0, 0, " + std::to_string(n.key) + ", " + std::to_string(n.beat) + ", " +
+                    std::to_string(n.beats) + ")\n";
+        path_ = (dir_ / "line.mid").string();
+        if (!tqtest::WriteWithMido(dir_.path(), path_, body))
+            return false;
         TMIDIReader reader;
         return reader.ImportMIDIFile(path_);
     }
@@ -252,6 +270,80 @@ TEST_F(MidiImportReading, LengthsAreWrittenAsAMusicianReadsThem) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(FileOf(c.notes, c.num, c.denPower)));
+        EXPECT_EQ(Written(), c.written) << Join(Written());
+        EXPECT_EQ(Exported(), c.exported);
+    }
+}
+
+// Rests a score writes. Two lines of a piece in two voices (a 16th rest after
+// a quarter, an eighth rest after a half), written by mido with every note
+// held to its written end: before, the note before each rest was lengthened
+// and tied over it (C5 a quarter tied to a 16th, A5 a half tied to an
+// eighth) and exported sounding over the rest. A line played detached, each
+// note held 0.85 of its value (a silence of 0.15 beat after a quarter, more
+// than a 32nd), still reads as its values: its silences are articulation,
+// not rests.
+TEST_F(MidiImportReading, WrittenRestsStayRests) {
+    struct TCase {
+        const char* what;
+        std::vector<TBeatNote> notes;
+        std::vector<std::string> written;
+        std::vector<std::tuple<long, int, long>> exported; // onset, key, length in ticks
+    };
+    const std::vector<TCase> cases = {
+        {"upper voice: c''4 r16 d''16 e'' f'' g''4 r8 g''8 | a''2 r8 g''8 f''4",
+         {{0, 1, 72}, {1.25, .25, 74}, {1.5, .25, 76}, {1.75, .25, 77}, {2, 1, 79}, {3.5, .5, 79},
+          {4, 2, 81}, {6.5, .5, 79}, {7, 1, 77}},
+         {"C5q", "rs", "D5s", "E5s", "F5s", "G5q", "re", "G5e", "|", "A5h", "re", "G5e", "F5q", "|"},
+         {{0, 72, 480}, {600, 74, 120}, {720, 76, 120}, {840, 77, 120}, {960, 79, 480}, {1680, 79, 240},
+          {1920, 81, 960}, {3120, 79, 240}, {3360, 77, 480}}},
+        {"lower voice: c4 e g r16 g a b | c'2 r8 b a4",
+         {{0, 1, 48}, {1, 1, 52}, {2, 1, 55}, {3.25, .25, 55}, {3.5, .25, 57}, {3.75, .25, 59},
+          {4, 2, 60}, {6.5, .5, 59}, {7, 1, 57}},
+         {"C3q", "E3q", "G3q", "rs", "G3s", "A3s", "B3s", "|", "C4h", "re", "B3e", "A3q", "|"},
+         {{0, 48, 480}, {480, 52, 480}, {960, 55, 480}, {1560, 55, 120}, {1680, 57, 120}, {1800, 59, 120},
+          {1920, 60, 960}, {3120, 59, 240}, {3360, 57, 480}}},
+        {"played detached: quarters and eighths held 0.85 of their value",
+         {{0, .85, 72}, {1, .425, 74}, {1.5, .425, 76}, {2, .85, 77}, {3, .85, 79}, {4, 4, 72}},
+         {"C5q", "D5e", "E5e", "F5q", "G5q", "|", "C5w", "|"},
+         {{0, 72, 480}, {480, 74, 240}, {720, 76, 240}, {960, 77, 480}, {1440, 79, 480}, {1920, 72, 1920}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ImportWrittenByMido(c.notes));
+        EXPECT_EQ(Written(), c.written) << Join(Written());
+        EXPECT_EQ(Exported(), c.exported);
+    }
+}
+
+// A grace note struck just before the beat (26 ticks of 480, about 27 ms at
+// 100 a quarter, the time the note before gives up for it), let go as its
+// note is struck. Before, the grid put it on the beat with its note: G4 was
+// written as the chord A4+G4 and both keys sounded together for the quarter.
+// Now it is a 32nd of its own just before the beat, the note before it a
+// 32nd shorter; the note it leads to stands alone on the beat. A grace
+// struck on the beat, its note a 32nd later (as abc2midi plays one), keeps
+// its time as before.
+TEST_F(MidiImportReading, AGraceJustBeforeTheBeatKeepsItsOwnTime) {
+    struct TCase {
+        const char* what;
+        std::vector<TBeatNote> notes;
+        std::vector<std::string> written;
+        std::vector<std::tuple<long, int, long>> exported; // onset, key, length in ticks
+    };
+    const std::vector<TCase> cases = {
+        {"b'4 \\grace { a'16 } g'4 e'2",
+         {{0, 454.0 / 480, 71}, {454.0 / 480, 26.0 / 480, 69}, {1, 1, 67}, {2, 2, 64}},
+         {"B4e..", "A4t", "G4q", "E4h", "|"},
+         {{0, 71, 420}, {420, 69, 60}, {480, 67, 480}, {960, 64, 960}}},
+        {"a grace on the beat: b'4 {a'} g'4 e'2",
+         {{0, 1, 71}, {1, .125, 69}, {1.125, .875, 67}, {2, 2, 64}},
+         {"B4q", "A4t", "G4e..", "E4h", "|"},
+         {{0, 71, 480}, {480, 69, 60}, {540, 67, 420}, {960, 64, 960}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ImportWrittenByMido(c.notes));
         EXPECT_EQ(Written(), c.written) << Join(Written());
         EXPECT_EQ(Exported(), c.exported);
     }

@@ -40,6 +40,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/play/TQSongPages.h"
+#include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
 namespace {
@@ -391,6 +392,110 @@ TEST(MidiImportSongs, TypedCorpusKeepsItsNotesAndTime) {
     if (songs.empty())
         GTEST_SKIP() << "lilypond or abcmidi is not installed";
     RunSongs(songs, kTypedCorpusMisses, &kTypedCorpusTuplets);
+}
+
+// A silence of a channel of a file: from where its last note ends to its
+// next onset, in ticks, with the notes that end where it starts.
+struct TWrittenRest {
+    long from = 0, to = 0;
+    std::vector<tqtest::TMidoNote> before;
+};
+
+// The silences of a 32nd or longer of each channel of a typed piece: the
+// rests its source writes (LilyPond holds every note to its written end;
+// abc2midi strikes a tick late and lets go a tick early).
+std::vector<TWrittenRest> WrittenRests(const tqtest::TMidoFile& f) {
+    const long slack = 2;
+    std::map<int, std::vector<tqtest::TMidoNote>> byChannel;
+    for (const tqtest::TMidoNote& n : f.notes)
+        byChannel[n.channel].push_back(n);
+    std::vector<TWrittenRest> rests;
+    for (auto& [channel, notes] : byChannel) {
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const tqtest::TMidoNote& a, const tqtest::TMidoNote& b) { return a.on < b.on; });
+        long sounding = -1; // where the notes struck so far have all ended
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (i > 0 && notes[i].on - sounding >= f.ticksPerBeat / 8 - slack) {
+                TWrittenRest r{sounding, notes[i].on, {}};
+                for (std::size_t j = 0; j < i; ++j)
+                    if (notes[j].on + notes[j].length >= sounding - slack)
+                        r.before.push_back(notes[j]);
+                rests.push_back(r);
+            }
+            sounding = std::max(sounding, notes[i].on + notes[i].length);
+        }
+    }
+    return rests;
+}
+
+// Every rest a typed piece writes stays a rest: each note that ends where
+// the rest starts is exported ending there too (within a 128th), not held
+// over it. The notes are found by key and onset (within a 32nd), so that a
+// staff's notes are found whichever channel the export gives the staff.
+TEST(MidiImportSongs, TypedCorpusKeepsEveryWrittenRest) {
+    const std::vector<std::filesystem::path> songs = tqtest::TypedCorpusSongs();
+    if (songs.empty())
+        GTEST_SKIP() << "lilypond or abcmidi is not installed";
+    tqtest::TempDir dir;
+    TMessageRecorder boxes;
+    SetMessageBoxes(&boxes);
+    TPlayState play;
+    frmPlay = &play;
+    std::vector<std::string> ins, outs;
+    for (const auto& song : songs) {
+        TMainView view;
+        TMainScore* previous = frmMainTQ;
+        frmMainTQ = &view;
+        view.NewScore();
+        MIDIImportHooks() = {};
+        MIDIExportHooks() = {};
+        TMIDIReader reader;
+        const std::string out = (dir / (song.stem().string() + ".mid")).string();
+        EXPECT_TRUE(reader.ImportMIDIFile(song.string()) && SaveMIDIFile(out)) << song.stem();
+        frmMainTQ = previous;
+        ins.push_back(song.string());
+        outs.push_back(out);
+    }
+    frmPlay = nullptr;
+    SetMessageBoxes(nullptr);
+    std::vector<std::string> all = ins;
+    all.insert(all.end(), outs.begin(), outs.end());
+    const std::vector<tqtest::TMidoFile> read = tqtest::ReadAllWithMido(all);
+    ASSERT_EQ(read.size(), all.size());
+    long allRests = 0, allKept = 0;
+    for (std::size_t s = 0; s < songs.size(); ++s) {
+        SCOPED_TRACE(songs[s].stem().string());
+        const tqtest::TMidoFile& in = read[s];
+        const tqtest::TMidoFile& out = read[s + songs.size()];
+        ASSERT_TRUE(in.ok && out.ok) << in.text << out.text;
+        const long ppq = in.ticksPerBeat;
+        auto scaled = [&](long ticks) { return ticks * ppq / out.ticksPerBeat; };
+        long rests = 0, kept = 0;
+        for (const TWrittenRest& r : WrittenRests(in)) {
+            ++rests;
+            bool clear = true;
+            for (const tqtest::TMidoNote& n : r.before) {
+                long end = -1; // the export's end of the note, the nearest onset of its key
+                long nearest = ppq;
+                for (const tqtest::TMidoNote& e : out.notes)
+                    if (e.key == n.key && std::abs(scaled(e.on) - n.on) < std::min(nearest, ppq / 8 + 1)) {
+                        nearest = std::abs(scaled(e.on) - n.on);
+                        end = scaled(e.on + e.length);
+                    }
+                if (end < 0 || end > r.from + ppq / 32) {
+                    clear = false;
+                    ADD_FAILURE() << "the rest at tick " << r.from << " to " << r.to << ": key " << n.key
+                                  << " struck at " << n.on << " is exported ending at " << end;
+                }
+            }
+            kept += clear ? 1 : 0;
+        }
+        std::printf("%-28s rests %3ld kept %3ld\n", songs[s].stem().string().c_str(), rests, kept);
+        allRests += rests;
+        allKept += kept;
+    }
+    std::printf("%-28s rests %3ld kept %3ld\n", "all", allRests, allKept);
+    EXPECT_GT(allRests, 0);
 }
 
 // The songs of Debian's freedoom (the MIDI lumps of its two WADs, of many
