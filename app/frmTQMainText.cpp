@@ -279,6 +279,16 @@ bool TfrmMainTQ::IsInVerseSystem(int row) const {
     return VerseSystemTop >= 0 && VerseSystemPage == CurPage && row >= VerseSystemTop - 1 && row <= VerseSystemStaff + 4;
 }
 
+void TfrmMainTQ::MoveCursorEndingTextEntry(const std::function<void()>& move) {
+    HoldVerseRoom = true;
+    if (OnEndTextEntry)
+        OnEndTextEntry();
+    HoldVerseRoom = false;
+    move();
+    if (!IsInVerseSystem(SelRow0))
+        MakeVerseRoom(true);
+}
+
 void TfrmMainTQ::MakeVerseRoom(bool followSelection) {
     const int top = VerseSystemTop, staff = VerseSystemStaff, page = VerseSystemPage;
     if (top < 0)
