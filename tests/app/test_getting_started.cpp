@@ -336,13 +336,25 @@ TEST_F(GettingStarted, TheCommandTableNamesTheWindowsMenusAndKeysInBothLanguages
 }
 
 TEST_F(GettingStarted, TheReadmesTuneIsTypedWithItsKeys) {
-    // "Frère Jacques": two rows typed from column 1 with the README's keys, the
-    // underlines and the low dot added on the selected notes.
+    // "Frère Jacques": two rows typed from column 1 with the keys the README's
+    // numbered steps give, the underlines and the low dot added on the
+    // selected notes.
+    std::vector<std::string> typed;
+    {
+        const std::string readme = Readme();
+        const std::size_t from = readme.find("The tune in the picture");
+        ASSERT_NE(from, std::string::npos) << "the README does not write the tune's keys out";
+        std::istringstream in(readme.substr(from));
+        for (std::string line; std::getline(in, line) && typed.size() < 2;)
+            if (const std::size_t at = line.find("and type `"); at != std::string::npos)
+                typed.push_back(KeysOf(line.substr(at)).front());
+    }
+    ASSERT_EQ(typed.size(), 2u);
     const int top = 2, bottom = 4;
     Select(1, top);
-    Type("1231|1231|345-|345-|");
+    Type(typed[0]);
     Select(1, bottom);
-    Type("565431|565431|151-|151-|");
+    Type(typed[1]);
     for (int first : {1, 8}) {
         w->SelCol0 = first;
         w->SelCol1 = first + 3;
