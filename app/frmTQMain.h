@@ -251,6 +251,11 @@ public:
     // Whether a row of the current page is one of the system (or its verses)
     // whose room is still to be made.
     bool IsInVerseSystem(int row) const;
+    // The cursor goes to another cell (a click, an arrow key): the text entry
+    // ends as the cursor leaves, and the system of the verse being typed keeps
+    // its notes where the user sees them while the cursor stays under it;
+    // elsewhere it gets its room. move puts the cursor in its new cell.
+    void MoveCursorEndingTextEntry(const std::function<void()>& move);
     void btnEnterTextClick();
     // Key 13 commits, 27 hides without storing, others refit the box.
     void edtEnterTextKeyDown(int key, bool ctrl);
@@ -468,6 +473,7 @@ public:
     int SavedSoundEffect = -1;
     QTimer* timDrag = nullptr;
     void pbxMainMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void MouseDownOnPage(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     // Steps of a press on the page: paging through a slice view, a left press
     // (false when it ends the press: a double click or Alt beside the rows), a
     // press beside the rows, a press on a cell, the clicked notes sounded.

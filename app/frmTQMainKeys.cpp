@@ -448,7 +448,7 @@ void TfrmMainTQ::RunEditKeyCommand(const TKeyCommand& k) {
         TypeNoteKey(k.a, true);
         break;
     case TKeyCmd::BackspaceCursor:
-        MoveCursor(-1, 0);
+        MoveCursorEndingTextEntry([this] { MoveCursor(-1, 0); });
         RedrawPage();
         break;
     case TKeyCmd::ResizeSelection:
@@ -458,7 +458,8 @@ void TfrmMainTQ::RunEditKeyCommand(const TKeyCommand& k) {
         NudgeSelection(static_cast<float>(k.dx), static_cast<float>(k.dy), false);
         break;
     case TKeyCmd::MoveCursor:
-        MoveCursor(k.a, k.b);
+        // an arrow key leaves the cell as a click does
+        MoveCursorEndingTextEntry([this, &k] { MoveCursor(k.a, k.b); });
         break;
     case TKeyCmd::LeaveFullView:
         LeaveFullView();

@@ -255,17 +255,10 @@ void TfrmMainTQ::pbxMainMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers 
     // The cell clicked is the one the user saw: while the user goes on
     // typing under the system of the verse being typed, its notes stay where
     // they are; a click elsewhere gives them the room the verses ask for.
-    HoldVerseRoom = true;
-    if (OnEndTextEntry)
-        OnEndTextEntry();
-    HoldVerseRoom = false;
-    struct TRoomAfterClick {
-        TfrmMainTQ* w;
-        ~TRoomAfterClick() {
-            if (!w->IsInVerseSystem(w->SelRow0))
-                w->MakeVerseRoom(true);
-        }
-    } roomAfterClick{this};
+    MoveCursorEndingTextEntry([&] { MouseDownOnPage(button, shift, x, y); });
+}
+
+void TfrmMainTQ::MouseDownOnPage(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     ChordNoteIndex = 1;
     if (SliceView > 0) {
         ClickSliceView(x, y);

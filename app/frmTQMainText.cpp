@@ -29,6 +29,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
 #include "model/modTQUtil.h"
+#include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQRotateText.h"
 #include "palettes/frmTQText.h"
 #include "palettes/modTQDialogs.h"
@@ -279,6 +280,16 @@ bool TfrmMainTQ::IsInVerseSystem(int row) const {
     return VerseSystemTop >= 0 && VerseSystemPage == CurPage && row >= VerseSystemTop - 1 && row <= VerseSystemStaff + 4;
 }
 
+void TfrmMainTQ::MoveCursorEndingTextEntry(const std::function<void()>& move) {
+    HoldVerseRoom = true;
+    if (OnEndTextEntry)
+        OnEndTextEntry();
+    HoldVerseRoom = false;
+    move();
+    if (!IsInVerseSystem(SelRow0))
+        MakeVerseRoom(true);
+}
+
 void TfrmMainTQ::MakeVerseRoom(bool followSelection) {
     const int top = VerseSystemTop, staff = VerseSystemStaff, page = VerseSystemPage;
     if (top < 0)
@@ -497,8 +508,11 @@ void TfrmMainTQ::mitUseChineseClick() {
 
 void TfrmMainTQ::RelocaliseToolWindows() {
     for (QWidget* w : {frmSpecial, frmDynMark, frmGongChi, frmTextSymbols, static_cast<QWidget*>(frmWestNotes)})
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
             Language->SetLanguage(w);
+            if (auto* palette = dynamic_cast<TfrmPalette*>(w))
+                palette->LoadHints();
+        }
     if (playWindow_ && playWindow_->isVisible())
         Language->SetLanguage(playWindow_);
     if (TfrmBook* book = ExistingBookWindow(); book && book->isVisible()) {

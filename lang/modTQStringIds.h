@@ -81,6 +81,45 @@
     X(sidMathWithAnswers, 4203) /* arithmetic sheet: with answer pages */ \
     X(sidMathNewSheet, 4204) /* arithmetic sheet: a new sheet */ \
     X(sidMathPrint, 4205) /* arithmetic sheet: print */ \
+    X(sidHintSpecialSymbol, 4210) /* palette button hint: a special symbol */ \
+    X(sidHintFermata, 4211) /* palette button hint: fermata */ \
+    X(sidHintAccent, 4212) /* palette button hint: accent */ \
+    X(sidHintSharp, 4213) /* palette button hint: sharp */ \
+    X(sidHintFlat, 4214) /* palette button hint: flat */ \
+    X(sidHintNatural, 4215) /* palette button hint: natural */ \
+    X(sidHintDoubleFlat, 4216) /* palette button hint: double flat */ \
+    X(sidHintDoubleSharp, 4217) /* palette button hint: double sharp */ \
+    X(sidHintCoda, 4218) /* palette button hint: coda sign */ \
+    X(sidHintSegno, 4219) /* palette button hint: segno sign */ \
+    X(sidHintTurn, 4220) /* palette button hint: turn */ \
+    X(sidHintUpBow, 4221) /* palette button hint: up bow */ \
+    X(sidHintDownBow, 4222) /* palette button hint: down bow */ \
+    X(sidHintFingering, 4223) /* palette button hint: finger number */ \
+    X(sidHintPercussionSyllable, 4224) /* palette button hint: gong-and-drum syllable */ \
+    X(sidHintMoveAccidental, 4225) /* palette button hint: the move-accidental button */ \
+    X(sidHintMark, 4226) /* palette button hint: a dynamic mark */ \
+    X(sidHintSlur, 4227) /* palette button hint: slur or tie */ \
+    X(sidHintSlurToRowEnd, 4228) /* palette button hint: slur to the row's end */ \
+    X(sidHintSlurFromRowStart, 4229) /* palette button hint: slur from the row's start */ \
+    X(sidHintCrescendo, 4230) /* palette button hint: crescendo */ \
+    X(sidHintDecrescendo, 4231) /* palette button hint: decrescendo */ \
+    X(sidHintTuplet, 4232) /* palette button hint: tuplet */ \
+    X(sidHintMultiMeasureRest, 4233) /* palette button hint: multi-measure rest */ \
+    X(sidHintChord4, 4234) /* palette button hint: chord button 32 */ \
+    X(sidHintChord4Rolled, 4235) /* palette button hint: chord button 33 */ \
+    X(sidHintChord3, 4236) /* palette button hint: chord button 34 */ \
+    X(sidHintChord3Rolled, 4237) /* palette button hint: chord button 35 */ \
+    X(sidHintChord7, 4238) /* palette button hint: chord button 36 */ \
+    X(sidHintChord7Rolled, 4239) /* palette button hint: chord button 37 */ \
+    X(sidCaptionChord4, 4240) /* palette: caption of chord button 32 */ \
+    X(sidCaptionChord4Rolled, 4241) /* palette: caption of chord button 33 */ \
+    X(sidCaptionChord3, 4242) /* palette: caption of chord button 34 */ \
+    X(sidCaptionChord3Rolled, 4243) /* palette: caption of chord button 35 */ \
+    X(sidCaptionChord7, 4244) /* palette: caption of chord button 36 */ \
+    X(sidCaptionChord7Rolled, 4245) /* palette: caption of chord button 37 */ \
+    X(sidHintGongcheChar, 4246) /* palette button hint: a Gongche character */ \
+    X(sidHintGongcheMark, 4247) /* palette button hint: a Gongche mark */ \
+    X(sidHintTextSymbol, 4248) /* palette button hint: a text symbol */ \
     X(sidMIDIInfoTitle, 4300) /* MIDI header dialog: title */ \
     X(sidMIDIFileName, 4301) /* MIDI header dialog: file name */ \
     X(sidMIDIFormat, 4302) /* MIDI header dialog: format */ \

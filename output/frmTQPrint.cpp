@@ -64,12 +64,33 @@ QString FilterText(int id, const char* fallback) {
     return text.empty() ? QString::fromLatin1(fallback) : QString::fromStdString(text);
 }
 
-std::string AskPdfFileName(QWidget* parent) {
-    const std::string title = Language ? Language->GetString(2225) : std::string();
-    return QFileDialog::getSaveFileName(parent, title.empty() ? QStringLiteral("Print to a PDF file") : Q(title),
-                                        QString(), FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"), nullptr,
-                                        QFileDialog::DontConfirmOverwrite)
-        .toStdString();
+std::string AskPdfFileName(QWidget* parent, const std::string& proposed) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgPdfFile"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true); // asked once the name is chosen
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setWindowTitle(QStringLiteral("Print to a PDF file"));
+    if (Language)
+        Language->PrepareFileDialog(&dialog, 2225, sidPdfFilesFilter, true);
+    dialog.setNameFilter(FilterText(sidPdfFilesFilter, "PDF Files (*.pdf)"));
+    if (!proposed.empty())
+        dialog.selectFile(Q(proposed));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::string();
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::string ProposedPdfFile() {
+    const TMainView* view = MainView();
+    if (!view)
+        return std::string();
+    std::string proposed = ChangeFileExt(ShownFileName(view->FileName), ".pdf");
+    const TMainSettings* s = MainSettings();
+    if (ExtractFilePath(ToSlashes(proposed)).empty() && s && !s->MusicFolder.empty())
+        proposed = IncludeTrailingSeparator(s->MusicFolder) + proposed;
+    return proposed;
 }
 
 TfrmPrint::TfrmPrint(QWidget* parent) : QDialog(parent) {
@@ -122,7 +143,7 @@ TfrmPrint::TfrmPrint(QWidget* parent) : QDialog(parent) {
 
     MakePdfTargetControls(this, chkPrintToPdf, lblNoPrinter);
 
-    OnAskPdfFile = [this] { return AskPdfFileName(this); };
+    OnAskPdfFile = [this] { return AskPdfFileName(this, ProposedPdfFile()); };
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     SetTag(btnOk, 1009);

@@ -78,8 +78,12 @@ void MakePdfTargetControls(QWidget* parent, QCheckBox*& check, QLabel*& noPrinte
 // With no printer installed the PDF target is on and cannot be turned off, the
 // label shows and the printer setup is off; with one, the user chooses.
 void ShowPdfTargetState(QCheckBox* check, QLabel* noPrinter, QPushButton* printSetup);
-// A save dialog for a PDF file ("" when cancelled).
-std::string AskPdfFileName(QWidget* parent);
+// A save dialog for a PDF file in the interface's language, starting on
+// proposed (a path) when one is given; "" when cancelled.
+std::string AskPdfFileName(QWidget* parent, const std::string& proposed = std::string());
+// The PDF file proposed for the open score: its name with ".pdf" beside it,
+// or, for a score never saved, in the music folder.
+std::string ProposedPdfFile();
 // A file dialog's filter from the string table (fallback without one).
 QString FilterText(int id, const char* fallback);
 // The PDF file to print into: ask's answer with ".pdf" added when it has no

@@ -23,6 +23,7 @@
 
 #include "lang/frmTQUiUtil.h"
 #include "lang/modTQLanguage.h"
+#include "lang/modTQStringIds.h"
 #include "lang/modTQMainSettings.h"
 #include "model/modTQMainScore.h"
 #include "palettes/frmTQDialogCommon.h"
@@ -31,6 +32,7 @@
 #include "render/modTQMainView.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
+#include "platform/core/TQStrings.h"
 #include "palettes/modTQDynMark.h"
 #include "palettes/modTQPaletteOps.h"
 #include "palettes/modTQSpecial.h"
@@ -156,8 +158,93 @@ void TfrmPalette::ShowKeyHints(bool show) {
     if (OnKeyHints) OnKeyHints(*this, show);
 }
 
+namespace {
+
+// The first Tag of the percussion syllables of the Special Symbols palette,
+// and the Tag base of the Gongche palette's marks (base + mark).
+constexpr int kFirstPercussionSyllable = 10000;
+constexpr int kGongcheMarkBase = 100;
+
+// The string that says what a symbol button of a palette of that face kind
+// puts on the page.
+int SymbolHintId(int faceKind, int tag) {
+    switch (faceKind) {
+    case pfSpecial:
+        if (tag >= kFirstPercussionSyllable)
+            return sidHintPercussionSyllable;
+        switch (tag) {
+        case 1: case 109: return sidHintFermata;
+        case 9: return sidHintAccent;
+        case 14: return sidHintSharp;
+        case 15: return sidHintFlat;
+        case 41: return sidHintNatural;
+        case 120: return sidHintDoubleFlat;
+        case 121: return sidHintDoubleSharp;
+        case 39: return sidHintCoda;
+        case 40: return sidHintSegno;
+        case 88: case 141: return sidHintTurn;
+        case 6: case 8: return sidHintUpBow;
+        case 5: case 111: return sidHintDownBow;
+        case 123: case 124: case 125: case 126: case 127: case 128: return sidHintFingering;
+        default: return sidHintSpecialSymbol;
+        }
+    case pfDynMark:
+        switch (tag) {
+        case 1: return sidHintSlur;
+        case 2: return sidHintSlurToRowEnd;
+        case 3: return sidHintSlurFromRowStart;
+        case 7: return sidHintCrescendo;
+        case 8: return sidHintDecrescendo;
+        case 56: return sidHintTuplet;
+        case 87: return sidHintMultiMeasureRest;
+        case 32: return sidHintChord4;
+        case 33: return sidHintChord4Rolled;
+        case 34: return sidHintChord3;
+        case 35: return sidHintChord3Rolled;
+        case 36: return sidHintChord7;
+        case 37: return sidHintChord7Rolled;
+        default: return sidHintMark;
+        }
+    case pfGongche: return tag > kGongcheMarkBase ? sidHintGongcheMark : sidHintGongcheChar;
+    case pfTextSymbol: return sidHintTextSymbol;
+    default: return 0;
+    }
+}
+
+// The chord buttons of the Dynamic Marks palette draw no mark: their captions.
+int ChordCaptionId(int tag) {
+    switch (tag) {
+    case 32: return sidCaptionChord4;
+    case 33: return sidCaptionChord4Rolled;
+    case 34: return sidCaptionChord3;
+    case 35: return sidCaptionChord3Rolled;
+    case 36: return sidCaptionChord7;
+    case 37: return sidCaptionChord7Rolled;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void TfrmPalette::LoadHints() {
+    for (QToolButton* b : findChildren<QToolButton*>()) {
+        if (!b->property("Face").isValid())
+            continue; // a tool-bar button: its Tag names its hint
+        if (!b->property("BaseHint").isValid())
+            b->setProperty("BaseHint", b->toolTip());
+        const int id = b->property("HintId").isValid() ? b->property("HintId").toInt() : SymbolHintId(faceKind_, TagOf(b));
+        const QString base = b->property("BaseHint").toString();
+        const QString what = QString::fromStdString(GetStringById(id));
+        b->setToolTip(base.isEmpty() ? what : what + QStringLiteral(" (") + base + QStringLiteral(")"));
+        if (faceKind_ == pfDynMark)
+            if (const int caption = ChordCaptionId(TagOf(b)); caption != 0)
+                b->setText(QString::fromStdString(GetStringById(caption)));
+    }
+}
+
 void TfrmPalette::showEvent(QShowEvent* e) {
     LocaliseDialog(this);
+    LoadHints();
     if (!facesDrawn_) DrawFaces();
     ShowKeyHints(KeyHintsWanted && KeyHintsWanted());
     if (SetVisibleFlag) SetVisibleFlag(true);
@@ -572,14 +659,13 @@ TfrmSpecial* CreateSpecialPalette(QWidget* parent) {
     pages[4] = {"5", Codes({50, 122, 171})};
     const char* syllables[] = {"八", "大", "才", "台", "另", "打", "乙", "七", "不", "扑", "呆",
                                "仓", "扎", "多", "罗", "顷", "匝", "崩", "龙", "冬", "嘟", "噜"};
-    for (int i = 0; i < 22; ++i) pages[4].buttons.push_back({10000 + i, syllables[i], nullptr});
+    for (int i = 0; i < 22; ++i) pages[4].buttons.push_back({kFirstPercussionSyllable + i, syllables[i], nullptr});
     // The second button with Tag 120 (btnMoveAlteratr) moves the accidental
     // beside the cursor note instead of writing a double flat.
     int seen120 = 0;
     for (TPaletteButton& b : pages[0].buttons)
         if (b.tag == 120 && ++seen120 == 2) {
             b.caption = "\u266D\u2194";
-            b.hint = "Move accidental";
             b.action = [] { MoveAccidentalSide(); };
         }
     auto* form = new TfrmSpecial(parent, QStringLiteral("Special Symbols"), 7, 23, pages,
@@ -587,6 +673,9 @@ TfrmSpecial* CreateSpecialPalette(QWidget* parent) {
                                        "SP_Layout", "custom.sly");
     SetTag(form, 1006);
     form->SetFaceKind(pfSpecial);
+    for (QAbstractButton* b : form->ButtonsWithTag(120))
+        if (b->text() == QStringLiteral("\u266D\u2194"))
+            b->setProperty("HintId", int(sidHintMoveAccidental));
     form->TagLayoutButtons(3125, 3126, 3135, 3114, 3134);
     form->TagLayoutDialogs(3108, 3112);
     // The three position buttons (bottom down at start) and Delete.
@@ -748,17 +837,15 @@ TfrmGongChi* CreateGongChiPalette(QWidget* parent) {
     Range(pages[0].buttons, 1, 35);
     for (int t = -1; t >= -9; --t) pages[0].buttons.push_back({t, nullptr, nullptr});
     // The five marks: Tag 100 + mark.
-    for (int m = 1; m <= 5; ++m) pages[0].buttons.push_back({100 + m, nullptr, nullptr});
+    for (int m = 1; m <= 5; ++m) pages[0].buttons.push_back({kGongcheMarkBase + m, nullptr, nullptr});
     auto* form = new TfrmGongChi(parent, QStringLiteral("Gongche"), 7, 23, pages, [](int tag) {
-        if (tag > 100) ToggleGongcheMark(tag - 100);
+        if (tag > kGongcheMarkBase) ToggleGongcheMark(tag - kGongcheMarkBase);
         else InsertGongcheSymbol(tag);
     });
     // Titled, and its one page named, by the palette's own name.
     SetTag(form, 456);
     SetTag(form->Pages()->widget(0), 456);
     form->SetFaceKind(pfGongche);
-    // Every Gongche button's hint is the key that starts Gongche entry.
-    for (QToolButton* b : form->ButtonsOfPage(0)) b->setToolTip(QStringLiteral("e"));
     form->SetVisibleFlag = [](bool shown) {
         if (MainSettings()) MainSettings()->GongChiDlgVisible = shown;
         // Gongche entry lasts as long as its palette is shown.

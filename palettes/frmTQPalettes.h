@@ -54,6 +54,10 @@ public:
     void DrawFaces();
     // The quick-key labels of the buttons, or none when show is false.
     void ShowKeyHints(bool show);
+    // Every symbol button's hint in the interface's language: what it puts,
+    // then the hint it was made with (a tempo, a gloss), where it has one;
+    // the chord buttons' captions too.
+    void LoadHints();
     // Sets the quick-key labels (none when show is false).
     std::function<void(TfrmPalette& form, bool show)> OnKeyHints;
     // Whether the main window wants the labels shown.

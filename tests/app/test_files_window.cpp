@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -689,6 +690,65 @@ TEST_F(FilesWindow, ExportsOfAnUnsavedScoreStartInTheMusicFolderAndTheStatusBarN
     }
     EXPECT_NE(tqtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1").find("Pages:"), std::string::npos);
     EXPECT_EQ(w->sbrPanel1->text().toStdString(), written + pdf);
+}
+
+// File → Print with "Print to a PDF file": the file dialog proposes the
+// score's name with ".pdf" in the score's own folder, or, for a score never
+// saved, "无标题.pdf" in the music folder; the PDF is written where the user
+// accepts it and the status bar names it.
+TEST_F(FilesWindow, ThePdfDialogOfPrintStartsBesideTheScoreOrInTheMusicFolder) {
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    Select(1, 2, 1, 2);
+    Type("1235|");
+    const std::string written = GetStringById(sidFileWrittenTo);
+    const std::string untitled = GetStringById(1028);
+    ASSERT_FALSE(untitled.empty());
+    const QString music = QDir(QString::fromStdString(w->MusicFolder)).canonicalPath();
+    const fs::path scoreFolder = dir.path() / "songs";
+    fs::create_directories(scoreFolder);
+    struct TCase {
+        const char* what;
+        std::string score;      // "" never saved
+        QString folder;         // where the dialog starts
+        std::string name;       // the name it proposes
+    } const cases[] = {{"never saved", "", music, untitled + ".pdf"},
+                       {"saved", (scoreFolder / "minuet.mus").string(),
+                        QDir(QString::fromStdString(scoreFolder.string())).canonicalPath(), "minuet.pdf"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.score.empty()) {
+            w->OnAskSaveFileName = [&c](const std::string&) { return c.score; };
+            w->mitSaveAs->trigger();
+            ASSERT_TRUE(fs::exists(c.score));
+        }
+        const std::string pdf = (dir.path() / (std::string(c.what) + ".pdf")).string();
+        QString folder, proposed;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TfrmPrint*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->chkPrintToPdf->setChecked(true);
+            QTimer::singleShot(0, [&] {
+                auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(f, nullptr);
+                folder = f->directory().canonicalPath();
+                const QStringList chosen = f->selectedFiles();
+                proposed = chosen.isEmpty() ? QString() : QFileInfo(chosen.front()).fileName();
+                f->selectFile(QString::fromStdString(pdf));
+                static_cast<QDialog*>(f)->accept();
+            });
+            d->btnOk->click();
+        });
+        {
+            QAction* item = w->findChild<QAction*>(QStringLiteral("mitPrint"));
+            ASSERT_NE(item, nullptr);
+            item->trigger();
+        }
+        EXPECT_EQ(folder.toStdString(), c.folder.toStdString());
+        EXPECT_EQ(proposed.toStdString(), c.name);
+        EXPECT_NE(tqtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1").find("Pages:"), std::string::npos);
+        EXPECT_EQ(w->sbrPanel1->text().toStdString(), written + pdf);
+    }
 }
 
 TEST_F(FilesWindow, APageSavedAsJpegHoldsItsWholePageNumberFooterAtEveryZoom) {

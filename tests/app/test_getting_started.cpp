@@ -336,13 +336,25 @@ TEST_F(GettingStarted, TheCommandTableNamesTheWindowsMenusAndKeysInBothLanguages
 }
 
 TEST_F(GettingStarted, TheReadmesTuneIsTypedWithItsKeys) {
-    // "Frère Jacques": two rows typed from column 1 with the README's keys, the
-    // underlines and the low dot added on the selected notes.
+    // "Frère Jacques": two rows typed from column 1 with the keys the README's
+    // numbered steps give, the underlines and the low dot added on the
+    // selected notes.
+    std::vector<std::string> typed;
+    {
+        const std::string readme = Readme();
+        const std::size_t from = readme.find("The tune in the picture");
+        ASSERT_NE(from, std::string::npos) << "the README does not write the tune's keys out";
+        std::istringstream in(readme.substr(from));
+        for (std::string line; std::getline(in, line) && typed.size() < 2;)
+            if (const std::size_t at = line.find("and type `"); at != std::string::npos)
+                typed.push_back(KeysOf(line.substr(at)).front());
+    }
+    ASSERT_EQ(typed.size(), 2u);
     const int top = 2, bottom = 4;
     Select(1, top);
-    Type("1231|1231|345-|345-|");
+    Type(typed[0]);
     Select(1, bottom);
-    Type("565431|565431|151-|151-|");
+    Type(typed[1]);
     for (int first : {1, 8}) {
         w->SelCol0 = first;
         w->SelCol1 = first + 3;
@@ -600,4 +612,70 @@ TEST_F(GettingStarted, TheFoldersOfTheReadmeAreMadeAndTheDialogsStartThere) {
     }
     EXPECT_GE(folders, 4);
     EXPECT_EQ(dialogs, 2);
+}
+
+// How to enter lyrics, the key, the time signature, the tempo, slurs, ties,
+// triplets and fermatas: the README (English) and the Chinese guide name the
+// window's own items for them, as the window captions them in each
+// language, with their menus; the settings item as its menu says it; and the
+// keys they give for a slur and a fermata put them on a typed note.
+TEST_F(GettingStarted, TheGuidesSayHowToEnterWordsKeyTimeTempoAndMarks) {
+    const std::string zhGuide = ReadFile(fs::path(TQ_SOURCE_DIR) / "docs" / "guide" / "guide_zh.md");
+    ASSERT_FALSE(zhGuide.empty());
+    const char* const items[] = {"btnEnterText", "mitKeySign", "mitTimeSign", "mitSpeedSign",
+                                 "mitDynamicMarks", "mitSpecialSymbols", "mitPreference"};
+    // The caption of an item as its menu shows it, with the menus over it:
+    // "Text → Key Signature . . .".
+    const auto shown = [this](const char* name) {
+        QAction* a = w->CommandAction(name);
+        EXPECT_NE(a, nullptr) << name;
+        if (!a)
+            return std::pair<std::string, std::string>{};
+        QString caption = a->text().remove(QLatin1Char('&')).trimmed();
+        QString path = caption;
+        for (QObject* o : a->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(o); menu && !menu->title().isEmpty())
+                path = menu->title().remove(QLatin1Char('&')).trimmed() + QStringLiteral(" \u2192 ") + caption;
+        return std::pair{caption.toStdString(), path.toStdString()};
+    };
+    std::map<std::string, std::pair<std::string, std::string>> english;
+    UseChinese(false);
+    for (const char* item : items)
+        english[item] = shown(item);
+    UseChinese(true);
+    for (const char* item : items) {
+        const auto [caption, path] = shown(item);
+        const auto& [enCaption, enPath] = english[item];
+        EXPECT_NE(Readme().find(enPath), std::string::npos) << "the README does not name " << enPath;
+        EXPECT_NE(zhGuide.find(path), std::string::npos) << "the Chinese guide does not name " << path;
+        EXPECT_NE(zhGuide.find(enPath), std::string::npos) << "the Chinese guide does not give " << enPath;
+    }
+    for (const char* word : {"Preferences"})
+        EXPECT_EQ(zhGuide.find(word), std::string::npos) << "the Chinese guide says " << word;
+    // File → Print prints on a printer or, its box ticked, to a PDF file.
+    EXPECT_NE(zhGuide.find(Language->GetString(2225)), std::string::npos)
+        << "the Chinese guide does not say that Print writes a PDF file with \"" << Language->GetString(2225) << "\"";
+    for (const char* topic : {"Lyrics", "Key", "Time signature", "Tempo", "Slur and tie", "Triplet", "Fermata"})
+        EXPECT_NE(Readme().find(std::string("**") + topic), std::string::npos) << "the README says nothing of " << topic;
+    for (const char* topic : {"歌词", "调号", "拍号", "速度", "圆滑线和延音线", "三连音", "延长记号"})
+        EXPECT_NE(zhGuide.find(std::string("**") + topic), std::string::npos) << "the Chinese guide says nothing of " << topic;
+
+    // The keys: `m` slurs the two selected notes, `a` puts a fermata on the selected note.
+    const int row = 2;
+    Select(1, row);
+    Type("1235|");
+    w->SelCol0 = 1;
+    w->SelCol1 = 2;
+    w->SelRow0 = w->SelRow1 = row;
+    Press("m");
+    bool slur = false;
+    for (int r = row - 1; r <= row; ++r)
+        slur = slur || (At(1, r).markType == 1 && At(1, r).iEnd == 2);
+    EXPECT_TRUE(slur) << "m put no slur over the two notes";
+    Select(4, row);
+    Press("a");
+    bool fermata = false;
+    for (int r = row - 1; r <= row; ++r)
+        fermata = fermata || (At(4, r).cellType == 1 && At(4, r).Note == 1) || At(4, r).upNote == 1;
+    EXPECT_TRUE(fermata) << "a put no fermata on the note";
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -497,3 +498,144 @@ TEST_F(TypedVerses, AVerseTakesTheRoomTheStaffHeaderLeaves) {
         }
     }
 }
+
+namespace {
+
+// How a singer goes from one syllable to the next: a click on the cell, or
+// the arrow keys from where the last syllable went.
+enum class TReach { Click, Arrows };
+
+// One syllable to type: the line, the verse and the sound it is sung on.
+struct TSyllableAt {
+    size_t line, verse, sound;
+};
+
+// The orders a singer types a song's verses in.
+enum class TVerseOrder { VerseByVerse, RightToLeft, NoteByNote, Shuffled, AcrossLines };
+
+std::vector<TSyllableAt> SyllablesInOrder(const TTypedSong& song, TVerseOrder order, std::mt19937& random) {
+    std::vector<TSyllableAt> out;
+    for (size_t l = 0; l < song.lines.size(); ++l) {
+        std::vector<TSyllableAt> line;
+        const TTypedLine& typed = song.lines[l];
+        size_t sounds = 0;
+        for (const auto& verse : typed.verses)
+            sounds = std::max(sounds, verse.size());
+        for (size_t v = 0; v < typed.verses.size(); ++v)
+            for (size_t k = 0; k < typed.verses[v].size(); ++k)
+                if (!typed.verses[v][k].empty())
+                    line.push_back({l, v, k});
+        switch (order) {
+        case TVerseOrder::VerseByVerse:
+        case TVerseOrder::AcrossLines:
+            break;
+        case TVerseOrder::RightToLeft:
+            std::stable_sort(line.begin(), line.end(), [](const TSyllableAt& a, const TSyllableAt& b) {
+                return a.verse != b.verse ? a.verse < b.verse : a.sound > b.sound;
+            });
+            break;
+        case TVerseOrder::NoteByNote:
+            std::stable_sort(line.begin(), line.end(),
+                             [](const TSyllableAt& a, const TSyllableAt& b) { return a.sound < b.sound; });
+            break;
+        case TVerseOrder::Shuffled:
+            std::shuffle(line.begin(), line.end(), random);
+            break;
+        }
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    if (order == TVerseOrder::AcrossLines)
+        std::shuffle(out.begin(), out.end(), random);
+    return out;
+}
+
+} // namespace
+
+// Verses typed in the orders singers type them (verse by verse, each from
+// either end, note by note through the verses, at random within a row, at
+// random over the whole song), on rows of notes as typed, filled to three
+// quarters of the page's width and to its last column, reaching each cell by
+// a click or by the arrow keys and opening the text box with the Enter Text
+// button: the notes under the syllables stay where the singer sees them
+// until the singer leaves them, so every syllable lands under the note it
+// was typed under, and the song sounds as before. Seeded: a failure names
+// its seed and replays.
+TEST_F(TypedVerses, VersesTypedInAnyOrderLandUnderTheirNotes) {
+    // Each song on rows as typed (fill 0), filled to three quarters of the
+    // page's width (3) or to its last column (4); the seed picks the order and
+    // the way from cell to cell.
+    struct TCase {
+        const char* name;
+        TTypedSong song;
+        int fill;
+        unsigned seed;
+    } const cases[] = {{"Birthday", BirthdayWithThreeVerses(), 3, 1},
+                       {"Song Bie", SongBieWithThreeVerses(), 0, 2},
+                       {"Auld Lang Syne", AuldLangSyne(), 4, 3}};
+    for (const TCase& which : cases) {
+        std::mt19937 random(which.seed);
+        const int fill = which.fill;
+        const auto order = static_cast<TVerseOrder>(random() % 5);
+        SCOPED_TRACE(std::string(which.name) + ", seed " + std::to_string(which.seed) + ", fill " +
+                     std::to_string(fill) + "/4, order " + std::to_string(static_cast<int>(order)));
+        w.reset();
+        Undo.ClearUndoFiles();
+        StartWindow();
+        const TTypedSong song = fill ? SpreadToTheRowsEnd(which.song, w->Cols * fill / 4) : which.song;
+        TypeNotes(song);
+        const std::vector<TSoundedNote> before = PlayedNotes(false);
+        // The rows of notes as they now stand (a line put in over a row moves
+        // it down) and where the singer last saw each row's notes.
+        std::vector<int> rows;
+        for (const TTypedLine& line : song.lines)
+            rows.push_back(line.row);
+        auto rowOf = [&](size_t l) {
+            int row = rows[l];
+            while (row < w->Rows && Sounds(row).empty())
+                ++row;
+            return rows[l] = row;
+        };
+        size_t seenLine = song.lines.size();
+        std::vector<int> seen;
+        for (const TSyllableAt& s : SyllablesInOrder(song, order, random)) {
+            const int row = rowOf(s.line);
+            if (s.line != seenLine) {
+                // a singer coming to a row looks at it afresh
+                seen = Sounds(row);
+                seenLine = s.line;
+            }
+            ASSERT_LT(s.sound, seen.size());
+            const int col = seen[s.sound], verseRow = row + 1 + static_cast<int>(s.verse);
+            const auto reach = static_cast<TReach>(random() % 2);
+            if (reach == TReach::Arrows && w->SelRow0 == w->SelRow1 && w->SelCol0 == w->SelCol1 &&
+                !w->edtEnterText->isVisible()) {
+                for (int c = w->SelCol0; c != col; c += c < col ? 1 : -1)
+                    Key(c < col ? Qt::Key_Right : Qt::Key_Left);
+                for (int r = w->SelRow0; r != verseRow; r += r < verseRow ? 1 : -1)
+                    Key(r < verseRow ? Qt::Key_Down : Qt::Key_Up);
+            } else {
+                Click(col, verseRow);
+            }
+            ASSERT_EQ(w->SelCol0, col);
+            ASSERT_EQ(w->SelRow0, verseRow);
+            // the Enter Text button, pressed until the box is there
+            for (int press = 0; press < 2 && !w->edtEnterText->isVisible(); ++press) {
+                w->btnEnterText->click();
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(w->edtEnterText->isVisible());
+            const std::string_view syllable = song.lines[s.line].verses[s.verse][s.sound];
+            w->edtEnterText->setText(QString::fromUtf8(syllable.data(), static_cast<int>(syllable.size())));
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), w->edtEnterText);
+        }
+        if (w->btnEnterText->isChecked())
+            w->btnEnterText->click();
+        QApplication::processEvents();
+        TTypedSong now = song;
+        for (size_t l = 0; l < now.lines.size(); ++l)
+            now.lines[l].row = rowOf(l);
+        ExpectSyllablesUnderTheirNotes(now);
+        EXPECT_EQ(PlayedNotes(false), before) << "the verses changed a note";
+    }
+}
+

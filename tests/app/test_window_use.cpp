@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
@@ -43,6 +44,7 @@
 #include "platform/core/TQMessage.h"
 #include "edit/frmTQBowDir.h"
 #include "output/frmTQPrint.h"
+#include "palettes/frmTQPalettes.h"
 #include "play/frmTQPlay.h"
 #include "play/modTQMIDI.h"
 #include "tests/play/TQMidiBytes.h"
@@ -1041,4 +1043,61 @@ TEST_F(ChineseWindowUse, TheStatusBarNamesAnImportedFileInTheInterfacesLanguage)
     QApplication::processEvents();
     const std::string shown = w->sbrPanel1->text().toStdString();
     EXPECT_EQ(shown, "MIDI 文件名：" + midi);
+}
+
+// The four symbol palettes opened from the Window menu, in the Chinese
+// interface and after Help → Use Chinese Version in the English one: every
+// button (symbol, chord, tool-bar) has a hint that says what it does, in the
+// interface's language; no button shows its bare code for want of a face
+// (the Dynamic Marks palette's chord buttons did: "32" to "37").
+TEST_F(ChineseWindowUse, EveryPaletteButtonSaysWhatItDoesInTheInterfacesLanguage) {
+    const std::pair<const char*, QWidget* TfrmMainTQ::*> palettes[] = {
+        {"mitSpecialSymbols", &TfrmMainTQ::frmSpecial},
+        {"mitDynamicMarks", &TfrmMainTQ::frmDynMark},
+        {"mitGongChi", &TfrmMainTQ::frmGongChi},
+        {"mitTextSymbols", &TfrmMainTQ::frmTextSymbols}};
+    const auto hasChinese = [](const QString& s) {
+        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    std::map<std::string, std::string> chineseHints; // palette/button -> its hint in Chinese
+    for (const bool chinese : {true, false}) {
+        if (Language->UseChinese != chinese)
+            Menu("mitUseChinese");
+        ASSERT_EQ(Language->UseChinese, chinese);
+        for (const auto& [item, form] : palettes) {
+            QWidget* palette = (*w).*form;
+            if (!palette || !palette->isVisible())
+                Menu(item);
+            palette = (*w).*form;
+            ASSERT_TRUE(palette && palette->isVisible()) << item;
+            int buttons = 0;
+            for (QAbstractButton* b : palette->findChildren<QAbstractButton*>()) {
+                if (qobject_cast<QTabBar*>(b->parentWidget()) || b->objectName().startsWith(QStringLiteral("qt_")))
+                    continue; // the tab bar's scroll arrows, the tool bar's overflow button
+                ++buttons;
+                const QString hint = b->toolTip();
+                const std::string where = std::string(item) + " button " + std::to_string(TagOf(b)) + " \"" +
+                                          b->text().toStdString() + "\"";
+                EXPECT_FALSE(hint.trimmed().isEmpty()) << where << " has no hint";
+                if (chinese) {
+                    EXPECT_TRUE(hasChinese(hint)) << where << ": \"" << hint.toStdString() << "\"";
+                    chineseHints[where] = hint.toStdString();
+                } else {
+                    EXPECT_NE(hint.toStdString(), chineseHints[where]) << where << " kept its Chinese hint";
+                }
+            }
+            EXPECT_GT(buttons, 5) << item;
+        }
+        // The chord buttons draw no mark: their captions name them.
+        for (int tag = 32; tag <= 37; ++tag) {
+            const auto* marks = dynamic_cast<TfrmPalette*>(w->frmDynMark);
+            ASSERT_NE(marks, nullptr);
+            for (QAbstractButton* b : marks->ButtonsWithTag(tag)) {
+                bool number = false;
+                b->text().toInt(&number);
+                EXPECT_FALSE(number || b->text().isEmpty()) << "chord button " << tag << " shows \"" << b->text().toStdString() << "\"";
+                EXPECT_EQ(hasChinese(b->text()), chinese) << "chord button " << tag << ": " << b->text().toStdString();
+            }
+        }
+    }
 }
