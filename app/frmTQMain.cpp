@@ -384,10 +384,8 @@ void TfrmMainTQ::BuildWindowAndHelpMenus() {
                               std::pair{mitGongChi, frmGongChi}, std::pair{mitTextSymbols, frmTextSymbols}})
         connect(item, &QAction::triggered, this, [this, form] {
             form->setVisible(!form->isVisible());
-            if (form == frmGongChi) {
-                GongChiMode = form->isVisible();
-                RedrawPage();
-            }
+            if (form == frmGongChi)
+                SetGongChiMode(form->isVisible());
         });
     connect(mitWindow, &QMenu::aboutToShow, this, [this] { mitWindowClick(); });
 
@@ -1157,6 +1155,7 @@ void TfrmMainTQ::FormActivate() {
             taken.push_back(frameAt(t->window, *first));
         }
     int shown = 0;
+    bool gongche = GongChiMode;
     for (const Tool& t : tools) {
         if (!t.window)
             continue;
@@ -1179,10 +1178,9 @@ void TfrmMainTQ::FormActivate() {
             ++shown;
         }
         if (t.gongche)
-            GongChiMode = t.visible;
+            gongche = t.visible;
     }
-    if (GongChiMode && shown >= 2)
-        GongChiMode = false;
+    SetGongChiMode(gongche && shown < 2);
     FirstActivate = false;
 }
 

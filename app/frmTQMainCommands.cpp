@@ -598,10 +598,9 @@ void TfrmMainTQ::AddViewWesternHandlers(TCommandHandlers& h) {
         RedrawPage();
     };
     h["mitGongChiModeClick"] = [this](QAction* a) {
-        GongChiMode = !GongChiMode;
+        SetGongChiMode(!GongChiMode);
         if (a)
             a->setChecked(GongChiMode);
-        RedrawPage();
     };
     h["mitClearHightlightsClick"] = [this](QAction*) { mitClearHightlightsClick(); };
     h["mitSlurClick"] = [this](QAction* a) {
@@ -750,10 +749,8 @@ void TfrmMainTQ::AddConvertWindowHandlers(TCommandHandlers& h) {
     h["mitGongChiClick"] = [this, toggle, endText](QAction*) {
         endText();
         toggle(frmGongChi);
-        if (frmGongChi && frmGongChi->isVisible() != GongChiMode) {
-            GongChiMode = frmGongChi->isVisible();
-            RedrawPage();
-        }
+        if (frmGongChi)
+            SetGongChiMode(frmGongChi->isVisible());
     };
     h["btnPlayMusicClick"] = [this](QAction*) { btnPlayMusicClick(); };
     h["btnPlayDirctlyClick"] = [this](QAction*) { btnPlayDirctlyClick(); };

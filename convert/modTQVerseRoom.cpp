@@ -70,6 +70,10 @@ TCellRow* MarkRowAbove(int firstRow) {
 
 bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 32 && mark.Text().empty(); }
 
+// A sign that stands over one note in the row above (a fermata): it moves with
+// the columns put in before its note, as a kept mark's end does.
+bool IsSignOverNote(const TCell& sign) { return sign.cellType == ctSymbol && sign.markType == kNoMarkType; }
+
 // The key a Jianpu system whose first staff is at firstRow is converted in:
 // the nearest key text over it on the page (the fixed key it names, where it
 // names one: `fixed`); C without one.
@@ -210,6 +214,13 @@ void SpreadSystemForVerses(int firstRow, int lastRow, bool markRoom, std::vector
         const int size = std::min(cols, static_cast<int>(above->size()));
         for (int c = size - 1 - n; c >= 0; --c) {
             TCell& mark = (*above)[static_cast<size_t>(c)];
+            if (IsSignOverNote(mark) && c >= at) {
+                if (TCell& to = (*above)[static_cast<size_t>(c + n)]; IsEmptyCell(to)) {
+                    to = mark;
+                    ResetCell(mark);
+                }
+                continue;
+            }
             if (!IsKeptMark(mark) || mark.iEnd < at)
                 continue;
             if (c >= at) {
@@ -263,9 +274,11 @@ void GiveBackVerseRoom(int firstRow, int lastRow) {
     TCellRow* above = MarkRowAbove(firstRow);
     if (above && firstRow - 1 < std::max(view->SelRow0, 0)) {
         const int from = static_cast<int>(first - out.begin());
-        for (const TCell& mark : *above)
-            if (IsKeptMark(mark) && mark.iEnd >= from)
+        for (int c = 0; c < static_cast<int>(above->size()); ++c) {
+            const TCell& mark = (*above)[static_cast<size_t>(c)];
+            if ((IsKeptMark(mark) && mark.iEnd >= from) || (IsSignOverNote(mark) && c > from))
                 return;
+        }
         above = nullptr;
     }
 
@@ -288,6 +301,13 @@ void GiveBackVerseRoom(int firstRow, int lastRow) {
             const int size = std::min(cols, static_cast<int>(above->size()));
             for (int c = 0; c < size; ++c) {
                 TCell& mark = (*above)[static_cast<size_t>(c)];
+                if (IsSignOverNote(mark) && c > end) {
+                    if (TCell& to = (*above)[static_cast<size_t>(c - n)]; IsEmptyCell(to)) {
+                        to = mark;
+                        ResetCell(mark);
+                    }
+                    continue;
+                }
                 if (!IsKeptMark(mark) || mark.iEnd <= end)
                     continue;
                 if (c > end) {

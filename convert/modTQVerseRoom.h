@@ -7,10 +7,10 @@
 // Where two syllables of a verse under the system of rows firstRow..lastRow
 // (current page, layer 0) would stand closer than they need at their full
 // size, empty columns go in after the first one's note (and its dots and
-// dashes), in
-// every row of the system and of its verses, and into the marks kept in the
-// row above it, as far as those rows have empty columns left at their ends
-// (shared out in proportion when they have too few). With markRoom, the
+// dashes), in every row of the system and of its verses, and into the marks
+// kept in the row above it (a fermata there stays over its note), as far as
+// those rows have empty columns left at their ends (shared out in proportion
+// when they have too few). With markRoom, the
 // empty cells put in carry a mark (in their scratch word, which no file
 // keeps) that GiveBackVerseRoom looks for. A Jianpu system keeps free at its
 // rows' ends the columns the conversion to Western staves needs for their

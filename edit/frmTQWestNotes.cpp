@@ -238,10 +238,9 @@ void TfrmWestNotes::FormActivate() {
     else if (MainView() && MainView()->OnEndTextEntry)
         MainView()->OnEndTextEntry();
     if (MainView() && MainView()->GongChiMode) {
-        MainView()->GongChiMode = false;
+        MainView()->SetGongChiMode(false);
         if (OnLeaveGongChiMode)
             OnLeaveGongChiMode();
-        MainView()->RedrawPage();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "edit/modTQEd.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQScan.h"
 #include "platform/core/TQStrings.h"
 #include "render/modTQMainView.h"
@@ -144,6 +145,20 @@ void TMainView::SetStatusText(const std::string& text) {
     Controls.StatusFile = text;
     if (OnControlsChanged)
         OnControlsChanged();
+}
+
+void TMainView::SetGongChiMode(bool on) {
+    if (GongChiMode == on)
+        return;
+    GongChiMode = on;
+    const std::string note = GetStringById(sidGongcheEntryColumns);
+    if (on) {
+        StatusBeforeGongChi = Controls.StatusFile;
+        SetStatusText(note);
+    } else if (Controls.StatusFile == note) {
+        SetStatusText(StatusBeforeGongChi);
+    }
+    RedrawPage();
 }
 
 void TMainView::ShowCellHint(float x, float y, const std::string& text) {

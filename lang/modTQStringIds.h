@@ -135,6 +135,7 @@
     X(sidJianpuRowsLeftOut, 4330) /* a Western play or export left out the score's Jianpu rows (listed after it) */ \
     X(sidWesternRowsLeftOut, 4331) /* a Jianpu play or export left out the score's Western rows (listed after it) */ \
     X(sidLeftOutRowsOfPage, 4332) /* %1: a page number, %2: its rows left out */ \
+    X(sidGongcheNotPlayed, 4340) /* play or MIDI export found only Gongche lines to sound, which are not played */ \
     X(sidChooseFolder, 4400) /* score browser: choose another folder */ \
     X(sidPrefsUnreadable, 4401) /* TQ.ini cannot be read; followed by its path */ \
     X(sidPrefsUnwritable, 4402) /* TQ.ini cannot be written; followed by its path */ \
@@ -149,6 +150,7 @@
     X(sidUndoHistoryCut, 4461) /* status bar: Undo reached the oldest step kept; older ones were dropped for room */ \
     X(sidChangeToneKeepsSound, 4470) /* Change Tone dialog: the notes are rewritten in the new key and sound as before */ \
     X(sidTranspositionMovesSound, 4471) /* Transposition dialog: the music moves by the interval */ \
+    X(sidGongcheEntryColumns, 4480) /* status bar: Gongche entry is on, each character takes two columns */ \
     X(sidFileWrittenTo, 4472) /* status bar after a MIDI export or a print to a PDF file; followed by the path */ \
     X(sidMidiFileNameStatus, 4491) /* status bar after a MIDI import; followed by the file's name */ \
 

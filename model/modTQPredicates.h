@@ -107,6 +107,7 @@ inline bool IsWestNoteOrRest(const TCell& c, int minCode = 1);
 inline bool HasWestChordNotes(const TCell& c);
 inline bool IsSmallWestNoteCell(const TCell& c);
 inline bool IsClefCell(const TCell& c);
+inline bool IsGongcheCell(const TCell& c);
 inline bool IsNoteOrRestCell(const TCell& c);
 inline bool IsNoteCell(const TCell& c);
 inline bool IsRestCell(const TCell& c);
@@ -340,6 +341,8 @@ inline bool HasWestChordNotes(const TCell& c) { return !c.westChordArray().empty
 inline bool IsSmallWestNoteCell(const TCell& c) { return IsWestNoteOrRest(c, 1) && c.fontSizeR < 0.7f; }
 
 inline bool IsClefCell(const TCell& c) { return c.cellType == ctWestern && IsClefCode(c.Note); }
+
+inline bool IsGongcheCell(const TCell& c) { return c.cellType == ctGongche; }
 
 inline bool IsNoteOrRestCell(const TCell& c) { return IsWestNoteOrRest(c, 1) || IsJianpuSound(c); }
 

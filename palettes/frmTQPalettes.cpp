@@ -574,9 +574,7 @@ void FocusScore(QWidget* form) {
 // The other palettes end the Gongche entry mode when they are activated.
 void LeaveGongcheMode() {
     TMainView* v = View();
-    if (!v || !v->GongChiMode) return;
-    v->GongChiMode = false;
-    v->RedrawPage();
+    if (v) v->SetGongChiMode(false);
 }
 
 // A tool-bar button with a drawn face; its Tag's string is its hint.
@@ -850,16 +848,11 @@ TfrmGongChi* CreateGongChiPalette(QWidget* parent) {
         if (MainSettings()) MainSettings()->GongChiDlgVisible = shown;
         // Gongche entry lasts as long as its palette is shown.
         TMainView* v = View();
-        if (!shown && v && v->GongChiMode) {
-            v->GongChiMode = false;
-            v->RedrawPage();
-        }
+        if (!shown && v) v->SetGongChiMode(false);
     };
     form->OnActivate = [] {
         TMainView* v = View();
-        if (!v || v->GongChiMode) return;
-        v->GongChiMode = true;
-        v->RedrawPage();
+        if (v) v->SetGongChiMode(true);
     };
     return form;
 }

@@ -10,6 +10,7 @@
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "lang/modTQStringIds.h"
 #include "model/modTQScan.h"
 #include "platform/core/TQMemory.h"
 #include "platform/core/TQMessage.h"
@@ -287,6 +288,17 @@ void StartFreshBuild(TPlayState& p, const TMainScore& s) {
 
 } // namespace
 
+int NothingToPlayMessage(const TMainScore& s, int page, int row) {
+    for (const auto& layer : s.PageSets)
+        for (size_t p = static_cast<size_t>(std::max(page, 0)); p < layer.size(); ++p)
+            for (size_t r = static_cast<int>(p) == page ? static_cast<size_t>(std::max(row, 0)) : 0;
+                 r < layer[p].size(); ++r)
+                for (const TCell& cell : layer[p][r])
+                    if (IsGongcheCell(cell))
+                        return sidGongcheNotPlayed;
+    return kMsgNoStartCell;
+}
+
 bool TPlayState::BuildPlayList(bool showMessages) {
     if (!frmMainTQ)
         return false;
@@ -296,9 +308,10 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     TRowGroupWalkScope groupWalk;
     TJianpuRowAnswerScope jianpuRows;
     TMainScore& s = *frmMainTQ;
+    const int askedPage = s.CurPage, askedRow = s.SelRow0;
     auto fail = [&](bool restorePage) {
         if (showMessages)
-            MessageOkById(kMsgNoStartCell, std::string(), mkWarning);
+            MessageOkById(NothingToPlayMessage(s, askedPage, askedRow), std::string(), mkWarning);
         PlayList.clear();
         StartIndex = -1;
         if (restorePage)

@@ -16,6 +16,8 @@
 #include "play/modTQBitCount.h"
 #include "play/modTQPlayList.h"
 
+class TMainScore;
+
 inline constexpr int kPlayStaves = 16;     // staves of one staff group
 inline constexpr int kSoundEffects = 130;  // 128 programs, mute, ignore
 inline constexpr int kSoundMute = 128;
@@ -610,6 +612,11 @@ int AccidentalSemitones(int code);
 // An attribute word's accidental: +2 for a double sharp (nibble 6), -2 for a
 // double flat (5), else AccidentalSemitones of the nibble.
 int AttrAccidental(uint32_t attr);
+
+// The message for a play or a MIDI export that found no note to start from
+// at page, row: Gongche lines there (from that row to the score's end) are
+// not played, and the message says so; otherwise no start note was found.
+int NothingToPlayMessage(const TMainScore& s, int page, int row);
 
 // The current play state.
 extern TPlayState* frmPlay;

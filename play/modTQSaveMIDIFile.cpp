@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kMsgNoStartCell = 1054;
 constexpr int kMsgWriteError = 1043;
 constexpr int kSoundEffectNames = 3501;
 
@@ -105,7 +104,7 @@ bool SaveMIDIFile(const std::string& fileName) {
     if (!BuildList(false)) {
         frmPlay->PlayWest = !frmPlay->PlayWest;
         if (!BuildList(false)) {
-            MessageOkById(kMsgNoStartCell, "", mkWarning);
+            MessageOkById(NothingToPlayMessage(*s, 0, 0), "", mkWarning);
             return false;
         }
     }

@@ -271,6 +271,11 @@ public:
     void LeaveFullView();
     // The status bar's second panel.
     void SetStatusText(const std::string& text);
+    // Gongche entry on or off: the page is redrawn when it changes, and the
+    // status bar says that each character now takes two columns (the text it
+    // showed before comes back when the entry ends).
+    void SetGongChiMode(bool on);
+    std::string StatusBeforeGongChi;
     // Window parts behind the cursor members; unset, nothing shows.
     std::function<bool(int flags)> OnScrollIntoView;               // true when it scrolled
     std::function<void(float x, float y, const std::string&)> OnShowCellHint;

@@ -372,9 +372,7 @@ protected:
             const auto got = NotesOf(files[at++]);
             EXPECT_TRUE(got == jianpuNotes) << c.first << ": " << FirstNoteDifference(jianpuNotes, got);
         }
-        // A fermata is not yet carried over to Western onto its own note:
-        // such a song's conversions are left out of this comparison.
-        if (song.typed && !song.layout.fermata) {
+        if (song.typed) {
             // Jianpu -> Western plays the Jianpu's notes; back to Jianpu, and
             // a Change Tone there, too.
             EXPECT_TRUE(westNotes == jianpuNotes) << song.name << " to Western: " << FirstNoteDifference(jianpuNotes, westNotes);

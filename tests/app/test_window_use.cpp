@@ -39,6 +39,8 @@
 #include "app/modTQCommandTable.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
+#include "lang/modTQStringIds.h"
+#include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
@@ -399,6 +401,56 @@ TEST_F(WindowUse, APlayOrExportOfAMixedScoreSaysOnceWhichRowsWereLeftOut) {
     Select(1, 1, 1, 1);
     Trigger("btnPlayDirctly");
     EXPECT_TRUE(rec.shown.empty()) << (rec.shown.empty() ? "" : rec.shown[0].text);
+}
+
+// Gongche typed through its window: while the window is open (Window ->
+// Gongche, or View -> Gongche Mode) the status bar says that each character
+// takes two columns, and the note goes when the entry ends. Gongche is not
+// played: a play from the line or a MIDI export of the score says so and
+// writes no file, where an empty page says that no start note was found.
+TEST_F(WindowUse, GongcheEntrySaysItTakesTwoColumnsAndAGongcheLineThatItIsNotPlayed) {
+    HookPlayer();
+    const std::string twoColumns = Language->GetString(sidGongcheEntryColumns);
+    ASSERT_FALSE(twoColumns.empty());
+    const std::string before = w->sbrPanel1->text().toStdString();
+    for (const char* command : {"mitGongChi", "mitGongChiMode"}) {
+        SCOPED_TRACE(command);
+        Trigger(command);
+        ASSERT_TRUE(w->GongChiMode);
+        EXPECT_EQ(w->sbrPanel1->text().toStdString(), twoColumns);
+        Trigger(command);
+        ASSERT_FALSE(w->GongChiMode);
+        EXPECT_EQ(w->sbrPanel1->text().toStdString(), before);
+    }
+
+    // What a play from (2, 3) and an export of the score say.
+    const std::string mid = (dir / "gongche.mid").string();
+    auto said = [&] {
+        rec.Clear();
+        tqtest::gMidiCalls.clear();
+        Select(2, 3, 2, 3);
+        Trigger("btnPlayDirctly");
+        AnswerFileDialog([mid](QFileDialog* d) {
+            d->selectFile(QString::fromStdString(mid));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        Trigger("btnSaveMIDI");
+        EXPECT_TRUE(Sounded().empty());
+        EXPECT_FALSE(std::filesystem::exists(mid));
+        std::vector<int> ids;
+        for (const TMessageRequest& m : rec.shown)
+            ids.push_back(m.id);
+        return ids;
+    };
+    constexpr int kNoStartNote = 1054;
+    EXPECT_EQ(said(), (std::vector<int>{kNoStartNote, kNoStartNote})) << "an empty page";
+
+    Trigger("mitGongChi");
+    Click(2, 3);
+    Type("1235");
+    Trigger("mitGongChi");
+    ASSERT_TRUE(IsGongcheCell(At(8, 3)));
+    EXPECT_EQ(said(), (std::vector<int>{sidGongcheNotPlayed, sidGongcheNotPlayed})) << "a Gongche line";
 }
 
 // While a piece plays the page shows where the music is: the selection frame
