@@ -10,6 +10,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -33,7 +34,7 @@ bool IsRoomCell(const TCellRow& src, int k) {
     if (k < 0 || k >= static_cast<int>(src.size()))
         return false;
     const TCell& s = src[static_cast<size_t>(k)];
-    return s.cellType == 0 && s.Note == ' ' && s.UL == 0 && s.markType == 0 && s.CompressNotes().empty();
+    return s.cellType == 0 && s.Note == ' ' && s.UL == 0 && s.markType == kNoMarkType && s.CompressNotes().empty();
 }
 
 // Whether the first cell after the blanks from k on in the Jianpu row is an
@@ -104,7 +105,7 @@ double TupletShare(const TCellRow& row, int c) {
 
 double WrittenQuarters(const TCellRow& row, int c) {
     const TCell& cell = row[static_cast<size_t>(c)];
-    if (!cell.CompressNotes().empty() || cell.markType == 87)
+    if (!cell.CompressNotes().empty() || cell.markType == mkMultiRest)
         return -1.0;
     int value = cell.Note;
     if (value >= 22 && value <= 27)
@@ -327,8 +328,8 @@ void FinishBarsRestsAndBeams(TCellRow& row, const TCellRow& src, int r, int cols
     bool rowStart = true;
     for (int c = 1; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
-        const bool bar = IsBarLineAt(c, r, page) && cell.markType != 30 && cell.markType != 73 &&
-                         cell.markType != 28 && cell.Note != ':' && cell.Note != ';' && cell.Note != '>' &&
+        const bool bar = IsBarLineAt(c, r, page) && cell.markType != mkSystemBracket && cell.markType != mkStaffBrace &&
+                         cell.markType != mkCurlyBrace && cell.Note != ':' && cell.Note != ';' && cell.Note != '>' &&
                          cell.Note != '<';
         if (bar) {
             if (rowStart && c <= 3)
@@ -338,12 +339,12 @@ void FinishBarsRestsAndBeams(TCellRow& row, const TCellRow& src, int r, int cols
         }
         if (cell.Note != ' ')
             rowStart = false;
-        if (cell.markType == 87) {
+        if (cell.markType == mkMultiRest) {
             // A whole-bar rest; a rest of several bars keeps its mark and
             // count over it.
             TConvertJ2W::MakeWestRest(cell, 20);
             if (cell.markHAdj <= 1)
-                cell.markType = 0;
+                cell.markType = kNoMarkType;
         } else if (IsQuarterRest(cell)) {
             c = JoinQuarterRests(row, c, r, cols);
         } else if (IsShortValue(cell)) {
@@ -354,14 +355,14 @@ void FinishBarsRestsAndBeams(TCellRow& row, const TCellRow& src, int r, int cols
 
 // The header's system mark moves to the start column of the row's group.
 void MoveSystemMark(TCellRow& row, int r, int h, int cols) {
-    if (h <= 0 || h >= cols || row[static_cast<size_t>(h)].markType == 0)
+    if (h <= 0 || h >= cols || row[static_cast<size_t>(h)].markType == kNoMarkType)
         return;
     int first = r, lastRow = r;
     const int start = GetRowGroupRange(first, lastRow, -1);
     if (start < 0 || start >= cols)
         return;
     TCell& target = row[static_cast<size_t>(start)];
-    if (!(IsClefCell(target) && target.markType == 30)) {
+    if (!(IsClefCell(target) && target.markType == mkSystemBracket)) {
         target.markType = row[static_cast<size_t>(h)].markType;
         target.jEnd = row[static_cast<size_t>(h)].jEnd;
     }
@@ -401,7 +402,7 @@ void SetStemsFromPositions(TCellRow& row, int r, int cols) {
 void ClearRowEndMarks(TCellRow& row, int cols) {
     for (int c = cols - 1; c >= 0; --c) {
         TCell& cell = row[static_cast<size_t>(c)];
-        if (cell.markType != 0)
+        if (cell.markType != kNoMarkType)
             break;
         if (cell.Note == kRowEndCode) {
             cell.Note = ' ';
@@ -520,7 +521,7 @@ void TConvertJ2W::ShiftCellsRight(int a, int b, int r) {
     for (int k = b; k > a; --k) {
         TCell& to = (*cells)[static_cast<size_t>(k)];
         to = (*cells)[static_cast<size_t>(k - 1)];
-        if (to.markType != 0)
+        if (to.markType != kNoMarkType)
             ++to.iEnd;
     }
     ResetCell((*cells)[static_cast<size_t>(a)]);

@@ -10,6 +10,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -400,8 +401,8 @@ void TConvertJ2W::SetCurveSides(int a, int b) {
                 // The curve of a note, or the one kept in the row above for a
                 // note that carries another mark.
                 TCell* above = r >= 1 ? PageCell(layer, c, r - 1) : nullptr;
-                TCell* mark = note->markType == 1 ? note
-                              : above && note->markType != 0 && above->markType == 1 && !IsWestNoteCell(*above, 1)
+                TCell* mark = note->markType == mkSlur ? note
+                              : above && note->markType != kNoMarkType && above->markType == mkSlur && !IsWestNoteCell(*above, 1)
                                   ? above
                                   : nullptr;
                 const TCell* end = mark ? PageCell(layer, mark->iEnd, r) : nullptr;
@@ -430,7 +431,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
     for (int r = a; r < b; ++r) {
         if (TCellRow* cells = CvtGridRow(0, r)) {
             for (TCell& cell : *cells)
-                if (IsClefCell(cell) && (cell.markType == 71 || cell.markType == 73 || cell.markType == 25)) {
+                if (IsClefCell(cell) && IsJianpuSystemMarkType(cell.markType)) {
                     cell.markType = kGrandStaffBrace;
                     break;
                 }

@@ -7,6 +7,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "render/modTQMainView.h"
@@ -355,8 +356,8 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
     bool restoreKey = false;
     for (int c = h + 1; c <= last; ++c) {
         TCell& g = (*grid)[static_cast<size_t>(c)];
-        if (g.markType == 30 && !GroupRows.empty())
-            g.markType = 0;
+        if (g.markType == mkSystemBracket && !GroupRows.empty())
+            g.markType = kNoMarkType;
         if (ApplyJianpuKeyText(c, r)) {
             TonicStep = TonicStaffStep();
             const TCell* s0 = SourceCell(SourceRows, 0, c);

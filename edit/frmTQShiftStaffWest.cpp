@@ -250,7 +250,7 @@ std::pair<int, int> HeaderAndFirstAfter(const TCellRow& cells, int cols) {
 void OpenColumn(TCellRow& cells, int at, int free) {
     for (int c = 0; c < free; ++c) {
         TCell& cell = cells[size_t(c)];
-        if (cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= std::max(at, c) && cell.iEnd <= free)
+        if (cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd >= std::max(at, c) && cell.iEnd <= free)
             ++cell.iEnd;
     }
     for (int c = free; c > at; --c)
@@ -265,7 +265,7 @@ bool IsVerseRowUnder(const TCellRow& row, const TCellRow& staff, int cols) {
     const int n = std::min({cols, int(row.size()), int(staff.size())});
     for (int c = 0; c < n; ++c) {
         TCell bare = row[size_t(c)];
-        bare.markType = 0;
+        bare.markType = kNoMarkType;
         if (IsEmptyCell(bare))
             continue;
         if (bare.cellType != ctText)

@@ -66,7 +66,7 @@ int MovedEnd(int end, int delta, int last) {
 
 // A mark (not a staff header) in column c whose span reaches column col > c.
 bool SpansColumn(const TCell& cell, int c, int col) {
-    return cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= col && cell.iEnd > c;
+    return cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd >= col && cell.iEnd > c;
 }
 bool IsClefChange(const TCell& c, int col) { return IsClefCell(c) && col > 2 && (c.iEnd == col || c.iEnd < 1); }
 
@@ -136,16 +136,16 @@ void TEd::FillBuffer(int layer, int clefEnd, bool toMoveBuffer) {
             TCell cell = (*page)[r][c];
             if (IsClefChange(cell, c)) {
                 cell.iEnd = clefEnd;
-            } else if (cell.markType != 0) {
+            } else if (cell.markType != kNoMarkType) {
                 if (!toMoveBuffer) {
                     // Marks reaching below the copied lines are left behind.
                     if (cell.markType == kGrandStaffBrace && IsClefCell(cell) && cell.jEnd > s->SelRow1)
-                        cell.markType = 0;
+                        cell.markType = kNoMarkType;
                     if (cell.cellType == ctJianpu && IsBarMarkCell(cell) && cell.jEnd > s->SelRow1)
-                        cell.markType = 0;
+                        cell.markType = kNoMarkType;
                 }
                 // Ends of a mark that was left behind stay as they are.
-                if (cell.markType != 0) {
+                if (cell.markType != kNoMarkType) {
                     cell.iEnd = ToRelative(cell.iEnd, c);
                     cell.jEnd = ToRelative(cell.jEnd, r);
                 }
@@ -185,13 +185,13 @@ void TEd::PasteBuffer(int layer, int col, int row, const TBlockBuffer& buffer, i
             TCell& T = (*page)[row + r][col + c];
             if (layer == 1 && IsLayerStructureCell(C))
                 continue;
-            if (C.markType != 0) {
+            if (C.markType != kNoMarkType) {
                 const int relRow = C.jEnd;
                 C.iEnd = ToAbsolute(C.iEnd, col + c, s->Cols - 1);
                 C.jEnd = ToAbsolute(C.jEnd, row + r, s->Rows - 1);
                 if (clearBraces && IsClefCell(C) && C.markType == kGrandStaffBrace && relRow != kNoEnd &&
                     relRow + row + blockRows - 1 <= C.jEnd) {
-                    C.markType = 0;
+                    C.markType = kNoMarkType;
                     C.jEnd = 0;
                 }
             }
@@ -245,14 +245,14 @@ void TEd::ClearCells(int fromCol, int fromRow, int toCol, int toRow, int layer, 
             if (IsBackgroundImageCell(c, r, layer, s->CurPage))
                 continue;
             TCell* cell = CellOf(c, r, layer);
-            if (clearBraces && IsClefCell(*cell) && cell->markType == 0) {
+            if (clearBraces && IsClefCell(*cell) && cell->markType == kNoMarkType) {
                 // The clef that ends a grand-staff brace goes: the brace above ends with it.
                 const int west = FindWestRowBack(r - 1);
                 TCell* upper = west >= 0 ? CellOf(c, west, layer) : nullptr;
                 if (upper && upper->markType == kGrandStaffBrace && upper->jEnd == r) {
                     SaveBlockOn(layer, c, west, c, west);
                     Undo.SetUndoGroup(2);
-                    upper->markType = 0;
+                    upper->markType = kNoMarkType;
                     upper->jEnd = 0;
                 }
             }

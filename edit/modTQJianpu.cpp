@@ -6,6 +6,7 @@
 #include "edit/modTQEditContext.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
@@ -496,7 +497,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
     laid[0].CompressNotes().clear();
     laid[0].shrinkRate = 0;
     if (slurs) {
-        laid[0].markType = 0;
+        laid[0].markType = kNoMarkType;
         laid[0].iEnd = -1;
         laid[0].jEnd = -1;
     }
@@ -527,7 +528,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
             slurStart = i;
         } else if ((note.option & kSlurEndBit) && slurStart >= 0) {
             TCell& first = laid[static_cast<std::size_t>(slurStart)];
-            first.markType = packed.markType != 0 ? packed.markType : 1;
+            first.markType = packed.markType != kNoMarkType ? packed.markType : int32_t{mkSlur};
             first.iEnd = start + i;
             slurStart = -1;
         }

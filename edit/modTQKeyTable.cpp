@@ -257,7 +257,7 @@ TKeyCommand CommandChar(int ch, bool w, const TCell& cursor) {
     case '^': return Symbol(7);
     case '_': return w ? West(12, 1) : Cmd(TKeyCmd::SetUnderlines);
     case '`': return Symbol(41);
-    case '{': return cursor.markType > 0 ? Cmd(TKeyCmd::FlipMark) : Symbol(6);
+    case '{': return cursor.markType > kNoMarkType ? Cmd(TKeyCmd::FlipMark) : Symbol(6);
     case '}': return Symbol(5);
     case '~': return Symbol(4);
     case 'L': return Symbol(27);
@@ -316,7 +316,7 @@ TKeyCommand KeyPressCommand(int ch, const TKeyState& st, bool byteInput) {
         if (k.cmd != TKeyCmd::None)
             return k;
     }
-    if (st.dynamicKeys && cursor.markType > 0) {
+    if (st.dynamicKeys && cursor.markType > kNoMarkType) {
         const TKeyCommand k = DynamicQuickKey(ch);
         if (k.cmd != TKeyCmd::None)
             return k;

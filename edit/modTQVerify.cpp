@@ -11,6 +11,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -353,7 +354,7 @@ int TTQVerify::CountCell(const TCellRow& cells, int& col, int row, bool west, in
     }
     if (!IsCountedNote(cell, west) || GetNotesVolAdj(cell) <= 49)
         return 0;
-    if ((west && cell.Note == 20) || cell.markType == 87)
+    if ((west && cell.Note == 20) || cell.markType == mkMultiRest)
         return MeasureTicks;
     if (TripletSize > 0) {
         int c = col;
@@ -417,7 +418,7 @@ void TTQVerify::CheckRow(int row, bool west, int layer) {
         // A layer-1 cell under a bar line or clef of layer 0 is not music.
         const bool hidden = layer == 1 && (IsBarLineCell(b) || IsClefCell(b));
         if (!hidden) {
-            if (cell.markType == 48 || cell.markType == 61) {
+            if (cell.markType == mkTwoStrokes || cell.markType == mkThreeStrokes) {
                 skipNext = true;
             } else if (skipNext && (IsCountedNote(cell, west) || IsShrinkCell(cell))) {
                 skipNext = false;

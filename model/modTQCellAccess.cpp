@@ -47,7 +47,7 @@ void ResetCell(TCell& cell, bool keepCompressNotes) {
     cell.FontName().clear();
     cell.FontStyle = 0;
     cell.FontCharset = 0;
-    cell.markType = 0;
+    cell.markType = kNoMarkType;
     cell.iEnd = -1;
     cell.jEnd = -1;
     cell.xAdj = 0.0f;

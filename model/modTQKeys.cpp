@@ -5,6 +5,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 
 int8_t KeyAccidentals[7] = {};
@@ -28,7 +29,7 @@ int GetCellDurLevel(bool isWest, const TCell& cell) {
             return -4;
         return code - 3;
     }
-    if (cell.markType == 87)
+    if (cell.markType == mkMultiRest)
         return -4 * cell.markHAdj;
     return cell.UL;
 }

@@ -1,3 +1,4 @@
+#include "model/modTQMarkTypes.h"
 #include "model/modTQScan.h"
 
 #include <algorithm>
@@ -825,7 +826,7 @@ public:
             const TCell* cell = row_->At(c_);
             if (!cell || IsGraceCell(*cell) || (cell->option & 0x10000000u))
                 continue;
-            if (IsShrinkCell(*cell) || cell->markType == 87)
+            if (IsShrinkCell(*cell) || cell->markType == mkMultiRest)
                 return Unknown();
             if (IsTupletMarkCell(*cell)) {
                 // n notes under a tuplet mark last as long as the largest power

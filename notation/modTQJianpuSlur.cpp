@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool IsTupletKind(int markType) { return markType == 56 || markType == 86; }
+bool IsTupletKind(int markType) { return markType == mkTupletSlur || markType == mkTupletBracket; }
 
 // The cell at (col, row) of the current page and layer when the column lies
 // inside the grid; false (cell reset) otherwise.
@@ -104,7 +105,7 @@ bool IsCurveShownBySlurMode(int col, int row, const TCell& cell) {
     if (!mv->SlurMode)
         return true;
     const bool westRow = IsWestRow(row, 0, -1);
-    if (!westRow && cell.markType == 56)
+    if (!westRow && cell.markType == mkTupletSlur)
         return true;
     if (!IsSameNotesAt(col, row, cell.iEnd, row, false))
         return false;
@@ -357,7 +358,7 @@ bool LayConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elli
     const float xm = (x + xe) / 2.0f;
     x += 0.3f * W;
     xe -= 0.3f * W;
-    if (endInGrid && (end.markType == 1 || end.markType == 56))
+    if (endInGrid && (end.markType == mkSlur || end.markType == mkTupletSlur))
         xe -= 0.3f * W;
 
     // 6.
@@ -422,7 +423,7 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
         else
             back = DrawSlurCrescent(d, c.x, c.y, ex, ey, c.size, start, c.halfMode, 0);
         SetPenWidthScaled(0.027f);
-        if (start.markType == 55 || start.markType == 94)
+        if (start.markType == mkArrowEndSlur || start.markType == mkArrowStartSlur)
             DrawArrowHead(ex, ey, static_cast<float>(back.x), static_cast<float>(back.y), 0.5f * W);
     }
     SetPenWidthScaled(0.027f);

@@ -8,6 +8,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
@@ -189,7 +190,7 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, c
 }
 
 bool IsArpeggioMark(int kind) {
-    return kind == 25 || kind == 47 || kind == 66 || kind == 68;
+    return kind == mkArpeggio || kind == mkLargeArpeggio || kind == mkArpeggioDown || kind == mkArpeggioDownGlyph;
 }
 
 namespace {

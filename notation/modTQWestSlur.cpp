@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
@@ -274,11 +275,11 @@ float SignClearX(int col, int row, const TCell& e) {
 // mark of its own; false where it starts none.
 bool TieOfNote(int col, int row, const TCell& e, TCell& next) {
     next = e;
-    if (e.markType == 1)
+    if (e.markType == mkSlur)
         return true;
     // A note with a mark of its own carries its tie in the row above.
     TCell mark;
-    if (!GridCell(mark, col, row - 1) || mark.markType != 1 || IsWestNoteCell(mark, 1))
+    if (!GridCell(mark, col, row - 1) || mark.markType != mkSlur || IsWestNoteCell(mark, 1))
         return false;
     next = WithBelow(e, Below(mark));
     next.iEnd = mark.iEnd;
@@ -362,7 +363,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
-    if (c.markType != 56)
+    if (c.markType != mkTupletSlur)
         return;
     const int n = CountNotesForCurve(col, row, c.iEnd, CurLayer);
     if (n > 0)
@@ -901,7 +902,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     const int stemEnd = WestPlaceOf(col, row).stemEndY;
 
     // A tuplet in a beamed group, on the stem side: its number alone.
-    if (cell.markType == 56 && f.s && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row)) {
+    if (cell.markType == mkTupletSlur && f.s && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row)) {
         DrawWestTupletMark(d, x, col, row, true);
         return;
     }
@@ -1330,7 +1331,6 @@ namespace {
 // of the page before where the system starts its page. False where there is
 // none.
 bool CarriedTieStart(int row, TCell& start) {
-    constexpr int kSystemBracket = 30;
     TCell clef;
     std::vector<int> staves; // the staff rows above `row`, nearest first
     int perSystem = 1;
@@ -1340,7 +1340,7 @@ bool CarriedTieStart(int row, TCell& start) {
             continue;
         if (r < row)
             staves.push_back(r);
-        if (inSystem && (clef.markType == kSystemBracket || clef.markType == kGrandStaffBrace) &&
+        if (inSystem && (clef.markType == mkSystemBracket || clef.markType == kGrandStaffBrace) &&
             clef.jEnd >= row) {
             const int lastStaff = clef.jEnd;
             TCell staff;
@@ -1363,7 +1363,7 @@ bool CarriedTieStart(int row, TCell& start) {
     }
     const int from = staves[static_cast<size_t>(perSystem - 1)];
     const int last = LastNoteBack(0, MainView()->Cols - 1, from, -1, start, page);
-    return last > 0 && start.markType == 1 && start.iEnd >= MainView()->Cols - 1 &&
+    return last > 0 && start.markType == mkSlur && start.iEnd >= MainView()->Cols - 1 &&
            GetChordNoteCount(start) != 0;
 }
 
@@ -1430,8 +1430,8 @@ std::optional<float> WestTieInStart(int col, int row, const TCell& note) {
     if (!before || !IsWestNoteCell(*before, 1))
         return std::nullopt;
     // Most notes start no tie: looked at before the tie is taken up.
-    const TCell* mark = before->markType == 1 ? before : row > 0 ? CellAtAddress(col - 1, row - 1) : nullptr;
-    if (!mark || mark->markType != 1 || mark->iEnd != col)
+    const TCell* mark = before->markType == mkSlur ? before : row > 0 ? CellAtAddress(col - 1, row - 1) : nullptr;
+    if (!mark || mark->markType != mkSlur || mark->iEnd != col)
         return std::nullopt;
     const float cellLeft = Left() + static_cast<float>(col) * WUnit() + WestCellOffset(note, col, row);
     // A chord's ties run from right of its heads, each to its own head.
@@ -2155,7 +2155,7 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     // The line leaves a gap for its number, as a bracket over notes does:
     // the number wipes nothing, the staff lines under it stay whole.
     const TNumberAcross across = NumberAcross(n, (x1 + x2) / 2.0f);
-    if (c.markType != 56) {
+    if (c.markType != mkTupletSlur) {
         // The beam just filled leaves the pen clear.
         SetPenStyle(psSolid);
         float h = (kSqueezedHook + 0.05f * static_cast<float>(c.markHAdj)) * H;

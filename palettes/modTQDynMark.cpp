@@ -6,6 +6,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
@@ -29,7 +30,7 @@ void AdjustMarks(F f) {
     if (!s) return;
     Undo.SaveUndo();
     ForSelected(*s, [&](TCell& c) {
-        if (c.markType != 0) f(c);
+        if (c.markType != kNoMarkType) f(c);
     });
     Done(*s);
 }
@@ -87,7 +88,7 @@ void DeleteMark() {
     if (!s) return;
     Undo.SaveUndo();
     ForSelected(*s, [](TCell& c) {
-        c.markType = 0;
+        c.markType = kNoMarkType;
         if (c.Note >= 0) c.iEnd = -1;
         c.jEnd = -1;
         c.markHAdj = c.markWAdj = c.MarkY = c.EndYAdj = 0;
@@ -220,7 +221,7 @@ void AddChords(int size, bool withArpeggio) {
         for (int r = r0; r <= r1; ++r) {
             TCell* cell = PageCell(*s, c, r);
             if (!cell || !MakeJianpuChord(*cell, size) || !withArpeggio) continue;
-            cell->markType = 25;
+            cell->markType = mkArpeggio;
             cell->jEnd = r;
             cell->MarkY = size == 3 ? -4 : size == 4 ? -7 : -15;
             cell->EndYAdj = size == 3 ? 1 : size == 4 ? 2 : 4;

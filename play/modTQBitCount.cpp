@@ -7,6 +7,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "play/modTQPlayState.h"
@@ -82,7 +83,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     // A dash or dot cell only lengthens the note before it.
     if ((IsByte(cell.Note, 0x96) || IsByte(cell.Note, 0xB7)) && cell.CompressNotes().empty())
         return 0;
-    if (cell.markType == 87)
+    if (cell.markType == mkMultiRest)
         return BarLength * std::max<int>(cell.markHAdj, 1);
     int bits = 0;
     if (IsShrinkCell(cell) && !cell.CompressNotes().empty()) {
@@ -201,7 +202,7 @@ void TBitCount::Count(int startColumn) {
                     // A whole-bar rest stands anywhere in its bar: the column of
                     // the bar's first onset is that of a note or timed rest.
                     int& onsetCol = Columns[static_cast<size_t>(time[slot])];
-                    const bool barRest = west ? IsWholeBarRest(*cell) : cell->markType == 87;
+                    const bool barRest = west ? IsWholeBarRest(*cell) : cell->markType == mkMultiRest;
                     // (rests an import set beside the notes of another staff do not count)
                     if (!west && !barRest && cell->Note != '0' && static_cast<size_t>(col) < timeOfColumn.size()) {
                         int& at = timeOfColumn[static_cast<size_t>(col)];

@@ -7,6 +7,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
@@ -466,9 +467,9 @@ bool TPlayState::StartArpeggio(int column, int row, std::vector<TPlayItem>& list
         // there on its own; on a note it is that note's mark.
         if (p[0] != column && IsNoteOrRestCell(*c))
             continue;
-        if (c->markType == 25 || c->markType == 47)
+        if (c->markType == mkArpeggio || c->markType == mkLargeArpeggio)
             kind = 10;
-        else if (c->markType == 66)
+        else if (c->markType == mkArpeggioDown)
             kind = 11;
         if (kind)
             break;

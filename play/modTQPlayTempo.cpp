@@ -13,6 +13,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQCodec.h"
@@ -418,7 +419,7 @@ bool TPlayState::IsArpRateMarkNear(int column, int row) const {
     for (int c : {column, column - 1})
         for (int r : {row, row - 1}) {
             const TCell* cell = (c >= 0 && r >= 0) ? CellAtAddress(c, r) : nullptr;
-            if (cell && (cell->markType == 25 || cell->markType == 66))
+            if (cell && (cell->markType == mkArpeggio || cell->markType == mkArpeggioDown))
                 return true;
         }
     return false;
@@ -445,7 +446,7 @@ bool TPlayState::IsDynamicRampCell(int column, int row) const {
     const TCell* c = CellAtAddress(column, row);
     if (!c)
         return false;
-    if (c->markType >= 7 && c->markType <= 10)
+    if (c->markType >= mkCrescendo && c->markType <= mkOpenDecrescendo)
         return true;
     if (c->cellType == ctTextSymbol)
         return c->Note == 21 || c->Note == 22 || c->Note == 25 || c->Note == 68 || c->Note == 69;

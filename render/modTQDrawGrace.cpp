@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQJianpuSlur.h"
@@ -253,7 +254,7 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
         if (code != kBlank && code != kDotCode && code != '0' && (note.option & (0x20u | 0x10u | 0x400000u | 0x4000000u)))
             rise = std::max(rise, 0.35f * Y);
     }
-    const bool slur = cell.markType == 1 || cell.markType == 81;
+    const bool slur = cell.markType == mkSlur || cell.markType == mkThreePointSlur;
     const float slurRise = slur ? kSlurRise * Y : 0.0f;
     // The digits' ink starts 0.225 Y over the cell's y at the usual size.
     const float drop = std::min(kLowest, 0.275f + (rise + slurRise) / Y) * Y;
@@ -319,6 +320,6 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
     SetPenWidthScaled(0.027f);
     SetFontColor(d->CurColor);
 
-    if (cell.markType == 1 || cell.markType == 81)
+    if (cell.markType == mkSlur || cell.markType == mkThreePointSlur)
         DrawConnectSlur(d, x, std::max(top, y - 0.4f * Y - rise), col, row, 1, 0);
 }

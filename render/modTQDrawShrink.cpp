@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQCurves.h"
@@ -186,7 +187,7 @@ void DrawShrinkSlur(TDrawEngine* d, float, float y, const TCell& cell, float x1,
     const float clear = ShrinkSlurClear(cell, first, last);
     const float ys = y + static_cast<float>(Y) * (0.25f - clear + 0.04f * static_cast<float>(cell.MarkY));
     const float ye = ys + 0.05f * static_cast<float>(static_cast<int64_t>(Y) * cell.EndYAdj);
-    if (mv->SlurMode && cell.markType != 56)
+    if (mv->SlurMode && cell.markType != mkTupletSlur)
         return;
     float ex = x2 + X * (0.45f + k), ey = ye;
     DrawSlurCrescent(d, x1, ys, ex, ey, 0, cell, 0, 0);
@@ -622,7 +623,7 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
     if (!DrawShrinkSlurs(d, x, y, cell, positions) && IsSlurOrTupletMarkCell(cell))
         DrawShrinkSlur(d, x, y, cell, positions.front(), positions.back());
 
-    if (cell.markType == 56) {
+    if (cell.markType == mkTupletSlur) {
         const int blanks = static_cast<int>(std::count_if(notes.begin(), notes.end(), [](const TCompressNote& nt) {
             return (nt.code & 0xFF) == kBlank;
         }));

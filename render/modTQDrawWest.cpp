@@ -13,6 +13,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQNoteLetter.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
@@ -1080,7 +1081,7 @@ bool TieInOverBarLine(int col, int row) {
         if (!note || !IsWestNoteCell(*note, 1))
             continue;
         const TCell* over = row > 0 ? CellAtAddress(k, row - 1) : nullptr;
-        const auto tiedHere = [col](const TCell* c) { return c && c->markType == 1 && c->iEnd == col; };
+        const auto tiedHere = [col](const TCell* c) { return c && c->markType == mkSlur && c->iEnd == col; };
         return tiedHere(note) || (tiedHere(over) && !IsWestNoteCell(*over, 1));
     }
     return false;
@@ -2165,7 +2166,7 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
     }
     d->BeamMode = 0;
 
-    if (cell.markType == 86)
+    if (cell.markType == mkTupletBracket)
         DrawWestTupletBracket(d, x, col, row);
     else if (IsGraceNoteCell(cell))
         DrawWestSlur(d, x, col, row, cell);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "render/modTQCvsDraw.h"
@@ -96,7 +97,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
     TMainView* mv = MainView();
     const float u = static_cast<float>(mv->GetCellHeight());
     const float v = static_cast<float>(mv->GetCellWidth());
-    if (cell.markType >= 32 && cell.markType <= 35)
+    if (cell.markType >= mkChord4 && cell.markType <= mkChord3Wave)
         return;
 
     float s = cell.CompressNotes().size() > 1 ? 1.0f : cell.fontSizeR;
