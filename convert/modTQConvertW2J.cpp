@@ -9,6 +9,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -836,7 +837,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
             size = 1.0f;
             smallEnd = -1;
         }
-        g.option &= ~0x8000u;
+        g.option &= ~kOptNoteNameHint;
         if (g.cellType != ctText)
             g.dot = 0;
         if (g.cellType == ctText || g.cellType == ctSoundEffect)
@@ -869,7 +870,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
             bool isLong = false;
             int dots = 0;
             const TCell& before = UnconvertedRow[static_cast<std::size_t>(i)];
-            const bool smallCopy = before.fontSizeR < 0.8f && (before.option & 0x10000000u) == 0;
+            const bool smallCopy = before.fontSizeR < 0.8f && (before.option & kOptGrace) == 0;
             int next = i;
             if (IsShrinkCell(g) || IsGraceCell(g) || smallCopy) {
                 GetLongNoteInfo(g, isLong, dots);
@@ -924,7 +925,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
         if (fixed && IsWestNoteCell(UnconvertedRow[static_cast<std::size_t>(c)], 1))
             AddFixedDoAccidentals(g, UnconvertedRow[static_cast<std::size_t>(c)], cells, SourceRow, c, row);
         if (g.CompressNotes().empty())
-            g.option &= ~0x10000000u;
+            g.option &= ~kOptGrace;
     }
 }
 

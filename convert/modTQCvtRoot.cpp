@@ -7,6 +7,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
@@ -193,7 +194,6 @@ void CvtShiftCellsLeft(TCellRow& cells, int from, int last, int shift) {
 
 namespace {
 
-constexpr uint32_t kFlipBit = 0x80000u;
 
 void MoveMarkFields(TCell& to, const TCell& from) {
     to.markType = from.markType;
@@ -203,7 +203,7 @@ void MoveMarkFields(TCell& to, const TCell& from) {
     to.markWAdj = from.markWAdj;
     to.MarkY = from.MarkY;
     to.EndYAdj = from.EndYAdj;
-    to.option = (to.option & ~kFlipBit) | (from.option & kFlipBit);
+    to.option = (to.option & ~kOptMarkBelow) | (from.option & kOptMarkBelow);
 }
 
 } // namespace
@@ -249,7 +249,7 @@ void CvtPutSecondMarks(int row, const std::vector<TSecondMark>& marks, int by) {
         TCell& cell = (*cells)[static_cast<size_t>(to)];
         // On a text the flip bit frames it: a curve kept there is not flipped.
         if (cell.cellType == ctText)
-            mark.option &= ~kFlipBit;
+            mark.option &= ~kOptMarkBelow;
         MoveMarkFields(cell, mark);
     }
 }

@@ -11,6 +11,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kGraceBit = 0x10000000u;
 
 bool IsShortValue(const TCell& c) {
     return c.cellType == 8 && c.Note >= 4 && c.Note <= 9;
@@ -53,10 +53,10 @@ bool IsQuarterRest(const TCell& c) {
 }
 
 void ClearRunBits(uint32_t& option) {
-    option &= ~(0x800000u | 0x1000000u);
-    if (option & 0x400000u) {
-        option &= ~0x400000u;
-        option |= 0x10u;
+    option &= ~(kOptAccidShiftA | kOptAccidShiftB);
+    if (option & kOptWedge) {
+        option &= ~kOptWedge;
+        option |= kOptStaccato;
     }
 }
 
@@ -116,7 +116,7 @@ double WrittenQuarters(const TCellRow& row, int c) {
         value = 2;
     if (value < 1 || value > 9)
         return -1.0;
-    const double dots = (cell.option & 0x40u) ? 1.75 : (cell.option & 0x8u) ? 1.5 : 1.0;
+    const double dots = (cell.option & kOptDoubleDotted) ? 1.75 : (cell.option & kOptDotted) ? 1.5 : 1.0;
     return 4.0 / std::ldexp(1.0, value - 1) * dots * TupletShare(row, c);
 }
 
@@ -180,7 +180,7 @@ void TConvertJ2W::SetBeamStemDirection(TCellRow& row, int e, int n) {
     else
         up = hi > std::abs(lo) ? 1 : 0;
     for (size_t k : notes)
-        row[k].option = (row[k].option & ~0x1u) | static_cast<uint32_t>(up);
+        row[k].option = (row[k].option & ~kOptStemUp) | static_cast<uint32_t>(up);
 }
 
 namespace {
@@ -201,7 +201,7 @@ void SetRunStems(TCellRow& row, int cols) {
         for (TCompressNote& small : cell.CompressNotes())
             ClearRunBits(small.option);
         for (TWestChord& chord : cell.westChordArray())
-            chord.option &= ~(0x800000u | 0x1000000u);
+            chord.option &= ~(kOptAccidShiftA | kOptAccidShiftB);
     }
     if (run >= 2)
         TConvertJ2W::SetBeamStemDirection(row, cols, run);
@@ -302,13 +302,13 @@ int BeamByBeat(TCellRow& row, const TCellRow& src, int c, int r, int cols) {
             continue;
         if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
             break;
-        if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & 0x8u))
+        if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & kOptDotted))
             break;
         if (x.UL == 0 || IsBarLineAt(k, r, page) || x.fontSizeR != size)
             break;
         if (x.Note != kJianpuDot && x.Note != ' ') {
             // A dot adds half the value, a second dot a quarter more.
-            const double dots = (x.option & 0x40u) ? 1.75 : (x.option & 0x8u) ? 1.5 : 1.0;
+            const double dots = (x.option & kOptDoubleDotted) ? 1.75 : (x.option & kOptDotted) ? 1.5 : 1.0;
             sum += dots / std::ldexp(1.0, x.UL) * TupletShare(row, k);
         }
         x.UL = 0;
@@ -374,7 +374,7 @@ void SetStemsFromPositions(TCellRow& row, int r, int cols) {
     for (int c = 0; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
         if (drum) {
-            cell.option &= ~0x1u;
+            cell.option &= ~kOptStemUp;
             cell.yAdj = 0.0f;
             continue;
         }
@@ -383,10 +383,10 @@ void SetStemsFromPositions(TCellRow& row, int r, int cols) {
             continue;
         }
         if (cell.cellType == 8 && IsWholeNoteValue(cell)) {
-            cell.option &= ~0x1u;
+            cell.option &= ~kOptStemUp;
             continue;
         }
-        if (cell.option & kGraceBit)
+        if (cell.option & kOptGrace)
             continue;
         if (!IsWestNoteCell(cell, 1))
             continue;
@@ -440,9 +440,9 @@ void BeamSmallNotes(TCellRow& row, int cols) {
                         [](const TCompressNote& n) { return n.code == kJianpuDot || n.code >= 4; });
         if (!allShort)
             continue;
-        cell.CompressNotes().front().option |= 0x2u;
-        cell.CompressNotes().back().option |= 0x4u;
-        cell.option |= 0x4u;
+        cell.CompressNotes().front().option |= kOptBeamStart;
+        cell.CompressNotes().back().option |= kOptBeamEnd;
+        cell.option |= kOptBeamEnd;
     }
 }
 
@@ -463,7 +463,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
     for (int c = 0; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
         if (cell.cellType == 8 && cell.Note >= 1 && cell.Note <= 3)
-            cell.option &= ~0x2u;
+            cell.option &= ~kOptBeamStart;
         if (IsBarLineCell(cell))
             cell.UL = 0;
     }
@@ -493,7 +493,7 @@ void TConvertJ2W::CombineUnderlinedRuns(int r) {
     // the beat walk stopped short of) become one group each.
     auto grouped = [&](int a, int b) {
         for (int k = a; k <= b; ++k)
-            if ((*out)[static_cast<size_t>(k)].option & 0x6u)
+            if ((*out)[static_cast<size_t>(k)].option & (kOptBeamStart | kOptBeamEnd))
                 return true;
         return false;
     };

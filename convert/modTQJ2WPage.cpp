@@ -11,6 +11,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kGraceBit = 0x10000000u;
 
 TCell* PageCell(int layer, int col, int row) {
     TCellRow* cells = CvtGridRow(layer, row);
@@ -329,7 +329,7 @@ void TConvertJ2W::SetPageStemDirections() {
                 TCell* cell = PageCell(layer, c, r);
                 if (!cell || !IsWestNoteCell(*cell, 1))
                     continue;
-                if (cell->option & kGraceBit) {
+                if (cell->option & kOptGrace) {
                     if (!IsStemFlipped(*cell))
                         c = std::max(c, CallFlipStems(layer, c, r));
                     continue;
@@ -356,7 +356,7 @@ void TConvertJ2W::SetPageStemDirections() {
                     int hi = -1000, lo = 1000;
                     for (int k = start; k <= end; ++k) {
                         const TCell* note = PageCell(layer, k, r);
-                        if (!note || !IsWestNoteCell(*note, 1) || (note->option & kGraceBit))
+                        if (!note || !IsWestNoteCell(*note, 1) || (note->option & kOptGrace))
                             continue;
                         hi = std::max(hi, GetChordCentre(*note));
                         lo = std::min(lo, GetChordCentre(*note));
@@ -411,7 +411,7 @@ void TConvertJ2W::SetCurveSides(int a, int b) {
                 // A tie or slur between notes whose stems go up bends under
                 // their heads; any other stands over them.
                 const bool below = IsStemFlipped(*note) && IsStemFlipped(*end);
-                mark->option = (mark->option & ~0x80000u) | (below ? 0x80000u : 0u);
+                mark->option = (mark->option & ~kOptMarkBelow) | (below ? kOptMarkBelow : 0u);
             }
         }
     }

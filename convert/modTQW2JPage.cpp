@@ -7,6 +7,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -54,7 +55,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
             if (cell->Note == kRowEndCode)
                 cell->xAdj = 0.0f;
             if (IsOneOf(cell->markType, {1, 2, 3, 39, 40, 41, 56, 81, 86}))
-                cell->option &= ~0x80000u;
+                cell->option &= ~kOptMarkBelow;
         }
     }
 

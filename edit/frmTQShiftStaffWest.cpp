@@ -15,6 +15,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "render/modTQDrawMsc.h"
@@ -178,7 +179,7 @@ TCellRow* LiveRow(int page, int layer, int row) {
 void TransposeCell(TCell& cell, TRowTransposer& t) {
     if (!IsWestNoteCell(cell))
         return;
-    const bool sounds = !((cell.option & 0x1000u) && (cell.option & 0x2000u));
+    const bool sounds = !((cell.option & kOptHideStem) && (cell.option & kOptHideHead));
     if (!cell.CompressNotes().empty()) {
         for (TCompressNote& item : cell.CompressNotes()) {
             if (item.code >= 10)

@@ -8,6 +8,7 @@
 #include "edit/modTQEditContext.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -21,8 +22,6 @@ namespace {
 // A spanning-mark end that points nowhere, while its cell sits in a buffer
 // (held in the cell's own end field, so it must fit there).
 constexpr int kNoEnd = TCellInt16::kMin;
-constexpr uint32_t kBeamStart = 0x2;
-constexpr uint32_t kBeamEnd = 0x4;
 
 TEd* g_mainEd = nullptr;
 
@@ -207,7 +206,7 @@ void TEd::PasteBuffer(int layer, int col, int row, const TBlockBuffer& buffer, i
                 T.EndYAdj = C.EndYAdj;
                 T.iEnd = C.iEnd;
                 T.jEnd = C.jEnd;
-                T.option = (T.option & ~0x80000u) | (C.option & 0x80000u);
+                T.option = (T.option & ~kOptMarkBelow) | (C.option & kOptMarkBelow);
                 break;
             case 2:
                 if (C.cellType == ctText) {
@@ -273,20 +272,20 @@ void TEd::RepairBeamGroups(int line, int layer) {
         const uint32_t style = cell.Attr & 0xF0;
         if (style == 0xA0 || style == 0xC0 || style == 0xD0)
             continue;
-        if (cell.option & kBeamStart) {
+        if (cell.option & kOptBeamStart) {
             if (open >= 0)
-                cells[open].option &= ~kBeamStart;
+                cells[open].option &= ~kOptBeamStart;
             open = c;
         }
-        if (cell.option & kBeamEnd) {
+        if (cell.option & kOptBeamEnd) {
             if (open < 0)
-                cell.option &= ~kBeamEnd;
+                cell.option &= ~kOptBeamEnd;
             else
                 open = -1;
         }
     }
     if (open >= 0)
-        cells[open].option &= ~kBeamStart;
+        cells[open].option &= ~kOptBeamStart;
 }
 
 // ---------------------------------------------------------------- moving blocks

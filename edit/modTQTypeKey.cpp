@@ -11,6 +11,7 @@
 #include "edit/modTQWestChord.h"
 #include "edit/modTQWestEntry.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -297,8 +298,8 @@ void TMainView::SetUnderlines(int value, bool add, bool cycle) {
                 if (FindTailGroupRange(c, r, first, last))
                     for (int k = first; k <= last; ++k)
                         if (TCell* g = selcells::At(k, r))
-                            g->option &= ~0x6u;
-                cell.option &= ~0x6u;
+                            g->option &= ~(kOptBeamStart | kOptBeamEnd);
+                cell.option &= ~(kOptBeamStart | kOptBeamEnd);
             }
             cell.Note = base + code;
         } else {
@@ -422,9 +423,9 @@ void TMainView::mitAddHintforAllClick(int senderTag) {
                     continue;
                 for (TCell& cell : *cells) {
                     if (add && IsWestNoteCell(cell, 1))
-                        cell.option |= 0x8000u;
+                        cell.option |= kOptNoteNameHint;
                     else
-                        cell.option &= ~0x8000u;
+                        cell.option &= ~kOptNoteNameHint;
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQTailLinks.h"
@@ -103,7 +104,7 @@ void SetLoneStem(const TCell& before, TCell& cell) {
     const bool wasNote = stemmed(before);
     if (wasNote && (IsStemFlipped(before) != LoneStemUp(before) || before.yAdj == cell.yAdj))
         return;
-    cell.option = (cell.option & ~0x1u) | (LoneStemUp(cell) ? 0x1u : 0u);
+    cell.option = (cell.option & ~kOptStemUp) | (LoneStemUp(cell) ? kOptStemUp : 0u);
 }
 
 // Codes that change cells beside the selected ones: a value splits or joins
@@ -190,7 +191,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
     cell.cellType = ctWestern;
     if (code == 81) {
         cell.Note = 1;
-        cell.option |= 0x20000u;
+        cell.option |= kOptBreve;
     } else if (noteIndex >= 1 && !cell.CompressNotes().empty()) {
         TCompressNote& item =
             cell.CompressNotes()[size_t(std::min<int>(noteIndex, int(cell.CompressNotes().size())) - 1)];
@@ -209,7 +210,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
     cell.dot = 0;
     if (code == 1 || code == 81) {
         if (IsStemFlipped(cell)) {
-            cell.option &= ~0x1u;
+            cell.option &= ~kOptStemUp;
             return;
         }
     }
@@ -217,7 +218,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
     if (FindCombineTailStart(col, row, start) && start >= 0) {
         if (start != col) {
             const TCell& first = GridCell(start, row);
-            cell.option = (cell.option & ~0x1u) | (first.option & 0x1u);
+            cell.option = (cell.option & ~kOptStemUp) | (first.option & kOptStemUp);
         }
     } else if (noteIndex < 1 || cell.CompressNotes().empty()) {
         SetLoneStem(before, cell);
@@ -277,11 +278,11 @@ void PlaceBarLine(TCell& cell, int code) {
         for (const TGroupData& g : group) {
             TCell& c = GridCell(col, g.row, 0);
             if (IsClefCell(c) && code == 58)
-                c.option ^= 0x40u;
+                c.option ^= kOptDoubleDotted;
             else
                 c.Note = code;
         }
-        if (!(cell.option & 0x40u)) {
+        if (!(cell.option & kOptDoubleDotted)) {
             const int link = code == 58 ? 60 : code == 59 ? 61 : code;
             for (const TGroupData& g : group) {
                 if (!g.hasSystemMark)
@@ -295,7 +296,7 @@ void PlaceBarLine(TCell& cell, int code) {
     }
     Undo.SaveUndo();
     if (markCase) {
-        cell.option ^= 0x40u;
+        cell.option ^= kOptDoubleDotted;
         return;
     }
     ResetCell(cell);
@@ -710,10 +711,10 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
         return;
     case 115:
         if (west)
-            cell.option |= 0x8000u;
+            cell.option |= kOptNoteNameHint;
         return;
     case 116:
-        cell.option &= ~0x8000u;
+        cell.option &= ~kOptNoteNameHint;
         return;
     case 126:
         if (IsAnyNote(cell))

@@ -13,6 +13,7 @@
 #include "model/modTQCell.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 
 // ---- Grid access used by the address forms ----
 
@@ -171,7 +172,6 @@ namespace cellpred {
 inline constexpr uint32_t kStyleMask = 0xF0;
 inline constexpr uint32_t kStyleShrunk = 0xA0;
 inline constexpr uint32_t kStyleVertical = 0xB0;
-inline constexpr uint32_t kDotBits = 0x8 | 0x40;
 inline bool HasStyle(uint32_t attr, uint32_t style) { return attr != kNoAttr && (attr & kStyleMask) == style; }
 inline bool HasGraceStyle(uint32_t attr) { return HasStyle(attr, 0xC0) || HasStyle(attr, 0xD0); }
 } // namespace cellpred
@@ -319,7 +319,7 @@ inline bool IsDotCell(const TCell& c) {
     return IsVerticalCell(c) && !c.CompressNotes().empty() && c.CompressNotes().front().code == kJianpuDot;
 }
 
-inline bool IsDotted(const TCell& c) { return (c.option & cellpred::kDotBits) != 0; }
+inline bool IsDotted(const TCell& c) { return (c.option & (kOptDotted | kOptDoubleDotted)) != 0; }
 
 inline bool IsWestNoteCell(const TCell& c, int minCode) {
     return c.cellType == ctWestern &&

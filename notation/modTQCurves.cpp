@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQCodec.h"
 #include "platform/gui/TQGlyphMap.h"
@@ -482,7 +483,7 @@ void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, 
     else if (direction == -1)
         down = true;
     else
-        down = (cell.option & 0x80000u) != 0;
+        down = (cell.option & kOptMarkBelow) != 0;
 
     float span = 170.0f * kPi / 180.0f;
     float start = (kPi - span) / 2.0f;

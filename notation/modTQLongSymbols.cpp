@@ -6,6 +6,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQJianpuSlur.h"
 #include "notation/modTQMarkArrows.h"
@@ -114,7 +115,7 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
             TCell tied = *note;
             tied.markType = mkSlur;
             tied.iEnd = cell.iEnd;
-            tied.option = (tied.option & ~0x80000u) | (cell.option & 0x80000u);
+            tied.option = (tied.option & ~kOptMarkBelow) | (cell.option & kOptMarkBelow);
             tied.markHAdj = cell.markHAdj;
             tied.markWAdj = cell.markWAdj;
             tied.MarkY = cell.MarkY;
@@ -379,7 +380,7 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
     const int kind = cell.markType;
     if (kind == 0)
         return;
-    const bool graceChord = !cell.westChordArray().empty() && (cell.option & 0x10000000u) != 0;
+    const bool graceChord = !cell.westChordArray().empty() && (cell.option & kOptGrace) != 0;
     if (IsGraceCell(cell) && !graceChord)
         return;
     SetPenColor(d->CurColor);

@@ -5,6 +5,7 @@
 
 #include "model/modTQCellHelpers.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kFlipped = 0x80000;
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
@@ -27,7 +27,7 @@ float BUnit(const TDrawEngine* d) { return static_cast<float>(d->GetBaseYUnit())
 float X0(const TDrawEngine* d) { return static_cast<float>(d->GetLeftMarginPx()); }
 float Y0(const TDrawEngine* d) { return static_cast<float>(d->GetTopMarginPx()); }
 
-bool Flipped(const TCell& c) { return (c.option & kFlipped) != 0; }
+bool Flipped(const TCell& c) { return (c.option & kOptMarkBelow) != 0; }
 // An end column or row the page holds (its spare column and row included).
 bool EndColumnOk(int iEnd) { return iEnd >= 0 && iEnd <= MainView()->Cols; }
 bool EndRowOk(int jEnd) { return jEnd >= 0 && jEnd <= MainView()->Rows; }

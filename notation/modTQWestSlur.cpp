@@ -12,6 +12,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
@@ -47,7 +48,6 @@ float RowsDown(int row, float H) {
     return H == B ? static_cast<float>(row) : static_cast<float>(row) * B / H;
 }
 
-constexpr uint32_t kBelowBit = 0x80000u;
 
 bool IsWhole(const TCell& c) {
     return c.Note == 1 || c.Note == 81;
@@ -59,14 +59,14 @@ bool Flipped(const TCell& c) {
     return IsStemFlipped(c);
 }
 bool Below(const TCell& c) {
-    return (c.option & kBelowBit) != 0;
+    return (c.option & kOptMarkBelow) != 0;
 }
 
 TCell WithBelow(TCell c, bool below) {
     if (below)
-        c.option |= kBelowBit;
+        c.option |= kOptMarkBelow;
     else
-        c.option &= ~kBelowBit;
+        c.option &= ~kOptMarkBelow;
     return c;
 }
 
@@ -505,7 +505,7 @@ TApexRows ApexRows(const std::vector<TPoint>& polygon, bool down, float stroke) 
 // notes, short and steep across the lines, keeps its bend.
 float BendClearOfStaffLines(TDrawEngine* d, int col, int row, float x1, float x2, float y, const TCell& cell,
                             int direction, float bend, float most) {
-    const bool down = direction == -1 || (direction == 0 && (cell.option & kBelowBit) != 0);
+    const bool down = direction == -1 || (direction == 0 && (cell.option & kOptMarkBelow) != 0);
     const int t = cell.iEnd - col;
     if (t <= 1)
         return bend;
@@ -1028,7 +1028,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         carried ? (y1 > Top() + (RowsDown(row, H) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
     if (!carried) {
         // Past the marks at the heads it keeps its white from them as filled.
-        const bool down = way == -1 || (way == 0 && (cell.option & 0x80000u) != 0);
+        const bool down = way == -1 || (way == 0 && (cell.option & kOptMarkBelow) != 0);
         const float move = MarksWhiteMove(col, row, cell, e, endPlace, down, [&] {
             return SlurCrescentPolygon(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
         });
@@ -1215,7 +1215,7 @@ std::vector<THeldTie> HeldTies(const TCell& cell, const TCell& e, bool sameBar) 
         bool up = 2 * above + 1 < n || (2 * above + 1 == n && !Flipped(cell));
         const uint32_t option =
             k == 0 ? cell.option : cell.westChordArray()[static_cast<size_t>(k - 1)].option;
-        if (option & kBelowBit)
+        if (option & kOptMarkBelow)
             up = !up;
         ties.push_back({pos[static_cast<size_t>(k)], up});
     }
@@ -1288,7 +1288,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // of a head on a line ran through its dot, moved up into the space), as
     // far as half a column remains of each.
     const float pastDots =
-        cell.option & (0x8u | 0x40u)
+        cell.option & (kOptDotted | kOptDoubleDotted)
             ? static_cast<float>(WestDotsAcross(d, col, row, cell, WestChordHeadsAside(d, cell)).right) +
                   0.2f * space
             : x1;
@@ -1924,7 +1924,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         if (GridCell(k, ++firstCol, row) && IsWestNoteCell(k, 1)) {
             c = k;
             cCol = firstCol;
-            c.option = (c.option & ~kBelowBit) | (mark.option & kBelowBit);
+            c.option = (c.option & ~kOptMarkBelow) | (mark.option & kOptMarkBelow);
             c.iEnd = mark.iEnd;
             c.markWAdj = mark.markWAdj;
             c.markHAdj = mark.markHAdj;

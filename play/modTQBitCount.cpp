@@ -8,6 +8,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "play/modTQPlayState.h"
@@ -70,9 +71,9 @@ int TBitCount::CellBits(const TCell& cell, int column, TTupletScratch& tuplet) c
     if (value < 1 || value > 11)
         return 0;
     int bits = 1 << (11 - value);
-    if (cell.option & 0x40)
+    if (cell.option & kOptDoubleDotted)
         bits += bits / 2 + bits / 4;
-    else if (cell.option & 0x8)
+    else if (cell.option & kOptDotted)
         bits += bits / 2;
     return TupletBits(bits, column, tuplet);
 }
@@ -111,9 +112,9 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     } else {
         bits = 256 >> std::clamp<int>(cell.UL, 0, 8);
     }
-    if (cell.option & 0x8)
+    if (cell.option & kOptDotted)
         bits += bits / 2;
-    else if (cell.option & 0x40)
+    else if (cell.option & kOptDoubleDotted)
         bits += bits / 2 + bits / 4;
     const bool inTuplet = tuplet.Count > 0;
     bits = TupletBits(bits, column, tuplet);

@@ -18,6 +18,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQWorkProgress.h"
@@ -35,7 +36,6 @@ using namespace midilayout;
 
 namespace {
 
-constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes
 constexpr int kBarLine = 63;
 constexpr int kFinalBarLine = 61; // thin and thick
 
@@ -82,7 +82,7 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
 void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const std::vector<THead>& heads) {
     ResetCell(cell);
     cell.cellType = ctWestern;
-    cell.option = item.dots == 1 ? 0x8u : item.dots == 2 ? 0x40u : 0u;
+    cell.option = item.dots == 1 ? kOptDotted : item.dots == 2 ? kOptDoubleDotted : 0u;
     if (item.seg < 0 || heads.empty()) {
         cell.Note = ValueToRestCode(item.value);
         return;
@@ -98,7 +98,7 @@ void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const st
     }
     // Stems by staff position: up below the middle line.
     if (GetChordCentre(cell) > 0)
-        cell.option |= 0x1u;
+        cell.option |= kOptStemUp;
 }
 
 namespace {
@@ -176,7 +176,7 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
                     !(IsWestRestCell(mark) || IsWestRestCell(at(mark.iEnd))))
                     return false;
                 const float line = 4.0f + 2.0f * WestRestBracketClear();
-                return (mark.option & kBelowCurveBit) ? bottom + units * kWestRestStepsPerUnit > line - 0.5f
+                return (mark.option & kOptMarkBelow) ? bottom + units * kWestRestStepsPerUnit > line - 0.5f
                                                       : top + units * kWestRestStepsPerUnit < 0.5f - line;
             }
             return false;
@@ -219,10 +219,10 @@ void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_
             const int c0 = colOf.at(items[i].start), c1 = colOf.at(items[j - 1].start);
             RegroupTailsInRow(c0, c1, row, cells, 1000000, marksScore);
             for (int c = c0; c <= c1 && c < static_cast<int>(cells.size()); ++c) {
-                if (!(cells[static_cast<std::size_t>(c)].option & 0x2u))
+                if (!(cells[static_cast<std::size_t>(c)].option & kOptBeamStart))
                     continue;
                 int e = c + 1;
-                while (e < static_cast<int>(cells.size()) && !(cells[static_cast<std::size_t>(e)].option & 0x4u))
+                while (e < static_cast<int>(cells.size()) && !(cells[static_cast<std::size_t>(e)].option & kOptBeamEnd))
                     ++e;
                 if (e < static_cast<int>(cells.size()))
                     MoveRestsOffTheBeam(cells, c, e);
@@ -411,7 +411,7 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
     };
     for (int c = 0; c <= last && c < static_cast<int>(row.size()); ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (cell.markType == mkTupletBracket && (cell.option & kBelowCurveBit) && cell.iEnd >= first)
+        if (cell.markType == mkTupletBracket && (cell.option & kOptMarkBelow) && cell.iEnd >= first)
             reach = std::max(reach, TupletMarkReach(row, c, cell.iEnd, true));
         if (!IsWestNoteCell(cell, 1))
             continue;
@@ -419,7 +419,7 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
         const TCell* tie = &cell;
         if (cell.markType != mkSlur && staffRow > 0)
             tie = &pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][static_cast<std::size_t>(c)];
-        if (tie->markType != mkSlur || !(tie->option & kBelowCurveBit) || tie->iEnd < first ||
+        if (tie->markType != mkSlur || !(tie->option & kOptMarkBelow) || tie->iEnd < first ||
             tie->iEnd >= static_cast<int>(row.size()))
             continue;
         float low = lowest(cell);
@@ -448,7 +448,7 @@ float TiesReachAbove(const TCellRow& row, int first, int last) {
     float reach = 0.0f;
     for (int c = 0; c <= last && c < n; ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (!IsWestNoteCell(cell, 1) || cell.markType != mkSlur || (cell.option & kBelowCurveBit) ||
+        if (!IsWestNoteCell(cell, 1) || cell.markType != mkSlur || (cell.option & kOptMarkBelow) ||
             cell.iEnd < first || cell.iEnd >= n)
             continue;
         float high = highest(cell);
@@ -572,7 +572,7 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
             }
         }
         if (note)
-            cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
+            cell.option = below ? cell.option | kOptMarkBelow : cell.option & ~kOptMarkBelow;
         // A tuplet mark above the notes facing the upper staff's mark below its
         // notes, the two less than two spaces apart by their reach in the gap
         // over columns they share: one goes to the other side of its notes,
@@ -587,7 +587,7 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
             for (std::size_t c = 0; c < upper.size() && static_cast<int>(c) <= cell.iEnd + 1; ++c) {
                 TCell& other = upper[c];
                 if (other.markType != mkTupletBracket || !IsWestNoteOrRest(other, 1) ||
-                    !(other.option & kBelowCurveBit) || other.iEnd + 1 < first)
+                    !(other.option & kOptMarkBelow) || other.iEnd + 1 < first)
                     continue;
                 const int from = static_cast<int>(c);
                 const float low = TupletMarkReach(upper, from, other.iEnd, true);
@@ -602,10 +602,10 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
                 const bool upFits = TupletMarkReach(upper, from, other.iEnd, false) >= -HalfGap(0) &&
                                     StemsOneWay(upper, from, other.iEnd);
                 if (low + 3.0f < highNotes && downFits && !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
-                    cell.option |= kBelowCurveBit;
+                    cell.option |= kOptMarkBelow;
                 else if (lowNotes + 3.0f < high && upFits &&
                          !TieOverColumns(pages, page, staffRow - above, from, other.iEnd))
-                    other.option &= ~kBelowCurveBit;
+                    other.option &= ~kOptMarkBelow;
             }
         }
         // A tuplet bracket over rests (it runs level, clear of the staff)
@@ -614,7 +614,7 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
         // keeps to its half of the gap there and two spaces from what the
         // staff below reaches up with, along heads whose stems all go one
         // way, and no tie runs.
-        if (note && !(cell.option & kBelowCurveBit) && cell.markType == mkTupletBracket &&
+        if (note && !(cell.option & kOptMarkBelow) && cell.markType == mkTupletBracket &&
             (IsWestRestCell(cell) || (cell.iEnd < static_cast<int>(row.size()) &&
                                       IsWestRestCell(row[static_cast<std::size_t>(cell.iEnd)]))) &&
             above > 0) {
@@ -629,14 +629,14 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
                                                    first, cell.iEnd, false);
             if (low >= high && down <= HalfGap(under) && belowFree && StemsOneWay(row, first, cell.iEnd) &&
                 !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
-                cell.option |= kBelowCurveBit;
+                cell.option |= kOptMarkBelow;
         }
         // The tie of a note that starts a triplet stands in the row above.
         if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&
             cell.westChordArray().empty()) {
             TCell& tie = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][col];
             if (tie.markType == mkSlur)
-                tie.option = IsStemFlipped(cell) ? tie.option | kBelowCurveBit : tie.option & ~kBelowCurveBit;
+                tie.option = IsStemFlipped(cell) ? tie.option | kOptMarkBelow : tie.option & ~kOptMarkBelow;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
@@ -32,8 +33,6 @@ bool WholeStepAbove(int pc, int key) {
 
 int Mod12(int pc) { return ((pc % 12) + 12) % 12; }
 
-constexpr uint32_t kOptStaccatoA = 0x10;
-constexpr uint32_t kOptStaccatoB = 0x400000;
 
 // Copy of item holding only slot k's note.
 TPlayItem SingleNote(const TPlayItem& item, int k) {
@@ -162,7 +161,7 @@ bool TPlayState::ScanOrnamentSymbols(int column, int row, int rowsUp, std::vecto
     if ((sym->cellType == ctText && sym->Text().find("tr") != std::string::npos) ||
         (sym->cellType == ctTextSymbol && sym->Note == 15))
         return StartOrnament(column, row, 1, sym->Attr, list, staff);
-    if ((note->option & (kOptStaccatoA | kOptStaccatoB)) || (sym->cellType == ctSymbol && HasSymbolCode(*sym, 26))) {
+    if ((note->option & (kOptStaccato | kOptWedge)) || (sym->cellType == ctSymbol && HasSymbolCode(*sym, 26))) {
         TTrillRec& s = Ornaments[3];
         s.Kind = 9;
         s.Cell = *note;

@@ -7,13 +7,13 @@
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
 
 namespace {
 
-constexpr uint32_t kOptPedalSpan = 0x80000;
 constexpr int kPedalDownCode = 86;
 constexpr int kPedalUpCode = 87;
 
@@ -38,7 +38,7 @@ void TPlayState::ScanPedalMarks() {
             const TCell* c = CellOfRow(band[static_cast<size_t>(row - first)], col);
             if (!c)
                 continue;
-            if ((c->markType == mkBracket || c->markType == mkBracketStartHook || c->markType == mkBracketEndHook) && (c->option & kOptPedalSpan)) {
+            if ((c->markType == mkBracket || c->markType == mkBracketStartHook || c->markType == mkBracketEndHook) && (c->option & kOptMarkBelow)) {
                 if (c->markType == mkBracket) {
                     set(col, 1);
                     set(c->iEnd, 2);

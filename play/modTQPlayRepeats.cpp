@@ -10,6 +10,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
@@ -220,7 +221,7 @@ void TPlayState::BeginTie(int itemIndex, int column, int row, int g) {
     const TCell* cell = CellAtAddress(column, row);
     if (!cell || !frmMainTQ || itemIndex < 0 || static_cast<size_t>(itemIndex) >= PlayList.size())
         return;
-    if (IsGraceCell(*cell) || (cell->option & (0x10 | 0x400000)))
+    if (IsGraceCell(*cell) || (cell->option & (kOptStaccato | kOptWedge)))
         return;
     if (!SlurAt(column, row) && !(row > 0 && SlurAt(column, row - 1)))
         return;

@@ -14,6 +14,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQCodec.h"
@@ -405,7 +406,7 @@ bool TPlayState::IsAccentedNote(int column, int row, int layer) const {
 }
 
 bool TPlayState::IsAccentedCell(const TCell* c, const TCell* up) {
-    if (c && c->cellType == ctWestern && (c->option & 0x20))
+    if (c && c->cellType == ctWestern && (c->option & kOptAccent))
         return true;
     return up && up->cellType == ctSymbol && (up->Note == 9 || up->upNote == 9);
 }

@@ -10,6 +10,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -415,7 +416,7 @@ void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float 
             d->CurColor = cell.FontColor;
         float dy = cell.yAdj == 0.0f ? 0.0f : MarkOffsetDownPixels(*d, cell, c, r, westRow) * cell.yAdj;
         if (westRow && (cell.markType == mkBracket || cell.markType == mkBracketStartHook || cell.markType == mkBracketEndHook) &&
-            (cell.option & 0x80000))
+            (cell.option & kOptMarkBelow))
             dy = 0.0f;
         d->SetSizeFactor(WestStaffSizeAt(c, r));
         DrawLongSymbol(d, x + dx, y + dy, cell, c, r);
