@@ -17,6 +17,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
 #include "model/modTQUtil.h"
+#include "model/modTQWestCommands.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -122,11 +123,11 @@ void TMainView::TypeNoteKey(int key, bool saveUndo) {
     const bool digit = key >= '0' && key <= '7';
     if (IsWestRowAtCursor()) {
         if (key == '-') {
-            AddWestNoteOrProp(13, saveUndo, kNoPosition, true);
+            AddWestNoteOrProp(wcLongerValue, saveUndo, kNoPosition, true);
             return;
         }
         if (key == '.') {
-            AddWestNoteOrProp(49, saveUndo, kNoPosition, true);
+            AddWestNoteOrProp(wcDotKey, saveUndo, kNoPosition, true);
             return;
         }
         if (key == '0' && IsEmptyCell(cursor)) {

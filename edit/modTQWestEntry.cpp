@@ -16,6 +16,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQUndo.h"
+#include "model/modTQWestCommands.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -630,34 +631,34 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
         return;
     }
     switch (code) {
-    case 12:
-    case 13:
-    case 49: {
+    case wcShorterValue:
+    case wcLongerValue:
+    case wcDotKey: {
         if (TCell* t = ValueTarget(cell, col, row)) {
-            if (code == 49)
+            if (code == wcDotKey)
                 t->option = CycleDotFlags(t->option);
             else
-                StepWestValue(*t, code == 12 ? 1 : -1);
-        } else if (code == 13) {
+                StepWestValue(*t, code == wcShorterValue ? 1 : -1);
+        } else if (code == wcLongerValue) {
             cell.Note = kJianpuDash;
-        } else if (code == 49) {
+        } else if (code == wcDotKey) {
             cell.Note = kJianpuDot;
         }
         return;
     }
-    case 100:
+    case wcFlipStems:
         if (west && cell.Note >= 2 && cell.Note <= 9)
             col = FlipStems(CurLayer, col, row, false);
         return;
-    case 101:
+    case wcAddChordNote:
         if (west)
             AddWestChordThird(cell);
         return;
-    case 102:
+    case wcDeleteChordNote:
         if (west)
             DeleteWestChordNote(cell);
         return;
-    case 103:
+    case wcCycleDots:
         if (IsNoteOrRestCell(cell) || IsWestNoteOrRest(cell) || IsPercussionSyllableCell(cell)) {
             if (n >= 1 && !cell.CompressNotes().empty() && n <= int(cell.CompressNotes().size()))
                 cell.CompressNotes()[size_t(n - 1)].option =
@@ -669,19 +670,19 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
             t->option = CycleDotFlags(t->option);
         }
         return;
-    case 105:
+    case wcStaccato:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x10, 0x400000);
+            ToggleCellFlag(cell, kOptStaccato, kOptWedge);
         return;
-    case 106:
+    case wcAccent:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x20);
+            ToggleCellFlag(cell, kOptAccent);
         return;
-    case 107:
+    case wcDiamondHead:
         if (west)
-            ToggleNoteFlag(cell, 0x20000000, 0x8000000);
+            ToggleNoteFlag(cell, kOptDiamondHead, kOptCrossHead);
         return;
-    case 108:
+    case wcTremoloStrokes:
         if (!cell.CompressNotes().empty()) {
             for (size_t i = 0; i < cell.CompressNotes().size(); ++i)
                 if (n == 0 || int(i) == n - 1)
@@ -690,63 +691,63 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
             cell.option = CycleTwoBitMark(cell.option);
         }
         return;
-    case 110:
+    case wcHideStem:
         if (west)
-            ToggleCellFlag(cell, 0x1000);
+            ToggleCellFlag(cell, kOptHideStem);
         return;
-    case 111:
+    case wcHideHead:
         if (west)
-            ToggleNoteFlag(cell, 0x2000);
+            ToggleNoteFlag(cell, kOptHideHead);
         return;
-    case 112:
+    case wcReverseHead:
         if (west)
-            ToggleNoteFlag(cell, 0x4000);
+            ToggleNoteFlag(cell, kOptReversedHead);
         return;
-    case 114:
+    case wcDecombineTail:
         if (DecombineGFTail(col, row) == 2) {
             const int end = DecombineTailGroup(col, row);
             if (end >= 0)
                 col = end;
         }
         return;
-    case 115:
+    case wcNoteNameHintOn:
         if (west)
             cell.option |= kOptNoteNameHint;
         return;
-    case 116:
+    case wcNoteNameHintOff:
         cell.option &= ~kOptNoteNameHint;
         return;
-    case 126:
+    case wcMarksToStem:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x200000);
+            ToggleCellFlag(cell, kOptMarksAtStem);
         return;
-    case 127:
+    case wcHeadBracket:
         if (IsAnyNote(cell))
             SetNoteAttr(cell, std::max(n, 0), 128);
         return;
-    case 128:
+    case wcWedge:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x400000, 0x10);
+            ToggleCellFlag(cell, kOptWedge, kOptStaccato);
         return;
-    case 129:
+    case wcShiftOrnamentSign:
         if (IsAnyNote(cell))
             MoveSignToOtherSide(cell, n < 1 ? 1 : n);
         return;
-    case 131:
+    case wcTenuto:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x4000000, 0x10);
+            ToggleCellFlag(cell, kOptTenuto, kOptStaccato);
         return;
-    case 182:
+    case wcBeamBreak:
         if (west && cell.Note >= 4)
-            ToggleNoteFlag(cell, 0x2000000);
+            ToggleNoteFlag(cell, kOptBeamBreak);
         return;
-    case 184:
+    case wcCrossHead:
         if (west)
-            ToggleNoteFlag(cell, 0x8000000, 0x20000000);
+            ToggleNoteFlag(cell, kOptCrossHead, kOptDiamondHead);
         return;
-    case 185:
+    case wcMoveDot:
         if (IsAnyNote(cell))
-            ToggleNoteFlag(cell, 0x10000);
+            ToggleNoteFlag(cell, kOptDotLower);
         return;
     default:
         break;

@@ -9,6 +9,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
+#include "model/modTQWestCommands.h"
 #include "edit/modTQCursorKeys.h"
 #include "edit/modTQWestEntry.h"
 #include "palettes/modTQPaletteHooks.h"
@@ -176,7 +177,7 @@ void InsertSpecialSymbol(int code) {
     // Stem strokes on a Western note are the Western note command's, with its
     // own undo item and redraw.
     if (code == 34 && cursor && IsWestNoteCell(*cursor)) {
-        AddWestNoteOrProp(108, true, kNoPosition, true);
+        AddWestNoteOrProp(wcTremoloStrokes, true, kNoPosition, true);
         return;
     }
     const int c0 = std::min(s->SelCol0, s->SelCol1), c1 = std::max(s->SelCol0, s->SelCol1);
