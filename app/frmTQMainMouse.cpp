@@ -27,6 +27,7 @@
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "play/modTQPlayState.h"
@@ -165,7 +166,7 @@ void TfrmMainTQ::ClickCell(int x, int y) {
     const bool west = IsWestAt(SelCol0, SelRow0, CurLayer) ||
                       (HasJianpuPageAt(CurPage) && IsWestAt(SelCol0, SelRow0, 1 - CurLayer));
     if (west) {
-        if (cell && (cell->option & 0x40000u))
+        if (cell && (cell->option & kOptCrossStaff))
             ShowCellHint(SelCol0 + 1.0f, SelRow0 + 0.25f, "CR");
         else if (PopupHintChecked && OnShowNoteHintPanel)
             OnShowNoteHintPanel(SelCol0, SelRow0);

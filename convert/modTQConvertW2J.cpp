@@ -8,6 +8,8 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -18,7 +20,6 @@ TConvertW2J W2JConverter;
 
 namespace {
 
-constexpr int kGroupBracketMark = 71;
 constexpr uint32_t kCommentStaff = 32;
 
 TCell* CellOf(TCellRow& cells, int col) {
@@ -698,7 +699,7 @@ double TConvertW2J::LayOutByTime(int row, int target, double quarterCols) const 
                 return 0.0;
             TCell& y = next[static_cast<std::size_t>(to)];
             y = x;
-            if (y.markType != 0 && !IsClefCell(y) && y.iEnd >= first)
+            if (y.markType != kNoMarkType && !IsClefCell(y) && y.iEnd >= first)
                 y.iEnd = static_cast<decltype(y.iEnd)>(place(y.iEnd));
         }
         moved.push_back(std::move(next));
@@ -756,7 +757,7 @@ void TConvertW2J::FillSilentMeasures() {
     for (const TGroupData& g : GroupRows)
         staves.push_back(g.row);
     auto sounds = [](const TCell& c) {
-        return c.cellType == ctJianpu && (IsJianpuSound(c) || c.Note == kJianpuDash || c.markType == 87);
+        return c.cellType == ctJianpu && (IsJianpuSound(c) || c.Note == kJianpuDash || c.markType == mkMultiRest);
     };
     auto soundsIn = [&](int row, int a, int b) {
         const TCellRow* cells = CvtGridRow(0, row);
@@ -795,7 +796,7 @@ void TConvertW2J::FillSilentMeasures() {
             // other staves: the system is played column by column.
             auto blank = [&](int k) {
                 const TCell& x = (*cells)[static_cast<std::size_t>(k)];
-                return x.Note == ' ' && x.markType == 0 && x.CompressNotes().empty() && x.Text().empty();
+                return x.Note == ' ' && x.markType == kNoMarkType && x.CompressNotes().empty() && x.Text().empty();
             };
             int at = -1;
             for (int k = a; k <= b && at < 0; ++k) {
@@ -810,7 +811,7 @@ void TConvertW2J::FillSilentMeasures() {
             TCell& rest = (*cells)[static_cast<std::size_t>(at)];
             ResetCell(rest, false);
             rest.cellType = ctJianpu;
-            rest.markType = 87;
+            rest.markType = mkMultiRest;
             rest.markHAdj = 1;
             rest.iEnd = b; // the sign runs to the bar's last column
         }
@@ -836,7 +837,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
             size = 1.0f;
             smallEnd = -1;
         }
-        g.option &= ~0x8000u;
+        g.option &= ~kOptNoteNameHint;
         if (g.cellType != ctText)
             g.dot = 0;
         if (g.cellType == ctText || g.cellType == ctSoundEffect)
@@ -869,7 +870,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
             bool isLong = false;
             int dots = 0;
             const TCell& before = UnconvertedRow[static_cast<std::size_t>(i)];
-            const bool smallCopy = before.fontSizeR < 0.8f && (before.option & 0x10000000u) == 0;
+            const bool smallCopy = before.fontSizeR < 0.8f && (before.option & kOptGrace) == 0;
             int next = i;
             if (IsShrinkCell(g) || IsGraceCell(g) || smallCopy) {
                 GetLongNoteInfo(g, isLong, dots);
@@ -924,7 +925,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
         if (fixed && IsWestNoteCell(UnconvertedRow[static_cast<std::size_t>(c)], 1))
             AddFixedDoAccidentals(g, UnconvertedRow[static_cast<std::size_t>(c)], cells, SourceRow, c, row);
         if (g.CompressNotes().empty())
-            g.option &= ~0x10000000u;
+            g.option &= ~kOptGrace;
     }
 }
 
@@ -969,7 +970,7 @@ void TConvertW2J::ConvertClefCell(TCellRow& cells, int col, int row) {
         return;
 
     if (brace) {
-        g.markType = kGroupBracketMark;
+        g.markType = mkStaffBraceWithBar;
         g.jEnd = s.jEnd;
         GroupLastRow = s.jEnd;
     } else if (mark > 0) {

@@ -7,6 +7,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
@@ -99,7 +100,7 @@ void CvtShiftCells(TCellRow& cells, int from, int last, int shift) {
     // A mark ending on a moved cell follows it; the end of a staff (a clef's
     // reach, a mark to the row end) stays.
     auto follows = [&](const TCell& cell) {
-        return cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= from && cell.iEnd <= last;
+        return cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd >= from && cell.iEnd <= last;
     };
     for (int k = 0; k < from; ++k) {
         TCell& cell = cells[static_cast<std::size_t>(k)];
@@ -174,7 +175,7 @@ void CvtShiftCellsLeft(TCellRow& cells, int from, int last, int shift) {
     if (shift <= 0 || last < from || from - shift < 0 || last >= static_cast<int>(cells.size()))
         return;
     auto follows = [&](const TCell& cell) {
-        return cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= from && cell.iEnd <= last;
+        return cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd >= from && cell.iEnd <= last;
     };
     for (int k = 0; k < from - shift; ++k) {
         TCell& cell = cells[static_cast<std::size_t>(k)];
@@ -193,7 +194,6 @@ void CvtShiftCellsLeft(TCellRow& cells, int from, int last, int shift) {
 
 namespace {
 
-constexpr uint32_t kFlipBit = 0x80000u;
 
 void MoveMarkFields(TCell& to, const TCell& from) {
     to.markType = from.markType;
@@ -203,7 +203,7 @@ void MoveMarkFields(TCell& to, const TCell& from) {
     to.markWAdj = from.markWAdj;
     to.MarkY = from.MarkY;
     to.EndYAdj = from.EndYAdj;
-    to.option = (to.option & ~kFlipBit) | (from.option & kFlipBit);
+    to.option = (to.option & ~kOptMarkBelow) | (from.option & kOptMarkBelow);
 }
 
 } // namespace
@@ -218,15 +218,15 @@ std::vector<TSecondMark> CvtTakeSecondMarks(int row, int cols) {
     for (int c = 0; c < n; ++c) {
         TCell& cell = (*cells)[static_cast<size_t>(c)];
         const TCell& sound = (*staff)[static_cast<size_t>(c)];
-        if (cell.markType == 0 || cell.iEnd <= c || IsJianpuSound(cell) || !IsJianpuSound(sound) ||
-            sound.markType == 0)
+        if (cell.markType == kNoMarkType || cell.iEnd <= c || IsJianpuSound(cell) || !IsJianpuSound(sound) ||
+            sound.markType == kNoMarkType)
             continue;
         marks.push_back({c, cell});
         TCell none;
         none.iEnd = -1;
         none.jEnd = -1;
         MoveMarkFields(cell, none);
-        cell.markType = 0;
+        cell.markType = kNoMarkType;
     }
     return marks;
 }
@@ -239,17 +239,17 @@ void CvtPutSecondMarks(int row, const std::vector<TSecondMark>& marks, int by) {
     for (const TSecondMark& m : marks) {
         TCell mark = m.mark;
         int to = m.col + by;
-        if (to < 0 || to >= n || (*cells)[static_cast<size_t>(to)].markType != 0) {
+        if (to < 0 || to >= n || (*cells)[static_cast<size_t>(to)].markType != kNoMarkType) {
             to = m.col;
         } else {
             mark.iEnd += by;
         }
-        if (to >= n || (*cells)[static_cast<size_t>(to)].markType != 0)
+        if (to >= n || (*cells)[static_cast<size_t>(to)].markType != kNoMarkType)
             continue;
         TCell& cell = (*cells)[static_cast<size_t>(to)];
         // On a text the flip bit frames it: a curve kept there is not flipped.
         if (cell.cellType == ctText)
-            mark.option &= ~kFlipBit;
+            mark.option &= ~kOptMarkBelow;
         MoveMarkFields(cell, mark);
     }
 }

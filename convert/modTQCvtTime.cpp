@@ -13,6 +13,7 @@
 #include "convert/modTQConvertW2J.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "render/modTQMainView.h"
@@ -30,9 +31,9 @@ long WestTicks(const TCell& cell) {
         t = 4 * kQuarter >> (cell.Note - 1);
     else if (cell.Note >= 21 && cell.Note <= 27)
         t = 2 * kQuarter >> (cell.Note - 21);
-    if (cell.option & 0x40u)
+    if (cell.option & kOptDoubleDotted)
         t += t / 2 + t / 4;
-    else if (cell.option & 0x8u)
+    else if (cell.option & kOptDotted)
         t += t / 2;
     return t;
 }

@@ -16,6 +16,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -75,7 +76,7 @@ bool IsLyricRowUnder(const TCellRow* row, const TCellRow& staff, int cols) {
         // A blank that only keeps a mark (a tie of the staff below) is no
         // music.
         TCell bare = cell;
-        bare.markType = 0;
+        bare.markType = kNoMarkType;
         if (IsEmptyCell(bare))
             continue;
         if (cell.cellType != ctText || IsJianpuKeyTextCell(cell))
@@ -515,7 +516,7 @@ int TConvertJ2W::CountJianpuSounds(int row, int& first, int limit) const {
     int count = 0;
     for (int c = 0; c < static_cast<int>(cells->size()) && count < limit; ++c) {
         const TCell& cell = (*cells)[static_cast<size_t>(c)];
-        if (cell.markType == 87)
+        if (cell.markType == mkMultiRest)
             return 4;
         if (cell.cellType == 0 && cell.Note == kJianpuDash) {
             ++count;

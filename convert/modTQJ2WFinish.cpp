@@ -10,6 +10,8 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kGraceBit = 0x10000000u;
 
 bool IsShortValue(const TCell& c) {
     return c.cellType == 8 && c.Note >= 4 && c.Note <= 9;
@@ -33,7 +34,7 @@ bool IsRoomCell(const TCellRow& src, int k) {
     if (k < 0 || k >= static_cast<int>(src.size()))
         return false;
     const TCell& s = src[static_cast<size_t>(k)];
-    return s.cellType == 0 && s.Note == ' ' && s.UL == 0 && s.markType == 0 && s.CompressNotes().empty();
+    return s.cellType == 0 && s.Note == ' ' && s.UL == 0 && s.markType == kNoMarkType && s.CompressNotes().empty();
 }
 
 // Whether the first cell after the blanks from k on in the Jianpu row is an
@@ -52,10 +53,10 @@ bool IsQuarterRest(const TCell& c) {
 }
 
 void ClearRunBits(uint32_t& option) {
-    option &= ~(0x800000u | 0x1000000u);
-    if (option & 0x400000u) {
-        option &= ~0x400000u;
-        option |= 0x10u;
+    option &= ~(kOptAccidShiftA | kOptAccidShiftB);
+    if (option & kOptWedge) {
+        option &= ~kOptWedge;
+        option |= kOptStaccato;
     }
 }
 
@@ -108,7 +109,7 @@ double TupletShare(const TCellRow& row, int c) {
 
 double WrittenQuarters(const TCellRow& row, int c) {
     const TCell& cell = row[static_cast<size_t>(c)];
-    if (!cell.CompressNotes().empty() || cell.markType == 87)
+    if (!cell.CompressNotes().empty() || cell.markType == mkMultiRest)
         return -1.0;
     int value = cell.Note;
     if (value >= 22 && value <= 27)
@@ -119,7 +120,7 @@ double WrittenQuarters(const TCellRow& row, int c) {
         value = 2;
     if (value < 1 || value > 9)
         return -1.0;
-    const double dots = (cell.option & 0x40u) ? 1.75 : (cell.option & 0x8u) ? 1.5 : 1.0;
+    const double dots = (cell.option & kOptDoubleDotted) ? 1.75 : (cell.option & kOptDotted) ? 1.5 : 1.0;
     return 4.0 / std::ldexp(1.0, value - 1) * dots * TupletShare(row, c);
 }
 
@@ -183,7 +184,7 @@ void TConvertJ2W::SetBeamStemDirection(TCellRow& row, int e, int n) {
     else
         up = hi > std::abs(lo) ? 1 : 0;
     for (size_t k : notes)
-        row[k].option = (row[k].option & ~0x1u) | static_cast<uint32_t>(up);
+        row[k].option = (row[k].option & ~kOptStemUp) | static_cast<uint32_t>(up);
 }
 
 namespace {
@@ -204,7 +205,7 @@ void SetRunStems(TCellRow& row, int cols) {
         for (TCompressNote& small : cell.CompressNotes())
             ClearRunBits(small.option);
         for (TWestChord& chord : cell.westChordArray())
-            chord.option &= ~(0x800000u | 0x1000000u);
+            chord.option &= ~(kOptAccidShiftA | kOptAccidShiftB);
     }
     if (run >= 2)
         TConvertJ2W::SetBeamStemDirection(row, cols, run);
@@ -305,13 +306,13 @@ int BeamByBeat(TCellRow& row, const TCellRow& src, int c, int r, int cols) {
             continue;
         if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
             break;
-        if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & 0x8u))
+        if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & kOptDotted))
             break;
         if (x.UL == 0 || IsBarLineAt(k, r, page) || x.fontSizeR != size)
             break;
         if (x.Note != kJianpuDot && x.Note != ' ') {
             // A dot adds half the value, a second dot a quarter more.
-            const double dots = (x.option & 0x40u) ? 1.75 : (x.option & 0x8u) ? 1.5 : 1.0;
+            const double dots = (x.option & kOptDoubleDotted) ? 1.75 : (x.option & kOptDotted) ? 1.5 : 1.0;
             sum += dots / std::ldexp(1.0, x.UL) * TupletShare(row, k);
         }
         x.UL = 0;
@@ -331,8 +332,8 @@ void FinishBarsRestsAndBeams(TCellRow& row, const TCellRow& src, int r, int cols
     bool rowStart = true;
     for (int c = 1; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
-        const bool bar = IsBarLineAt(c, r, page) && cell.markType != 30 && cell.markType != 73 &&
-                         cell.markType != 28 && cell.Note != ':' && cell.Note != ';' && cell.Note != '>' &&
+        const bool bar = IsBarLineAt(c, r, page) && cell.markType != mkSystemBracket && cell.markType != mkStaffBrace &&
+                         cell.markType != mkCurlyBrace && cell.Note != ':' && cell.Note != ';' && cell.Note != '>' &&
                          cell.Note != '<';
         if (bar) {
             if (rowStart && c <= 3)
@@ -342,12 +343,12 @@ void FinishBarsRestsAndBeams(TCellRow& row, const TCellRow& src, int r, int cols
         }
         if (cell.Note != ' ')
             rowStart = false;
-        if (cell.markType == 87) {
+        if (cell.markType == mkMultiRest) {
             // A whole-bar rest; a rest of several bars keeps its mark and
             // count over it.
             TConvertJ2W::MakeWestRest(cell, 20);
             if (cell.markHAdj <= 1)
-                cell.markType = 0;
+                cell.markType = kNoMarkType;
         } else if (IsQuarterRest(cell)) {
             c = JoinQuarterRests(row, c, r, cols);
         } else if (IsShortValue(cell)) {
@@ -358,14 +359,14 @@ void FinishBarsRestsAndBeams(TCellRow& row, const TCellRow& src, int r, int cols
 
 // The header's system mark moves to the start column of the row's group.
 void MoveSystemMark(TCellRow& row, int r, int h, int cols) {
-    if (h <= 0 || h >= cols || row[static_cast<size_t>(h)].markType == 0)
+    if (h <= 0 || h >= cols || row[static_cast<size_t>(h)].markType == kNoMarkType)
         return;
     int first = r, lastRow = r;
     const int start = GetRowGroupRange(first, lastRow, -1);
     if (start < 0 || start >= cols)
         return;
     TCell& target = row[static_cast<size_t>(start)];
-    if (!(IsClefCell(target) && target.markType == 30)) {
+    if (!(IsClefCell(target) && target.markType == mkSystemBracket)) {
         target.markType = row[static_cast<size_t>(h)].markType;
         target.jEnd = row[static_cast<size_t>(h)].jEnd;
     }
@@ -377,7 +378,7 @@ void SetStemsFromPositions(TCellRow& row, int r, int cols) {
     for (int c = 0; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
         if (drum) {
-            cell.option &= ~0x1u;
+            cell.option &= ~kOptStemUp;
             cell.yAdj = 0.0f;
             continue;
         }
@@ -386,10 +387,10 @@ void SetStemsFromPositions(TCellRow& row, int r, int cols) {
             continue;
         }
         if (cell.cellType == 8 && IsWholeNoteValue(cell)) {
-            cell.option &= ~0x1u;
+            cell.option &= ~kOptStemUp;
             continue;
         }
-        if (cell.option & kGraceBit)
+        if (cell.option & kOptGrace)
             continue;
         if (!IsWestNoteCell(cell, 1))
             continue;
@@ -405,7 +406,7 @@ void SetStemsFromPositions(TCellRow& row, int r, int cols) {
 void ClearRowEndMarks(TCellRow& row, int cols) {
     for (int c = cols - 1; c >= 0; --c) {
         TCell& cell = row[static_cast<size_t>(c)];
-        if (cell.markType != 0)
+        if (cell.markType != kNoMarkType)
             break;
         if (cell.Note == kRowEndCode) {
             cell.Note = ' ';
@@ -443,9 +444,9 @@ void BeamSmallNotes(TCellRow& row, int cols) {
                         [](const TCompressNote& n) { return n.code == kJianpuDot || n.code >= 4; });
         if (!allShort)
             continue;
-        cell.CompressNotes().front().option |= 0x2u;
-        cell.CompressNotes().back().option |= 0x4u;
-        cell.option |= 0x4u;
+        cell.CompressNotes().front().option |= kOptBeamStart;
+        cell.CompressNotes().back().option |= kOptBeamEnd;
+        cell.option |= kOptBeamEnd;
     }
 }
 
@@ -466,7 +467,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
     for (int c = 0; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
         if (cell.cellType == 8 && cell.Note >= 1 && cell.Note <= 3)
-            cell.option &= ~0x2u;
+            cell.option &= ~kOptBeamStart;
         if (IsBarLineCell(cell))
             cell.UL = 0;
     }
@@ -496,7 +497,7 @@ void TConvertJ2W::CombineUnderlinedRuns(int r) {
     // the beat walk stopped short of) become one group each.
     auto grouped = [&](int a, int b) {
         for (int k = a; k <= b; ++k)
-            if ((*out)[static_cast<size_t>(k)].option & 0x6u)
+            if ((*out)[static_cast<size_t>(k)].option & (kOptBeamStart | kOptBeamEnd))
                 return true;
         return false;
     };
@@ -524,7 +525,7 @@ void TConvertJ2W::ShiftCellsRight(int a, int b, int r) {
     for (int k = b; k > a; --k) {
         TCell& to = (*cells)[static_cast<size_t>(k)];
         to = (*cells)[static_cast<size_t>(k - 1)];
-        if (to.markType != 0)
+        if (to.markType != kNoMarkType)
             ++to.iEnd;
     }
     ResetCell((*cells)[static_cast<size_t>(a)]);

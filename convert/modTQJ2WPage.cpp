@@ -10,6 +10,8 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kGraceBit = 0x10000000u;
 
 TCell* PageCell(int layer, int col, int row) {
     TCellRow* cells = CvtGridRow(layer, row);
@@ -328,7 +329,7 @@ void TConvertJ2W::SetPageStemDirections() {
                 TCell* cell = PageCell(layer, c, r);
                 if (!cell || !IsWestNoteCell(*cell, 1))
                     continue;
-                if (cell->option & kGraceBit) {
+                if (cell->option & kOptGrace) {
                     if (!IsStemFlipped(*cell))
                         c = std::max(c, CallFlipStems(layer, c, r));
                     continue;
@@ -355,7 +356,7 @@ void TConvertJ2W::SetPageStemDirections() {
                     int hi = -1000, lo = 1000;
                     for (int k = start; k <= end; ++k) {
                         const TCell* note = PageCell(layer, k, r);
-                        if (!note || !IsWestNoteCell(*note, 1) || (note->option & kGraceBit))
+                        if (!note || !IsWestNoteCell(*note, 1) || (note->option & kOptGrace))
                             continue;
                         hi = std::max(hi, GetChordCentre(*note));
                         lo = std::min(lo, GetChordCentre(*note));
@@ -402,8 +403,8 @@ void TConvertJ2W::SetCurveSides(int a, int b) {
                 // The curve of a note, or the one kept in the row above for a
                 // note that carries another mark.
                 TCell* above = r >= 1 ? PageCell(layer, c, r - 1) : nullptr;
-                TCell* mark = note->markType == 1 ? note
-                              : above && note->markType != 0 && above->markType == 1 && !IsWestNoteCell(*above, 1)
+                TCell* mark = note->markType == mkSlur ? note
+                              : above && note->markType != kNoMarkType && above->markType == mkSlur && !IsWestNoteCell(*above, 1)
                                   ? above
                                   : nullptr;
                 const TCell* end = mark ? PageCell(layer, mark->iEnd, r) : nullptr;
@@ -412,7 +413,7 @@ void TConvertJ2W::SetCurveSides(int a, int b) {
                 // A tie or slur between notes whose stems go up bends under
                 // their heads; any other stands over them.
                 const bool below = IsStemFlipped(*note) && IsStemFlipped(*end);
-                mark->option = (mark->option & ~0x80000u) | (below ? 0x80000u : 0u);
+                mark->option = (mark->option & ~kOptMarkBelow) | (below ? kOptMarkBelow : 0u);
             }
         }
     }
@@ -432,7 +433,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
     for (int r = a; r < b; ++r) {
         if (TCellRow* cells = CvtGridRow(0, r)) {
             for (TCell& cell : *cells)
-                if (IsClefCell(cell) && (cell.markType == 71 || cell.markType == 73 || cell.markType == 25)) {
+                if (IsClefCell(cell) && IsJianpuSystemMarkType(cell.markType)) {
                     cell.markType = kGrandStaffBrace;
                     break;
                 }

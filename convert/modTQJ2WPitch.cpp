@@ -4,6 +4,7 @@
 
 #include "convert/modTQConvertJ2W.h"
 #include "render/modTQMainView.h"
+#include "model/modTQOptionBits.h"
 
 namespace {
 
@@ -205,11 +206,11 @@ void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in) const {
 
 void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in, int key, int tonicStep) {
     out.cellType = 8;
-    out.option &= ~0x1u;
-    if (in.option & 0x8u)
-        out.option = in.option | 0x8u;
-    else if (in.option & 0x40u)
-        out.option = in.option | 0x40u;
+    out.option &= ~kOptStemUp;
+    if (in.option & kOptDotted)
+        out.option = in.option | kOptDotted;
+    else if (in.option & kOptDoubleDotted)
+        out.option = in.option | kOptDoubleDotted;
     uint32_t accid = in.Attr;
     int degree = in.Note;
     const int octave = KeyAccidentalJ2W(key, accid, degree) + in.dot;

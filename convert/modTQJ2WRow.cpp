@@ -7,6 +7,8 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "render/modTQMainView.h"
@@ -30,7 +32,6 @@ const TCell* SourceCell(const std::array<TCellRow, 2>& rows, int layer, int col)
 }
 
 constexpr int kStaffMark = 'N';
-constexpr uint32_t kGraceBit = 0x10000000u;
 
 } // namespace
 
@@ -171,10 +172,10 @@ void TConvertJ2W::ApplyJianpuDot(TCellRow& row, int c) {
     for (int k = c - 1; k >= 0; --k) {
         TCell& cell = row[static_cast<size_t>(k)];
         if (IsWestNoteOrRest(cell, 1)) {
-            if (cell.option & 0x8u)
-                cell.option |= 0x40u;
+            if (cell.option & kOptDotted)
+                cell.option |= kOptDoubleDotted;
             else
-                cell.option |= 0x8u;
+                cell.option |= kOptDotted;
             break;
         }
     }
@@ -222,18 +223,18 @@ void TConvertJ2W::ApplyJianpuDashes(TCellRow& row, int c) {
         break;
     case 2:
         note.Note = 2;
-        note.option |= 0x8u;
+        note.option |= kOptDotted;
         break;
     case 3:
         note.Note = 1;
         break;
     case 5:
         note.Note = 1;
-        note.option |= 0x8u;
+        note.option |= kOptDotted;
         break;
     case 6:
         note.Note = 1;
-        note.option |= 0x8u | 0x40u;
+        note.option |= kOptDotted | kOptDoubleDotted;
         break;
     default:
         note.Note = 1;
@@ -257,7 +258,7 @@ void TConvertJ2W::ConvertJianpuSmallNotes(TCell& g, TCell& s) {
         MakeCompressNoteCell(s, i, m);
         if (m.Note == kJianpuDot) {
             if (!g.CompressNotes().empty())
-                g.CompressNotes().back().option |= 0x8u;
+                g.CompressNotes().back().option |= kOptDotted;
             continue;
         }
         TCell w;
@@ -284,9 +285,9 @@ void TConvertJ2W::ConvertJianpuSmallNotes(TCell& g, TCell& s) {
         g.CompressNotes().push_back(rec);
     }
     if (g.CompressNotes().size() < 2)
-        g.option &= ~0x6u;
+        g.option &= ~(kOptBeamStart | kOptBeamEnd);
     else
-        g.option |= 0x6u;
+        g.option |= kOptBeamStart | kOptBeamEnd;
     g.Attr = 0xA0;
     g.CompressNotes().erase(std::remove_if(g.CompressNotes().begin(), g.CompressNotes().end(),
                                          [](const TCompressNote& c) { return c.code == kJianpuDot; }),
@@ -308,11 +309,11 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s, int key, int toni
         // drawing read them).
         int below = static_cast<int>(g.yAdj);
         g.westChordArray().clear();
-        g.option &= ~0x1u;
-        if (s.option & 0x8u)
-            g.option |= 0x8u;
-        else if (s.option & 0x40u)
-            g.option |= 0x40u;
+        g.option &= ~kOptStemUp;
+        if (s.option & kOptDotted)
+            g.option |= kOptDotted;
+        else if (s.option & kOptDoubleDotted)
+            g.option |= kOptDoubleDotted;
         for (int i = 1; i < GetCompressNoteCount(s); ++i) {
             TCell m;
             MakeCompressNoteCell(s, i, m);
@@ -327,8 +328,8 @@ void TConvertJ2W::ConvertJianpuChord(TCell& g, const TCell& s, int key, int toni
             g.westChordArray().push_back(chord);
         }
         g.Note = s.UL + 3;
-        if (s.option & kGraceBit) {
-            g.option = kGraceBit;
+        if (s.option & kOptGrace) {
+            g.option = kOptGrace;
             g.Attr = 0;
             g.fontSizeR = 0.6f;
         }
@@ -355,8 +356,8 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
     bool restoreKey = false;
     for (int c = h + 1; c <= last; ++c) {
         TCell& g = (*grid)[static_cast<size_t>(c)];
-        if (g.markType == 30 && !GroupRows.empty())
-            g.markType = 0;
+        if (g.markType == mkSystemBracket && !GroupRows.empty())
+            g.markType = kNoMarkType;
         if (ApplyJianpuKeyText(c, r)) {
             TonicStep = TonicStaffStep();
             const TCell* s0 = SourceCell(SourceRows, 0, c);
@@ -374,7 +375,7 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
             g.UL = 0;
         if (s.cellType != 0 || s0->Note == kStaffMark)
             continue;
-        g.option = s.option & ~(0x1u | 0x1000u | 0x2000u | 0x8000u);
+        g.option = s.option & ~(kOptStemUp | kOptHideStem | kOptHideHead | kOptNoteNameHint);
         g.playDur = 0;
         if (s.Note == '0') {
             g.cellType = 8;

@@ -35,7 +35,7 @@ bool IsVerseUnder(const TCellRow& row, const TCellRow& staff, int cols) {
     const int n = std::min({cols, static_cast<int>(row.size()), static_cast<int>(staff.size())});
     for (int c = 0; c < n; ++c) {
         TCell bare = row[static_cast<size_t>(c)];
-        bare.markType = 0;
+        bare.markType = kNoMarkType;
         if (IsEmptyCell(bare))
             continue;
         if (!IsSyllableCell(bare))
@@ -68,7 +68,7 @@ TCellRow* MarkRowAbove(int firstRow) {
     return firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtGridRow(0, firstRow - 1) : nullptr;
 }
 
-bool IsKeptMark(const TCell& mark) { return mark.markType != 0 && mark.Note == 32 && mark.Text().empty(); }
+bool IsKeptMark(const TCell& mark) { return mark.markType != kNoMarkType && mark.Note == 32 && mark.Text().empty(); }
 
 // A sign that stands over one note in the row above (a fermata): it moves with
 // the columns put in before its note, as a kept mark's end does.
@@ -334,7 +334,7 @@ bool FindVerseSystem(int row, int& firstRow, int& lastRow) {
                 return false;
             for (const TCell& cell : *cells) {
                 TCell bare = cell;
-                bare.markType = 0;
+                bare.markType = kNoMarkType;
                 if (!IsEmptyCell(bare) && cell.cellType != ctText)
                     return false;
             }

@@ -8,6 +8,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
@@ -58,7 +59,7 @@ bool TConvertW2J::OtherStaffPlays(int row, int a, int b) const {
         for (int c = std::max(a + 1, 0); c < b && c < ScanCols(*cells); ++c) {
             const TCell& x = (*cells)[static_cast<std::size_t>(c)];
             if ((x.cellType == ctWestern && IsWestNoteOrRest(x, 1) && x.Note != 19 && x.Note != 20 && !IsClefCell(x)) ||
-                (x.cellType == ctJianpu && IsJianpuSound(x) && x.markType != 87))
+                (x.cellType == ctJianpu && IsJianpuSound(x) && x.markType != mkMultiRest))
                 return true;
         }
     }
@@ -236,7 +237,7 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
     const int code = g.Note;
     const float size = g.fontSizeR;
     // A rest of several bars keeps its count.
-    const int bars = g.markType == 87 && g.markHAdj > 1 ? g.markHAdj : 0;
+    const int bars = g.markType == mkMultiRest && g.markHAdj > 1 ? g.markHAdj : 0;
     ResetCell(g, false);
     g.fontSizeR = size;
     g.cellType = ctJianpu;
@@ -247,7 +248,7 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
         return std::max(col, IsBarLineAt(m1, row, -1) ? m1 - 1 : m1);
     };
     if ((code == 19 || code == 20) && bars > 1) {
-        g.markType = 87;
+        g.markType = mkMultiRest;
         g.markHAdj = bars;
         g.iEnd = barRestEnd(FindMeasureEndCol(col + 1, row));
         return col;
@@ -263,7 +264,7 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
         if (code == 20 && !Quiet && CurLayer == 0 && OtherStaffPlays(row, m0, m1))
             return col;
         if (m1 - m0 < 2 * BeatsPerBar || BeatUnit == 2) {
-            g.markType = 87;
+            g.markType = mkMultiRest;
             g.markHAdj = code == 19 ? 2 : 1;
             g.iEnd = barRestEnd(m1);
             return col;
@@ -374,7 +375,7 @@ void TConvertW2J::FinishConvertedRow(TCellRow& cells, int row, int numerator) {
         if (cell.cellType == ctWestern)
             cell.cellType = ctJianpu;
         if (cell.markType == kGrandStaffBrace)
-            cell.markType = 0;
+            cell.markType = kNoMarkType;
         cell.westChordArray().clear();
         numeratorAt[static_cast<std::size_t>(c)] = numerator;
     }

@@ -6,6 +6,8 @@
 #include "convert/modTQConvertW2J.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -53,7 +55,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
             if (cell->Note == kRowEndCode)
                 cell->xAdj = 0.0f;
             if (IsOneOf(cell->markType, {1, 2, 3, 39, 40, 41, 56, 81, 86}))
-                cell->option &= ~0x80000u;
+                cell->option &= ~kOptMarkBelow;
         }
     }
 
@@ -104,7 +106,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
         int markCol = -1;
         for (int c = 0; c < markCols; ++c) {
             const TCell* cell = GridCell(layer, r, c);
-            if (cell && cell->markType == 30) {
+            if (cell && cell->markType == mkSystemBracket) {
                 markCol = c;
                 break;
             }
@@ -129,7 +131,7 @@ int TConvertW2J::AlignRestInGroup(int col, int row, int firstRow, int lastRow) {
     if (layer == 1 && firstRow == 0)
         firstRow = 1;
     TCell* rest = GridCell(layer, rowIn(layer, row), col);
-    if (!rest || !((rest->cellType == ctJianpu && rest->Note == '0') || rest->markType == 87))
+    if (!rest || !((rest->cellType == ctJianpu && rest->Note == '0') || rest->markType == mkMultiRest))
         return col;
 
     const int cols = frmMainTQ->Cols;
@@ -176,7 +178,7 @@ int TConvertW2J::AlignRestInGroup(int col, int row, int firstRow, int lastRow) {
         target->UL = rest->UL;
         target->option = rest->option;
         target->color = rest->color;
-        if (rest->markType == 87)
+        if (rest->markType == mkMultiRest)
             target->iEnd = std::max<int>(c, rest->iEnd); // the sign keeps the end of its bar
         ResetCell(*rest, false);
     }

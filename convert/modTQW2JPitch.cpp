@@ -8,6 +8,7 @@
 #include "edit/modTQWestUtil.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQKeys.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "render/modTQMainView.h"
@@ -281,7 +282,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
         }
         if (chord) {
             SetAttrNibble(cell.Attr, 0xB0);
-            if ((option & 0x10000000u) != 0) {
+            if ((option & kOptGrace) != 0) {
                 cell.yAdj = -7.0f;
                 if (hint)
                     cell.fontSizeR = 0.6f;
@@ -291,7 +292,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
     // Eighth 1 .. 1/128 5, code 9 6; longer values and the long note have none.
     if (code > 3 && code <= 9)
         cell.UL = code - 3;
-    cell.option = option & ~0x80000u;
+    cell.option = option & ~kOptMarkBelow;
 
     if (!drum && !IsFixedDoMode()) {
         const int clefFix = clef < -1 ? 1 : 0;
@@ -320,7 +321,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
     else if (!cell.CompressNotes().empty())
         cell.CompressNotes().front().option = 0;
 
-    if (!(hint && chord && (option & 0x10000000u) != 0))
+    if (!(hint && chord && (option & kOptGrace) != 0))
         cell.fontSizeR = size;
     if (code == 1 || code == 2)
         cell.option &= ~(8u | 64u);
@@ -362,7 +363,7 @@ void TConvertW2J::ConvertSmallNotesCell(TCellRow& cells, int col, int row, int c
         SetAttrNibble(g.Attr, first.attr & 0xFu);
     SetAttrNibble(g.Attr, (wasSmall || wasGrace) ? 0xC0u : 0xA0u);
     if (wasGrace)
-        g.option &= ~0x80000u;
+        g.option &= ~kOptMarkBelow;
 }
 
 // ---------------------------------------------------------------- enharmonics

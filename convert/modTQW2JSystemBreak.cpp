@@ -62,7 +62,7 @@ int FirstMusicColumn(const TCellRow& staff, int cols) {
 
 // A mark that reaches from its cell at col to a later column.
 bool ReachesRight(const TCell& cell, int col) {
-    return cell.markType != 0 && !IsClefCell(cell) && cell.iEnd > col;
+    return cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd > col;
 }
 
 // The rows that move with the staffs of two systems, as offsets from each
@@ -108,7 +108,7 @@ int NewSystemBelow(int row) {
     TCellRow& cells = *CvtGridRow(0, next);
     for (int c = 0; c < at; ++c) {
         const TCell& x = (*staff)[static_cast<std::size_t>(c)];
-        if (x.cellType == ctTimeSig || (x.markType != 0 && !IsClefCell(x)))
+        if (x.cellType == ctTimeSig || (x.markType != kNoMarkType && !IsClefCell(x)))
             continue;
         cells[static_cast<std::size_t>(c)] = x;
         if (IsClefCell(x)) {
@@ -202,7 +202,7 @@ bool TConvertW2J::MoveLastBarDown(int row, int next, int depth) {
         for (int k = 0; k < width; ++k) {
             TCell& cell = to[static_cast<std::size_t>(at + k)];
             cell = from[static_cast<std::size_t>(before + 1 + k)];
-            if (cell.markType != 0 && !IsClefCell(cell) && cell.iEnd > before)
+            if (cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd > before)
                 cell.iEnd = static_cast<decltype(cell.iEnd)>(cell.iEnd + at - before - 1);
             ResetCell(from[static_cast<std::size_t>(before + 1 + k)]);
         }

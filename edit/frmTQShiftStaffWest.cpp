@@ -15,6 +15,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "render/modTQDrawMsc.h"
@@ -178,7 +179,7 @@ TCellRow* LiveRow(int page, int layer, int row) {
 void TransposeCell(TCell& cell, TRowTransposer& t) {
     if (!IsWestNoteCell(cell))
         return;
-    const bool sounds = !((cell.option & 0x1000u) && (cell.option & 0x2000u));
+    const bool sounds = !((cell.option & kOptHideStem) && (cell.option & kOptHideHead));
     if (!cell.CompressNotes().empty()) {
         for (TCompressNote& item : cell.CompressNotes()) {
             if (item.code >= 10)
@@ -250,7 +251,7 @@ std::pair<int, int> HeaderAndFirstAfter(const TCellRow& cells, int cols) {
 void OpenColumn(TCellRow& cells, int at, int free) {
     for (int c = 0; c < free; ++c) {
         TCell& cell = cells[size_t(c)];
-        if (cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= std::max(at, c) && cell.iEnd <= free)
+        if (cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd >= std::max(at, c) && cell.iEnd <= free)
             ++cell.iEnd;
     }
     for (int c = free; c > at; --c)
@@ -265,7 +266,7 @@ bool IsVerseRowUnder(const TCellRow& row, const TCellRow& staff, int cols) {
     const int n = std::min({cols, int(row.size()), int(staff.size())});
     for (int c = 0; c < n; ++c) {
         TCell bare = row[size_t(c)];
-        bare.markType = 0;
+        bare.markType = kNoMarkType;
         if (IsEmptyCell(bare))
             continue;
         if (bare.cellType != ctText)

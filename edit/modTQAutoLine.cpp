@@ -12,6 +12,7 @@
 #include "edit/modTQWestBeaming.h"
 #include "edit/modTQWestChord.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -500,7 +501,7 @@ void TMainView::btnShrinkClick() {
             changed = JianpuEditor.ExpandPackedCell();
         else
             changed = JianpuEditor.ShrinkSelectedNotes();
-    } else if ((cursor.option & 0x10000000u) == 0 && !IsGraceCell(cursor) && cursor.westChordArray().empty()) {
+    } else if ((cursor.option & kOptGrace) == 0 && !IsGraceCell(cursor) && cursor.westChordArray().empty()) {
         if (IsShrinkCell(cursor) || !cursor.CompressNotes().empty()) {
             ExpandWestNotes();
             if (TCell* p = selcells::At(SelCol0, SelRow0))

@@ -155,7 +155,7 @@ void TBowDir::PutBowSign(int col, int row, bool push) {
     }
     const int n = int(note->CompressNotes().size());
     const TCell* above = CellRef(col, row - 1);
-    const bool blocked = note->markType != 0 || note->upNote != 32 || (above && above->markType != 0);
+    const bool blocked = note->markType != kNoMarkType || note->upNote != 32 || (above && above->markType != kNoMarkType);
     const int code = Options.Symbols ? (push ? kBowPushSymbol : kBowPullSymbol)
                                      : (push ? kBowPushArrow : kBowPullArrow);
     // A chord of small notes looks two rows up; any note goes on to the second

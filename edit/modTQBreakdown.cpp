@@ -6,6 +6,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -133,10 +134,10 @@ void TBreakdown::CopyRows(int srcFirst, int srcLast, int target, int partCount) 
                 const TCell* from = SourceCell(c, src, layer);
                 TCell cell = from ? *from : TCell{};
                 if (partCount < 2 && cell.markType == kGrandStaffBrace)
-                    cell.markType = 0;
-                else if (cell.markType == 30 && partCount == 1 && rule_ != 2)
-                    cell.markType = 0;
-                else if (cell.markType > 0)
+                    cell.markType = kNoMarkType;
+                else if (cell.markType == mkSystemBracket && partCount == 1 && rule_ != 2)
+                    cell.markType = kNoMarkType;
+                else if (cell.markType > kNoMarkType)
                     cell.jEnd += t - src;
                 OutPage[size_t(layer)][size_t(t)][size_t(c)] = std::move(cell);
             }
@@ -230,7 +231,7 @@ bool TBreakdown::ProcessGroup(int first, int last) {
         } else {
             for (int r = blockStart; r < OutRow && r < s->Rows; ++r) {
                 TCell& cell = out[size_t(r)][size_t(GroupStartCol)];
-                cell.markType = 0;
+                cell.markType = kNoMarkType;
                 cell.jEnd = 0;
                 if (cell.Note < 0)
                     continue;
@@ -251,7 +252,7 @@ bool TBreakdown::ProcessGroup(int first, int last) {
         }
         if (count > 1 && rule_ != 2 && staffOut.front() < s->Rows) {
             TCell& mark = out[size_t(staffOut.front())][size_t(GroupStartCol)];
-            mark.markType = 30;
+            mark.markType = mkSystemBracket;
             mark.jEnd = staffOut.back();
         }
     }

@@ -5,6 +5,7 @@
 #include "edit/modTQWestBeaming.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQKeys.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
@@ -80,18 +81,18 @@ bool SelectCrossStaffRange(TDrawEngine* d) {
 void SetCrossStaffBeamMarks(TDrawEngine* d, int c0, int t, int c1, int b) {
     const int a = BeamableCol(d, c0, c1, t, -1, 1);
     if (a >= 0)
-        GridCell(a, t)->option |= 0x100u;
+        GridCell(a, t)->option |= kOptCrossBeamStart;
     const int bs = BeamableCol(d, c0, c1, b, -2, 1);
     if (bs >= 0)
-        GridCell(bs, b)->option |= 0x100u;
+        GridCell(bs, b)->option |= kOptCrossBeamStart;
     const int ae = BeamableCol(d, c0, c1, t, -1, -1);
     if (ae >= 0)
-        GridCell(ae, t)->option |= 0x200u;
+        GridCell(ae, t)->option |= kOptCrossBeamEnd;
     const int e = BeamableCol(d, c0, c1, b, -2, -1);
     if (e < 0)
         return;
     TCell* end = GridCell(e, b);
-    end->option |= 0x200u;
+    end->option |= kOptCrossBeamEnd;
     end->dot = t - b;
     end->UL = a - e;
 }
@@ -105,9 +106,9 @@ void CombineTails(TDrawEngine* d) {
     if (c0 == c1) {
         TCell* cell = GridCell(c0, mv->SelRow0);
         if (cell && IsGraceCell(*cell) && cell->CompressNotes().size() >= 2) {
-            cell->option |= 0x2u | 0x4u;
-            cell->CompressNotes().front().option |= 0x2u;
-            cell->CompressNotes().back().option |= 0x4u;
+            cell->option |= kOptBeamStart | kOptBeamEnd;
+            cell->CompressNotes().front().option |= kOptBeamStart;
+            cell->CompressNotes().back().option |= kOptBeamEnd;
         }
     } else if (SelectCrossStaffRange(d)) {
         SetCrossStaffBeamMarks(d, mv->SelCol0, mv->SelRow0, mv->SelCol1, mv->SelRow1);

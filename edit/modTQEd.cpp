@@ -8,6 +8,7 @@
 #include "edit/modTQEditContext.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -21,8 +22,6 @@ namespace {
 // A spanning-mark end that points nowhere, while its cell sits in a buffer
 // (held in the cell's own end field, so it must fit there).
 constexpr int kNoEnd = TCellInt16::kMin;
-constexpr uint32_t kBeamStart = 0x2;
-constexpr uint32_t kBeamEnd = 0x4;
 
 TEd* g_mainEd = nullptr;
 
@@ -66,7 +65,7 @@ int MovedEnd(int end, int delta, int last) {
 
 // A mark (not a staff header) in column c whose span reaches column col > c.
 bool SpansColumn(const TCell& cell, int c, int col) {
-    return cell.markType != 0 && !IsClefCell(cell) && cell.iEnd >= col && cell.iEnd > c;
+    return cell.markType != kNoMarkType && !IsClefCell(cell) && cell.iEnd >= col && cell.iEnd > c;
 }
 bool IsClefChange(const TCell& c, int col) { return IsClefCell(c) && col > 2 && (c.iEnd == col || c.iEnd < 1); }
 
@@ -136,16 +135,16 @@ void TEd::FillBuffer(int layer, int clefEnd, bool toMoveBuffer) {
             TCell cell = (*page)[r][c];
             if (IsClefChange(cell, c)) {
                 cell.iEnd = clefEnd;
-            } else if (cell.markType != 0) {
+            } else if (cell.markType != kNoMarkType) {
                 if (!toMoveBuffer) {
                     // Marks reaching below the copied lines are left behind.
                     if (cell.markType == kGrandStaffBrace && IsClefCell(cell) && cell.jEnd > s->SelRow1)
-                        cell.markType = 0;
+                        cell.markType = kNoMarkType;
                     if (cell.cellType == ctJianpu && IsBarMarkCell(cell) && cell.jEnd > s->SelRow1)
-                        cell.markType = 0;
+                        cell.markType = kNoMarkType;
                 }
                 // Ends of a mark that was left behind stay as they are.
-                if (cell.markType != 0) {
+                if (cell.markType != kNoMarkType) {
                     cell.iEnd = ToRelative(cell.iEnd, c);
                     cell.jEnd = ToRelative(cell.jEnd, r);
                 }
@@ -185,13 +184,13 @@ void TEd::PasteBuffer(int layer, int col, int row, const TBlockBuffer& buffer, i
             TCell& T = (*page)[row + r][col + c];
             if (layer == 1 && IsLayerStructureCell(C))
                 continue;
-            if (C.markType != 0) {
+            if (C.markType != kNoMarkType) {
                 const int relRow = C.jEnd;
                 C.iEnd = ToAbsolute(C.iEnd, col + c, s->Cols - 1);
                 C.jEnd = ToAbsolute(C.jEnd, row + r, s->Rows - 1);
                 if (clearBraces && IsClefCell(C) && C.markType == kGrandStaffBrace && relRow != kNoEnd &&
                     relRow + row + blockRows - 1 <= C.jEnd) {
-                    C.markType = 0;
+                    C.markType = kNoMarkType;
                     C.jEnd = 0;
                 }
             }
@@ -207,7 +206,7 @@ void TEd::PasteBuffer(int layer, int col, int row, const TBlockBuffer& buffer, i
                 T.EndYAdj = C.EndYAdj;
                 T.iEnd = C.iEnd;
                 T.jEnd = C.jEnd;
-                T.option = (T.option & ~0x80000u) | (C.option & 0x80000u);
+                T.option = (T.option & ~kOptMarkBelow) | (C.option & kOptMarkBelow);
                 break;
             case 2:
                 if (C.cellType == ctText) {
@@ -245,14 +244,14 @@ void TEd::ClearCells(int fromCol, int fromRow, int toCol, int toRow, int layer, 
             if (IsBackgroundImageCell(c, r, layer, s->CurPage))
                 continue;
             TCell* cell = CellOf(c, r, layer);
-            if (clearBraces && IsClefCell(*cell) && cell->markType == 0) {
+            if (clearBraces && IsClefCell(*cell) && cell->markType == kNoMarkType) {
                 // The clef that ends a grand-staff brace goes: the brace above ends with it.
                 const int west = FindWestRowBack(r - 1);
                 TCell* upper = west >= 0 ? CellOf(c, west, layer) : nullptr;
                 if (upper && upper->markType == kGrandStaffBrace && upper->jEnd == r) {
                     SaveBlockOn(layer, c, west, c, west);
                     Undo.SetUndoGroup(2);
-                    upper->markType = 0;
+                    upper->markType = kNoMarkType;
                     upper->jEnd = 0;
                 }
             }
@@ -273,20 +272,20 @@ void TEd::RepairBeamGroups(int line, int layer) {
         const uint32_t style = cell.Attr & 0xF0;
         if (style == 0xA0 || style == 0xC0 || style == 0xD0)
             continue;
-        if (cell.option & kBeamStart) {
+        if (cell.option & kOptBeamStart) {
             if (open >= 0)
-                cells[open].option &= ~kBeamStart;
+                cells[open].option &= ~kOptBeamStart;
             open = c;
         }
-        if (cell.option & kBeamEnd) {
+        if (cell.option & kOptBeamEnd) {
             if (open < 0)
-                cell.option &= ~kBeamEnd;
+                cell.option &= ~kOptBeamEnd;
             else
                 open = -1;
         }
     }
     if (open >= 0)
-        cells[open].option &= ~kBeamStart;
+        cells[open].option &= ~kOptBeamStart;
 }
 
 // ---------------------------------------------------------------- moving blocks

@@ -6,6 +6,7 @@
 
 #include "edit/modTQEd.h"
 #include "edit/modTQWestEntry.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
@@ -271,7 +272,7 @@ bool DecoupleGrandStaffRows(int firstRow, int lastRow) {
     CurLayer = layer;
     for (int r : braced) {
         TCell* header = Layer0Cell(HeaderCol(r, s->CurPage), r, s->CurPage);
-        header->markType = 0;
+        header->markType = kNoMarkType;
         header->jEnd = r;
         header->dot = 0;
     }
@@ -329,9 +330,9 @@ bool CombineAsGrandStaff() {
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             TCell& cell = (*page)[size_t(r)][size_t(c)];
-            if (cell.markType == kStaffBracketMark) {
+            if (cell.markType == mkSystemBracket) {
                 change();
-                cell.markType = 0;
+                cell.markType = kNoMarkType;
                 cell.jEnd = 0;
             }
             if (!IsClefCell(cell))

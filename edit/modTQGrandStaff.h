@@ -8,7 +8,6 @@
 // brace mark kGrandStaffBrace, its jEnd names the lower row and its dot word is 0.
 #include <functional>
 
-constexpr int kStaffBracketMark = 30;
 
 struct TGrandStaffHooks {
     // The play window, when it is visible, plays all staffs after a conversion:

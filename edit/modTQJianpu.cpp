@@ -6,6 +6,8 @@
 #include "edit/modTQEditContext.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
@@ -18,9 +20,6 @@ namespace {
 constexpr uint32_t kStyleMask = 0xF0;
 constexpr uint32_t kShrunk = 0xA0;
 constexpr uint32_t kVertical = 0xB0;
-constexpr uint32_t kGraceBit = 0x10000000;
-constexpr uint32_t kSlurStartBit = 0x40000000;
-constexpr uint32_t kSlurEndBit = 0x80000000;
 constexpr int kSymbolOctave = 400; // octave of a small note taken from a special-symbol cell
 
 bool IsDegree(int code) { return code >= '1' && code <= '7'; }
@@ -387,12 +386,12 @@ bool TJianpuEditor::ShrinkSelectedNotes() const {
             n.attr = cell->Attr;
             n.option = cell->option;
         }
-        n.option &= ~(kSlurStartBit | kSlurEndBit);
+        n.option &= ~(kOptSlurStart | kOptSlurEnd);
         if (IsSlurOrTupletMarkCell(*cell)) {
-            n.option |= kSlurStartBit;
+            n.option |= kOptSlurStart;
             slurEnd = cell->iEnd;
         } else if (slurEnd >= 0 && col == slurEnd) {
-            n.option |= kSlurEndBit;
+            n.option |= kOptSlurEnd;
             slurEnd = -1;
         }
         notes.push_back(n);
@@ -418,7 +417,7 @@ bool TJianpuEditor::MakeGraceGroup(uint32_t style) const {
         return false;
     if (!cursor->CompressNotes().empty()) {
         Undo.SaveUndo();
-        cursor->option |= kGraceBit;
+        cursor->option |= kOptGrace;
         cursor->fontSizeR = 0.8f;
         cursor->yAdj = -7.0f;
         return true;
@@ -482,21 +481,21 @@ bool TJianpuEditor::ExpandPackedCell() const {
     if (IsGraceCell(packed)) {
         packed.yAdj = 0.0f;
         SetStyle(packed.Attr, 0);
-        packed.option &= ~kGraceBit;
+        packed.option &= ~kOptGrace;
         packed.fontSizeR = 1.0f;
     }
     const bool wasVertical = (cursor->Attr & kStyleMask) == kVertical;
     const bool packedSymbol = packed.cellType == ctSymbol;
     bool slurs = false;
     for (const TCompressNote& note : packed.CompressNotes())
-        slurs = slurs || (note.option & kSlurStartBit) != 0;
+        slurs = slurs || (note.option & kOptSlurStart) != 0;
 
     std::vector<TCell> laid(static_cast<std::size_t>(n));
     laid[0] = packed;
     laid[0].CompressNotes().clear();
     laid[0].shrinkRate = 0;
     if (slurs) {
-        laid[0].markType = 0;
+        laid[0].markType = kNoMarkType;
         laid[0].iEnd = -1;
         laid[0].jEnd = -1;
     }
@@ -507,7 +506,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
         if (packedSymbol || note.octave == kSymbolOctave) {
             t.Note = note.code;
             t.FontColor = int32_t(note.attr);
-            t.upNote = int32_t(note.option & ~(kSlurStartBit | kSlurEndBit));
+            t.upNote = int32_t(note.option & ~(kOptSlurStart | kOptSlurEnd));
             t.cellType = ctSymbol;
             t.Attr = packed.Attr;
             if ((t.Attr & kStyleMask) == kShrunk)
@@ -520,14 +519,14 @@ bool TJianpuEditor::ExpandPackedCell() const {
             t.cellType = ctJianpu;
             t.FontColor = packed.FontColor;
             t.UL = wasVertical ? packed.UL : note.value;
-            t.option = note.option & ~(kGraceBit | kSlurStartBit | kSlurEndBit);
+            t.option = note.option & ~(kOptGrace | kOptSlurStart | kOptSlurEnd);
             t.upNote = 32;
         }
-        if (note.option & kSlurStartBit) {
+        if (note.option & kOptSlurStart) {
             slurStart = i;
-        } else if ((note.option & kSlurEndBit) && slurStart >= 0) {
+        } else if ((note.option & kOptSlurEnd) && slurStart >= 0) {
             TCell& first = laid[static_cast<std::size_t>(slurStart)];
-            first.markType = packed.markType != 0 ? packed.markType : 1;
+            first.markType = packed.markType != kNoMarkType ? packed.markType : int32_t{mkSlur};
             first.iEnd = start + i;
             slurStart = -1;
         }
@@ -602,7 +601,7 @@ bool TJianpuEditor::ApplyFlatFont() const {
         if (cell->CompressNotes().size() == 1) {
             cell->Attr = cell->CompressNotes().front().attr;
             cell->CompressNotes().clear();
-            cell->option &= ~(0x10u | 0x20u | 0x80u);
+            cell->option &= ~(kOptStaccato | kOptAccent | kOptStemJoinedAbove);
         } else if (cell->CompressNotes().empty() && (IsJianpuNoteChar(cell->Note) || cell->Note == kJianpuDash)) {
             TCompressNote n;
             n.code = cell->Note;

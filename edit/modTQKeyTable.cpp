@@ -6,6 +6,7 @@
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "model/modTQWestCommands.h"
 
 int PendingLeadByte = 0;
 
@@ -247,17 +248,17 @@ TKeyCommand CommandChar(int ch, bool w, const TCell& cursor) {
     case '#': case '9': return Symbol(14);
     case '\'': return Cmd(TKeyCmd::ChangeOctave, '\'');
     case ',': return Cmd(TKeyCmd::ChangeOctave, ',');
-    case '/': return w ? West(114, 1) : Symbol(2);
+    case '/': return w ? West(wcDecombineTail, 1) : Symbol(2);
     case '8': return Cmd(TKeyCmd::AddOctaveNote);
     case '=': return w ? Cmd(TKeyCmd::CombineTails) : Cmd(TKeyCmd::SetUnderlines);
-    case '>': return w ? West(106) : Symbol(9);
+    case '>': return w ? West(wcAccent) : Symbol(9);
     case '[': return w ? West(21) : Mark(4);
-    case '\\': return w ? West(100) : Symbol(3);
+    case '\\': return w ? West(wcFlipStems) : Symbol(3);
     case ']': return w ? West(20) : Mark(39);
     case '^': return Symbol(7);
-    case '_': return w ? West(12, 1) : Cmd(TKeyCmd::SetUnderlines);
+    case '_': return w ? West(wcShorterValue, 1) : Cmd(TKeyCmd::SetUnderlines);
     case '`': return Symbol(41);
-    case '{': return cursor.markType > 0 ? Cmd(TKeyCmd::FlipMark) : Symbol(6);
+    case '{': return cursor.markType > kNoMarkType ? Cmd(TKeyCmd::FlipMark) : Symbol(6);
     case '}': return Symbol(5);
     case '~': return Symbol(4);
     case 'L': return Symbol(27);
@@ -282,7 +283,7 @@ TKeyCommand CommandChar(int ch, bool w, const TCell& cursor) {
     case 'j': return w ? West(24) : Mark(7);
     case 'k': return w ? West(25) : Symbol(96);
     case 'm': return Mark(1);
-    case 'n': return w ? West(105) : Symbol(111);
+    case 'n': return w ? West(wcStaccato) : Symbol(111);
     case 'o': return w ? West(7) : Symbol(10);
     case 'p': return Symbol(41);
     case 'q': return w ? West(1) : West(3);
@@ -292,11 +293,11 @@ TKeyCommand CommandChar(int ch, bool w, const TCell& cursor) {
     case 'u': return w ? West(6) : Symbol(87);
     case 'v': return Symbol(8);
     case 'w': return w ? West(2) : Symbol(13);
-    case 'x': return w ? West(102) : TKeyCommand{};
+    case 'x': return w ? West(wcDeleteChordNote) : TKeyCommand{};
     case 'y': return w ? West(5) : TKeyCommand{};
     case 'z':
         if (w)
-            return West(101);
+            return West(wcAddChordNote);
         return IsJianpuSound(cursor) ? Cmd(TKeyCmd::AddThirdToChord) : TKeyCommand{};
     default: return {};
     }
@@ -316,7 +317,7 @@ TKeyCommand KeyPressCommand(int ch, const TKeyState& st, bool byteInput) {
         if (k.cmd != TKeyCmd::None)
             return k;
     }
-    if (st.dynamicKeys && cursor.markType > 0) {
+    if (st.dynamicKeys && cursor.markType > kNoMarkType) {
         const TKeyCommand k = DynamicQuickKey(ch);
         if (k.cmd != TKeyCmd::None)
             return k;

@@ -7,6 +7,7 @@
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -181,7 +182,7 @@ int TMeasureCount::NextBarWest(int& step) {
         const TCell* cell = CellRef(CurColumn, CurRow);
         if (!cell)
             break;
-        if (cell->markType == 87)
+        if (cell->markType == mkMultiRest)
             step = cell->markHAdj - (FirstBarFlag ? 1 : 0);
         if ((IsClefCell(*cell) && cell->iEnd > CurColumn) || (IsBarLineCell(*cell) && !NoMusicAfter())) {
             FirstBarFlag = false;
@@ -198,7 +199,7 @@ int TMeasureCount::NextBarJianpu(int& step) {
         const TCell* cell = CellRef(CurColumn, CurRow);
         if (!cell)
             break;
-        if (cell->markType == 87)
+        if (cell->markType == mkMultiRest)
             step = cell->markHAdj + (FirstBarFlag ? 1 : 0);
         if (IsBarLineCell(*cell) && !NoMusicAfter()) {
             const int result = FirstBarWithMusicBefore() ? 2 : 1;

@@ -12,6 +12,7 @@
 #include "edit/modTQSelCells.h"
 #include "edit/modTQWestChord.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
@@ -136,7 +137,7 @@ void TMainView::ToggleGrace(int side) {
         else
             changed = JianpuEditor.ExpandPackedCell();
     } else {
-        if ((cursor.option & 0x10000000u) != 0 && !cursor.westChordArray().empty()) {
+        if ((cursor.option & kOptGrace) != 0 && !cursor.westChordArray().empty()) {
             SplitWestChord();
             changed = true;
         } else if (!cursor.CompressNotes().empty()) {

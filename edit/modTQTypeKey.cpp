@@ -11,11 +11,13 @@
 #include "edit/modTQWestChord.h"
 #include "edit/modTQWestEntry.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
 #include "model/modTQUtil.h"
+#include "model/modTQWestCommands.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -121,11 +123,11 @@ void TMainView::TypeNoteKey(int key, bool saveUndo) {
     const bool digit = key >= '0' && key <= '7';
     if (IsWestRowAtCursor()) {
         if (key == '-') {
-            AddWestNoteOrProp(13, saveUndo, kNoPosition, true);
+            AddWestNoteOrProp(wcLongerValue, saveUndo, kNoPosition, true);
             return;
         }
         if (key == '.') {
-            AddWestNoteOrProp(49, saveUndo, kNoPosition, true);
+            AddWestNoteOrProp(wcDotKey, saveUndo, kNoPosition, true);
             return;
         }
         if (key == '0' && IsEmptyCell(cursor)) {
@@ -297,8 +299,8 @@ void TMainView::SetUnderlines(int value, bool add, bool cycle) {
                 if (FindTailGroupRange(c, r, first, last))
                     for (int k = first; k <= last; ++k)
                         if (TCell* g = selcells::At(k, r))
-                            g->option &= ~0x6u;
-                cell.option &= ~0x6u;
+                            g->option &= ~(kOptBeamStart | kOptBeamEnd);
+                cell.option &= ~(kOptBeamStart | kOptBeamEnd);
             }
             cell.Note = base + code;
         } else {
@@ -422,9 +424,9 @@ void TMainView::mitAddHintforAllClick(int senderTag) {
                     continue;
                 for (TCell& cell : *cells) {
                     if (add && IsWestNoteCell(cell, 1))
-                        cell.option |= 0x8000u;
+                        cell.option |= kOptNoteNameHint;
                     else
-                        cell.option &= ~0x8000u;
+                        cell.option &= ~kOptNoteNameHint;
                 }
             }
         }

@@ -11,6 +11,8 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -56,7 +58,7 @@ bool IsCountedNote(const TCell& c, bool west) {
 }
 
 bool CountsNothing(const TCell& c, bool west) {
-    return IsGraceCell(c) || (west && IsWestNoteOrRest(c, 1) && c.fontSizeR < 0.7f) || (c.option & 0x10000000u) != 0;
+    return IsGraceCell(c) || (west && IsWestNoteOrRest(c, 1) && c.fontSizeR < 0.7f) || (c.option & kOptGrace) != 0;
 }
 
 } // namespace
@@ -278,9 +280,9 @@ int TTQVerify::CountShrunk(const TCell& cell, bool west) const {
             continue;
         const int v = LevelTicks(SmallNoteLevel(item, west));
         int t = v;
-        if (item.option & 0x40u)
+        if (item.option & kOptDoubleDotted)
             t += 3 * v / 4;
-        else if (item.option & 0x8u)
+        else if (item.option & kOptDotted)
             t += v / 2;
         sum += t;
         before = v;
@@ -356,7 +358,7 @@ int TTQVerify::CountCell(const TCellRow& cells, int& col, int row, bool west, in
     }
     if (!IsCountedNote(cell, west) || GetNotesVolAdj(cell) <= 49)
         return 0;
-    if ((west && cell.Note == 20) || cell.markType == 87)
+    if ((west && cell.Note == 20) || cell.markType == mkMultiRest)
         return MeasureTicks;
     if (TripletSize > 0) {
         int c = col;
@@ -369,8 +371,8 @@ int TTQVerify::CountCell(const TCellRow& cells, int& col, int row, bool west, in
     const int v = LevelTicks(GetCellDurLevel(west, cell));
     int ticks = v * (1 + CountDashesAfter(col, row));
     const int dots = CountDotsAfter(col, row);
-    const bool single = (cell.option & 0x8u) != 0;
-    if ((cell.option & 0x40u) || dots >= 2 || (single && dots == 1))
+    const bool single = (cell.option & kOptDotted) != 0;
+    if ((cell.option & kOptDoubleDotted) || dots >= 2 || (single && dots == 1))
         ticks += 3 * v / 4;
     else if (single || dots == 1)
         ticks += v / 2;
@@ -420,7 +422,7 @@ void TTQVerify::CheckRow(int row, bool west, int layer) {
         // A layer-1 cell under a bar line or clef of layer 0 is not music.
         const bool hidden = layer == 1 && (IsBarLineCell(b) || IsClefCell(b));
         if (!hidden) {
-            if (cell.markType == 48 || cell.markType == 61) {
+            if (cell.markType == mkTwoStrokes || cell.markType == mkThreeStrokes) {
                 skipNext = true;
             } else if (skipNext && (IsCountedNote(cell, west) || IsShrinkCell(cell))) {
                 skipNext = false;

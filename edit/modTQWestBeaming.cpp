@@ -6,6 +6,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
@@ -28,8 +29,8 @@ int Duration(int code) {
 
 void CloseGroup(TCellRow& cells, int first, int last, int count) {
     if (count >= 2 && first >= 0 && last > first) {
-        cells[static_cast<size_t>(first)].option |= 0x2u;
-        cells[static_cast<size_t>(last)].option |= 0x4u;
+        cells[static_cast<size_t>(first)].option |= kOptBeamStart;
+        cells[static_cast<size_t>(last)].option |= kOptBeamEnd;
     }
 }
 
@@ -41,10 +42,10 @@ int FlipStemsInRow(int col, int row, TCellRow& cells, bool redraw) {
         for (int c = std::max(0, start); c <= end && InRow(cells, c); ++c) {
             TCell& cell = cells[static_cast<size_t>(c)];
             if (cell.cellType == ctWestern && cell.Note >= 2 && cell.Note <= 9)
-                cell.option ^= 0x1u;
+                cell.option ^= kOptStemUp;
         }
     } else if (InRow(cells, col)) {
-        cells[static_cast<size_t>(col)].option ^= 0x1u;
+        cells[static_cast<size_t>(col)].option ^= kOptStemUp;
         end = col;
     }
     if (redraw)
@@ -75,7 +76,7 @@ void SetGroupStemDirection(int first, int last, int, TCellRow& cells, bool marks
             continue;
         TCell& cell = cells[static_cast<size_t>(c)];
         if (IsStemFlipped(cell) != flip) {
-            cell.option ^= 0x1u;
+            cell.option ^= kOptStemUp;
             changed = true;
         }
     }
@@ -120,7 +121,7 @@ void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit,
         if (!cell.CompressNotes().empty() && cell.cellType == ctWestern) {
             close();
             if (cell.Note > 3 && cell.fontSizeR >= 0.8f)
-                cell.option |= 0x4u;
+                cell.option |= kOptBeamEnd;
             continue;
         }
         if (cell.cellType == ctWestern && IsFlaggedWestNoteCode(cell.Note) && !IsGraceNoteCell(cell)) {
@@ -206,7 +207,7 @@ void AutoUnderlineRow(TCellRow& cells, int row, bool selectedOnly) {
         TCell& cell = cells[static_cast<size_t>(c)];
         const bool west = cell.cellType == ctWestern;
         if (west && cell.Note == 2 && cell.yAdj > 0 && !IsStemFlipped(cell))
-            cell.option |= 0x1u;
+            cell.option |= kOptStemUp;
         if (west && cell.Note >= 3 && cell.Note <= 6) {
             if (count == 0)
                 start = c;

@@ -11,6 +11,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kGraceBit = 0x10000000u;
 
 TCellRow& GridRowRef(int row, int layer = -1) {
     return frmMainTQ->PageSets[size_t(layer < 0 ? CurLayer : layer)][size_t(frmMainTQ->CurPage)][size_t(row)];
@@ -101,7 +101,7 @@ bool MakeWestChord() {
     int start = -1;
     const int side = ChordStemSide(chord);
     if (side != 0 && !IsWholeNoteValue(chord) && !(FindCombineTailStart(cols.front(), row, start) && start >= 0))
-        chord.option = (chord.option & ~kStemUpBit) | (side > 0 ? kStemUpBit : 0u);
+        chord.option = (chord.option & ~kOptStemUp) | (side > 0 ? kOptStemUp : 0u);
     Collapse(s->SelCol0);
     Finish();
     return true;
@@ -112,10 +112,10 @@ void SplitWestChord() {
     const int row = s->SelRow0;
     TCell chord = GridCell(s->SelCol0, row);
     const int n = GetChordNoteCount(chord);
-    if ((chord.option & kGraceBit) && n >= 1) {
+    if ((chord.option & kOptGrace) && n >= 1) {
         Undo.SaveUndo();
         TCell& c = GridCell(s->SelCol0, row);
-        c.option &= ~kGraceBit;
+        c.option &= ~kOptGrace;
         if (c.Attr != kNoAttr)
             c.Attr &= ~0xC0u;
         c.fontSizeR = 1.0f;
@@ -148,7 +148,7 @@ void SplitWestChord() {
         c = chord;
         c.westChordArray().clear();
         c.CompressNotes().clear();
-        c.option = chord.option & ~kGraceBit;
+        c.option = chord.option & ~kOptGrace;
         c.Attr = recs[size_t(i)].attr == kNoAttr ? kNoAttr : recs[size_t(i)].attr & ~0xD0u;
         c.fontSizeR = 1.0f;
         c.yAdj = float(recs[size_t(i)].pos);
@@ -161,9 +161,9 @@ void SplitWestChord() {
 }
 
 void AddWestChordThird(TCell& cell) {
-    if (IsGraceCell(cell) && cell.CompressNotes().size() == 1 && !(cell.option & kGraceBit)) {
+    if (IsGraceCell(cell) && cell.CompressNotes().size() == 1 && !(cell.option & kOptGrace)) {
         cell.yAdj = float(cell.CompressNotes().front().value);
-        cell.option |= kGraceBit;
+        cell.option |= kOptGrace;
         cell.CompressNotes().clear();
     }
     cell.westChordArray().push_back({2, 0, 0, 0});
@@ -195,8 +195,8 @@ void DeleteWestChordNote(TCell& cell) {
             items.pop_back();
         }
     }
-    if (n == 1 && (cell.option & kGraceBit)) {
-        cell.option &= ~kGraceBit;
+    if (n == 1 && (cell.option & kOptGrace)) {
+        cell.option &= ~kOptGrace;
         SetClass(cell, 0xC0u);
         TCompressNote item;
         CellToCompressNote(cell, item);
@@ -323,15 +323,15 @@ bool ShrinkWestNotes(int rate) {
             break;
         TCompressNote item{cell.Note, static_cast<int>(cell.yAdj), 0, cell.Attr, cell.option, 0};
         if (cell.Note < 4)
-            item.option &= ~0x4u;
+            item.option &= ~kOptBeamEnd;
         if (IsTupletMarkCell(cell)) {
-            item.option |= 0x40000000u;
+            item.option |= kOptSlurStart;
             tupletEnd = cell.iEnd;
         }
         if (c == tupletEnd)
-            item.option |= 0x80000000u;
+            item.option |= kOptSlurEnd;
         items.push_back(item);
-        const bool ends = (cell.option & 0x4u) != 0;
+        const bool ends = (cell.option & kOptBeamEnd) != 0;
         if (c > first)
             ResetCell(cell);
         if (ends) {
@@ -344,7 +344,7 @@ bool ShrinkWestNotes(int rate) {
     SetClass(target, 0xA0u);
     target.shrinkRate = rate;
     if (groupEnd)
-        target.option |= 0x4u;
+        target.option |= kOptBeamEnd;
     s->SetModified(true);
     return true;
 }
@@ -358,23 +358,23 @@ bool ToggleWestGrace() {
         TCell& cell = GridCell(s->SelCol0, s->SelRow0);
         cell.fontSizeR = 0.6f;
         SetClass(cell, 0xC0u);
-        cell.option |= 0x1u | 0x80000u;
+        cell.option |= kOptStemUp | kOptMarkBelow;
         Finish();
         return true;
     }
     Undo.SaveUndo();
-    if (!(cursor.option & kGraceBit)) {
+    if (!(cursor.option & kOptGrace)) {
         cursor.fontSizeR = 0.6f;
         SetClass(cursor, 0xC0u);
-        cursor.option |= kGraceBit | 0x1u;
+        cursor.option |= kOptGrace | kOptStemUp;
     } else {
         cursor.fontSizeR = 1.0f;
-        cursor.option &= ~kGraceBit;
+        cursor.option &= ~kOptGrace;
         SetClass(cursor, 0u);
         if (GetChordCentre(cursor) > 0)
-            cursor.option |= 0x1u;
+            cursor.option |= kOptStemUp;
         else
-            cursor.option &= ~0x1u;
+            cursor.option &= ~kOptStemUp;
     }
     Finish();
     return true;
@@ -427,16 +427,16 @@ void ConnectGFTails() {
     const int col = s->SelCol0;
     TCell& up = GridCell(col, upper);
     TCell& lo = GridCell(col, lower);
-    if ((up.option ^ lo.option) & 0x1u)
+    if ((up.option ^ lo.option) & kOptStemUp)
         return;
     Undo.SaveUndo();
-    lo.option ^= 0x80u;
-    if (lo.option & 0x80u) {
-        up.option |= 0x100000u;
+    lo.option ^= kOptStemJoinedAbove;
+    if (lo.option & kOptStemJoinedAbove) {
+        up.option |= kOptStemJoinedBelow;
         lo.UL = 0;
         lo.dot = upper - lower;
     } else {
-        up.option &= ~0x100000u;
+        up.option &= ~kOptStemJoinedBelow;
         lo.UL = 0;
         lo.dot = 0;
     }

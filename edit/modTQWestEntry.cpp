@@ -11,10 +11,12 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQUndo.h"
+#include "model/modTQWestCommands.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -103,7 +105,7 @@ void SetLoneStem(const TCell& before, TCell& cell) {
     const bool wasNote = stemmed(before);
     if (wasNote && (IsStemFlipped(before) != LoneStemUp(before) || before.yAdj == cell.yAdj))
         return;
-    cell.option = (cell.option & ~0x1u) | (LoneStemUp(cell) ? 0x1u : 0u);
+    cell.option = (cell.option & ~kOptStemUp) | (LoneStemUp(cell) ? kOptStemUp : 0u);
 }
 
 // Codes that change cells beside the selected ones: a value splits or joins
@@ -190,7 +192,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
     cell.cellType = ctWestern;
     if (code == 81) {
         cell.Note = 1;
-        cell.option |= 0x20000u;
+        cell.option |= kOptBreve;
     } else if (noteIndex >= 1 && !cell.CompressNotes().empty()) {
         TCompressNote& item =
             cell.CompressNotes()[size_t(std::min<int>(noteIndex, int(cell.CompressNotes().size())) - 1)];
@@ -209,7 +211,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
     cell.dot = 0;
     if (code == 1 || code == 81) {
         if (IsStemFlipped(cell)) {
-            cell.option &= ~0x1u;
+            cell.option &= ~kOptStemUp;
             return;
         }
     }
@@ -217,7 +219,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
     if (FindCombineTailStart(col, row, start) && start >= 0) {
         if (start != col) {
             const TCell& first = GridCell(start, row);
-            cell.option = (cell.option & ~0x1u) | (first.option & 0x1u);
+            cell.option = (cell.option & ~kOptStemUp) | (first.option & kOptStemUp);
         }
     } else if (noteIndex < 1 || cell.CompressNotes().empty()) {
         SetLoneStem(before, cell);
@@ -277,11 +279,11 @@ void PlaceBarLine(TCell& cell, int code) {
         for (const TGroupData& g : group) {
             TCell& c = GridCell(col, g.row, 0);
             if (IsClefCell(c) && code == 58)
-                c.option ^= 0x40u;
+                c.option ^= kOptDoubleDotted;
             else
                 c.Note = code;
         }
-        if (!(cell.option & 0x40u)) {
+        if (!(cell.option & kOptDoubleDotted)) {
             const int link = code == 58 ? 60 : code == 59 ? 61 : code;
             for (const TGroupData& g : group) {
                 if (!g.hasSystemMark)
@@ -295,7 +297,7 @@ void PlaceBarLine(TCell& cell, int code) {
     }
     Undo.SaveUndo();
     if (markCase) {
-        cell.option ^= 0x40u;
+        cell.option ^= kOptDoubleDotted;
         return;
     }
     ResetCell(cell);
@@ -629,34 +631,34 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
         return;
     }
     switch (code) {
-    case 12:
-    case 13:
-    case 49: {
+    case wcShorterValue:
+    case wcLongerValue:
+    case wcDotKey: {
         if (TCell* t = ValueTarget(cell, col, row)) {
-            if (code == 49)
+            if (code == wcDotKey)
                 t->option = CycleDotFlags(t->option);
             else
-                StepWestValue(*t, code == 12 ? 1 : -1);
-        } else if (code == 13) {
+                StepWestValue(*t, code == wcShorterValue ? 1 : -1);
+        } else if (code == wcLongerValue) {
             cell.Note = kJianpuDash;
-        } else if (code == 49) {
+        } else if (code == wcDotKey) {
             cell.Note = kJianpuDot;
         }
         return;
     }
-    case 100:
+    case wcFlipStems:
         if (west && cell.Note >= 2 && cell.Note <= 9)
             col = FlipStems(CurLayer, col, row, false);
         return;
-    case 101:
+    case wcAddChordNote:
         if (west)
             AddWestChordThird(cell);
         return;
-    case 102:
+    case wcDeleteChordNote:
         if (west)
             DeleteWestChordNote(cell);
         return;
-    case 103:
+    case wcCycleDots:
         if (IsNoteOrRestCell(cell) || IsWestNoteOrRest(cell) || IsPercussionSyllableCell(cell)) {
             if (n >= 1 && !cell.CompressNotes().empty() && n <= int(cell.CompressNotes().size()))
                 cell.CompressNotes()[size_t(n - 1)].option =
@@ -668,19 +670,19 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
             t->option = CycleDotFlags(t->option);
         }
         return;
-    case 105:
+    case wcStaccato:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x10, 0x400000);
+            ToggleCellFlag(cell, kOptStaccato, kOptWedge);
         return;
-    case 106:
+    case wcAccent:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x20);
+            ToggleCellFlag(cell, kOptAccent);
         return;
-    case 107:
+    case wcDiamondHead:
         if (west)
-            ToggleNoteFlag(cell, 0x20000000, 0x8000000);
+            ToggleNoteFlag(cell, kOptDiamondHead, kOptCrossHead);
         return;
-    case 108:
+    case wcTremoloStrokes:
         if (!cell.CompressNotes().empty()) {
             for (size_t i = 0; i < cell.CompressNotes().size(); ++i)
                 if (n == 0 || int(i) == n - 1)
@@ -689,63 +691,63 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
             cell.option = CycleTwoBitMark(cell.option);
         }
         return;
-    case 110:
+    case wcHideStem:
         if (west)
-            ToggleCellFlag(cell, 0x1000);
+            ToggleCellFlag(cell, kOptHideStem);
         return;
-    case 111:
+    case wcHideHead:
         if (west)
-            ToggleNoteFlag(cell, 0x2000);
+            ToggleNoteFlag(cell, kOptHideHead);
         return;
-    case 112:
+    case wcReverseHead:
         if (west)
-            ToggleNoteFlag(cell, 0x4000);
+            ToggleNoteFlag(cell, kOptReversedHead);
         return;
-    case 114:
+    case wcDecombineTail:
         if (DecombineGFTail(col, row) == 2) {
             const int end = DecombineTailGroup(col, row);
             if (end >= 0)
                 col = end;
         }
         return;
-    case 115:
+    case wcNoteNameHintOn:
         if (west)
-            cell.option |= 0x8000u;
+            cell.option |= kOptNoteNameHint;
         return;
-    case 116:
-        cell.option &= ~0x8000u;
+    case wcNoteNameHintOff:
+        cell.option &= ~kOptNoteNameHint;
         return;
-    case 126:
+    case wcMarksToStem:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x200000);
+            ToggleCellFlag(cell, kOptMarksAtStem);
         return;
-    case 127:
+    case wcHeadBracket:
         if (IsAnyNote(cell))
             SetNoteAttr(cell, std::max(n, 0), 128);
         return;
-    case 128:
+    case wcWedge:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x400000, 0x10);
+            ToggleCellFlag(cell, kOptWedge, kOptStaccato);
         return;
-    case 129:
+    case wcShiftOrnamentSign:
         if (IsAnyNote(cell))
             MoveSignToOtherSide(cell, n < 1 ? 1 : n);
         return;
-    case 131:
+    case wcTenuto:
         if (IsAnyNote(cell))
-            ToggleCellFlag(cell, 0x4000000, 0x10);
+            ToggleCellFlag(cell, kOptTenuto, kOptStaccato);
         return;
-    case 182:
+    case wcBeamBreak:
         if (west && cell.Note >= 4)
-            ToggleNoteFlag(cell, 0x2000000);
+            ToggleNoteFlag(cell, kOptBeamBreak);
         return;
-    case 184:
+    case wcCrossHead:
         if (west)
-            ToggleNoteFlag(cell, 0x8000000, 0x20000000);
+            ToggleNoteFlag(cell, kOptCrossHead, kOptDiamondHead);
         return;
-    case 185:
+    case wcMoveDot:
         if (IsAnyNote(cell))
-            ToggleNoteFlag(cell, 0x10000);
+            ToggleNoteFlag(cell, kOptDotLower);
         return;
     default:
         break;

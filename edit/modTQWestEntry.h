@@ -54,8 +54,9 @@ void ChangeClef(int clef);
 void SetRowClef(int col, int row, int clef, int& oldClef, bool wholeRow);
 int NewClefColumn(int row, int col);
 
-// Applies one code to one cell of the current page and layer. Codes 100 and
-// 114 leave in col the last column of the group they handled.
+// Applies one code (a TWestEntryCommand, or a note or rest code) to one cell of
+// the current page and layer. wcFlipStems and wcDecombineTail leave in col the
+// last column of the group they handled.
 void WestNoteCommand(int code, TCell& cell, int& col, int row, float position);
 // Toggles option bits (value ^ bits, then clear removed) on the whole chord, or
 // on the note the held modifiers address.

@@ -15,6 +15,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
@@ -592,13 +593,13 @@ bool ReadCompressNotes(TBinReader& in, TCell& cell, int version) {
                 n.option = 0;
             if (version <= 404 && cell.fontSizeR < 0.8f && AttrHasNibble(cell.Attr, 0xC0)) {
                 SetAttrNibble(cell.Attr, 0xB0);
-                cell.option |= 0x10000000u;
+                cell.option |= kOptGrace;
             }
         }
         cell.CompressNotes().push_back(n);
     }
-    if (!cell.CompressNotes().empty() && (cell.option & 0x10000000u))
-        cell.option |= 0x80006u | 1u;
+    if (!cell.CompressNotes().empty() && (cell.option & kOptGrace))
+        cell.option |= kOptMarkBelow | kOptBeamStart | kOptBeamEnd | kOptStemUp;
     return true;
 }
 
@@ -608,7 +609,7 @@ bool ReadWestChords(TBinReader& in, TCell& cell, int version) {
         return false;
     cell.westChordArray().clear();
     if (count > 0 && cell.fontSizeR < 0.8f)
-        cell.option |= 0x10000000u;
+        cell.option |= kOptGrace;
     cell.westChordArray().reserve(std::size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         TWestChord w;
@@ -617,7 +618,7 @@ bool ReadWestChords(TBinReader& in, TCell& cell, int version) {
         if (version < 392)
             w.option = 0;
         if (version < 401)
-            w.option &= ~0x2000u;
+            w.option &= ~kOptHideHead;
         if (version < 360)
             w.attr = UpgradeChordAttr(version, w.attr);
         else if (version < 405)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 
 bool GetCell(TCell& cell, int col, int row, int layer, int page) {
@@ -47,7 +48,7 @@ void ResetCell(TCell& cell, bool keepCompressNotes) {
     cell.FontName().clear();
     cell.FontStyle = 0;
     cell.FontCharset = 0;
-    cell.markType = 0;
+    cell.markType = kNoMarkType;
     cell.iEnd = -1;
     cell.jEnd = -1;
     cell.xAdj = 0.0f;
@@ -180,17 +181,17 @@ uint32_t ToggleFlagBits(uint32_t value, uint32_t bits, uint32_t clearMask) {
 }
 
 uint32_t CycleDotFlags(uint32_t option) {
-    if (option & 0x40u)
-        return option & ~0x40u;
-    if (option & 0x8u)
-        return (option & ~0x8u) | 0x40u;
-    return option | 0x8u;
+    if (option & kOptDoubleDotted)
+        return option & ~kOptDoubleDotted;
+    if (option & kOptDotted)
+        return (option & ~kOptDotted) | kOptDoubleDotted;
+    return option | kOptDotted;
 }
 
 uint32_t CycleTwoBitMark(uint32_t option) {
     const uint32_t mark = (option >> 10) & 0x3u;
     const uint32_t next = (mark + 3u) & 0x3u; // 0 -> 3 -> 2 -> 1 -> 0
-    return (option & ~0xC00u) | (next << 10);
+    return (option & ~kOptStrokes) | (next << 10);
 }
 
 uint32_t StepSignPosition(uint32_t option, int direction) {

@@ -14,6 +14,7 @@
 
 #include "model/modTQCell.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 
 // ---- Cell access ----
@@ -49,9 +50,8 @@ bool ResetCellAt(int col, int row, bool keepCompressNotes = false);
 
 inline int GetCompressNoteCount(const TCell& cell) { return static_cast<int>(cell.CompressNotes().size()); }
 inline int GetChordNoteCount(const TCell& cell) { return static_cast<int>(cell.westChordArray().size()); }
-// option bit of a Western note: its stem stands up
-constexpr uint32_t kStemUpBit = 0x1u;
-inline bool IsStemFlipped(const TCell& cell) { return (cell.option & kStemUpBit) != 0; }
+// Whether the stem of a Western note stands up.
+inline bool IsStemFlipped(const TCell& cell) { return (cell.option & kOptStemUp) != 0; }
 
 // ---- The attribute word (Attr); -1 means no attribute ----
 

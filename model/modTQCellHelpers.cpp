@@ -1,14 +1,15 @@
 #include "model/modTQCellHelpers.h"
+#include "model/modTQOptionBits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-bool IsCombineTailStart(const TCell& cell) { return (cell.option & 0x2u) != 0; }
-bool IsCombineTailEnd(const TCell& cell) { return (cell.option & 0x4u) != 0; }
-bool IsBeamStartMark(const TCell& cell) { return (cell.option & 0x100u) != 0; }
-bool IsBeamEndMark(const TCell& cell) { return (cell.option & 0x200u) != 0; }
+bool IsCombineTailStart(const TCell& cell) { return (cell.option & kOptBeamStart) != 0; }
+bool IsCombineTailEnd(const TCell& cell) { return (cell.option & kOptBeamEnd) != 0; }
+bool IsBeamStartMark(const TCell& cell) { return (cell.option & kOptCrossBeamStart) != 0; }
+bool IsBeamEndMark(const TCell& cell) { return (cell.option & kOptCrossBeamEnd) != 0; }
 
 bool IsWholeNoteValue(int code) { return code == 1 || code == 81; }
 bool IsWholeNoteValue(const TCell& cell) { return IsWholeNoteValue(cell.Note); }

@@ -4,6 +4,7 @@
 
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -16,10 +17,10 @@ namespace {
 // Marks on a row header that join the row with the next staff row of the system.
 bool IsSystemMark(int markType, bool jianpuRow) {
     switch (markType) {
-    case kGrandStaffBrace: case 73: case 72: case 28: case 29:
+    case kGrandStaffBrace: case mkStaffBrace: case mkStartBracket: case mkCurlyBrace: case mkStartBracketWithBar:
         return true;
     default:
-        return jianpuRow && IsMarkType71Or73Or25(markType);
+        return jianpuRow && IsJianpuSystemMarkType(markType);
     }
 }
 
@@ -120,7 +121,7 @@ int GetRowGroup(int row, int mode) {
                     lastMarkEnd = rec.markEndRow = cell.jEnd;
                     break;
                 }
-                if (cell.markType == 30) {
+                if (cell.markType == mkSystemBracket) {
                     ++markCounter;
                     lastMarkEnd = rec.markEndRow = cell.jEnd;
                 } else if (cell.Note == 63 && r > lastMarkEnd) {

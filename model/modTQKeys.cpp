@@ -5,6 +5,8 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 
 int8_t KeyAccidentals[7] = {};
@@ -28,7 +30,7 @@ int GetCellDurLevel(bool isWest, const TCell& cell) {
             return -4;
         return code - 3;
     }
-    if (cell.markType == 87)
+    if (cell.markType == mkMultiRest)
         return -4 * cell.markHAdj;
     return cell.UL;
 }
@@ -51,9 +53,9 @@ int GetCellNoteValue(bool isWest, int col, int row, int& dots) {
         return 0;
     TCell cell;
     GetCell(cell, col, row, -1, -1);
-    if (cell.option & 0x40u)
+    if (cell.option & kOptDoubleDotted)
         dots = 2;
-    else if (cell.option & 0x8u)
+    else if (cell.option & kOptDotted)
         dots = 1;
     if (isWest) {
         const int code = cell.Note;

@@ -8,6 +8,7 @@
 #endif
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQUtil.h"
 
 TMainScore* frmMainTQ = nullptr;
@@ -170,4 +171,4 @@ void TMainScore::AddMissingJianpuPages() {
     CurLayer = saved;
 }
 
-bool IsCrossStaff(const TCell& cell) { return (cell.option & 0x40000u) != 0; }
+bool IsCrossStaff(const TCell& cell) { return (cell.option & kOptCrossStaff) != 0; }

@@ -1,3 +1,4 @@
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 
 #include "model/modTQCellAccess.h"
@@ -8,9 +9,6 @@ namespace {
 
 constexpr uint32_t kStyleMask = 0xF0;
 constexpr uint32_t kStyleShrunk = 0xA0;
-constexpr uint32_t kSmallNoteBit = 0x10000000;
-constexpr uint32_t kTailStartBit = 0x2;
-constexpr uint32_t kTailEndBit = 0x4;
 
 bool HasStyle(uint32_t attr, uint32_t style) {
     return attr != kNoAttr && (attr & kStyleMask) == style;
@@ -65,13 +63,13 @@ bool IsGraceNoteCell(const TCell& c) {
                      (c.cellType == ctJianpu && IsJianpuNoteDigit(c.Note));
     if (!holdsNote || c.Attr == kNoAttr)
         return false;
-    return HasGraceStyle(c.Attr) || (c.option & kSmallNoteBit) != 0;
+    return HasGraceStyle(c.Attr) || (c.option & kOptGrace) != 0;
 }
 
 bool IsSmallNoteCell(const TCell& c) {
     if (c.Attr == kNoAttr)
         return false;
-    return HasStyle(c.Attr, kStyleShrunk) || (c.option & kSmallNoteBit) != 0 || HasGraceStyle(c.Attr);
+    return HasStyle(c.Attr, kStyleShrunk) || (c.option & kOptGrace) != 0 || HasGraceStyle(c.Attr);
 }
 
 bool HasUpNote(const TCell& c) { return c.upNote != 32 && c.shrinkRate == 0; }
@@ -250,15 +248,15 @@ bool FindCombineTailStart(int col, int row, int& startCol) {
     const TCell* c = GridCellChecked(col, row);
     if (!c)
         return false;
-    if (c->option & kTailEndBit)
+    if (c->option & kOptBeamEnd)
         return true;
     for (int k = col; k >= 0; --k) {
         const TCell* n = CellAtAddress(k, row);
         if (!n)
             return false;
-        if (n->option & kTailEndBit)
+        if (n->option & kOptBeamEnd)
             return false;
-        if (n->option & kTailStartBit) {
+        if (n->option & kOptBeamStart) {
             startCol = k;
             return true;
         }

@@ -12,6 +12,8 @@
 
 #include "model/modTQCell.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 
 // ---- Grid access used by the address forms ----
 
@@ -69,7 +71,7 @@ inline bool IsDigitChar(int ch);            // '0'..'9'
 inline bool IsBarLineChar(int ch);          // bar-line characters as typed: | i I : ; l
 inline bool IsBarLineCode(int code);        // bar-line codes as stored: 58..63, 173, 177
 inline bool IsBarLineMarkType(int markType);
-inline bool IsMarkType71Or73Or25(int markType);
+inline bool IsJianpuSystemMarkType(int markType); // a staff brace or the wave: joins Jianpu rows
 inline bool IsWestNoteCode(int code);       // 1..9
 inline bool IsWestRestCode(int code);       // 19..27, 87
 inline bool IsWestValueCode(int code);      // a Western note or rest code
@@ -78,7 +80,7 @@ inline bool IsValueCode(int code, bool west);
 inline bool IsAccidentalSymbolCode(int code);
 inline bool IsOrnamentCode(int code);
 inline bool IsPercussionSyllableCode(int code);
-inline bool IsKeyIndex0To5Or13Or14(int key);
+inline bool IsKeyWithoutFlats(int key);      // header key code of C or a sharp key
 inline bool IsClefCode(int code);           // -1..-7 and -15
 
 // ---- The attribute word; -1 (all bits) has no nibble at all ----
@@ -171,7 +173,6 @@ namespace cellpred {
 inline constexpr uint32_t kStyleMask = 0xF0;
 inline constexpr uint32_t kStyleShrunk = 0xA0;
 inline constexpr uint32_t kStyleVertical = 0xB0;
-inline constexpr uint32_t kDotBits = 0x8 | 0x40;
 inline bool HasStyle(uint32_t attr, uint32_t style) { return attr != kNoAttr && (attr & kStyleMask) == style; }
 inline bool HasGraceStyle(uint32_t attr) { return HasStyle(attr, 0xC0) || HasStyle(attr, 0xD0); }
 } // namespace cellpred
@@ -215,12 +216,12 @@ inline bool IsBarLineChar(int ch) {
 inline bool IsBarLineCode(int code) { return (code >= 58 && code <= 63) || code == 173 || code == 177; }
 
 inline bool IsBarLineMarkType(int markType) {
-    return markType == 29 || markType == 30 || markType == 71 || markType == 93 ||
+    return markType == mkStartBracketWithBar || markType == mkSystemBracket || markType == mkStaffBraceWithBar || markType == mkBarBracket ||
            markType == kGrandStaffBrace;
 }
 
-inline bool IsMarkType71Or73Or25(int markType) {
-    return markType == 71 || markType == 73 || markType == 25;
+inline bool IsJianpuSystemMarkType(int markType) {
+    return markType == mkStaffBraceWithBar || markType == mkStaffBrace || markType == mkArpeggio;
 }
 
 inline bool IsWestNoteCode(int code) { return code >= 1 && code <= 9; }
@@ -249,7 +250,7 @@ inline bool IsOrnamentCode(int code) {
 
 inline bool IsPercussionSyllableCode(int code) { return code >= 10000 && code <= 10029; }
 
-inline bool IsKeyIndex0To5Or13Or14(int key) { return (key >= 0 && key <= 5) || key == 13 || key == 14; }
+inline bool IsKeyWithoutFlats(int key) { return (key >= 0 && key <= 5) || key == 13 || key == 14; }
 
 // -7 is a clef like the others (the row-header clefs run -1..-7); -15 is the row
 // header without a key signature.
@@ -281,7 +282,7 @@ inline bool IsEmptyCell(const TCell& c) {
         return false;
     if (c.cellType == ctJianpu && (c.upNote != 32 || c.FontColor != 32))
         return false;
-    return c.CompressNotes().empty() && c.westChordArray().empty() && c.markType == 0 && c.UL == 0 &&
+    return c.CompressNotes().empty() && c.westChordArray().empty() && c.markType == kNoMarkType && c.UL == 0 &&
            c.Text().empty();
 }
 
@@ -293,7 +294,7 @@ inline bool IsBlankNoteCell(const TCell& c) {
 inline bool IsJianpuSound(const TCell& c) {
     if (c.cellType == ctJianpu &&
         (IsJianpuNoteChar(c.Note) || IsVerticalAttr(c.Attr) || cellpred::HasStyle(c.Attr, cellpred::kStyleShrunk) ||
-         c.markType == 87))
+         c.markType == mkMultiRest))
         return true;
     return cellpred::HasGraceStyle(c.Attr);
 }
@@ -319,7 +320,7 @@ inline bool IsDotCell(const TCell& c) {
     return IsVerticalCell(c) && !c.CompressNotes().empty() && c.CompressNotes().front().code == kJianpuDot;
 }
 
-inline bool IsDotted(const TCell& c) { return (c.option & cellpred::kDotBits) != 0; }
+inline bool IsDotted(const TCell& c) { return (c.option & (kOptDotted | kOptDoubleDotted)) != 0; }
 
 inline bool IsWestNoteCell(const TCell& c, int minCode) {
     return c.cellType == ctWestern &&
@@ -359,7 +360,8 @@ inline bool IsBarLineCellNotRowEnd(const TCell& c) { return IsBarLineCell(c) && 
 
 inline bool IsBarMarkCell(const TCell& c) {
     switch (c.markType) {
-    case 28: case 29: case 30: case 71: case 72: case 73: case 93: case kGrandStaffBrace:
+    case mkCurlyBrace: case mkStartBracketWithBar: case mkSystemBracket: case mkStaffBraceWithBar: case mkStartBracket:
+    case mkStaffBrace: case mkBarBracket: case kGrandStaffBrace:
         return true;
     default:
         return false;
@@ -368,14 +370,15 @@ inline bool IsBarMarkCell(const TCell& c) {
 
 inline bool IsSlurMarkCell(const TCell& c) {
     switch (c.markType) {
-    case 1: case 2: case 3: case 39: case 40: case 41: case 81:
+    case mkSlur: case mkSlurToRowEnd: case mkSlurFromRowStart: case mkRoundBracket: case mkRoundBracketStart:
+    case mkRoundBracketEnd: case mkThreePointSlur:
         return true;
     default:
         return false;
     }
 }
 
-inline bool IsTupletMarkCell(const TCell& c) { return c.markType == 56 || c.markType == 86; }
+inline bool IsTupletMarkCell(const TCell& c) { return c.markType == mkTupletSlur || c.markType == mkTupletBracket; }
 
 inline bool IsSlurOrTupletMarkCell(const TCell& c) { return IsSlurMarkCell(c) || IsTupletMarkCell(c); }
 

@@ -1,3 +1,4 @@
+#include "model/modTQMarkTypes.h"
 #include "model/modTQRowQuery.h"
 
 #include <algorithm>
@@ -200,7 +201,7 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
         }
         // A blank cell (most of a page) neither sounds nor marks anything; only
         // the bar line above it in layer 0 can count.
-        const bool blank = cell.Note == ' ' && cell.markType == 0 && cell.Attr == 0;
+        const bool blank = cell.Note == ' ' && cell.markType == kNoMarkType && cell.Attr == 0;
         if (!blank && IsBarMarkCell(cell)) {
             spanningMark = true;
             // a row-start bar line that carries the system's mark still opens a measure
@@ -221,7 +222,7 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
             if (sounding >= 9 && notes >= 4)
                 return true;
         }
-        if ((cell.cellType == ctSymbol && cell.Note == 85) || cell.markType == 87)
+        if ((cell.cellType == ctSymbol && cell.Note == 85) || cell.markType == mkMultiRest)
             return true;
     }
     // A measure closed by bar lines on both sides with a note in it is music

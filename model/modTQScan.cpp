@@ -1,3 +1,5 @@
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQScan.h"
 
 #include <algorithm>
@@ -13,10 +15,6 @@
 namespace {
 
 constexpr int kCommentStaffBit = 32;
-constexpr uint32_t kTailStartBit = 0x2;
-constexpr uint32_t kTailEndBit = 0x4;
-constexpr uint32_t kBeamStartBit = 0x100;
-constexpr uint32_t kBeamEndBit = 0x200;
 
 int GridRows() { return frmMainTQ ? frmMainTQ->Rows : 0; }
 int GridCols() { return frmMainTQ ? frmMainTQ->Cols : 0; }
@@ -588,7 +586,7 @@ int FindBeamGroupEnd(int col, int row, bool west, int step) {
         if (!next)
             break;
         const int level = GetCellDurLevel(west, *next);
-        if (west && (next->option & (kTailStartBit | kTailEndBit)) != 0)
+        if (west && (next->option & (kOptBeamStart | kOptBeamEnd)) != 0)
             return c;
         if (level0 >= 1 && level >= 1 && level <= 7)
             continue;
@@ -605,8 +603,8 @@ bool FindTailGroupRange(int col, int row, int& startCol, int& endCol) {
     const int savedEnd = endCol;
     startCol = -1;
     endCol = -1;
-    const uint32_t startBits = kTailStartBit | kBeamStartBit;
-    const uint32_t endBits = kTailEndBit | kBeamEndBit;
+    const uint32_t startBits = kOptBeamStart | kOptCrossBeamStart;
+    const uint32_t endBits = kOptBeamEnd | kOptCrossBeamEnd;
 
     for (int c = std::min(col, GridCols() - 1); c >= 0; --c) {
         const TCell* cell = Cell(c, row);
@@ -876,9 +874,9 @@ public:
             return -1;
         for (; c_ < col; ++c_) {
             const TCell* cell = row_->At(c_);
-            if (!cell || IsGraceCell(*cell) || (cell->option & 0x10000000u))
+            if (!cell || IsGraceCell(*cell) || (cell->option & kOptGrace))
                 continue;
-            if (IsShrinkCell(*cell) || cell->markType == 87)
+            if (IsShrinkCell(*cell) || cell->markType == mkMultiRest)
                 return Unknown();
             if (IsTupletMarkCell(*cell)) {
                 // n notes under a tuplet mark last as long as the largest power
@@ -891,7 +889,7 @@ public:
                 int span = 0, n = 0;
                 for (int k = c_; k <= end; ++k) {
                     const TCell* in = row_->At(k);
-                    if (!in || IsGraceCell(*in) || (in->option & 0x10000000u))
+                    if (!in || IsGraceCell(*in) || (in->option & kOptGrace))
                         continue;
                     if (IsShrinkCell(*in))
                         return Unknown();
@@ -928,9 +926,9 @@ private:
             value_ = GetCellTicks(cell);
             dots_ = 0;
             to += value_;
-            if (cell.option & 0x40u)
+            if (cell.option & kOptDoubleDotted)
                 to += 3 * value_ / 4;
-            else if (cell.option & 0x8u)
+            else if (cell.option & kOptDotted)
                 to += value_ / 2;
         }
     }

@@ -1,3 +1,4 @@
+#include "model/modTQOptionBits.h"
 #include "model/modTQUpgrade.h"
 
 uint32_t UpgradeChordAttr(int /*version*/, uint32_t attr) {
@@ -13,13 +14,13 @@ void UpgradeDotFlags(const TCell& owner, uint32_t& attr, uint32_t& option, int v
     if (option == 0xFFFFFFFFu)
         option = 0;
     else if (version < 398 && !west)
-        option &= ~(0x400u | 0x800u | 0x20u | 0x8u | 0x40u);
+        option &= ~(kOptStrokeOne | kOptStrokeTwo | kOptAccent | kOptDotted | kOptDoubleDotted);
     if (!west && attr == 11) {
-        option |= 0x8;
+        option |= kOptDotted;
         attr = 0;
     }
     if (attr == 16) {
-        option |= 0x40;
+        option |= kOptDoubleDotted;
         attr = 0;
     }
 }
@@ -42,7 +43,7 @@ uint32_t UpgradeAttrCode(TCell& cell, uint32_t attr, uint32_t& option, int versi
         return 0x80;
     }
     if (version <= 402 && cell.fontSizeR < 0.8f)
-        option |= 0x10000000u;
+        option |= kOptGrace;
     if (cell.cellType == 5) {
         cell.cellType = ctJianpu;
         return 0xC0;

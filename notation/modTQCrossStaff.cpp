@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQCrossStaff.h"
@@ -53,9 +54,9 @@ int FindCrossStaffEndCol(TDrawEngine*, int col, int row) {
     TCell c;
     for (int k = col; k < MainView()->Cols; ++k) {
         GridCopy(c, k, row);
-        if (c.option & 0x200u)
+        if (c.option & kOptCrossBeamEnd)
             return k;
-        if ((c.option & 0x2u) || (k > col && (c.option & 0x100u)))
+        if ((c.option & kOptBeamStart) || (k > col && (c.option & kOptCrossBeamStart)))
             return -1;
     }
     return -1;
@@ -65,9 +66,9 @@ bool PrepareCrossStaffNote(TDrawEngine*, TCell& cell, int side) {
     if (!IsWestNoteCell(cell, 1) || cell.cellType != ctWestern || !IsFlaggedWestNoteCode(cell.Note))
         return false;
     if (side == -1)
-        cell.option &= ~0x1u;
+        cell.option &= ~kOptStemUp;
     else
-        cell.option |= 0x1u;
+        cell.option |= kOptStemUp;
     return true;
 }
 
@@ -278,7 +279,7 @@ void DrawCrossStaffGroup(TDrawEngine* d, int startCol, int endCol, int row) {
     if (g.cells.empty())
         return;
     SlantCrossStaffBeam(g.beam, g.stem);
-    const bool noStems = (end.option & 0x1000u) != 0;
+    const bool noStems = (end.option & kOptHideStem) != 0;
     if (!noStems)
         FillCrossStaffBeam(d, g.beam.front(), g.beam.back(), g.cells.front());
     g.ext.assign(g.cells.size(), 0);
@@ -293,12 +294,12 @@ void DrawCrossStaffGroup(TDrawEngine* d, int startCol, int endCol, int row) {
     for (size_t i = 0; i < g.cells.size(); ++i) {
         const TCell& cell = g.cells[i];
         OwnSmallNote(g.beam[i].col, g.beam[i].row, 0);
-        if (!(cell.option & 0x1000u))
+        if (!(cell.option & kOptHideStem))
             DrawCrossStaffStem(d, g.beam[i], g.stem[i], cell);
         if (InGrid(g.beam[i].col, g.beam[i].row))
             if (TWestPlace* place = d->WestPlaceAt(g.beam[i].col, g.beam[i].row))
                 place->stemEndY = g.beam[i].y;
-        if (cell.option & 0x8000u)
+        if (cell.option & kOptNoteNameHint)
             DrawNoteNameHint(d, g.beam[i].col, g.beam[i].row);
     }
 }

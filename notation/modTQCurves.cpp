@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQCodec.h"
 #include "platform/gui/TQGlyphMap.h"
@@ -481,7 +483,7 @@ void SlurArcPoints(TDrawEngine*, float x1, float y1, float x2, float y2, int t, 
     else if (direction == -1)
         down = true;
     else
-        down = (cell.option & 0x80000u) != 0;
+        down = (cell.option & kOptMarkBelow) != 0;
 
     float span = 170.0f * kPi / 180.0f;
     float start = (kPi - span) / 2.0f;
@@ -574,11 +576,11 @@ TPoint DrawSlurCrescent(TDrawEngine* d, float x1, float y1, float& x2, float& y2
     const std::vector<TPoint> polygon = RoundedRing(pts, n);
     FillCrescent(d, polygon, std::vector<TFPoint>(pts.begin(), pts.begin() + 2 * n), n, mode != 1, mode != -1);
 
-    if (cell.markType == 56 || cell.markType == 86) {
+    if (cell.markType == mkTupletSlur || cell.markType == mkTupletBracket) {
         const TFPoint& apex = pts[static_cast<size_t>(n / 2)];
         return TPoint{static_cast<int>(apex.x), static_cast<int>(apex.y)};
     }
-    if (cell.markType == 94) {
+    if (cell.markType == mkArrowStartSlur) {
         x2 = static_cast<float>(polygon[0].x);
         y2 = static_cast<float>(polygon[0].y);
         return polygon[5];

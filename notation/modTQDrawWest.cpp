@@ -8,6 +8,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -243,11 +244,11 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         return;
 
     x += WestCellOffset(c, col, row);
-    if (c.option & 0x40 && !keyOnly) {
+    if (c.option & kOptRepeatDots && !keyOnly) {
         DrawDotGlyph(d, x - 0.3f * X, y - 1.1f * Y, c, 1.4f, -1);
         DrawDotGlyph(d, x - 0.3f * X, y - 0.85f * Y, c, 1.4f, -1);
     }
-    if (c.option & 0x40)
+    if (c.option & kOptRepeatDots)
         x += 0.5f * X;
 
     switch (c.Note) {
@@ -431,7 +432,7 @@ TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
     const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" +
                             std::to_string(clef.Attr) + "|" + std::to_string(clef.fontSizeR) + "|" +
                             std::to_string(WestCellOffset(clef, col, row)) + "|" + std::to_string(clef.yAdj) + "|" +
-                            std::to_string(clef.option & 0x40) + "|" + std::to_string(clef.playDur & 6) + "|" +
+                            std::to_string(clef.option & kOptRepeatDots) + "|" + std::to_string(clef.playDur & 6) + "|" +
                             std::to_string(clef.iEnd > col) + "|" + std::to_string(XUnit()) + "x" +
                             std::to_string(YUnit()) + "|" + std::to_string(WestNoteGlyphStretch()) + "@" +
                             std::to_string(ppi);
@@ -719,7 +720,7 @@ void DrawRepeatDotsColumn(TDrawEngine* d, float x, float y, int firstRow, TCell 
     const float H = YUnit();
     if (firstRow < cell.jEnd)
         y -= 0.15f * H;
-    if (!(cell.option & 0x40))
+    if (!(cell.option & kOptRepeatDots))
         return;
     for (int r = firstRow; r <= cell.jEnd; ++r) {
         const float i = static_cast<float>(r - firstRow);
@@ -779,7 +780,7 @@ float WestCellOffset(const TCell& cell, int col, int row) {
 }
 
 bool IsWestNoteGroupCell(const TCell& cell) {
-    return IsShrinkCell(cell) || (IsGraceCell(cell) && !(cell.option & 0x10000000u));
+    return IsShrinkCell(cell) || (IsGraceCell(cell) && !(cell.option & kOptGrace));
 }
 
 void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cell) {
@@ -796,12 +797,12 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
             d->BeamMode = mode;
             d->BeamPoints = points;
         }
-        if (cell.option & 0x8000u)
+        if (cell.option & kOptNoteNameHint)
             DrawNoteNameHint(d, col, row);
         return;
     }
 
-    if (cell.option & (0x2u | 0x100u)) {
+    if (cell.option & (kOptBeamStart | kOptCrossBeamStart)) {
         d->BeamPoints.clear();
         if (CombineTailEndCol(col + 1, row) > 0) {
             d->BeamStartCol = col;
@@ -813,22 +814,22 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
         }
     }
     TFPoint4 point = DrawWesternNote(d, x, y, col, row, cell, cell);
-    if (cell.option & 0x80u)
+    if (cell.option & kOptStemJoinedAbove)
         DrawStemLink(d, col, row, cell);
     const bool beamed = JoinsOpenBeam(d, cell);
     if (beamed) {
         point.x2 = static_cast<float>(col);
         d->BeamPoints.push_back(point);
     }
-    if (d->BeamMode == 0 && (cell.option & 0x8000u))
+    if (d->BeamMode == 0 && (cell.option & kOptNoteNameHint))
         DrawNoteNameHint(d, col, row);
 
-    if (cell.option & 0x4u) {
+    if (cell.option & kOptBeamEnd) {
         DrawBeamedGroup(d, row);
         OwnSmallNote(col, row, 0);
         d->BeamPoints.clear();
         d->BeamMode = 0;
-    } else if (cell.option & 0x200u) {
+    } else if (cell.option & kOptCrossBeamEnd) {
         int clefCol = col;
         if (FindClefLeft(clefCol, row) == -2)
             DrawCrossStaffGroup(d, d->BeamStartCol, col, row);
@@ -839,7 +840,7 @@ void DrawWestCell(TDrawEngine* d, float x, float y, int col, int row, TCell& cel
 
     // A slashed grace note on its own has the slash at its stem's end; the
     // beam of a group of them draws one across its first stem.
-    if ((cell.option & 0x10000000u) && !beamed)
+    if ((cell.option & kOptGrace) && !beamed)
         DrawGraceSlash(x, static_cast<float>(d->WestPlaceOf(col, row).stemEndY), IsStemFlipped(cell));
 
     // A grace note is slurred to the note after it; the grace notes of a run

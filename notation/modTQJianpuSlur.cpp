@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-bool IsTupletKind(int markType) { return markType == 56 || markType == 86; }
+bool IsTupletKind(int markType) { return markType == mkTupletSlur || markType == mkTupletBracket; }
 
 // The cell at (col, row) of the current page and layer when the column lies
 // inside the grid; false (cell reset) otherwise.
@@ -39,7 +41,7 @@ namespace {
 
 // The marks a Jianpu note draws over its digit (and its upper octave dots):
 // the bar, the two marks of bits 0x10 and 0x400000, and the accent.
-constexpr uint32_t kMarksOverDigit = 0x4000000u | 0x10u | 0x400000u | 0x20u;
+constexpr uint32_t kMarksOverDigit = kOptTenuto | kOptStaccato | kOptWedge | kOptAccent;
 
 // The ink over a plain Jianpu note, relative to `at`: its cell's left edge
 // on the row's origin.
@@ -71,7 +73,7 @@ std::vector<TUpperInk> UpperNotesInk(TDrawEngine* d, int from, int to, int row, 
         // (beside the digit, apart where a note follows) in the glyphs of the
         // music font when it is there.
         if (over != 0)
-            key += "|marks|" + std::to_string(k.option & (kMarksOverDigit | 0x8u | 0x40u | 0x400u | 0x800u)) + "|" +
+            key += "|marks|" + std::to_string(k.option & (kMarksOverDigit | kOptDotted | kOptDoubleDotted | kOptStrokeOne | kOptStrokeTwo)) + "|" +
                    std::to_string(IsJianpuSoundAt(c + 1, row, -1, -1)) + std::to_string(k.Note) +
                    std::to_string(MusicFontInstalled("MusicalSymbols"));
         TInkBox ink = MeasureInk(key, reach, [&](float px, float py) {
@@ -104,7 +106,7 @@ bool IsCurveShownBySlurMode(int col, int row, const TCell& cell) {
     if (!mv->SlurMode)
         return true;
     const bool westRow = IsWestRow(row, 0, -1);
-    if (!westRow && cell.markType == 56)
+    if (!westRow && cell.markType == mkTupletSlur)
         return true;
     if (!IsSameNotesAt(col, row, cell.iEnd, row, false))
         return false;
@@ -151,7 +153,7 @@ void PlaceSlurOverNotes(const TCell& start, const TCell& end, bool endInGrid, in
         xe += 0.5f * W;
     }
 
-    const bool below = (start.option & 0x80000u) != 0;
+    const bool below = (start.option & kOptMarkBelow) != 0;
     const bool jianpu = IsJianpuSound(start);
     const bool vertical = IsVerticalCell(start);
     if (jianpu && below) {
@@ -229,7 +231,7 @@ TInkBox SlurCurveInk(const TSlurCurve& c) {
                             std::to_string(size) + "|" + half(xe - x) + "," + half(ye - y) + "|" +
                             half(xm - x) + "," + half(throughY - y) + "|" + std::to_string(start.markType) +
                             "|" + std::to_string(start.markHAdj) + "|" + std::to_string(start.markWAdj) + "|" +
-                            std::to_string(start.option & 0x80000u) + "|" + std::to_string(start.fontSizeR) + "|" +
+                            std::to_string(start.option & kOptMarkBelow) + "|" + std::to_string(start.fontSizeR) + "|" +
                             std::to_string(W) + "x" + std::to_string(H);
     return MeasureInk(key, reach, [&](float px, float py) {
         const float dx = px - sx, dy = py - sy;
@@ -346,7 +348,7 @@ bool LayConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elli
                0.1f * W * static_cast<float>(start.markWAdj) + CellMovedAcross(*d, start, col, row);
     float endDrop = 0.0f;
     PlaceSlurOverNotes(start, end, endInGrid, col, row, threePoint, x, y, xe, endDrop);
-    const bool below = (start.option & 0x80000u) != 0;
+    const bool below = (start.option & kOptMarkBelow) != 0;
     const bool jianpu = IsJianpuSound(start);
     const bool vertical = IsVerticalCell(start);
 
@@ -357,7 +359,7 @@ bool LayConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int elli
     const float xm = (x + xe) / 2.0f;
     x += 0.3f * W;
     xe -= 0.3f * W;
-    if (endInGrid && (end.markType == 1 || end.markType == 56))
+    if (endInGrid && (end.markType == mkSlur || end.markType == mkTupletSlur))
         xe -= 0.3f * W;
 
     // 6.
@@ -422,14 +424,14 @@ void DrawConnectSlur(TDrawEngine* d, float x, float y, int col, int row, int ell
         else
             back = DrawSlurCrescent(d, c.x, c.y, ex, ey, c.size, start, c.halfMode, 0);
         SetPenWidthScaled(0.027f);
-        if (start.markType == 55 || start.markType == 94)
+        if (start.markType == mkArrowEndSlur || start.markType == mkArrowStartSlur)
             DrawArrowHead(ex, ey, static_cast<float>(back.x), static_cast<float>(back.y), 0.5f * W);
     }
     SetPenWidthScaled(0.027f);
 
     // 12.
     if (IsTupletKind(start.markType))
-        DrawSlurTupletNumber(c, col, row, ex, (start.option & 0x80000u) != 0, drawCurve);
+        DrawSlurTupletNumber(c, col, row, ex, (start.option & kOptMarkBelow) != 0, drawCurve);
 }
 
 bool ConnectSlurInkTop(TDrawEngine* d, int col, int row, int elliptic, int halfMode, float from, float to,

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "notation/modTQJianpuSlur.h"
 #include "notation/modTQMarkArrows.h"
@@ -87,10 +89,10 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
         for (int c = std::max(0, col - 16); c <= std::max<int>(col, cell.iEnd); ++c) {
             const TCell* here = MarkCellAt(c, row);
             const TCell* above = row > 0 ? MarkCellAt(c, row - 1) : nullptr;
-            if (here && here->markType != 0 && here->iEnd >= col)
+            if (here && here->markType != kNoMarkType && here->iEnd >= col)
                 over(c, row, here->markType);
             // a note that carries a mark of its own has its tie in the row above
-            if (above && above->markType == 1 && above->iEnd >= col && here && here->markType != 0)
+            if (above && above->markType == mkSlur && above->iEnd >= col && here && here->markType != kNoMarkType)
                 over(c, row - 1, 1);
         }
     }
@@ -108,12 +110,12 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
         const TCell* noteEnd = MarkCellAt(cell.iEnd, row + 1);
         if (IsWestNoteCell(cell, 1) || (end && IsWestNoteCell(*end, 1))) {
             DrawWestSlurMark(d, x, col, row, cell, true);
-        } else if (note && noteEnd && IsWestNoteCell(*note, 1) && note->markType != 0 &&
+        } else if (note && noteEnd && IsWestNoteCell(*note, 1) && note->markType != kNoMarkType &&
                    IsWestNoteCell(*noteEnd, 1)) {
             TCell tied = *note;
-            tied.markType = 1;
+            tied.markType = mkSlur;
             tied.iEnd = cell.iEnd;
-            tied.option = (tied.option & ~0x80000u) | (cell.option & 0x80000u);
+            tied.option = (tied.option & ~kOptMarkBelow) | (cell.option & kOptMarkBelow);
             tied.markHAdj = cell.markHAdj;
             tied.markWAdj = cell.markWAdj;
             tied.MarkY = cell.MarkY;
@@ -378,7 +380,7 @@ void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int 
     const int kind = cell.markType;
     if (kind == 0)
         return;
-    const bool graceChord = !cell.westChordArray().empty() && (cell.option & 0x10000000u) != 0;
+    const bool graceChord = !cell.westChordArray().empty() && (cell.option & kOptGrace) != 0;
     if (IsGraceCell(cell) && !graceChord)
         return;
     SetPenColor(d->CurColor);

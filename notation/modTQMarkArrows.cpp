@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
@@ -15,7 +16,7 @@ constexpr float kPi = 3.1415925f;
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
-bool Flipped(const TCell& c) { return (c.option & 0x80000u) != 0; }
+bool Flipped(const TCell& c) { return (c.option & kOptMarkBelow) != 0; }
 bool EndColumnOk(int iEnd) { return iEnd >= 0 && iEnd <= MainView()->Cols; }
 bool EndRowOk(int jEnd) { return jEnd >= 0 && jEnd <= MainView()->Rows; }
 float XE(const TDrawEngine* d, const TCell& c) {

@@ -1,5 +1,6 @@
 #include "notation/modTQMarkBraces.h"
 
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "notation/modTQDrawWest.h"
@@ -138,7 +139,7 @@ void DrawSquareBracketMark(TDrawEngine*, float x, float y, int col, int row, con
         return;
     const float W = XUnit(), H = YUnit();
     const float t = 0.12f * W;
-    const bool flipped = (cell.option & 0x80000u) != 0;
+    const bool flipped = (cell.option & kOptMarkBelow) != 0;
     float xp = x + 0.05f * W * Adj(cell.markWAdj);
     const float yp = y + 0.05f * W * Adj(cell.MarkY);
     if (!flipped && col == 0)

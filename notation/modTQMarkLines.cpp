@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "model/modTQCellHelpers.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kFlipped = 0x80000;
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
@@ -26,12 +27,12 @@ float BUnit(const TDrawEngine* d) { return static_cast<float>(d->GetBaseYUnit())
 float X0(const TDrawEngine* d) { return static_cast<float>(d->GetLeftMarginPx()); }
 float Y0(const TDrawEngine* d) { return static_cast<float>(d->GetTopMarginPx()); }
 
-bool Flipped(const TCell& c) { return (c.option & kFlipped) != 0; }
+bool Flipped(const TCell& c) { return (c.option & kOptMarkBelow) != 0; }
 // An end column or row the page holds (its spare column and row included).
 bool EndColumnOk(int iEnd) { return iEnd >= 0 && iEnd <= MainView()->Cols; }
 bool EndRowOk(int jEnd) { return jEnd >= 0 && jEnd <= MainView()->Rows; }
 
-bool IsSquareBracketKind(int kind) { return kind == 4 || kind == 5 || kind == 6; }
+bool IsSquareBracketKind(int kind) { return kind == mkBracket || kind == mkBracketStartHook || kind == mkBracketEndHook; }
 
 // The cell's d (octave dots) and UL (underlines), 0 outside the page.
 int DotsAt(int col, int row) {
@@ -90,9 +91,9 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
             music = IsMusicRow(row - 1);
         if (music) {
             const auto joins = [](const TCell* c, bool needFlipped) {
-                return c && (IsSquareBracketKind(c->markType) || c->markType == 96) && (!needFlipped || Flipped(*c));
+                return c && (IsSquareBracketKind(c->markType) || c->markType == mkHookedLine) && (!needFlipped || Flipped(*c));
             };
-            endJoin = (IsSquareBracketKind(E->markType) && Flipped(*E)) || (E->markType == 96 && !Flipped(*E));
+            endJoin = (IsSquareBracketKind(E->markType) && Flipped(*E)) || (E->markType == mkHookedLine && !Flipped(*E));
             if (!endJoin && row < mv->Rows - 1)
                 endJoin = joins(MarkCellAt(cell.iEnd, row + 1), true);
             if (!endJoin && row > 0)
@@ -104,8 +105,8 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
                     const TCell* s = MarkCellAt(c, r);
                     if (!s || !Flipped(*s))
                         continue;
-                    startJoin = ((IsSquareBracketKind(s->markType) || s->markType == 96) && s->iEnd == col) ||
-                                s->markType == 96;
+                    startJoin = ((IsSquareBracketKind(s->markType) || s->markType == mkHookedLine) && s->iEnd == col) ||
+                                s->markType == mkHookedLine;
                 }
             }
         }
@@ -181,7 +182,7 @@ void DrawBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int en
 bool HasRoundBracketEndingAt(TDrawEngine*, int col, int row) {
     for (int c = col - 1; c >= 0; --c) {
         const TCell* s = MarkCellAt(c, row);
-        if (s && (s->markType == 39 || s->markType == 41) && s->iEnd == col)
+        if (s && (s->markType == mkRoundBracket || s->markType == mkRoundBracketEnd) && s->iEnd == col)
             return true;
     }
     return false;
@@ -189,7 +190,7 @@ bool HasRoundBracketEndingAt(TDrawEngine*, int col, int row) {
 
 bool HasRoundBracketStartingAt(TDrawEngine*, int col, int row) {
     const TCell* s = MarkCellAt(col, row);
-    return s && (s->markType == 39 || s->markType == 40);
+    return s && (s->markType == mkRoundBracket || s->markType == mkRoundBracketStart);
 }
 
 void DrawRoundBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, int ends, int col, int row) {

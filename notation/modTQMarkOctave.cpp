@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/modTQMarkTypes.h"
 #include "model/modTQRowQuery.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCellOffset.h"
@@ -85,12 +86,12 @@ void DrawVoltaMark(TDrawEngine* d, float x, int col, int row, const TCell& cell)
     const float yh = yl + 0.3f * H + 0.05f * H * static_cast<float>(cell.EndYAdj);
     // The number is drawn at the staff's size, as the hook is.
     const float g = d->GetSizeFactor();
-    StyledText(d, x + 0.2f * g * W, yl, cell.markType == 80 ? "2." : "1.", cell, 0.7f * g, fsBold | fsItalic);
+    StyledText(d, x + 0.2f * g * W, yl, cell.markType == mkVoltaSecond ? "2." : "1.", cell, 0.7f * g, fsBold | fsItalic);
     if (cell.iEnd != col) {
         CanvasMoveTo(x, yh);
         CanvasLineTo(x, yl);
         CanvasLineTo(xe, yl);
-        if (cell.markType == 78)
+        if (cell.markType == mkVoltaFirstClosed)
             CanvasLineTo(xe, yh);
     }
 }

@@ -8,6 +8,8 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
@@ -31,7 +33,7 @@ constexpr float kArpeggioGlyphSize = 1.4f;
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
-bool Flipped(const TCell& c) { return (c.option & 0x80000u) != 0; }
+bool Flipped(const TCell& c) { return (c.option & kOptMarkBelow) != 0; }
 bool EndColumnOk(int iEnd) { return iEnd >= 0 && iEnd <= MainView()->Cols; }
 bool EndRowOk(int jEnd) { return jEnd >= 0 && jEnd <= MainView()->Rows; }
 float XE(const TDrawEngine* d, const TCell& c) {
@@ -189,7 +191,7 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, c
 }
 
 bool IsArpeggioMark(int kind) {
-    return kind == 25 || kind == 47 || kind == 66 || kind == 68;
+    return kind == mkArpeggio || kind == mkLargeArpeggio || kind == mkArpeggioDown || kind == mkArpeggioDownGlyph;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -221,7 +222,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     if (!IsCrossStaff(cell))
         endY = KeepStemInRow(d, col, row, up, startY, endY, 0.0f);
     out = TFPoint4{stemX, startY, stemX, endY};
-    if ((d->BeamMode != 0 && !(cell.option & 0x10000000u)) || JoinsOpenBeam(d, cell) || (cell.option & 0x1000u))
+    if ((d->BeamMode != 0 && !(cell.option & kOptGrace)) || JoinsOpenBeam(d, cell) || (cell.option & kOptHideStem))
         return;
 
     {
@@ -635,7 +636,7 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
     // over its end stems.
     for (int c = c0 - 1; c <= c1 + 1; ++c) {
         const TCell* o = c >= 0 ? CellAtAddress(c, other) : nullptr;
-        if (!o || !IsWestNoteCell(*o, 1) || IsCrossStaff(*o) || (o->option & 0x2000u))
+        if (!o || !IsWestNoteCell(*o, 1) || IsCrossStaff(*o) || (o->option & kOptHideHead))
             continue;
         // Its heads where the drawing sets them: across, from its cell's left
         // edge where the note stands (moved right in its cell as drawn, in the
@@ -695,7 +696,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     for (const TFPoint4& q : p)
         notes.push_back(BeamNoteOf(PointCell(q, row), q.x1, up));
     const bool grace = IsGraceCell(first);
-    SettleBeamLine(p, notes, up, Y, first.fontSizeR, grace, (first.option & 0x10000000u) ? &first : nullptr);
+    SettleBeamLine(p, notes, up, Y, first.fontSizeR, grace, (first.option & kOptGrace) ? &first : nullptr);
     const float dir = up ? -1.0f : 1.0f; // away from the heads
     if (!IsCrossStaff(first)) {
         // The beam stays in its row.
@@ -726,7 +727,7 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
     for (const TFPoint4& q : p) {
         const int col = static_cast<int>(q.x2);
         const TCell cell = PointCell(q, row);
-        if (cell.option & 0x1000u)
+        if (cell.option & kOptHideStem)
             continue;
         OwnSmallNote(col, row, 0);
         const int w = GetStemWidth(d, cell);
@@ -739,11 +740,11 @@ void DrawBeamedGroup(TDrawEngine* d, int row) {
         const float ys = up ? q.y1 + 0.05f * Y : q.y1 - 0.1f * Y;
         DrawWestStemSlashes(d, q.x1, ys, q.x2, q.y2, cell, slope);
         DrawChordOrnaments(d, col, row, up ? q.x1 - 0.3f * X : q.x1 + 0.3f * X, q, cell);
-        if (cell.option & 0x8000u)
+        if (cell.option & kOptNoteNameHint)
             DrawNoteNameHint(d, col, row);
         SetPenWidthScaled(0.027f);
     }
-    if (first.option & 0x10000000u) {
+    if (first.option & kOptGrace) {
         OwnSmallNote(static_cast<int>(p.front().x2), row, 0);
         DrawBeamedGraceSlash(d, p.front(), first, up, Y);
     }
@@ -833,7 +834,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
             size = cell.fontSizeR;
             line.size = size;
             line.grace = IsGraceCell(cell);
-            if (cell.option & 0x10000000u)
+            if (cell.option & kOptGrace)
                 slashed = &cell;
         }
         notes.push_back(BeamNoteOf(cell, static_cast<float>(c), line.up));
@@ -891,7 +892,7 @@ float LoneNoteInkTopSteps(const TCell& cell) {
 // stems, their bars as DrawWestBeamBar draws them to the cell.
 float GroupInkTopSteps(const TCell& cell) {
     const int n = GetCompressNoteCount(cell);
-    const bool beamed = (cell.option & 0x4u) && cell.Note >= 4 && n >= 2;
+    const bool beamed = (cell.option & kOptBeamEnd) && cell.Note >= 4 && n >= 2;
     const bool up = IsStemFlipped(cell);
     const float step = WestGroupNoteStep(cell);
     float top = std::numeric_limits<float>::max();
@@ -999,7 +1000,7 @@ bool DrawBeamLevel(TDrawEngine* d, int level, int row, const TCell& first) {
     if (start >= 0) {
         const TCell& ref = last > start ? cells[static_cast<size_t>(last) - 1] : cells[static_cast<size_t>(start)];
         DrawClosingRun(
-            start, last, [&](int i) { return (cells[static_cast<size_t>(i)].option & 0x2000000u) != 0; },
+            start, last, [&](int i) { return (cells[static_cast<size_t>(i)].option & kOptBeamBreak) != 0; },
             [&](int a, int b, bool broken) {
                 DrawBeamRun(d, level, a, b, broken ? ref : cells[static_cast<size_t>(start)], first);
             });
@@ -1163,7 +1164,7 @@ void DrawWestBeamGroup(TDrawEngine* d, const TCell& owner, std::vector<TCell>& n
     const int w = GetStemWidth(d, owner);
     for (int i = 0; i < n; ++i) {
         TCell& c = notes[static_cast<size_t>(i)];
-        if ((c.option & 0x1000u) || !isNote(c))
+        if ((c.option & kOptHideStem) || !isNote(c))
             continue;
         const TFPoint4& q = p[static_cast<size_t>(i)];
         if (ownerUp)
@@ -1232,7 +1233,7 @@ bool DrawWestBeamLevel(TDrawEngine* d, int level, const TCell& owner, std::vecto
     if (first >= 0) {
         auto broken = [&](int i) {
             return i >= 0 && i < static_cast<int>(owner.CompressNotes().size()) &&
-                   (owner.CompressNotes()[static_cast<size_t>(i)].option & 0x2000000u) != 0;
+                   (owner.CompressNotes()[static_cast<size_t>(i)].option & kOptBeamBreak) != 0;
         };
         DrawClosingRun(first, last, broken, [&](int a, int b, bool) { DrawBeamRun(d, level, a, b, owner, owner); });
         drawn = true;

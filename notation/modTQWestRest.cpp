@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/modTQCellHelpers.h"
+#include "model/modTQOptionBits.h"
 #include "notation/modTQNotationApi.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
@@ -122,7 +123,7 @@ float WestRestRight(const TCell& rest, float staffSize) {
         const float s = DrawnRestSize(rest, staffSize);
         right = kWestCellPoint + form.ba + form.baK * (s - 1.0f) + RestPictureColumns(rest.Note) * s;
     }
-    const int dots = (rest.option & 0x40u) ? 2 : (rest.option & 0x8u) ? 1 : 0;
+    const int dots = (rest.option & kOptDoubleDotted) ? 2 : (rest.option & kOptDotted) ? 1 : 0;
     if (dots == 0)
         return right;
     const TTextInkEm dot = TextInkEm("Times New Roman", ".");
@@ -163,8 +164,8 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
         SetFontColor(cell.color);
     }
 
-    const bool dotted = (cell.option & 0x8u) || (cell.option & 0x40u);
-    const bool twoDots = (cell.option & 0x40u) != 0;
+    const bool dotted = (cell.option & kOptDotted) || (cell.option & kOptDoubleDotted);
+    const bool twoDots = (cell.option & kOptDoubleDotted) != 0;
     if (cell.Note <= 21) {
         SetBrushStyle(bsSolid);
         SetBrushColor(d->CurColor);

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
@@ -46,7 +48,6 @@ float RowsDown(int row, float H) {
     return H == B ? static_cast<float>(row) : static_cast<float>(row) * B / H;
 }
 
-constexpr uint32_t kBelowBit = 0x80000u;
 
 bool IsWhole(const TCell& c) {
     return c.Note == 1 || c.Note == 81;
@@ -58,14 +59,14 @@ bool Flipped(const TCell& c) {
     return IsStemFlipped(c);
 }
 bool Below(const TCell& c) {
-    return (c.option & kBelowBit) != 0;
+    return (c.option & kOptMarkBelow) != 0;
 }
 
 TCell WithBelow(TCell c, bool below) {
     if (below)
-        c.option |= kBelowBit;
+        c.option |= kOptMarkBelow;
     else
-        c.option &= ~kBelowBit;
+        c.option &= ~kOptMarkBelow;
     return c;
 }
 
@@ -274,11 +275,11 @@ float SignClearX(int col, int row, const TCell& e) {
 // mark of its own; false where it starts none.
 bool TieOfNote(int col, int row, const TCell& e, TCell& next) {
     next = e;
-    if (e.markType == 1)
+    if (e.markType == mkSlur)
         return true;
     // A note with a mark of its own carries its tie in the row above.
     TCell mark;
-    if (!GridCell(mark, col, row - 1) || mark.markType != 1 || IsWestNoteCell(mark, 1))
+    if (!GridCell(mark, col, row - 1) || mark.markType != mkSlur || IsWestNoteCell(mark, 1))
         return false;
     next = WithBelow(e, Below(mark));
     next.iEnd = mark.iEnd;
@@ -362,7 +363,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
 }
 
 void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
-    if (c.markType != 56)
+    if (c.markType != mkTupletSlur)
         return;
     const int n = CountNotesForCurve(col, row, c.iEnd, CurLayer);
     if (n > 0)
@@ -504,7 +505,7 @@ TApexRows ApexRows(const std::vector<TPoint>& polygon, bool down, float stroke) 
 // notes, short and steep across the lines, keeps its bend.
 float BendClearOfStaffLines(TDrawEngine* d, int col, int row, float x1, float x2, float y, const TCell& cell,
                             int direction, float bend, float most) {
-    const bool down = direction == -1 || (direction == 0 && (cell.option & kBelowBit) != 0);
+    const bool down = direction == -1 || (direction == 0 && (cell.option & kOptMarkBelow) != 0);
     const int t = cell.iEnd - col;
     if (t <= 1)
         return bend;
@@ -901,7 +902,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     const int stemEnd = WestPlaceOf(col, row).stemEndY;
 
     // A tuplet in a beamed group, on the stem side: its number alone.
-    if (cell.markType == 56 && f.s && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row)) {
+    if (cell.markType == mkTupletSlur && f.s && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row)) {
         DrawWestTupletMark(d, x, col, row, true);
         return;
     }
@@ -1027,7 +1028,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         carried ? (y1 > Top() + (RowsDown(row, H) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
     if (!carried) {
         // Past the marks at the heads it keeps its white from them as filled.
-        const bool down = way == -1 || (way == 0 && (cell.option & 0x80000u) != 0);
+        const bool down = way == -1 || (way == 0 && (cell.option & kOptMarkBelow) != 0);
         const float move = MarksWhiteMove(col, row, cell, e, endPlace, down, [&] {
             return SlurCrescentPolygon(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
         });
@@ -1214,7 +1215,7 @@ std::vector<THeldTie> HeldTies(const TCell& cell, const TCell& e, bool sameBar) 
         bool up = 2 * above + 1 < n || (2 * above + 1 == n && !Flipped(cell));
         const uint32_t option =
             k == 0 ? cell.option : cell.westChordArray()[static_cast<size_t>(k - 1)].option;
-        if (option & kBelowBit)
+        if (option & kOptMarkBelow)
             up = !up;
         ties.push_back({pos[static_cast<size_t>(k)], up});
     }
@@ -1287,7 +1288,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // of a head on a line ran through its dot, moved up into the space), as
     // far as half a column remains of each.
     const float pastDots =
-        cell.option & (0x8u | 0x40u)
+        cell.option & (kOptDotted | kOptDoubleDotted)
             ? static_cast<float>(WestDotsAcross(d, col, row, cell, WestChordHeadsAside(d, cell)).right) +
                   0.2f * space
             : x1;
@@ -1330,7 +1331,6 @@ namespace {
 // of the page before where the system starts its page. False where there is
 // none.
 bool CarriedTieStart(int row, TCell& start) {
-    constexpr int kSystemBracket = 30;
     TCell clef;
     std::vector<int> staves; // the staff rows above `row`, nearest first
     int perSystem = 1;
@@ -1340,7 +1340,7 @@ bool CarriedTieStart(int row, TCell& start) {
             continue;
         if (r < row)
             staves.push_back(r);
-        if (inSystem && (clef.markType == kSystemBracket || clef.markType == kGrandStaffBrace) &&
+        if (inSystem && (clef.markType == mkSystemBracket || clef.markType == kGrandStaffBrace) &&
             clef.jEnd >= row) {
             const int lastStaff = clef.jEnd;
             TCell staff;
@@ -1363,7 +1363,7 @@ bool CarriedTieStart(int row, TCell& start) {
     }
     const int from = staves[static_cast<size_t>(perSystem - 1)];
     const int last = LastNoteBack(0, MainView()->Cols - 1, from, -1, start, page);
-    return last > 0 && start.markType == 1 && start.iEnd >= MainView()->Cols - 1 &&
+    return last > 0 && start.markType == mkSlur && start.iEnd >= MainView()->Cols - 1 &&
            GetChordNoteCount(start) != 0;
 }
 
@@ -1430,8 +1430,8 @@ std::optional<float> WestTieInStart(int col, int row, const TCell& note) {
     if (!before || !IsWestNoteCell(*before, 1))
         return std::nullopt;
     // Most notes start no tie: looked at before the tie is taken up.
-    const TCell* mark = before->markType == 1 ? before : row > 0 ? CellAtAddress(col - 1, row - 1) : nullptr;
-    if (!mark || mark->markType != 1 || mark->iEnd != col)
+    const TCell* mark = before->markType == mkSlur ? before : row > 0 ? CellAtAddress(col - 1, row - 1) : nullptr;
+    if (!mark || mark->markType != mkSlur || mark->iEnd != col)
         return std::nullopt;
     const float cellLeft = Left() + static_cast<float>(col) * WUnit() + WestCellOffset(note, col, row);
     // A chord's ties run from right of its heads, each to its own head.
@@ -1924,7 +1924,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
         if (GridCell(k, ++firstCol, row) && IsWestNoteCell(k, 1)) {
             c = k;
             cCol = firstCol;
-            c.option = (c.option & ~kBelowBit) | (mark.option & kBelowBit);
+            c.option = (c.option & ~kOptMarkBelow) | (mark.option & kOptMarkBelow);
             c.iEnd = mark.iEnd;
             c.markWAdj = mark.markWAdj;
             c.markHAdj = mark.markHAdj;
@@ -2155,7 +2155,7 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     // The line leaves a gap for its number, as a bracket over notes does:
     // the number wipes nothing, the staff lines under it stay whole.
     const TNumberAcross across = NumberAcross(n, (x1 + x2) / 2.0f);
-    if (c.markType != 56) {
+    if (c.markType != mkTupletSlur) {
         // The beam just filled leaves the pen clear.
         SetPenStyle(psSolid);
         float h = (kSqueezedHook + 0.05f * static_cast<float>(c.markHAdj)) * H;

@@ -6,6 +6,8 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
@@ -18,7 +20,6 @@ using palette_cells::Done;
 using palette_cells::ForSelected;
 using palette_cells::PageCell;
 
-constexpr uint32_t kFlippedSide = 0x80000;
 
 int Multiplied(int step, bool multiply) { return multiply ? step * 5 : step; }
 
@@ -29,7 +30,7 @@ void AdjustMarks(F f) {
     if (!s) return;
     Undo.SaveUndo();
     ForSelected(*s, [&](TCell& c) {
-        if (c.markType != 0) f(c);
+        if (c.markType != kNoMarkType) f(c);
     });
     Done(*s);
 }
@@ -41,16 +42,16 @@ bool IsJianpuSoundCell(const TCell& c) { return c.cellType == 0 && IsJianpuSound
 void InsertMark(int kind, bool saveUndo) {
     TMainScore* s = frmMainTQ;
     if (!s) return;
-    if (kind == 29 || kind == 30 || kind == 71 || kind == 93) CurLayer = 0;
+    if (kind == mkStartBracketWithBar || kind == mkSystemBracket || kind == mkStaffBraceWithBar || kind == mkBarBracket) CurLayer = 0;
     TCell* cell = PageCell(*s, s->SelCol0, s->SelRow0);
     if (!cell) return;
     if (saveUndo) Undo.SaveUndo();
     const int lastCol = std::max(s->SelCol0, s->SelCol1);
     const int lastRow = std::max(s->SelRow0, s->SelRow1);
-    if (kind == 30) {
+    if (kind == mkSystemBracket) {
         cell->jEnd = lastRow;
     } else {
-        if (kind == 29 || kind == 71) {
+        if (kind == mkStartBracketWithBar || kind == mkStaffBraceWithBar) {
             const TCell* bottom = PageCell(*s, s->SelCol0, lastRow);
             if (IsClefCell(*cell) && bottom && IsClefCell(*bottom)) {
                 cell->markType = kGrandStaffBrace;
@@ -64,20 +65,20 @@ void InsertMark(int kind, bool saveUndo) {
     }
     cell->markType = kind;
     if (IsJianpuSoundCell(*cell))
-        cell->option &= ~kFlippedSide;
+        cell->option &= ~kOptMarkBelow;
     else if (IsStemFlipped(*cell))
-        cell->option |= kFlippedSide;
+        cell->option |= kOptMarkBelow;
     else
-        cell->option &= ~kFlippedSide;
+        cell->option &= ~kOptMarkBelow;
     const bool jianpuRow = IsJianpuMusicRow(s->SelRow0);
-    const bool below = kind == 74 || kind == 75 || kind == 78 || kind == 79 || kind == 80 ||
-                       kind == 82 || kind == 83;
-    const bool above = kind == 76 || kind == 77 || kind == 84 || kind == 85;
+    const bool below = kind == mkOctave8Up || kind == mkOctave8UpOpen || kind == mkVoltaFirstClosed || kind == mkVoltaFirst || kind == mkVoltaSecond ||
+                       kind == mkOctave15Up || kind == mkOctave15UpOpen;
+    const bool above = kind == mkOctave8Down || kind == mkOctave8DownOpen || kind == mkOctave15Down || kind == mkOctave15DownOpen;
     if (jianpuRow && (below || above)) {
         cell->MarkY = below ? -25 : 25;
     } else {
-        if ((kind == 4 || kind == 5 || kind == 6) && IsWestNoteOrRest(*cell)) cell->option |= kFlippedSide;
-        if ((kind == 1 && IsGraceNoteCell(*cell)) || kind == 66) cell->option |= kFlippedSide;
+        if ((kind == mkBracket || kind == mkBracketStartHook || kind == mkBracketEndHook) && IsWestNoteOrRest(*cell)) cell->option |= kOptMarkBelow;
+        if ((kind == mkSlur && IsGraceNoteCell(*cell)) || kind == mkArpeggioDown) cell->option |= kOptMarkBelow;
     }
     Done(*s);
 }
@@ -87,7 +88,7 @@ void DeleteMark() {
     if (!s) return;
     Undo.SaveUndo();
     ForSelected(*s, [](TCell& c) {
-        c.markType = 0;
+        c.markType = kNoMarkType;
         if (c.Note >= 0) c.iEnd = -1;
         c.jEnd = -1;
         c.markHAdj = c.markWAdj = c.MarkY = c.EndYAdj = 0;
@@ -137,15 +138,15 @@ void FlipMark(bool noUndo) {
     const int k = ChosenChordIndex() - 1;
     ForSelected(*s, [noUndo, k](TCell& c) {
         const int m = c.markType;
-        if (IsWestNoteCell(c) && (m == 56 || m == 86) && !c.westChordArray().empty()) {
+        if (IsWestNoteCell(c) && (m == mkTupletSlur || m == mkTupletBracket) && !c.westChordArray().empty()) {
             // The slur or tuplet of the chosen chord note flips; without one
             // (k < 1) the main note's.
-            if (k < 1) c.option ^= kFlippedSide;
-            else if (k <= int(c.westChordArray().size())) c.westChordArray()[std::size_t(k - 1)].option ^= kFlippedSide;
+            if (k < 1) c.option ^= kOptMarkBelow;
+            else if (k <= int(c.westChordArray().size())) c.westChordArray()[std::size_t(k - 1)].option ^= kOptMarkBelow;
             return;
         }
         const bool flips = (m >= 1 && m <= 6) || (m >= 20 && m <= 23) || m == 26 || m == 27 || m >= 38;
-        if (flips && !(noUndo && m == 66)) c.option ^= kFlippedSide;
+        if (flips && !(noUndo && m == mkArpeggioDown)) c.option ^= kOptMarkBelow;
     });
     if (!noUndo) Done(*s);
 }
@@ -220,7 +221,7 @@ void AddChords(int size, bool withArpeggio) {
         for (int r = r0; r <= r1; ++r) {
             TCell* cell = PageCell(*s, c, r);
             if (!cell || !MakeJianpuChord(*cell, size) || !withArpeggio) continue;
-            cell->markType = 25;
+            cell->markType = mkArpeggio;
             cell->jEnd = r;
             cell->MarkY = size == 3 ? -4 : size == 4 ? -7 : -15;
             cell->EndYAdj = size == 3 ? 1 : size == 4 ? 2 : 4;

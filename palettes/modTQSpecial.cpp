@@ -5,9 +5,11 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
+#include "model/modTQWestCommands.h"
 #include "edit/modTQCursorKeys.h"
 #include "edit/modTQWestEntry.h"
 #include "palettes/modTQPaletteHooks.h"
@@ -77,15 +79,15 @@ bool CanHoldSymbols(const TCell& c) {
 
 uint32_t ApplyNoteFlagSymbol(int code, uint32_t option) {
     switch (code) {
-    case 9: return option ^ 0x20;
-    case 26: return option ^ 0x400000;
-    case 44: return option ^ 0x4000000;
-    case 183: return option ^ 0x40000;
+    case 9: return option ^ kOptAccent;
+    case 26: return option ^ kOptWedge;
+    case 44: return option ^ kOptTenuto;
+    case 183: return option ^ kOptCrossStaff;
     case 34: {
         // Stroke count 0 -> 3 -> 2 -> 1 -> 0 in bits 0x400 and 0x800.
         const uint32_t n = (option >> 10) & 3;
         const uint32_t next = n == 0 ? 3 : n - 1;
-        return (option & ~0xC00u) | (next << 10);
+        return (option & ~kOptStrokes) | (next << 10);
     }
     default: return option;
     }
@@ -146,8 +148,8 @@ void WriteSymbolToCell(int code, TCell& cell, bool westRow, bool single) {
         // The Western stem strokes run once at the cursor (InsertSpecialSymbol).
         if (code == 34 && IsWestNoteCell(cell)) return;
         cell.option = ApplyNoteFlagSymbol(code, cell.option);
-        if (code == 183 && !(cell.option & 0x40000)) cell.breakPoint = 0;
-        if (cell.cellType == 0) cell.option &= ~0x10u;
+        if (code == 183 && !(cell.option & kOptCrossStaff)) cell.breakPoint = 0;
+        if (cell.cellType == 0) cell.option &= ~kOptStaccato;
         return;
     }
     const bool ornament = cell.cellType == ctTextSymbol ? false
@@ -175,7 +177,7 @@ void InsertSpecialSymbol(int code) {
     // Stem strokes on a Western note are the Western note command's, with its
     // own undo item and redraw.
     if (code == 34 && cursor && IsWestNoteCell(*cursor)) {
-        AddWestNoteOrProp(108, true, kNoPosition, true);
+        AddWestNoteOrProp(wcTremoloStrokes, true, kNoPosition, true);
         return;
     }
     const int c0 = std::min(s->SelCol0, s->SelCol1), c1 = std::max(s->SelCol0, s->SelCol1);

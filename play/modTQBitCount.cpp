@@ -7,6 +7,8 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "play/modTQPlayState.h"
@@ -69,9 +71,9 @@ int TBitCount::CellBits(const TCell& cell, int column, TTupletScratch& tuplet) c
     if (value < 1 || value > 11)
         return 0;
     int bits = 1 << (11 - value);
-    if (cell.option & 0x40)
+    if (cell.option & kOptDoubleDotted)
         bits += bits / 2 + bits / 4;
-    else if (cell.option & 0x8)
+    else if (cell.option & kOptDotted)
         bits += bits / 2;
     return TupletBits(bits, column, tuplet);
 }
@@ -82,7 +84,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     // A dash or dot cell only lengthens the note before it.
     if ((IsByte(cell.Note, 0x96) || IsByte(cell.Note, 0xB7)) && cell.CompressNotes().empty())
         return 0;
-    if (cell.markType == 87)
+    if (cell.markType == mkMultiRest)
         return BarLength * std::max<int>(cell.markHAdj, 1);
     int bits = 0;
     if (IsShrinkCell(cell) && !cell.CompressNotes().empty()) {
@@ -110,9 +112,9 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     } else {
         bits = 256 >> std::clamp<int>(cell.UL, 0, 8);
     }
-    if (cell.option & 0x8)
+    if (cell.option & kOptDotted)
         bits += bits / 2;
-    else if (cell.option & 0x40)
+    else if (cell.option & kOptDoubleDotted)
         bits += bits / 2 + bits / 4;
     const bool inTuplet = tuplet.Count > 0;
     bits = TupletBits(bits, column, tuplet);
@@ -201,7 +203,7 @@ void TBitCount::Count(int startColumn) {
                     // A whole-bar rest stands anywhere in its bar: the column of
                     // the bar's first onset is that of a note or timed rest.
                     int& onsetCol = Columns[static_cast<size_t>(time[slot])];
-                    const bool barRest = west ? IsWholeBarRest(*cell) : cell->markType == 87;
+                    const bool barRest = west ? IsWholeBarRest(*cell) : cell->markType == mkMultiRest;
                     // (rests an import set beside the notes of another staff do not count)
                     if (!west && !barRest && cell->Note != '0' && static_cast<size_t>(col) < timeOfColumn.size()) {
                         int& at = timeOfColumn[static_cast<size_t>(col)];

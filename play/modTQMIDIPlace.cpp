@@ -9,6 +9,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "model/modTQWorkProgress.h"
@@ -75,9 +76,9 @@ int TMIDIReader::QuantizeNoteValue(int ticks, int& dots) const {
 
 int TMIDIReader::NoteValueTicks(int value, uint32_t option) const {
     const int base = static_cast<int>(std::trunc(std::ldexp(1.0, 3 - value) * TicksPerQuarter()));
-    if (option & 0x8u)
+    if (option & kOptDotted)
         return static_cast<int>(std::trunc(base * 1.5));
-    if (option & 0x40u)
+    if (option & kOptDoubleDotted)
         return static_cast<int>(std::trunc(base * 1.75));
     return base;
 }
@@ -152,13 +153,13 @@ void TMIDIReader::SetMidiCellValue(int layer, int page, int row, int col, int co
     if (reset)
         ResetCell(copy);
     else
-        copy.option &= ~(0x8u | 0x40u);
+        copy.option &= ~(kOptDotted | kOptDoubleDotted);
     copy.cellType = ctWestern;
     copy.Note = code;
     if (dots == 1)
-        copy.option |= 0x8u;
+        copy.option |= kOptDotted;
     else if (dots == 2)
-        copy.option |= 0x40u;
+        copy.option |= kOptDoubleDotted;
     *cell = copy;
 }
 
@@ -179,7 +180,7 @@ void TMIDIReader::MergeMidiNoteAndRest(int s) {
             TCell* n = GridCell(0, note.page, note.row, note.col);
             if (n && ((cell.Note == 23 && n->Note == 4) || (cell.Note == 24 && n->Note == 5))) {
                 n->Note -= 1;
-                n->option |= 0x10u;
+                n->option |= kOptStaccato;
                 ResetCell(cell);
             }
         }
@@ -426,7 +427,7 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
         for (TCellRow& row : page)
             for (TCell& cell : row)
                 if (cell.cellType == ctWestern && IsWholeNoteValue(cell))
-                    cell.option &= ~0x1u;
+                    cell.option &= ~kOptStemUp;
     Data.clear();
     Tracks.clear();
 

@@ -17,6 +17,8 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQWorkProgress.h"
@@ -34,10 +36,6 @@ using namespace midilayout;
 
 namespace {
 
-constexpr int kTupletBracket = 86;
-constexpr int kSystemBracket = 30;
-constexpr int kTieMark = 1;
-constexpr uint32_t kBelowCurveBit = 0x80000u; // a curve or bracket below the notes
 constexpr int kBarLine = 63;
 constexpr int kFinalBarLine = 61; // thin and thick
 
@@ -84,7 +82,7 @@ void TMIDIReader::WriteChordCell(TCell& cell, const TMIDIStaffItem& item, const 
 void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const std::vector<THead>& heads) {
     ResetCell(cell);
     cell.cellType = ctWestern;
-    cell.option = item.dots == 1 ? 0x8u : item.dots == 2 ? 0x40u : 0u;
+    cell.option = item.dots == 1 ? kOptDotted : item.dots == 2 ? kOptDoubleDotted : 0u;
     if (item.seg < 0 || heads.empty()) {
         cell.Note = ValueToRestCode(item.value);
         return;
@@ -100,7 +98,7 @@ void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const st
     }
     // Stems by staff position: up below the middle line.
     if (GetChordCentre(cell) > 0)
-        cell.option |= 0x1u;
+        cell.option |= kOptStemUp;
 }
 
 namespace {
@@ -171,14 +169,14 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         auto acrossBracket = [&](float units) {
             for (int k = c; k >= 0; --k) {
                 const TCell& mark = at(k);
-                if (mark.markType != kTupletBracket || !IsWestNoteOrRest(mark, 1))
+                if (mark.markType != mkTupletBracket || !IsWestNoteOrRest(mark, 1))
                     continue;
                 if (mark.iEnd < c || (k >= first && mark.iEnd <= last) ||
                     mark.iEnd >= static_cast<int>(cells.size()) ||
                     !(IsWestRestCell(mark) || IsWestRestCell(at(mark.iEnd))))
                     return false;
                 const float line = 4.0f + 2.0f * WestRestBracketClear();
-                return (mark.option & kBelowCurveBit) ? bottom + units * kWestRestStepsPerUnit > line - 0.5f
+                return (mark.option & kOptMarkBelow) ? bottom + units * kWestRestStepsPerUnit > line - 0.5f
                                                       : top + units * kWestRestStepsPerUnit < 0.5f - line;
             }
             return false;
@@ -247,10 +245,10 @@ void TMIDIReader::BeamBeats(TCellRow& cells, const TChunkPlan& chunk, std::size_
             const int c0 = colOf.at(items[i].start), c1 = colOf.at(items[j - 1].start);
             RegroupTailsInRow(c0, c1, row, cells, 1000000, marksScore);
             for (int c = c0; c <= c1 && c < static_cast<int>(cells.size()); ++c) {
-                if (!(cells[static_cast<std::size_t>(c)].option & 0x2u))
+                if (!(cells[static_cast<std::size_t>(c)].option & kOptBeamStart))
                     continue;
                 int e = c + 1;
-                while (e < static_cast<int>(cells.size()) && !(cells[static_cast<std::size_t>(e)].option & 0x4u))
+                while (e < static_cast<int>(cells.size()) && !(cells[static_cast<std::size_t>(e)].option & kOptBeamEnd))
                     ++e;
                 if (e < static_cast<int>(cells.size()))
                     MoveRestsOffTheBeam(cells, c, e);
@@ -407,7 +405,7 @@ bool TieOverColumns(const TLayer& pages, int page, int staffRow, int first, int 
             continue;
         const TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(r)];
         for (std::size_t c = 0; c < row.size() && static_cast<int>(c) <= last; ++c)
-            if (row[c].markType == kTieMark && row[c].iEnd >= first)
+            if (row[c].markType == mkSlur && row[c].iEnd >= first)
                 return true;
     }
     return false;
@@ -439,15 +437,15 @@ float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int fi
     };
     for (int c = 0; c <= last && c < static_cast<int>(row.size()); ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (cell.markType == kTupletBracket && (cell.option & kBelowCurveBit) && cell.iEnd >= first)
+        if (cell.markType == mkTupletBracket && (cell.option & kOptMarkBelow) && cell.iEnd >= first)
             reach = std::max(reach, TupletMarkReach(row, c, cell.iEnd, true));
         if (!IsWestNoteCell(cell, 1))
             continue;
         // The tie of a note that starts a triplet stands in the row above.
         const TCell* tie = &cell;
-        if (cell.markType != kTieMark && staffRow > 0)
+        if (cell.markType != mkSlur && staffRow > 0)
             tie = &pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][static_cast<std::size_t>(c)];
-        if (tie->markType != kTieMark || !(tie->option & kBelowCurveBit) || tie->iEnd < first ||
+        if (tie->markType != mkSlur || !(tie->option & kOptMarkBelow) || tie->iEnd < first ||
             tie->iEnd >= static_cast<int>(row.size()))
             continue;
         float low = lowest(cell);
@@ -476,7 +474,7 @@ float TiesReachAbove(const TCellRow& row, int first, int last) {
     float reach = 0.0f;
     for (int c = 0; c <= last && c < n; ++c) {
         const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (!IsWestNoteCell(cell, 1) || cell.markType != kTieMark || (cell.option & kBelowCurveBit) ||
+        if (!IsWestNoteCell(cell, 1) || cell.markType != mkSlur || (cell.option & kOptMarkBelow) ||
             cell.iEnd < first || cell.iEnd >= n)
             continue;
         float high = highest(cell);
@@ -576,14 +574,14 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
         TCell& cell = row[col];
         const TCell* note = nullptr;
         bool below = false;
-        if (cell.markType == kTupletBracket && IsWestNoteOrRest(cell, 1)) {
+        if (cell.markType == mkTupletBracket && IsWestNoteOrRest(cell, 1)) {
             for (std::size_t c = col; c < row.size() && static_cast<int>(c) <= cell.iEnd && !note; ++c)
                 note = IsWestNoteCell(row[c], 1) ? &row[c] : nullptr;
             below = note && !IsStemFlipped(*note);
-        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.westChordArray().empty()) {
+        } else if (cell.markType == mkSlur && IsWestNoteCell(cell, 1) && cell.westChordArray().empty()) {
             note = &cell;
             below = IsStemFlipped(cell);
-        } else if (cell.markType == kTieMark && IsWestNoteCell(cell, 1) && cell.iEnd > static_cast<int>(col) &&
+        } else if (cell.markType == mkSlur && IsWestNoteCell(cell, 1) && cell.iEnd > static_cast<int>(col) &&
                    cell.iEnd < static_cast<int>(row.size()) &&
                    IsWestNoteCell(row[static_cast<std::size_t>(cell.iEnd)], 1) &&
                    row[static_cast<std::size_t>(cell.iEnd)].westChordArray().empty()) {
@@ -600,22 +598,22 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
             }
         }
         if (note)
-            cell.option = below ? cell.option | kBelowCurveBit : cell.option & ~kBelowCurveBit;
+            cell.option = below ? cell.option | kOptMarkBelow : cell.option & ~kOptMarkBelow;
         // A tuplet mark above the notes facing the upper staff's mark below its
         // notes, the two less than two spaces apart by their reach in the gap
         // over columns they share: one goes to the other side of its notes,
         // this one first, where no tie runs, its move parts them (the other
         // mark still clears the notes left in the gap) and it has room along
         // heads whose stems all go the other way.
-        if (note && !below && cell.markType == kTupletBracket && above > 0) {
+        if (note && !below && cell.markType == mkTupletBracket && above > 0) {
             // Steps between the two staves' middle lines.
             const float gap = 8.0f * static_cast<float>(above);
             TCellRow& upper = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow - above)];
             const int first = static_cast<int>(col);
             for (std::size_t c = 0; c < upper.size() && static_cast<int>(c) <= cell.iEnd + 1; ++c) {
                 TCell& other = upper[c];
-                if (other.markType != kTupletBracket || !IsWestNoteOrRest(other, 1) ||
-                    !(other.option & kBelowCurveBit) || other.iEnd + 1 < first)
+                if (other.markType != mkTupletBracket || !IsWestNoteOrRest(other, 1) ||
+                    !(other.option & kOptMarkBelow) || other.iEnd + 1 < first)
                     continue;
                 const int from = static_cast<int>(c);
                 const float low = TupletMarkReach(upper, from, other.iEnd, true);
@@ -630,10 +628,10 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
                 const bool upFits = TupletMarkReach(upper, from, other.iEnd, false) >= -HalfGap(0) &&
                                     StemsOneWay(upper, from, other.iEnd);
                 if (low + 3.0f < highNotes && downFits && !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
-                    cell.option |= kBelowCurveBit;
+                    cell.option |= kOptMarkBelow;
                 else if (lowNotes + 3.0f < high && upFits &&
                          !TieOverColumns(pages, page, staffRow - above, from, other.iEnd))
-                    other.option &= ~kBelowCurveBit;
+                    other.option &= ~kOptMarkBelow;
             }
         }
         // A tuplet bracket over rests (it runs level, clear of the staff)
@@ -642,7 +640,7 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
         // keeps to its half of the gap there and two spaces from what the
         // staff below reaches up with, along heads whose stems all go one
         // way, and no tie runs.
-        if (note && !(cell.option & kBelowCurveBit) && cell.markType == kTupletBracket &&
+        if (note && !(cell.option & kOptMarkBelow) && cell.markType == mkTupletBracket &&
             (IsWestRestCell(cell) || (cell.iEnd < static_cast<int>(row.size()) &&
                                       IsWestRestCell(row[static_cast<std::size_t>(cell.iEnd)]))) &&
             above > 0) {
@@ -657,14 +655,14 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
                                                    first, cell.iEnd, false);
             if (low >= high && down <= HalfGap(under) && belowFree && StemsOneWay(row, first, cell.iEnd) &&
                 !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
-                cell.option |= kBelowCurveBit;
+                cell.option |= kOptMarkBelow;
         }
         // The tie of a note that starts a triplet stands in the row above.
         if (staffRow > 0 && IsTupletMarkCell(cell) && IsWestNoteCell(cell, 1) &&
             cell.westChordArray().empty()) {
             TCell& tie = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][col];
-            if (tie.markType == kTieMark)
-                tie.option = IsStemFlipped(cell) ? tie.option | kBelowCurveBit : tie.option & ~kBelowCurveBit;
+            if (tie.markType == mkSlur)
+                tie.option = IsStemFlipped(cell) ? tie.option | kOptMarkBelow : tie.option & ~kOptMarkBelow;
         }
     }
 }
@@ -711,7 +709,7 @@ struct TMIDIReader::TPlanWriter {
             reader.WriteStaffHeader(plan, plan.StaffRow(st), static_cast<int>(st), sys == 0);
         if (n >= 2) {
             if (TCell* c = GridCell(0, plan.page, plan.row, 0)) {
-                c->markType = reader.grandBrace_ ? kGrandStaffBrace : kSystemBracket;
+                c->markType = reader.grandBrace_ ? kGrandStaffBrace : int32_t{mkSystemBracket};
                 c->jEnd = plan.StaffRow(n - 1);
             }
         }
@@ -785,16 +783,16 @@ struct TMIDIReader::TPlanWriter {
             if (IsTupletMarkCell(*from))
                 from = GridCell(0, plan.page, tie.row - 1, tie.col);
             if (from) {
-                from->markType = kTieMark;
+                from->markType = mkSlur;
                 from->iEnd = c;
             }
         } else if (item.seg >= 0 && tie.cell && tie.system + 1 == sys) {
             // A tie over the system break: to the end of the row, and on
             // from a mark before the first note of the next system.
-            tie.cell->markType = kTieMark;
+            tie.cell->markType = mkSlur;
             tie.cell->iEnd = score.Cols - 1;
             if (TCell* on = GridCell(0, plan.page, r, firstX - 1)) {
-                on->markType = kTieMark;
+                on->markType = mkSlur;
                 on->iEnd = c;
             }
         }
@@ -804,7 +802,7 @@ struct TMIDIReader::TPlanWriter {
         if (item.tupletStart) {
             // The notes of a group under a tuplet bracket from the first to the last.
             tripletHead[st] = &cell;
-            cell.markType = kTupletBracket;
+            cell.markType = mkTupletBracket;
             cell.iEnd = c;
         }
         if (item.tupletEnd && tripletHead[st]) {

@@ -9,6 +9,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "play/modTQPlayGrid.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kBarRestMark = 87;
 
 int Staff16(int staff) { return std::clamp(staff, 0, kPlayStaves - 1); }
 int LayerBase() { return CurLayer == 1 ? kPlayStaves : 0; }
@@ -245,14 +245,14 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             // 8b.
             AddJianpuVerticalItem(cell, column, items, staff, merge);
             AfterNoteCell(column, row, items, staff, true);
-        } else if (cell.markType == kBarRestMark ||
+        } else if (cell.markType == mkMultiRest ||
                    (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
                     LeadsSilentBar(column, row, staff))) {
             // 8c. n bars (at least one) of the signature in force. A Western
             // whole-bar rest is timed by the other staves' notes, but where
             // every sounding staff rests through the bar nothing else times
             // it: the first such rest lasts the bar (two for the two-bar rest).
-            const int bars = cell.markType == kBarRestMark ? std::max<int>(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
+            const int bars = cell.markType == mkMultiRest ? std::max<int>(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
             const int64_t d = BarUnits(bars, TimeSigNum, TimeSigDen > 0 ? TimeSigDen : 4, PlayTempo);
             TPlayItem rest = item;
             rest.Kind = pkRest;

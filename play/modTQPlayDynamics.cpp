@@ -9,6 +9,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
@@ -85,7 +86,7 @@ namespace {
 
 // Only text symbols, texts and the hairpin marks 7 to 10 carry a dynamic.
 bool MayBeDynamic(const TCell* c) {
-    return c && (c->cellType == ctTextSymbol || c->cellType == ctText || (c->markType >= 7 && c->markType <= 10));
+    return c && (c->cellType == ctTextSymbol || c->cellType == ctText || (c->markType >= mkCrescendo && c->markType <= mkOpenDecrescendo));
 }
 
 // Whether no cell among the first `cols` of the row (none: no row) touches
@@ -98,7 +99,7 @@ bool RowLeavesVolumeAlone(const TCellRow* row, size_t cols) {
     for (size_t c = 0; c < cols && c < row->size(); ++c) {
         const TCell& cell = (*row)[c];
         // (the plain volume, 100, is no adjustment: asked first, it spares the call)
-        if (cell.cellType != ctJianpu || cell.markType != 0 || (cell.AdvPlay[1] != 100 && HasNotesVolAdj(cell)))
+        if (cell.cellType != ctJianpu || cell.markType != kNoMarkType || (cell.AdvPlay[1] != 100 && HasNotesVolAdj(cell)))
             return false;
     }
     return true;
@@ -134,9 +135,9 @@ int TPlayState::CellDynamicOf(const TCell* c) {
         }
         return 0;
     }
-    if (c->markType == 7 || c->markType == 9)
+    if (c->markType == mkCrescendo || c->markType == mkOpenCrescendo)
         return -5;
-    if (c->markType == 8 || c->markType == 10)
+    if (c->markType == mkDecrescendo || c->markType == mkOpenDecrescendo)
         return -6;
     return 0;
 }
@@ -158,7 +159,7 @@ int TPlayState::FindDynamicRampEnd(int column, int row, int staffRow, int above,
     for (int c = column + 1; c <= winStart + length && c < last && end < 0; ++c) {
         for (int r = std::max(staffRow - above, 0); r <= std::min(staffRow + below, s.Rows - 1) && end < 0; ++r) {
             const TCell* cell = CellAtAddress(c, r, -1, 0);
-            if (cell && cell->markType == 51) {
+            if (cell && cell->markType == mkDottedLine) {
                 winStart = cell->iEnd;
                 length = 4;
                 continue;

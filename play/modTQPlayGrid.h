@@ -6,15 +6,13 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayState.h"
 
-// Option bit of a Western grace note.
-inline constexpr uint32_t kOptGraceNote = 0x10000000;
-
 // A cell whose notes are grace notes leading to the note after it.
 inline bool IsGraceLeadCell(const TCell& c) {
-    return IsGraceCell(c) || ((c.option & kOptGraceNote) != 0 && IsNoteCell(c));
+    return IsGraceCell(c) || ((c.option & kOptGrace) != 0 && IsNoteCell(c));
 }
 
 // The band summary of the group being walked is for this page, layer, group and margins.

@@ -10,6 +10,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -23,8 +24,6 @@ constexpr int kDegreeTable[7][5] = {
     {0, 1, 2, 11, 10}, {2, 3, 4, 1, 0}, {4, 5, 6, 3, 2}, {5, 6, 7, 4, 3},
     {7, 8, 9, 6, 5},   {9, 10, 11, 8, 7}, {11, 0, 1, 10, 9},
 };
-constexpr uint32_t kOptDotted = 0x8;
-constexpr uint32_t kOptDoubleDotted = 0x40;
 constexpr int kBlank = 32;
 
 // Byte codes of the extension dash and the dot, as the cells hold them (signed or not).
@@ -172,7 +171,7 @@ void TPlayState::AddJianpuVerticalItem(const TCell& cell, int column, std::vecto
         slot.Layer = static_cast<int8_t>(CurLayer);
         slot.Length = length;
     }
-    if ((cell.option & kOptGraceNote) || cell.fontSizeR <= 0.8f) {
+    if ((cell.option & kOptGrace) || cell.fontSizeR <= 0.8f) {
         BorrowedTime = length;
         BorrowApplied = 0;
         BorrowStaff = Staff16(staff);

@@ -10,6 +10,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -208,7 +209,7 @@ void TPlayState::SummarizeBand() {
             continue;
         for (size_t c = 0; c < cols && c < cells->size(); ++c) {
             const TCell& cell = (*cells)[c];
-            bandKinds_[c] |= BandKind(cell.cellType) | (cell.markType == 78 || cell.markType == 79 ? kBandEndMark : 0);
+            bandKinds_[c] |= BandKind(cell.cellType) | (cell.markType == mkVoltaFirstClosed || cell.markType == mkVoltaFirst ? kBandEndMark : 0);
         }
     }
     bandPage_ = s.CurPage;
@@ -506,7 +507,7 @@ bool TPlayState::LeadsSilentBar(int column, int row, int staff) const {
                 if (!cell)
                     continue;
                 const bool barRest = cell->cellType == ctWestern && (cell->Note == 19 || cell->Note == 20) &&
-                                     cell->markType != 87;
+                                     cell->markType != mkMultiRest;
                 if (barRest) {
                     if (!found)
                         leader = static_cast<int>(st) == staff && layer == CurLayer && c == column;
@@ -515,7 +516,7 @@ bool TPlayState::LeadsSilentBar(int column, int row, int staff) const {
                 }
                 // Anything else that takes time: a note or timed rest, a bar
                 // rest of its own count, a Jianpu sound.
-                if (cell->markType == 87 || (cell->cellType == ctWestern && IsWestNoteOrRest(*cell, 1)) ||
+                if (cell->markType == mkMultiRest || (cell->cellType == ctWestern && IsWestNoteOrRest(*cell, 1)) ||
                     (cell->cellType == ctJianpu && IsJianpuSound(*cell)))
                     return false;
             }

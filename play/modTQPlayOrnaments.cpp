@@ -7,6 +7,8 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
@@ -31,8 +33,6 @@ bool WholeStepAbove(int pc, int key) {
 
 int Mod12(int pc) { return ((pc % 12) + 12) % 12; }
 
-constexpr uint32_t kOptStaccatoA = 0x10;
-constexpr uint32_t kOptStaccatoB = 0x400000;
 
 // Copy of item holding only slot k's note.
 TPlayItem SingleNote(const TPlayItem& item, int k) {
@@ -161,7 +161,7 @@ bool TPlayState::ScanOrnamentSymbols(int column, int row, int rowsUp, std::vecto
     if ((sym->cellType == ctText && sym->Text().find("tr") != std::string::npos) ||
         (sym->cellType == ctTextSymbol && sym->Note == 15))
         return StartOrnament(column, row, 1, sym->Attr, list, staff);
-    if ((note->option & (kOptStaccatoA | kOptStaccatoB)) || (sym->cellType == ctSymbol && HasSymbolCode(*sym, 26))) {
+    if ((note->option & (kOptStaccato | kOptWedge)) || (sym->cellType == ctSymbol && HasSymbolCode(*sym, 26))) {
         TTrillRec& s = Ornaments[3];
         s.Kind = 9;
         s.Cell = *note;
@@ -466,9 +466,9 @@ bool TPlayState::StartArpeggio(int column, int row, std::vector<TPlayItem>& list
         // there on its own; on a note it is that note's mark.
         if (p[0] != column && IsNoteOrRestCell(*c))
             continue;
-        if (c->markType == 25 || c->markType == 47)
+        if (c->markType == mkArpeggio || c->markType == mkLargeArpeggio)
             kind = 10;
-        else if (c->markType == 66)
+        else if (c->markType == mkArpeggioDown)
             kind = 11;
         if (kind)
             break;

@@ -6,13 +6,14 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
 
 namespace {
 
-constexpr uint32_t kOptPedalSpan = 0x80000;
 constexpr int kPedalDownCode = 86;
 constexpr int kPedalUpCode = 87;
 
@@ -37,11 +38,11 @@ void TPlayState::ScanPedalMarks() {
             const TCell* c = CellOfRow(band[static_cast<size_t>(row - first)], col);
             if (!c)
                 continue;
-            if ((c->markType == 4 || c->markType == 5 || c->markType == 6) && (c->option & kOptPedalSpan)) {
-                if (c->markType == 4) {
+            if ((c->markType == mkBracket || c->markType == mkBracketStartHook || c->markType == mkBracketEndHook) && (c->option & kOptMarkBelow)) {
+                if (c->markType == mkBracket) {
                     set(col, 1);
                     set(c->iEnd, 2);
-                } else if (c->markType == 5) {
+                } else if (c->markType == mkBracketStartHook) {
                     set(col, 1);
                 } else {
                     set(c->iEnd, 2);

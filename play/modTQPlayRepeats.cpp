@@ -9,6 +9,8 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
@@ -50,7 +52,7 @@ int TPlayState::FindNavigationMark(int column, int previous) const {
             return 0;
         // Only symbols, text symbols and texts mark a jump, besides the marks 78 and 79 above.
         if (c->cellType != ctText && c->cellType != ctSymbol && c->cellType != ctTextSymbol)
-            return above && (c->markType == 78 || c->markType == 79) ? 5 : 0;
+            return above && (c->markType == mkVoltaFirstClosed || c->markType == mkVoltaFirst) ? 5 : 0;
         const std::string text = c->cellType == ctText ? UpperTrim(c->Text()) : std::string();
         if (c->cellType == ctSymbol && c->Note == 40)
             return 1;
@@ -60,7 +62,7 @@ int TPlayState::FindNavigationMark(int column, int previous) const {
             return 3;
         if ((c->cellType == ctTextSymbol && c->Note == 14) || text == "D.C." || (above && text == "DA CAPO"))
             return 4;
-        if (above && (c->markType == 78 || c->markType == 79))
+        if (above && (c->markType == mkVoltaFirstClosed || c->markType == mkVoltaFirst))
             return 5;
         if ((c->cellType == ctTextSymbol && c->Note == 26) || text.find("FINE") != std::string::npos)
             return 6;
@@ -219,7 +221,7 @@ void TPlayState::BeginTie(int itemIndex, int column, int row, int g) {
     const TCell* cell = CellAtAddress(column, row);
     if (!cell || !frmMainTQ || itemIndex < 0 || static_cast<size_t>(itemIndex) >= PlayList.size())
         return;
-    if (IsGraceCell(*cell) || (cell->option & (0x10 | 0x400000)))
+    if (IsGraceCell(*cell) || (cell->option & (kOptStaccato | kOptWedge)))
         return;
     if (!SlurAt(column, row) && !(row > 0 && SlurAt(column, row - 1)))
         return;
@@ -379,10 +381,10 @@ namespace {
 
 int OctaveMarkCode(int markType) {
     switch (markType) {
-    case 74: case 75: return 1;
-    case 76: case 77: return 2;
-    case 82: case 83: return 3;
-    case 84: case 85: return 4;
+    case mkOctave8Up: case mkOctave8UpOpen: return 1;
+    case mkOctave8Down: case mkOctave8DownOpen: return 2;
+    case mkOctave15Up: case mkOctave15UpOpen: return 3;
+    case mkOctave15Down: case mkOctave15DownOpen: return 4;
     default: return 0;
     }
 }

@@ -13,6 +13,8 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQCodec.h"
@@ -404,7 +406,7 @@ bool TPlayState::IsAccentedNote(int column, int row, int layer) const {
 }
 
 bool TPlayState::IsAccentedCell(const TCell* c, const TCell* up) {
-    if (c && c->cellType == ctWestern && (c->option & 0x20))
+    if (c && c->cellType == ctWestern && (c->option & kOptAccent))
         return true;
     return up && up->cellType == ctSymbol && (up->Note == 9 || up->upNote == 9);
 }
@@ -418,7 +420,7 @@ bool TPlayState::IsArpRateMarkNear(int column, int row) const {
     for (int c : {column, column - 1})
         for (int r : {row, row - 1}) {
             const TCell* cell = (c >= 0 && r >= 0) ? CellAtAddress(c, r) : nullptr;
-            if (cell && (cell->markType == 25 || cell->markType == 66))
+            if (cell && (cell->markType == mkArpeggio || cell->markType == mkArpeggioDown))
                 return true;
         }
     return false;
@@ -445,7 +447,7 @@ bool TPlayState::IsDynamicRampCell(int column, int row) const {
     const TCell* c = CellAtAddress(column, row);
     if (!c)
         return false;
-    if (c->markType >= 7 && c->markType <= 10)
+    if (c->markType >= mkCrescendo && c->markType <= mkOpenDecrescendo)
         return true;
     if (c->cellType == ctTextSymbol)
         return c->Note == 21 || c->Note == 22 || c->Note == 25 || c->Note == 68 || c->Note == 69;

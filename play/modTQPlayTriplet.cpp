@@ -8,6 +8,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "play/modTQPlayGrid.h"
@@ -62,7 +63,7 @@ void TPlayState::FindTripletAgainstPair(int startCol, int row, int endCol, int l
     Triplet.StartCol = static_cast<int16_t>(startCol);
     Triplet.EndCol = static_cast<int16_t>(endCol);
     Triplet.Row = static_cast<int16_t>(row);
-    Triplet.Swing = static_cast<int16_t>(first && (first->option & (0x10 | 0x400000)) ? 1 : 0);
+    Triplet.Swing = static_cast<int16_t>(first && (first->option & (kOptStaccato | kOptWedge)) ? 1 : 0);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQNoteLetter.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "play/modTQMIDI.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kOptDotted = 0x8;
-constexpr uint32_t kOptDoubleDotted = 0x40;
-constexpr uint32_t kOptHideStem = 0x1000;
-constexpr uint32_t kOptHideHead = 0x2000;
-constexpr uint32_t kOptBreve = 0x20000;
-constexpr uint32_t kOptLengthened = 0x4000000;
 constexpr int kDrumClef = -4;
 constexpr int kKeyResetClef = -15;
 
@@ -76,7 +71,7 @@ int TPlayState::PlayUnitsOfValue(int value, uint32_t option) const {
     const double raw = 1280.0 / (std::ldexp(1.0, std::clamp(value, -20, 200) - 1) * 0.25);
     const int64_t u = static_cast<int64_t>(std::min(raw, 2.0e9));
     const int64_t tempo = std::max(PlayTempo, 1);
-    const int64_t scaled = (u * ((option & kOptLengthened) ? 105 : 100) + tempo / 2) / tempo;
+    const int64_t scaled = (u * ((option & kOptTenuto) ? 105 : 100) + tempo / 2) / tempo;
     return static_cast<int>(std::min<int64_t>(scaled, INT32_MAX));
 }
 
@@ -300,7 +295,7 @@ void TPlayState::WestCellToItems(const TCell& cell, std::vector<TPlayItem>& list
             item.Row = GroupRows.front().row;
         AppendPlayItem(list, item);
         // A grace note written as a note of its own: it sounds before the beat.
-        if (IsGraceCell(cell) || (cell.option & kOptGraceNote))
+        if (IsGraceCell(cell) || (cell.option & kOptGrace))
             BorrowGraceTime(list, first, staff);
         return;
     }

@@ -9,6 +9,8 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -404,7 +406,7 @@ void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float 
     const float rowEndSize = d->GetSizeFactor();
     for (int c = colFrom; c < rowEnd; ++c) {
         const TCell* found = PeekCell(c, r);
-        if (!found || found->markType == 0)
+        if (!found || found->markType == kNoMarkType)
             continue;
         TCell cell = *found;
         const float x = static_cast<float>(left + c * mv->GetCellWidth());
@@ -413,8 +415,8 @@ void DrawRowSpanningMarks(TDrawEngine* d, int r, int colFrom, int rowEnd, float 
         if (IsOwnColourCellType(cell) && (cell.upNote & 2))
             d->CurColor = cell.FontColor;
         float dy = cell.yAdj == 0.0f ? 0.0f : MarkOffsetDownPixels(*d, cell, c, r, westRow) * cell.yAdj;
-        if (westRow && (cell.markType == 4 || cell.markType == 5 || cell.markType == 6) &&
-            (cell.option & 0x80000))
+        if (westRow && (cell.markType == mkBracket || cell.markType == mkBracketStartHook || cell.markType == mkBracketEndHook) &&
+            (cell.option & kOptMarkBelow))
             dy = 0.0f;
         d->SetSizeFactor(WestStaffSizeAt(c, r));
         DrawLongSymbol(d, x + dx, y + dy, cell, c, r);
@@ -588,7 +590,7 @@ bool IsOwnColourCellType(const TCell& cell) {
 
 void DrawJianpuCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, int row) {
     TMainView* mv = MainView();
-    if (cell.markType >= 32 && cell.markType <= 37)
+    if (cell.markType >= mkChord4 && cell.markType <= mkChord7Wave)
         return;
     if (d->ShowChangedRed && IsJianpuSound(cell) && (mv->OutputKind == 0 || mv->OutputInColor) &&
         (HasNotesVolAdj(cell) || cell.playDur != 0 || HasCrescRateAdj(cell) || HasRitArpRateAdj(cell)))

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQJianpuSlur.h"
@@ -81,7 +83,7 @@ void DrawGraceAttrMarkAndSign(TDrawEngine* d, const TCell& cell, const TCompress
     default:
         break;
     }
-    const bool a = (note.option & 0x800000u) != 0, b = (note.option & 0x1000000u) != 0;
+    const bool a = (note.option & kOptAccidShiftA) != 0, b = (note.option & kOptAccidShiftB) != 0;
     // The sign-position bits move the sign from where it stands clear of
     // the note, so they are measured from the digit too.
     const float shift = (a && b ? 0.15f : b ? 0.1f : a ? 0.05f : 0.0f) * X;
@@ -110,15 +112,15 @@ void DrawGraceNoteMarks(TDrawEngine* d, const TCell& cell, const TCompressNote& 
     // at the usual size), as far above it as the font is large.
     const float digitTop = y + Y * (-0.221f - 0.301f * dd);
     if (code != kBlank && code != '0') {
-        if (note.option & 0x4000000u) {
+        if (note.option & kOptTenuto) {
             DrawMarkBar(d, xb + X * (0.6f * k + 0.05f), digitTop - Y * (0.079f * s + h), cell, 0.4f, 0.07f);
             h += 0.05f;
         }
-        if (note.option & (0x10u | 0x400000u)) {
+        if (note.option & (kOptStaccato | kOptWedge)) {
             DrawGlyph174Mark(d, xb + X * (0.6f * k + 0.13f), digitTop - Y * (1.979f * s + h), cell, true, 0.8f);
             h += 0.25f;
         }
-        if (note.option & 0x20u) {
+        if (note.option & kOptAccent) {
             // The accent of a grace note has no second form.
             if (musicFont)
                 DrawAccentGlyphJianpu(d, xb + X * (0.6f * k + 0.1f), digitTop - Y * (0.729f * s + h), cell, 0.6f);
@@ -250,10 +252,10 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
     float rise = kDotRise * Y;
     for (const TCompressNote& note : notes) {
         const int code = CodeOf(note);
-        if (code != kBlank && code != kDotCode && code != '0' && (note.option & (0x20u | 0x10u | 0x400000u | 0x4000000u)))
+        if (code != kBlank && code != kDotCode && code != '0' && (note.option & (kOptAccent | kOptStaccato | kOptWedge | kOptTenuto)))
             rise = std::max(rise, 0.35f * Y);
     }
-    const bool slur = cell.markType == 1 || cell.markType == 81;
+    const bool slur = cell.markType == mkSlur || cell.markType == mkThreePointSlur;
     const float slurRise = slur ? kSlurRise * Y : 0.0f;
     // The digits' ink starts 0.225 Y over the cell's y at the usual size.
     const float drop = std::min(kLowest, 0.275f + (rise + slurRise) / Y) * Y;
@@ -293,9 +295,9 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
         if (i == n - 1 || (n >= 2 && CodeOf(notes[static_cast<size_t>(i + 1)]) == kBlank))
             xr += 0.03f * X;
 
-        if (IsJianpuNoteChar(note.code) && (note.option & (0x8u | 0x40u))) {
+        if (IsJianpuNoteChar(note.code) && (note.option & (kOptDotted | kOptDoubleDotted))) {
             DrawAugmentationDot(d, xr + 0.5f * X, y + 0.2f * Y, cell, 0.7f);
-            if (note.option & 0x40u)
+            if (note.option & kOptDoubleDotted)
                 DrawAugmentationDot(d, xr + 0.7f * X, y + 0.2f * Y, cell, 0.7f);
         }
 
@@ -319,6 +321,6 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
     SetPenWidthScaled(0.027f);
     SetFontColor(d->CurColor);
 
-    if (cell.markType == 1 || cell.markType == 81)
+    if (cell.markType == mkSlur || cell.markType == mkThreePointSlur)
         DrawConnectSlur(d, x, std::max(top, y - 0.4f * Y - rise), col, row, 1, 0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "notation/modTQArcArrows.h"
@@ -593,8 +594,8 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
 
             // Accidental: clear of the digit, then moved by the sign-position bits.
             float xA = left && !IsJianpuSound(*left) ? x - 0.05f * xu : x + 0.1f * xu;
-            const bool shift1 = (cell.option & 0x800000u) != 0;
-            const bool shift2 = (cell.option & 0x1000000u) != 0;
+            const bool shift1 = (cell.option & kOptAccidShiftA) != 0;
+            const bool shift2 = (cell.option & kOptAccidShiftB) != 0;
             const float shift = (shift1 && shift2 ? 0.3f : shift2 ? 0.2f : shift1 ? 0.1f : 0.0f) * xu;
             xA -= shift;
             const int kind = cell.Attr == kNoAttr ? 0 : static_cast<int>(cell.Attr & 0x0Fu);
@@ -630,13 +631,13 @@ void DrawJianpuNoteMarks(TDrawEngine* d, float x, float y, uint32_t option, int 
     // Glyph marks take the drawing colour like the drawn ones.
     SetFontColor(d->CurColor);
 
-    if (cell.option & (0x8u | 0x40u)) {
+    if (cell.option & (kOptDotted | kOptDoubleDotted)) {
         float xD = x;
         const bool noteNext = col != mv->Cols - 1 && IsJianpuSoundAt(col + 1, row, -1, -1);
         if (!noteNext)
             xD += 0.3f * xu;
         const float dy = y + (0.33f + 0.1f * dd) * yu;
-        if ((cell.option & 0x40u) && !MeasuringInk()) {
+        if ((cell.option & kOptDoubleDotted) && !MeasuringInk()) {
             // Two dots: both in the room between the note's digit and what
             // follows it, evenly apart, round and smaller where that room is
             // narrow, at the height the single dot has.
@@ -690,33 +691,33 @@ void DrawJianpuNoteMarks(TDrawEngine* d, float x, float y, uint32_t option, int 
             }
         } else {
             DrawAugmentationDot(d, xD + (0.9f + 0.7f * dd) * xu, dy, cell, 1.2f);
-            if (cell.option & 0x40u)
+            if (cell.option & kOptDoubleDotted)
                 DrawAugmentationDot(d, xD + (1.4f + 1.0f * dd) * xu, dy, cell, 1.2f);
         }
     }
 
     if (cell.Note != '0') {
-        const bool s1 = (option & 0x400u) != 0, s2 = (option & 0x800u) != 0;
+        const bool s1 = (option & kOptStrokeOne) != 0, s2 = (option & kOptStrokeTwo) != 0;
         if (s1 || s2)
             DrawSlashMarks(d, x + (0.7f + 0.3f * dd) * xu, y + (-0.05f + 0.1f * dd) * yu, cell, s1 && s2 ? 3 : s2 ? 2 : 1);
 
         if (cell.dot > 0)
             mY -= static_cast<float>(cell.dot) * 0.3f * yu * std::sqrt(s);
-        if (option & 0x4000000u) {
+        if (option & kOptTenuto) {
             FillBar(x + (0.2f - 0.32f * dd) * xu, mY + (0.05f - 0.4f * dd) * yu, static_cast<int>(0.65f * xu * s),
                     static_cast<int>(0.1f * yu * s), -1);
             mY -= 0.5f * h;
         }
         // asked only of a note that has one of the marks below
-        const bool musical = (option & (0x10u | 0x400000u | 0x20u)) && MusicFontInstalled(kMusical);
-        if (option & (0x10u | 0x400000u)) {
+        const bool musical = (option & (kOptStaccato | kOptWedge | kOptAccent)) && MusicFontInstalled(kMusical);
+        if (option & (kOptStaccato | kOptWedge)) {
             if (musical)
                 DrawGlyph174Mark(d, x + (0.18f - 0.05f * dd) * yu, mY + (-1.8f - 2.3f * dd) * yu, cell, true, 0.8f);
             else
                 DrawTriangleDown(d, x, mY + (-0.8f - 0.55f * dd) * yu, cell, true, 1.45f);
             mY -= 1.2f * h;
         }
-        if (option & 0x20u) {
+        if (option & kOptAccent) {
             if (musical)
                 DrawAccentGlyph(d, x + (0.12f - 0.15f * dd) * yu, mY + (-0.8f - 1.22f * dd) * yu, cell, 1.0f);
             else

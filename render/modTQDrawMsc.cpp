@@ -715,10 +715,10 @@ TKeySignatureInk KeySignatureInkBefore(TDrawEngine* d, int col, int row) {
             return KeySignatureInk(d, k, row);
         if (IsEmptyCell(*cell))
             continue;
-        if (cell->markType == 0)
+        if (cell->markType == kNoMarkType)
             return {};
         TCell bare = *cell;
-        bare.markType = 0;
+        bare.markType = kNoMarkType;
         if (!IsEmptyCell(bare))
             return {};
     }

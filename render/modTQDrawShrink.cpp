@@ -7,6 +7,8 @@
 #include <string>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
 #include "notation/modTQCurves.h"
@@ -197,7 +199,7 @@ void DrawShrinkSlur(TDrawEngine* d, float, float y, const TCell& cell, float x1,
     const float clear = ShrinkSlurClear(cell, first, last);
     const float ys = y + static_cast<float>(Y) * (0.25f - clear + 0.04f * static_cast<float>(cell.MarkY));
     const float ye = ys + 0.05f * static_cast<float>(static_cast<int64_t>(Y) * cell.EndYAdj);
-    if (mv->SlurMode && cell.markType != 56)
+    if (mv->SlurMode && cell.markType != mkTupletSlur)
         return;
     float ex = x2 + X * (0.45f + k), ey = ye;
     DrawSlurCrescent(d, x1, ys, ex, ey, 0, cell, 0, 0);
@@ -209,9 +211,9 @@ bool DrawShrinkSlurs(TDrawEngine* d, float x, float y, const TCell& cell, const 
     const size_t n = std::min(positions.size(), cell.CompressNotes().size());
     for (size_t i = 0; i < n; ++i) {
         const uint32_t option = cell.CompressNotes()[i].option;
-        if (option & 0x40000000u) {
+        if (option & kOptSlurStart) {
             pending = static_cast<int>(i);
-        } else if (option & 0x80000000u) {
+        } else if (option & kOptSlurEnd) {
             if (pending >= 0)
                 DrawShrinkSlur(d, x, y, cell, positions[static_cast<size_t>(pending)], positions[i], pending,
                                static_cast<int>(i));
@@ -298,8 +300,8 @@ float FitSmallFont(TShrinkGeom& g, float dotRoom) {
     const float W = 2.0f * X * g.s;
     int dotCount = 0;
     for (const TCompressNote& note : notes)
-        if (IsJianpuNoteChar(note.code) && (note.option & (0x8u | 0x40u)))
-            dotCount += (note.option & 0x40u) ? 2 : 1;
+        if (IsJianpuNoteChar(note.code) && (note.option & (kOptDotted | kOptDoubleDotted)))
+            dotCount += (note.option & kOptDoubleDotted) ? 2 : 1;
     // The small font: its height, and its width from the rate, but no
     // narrower than keeps a digit legible (about half a plain digit's
     // proportions; a rate of -20 made them a quarter).
@@ -500,22 +502,22 @@ void DrawShrinkNoteMarks(const TShrinkGeom& g, const TCompressNote& note, float 
     const float k = g.k;
     const float yb = g.yb;
     float h = 0.18f * static_cast<float>(std::max(0, note.octave));
-    if (note.option & (0x400u | 0x800u)) {
-        const int strokes = (note.option & 0x400u) && (note.option & 0x800u) ? 3 : (note.option & 0x800u) ? 2 : 1;
+    if (note.option & (kOptStrokeOne | kOptStrokeTwo)) {
+        const int strokes = (note.option & kOptStrokeOne) && (note.option & kOptStrokeTwo) ? 3 : (note.option & kOptStrokeTwo) ? 2 : 1;
         DrawSlashMarks(d, xi + 0.1f * X, yb - 0.05f * Y, cell, strokes);
     }
-    if (IsJianpuNoteChar(note.code) && (note.option & 0x20u)) {
+    if (IsJianpuNoteChar(note.code) && (note.option & kOptAccent)) {
         if (g.musicFont)
             DrawAccentGlyphJianpu(d, xi + X * (0.6f * k + 0.1f), yb + Y * (-0.4f - h), cell, 0.6f);
         else
             DrawAccentVectorJianpu(d, xi - 0.25f * X, yb + Y * (-0.75f - h), cell, 0.7f);
         h += 0.15f;
     }
-    if (note.option & 0x4000000u) {
+    if (note.option & kOptTenuto) {
         DrawMarkBar(d, xi + X * (0.6f * k + 0.08f), yb + Y * (0.12f - h), cell, 0.38f, 0.07f);
         h += 0.13f;
     }
-    if (note.option & (0x10u | 0x400000u)) {
+    if (note.option & (kOptStaccato | kOptWedge)) {
         if (g.musicFont)
             DrawGlyph174Mark(d, xi + X * (0.6f * k + 0.1f), yb + Y * (-1.42f - h), cell, true, 0.7f);
         else
@@ -548,8 +550,8 @@ std::vector<float> DrawShrinkNotes(const TShrinkGeom& g, float x0, float a, floa
         const float dx = code == kDotCode ? 0.22f * X : 0.0f;
         const float slot = x0 + static_cast<float>(i) * a + shift;
         const float xi = slot + dx;
-        const bool dotted = IsJianpuNoteChar(note.code) && (note.option & (0x8u | 0x40u));
-        const int dots = !dotted ? 0 : (note.option & 0x40u) ? 2 : 1;
+        const bool dotted = IsJianpuNoteChar(note.code) && (note.option & (kOptDotted | kOptDoubleDotted));
+        const int dots = !dotted ? 0 : (note.option & kOptDoubleDotted) ? 2 : 1;
 
         if (code == kDotCode) {
             DrawAugmentationDot(d, xi, yb + 0.5f * Y, cell, 1.0f);
@@ -633,7 +635,7 @@ void DrawShrinkCell(TDrawEngine* d, int col, int row, float x, float y) {
     if (!DrawShrinkSlurs(d, x, y, cell, positions) && IsSlurOrTupletMarkCell(cell))
         DrawShrinkSlur(d, x, y, cell, positions.front(), positions.back());
 
-    if (cell.markType == 56) {
+    if (cell.markType == mkTupletSlur) {
         const int blanks = static_cast<int>(std::count_if(notes.begin(), notes.end(), [](const TCompressNote& nt) {
             return (nt.code & 0xFF) == kBlank;
         }));

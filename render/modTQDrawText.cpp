@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/modTQKeys.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "platform/core/TQCodec.h"
@@ -261,7 +262,7 @@ bool ShortKeyText(const std::string& text, char& letter, int& sign) {
 
 bool IsPlainText(const TCell& cell) {
     return cell.cellType == ctText && !cell.Text().empty() && cell.Text().size() <= 16 && cell.dot == 0 &&
-           !AttrHasNibble(cell.Attr, 0xF0) && !AttrHasNibble(cell.Attr, 0x90) && !(cell.option & 0x80000u) &&
+           !AttrHasNibble(cell.Attr, 0xF0) && !AttrHasNibble(cell.Attr, 0x90) && !(cell.option & kOptFramedText) &&
            cell.Text().find('=') == std::string::npos;
 }
 
@@ -886,7 +887,7 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
             CanvasTextOut(bx, by, text);
     }
 
-    if (AttrHasNibble(cell.Attr, 0xF0) || (cell.option & 0x80000u)) {
+    if (AttrHasNibble(cell.Attr, 0xF0) || (cell.option & kOptFramedText)) {
         SetBrushStyle(bsClear);
         const TTextFrame frame = TextFrameAround(bx, by, extent);
         DrawRectFrame(frame.left, frame.top, frame.right, frame.bottom);

@@ -10,6 +10,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
@@ -316,7 +317,7 @@ TInkBox FlagInk(TDrawEngine* d, const TCell& note) {
     TCell flagged;
     flagged.Note = note.Note;
     flagged.fontSizeR = note.fontSizeR;
-    flagged.option = note.option & 0x1u; // the stem's direction
+    flagged.option = note.option & kOptStemUp; // the stem's direction
     const bool up = IsStemFlipped(flagged);
     const float Y = YUnit();
     const std::string key = "flags|" + std::to_string(note.Note) + "|" + (up ? "up" : "down") + "|" +
@@ -566,7 +567,7 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
         TWestBeamLine beams;
         int first = 0, last = 0;
         const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last, staff);
-        const bool beamed = (above->option & 0x6u) != 0 || grouped;
+        const bool beamed = (above->option & (kOptBeamStart | kOptBeamEnd)) != 0 || grouped;
         // The flags of a lone stem going down hang under the staff.
         const TNoteAcross at = NoteAcross(d, *above, c, staff, place.moved, !beamed && !IsStemFlipped(*above));
         for (const TWestHeadSpan& span : at.heads)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kDotCode = 0xB7;
 constexpr int kDashCode = 0x96;
-constexpr uint32_t kGraceBit = 0x10000000u;
 
 // Accidental places of a chord note, kinds 1..9, from xA and the note's height yk.
 const TAccidPlace kFontPlace[9] = {
@@ -151,22 +151,22 @@ void DrawChordMarks(TDrawEngine* d, const TCell& cell, const TCell& c, float x, 
     // room for the dots).
     const float T = yC + 0.1f * yu;
     float m = VerticalChordMarkLift(inner);
-    if (cell.option & (0x400u | 0x800u)) {
-        const int strokes = (cell.option & 0x400u) && (cell.option & 0x800u) ? 3 : (cell.option & 0x800u) ? 2 : 1;
+    if (cell.option & (kOptStrokeOne | kOptStrokeTwo)) {
+        const int strokes = (cell.option & kOptStrokeOne) && (cell.option & kOptStrokeTwo) ? 3 : (cell.option & kOptStrokeTwo) ? 2 : 1;
         DrawSlashMarks(d, x + 0.6f * xu, y, c, strokes);
     }
-    if (cell.option & 0x20u) {
+    if (cell.option & kOptAccent) {
         if (musicFont)
             DrawAccentGlyphJianpu(d, x + 0.35f * xu, T + (-0.4f - m) * yu, c, 0.7f);
         else
             DrawAccentVectorJianpu(d, x + 0.05f * xu, T + (-0.75f - m) * yu, c, 0.7f);
         m += 0.26f; // the accent and a gap over the next mark
     }
-    if (cell.option & 0x4000000u) {
+    if (cell.option & kOptTenuto) {
         DrawMarkBar(d, x + 0.25f * xu, T + (0.2f - m) * yu, c, 0.6f, 0.07f);
         m += 0.25f; // the bar and a gap under the next mark
     }
-    if (cell.option & (0x10u | 0x400000u)) {
+    if (cell.option & (kOptStaccato | kOptWedge)) {
         if (musicFont)
             DrawGlyph174Mark(d, x + 0.35f * xu, T + (-2.1f - m) * yu, c, true, 1.0f);
         else
@@ -186,7 +186,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
     // A chord marked as grace is drawn small and a little lower; the stored
     // cell keeps its size.
     TCell c = cell;
-    const bool grace = (cell.option & kGraceBit) != 0;
+    const bool grace = (cell.option & kOptGrace) != 0;
     if (grace) {
         y += 0.15f * yu;
         c.fontSizeR = 0.8f;
@@ -267,9 +267,9 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
         OwnSmallNote(col, row, k + 1);
         float yk = grace ? y + 0.9f * yu + static_cast<float>(k) * S2
                          : y + (0.75f - 0.1f * r - 0.13f * static_cast<float>(inner)) * yu + static_cast<float>(k) * S2;
-        if (cell.option & (0x8u | 0x40u)) {
+        if (cell.option & (kOptDotted | kOptDoubleDotted)) {
             DrawAugmentationDot(d, x + 0.95f * xu, yk - 0.05f * yu, c, 0.9f);
-            if (cell.option & 0x40u)
+            if (cell.option & kOptDoubleDotted)
                 DrawAugmentationDot(d, x + 1.25f * xu, yk - 0.05f * yu, c, 0.9f);
         }
         if (static_cast<int32_t>(item.attr) <= 0)
@@ -286,7 +286,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
         DrawChordAttrMark(d, c, item, x, xA, yk, two);
         if (grace)
             yk -= 0.16f * yu;
-        const bool a = (item.option & 0x800000u) != 0, b = (item.option & 0x1000000u) != 0;
+        const bool a = (item.option & kOptAccidShiftA) != 0, b = (item.option & kOptAccidShiftB) != 0;
         const float shift = (a && b ? 0.3f : b ? 0.2f : a ? 0.1f : 0.0f) * xu;
         xA -= shift;
         const int kind = static_cast<int>(item.attr & 0x0Fu);

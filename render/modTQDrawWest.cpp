@@ -13,7 +13,9 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQNoteLetter.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
@@ -260,7 +262,7 @@ constexpr float kSignColumnWhite = 0.4f;
 } // namespace
 
 int HeadSignKind(uint32_t attr, uint32_t option) {
-    if (attr == kNoAttr || (option & 0x2000u))
+    if (attr == kNoAttr || (option & kOptHideHead))
         return 0;
     const int kind = static_cast<int>(attr & 0xFu);
     return kind >= 1 && kind <= 9 ? kind : 0;
@@ -277,8 +279,8 @@ struct TSignOwnColumn {
     float columns, blanks;
 };
 TSignOwnColumn SignOwnColumn(uint32_t option, float staff) {
-    const bool colA = (option & 0x800000u) != 0;
-    const bool colB = (option & 0x1000000u) != 0;
+    const bool colA = (option & kOptAccidShiftA) != 0;
+    const bool colB = (option & kOptAccidShiftB) != 0;
     const float column = colA && colB ? 0.5f : colB ? 0.2f : colA ? 0.1f : 0.0f;
     return {column * staff, colB && !colA ? 3.0f : colA || colB ? 2.0f : 1.0f};
 }
@@ -305,7 +307,7 @@ std::vector<float> CellSignShifts(const TCell& note) {
     const std::vector<TWestChord>& chord = note.westChordArray();
     std::vector<float> shifts(chord.size() + 1, 0.0f);
     if (chord.empty() || note.fontSizeR < 0.99f || IsCrossStaff(note) || IsGraceCell(note) ||
-        (note.option & 0x10000000u))
+        (note.option & kOptGrace))
         return shifts;
     constexpr uint32_t kOwnColumn = 0x800000u | 0x1000000u;
     std::vector<TChordSign> signs;
@@ -645,7 +647,7 @@ float HeadSignLeft(const TCell& note) {
     if (!IsWestNoteCell(note, 1))
         return 1.0f;
     // The main head's sign in its first column.
-    return SignLeft(note.Attr, note.option & 0x2000u,
+    return SignLeft(note.Attr, note.option & kOptHideHead,
                     HeadBoxLeftInCell(IsWholeNoteValue(note), note.fontSizeR), true, note.fontSizeR);
 }
 
@@ -654,9 +656,9 @@ namespace {
 // Whether a chord sets one of its heads aside (a second among them, or a
 // head marked so).
 bool SetsAHeadAside(const TCell& note) {
-    bool aside = (note.option & 0x4000u) != 0;
+    bool aside = (note.option & kOptReversedHead) != 0;
     for (const TWestChord& item : note.westChordArray())
-        aside = aside || item.interval == 1 || (item.option & 0x4000u);
+        aside = aside || item.interval == 1 || (item.option & kOptReversedHead);
     return aside;
 }
 
@@ -949,8 +951,8 @@ void LedgerCutBeside(int col, int row, const TCell& note, int line, float& left,
 // the drawing gives flags (not one of a beamed group), its flags hanging
 // from its stem's end as the drawing sets it.
 bool FlagUpBesideSigns(int col, int row, const TCell& flagged, const TCell& note) {
-    if (flagged.Note <= 1 || (flagged.option & 0x1000u) || !DrawsNoteFlags(flagged) ||
-        (flagged.option & 0x6u))
+    if (flagged.Note <= 1 || (flagged.option & kOptHideStem) || !DrawsNoteFlags(flagged) ||
+        (flagged.option & (kOptBeamStart | kOptBeamEnd)))
         return false;
     if (const TCellRow* cells = RowAtAddress(row)) {
         TWestBeamLine beams;
@@ -1001,7 +1003,7 @@ std::optional<float> NoteBeforeReach(int col, int row, const TCell& note) {
     const std::vector<bool> aside = WestHeadsAside(&MainView()->DrawEngine, *before);
     const bool asideRight = std::find(aside.begin(), aside.end(), true) != aside.end() &&
                             WestHeadAsideGoesRight(false, true);
-    const bool stem = before->Note > 1 && !(before->option & 0x1000u);
+    const bool stem = before->Note > 1 && !(before->option & kOptHideStem);
     if (!stem && !asideRight)
         return std::nullopt;
     float reach = BlackHeadsRight(before->fontSizeR, asideRight);
@@ -1028,7 +1030,7 @@ std::optional<float> DotsBeforeReach(int col, int row, const TCell& note) {
         --c;
     const TCell* before = c >= 0 ? CellAtAddress(c, row) : nullptr;
     if (!before || !IsWestNoteCell(*before, 1) || !before->CompressNotes().empty() || IsCrossStaff(*before) ||
-        !(before->option & (0x8u | 0x40u)) || ((before->option & 0x2000u) && !(before->option & 0x40u)))
+        !(before->option & (kOptDotted | kOptDoubleDotted)) || ((before->option & kOptHideHead) && !(before->option & kOptDoubleDotted)))
         return std::nullopt;
     TDrawEngine* d = &MainView()->DrawEngine;
     const TDotsAcross dots =
@@ -1095,7 +1097,7 @@ bool TieInOverBarLine(int col, int row) {
         if (!note || !IsWestNoteCell(*note, 1))
             continue;
         const TCell* over = row > 0 ? CellAtAddress(k, row - 1) : nullptr;
-        const auto tiedHere = [col](const TCell* c) { return c && c->markType == 1 && c->iEnd == col; };
+        const auto tiedHere = [col](const TCell* c) { return c && c->markType == mkSlur && c->iEnd == col; };
         return tiedHere(note) || (tiedHere(over) && !IsWestNoteCell(*over, 1));
     }
     return false;
@@ -1236,17 +1238,17 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             // A free stem going up stops short of a head hanging down from the
             // staff above, by at most a space.
             TCell stemCell = cell;
-            if (d->BeamMode == 0 && IsStemFlipped(cell) && !(cell.option & 0x1000u)) {
+            if (d->BeamMode == 0 && IsStemFlipped(cell) && !(cell.option & kOptHideStem)) {
                 TCell measured = cell;
-                measured.option |= 0x1000u;
+                measured.option |= kOptHideStem;
                 DrawWestStem(R, d, box.Left, box.Top, box.Right, box.Bottom, measured, col, row);
                 const float over = std::min(StemCeiling(col, row) - R.y2, 0.25f * Y);
                 if (over > 0.0f)
                     stemCell.stemAdj -= over / (0.1f * Y);
             }
             DrawWestStem(R, d, box.Left, box.Top, box.Right, box.Bottom, stemCell, col, row);
-            const bool graceChord = HasWestChordNotes(cell) && (cell.option & 0x10000000u);
-            if (!(cell.option & 0x1000u) && (d->BeamMode == 0 || (graceChord && !JoinsOpenBeam(d, cell)))) {
+            const bool graceChord = HasWestChordNotes(cell) && (cell.option & kOptGrace);
+            if (!(cell.option & kOptHideStem) && (d->BeamMode == 0 || (graceChord && !JoinsOpenBeam(d, cell)))) {
                 const TNotePieceScope flag(TNotePiece::Flag);
                 DrawNoteFlags(d, R, cell);
             }
@@ -1289,12 +1291,12 @@ std::vector<bool> WestHeadsAside(TDrawEngine* d, const TCell& cell, bool* anyShi
     }
     // Reversed heads swap sides.
     for (int k = 1; k <= n; ++k) {
-        if (cell.westChordArray()[static_cast<size_t>(k) - 1].option & 0x4000u) {
+        if (cell.westChordArray()[static_cast<size_t>(k) - 1].option & kOptReversedHead) {
             s[static_cast<size_t>(k)] = !s[static_cast<size_t>(k)];
             any = true;
         }
     }
-    if (cell.option & 0x4000u) {
+    if (cell.option & kOptReversedHead) {
         s[0] = !s[0];
         any = true;
     }
@@ -1566,7 +1568,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     ax -= own.columns * X + (own.blanks - 1.0f) * g;
     ax -= signAside + g;
 
-    if (option & 0x2000u)
+    if (option & kOptHideHead)
         return box;
     if (AttrHasNibble(attr, 0x10)) {
         const TSize extent{static_cast<int>(0.5f * X), static_cast<int>(0.25f * Y)};
@@ -1678,7 +1680,7 @@ void DrawHalfHeadGlyph(TDrawEngine* d, float x, float y, uint32_t, const TCell& 
 void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const TCell& cell, float middle) {
     const float X = XUnit();
     const float Y = YUnit();
-    const bool breve = (option & 0x20000u) != 0;
+    const bool breve = (option & kOptBreve) != 0;
     if (MusicFont() && Zoomed(d)) {
         TCell sized = cell;
         const float g = d->GetSizeFactor();
@@ -1709,11 +1711,11 @@ TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const 
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
     const float sigma = HeadShift(shift, false, f, g, cell);
-    if (option & 0x2000u) {
+    if (option & kOptHideHead) {
         // hidden: the box only
-    } else if (option & 0x8000000u) {
+    } else if (option & kOptCrossHead) {
         DrawCrossHead(d, x, y, cell, sigma, -0.15f);
-    } else if ((option & 0x20000000u) && MusicFont()) {
+    } else if ((option & kOptDiamondHead) && MusicFont()) {
         DrawDiamond(d, x + Sz(-0.45f, -0.1f, f) * X - 0.9f * sigma, y + Sz(-0.92f, -0.05f, f) * Y, cell, 1.0f, true);
     } else {
         DrawFilledHeadGlyph(d, x - sigma, y, option, cell, middle);
@@ -1730,10 +1732,10 @@ TRect DrawHalfHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_t
     const float f = cell.fontSizeR;
     const float g = d->GetSizeFactor();
     const float sigma = HeadShift(shift, false, f, g, cell);
-    if (option & 0x2000u) {
-    } else if (option & 0x8000000u) {
+    if (option & kOptHideHead) {
+    } else if (option & kOptCrossHead) {
         DrawCrossHead(d, x, y, cell, sigma, -0.05f);
-    } else if ((option & 0x20000000u) && MusicFont()) {
+    } else if ((option & kOptDiamondHead) && MusicFont()) {
         DrawDiamond(d, x + Sz(-0.21f, -0.01f, f) * Y - 0.95f * sigma, y + Sz(-0.92f, -0.05f, f) * Y, cell, 1.0f, false);
     } else {
         DrawHalfHeadGlyph(d, x - sigma, y, option, cell, middle);
@@ -1752,14 +1754,14 @@ TRect DrawWholeHead(TDrawEngine* d, float x, float y, const TCell& cell, uint32_
     const float sigma = HeadShift(shift, true, f, g, cell);
     const TRect box = BoxOf(x + WholeHeadBoxLeftColumns(f) * X, y + Sz(-0.4f, -0.17f, f) * Y,
                             x + Sz(0.53f, 0.5f, f) * X, y + Sz(-0.03f, 0.1f, f) * Y);
-    if (option & 0x2000u)
+    if (option & kOptHideHead)
         return box;
-    if ((option & 0x20000000u) && MusicFont()) {
+    if ((option & kOptDiamondHead) && MusicFont()) {
         DrawDiamond(d, x + Sz(-0.24f, 0.02f, f) * Y - 0.9f * sigma, y + Sz(-0.92f, -0.05f, f) * Y, cell, 1.0f, false);
         return box;
     }
     DrawWholeHeadGlyph(d, x - sigma, y, option, cell, middle);
-    if ((option & 0x20000u) && !(MusicFont() && Zoomed(d))) {
+    if ((option & kOptBreve) && !(MusicFont() && Zoomed(d))) {
         const int w = static_cast<int>(0.05f * Y);
         const int h = box.Bottom - box.Top;
         const float top = static_cast<float>(box.Top) + 0.03f * Y;
@@ -1900,11 +1902,11 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
 
 void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, float y, int m, int pos,
                   uint32_t option, bool anyShift, const TCell& cell) {
-    const bool dbl = (cell.option & 0x40u) != 0;
-    const bool dotted = (cell.option & 0x8u) != 0 && !dbl;
+    const bool dbl = (cell.option & kOptDoubleDotted) != 0;
+    const bool dotted = (cell.option & kOptDotted) != 0 && !dbl;
     if (!dotted && !dbl)
         return;
-    if ((option & 0x2000u) && !dbl)
+    if ((option & kOptHideHead) && !dbl)
         return;
     const float Y = YUnit();
     const float f = cell.fontSizeR;
@@ -1916,7 +1918,7 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
     float yd = y - 0.23f * Y;
     if (onLine)
         yd -= 0.125f * Y;
-    if ((i < 0 && !StemUp(cell) && n > 0 && interval(0) == 1 && onLine) || (cell.option & 0x10000u))
+    if ((i < 0 && !StemUp(cell) && n > 0 && interval(0) == 1 && onLine) || (cell.option & kOptDotLower))
         yd += 0.25f * Y;
     if (anyShift && !StemUp(cell)) {
         if (interval(i) == 1 && interval(i + 1) == 1 && i >= 0 && i + 1 < n && std::abs(pos) % 2 == 1)
@@ -1985,17 +1987,17 @@ TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, 
     across.size = std::max(2, RoundToInt(kDotRows * YUnit() * f));
     across.left = RoundToInt(cx - 0.5f * static_cast<float>(across.size));
     across.step = RoundToInt(DotStepColumns() * X);
-    const bool dbl = (cell.option & 0x40u) != 0;
+    const bool dbl = (cell.option & kOptDoubleDotted) != 0;
     across.right = across.left + (dbl ? across.step : 0) + across.size;
     return across;
 }
 
 bool WestChordHeadsAside(TDrawEngine* d, const TCell& cell) {
-    if (cell.option & 0x4000u)
+    if (cell.option & kOptReversedHead)
         return true;
     const auto& chord = cell.westChordArray();
     for (std::size_t k = 0; k < chord.size(); ++k)
-        if ((chord[k].option & 0x4000u) ||
+        if ((chord[k].option & kOptReversedHead) ||
             (chord[k].interval == 1 && CanShiftChordSecond(d, cell, static_cast<int>(k))))
             return true;
     return false;
@@ -2018,9 +2020,9 @@ const TBitmap* WestFlagImage(TDrawEngine* d, const std::string& name) {
 bool DrawsNoteFlags(const TCell& cell) {
     const bool up = StemUp(cell);
     // A stem linked to the note beside it carries no flag of its own.
-    if ((cell.option & 0x100000u) && !up && cell.UL == 0)
+    if ((cell.option & kOptStemJoinedBelow) && !up && cell.UL == 0)
         return false;
-    if ((cell.option & 0x80u) && up && cell.UL == 0)
+    if ((cell.option & kOptStemJoinedAbove) && up && cell.UL == 0)
         return false;
     const int F = cell.Note - 3;
     return F >= 1 && F <= 6;
@@ -2159,7 +2161,7 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
         return;
     const float X = XUnit();
     const float Y = YUnit();
-    const bool ends = (cell.option & 0x4u) != 0;
+    const bool ends = (cell.option & kOptBeamEnd) != 0;
     d->BeamMode = ends && cell.Note >= 4 && N >= 2 ? 1 : 0;
     std::vector<TCell> notes;
     d->GroupPlaces.clear();
@@ -2180,14 +2182,14 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
     }
     d->BeamMode = 0;
 
-    if (cell.markType == 86)
+    if (cell.markType == mkTupletBracket)
         DrawWestTupletBracket(d, x, col, row);
     else if (IsGraceNoteCell(cell))
         DrawWestSlur(d, x, col, row, cell);
 
     if (IsValidCellPos(col, row) && IsInCombineTailGroup(col, row)) {
         const bool up = StemUp(cell);
-        const bool atStem = (cell.option & 0x200000u) != 0;
+        const bool atStem = (cell.option & kOptMarksAtStem) != 0;
         for (size_t k = 0; k < d->BeamPoints.size(); ++k) {
             TFPoint4 point = d->BeamPoints[k];
             if (atStem && !up)
@@ -2213,7 +2215,7 @@ TCell WestGroupNote(const TCell& cell, int k) {
     note.Note = item.code;
     note.yAdj = static_cast<float>(item.value);
     note.Attr = item.attr;
-    note.option = (item.option & ~0x1u) | (cell.option & 0x1u);
+    note.option = (item.option & ~kOptStemUp) | (cell.option & kOptStemUp);
     return note;
 }
 
@@ -2234,7 +2236,7 @@ void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell
                             cell);
         place = d->NotePlace;
     }
-    if (!(cell.option & 0x1000u))
+    if (!(cell.option & kOptHideStem))
         AppendBeamPoint(d, R);
     notes.push_back(note);
     d->GroupPlaces.push_back(place);

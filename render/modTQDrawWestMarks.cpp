@@ -8,6 +8,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQMainScore.h"
@@ -554,7 +555,7 @@ void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell) {
 }
 
 void DrawWesternTie(TDrawEngine* d, int fromCol, int col, int row, const TCell& cell) {
-    if (cell.markType == 1 || cell.markType == 81)
+    if (cell.markType == mkSlur || cell.markType == mkThreePointSlur)
         return;
     TCell other;
     if (!GetCell(other, col, row, -1, -1) || !IsWestNoteCell(other, 1))

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/modTQMarkTypes.h"
+#include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "render/modTQCvsDraw.h"
@@ -10,8 +12,7 @@
 #include "render/modTQMainView.h"
 
 namespace {
-constexpr uint32_t kGraceBit = 0x10000000u;
-bool HasGraceBit(const TCell* cell) { return cell && (cell->option & kGraceBit); }
+bool HasGraceBit(const TCell* cell) { return cell && (cell->option & kOptGrace); }
 
 // Underlines are grouped by beat: where the cell at col starts a beat and the
 // cell before it is underlined too, the two lines keep a gap.
@@ -96,7 +97,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
     TMainView* mv = MainView();
     const float u = static_cast<float>(mv->GetCellHeight());
     const float v = static_cast<float>(mv->GetCellWidth());
-    if (cell.markType >= 32 && cell.markType <= 35)
+    if (cell.markType >= mkChord4 && cell.markType <= mkChord3Wave)
         return;
 
     float s = cell.CompressNotes().size() > 1 ? 1.0f : cell.fontSizeR;
@@ -134,7 +135,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
     }
 
     bool hooked = IsGraceCell(cell);
-    if ((cell.option & kGraceBit) && IsVerticalCell(cell)) {
+    if ((cell.option & kOptGrace) && IsVerticalCell(cell)) {
         const TCell* left = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
         if (col == 0 || !HasGraceBit(left)) {
             hooked = true;
@@ -145,7 +146,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
 
     // The right neighbour is read only for a small grace cell (most cells are not).
     auto smallGraceFollows = [&] {
-        return right && right->fontSizeR <= 0.8f && AttrHasNibble(right->Attr, 0xB0) && (right->option & kGraceBit);
+        return right && right->fontSizeR <= 0.8f && AttrHasNibble(right->Attr, 0xB0) && (right->option & kOptGrace);
     };
     if (s <= 0.9f && hooked && (!cell.CompressNotes().empty() || IsVerticalCell(cell)) && !smallGraceFollows()) {
         SetPenWidthScaled(0.05f * s);

@@ -26,7 +26,7 @@ TEST(CodeSets, MembersAndNeighbours) {
         {"BarLineChar", IsBarLineChar, {'|', 'i', 'I', ':', ';', 'l'}, {'L', '!', '1'}},
         {"BarLineCode", IsBarLineCode, {58, 60, 63, 173, 177}, {57, 64, 172, 174, 176, 178}},
         {"BarLineMarkType", IsBarLineMarkType, {29, 30, 71, 93, 54191118}, {28, 72, 73, 0}},
-        {"MarkType71Or73Or25", IsMarkType71Or73Or25, {71, 73, 25}, {72, 26, 0}},
+        {"JianpuSystemMarkType", IsJianpuSystemMarkType, {71, 73, 25}, {72, 26, 0}},
         {"WestNoteCode", IsWestNoteCode, {1, 9}, {0, 10, 19}},
         {"WestRestCode", IsWestRestCode, {19, 23, 27, 87}, {18, 28, 86, 88}},
         {"WestValueCode", IsWestValueCode, {1, 9, 19, 87}, {0, 10, 28}},
@@ -35,7 +35,7 @@ TEST(CodeSets, MembersAndNeighbours) {
          {13, 16, 40, 42, 118, 122, 146, 150}},
         {"OrnamentCode", IsOrnamentCode, {4, 88, 107, 108, 141, 142, 143}, {5, 87, 106, 109, 140, 144}},
         {"PercussionSyllableCode", IsPercussionSyllableCode, {10000, 10029}, {9999, 10030}},
-        {"KeyIndex0To5Or13Or14", IsKeyIndex0To5Or13Or14, {0, 5, 13, 14}, {-1, 6, 12, 15}},
+        {"KeyWithoutFlats", IsKeyWithoutFlats, {0, 5, 13, 14}, {-1, 6, 12, 15}},
         // -7 counts as a clef like the other header clefs; -8 does not.
         {"ClefCode", IsClefCode, {-1, -4, -6, -7, -15}, {0, -8, -14, -16}},
     };
