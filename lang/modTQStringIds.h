@@ -150,8 +150,8 @@
     X(sidUndoHistoryCut, 4461) /* status bar: Undo reached the oldest step kept; older ones were dropped for room */ \
     X(sidChangeToneKeepsSound, 4470) /* Change Tone dialog: the notes are rewritten in the new key and sound as before */ \
     X(sidTranspositionMovesSound, 4471) /* Transposition dialog: the music moves by the interval */ \
-    X(sidGongcheEntryColumns, 4480) /* status bar: Gongche entry is on, each character takes two columns */ \
     X(sidFileWrittenTo, 4472) /* status bar after a MIDI export or a print to a PDF file; followed by the path */ \
+    X(sidGongcheEntryColumns, 4480) /* status bar: Gongche entry is on, each character takes two columns */ \
     X(sidMidiFileNameStatus, 4491) /* status bar after a MIDI import; followed by the file's name */ \
 
 enum TExtraStringId : int {

@@ -720,13 +720,13 @@ int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
         }
         const bool west = IsWestNoteOrRest(cell, 1) && !IsClefCell(cell);
         const bool jianpu = cell.cellType == ctJianpu && IsJianpuDigit(cell.Note);
-        if ((!west && !jianpu) || !cell.CompressNotes().empty() || cell.markType == 87)
+        if ((!west && !jianpu) || !cell.CompressNotes().empty() || cell.markType == mkMultiRest)
             return 0;
         const int lvl = GetCellDurLevel(west, cell);
         if (lvl < kLongestLevel || lvl > kShortestLevel)
             return 0;
         const long plain = plainLength(lvl);
-        lengths.push_back((cell.option & 0x40u) ? plain * 7 / 4 : (cell.option & 0x8u) ? plain * 3 / 2 : plain);
+        lengths.push_back((cell.option & kOptDoubleDotted) ? plain * 7 / 4 : (cell.option & kOptDotted) ? plain * 3 / 2 : plain);
         levels.push_back(lvl);
     }
     if (lengths.empty())

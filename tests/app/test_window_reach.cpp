@@ -262,20 +262,27 @@ TEST_F(WindowReach, TextSymbolsShowTheirHintsAndTheSizeOnTheFirstPage) {
         int id;
         const char* text;
     } hints[] = {{35, "115"}, {30, "46"}, {54, "Allegro, 132"}, {55, "Accel"}, {100, "Pretissimo, 210"}};
+    // Each button says what it does, then its tempo or gloss in brackets.
+    auto gloss = [](const QAbstractButton* b) {
+        const QString tip = b->toolTip();
+        const qsizetype open = tip.lastIndexOf(QStringLiteral(" ("));
+        return open < 0 || !tip.endsWith(QLatin1Char(')')) ? std::string() : tip.mid(open + 2, tip.size() - open - 3).toStdString();
+    };
     for (const Hint& h : hints) {
         const auto b = palette->ButtonsWithTag(h.id);
         ASSERT_EQ(b.size(), 1u) << h.id;
-        EXPECT_EQ(b[0]->toolTip().toStdString(), h.text) << h.id;
+        EXPECT_EQ(gloss(b[0]), h.text) << h.id;
     }
-    EXPECT_TRUE(palette->ButtonsWithTag(86)[0]->toolTip().isEmpty()) << "Ad Libitum has no tempo";
+    EXPECT_EQ(gloss(palette->ButtonsWithTag(86)[0]), "") << "Ad Libitum has no tempo";
 
     Trigger("mitGongChi");
     auto* gongche = qobject_cast<TfrmPalette*>(w->frmGongChi);
     ASSERT_NE(gongche, nullptr);
     const auto gongcheButtons = gongche->ButtonsOfPage(0);
     ASSERT_FALSE(gongcheButtons.empty());
+    // Each Gongche button says it is one, not a bare letter.
     for (QToolButton* b : gongcheButtons)
-        EXPECT_EQ(b->toolTip(), QStringLiteral("e")) << TagOf(b);
+        EXPECT_TRUE(b->toolTip().startsWith(QStringLiteral("Gongche "))) << TagOf(b) << b->toolTip().toStdString();
 }
 
 // ---------------------------------------------------------------- Preferences labels

@@ -76,8 +76,26 @@ struct TBeatNote {
     int key;
 };
 
+std::string Join(const std::vector<std::string>& v);
+
 class MidiImportReading : public tqtest::TMidiPathTest {
   protected:
+    // A file written by mido from beat notes: the cells the import writes and
+    // the notes its export plays.
+    struct TWrittenCase {
+        const char* what;
+        std::vector<TBeatNote> notes;
+        std::vector<std::string> written;
+        std::vector<std::tuple<long, int, long>> exported; // onset, key, length in ticks
+    };
+    void CheckWritten(const std::vector<TWrittenCase>& cases) {
+        for (const TWrittenCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(ImportWrittenByMido(c.notes));
+            EXPECT_EQ(Written(), c.written) << Join(Written());
+            EXPECT_EQ(Exported(), c.exported);
+        }
+    }
     bool Import(const std::string& bytes) {
         path_ = (dir_ / "in.mid").string();
         tqtest::WriteBytesFile(path_, bytes);
@@ -284,13 +302,7 @@ TEST_F(MidiImportReading, LengthsAreWrittenAsAMusicianReadsThem) {
 // than a 32nd), still reads as its values: its silences are articulation,
 // not rests.
 TEST_F(MidiImportReading, WrittenRestsStayRests) {
-    struct TCase {
-        const char* what;
-        std::vector<TBeatNote> notes;
-        std::vector<std::string> written;
-        std::vector<std::tuple<long, int, long>> exported; // onset, key, length in ticks
-    };
-    const std::vector<TCase> cases = {
+    const std::vector<TWrittenCase> cases = {
         {"upper voice: c''4 r16 d''16 e'' f'' g''4 r8 g''8 | a''2 r8 g''8 f''4",
          {{0, 1, 72}, {1.25, .25, 74}, {1.5, .25, 76}, {1.75, .25, 77}, {2, 1, 79}, {3.5, .5, 79},
           {4, 2, 81}, {6.5, .5, 79}, {7, 1, 77}},
@@ -308,12 +320,7 @@ TEST_F(MidiImportReading, WrittenRestsStayRests) {
          {"C5q", "D5e", "E5e", "F5q", "G5q", "|", "C5w", "|"},
          {{0, 72, 480}, {480, 74, 240}, {720, 76, 240}, {960, 77, 480}, {1440, 79, 480}, {1920, 72, 1920}}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(ImportWrittenByMido(c.notes));
-        EXPECT_EQ(Written(), c.written) << Join(Written());
-        EXPECT_EQ(Exported(), c.exported);
-    }
+    CheckWritten(cases);
 }
 
 // A grace note struck just before the beat (26 ticks of 480, about 27 ms at
@@ -325,13 +332,7 @@ TEST_F(MidiImportReading, WrittenRestsStayRests) {
 // struck on the beat, its note a 32nd later (as abc2midi plays one), keeps
 // its time as before.
 TEST_F(MidiImportReading, AGraceJustBeforeTheBeatKeepsItsOwnTime) {
-    struct TCase {
-        const char* what;
-        std::vector<TBeatNote> notes;
-        std::vector<std::string> written;
-        std::vector<std::tuple<long, int, long>> exported; // onset, key, length in ticks
-    };
-    const std::vector<TCase> cases = {
+    const std::vector<TWrittenCase> cases = {
         {"b'4 \\grace { a'16 } g'4 e'2",
          {{0, 454.0 / 480, 71}, {454.0 / 480, 26.0 / 480, 69}, {1, 1, 67}, {2, 2, 64}},
          {"B4e..", "A4t", "G4q", "E4h", "|"},
@@ -341,12 +342,7 @@ TEST_F(MidiImportReading, AGraceJustBeforeTheBeatKeepsItsOwnTime) {
          {"B4q", "A4t", "G4e..", "E4h", "|"},
          {{0, 71, 480}, {480, 69, 60}, {540, 67, 420}, {960, 64, 960}}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(ImportWrittenByMido(c.notes));
-        EXPECT_EQ(Written(), c.written) << Join(Written());
-        EXPECT_EQ(Exported(), c.exported);
-    }
+    CheckWritten(cases);
 }
 
 // A file without a key signature takes the key its notes sound in, minor
