@@ -49,7 +49,12 @@ std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
     std::vector<TMidoFile> files(paths.size());
     if (paths.empty())
         return files;
-    const std::string script = paths.front() + ".read.py";
+    // The reader's script stands in a folder of this call's own: beside the
+    // file it would be shared by tests reading one installed song at once
+    // (one removing it while the other runs it), and a system folder is no
+    // place to write.
+    const TempDir dir;
+    const std::string script = (dir / "read_midi.py").string();
     std::ofstream(script) << kReader;
     std::string cmd = "/usr/bin/python3 '" + script + "'";
     for (const std::string& path : paths)
@@ -57,7 +62,6 @@ std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
     cmd += " 2>&1";
     int status = -1;
     const std::string text = CommandOutput(cmd, &status);
-    std::remove(script.c_str());
     std::istringstream in(text);
     std::string word;
     int at = -1;
