@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "lang/modTQLanguage.h"
 #include "lang/modTQPref.h"
 #include "model/modTQUndo.h"
+#include "palettes/frmTQClefStaff.h"
 #include "platform/core/TQMessage.h"
 #include "tests/app/TQWindowCells.h"
 #include "tests/support/TQTestSupport.h"
@@ -71,6 +74,21 @@ struct TWindowKeys : TWindowCells {
         ASSERT_NE(a, nullptr) << name;
         ASSERT_TRUE(a->isEnabled()) << name;
         a->trigger();
+    }
+    // Western → New Staff at the cursor, with the dialog's staff tab and key.
+    void NewStaff(int tab, int keyButton) {
+        QTimer::singleShot(0, [tab, keyButton] {
+            auto* f = qobject_cast<TfrmClefStaff*>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr);
+            f->tabStaff->setCurrentIndex(tab);
+            f->keyButtons[size_t(keyButton)]->click();
+            f->btnOK->click();
+        });
+        Trigger("mitCreateStaff");
+        // the main window is active again once the dialog has gone, as the
+        // window manager makes it
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
     }
     // File -> MIDI -> Import MIDI File: the file is picked in the dialog, and
     // Continue (or Cancel) is pressed on the file's header that is shown next.

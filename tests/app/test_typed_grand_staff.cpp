@@ -50,18 +50,6 @@ namespace {
 
 class TypedGrandStaff : public TEnglishWindowTest {
 protected:
-    void NewStaff(int tab, int keyButton) {
-        QTimer::singleShot(0, [tab, keyButton] {
-            auto* f = qobject_cast<TfrmClefStaff*>(QApplication::activeModalWidget());
-            ASSERT_NE(f, nullptr);
-            f->tabStaff->setCurrentIndex(tab);
-            f->keyButtons[size_t(keyButton)]->click();
-            f->btnOK->click();
-        });
-        Trigger("mitCreateStaff");
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-    }
     // One note typed by its letter at (col, row), then given its value with
     // the value key on the selected note ('r', a quarter, is the default).
     void Note(int col, int row, char letter, char value = 'r') {

@@ -28,21 +28,6 @@ namespace {
 
 class TypingKeys : public TWindowTest {
 protected:
-    // Western → New Staff at the cursor, with the dialog's staff tab and key.
-    void NewStaff(int tab, int keyButton) {
-        QTimer::singleShot(0, [tab, keyButton] {
-            auto* f = qobject_cast<TfrmClefStaff*>(QApplication::activeModalWidget());
-            ASSERT_NE(f, nullptr);
-            f->tabStaff->setCurrentIndex(tab);
-            f->keyButtons[size_t(keyButton)]->click();
-            f->btnOK->click();
-        });
-        Trigger("mitCreateStaff");
-        // the main window is active again once the dialog has gone, as the
-        // window manager makes it
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-    }
     // Every cell of both layers but those of the given rows of page 0, layer 0
     // is as in the state before.
     void ExpectOnlyRowsChanged(const TState& before, std::vector<int> rows) {
