@@ -30,6 +30,7 @@
 #include "palettes/frmTQClefStaff.h"
 #include "platform/core/TQMessage.h"
 #include "tests/app/TQWindowCells.h"
+#include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
 // Answers the next modal window with `answer` when it is a file dialog; any
@@ -89,6 +90,18 @@ struct TWindowKeys : TWindowCells {
         // window manager makes it
         QApplication::setActiveWindow(w.get());
         QApplication::processEvents();
+    }
+    // File -> MIDI -> Save as MIDI to `path`, picked in the dialog; the file
+    // as python3-mido reads it back.
+    tqtest::TMidoFile ExportMIDIFromMenu(const std::string& path) {
+        AnswerFileDialog([path](QFileDialog* d) {
+            d->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        Trigger("btnSaveMIDI");
+        tqtest::TMidoFile f = tqtest::ReadWithMido(path);
+        EXPECT_TRUE(f.ok) << f.text;
+        return f;
     }
     // File -> MIDI -> Import MIDI File: the file is picked in the dialog, and
     // Continue (or Cancel) is pressed on the file's header that is shown next.

@@ -88,14 +88,7 @@ class ConvertedDashes : public TEnglishWindowTest {
     }
     // File -> Save as MIDI, read back by mido: every note's key, onset and length.
     std::vector<TSound> Export(const std::string& name) {
-        const std::string path = (dir / name).string();
-        AnswerFileDialog([path](QFileDialog* d) {
-            d->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(d, "accept");
-        });
-        Trigger("btnSaveMIDI");
-        const tqtest::TMidoFile f = tqtest::ReadWithMido(path);
-        EXPECT_TRUE(f.ok) << f.text;
+        const tqtest::TMidoFile f = ExportMIDIFromMenu((dir / name).string());
         std::vector<TSound> out;
         auto quarters = [&](long ticks) { return std::round(96.0 * ticks / f.ticksPerBeat) / 96.0; };
         for (const tqtest::TMidoNote& n : f.notes)

@@ -98,14 +98,7 @@ class PickupSong : public TWindowTest {
     }
     // File -> MIDI -> Save as MIDI, read by mido.
     tqtest::TMidoFile Export(const std::string& name) {
-        const std::string path = (dir / name).string();
-        AnswerFileDialog([path](QFileDialog* d) {
-            d->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(d, "accept");
-        });
-        Trigger("btnSaveMIDI");
-        const tqtest::TMidoFile f = tqtest::ReadWithMido(path);
-        EXPECT_TRUE(f.ok) << f.text;
+        const tqtest::TMidoFile f = ExportMIDIFromMenu((dir / name).string());
         return f;
     }
     static double Quarters(const tqtest::TMidoFile& f, long ticks) {

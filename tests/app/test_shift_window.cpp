@@ -86,14 +86,7 @@ protected:
         TEnglishWindowTest::TearDown();
     }
     std::vector<TNote> Export(const std::string& name, int move = 0) {
-        const std::string path = (dir / name).string();
-        AnswerFileDialog([path](QFileDialog* d) {
-            d->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(d, "accept");
-        });
-        Trigger("btnSaveMIDI");
-        const tqtest::TMidoFile f = tqtest::ReadWithMido(path);
-        EXPECT_TRUE(f.ok) << f.text;
+        const tqtest::TMidoFile f = ExportMIDIFromMenu((dir / name).string());
         return NotesOf(f, move);
     }
     void ImportMinuet() {
