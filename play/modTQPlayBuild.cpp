@@ -389,6 +389,7 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     }
     // 12.
     BuildGroupPlayLists();
+    TimeStepsFromTheirPlaces(PlayList);
     // The list holds no more memory than its items need (an estimate far
     // above them gives the rest back). What the first size's rounding to
     // whole large pages adds is kept: giving it back would copy the list

@@ -39,6 +39,77 @@ int64_t StepTicks(int duration, int tempo) {
     return std::max<int64_t>(ticks, 0);
 }
 
+namespace {
+
+// Grid points a quarter: 256ths (4 a quarter x 16), their dots and triplets.
+constexpr int kPlaceGridPerQuarter = 192;
+// Play units a quarter at play tempo t: 128000 / t.
+constexpr double kQuarterUnitsAtTempo = 128000.0;
+// How far a step's units may lie from the value they were reckoned from: a
+// rounding, a dot added to a rounded value, a tuplet's value rounded up.
+constexpr double kRoundingReach = 1.6;
+// At a fast tempo the grid's points lie closer: a length is taken for a point
+// only within this share of a grid step, less than half, so that one point at
+// most is near.
+constexpr double kGridReachShare = 0.45;
+constexpr int kLongestStep = 1000000;
+
+// The exact units of a length written `units` at play tempo `tempo`. At a
+// tempo whose quarter is a whole number of units (100, 60 a minute, a typed
+// score's own) every value to a 256th is whole and the steps are taken as
+// they stand: the lengths the builder gives a part of a value there (a
+// staccato's third, an ornament's notes) stay as they are.
+double ExactUnits(int units, int tempo) {
+    if (static_cast<int>(kQuarterUnitsAtTempo) % tempo == 0)
+        return units;
+    const double grid = kQuarterUnitsAtTempo / tempo / kPlaceGridPerQuarter;
+    const double reach = std::min(kRoundingReach, kGridReachShare * grid);
+    const double steps = std::round(units / grid);
+    const double exact = steps * grid;
+    return steps >= 1 && std::abs(exact - units) <= reach ? exact : units;
+}
+
+bool IsStep(const TPlayItem& item) {
+    return (item.Kind == pkNotes || item.Kind == pkRest || item.Kind == pkSilent) && item.Duration >= 1 &&
+           item.Duration < kLongestStep;
+}
+
+} // namespace
+
+void TimeStepsFromTheirPlaces(std::vector<TPlayItem>& list) {
+    double place = 0;  // exact units from the start of the list
+    int64_t start = 0; // the units the list has given its steps so far
+    int tempo = 0;
+    for (TPlayItem& item : list) {
+        if (item.Tempo > 0)
+            tempo = item.Tempo;
+        if (!IsStep(item) || tempo <= 0)
+            continue;
+        const int written = item.Duration;
+        const double exact = ExactUnits(written, tempo);
+        const double end = place + exact;
+        const int64_t units = std::llround(end) - start;
+        if (exact == written && units == written) {
+            start += written; // on the grid already (a typed score's tempo): nothing to carry
+            place = end;
+            continue;
+        }
+        if (units >= 1 && units < kLongestStep && StepTicks(static_cast<int>(units), tempo) == StepTicks(written, tempo)) {
+            item.Duration = static_cast<int32_t>(units);
+            for (int k = 0; k < NoteCount(item); ++k) {
+                TPNote& n = item.Notes[k];
+                if (n.Length == written)
+                    n.Length = item.Duration;
+                else if (n.Length > 0 && n.Length < kLongestStep)
+                    n.Length = static_cast<int32_t>(
+                        std::max<int64_t>(std::llround(place + ExactUnits(n.Length, tempo)) - start, 1));
+            }
+        }
+        start += item.Duration;
+        place = end;
+    }
+}
+
 int MidiChannelOf(int channel) {
     if (channel < 0 || channel > 15)
         return 0;

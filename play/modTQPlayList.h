@@ -172,6 +172,19 @@ uint32_t ItemQuarterMicros(const TPlayItem& item);
 // Ticks of `duration` play units at play tempo `tempo` (to the nearest, at least 0).
 int64_t StepTicks(int duration, int tempo);
 
+// Each step's play units are rounded from its length at its tempo, and a sum
+// of rounded steps drifts from the music: at 100 a minute a quarter lasts
+// 771.08 units and is written 771, so by the 94th beat every note would come
+// a hundredth of a beat early. Retimes a built list so that every step (notes,
+// rests, silent steps) starts at its exact place rounded to the unit, and
+// every note lasts from there to its exact end. A step's exact length is the
+// value of the music's grid (a 192nd of a quarter: every value to a 256th,
+// dotted, in triplets) its units were rounded from; a length on no such value
+// (a quintuplet, a tenuto) is taken as it stands. A step whose ticks
+// (StepTicks) the new units would change keeps its units and passes its
+// remainder on: the player's and the export's time line stays as it was.
+void TimeStepsFromTheirPlaces(std::vector<TPlayItem>& list);
+
 // The MIDI channel of a note's Channel (its staff's place in its group): the
 // first nine staves take channels 1 to 9, later ones the channels after channel
 // 10, which is left to percussion (a sixteenth staff shares channel 16); a

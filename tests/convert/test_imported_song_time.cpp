@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -222,5 +223,179 @@ TEST_F(ImportedSongTime, ATempoRampInQuarterBeatStepsKeepsEveryEvent) {
             EXPECT_NEAR(got[i].first, want[i].first, 0.001) << "note " << i << " (" << want[i].second << ")";
         }
         EXPECT_NEAR(SecondsAt(f, last), end, 0.001) << "the song's end";
+    }
+}
+
+namespace {
+
+// A note of a play list: the seconds from the list's start at which it is
+// struck, and its key. A step lasts its play units at the tempo it carries
+// (128,000 / Tempo units a quarter, a quarter of ItemQuarterMicros).
+struct TStruck {
+    double seconds;
+    int key;
+    bool operator<(const TStruck& o) const { return std::tie(seconds, key) < std::tie(o.seconds, o.key); }
+};
+
+std::vector<TStruck> StruckNotes(const std::vector<TPlayItem>& list) {
+    std::vector<TStruck> out;
+    double now = 0;
+    for (const TPlayItem& item : list) {
+        if (item.Kind == pkNotes)
+            for (int k = 0; k < NoteCount(item); ++k) {
+                const TPNote& n = item.Notes[k];
+                if (n.Pitch >= 0 && n.Pitch < 12 && n.Length > 0 && n.Volume > 0)
+                    out.push_back({now, 60 + 12 * n.Octave + n.Pitch});
+            }
+        if ((item.Kind == pkNotes || item.Kind == pkRest || item.Kind == pkSilent) && item.Duration > 0)
+            now += item.Duration * static_cast<double>(item.Tempo) / 128000.0 * ItemQuarterMicros(item) / 1e6;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// One play unit in seconds at the first tempo of a list.
+double PlayUnitSeconds(const std::vector<TPlayItem>& list) {
+    for (const TPlayItem& item : list)
+        if (item.Tempo > 0)
+            return static_cast<double>(item.Tempo) / 128000.0 * ItemQuarterMicros(item) / 1e6;
+    return 0;
+}
+
+} // namespace
+
+// Imported songs as the player's list times them, at tempi that make no
+// quarter a whole number of play units: the two generated pieces of the
+// import's corpus, a strummed accompaniment whose keys are struck 10 ticks
+// apart and up to 6 ticks off the beat under a melody of half notes (600,000
+// microseconds a quarter, 24 bars) and a tune of eighths and quarters over
+// halves at 576,923 microseconds a quarter (48 bars); and a tune of dotted
+// quarters, eighths and eighth triplets over a bass of halves, one tied over
+// each fourth bar line, at 100 a minute and from bar 9 at 130. The melodies
+// stand on their beats and each strum is written as a chord on the beat it
+// is struck on, so every note is struck at the time of its beat: to the end
+// of the song within one play unit, as Western and after the conversion to
+// Jianpu. (A list that summed each step's rounded units drifted: 0.010 of a
+// beat early by beat 94 of the strum, 0.016 late by beat 100 of the tune.)
+TEST_F(ImportedSongTime, ImportedSongsStrikeEveryNoteOnItsBeatToTheEnd) {
+    const std::string script = (tqtest::SourceFolder() / "tests" / "play" / "corpus" / "generated.py").string();
+    tqtest::CommandOutput("/usr/bin/python3 '" + script + "' '" + dir_.str() + "' 2>&1");
+    const std::string figures = "at(0, 0, mido.MetaMessage('set_tempo', tempo=600000))\n"
+                                "at(0, 32, mido.MetaMessage('set_tempo', tempo=461538))\n"
+                                "for bar in range(16):\n"
+                                "    b = 4 * bar\n"
+                                "    note(1, 0, 72, b, 1.5)\n"
+                                "    note(1, 0, 74, b + 1.5, .5)\n"
+                                "    for k in range(3):\n"
+                                "        note(1, 0, 76 - k, b + 2 + k / 3, 1 / 3)\n"
+                                "    note(1, 0, 72, b + 3, 1)\n"
+                                "    if bar % 4 != 0 or bar == 0:\n"
+                                "        note(2, 1, 48, b, 2)\n"
+                                "    note(2, 1, 43, b + 2, 4 if bar % 4 == 3 and bar < 15 else 2)\n";
+    struct TCase {
+        const char* file;
+        long grid;        // ticks of the file each note's time is written on
+        std::string body; // the mido script that writes the file; empty: generated
+    } cases[] = {{"jittered_strum.mid", 480, ""}, {"fractional_tempo.mid", 1, ""}, {"figures.mid", 1, figures}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (dir_.path() / c.file).string();
+        if (!c.body.empty()) {
+            ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), path, c.body));
+        }
+        const tqtest::TMidoFile source = tqtest::ReadWithMido(path);
+        ASSERT_TRUE(source.ok) << source.text;
+        std::vector<TStruck> want;
+        for (const tqtest::TMidoNote& n : source.notes) {
+            const long written = (n.on + c.grid / 2) / c.grid * c.grid;
+            want.push_back({SecondsAt(source, written), n.key});
+        }
+        std::sort(want.begin(), want.end());
+        view_.NewScore();
+        TMIDIReader reader;
+        ASSERT_TRUE(reader.ImportMIDIFile(path));
+        for (const bool west : {true, false}) {
+            SCOPED_TRACE(west ? "as Western" : "as Jianpu");
+            if (!west)
+                ToJianpu();
+            play_.PlayWest = west;
+            play_.PlayRule = prAllStaffs;
+            view_.SelCol0 = view_.SelCol1 = view_.SelRow0 = view_.SelRow1 = 0;
+            ASSERT_TRUE(play_.BuildPlayList(false));
+            const std::vector<TStruck> got = StruckNotes(play_.PlayList);
+            const double unit = PlayUnitSeconds(play_.PlayList);
+            ASSERT_GT(unit, 0);
+            ASSERT_EQ(got.size(), want.size());
+            int late = 0;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(got[i].key, want[i].key) << "note " << i;
+                if (std::abs(got[i].seconds - want[i].seconds) > unit && late++ < 5)
+                    ADD_FAILURE() << "note " << i << " (" << want[i].key << ") at " << want[i].seconds
+                                  << " s is struck " << (got[i].seconds - want[i].seconds) * 1000 << " ms off";
+            }
+            EXPECT_EQ(late, 0) << "notes struck more than a play unit off their beat";
+        }
+    }
+}
+
+namespace {
+
+// The tempo map of a file: each change at its beat (in 48ths of a beat) with
+// its microseconds a quarter. An event that repeats the tempo in force
+// changes nothing, and of events at one time the last holds.
+std::vector<std::pair<long, long>> TempoMap(const tqtest::TMidoFile& f) {
+    std::vector<std::pair<long, long>> map;
+    for (const auto& [tick, us] : f.tempi) {
+        const long at = tick * 48 / f.ticksPerBeat;
+        if (!map.empty() && map.back().first == at)
+            map.pop_back();
+        if (map.empty() ? us == 500000 : map.back().second == us)
+            continue;
+        map.push_back({at, us});
+    }
+    return map;
+}
+
+// The seconds at which the last note of a channel other than the drums' ends.
+double PitchedEnd(const tqtest::TMidoFile& f) {
+    long last = 0;
+    for (const tqtest::TMidoNote& n : f.notes)
+        if (n.channel != 9)
+            last = std::max(last, n.on + n.length);
+    return SecondsAt(f, last);
+}
+
+} // namespace
+
+// freedoom's MESSAG slows in ritardandos that step the tempo every quarter
+// of a beat: 156 tempo events, 115 of which change the tempo (the others
+// repeat the tempo in force). Its export, as Western, as Jianpu and back as
+// Western, keeps every change at its beat with its value, and the song's
+// last note ends when it does in the file.
+TEST_F(ImportedSongTime, FreedoomRitardandosKeepTheirTempoMapEventForEvent) {
+    std::string song;
+    for (const std::filesystem::path& p : tqtest::FreedoomSongs())
+        if (p.stem() == "freedoom2_D_MESSAG")
+            song = p.string();
+    if (song.empty())
+        GTEST_SKIP() << "freedoom is not installed";
+    const tqtest::TMidoFile source = tqtest::ReadWithMido(song);
+    ASSERT_TRUE(source.ok) << source.text;
+    ASSERT_EQ(source.tempi.size(), 156u);
+    const std::vector<std::pair<long, long>> map = TempoMap(source);
+    ASSERT_EQ(map.size(), 115u);
+    TMIDIReader reader;
+    ASSERT_TRUE(reader.ImportMIDIFile(song));
+    const tqtest::TMidoFile imported = Export(true, "import.mid");
+    ToJianpu();
+    const tqtest::TMidoFile asJianpu = Export(false, "jianpu.mid");
+    ToWestern();
+    const tqtest::TMidoFile back = Export(true, "western.mid");
+    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+    const tqtest::TMidoFile* files[3] = {&imported, &asJianpu, &back};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(step[s]);
+        EXPECT_EQ(TempoMap(*files[s]), map);
+        EXPECT_NEAR(PitchedEnd(*files[s]), PitchedEnd(source), 0.001);
     }
 }
