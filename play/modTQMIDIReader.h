@@ -29,9 +29,7 @@
 // track's chunk.
 //
 // The layout (modTQMIDILayout and its steps) writes into layer 0 of the current score
-// (frmMainTQ) only. The clean-up passes below tidy staves placed note by note
-// with the track time in each cell's scratch field; the layout is exact in time
-// and the import does not run them.
+// (frmMainTQ) only.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,13 +75,6 @@ struct TMIDITruck {
 struct TMIDISounding {
     uint8_t on = 0;
     int col = 0, row = 0, page = 0, layer = 0;
-};
-
-// A cell location: the cursor of NextPlacedMidiCell and an entry of a rest list.
-struct TCellLoc {
-    int page = 0;
-    int col = 0;
-    int row = 0;
 };
 
 // A note of the file: its key and velocity, its track and channel, and its
@@ -238,8 +229,6 @@ public:
     bool AllNotesReleased() const;
 
     // --- placement ---
-    // Places the tracks read; the number of notes and rests placed.
-    int PlaceMidi();
     // Plans the layout of the notes read (staves, bars, systems) without
     // touching the score; false with MessageId set when the page has no room for
     // a staff or the score would take more memory than the file may ask for.
@@ -248,23 +237,7 @@ public:
     // Every note of every track but the percussion of channel 10, in order of
     // onset; a key a channel of a track strikes twice at one tick is one note.
     std::vector<TMIDIFileNote> CollectFileNotes() const;
-    int QuantizeNoteValue(int ticks, int& dots) const;
-    int NoteValueTicks(int value, uint32_t option) const;
-    int RestValueTicks(int code, uint32_t option) const;
-    int Gap = 2;       // rows between systems
-    int ExtraRows = 0; // rows a system needs below its first staff
     int Placed = 0;    // notes and rests written
-
-    // --- clean-up ---
-    void CleanUpMidiStaves();
-    void MergeMidiNoteAndRest(int s);
-    void TrimLongMidiNotes(int s);
-    void FillMidiStaffRests(int s, int o);
-    void ShortenMidiRests(int s, int o);
-    void MergeMidiRests(int s, int o);
-    bool NextPlacedMidiCell(TCellLoc& loc, int s) const;
-    void SetMidiCellValue(int layer, int page, int row, int col, int code, int dots, bool reset);
-    int FirstNoteColumn() const;
 
 private:
     // Per channel x 128 keys: indexes of the note-ons of one track in order,
@@ -276,8 +249,6 @@ private:
     std::vector<TOpenNotes> open_;
     std::vector<int64_t> absTimes_;      // absolute time of each event of the track being read
     uint8_t runningStatus_ = 0;
-    template <class F>
-    void Walk(int s, F visit) const;
 
     // The planned layout.
     // A stretch of a staff written as a triplet group: a beat of triplet eighths
