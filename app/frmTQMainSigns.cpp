@@ -19,6 +19,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
 #include "lang/modTQStringIds.h"
+#include "layout/modTQStaffHeader.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQInkMeasure.h"

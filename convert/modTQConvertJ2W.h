@@ -146,10 +146,6 @@ class TConvertJ2W : public TCvtRoot {
 // key signature and a time signature over the first staff, as the drawing
 // sets their ink; 0 when they fit before its first music.
 int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key, bool fixed);
-// The columns from a staff's clef cell to the time signature `time` (none:
-// to the first music) after its header of the clef and the key signature of
-// `key`, as the conversion sets them by their ink.
-int HeaderTimeColumns(int key, const TCell* time);
 
 // Services of the editing and main-window parts that the converter calls. The
 // main window sets them at start-up; where one is not set the converter uses

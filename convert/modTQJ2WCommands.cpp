@@ -12,6 +12,7 @@
 #include "convert/modTQVerseRoom.h"
 #include "convert/modTQW2JWindow.h"
 #include "edit/modTQEditContext.h"
+#include "layout/modTQStaffHeader.h"
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
@@ -282,30 +283,6 @@ void PlaceTimeSignature(const std::vector<int>& staves, int timeCol, TCell* time
         room.timeCol = -1;
 }
 
-// The whole columns the bare clef takes before the time signature or the
-// first note: its ink where the drawing sets it (the treble or the bass clef,
-// whichever the staff gets) and a column of white after it.
-int ClefColumns() {
-    constexpr float kWhite = 1.0f;
-    return static_cast<int>(std::ceil(TrebleOrBassClefInkRight() + kWhite - 1e-4f));
-}
-
-// The whole columns a staff header of the clef and the key signature of
-// `key` takes, as the drawing sets the signs after the clef the staff gets:
-// the treble or the bass clef, after which they start a tenth of a column
-// further right; none without signs. The time
-// signature `time` (when one follows) keeps a quarter space from the last
-// sign by its ink where the drawing sets it.
-int HeaderColumns(int key, const TCell* time) {
-    const float kColumn = 4.0f / ColumnsPerRow(); // spaces a column
-    const float reach = std::max(KeySignatureReachOfKey(key, -1), KeySignatureReachOfKey(key, -2)) / kColumn;
-    float left = 0.0f, right = 0.0f;
-    if (reach <= 0.0f || !time || !StaffTimeSignatureInkColumns(*time, left, right))
-        return static_cast<int>(std::ceil(reach));
-    constexpr float kWhite = 0.125f;
-    return static_cast<int>(std::ceil(reach + kWhite - left - 1e-4f));
-}
-
 // Where the header of the system of `staves` goes: its first music column
 // (as FirstMusicColumn), the time signature over its first staff, the column
 // the time signature takes after the clef at h and the key signature of
@@ -376,7 +353,7 @@ int ColumnsAfterTimeSignature(const std::vector<int>& staves, int first, int key
                 ink = std::min(ink, ConvertedNoteInkLeft(*cell, key, fixed, blank));
         return ink;
     };
-    const float kWhite = 0.25f * ColumnsPerRow() / 4.0f; // a quarter space in columns
+    const float kWhite = WestQuarterSpaceColumns(); // a quarter space, as the drawing keeps it
     if (1.0f + noteLeft(false) - right >= kWhite - 1e-4f)
         return 1;
     return std::max(2, static_cast<int>(std::ceil(right + kWhite - noteLeft(true) - 1e-4f)));
@@ -399,8 +376,6 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, bool fi
 }
 
 } // namespace
-
-int HeaderTimeColumns(int key, const TCell* time) { return std::max(ClefColumns(), HeaderColumns(key, time)); }
 
 int ConvertedHeaderShift(const std::vector<int>& staves, int h, int key, bool fixed) {
     THeaderRoom room;

@@ -183,27 +183,6 @@ void PartItemsAt(std::vector<std::vector<TMIDIStaffItem>>& staves, int64_t t, in
 
 } // namespace
 
-namespace midilayout {
-
-int BeatUnits(int num, int den) {
-    const int value = kUnitsPerWhole / std::clamp(den, 1, 32);
-    return den == 8 && num > 3 && num % 3 == 0 ? 3 * value : std::max(value, kStep);
-}
-
-int BeamGroupOf(int64_t offset, int barUnits, int beat) {
-    constexpr int kEighth = kBeat / 2;
-    if (beat <= 0)
-        return 0;
-    const int eighths = barUnits / kEighth;
-    if (beat != kEighth || barUnits % kEighth != 0 || eighths < 5 || eighths % 2 == 0)
-        return static_cast<int>(offset / beat);
-    // An odd count of eighths, five or more: pairs, the last three together
-    // (5/8 2+3, 7/8 2+2+3).
-    return static_cast<int>(std::min<int64_t>(offset / (2 * kEighth), (eighths - 3) / 2));
-}
-
-} // namespace midilayout
-
 std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_t from, int64_t to, int64_t barFrom,
                                                     int barUnits, int beat) const {
     std::vector<TMIDIStaffItem> items;

@@ -118,13 +118,6 @@ void KeyOfTheNotes(const TKeyProfile& profile, int& sharps, bool& minor) {
 
 using namespace midilayout;
 
-int midilayout::KeyCodeOfSharps(int sf) {
-    static const int sharps[8] = {0, 1, 2, 3, 4, 5, 13, 14};
-    static const int flats[8] = {0, 6, 7, 8, 9, 10, 11, 12};
-    sf = std::clamp(sf, -7, 7);
-    return sf >= 0 ? sharps[sf] : flats[-sf];
-}
-
 void TMIDIReader::PlanKeys() {
     keyPlan_.assign(1, {0, SignatureSharps, minorKey_});
     for (const TMIDIKeyAt& k : Keys) {
@@ -139,24 +132,23 @@ void TMIDIReader::PlanKeys() {
     }
 }
 
-const TMIDIReader::TKeyFrom& TMIDIReader::KeyOfBarAt(int64_t from) const {
-    auto after = std::upper_bound(keyPlan_.begin() + 1, keyPlan_.end(), from,
-                                  [](int64_t at, const TKeyFrom& k) { return at < k.from; });
-    return *(after - 1);
-}
-
 TSpellKey TMIDIReader::SpellKeyOf(const TChunkPlan& chunk, const TStaffPlan& st) const {
     const bool startKey = chunk.keySharps == SignatureSharps;
     return {chunk.keySharps, startKey ? minorKey_ : chunk.keyMinor, startKey ? &st.passage : nullptr};
 }
 
-const TMIDIReader::TTripletSpan* TMIDIReader::SpanAt(const std::vector<TTripletSpan>& spans, int64_t t) {
-    auto it = std::upper_bound(spans.begin(), spans.end(), t,
-                               [](int64_t x, const TTripletSpan& sp) { return x < sp.start; });
-    if (it == spans.begin())
-        return nullptr;
-    --it;
-    return t < it->end ? &*it : nullptr;
+std::vector<std::vector<THead>> TMIDIReader::SpelledHeads(const TChunkPlan& chunk, std::size_t staff,
+                                                          std::vector<int8_t>& memory) const {
+    const std::vector<TMIDIStaffItem>& items = chunk.items[staff];
+    const TStaffPlan& st = staves_[staff];
+    std::vector<std::vector<THead>> spelled(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].seg < 0)
+            continue;
+        const std::size_t seg = static_cast<std::size_t>(items[i].seg);
+        spelled[i] = SpellChord(st.keys[seg], SegmentLines(st.keys, seg), SpellKeyOf(chunk, st), st.clef, memory);
+    }
+    return spelled;
 }
 
 int64_t TMIDIReader::UnitsOfTick(int64_t tick) const {

@@ -1,6 +1,7 @@
 #pragma once
-// The MIDI import's layout planner: what its steps share. Private to play/;
-// the callers use TMIDIReader (play/modTQMIDIReader.h).
+// The MIDI import's steps: what they share. Private to play/; the callers
+// use TMIDIReader (play/modTQMIDIReader.h), the page planner's share is in
+// layout/modTQMIDISystems.h.
 //
 // Time is counted in layout units, 192 to a whole note, from the start of the
 // file.
@@ -8,51 +9,21 @@
 #include <vector>
 
 #include "notation/modTQDrawWest.h"
+#include "layout/modTQStaffHeader.h"
 #include "play/modTQMIDIReader.h"
 
 namespace midilayout {
 
-constexpr int kUnitsPerWhole = 192;
 constexpr int kBeat = kUnitsPerWhole / 4; // a quarter note
 constexpr int kStep = kBeat / 8;          // a 32nd note: the grid of onsets
 constexpr int kFineStep = kStep / 2;      // a 64th note: the finest written value (see FineSpansOf)
 constexpr int kTripletStep = kBeat / 3;   // an eighth of a triplet
-constexpr int kFirstSystemRow = 6;
-constexpr int kLaterSystemRow = 2;
 constexpr int kMsgTooLarge = 3721;
-
-// The beat of a time signature in units: a dotted quarter in 6/8, 9/8 and
-// 12/8, the denominator's value otherwise.
-int BeatUnits(int num, int den);
-
-// The group of the bar's notes that a time `offset` units into a bar of
-// `barUnits` counted in beats of `beat` falls in: the notes of one group
-// share a beam and are spaced together. A beat each, but a bar of an odd
-// count of eighths, five or more, groups them in pairs, the last three
-// together (5/8 2+3, 7/8 2+2+3).
-int BeamGroupOf(int64_t offset, int barUnits, int beat);
-
-// The column of the first system's time signature num/den (4/4 where the
-// file gives none): its ink, where the drawing sets it, 0.8 space clear of
-// the key (half a space of the bare clef).
-int MeterColumn(int sharps, int num, int den);
-
-// The first note column of a system: at least two columns after the time
-// signature num/den on the first, clear of the key signature (with an
-// accidental before the head) on the others.
-int FirstNoteColumnOf(int sharps, bool first, int num, int den);
-
-// The accidental a head is written with for an alteration of -2 .. 2
-// semitones: 1 sharp, 2 flat, 3 natural (0), 5 double flat, 6 double sharp.
-uint32_t AccidentalCode(int alter);
 
 // The key a piece is spelt in: its signature and whether it is the minor key
 // of that signature (tonic a minor third below the major's); and, where a
 // staff's passage spells a pitch class the key says nothing about one way,
 // the letter (C 0 .. B 6) it takes, by pitch class (-1: none).
-// The key code of a staff header (0 C, 1..5 G..B, 13 F sharp, 14 C sharp,
-// 6..12 F..C flat) of a signed count of sharps.
-int KeyCodeOfSharps(int sf);
 
 struct TSpellKey {
     int sharps = 0;
@@ -65,10 +36,6 @@ struct TSpellKey {
 // is one written before in the bar (`memory`, which takes the new ones), else
 // the key's. A key met twice on one position keeps one head. `lines` holds
 // each key's line (see SpellLetter).
-struct THead {
-    int pos;
-    uint32_t attr;
-};
 std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
                               int clef, std::vector<int8_t>& memory);
 

@@ -29,9 +29,7 @@
 // track's chunk.
 //
 // The layout (modTQMIDILayout and its steps) writes into layer 0 of the current score
-// (frmMainTQ) only. The clean-up passes below tidy staves placed note by note
-// with the track time in each cell's scratch field; the layout is exact in time
-// and the import does not run them.
+// (frmMainTQ) only.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,10 +38,10 @@
 #include <vector>
 
 #include "model/modTQCell.h"
+#include "layout/modTQMIDISystems.h"
 #include "play/Modmidifile.h"
 
 namespace midilayout {
-struct THead;
 struct TSpellKey;
 }
 
@@ -79,13 +77,6 @@ struct TMIDISounding {
     int col = 0, row = 0, page = 0, layer = 0;
 };
 
-// A cell location: the cursor of NextPlacedMidiCell and an entry of a rest list.
-struct TCellLoc {
-    int page = 0;
-    int col = 0;
-    int row = 0;
-};
-
 // A note of the file: its key and velocity, its track and channel, and its
 // onset and end in ticks from the start of the file.
 struct TMIDIFileNote {
@@ -115,20 +106,6 @@ struct TMIDIKeyAt {
     bool minor = false;
 };
 
-// One item of a staff as placed: a note (chord) or a rest of one written value.
-struct TMIDIStaffItem {
-    int64_t start = 0;      // in layout units (192 a whole note)
-    int units = 0;          // its length
-    int value = 0;          // note value 1 (whole) .. 6 (32nd)
-    int dots = 0;
-    int seg = -1;           // the note segment it belongs to; -1 a rest
-    bool tieOn = false;     // tied to the next item of its staff
-    bool triplet = false;   // a note of a triplet group (eighths in a beat, 16ths in a beat or half a beat)
-    bool tupletStart = false; // the first item of its triplet group
-    bool tupletEnd = false;   // the last item of its triplet group
-    bool barRest = false;     // the whole-bar rest of a staff silent in a bar another staff times
-};
-
 // The cell of the current score at a page, row and column of a layer;
 // nullptr outside the score's grid or its allocated pages.
 TCell* GridCell(int layer, int page, int row, int col);
@@ -151,7 +128,7 @@ inline constexpr int kMidiMaxTextBytes = 255;
 // Ticks of a file beyond this are refused: its time does not fit a score.
 inline constexpr int64_t kMidiMaxTicks = int64_t(1) << 40;
 
-class TMIDIReader : public TMIDIComm {
+class TMIDIReader : public TMIDIComm, public TPagePlanner {
 public:
     int8_t MetaType = 0;
     uint16_t TrackCount = 0;      // track chunks read (the header's count, or more after it)
@@ -238,8 +215,6 @@ public:
     bool AllNotesReleased() const;
 
     // --- placement ---
-    // Places the tracks read; the number of notes and rests placed.
-    int PlaceMidi();
     // Plans the layout of the notes read (staves, bars, systems) without
     // touching the score; false with MessageId set when the page has no room for
     // a staff or the score would take more memory than the file may ask for.
@@ -248,23 +223,7 @@ public:
     // Every note of every track but the percussion of channel 10, in order of
     // onset; a key a channel of a track strikes twice at one tick is one note.
     std::vector<TMIDIFileNote> CollectFileNotes() const;
-    int QuantizeNoteValue(int ticks, int& dots) const;
-    int NoteValueTicks(int value, uint32_t option) const;
-    int RestValueTicks(int code, uint32_t option) const;
-    int Gap = 2;       // rows between systems
-    int ExtraRows = 0; // rows a system needs below its first staff
     int Placed = 0;    // notes and rests written
-
-    // --- clean-up ---
-    void CleanUpMidiStaves();
-    void MergeMidiNoteAndRest(int s);
-    void TrimLongMidiNotes(int s);
-    void FillMidiStaffRests(int s, int o);
-    void ShortenMidiRests(int s, int o);
-    void MergeMidiRests(int s, int o);
-    bool NextPlacedMidiCell(TCellLoc& loc, int s) const;
-    void SetMidiCellValue(int layer, int page, int row, int col, int code, int dots, bool reset);
-    int FirstNoteColumn() const;
 
 private:
     // Per channel x 128 keys: indexes of the note-ons of one track in order,
@@ -276,97 +235,11 @@ private:
     std::vector<TOpenNotes> open_;
     std::vector<int64_t> absTimes_;      // absolute time of each event of the track being read
     uint8_t runningStatus_ = 0;
-    template <class F>
-    void Walk(int s, F visit) const;
 
-    // The planned layout.
-    // A stretch of a staff written as a triplet group: a beat of triplet eighths
-    // or 16ths, or half a beat of triplet 16ths.
-    struct TTripletSpan {
-        int64_t start = 0, end = 0; // units
-        int step = 16;              // units of each note of the group
-    };
-    // The span of a staff's triplets that holds a time; nullptr when none does.
-    static const TTripletSpan* SpanAt(const std::vector<TTripletSpan>& spans, int64_t t);
     // Whether a straight onset at t of another staff may stand against the
     // triplet group of `span`: on its middle (two against three).
     static bool StraightAgainstSpan(const TTripletSpan& span, int64_t t);
-    struct TStaffPlan {
-        // Stretches of the staff written in 64ths (FineSpansOf), in order of time.
-        std::vector<TTripletSpan> fine;
-        int part = 0;
-        int clef = -1;           // -1 treble, -2 bass
-        int splitBelow = -1;     // grand staff: notes below this key (upper staff: at or above)
-        bool lower = false;      // the lower staff of a grand staff
-        std::vector<std::pair<int64_t, int64_t>> segs; // note segments [start, end) in units
-        std::vector<std::vector<uint8_t>> keys;         // their keys
-        std::vector<bool> tied;                         // a note of the segment sounds on, tied, in the next
-        std::vector<TTripletSpan> triplets;             // in order of time
-        std::vector<int8_t> passage; // the letter of each pitch class the key leaves open (PassageSpellings)
-        // The staff's notes last to the next onset as written (PlayedAsWritten):
-        // a silence of a 32nd or longer between them is a written rest.
-        bool asWritten = false;
-    };
-    struct TChunkPlan {
-        int64_t from = 0, to = 0; // units
-        bool barEnd = false;      // a bar line follows
-        int meterNum = 0, meterDen = 0; // a time signature stands before it (0 none)
-        int64_t barFrom = 0;      // the start of its bar (a bar may run over two systems)
-        int beat = 48;            // the beat of its bar's time signature, units
-        int barUnits = 0;         // the length of its bar, units
-        std::vector<int64_t> columns; // onsets of the chunk
-        std::vector<int> extra;       // grid columns added after each, to spread the system
-        int64_t shortest = 0;         // the shortest time between onsets in its system (0: its own)
-        std::vector<std::vector<TMIDIStaffItem>> items; // per staff
-        int keySharps = 0;        // the key its notes are spelt in: sharps, negative for flats
-        bool keyMinor = false;    // that key's minor
-        // ColumnWidths' last answer and the shortest time it was for (none
-        // while negative); BuildChunk, which alone changes what it is made
-        // of, forgets it.
-        mutable std::vector<int> widths;
-        mutable int64_t widthsFor = -1;
-        // By staff, where the signs of the note in its first column start,
-        // in columns from that column's left edge (1: none), as ColumnWidths
-        // last found.
-        mutable std::vector<float> firstSignsLeft;
-    };
-    struct TSystemPlan {
-        int page = 0, row = 0;
-        std::vector<TChunkPlan> chunks;
-        // The columns its first notes stand further right than the staff
-        // header (and a time signature after it) leaves them, for a tie
-        // carried in over the system break.
-        int lead = 0;
-        int endCol = -1; // the staves' last column: its final bar line (-1: the row's end)
-        int keySharps = 0; // the key of its staff headers (a key change starts a system)
-        // Each staff's row below the first staff's: three apart, more where
-        // the notes of two staves reach towards each other, two where a page
-        // holds more systems so and nothing hangs out far (StackSystems).
-        std::vector<int> staffRows;
-        int Height() const { return staffRows.empty() ? 0 : staffRows.back(); }
-        int StaffRow(std::size_t staff) const {
-            return row + (staff < staffRows.size() ? staffRows[staff] : 3 * static_cast<int>(staff));
-        }
-    };
-    struct TBarPlan {
-        int64_t from, to;   // units
-        int num, den;       // its time signature
-        bool meterShown;    // the signature changes here
-    };
-    std::vector<TStaffPlan> staves_;
-    std::vector<TSystemPlan> systems_;
-    // The key in force from each unit on (the first from the start), each
-    // different from the one before: the file's key signatures, where they
-    // change the key.
-    struct TKeyFrom {
-        int64_t from = 0;
-        int sharps = 0;
-        bool minor = false;
-    };
-    std::vector<TKeyFrom> keyPlan_;
-    // The key of the bar that starts at unit `from`: a key signature within a
-    // bar holds from the next bar on.
-    const TKeyFrom& KeyOfBarAt(int64_t from) const;
+
     // keyPlan_ from the key at the start and the file's key signatures.
     void PlanKeys();
     // How the notes of a chunk of a staff are spelt: in the chunk's key, with
@@ -429,40 +302,11 @@ private:
     static void HoldOverlappingNotes(TStaffPlan& st, const std::vector<std::vector<int64_t>>& ends);
     // The bars of the time signatures; false past `maxBars`.
     bool PlanBars(std::vector<TBarPlan>& bars, std::size_t maxBars);
-    // The most systems that `pages` pages of the grid could hold: a system
-    // takes at least two rows a staff and three more (StackSystems).
-    std::size_t MostSystemsOn(std::size_t pages, int rows) const;
-    // Bars into systems and systems onto pages; false, with nothing more
-    // laid out, once the systems are more than `maxSystems`.
-    bool PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows, std::size_t maxSystems);
     // A staff's notes and rests from `from` to `to`, inside the bar that starts at
     // barFrom, lasts barUnits and is counted in beats of `beat` units.
     std::vector<TMIDIStaffItem> StaffItems(const TStaffPlan& st, int64_t from, int64_t to, int64_t barFrom,
                                            int barUnits, int beat) const;
-    void BuildChunk(TChunkPlan& chunk) const;
-    std::vector<int> ColumnWidths(const TChunkPlan& chunk) const;
-    int ChunkWidth(const TChunkPlan& chunk) const;
-    int CarriedTieLead(const TChunkPlan& before, const TChunkPlan& first) const;
-    // Each staff's ink beyond its lower and its upper line, in spaces, by
-    // grid column, the ties' included; with `brackets`, the triplet brackets
-    // over rests and a beam too. `tempo`: the columns of the
-    // tempo marks over the system's first staff and their microseconds a beat.
-    struct TStaffReach {
-        std::vector<std::map<int, double>> below, above;
-        std::vector<std::pair<int, uint32_t>> tempo;
-    };
-    TStaffReach StaffReaches(const TSystemPlan& system, bool first, bool brackets) const;
-    struct TReachWalk;
-    // The rows each gap between two staves of the system wants beyond the
-    // two empty rows between staves, by the notes' reach towards each other.
-    std::vector<double> StaffGapWants(const TStaffReach& reach) const;
-    // The systems' staff rows, pages and rows (PlaceSystems' last step).
-    void StackSystems(int rows);
-    // Spreads `room` more columns over the columns of the system.
-    void SpreadSystem(TSystemPlan& system, int room);
-    // The column of each onset of the chunk when it starts at column x, and its width.
-    std::map<int64_t, int> ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const;
-    int64_t CutBefore(const TChunkPlan& chunk, int64_t at) const;
+    void BuildChunk(TChunkPlan& chunk) const override;
     // progress: told of each system written (nothing when null).
     void WritePlannedLayout(const TWorkProgress* progress = nullptr);
     struct TPlanWriter;
@@ -491,5 +335,17 @@ private:
                         std::vector<int8_t>& memory);
     int64_t UnitsOfTick(int64_t tick) const;
     // The file's tempo changes after its start: unit and microseconds a quarter.
-    std::vector<std::pair<int64_t, uint32_t>> TempoChanges() const;
+    std::vector<std::pair<int64_t, uint32_t>> TempoChanges() const override;
+    // The planner's questions of the music: the heads as spelt, the cells as written.
+    std::vector<std::vector<midilayout::THead>> SpelledHeads(const TChunkPlan& chunk, std::size_t staff,
+                                                             std::vector<int8_t>& memory) const override;
+    TCellRow StaffCellsAsWritten(const TChunkPlan& chunk, std::size_t staff, const std::map<int64_t, int>& colOf,
+                                 const std::vector<std::vector<midilayout::THead>>& spelled) const override {
+        return WrittenStaffCells(chunk, staff, colOf, spelled);
+    }
+    int StartKeySharps() const override { return SignatureSharps; }
+    void FirstMeter(int& num, int& den) const override {
+        num = TimeNumerator;
+        den = TimeDenominator;
+    }
 };

@@ -148,16 +148,6 @@ void PlaceKey(int key, int letter, int clef, int& pos, int& alter) {
 
 namespace midilayout {
 
-uint32_t AccidentalCode(int alter) {
-    switch (alter) {
-    case 1: return 1u;
-    case -1: return 2u;
-    case 2: return 6u;
-    case -2: return 5u;
-    default: return 3u;
-    }
-}
-
 std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vector<int>& lines, const TSpellKey& spell,
                               int clef, std::vector<int8_t>& memory) {
     const std::size_t n = keys.size();

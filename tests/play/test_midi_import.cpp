@@ -53,24 +53,6 @@ class MidiImportTest : public ::testing::Test {
     tqtest::TempDir dir_;
 };
 
-TEST_F(MidiImportTest, QuantisesTicksToValuesAndDots) {
-    TMIDIReader r;
-    r.DivisionHigh = 480 / 256;
-    r.DivisionLow = 480 % 256;
-    struct Case {
-        int ticks, value, dots;
-    } cases[] = {{480, 3, 0}, {720, 3, 1}, {840, 3, 2}, {30, 7, 0}, {10, 0, 0}, {1920, 1, 0},
-                 {240, 4, 0}, {15, 8, 0}, {0, 0, 0},   {-5, 0, 0}};
-    for (const Case& c : cases) {
-        int dots = -1;
-        EXPECT_EQ(r.QuantizeNoteValue(c.ticks, dots), c.value) << c.ticks;
-        EXPECT_EQ(dots, c.dots) << c.ticks;
-    }
-    EXPECT_EQ(r.NoteValueTicks(3, 0x8), 720);
-    EXPECT_EQ(r.NoteValueTicks(3, 0x40), 840);
-    EXPECT_EQ(r.RestValueTicks(23, 0), 240);
-}
-
 TEST_F(MidiImportTest, PlacesChordsValuesTitleAndTempo) {
     TSmfTrack t;
     t.Ev(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}).Text(0, 0x06, "T");

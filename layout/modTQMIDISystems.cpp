@@ -34,7 +34,8 @@
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQWestRest.h"
 #include "notation/modTQWestSlur.h"
-#include "play/modTQMIDILayoutSteps.h"
+#include "layout/modTQMIDISystems.h"
+#include "layout/modTQStaffHeader.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
@@ -48,7 +49,7 @@ namespace {
 // treble or the bass clef, whichever reaches further; 0 without one.
 double KeyInkRight(int sharps) {
     const double kColumn = 4.0 / ColumnsPerRow(); // spaces a column
-    return std::max(KeySignatureReach(sharps, -1), KeySignatureReach(sharps, -2)) / kColumn;
+    return StaffKeySignatureReach(KeyCodeOfSharps(sharps)) / kColumn;
 }
 
 // The columns an onset's share of a row asks for by the time to the next
@@ -246,21 +247,32 @@ int ColumnsClearOfSigns(float reach, std::size_t gap, float from) {
 
 namespace midilayout {
 
-int MeterColumn(int sharps, int num, int den) {
-    // The white between the key's last sign and the time signature's ink.
-    constexpr float kKeyWhite = 0.4f;
-    TCell meter;
-    ResetCell(meter);
-    meter.cellType = ctTimeSig;
-    meter.upNote = num > 0 ? num : 4;
-    meter.Note = num > 0 ? den : 4;
-    float left = 0.0f, right = 0.0f;
-    StaffTimeSignatureInkColumns(meter, left, right);
-    // And from the bare clef's ink: half a space, in columns.
-    const double clefWhite = 0.5 * ColumnsPerRow() / 4.0;
-    const double reach =
-        std::max(TrebleOrBassClefInkRight() + clefWhite, sharps == 0 ? 0.0 : KeyInkRight(sharps) + kKeyWhite);
-    return static_cast<int>(std::ceil(reach - left - 1e-4f));
+int BeatUnits(int num, int den) {
+    constexpr int kThirtySecond = kUnitsPerWhole / 32; // the shortest beat
+    const int value = kUnitsPerWhole / std::clamp(den, 1, 32);
+    return den == 8 && num > 3 && num % 3 == 0 ? 3 * value : std::max(value, kThirtySecond);
+}
+
+int BeamGroupOf(int64_t offset, int barUnits, int beat) {
+    constexpr int kEighth = kUnitsPerWhole / 8;
+    if (beat <= 0)
+        return 0;
+    const int eighths = barUnits / kEighth;
+    if (beat != kEighth || barUnits % kEighth != 0 || eighths < 5 || eighths % 2 == 0)
+        return static_cast<int>(offset / beat);
+    // An odd count of eighths, five or more: pairs, the last three together
+    // (5/8 2+3, 7/8 2+2+3).
+    return static_cast<int>(std::min<int64_t>(offset / (2 * kEighth), (eighths - 3) / 2));
+}
+
+uint32_t AccidentalCode(int alter) {
+    switch (alter) {
+    case 1: return 1u;
+    case -1: return 2u;
+    case 2: return 6u;
+    case -2: return 5u;
+    default: return 3u;
+    }
 }
 
 int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
@@ -280,7 +292,22 @@ int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
 
 } // namespace midilayout
 
-int64_t TMIDIReader::CutBefore(const TChunkPlan& chunk, int64_t at) const {
+const TPagePlanner::TTripletSpan* TPagePlanner::SpanAt(const std::vector<TTripletSpan>& spans, int64_t t) {
+    auto it = std::upper_bound(spans.begin(), spans.end(), t,
+                               [](int64_t x, const TTripletSpan& sp) { return x < sp.start; });
+    if (it == spans.begin())
+        return nullptr;
+    --it;
+    return t < it->end ? &*it : nullptr;
+}
+
+const TPagePlanner::TKeyFrom& TPagePlanner::KeyOfBarAt(int64_t from) const {
+    auto after = std::upper_bound(keyPlan_.begin() + 1, keyPlan_.end(), from,
+                                  [](int64_t at, const TKeyFrom& k) { return at < k.from; });
+    return *(after - 1);
+}
+
+int64_t TPagePlanner::CutBefore(const TChunkPlan& chunk, int64_t at) const {
     // A bar is cut at an onset at or before `at` that lies inside no staff's
     // triplet beat: a triplet is written whole on one system, and every staff
     // of the head and of the rest adds up to the same time.
@@ -299,7 +326,7 @@ int64_t TMIDIReader::CutBefore(const TChunkPlan& chunk, int64_t at) const {
     return at;
 }
 
-std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
+std::vector<int> TPagePlanner::ColumnWidths(const TChunkPlan& chunk) const {
     // A column takes grid columns by its share of the row (SpacingShare, by
     // the time to the next onset and the system's shortest), placed on the
     // whole columns of the grid beat by beat (GridWidths): of a pair of
@@ -356,7 +383,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             // The accidentals as the bar writes them: the chunk starts a bar or a system.
             std::vector<int8_t> memory(128, 99);
             const std::vector<TMIDIStaffItem>& items = chunk.items[s];
-            std::vector<std::vector<THead>> spelled(items.size());
+            const std::vector<std::vector<THead>> spelled = SpelledHeads(chunk, s, memory);
             auto columnOf = [&](const TMIDIStaffItem& it) { return ColumnAt(chunk.columns, it.start); };
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const TMIDIStaffItem& it = items[i];
@@ -369,9 +396,6 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
                 }
                 dots[k] = std::max(dots[k], it.dots);
                 tied[k] = tied[k] || it.tieOn;
-                const std::size_t seg = static_cast<std::size_t>(it.seg);
-                spelled[i] = SpellChord(staves_[s].keys[seg], SegmentLines(staves_[s].keys, seg),
-                                        SpellKeyOf(chunk, staves_[s]), staves_[s].clef, memory);
                 const std::vector<THead>& heads = spelled[i];
                 whole[k] = it.value == 1;
                 chord[k] = heads.size() > 1;
@@ -386,7 +410,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
             }
             // The stems turn, and the notes of a beat share a beam, as the
             // cells are written.
-            StemsAsWritten(WrittenStaffCells(chunk, s, onsetColumn, spelled), up, flag, hooks);
+            StemsAsWritten(StaffCellsAsWritten(chunk, s, onsetColumn, spelled), up, flag, hooks);
             // A second sets a head aside to the side the drawing sets it:
             // towards the next column, or towards the column before.
             for (std::size_t k = 0; k < n; ++k) {
@@ -447,7 +471,7 @@ std::vector<int> TMIDIReader::ColumnWidths(const TChunkPlan& chunk) const {
     return chunk.widths;
 }
 
-int TMIDIReader::CarriedTieLead(const TChunkPlan& before, const TChunkPlan& first) const {
+int TPagePlanner::CarriedTieLead(const TChunkPlan& before, const TChunkPlan& first) const {
     // A tie carried over the system break runs on from the left edge of the
     // column before the first notes (after a time signature there), as far
     // as the drawing draws one at the least, and keeps a quarter space from
@@ -462,14 +486,14 @@ int TMIDIReader::CarriedTieLead(const TChunkPlan& before, const TChunkPlan& firs
     return lead;
 }
 
-int TMIDIReader::ChunkWidth(const TChunkPlan& chunk) const {
+int TPagePlanner::ChunkWidth(const TChunkPlan& chunk) const {
     int notes = 0;
     for (int w : ColumnWidths(chunk))
         notes += w;
     return (chunk.meterNum > 0 ? 2 : 0) + notes + (chunk.barEnd ? 1 : 0);
 }
 
-std::size_t TMIDIReader::MostSystemsOn(std::size_t pages, int rows) const {
+std::size_t TPagePlanner::MostSystemsOn(std::size_t pages, int rows) const {
     // Staves two rows apart at the closest (StackSystems), three empty rows between systems.
     const int top = std::min(kFirstSystemRow - 1, kLaterSystemRow);
     const std::size_t perPage =
@@ -477,14 +501,14 @@ std::size_t TMIDIReader::MostSystemsOn(std::size_t pages, int rows) const {
     return pages > SIZE_MAX / perPage ? SIZE_MAX : pages * perPage;
 }
 
-bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows, std::size_t maxSystems) {
+bool TPagePlanner::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int rows, std::size_t maxSystems) {
     // Systems of whole bars; their pages and rows once they are filled.
-    auto firstColumn = [&](bool first, int sharps) {
-        return FirstNoteColumnOf(sharps, first, TimeNumerator, TimeDenominator);
-    };
+    int meterNum = 0, meterDen = 0;
+    FirstMeter(meterNum, meterDen);
+    auto firstColumn = [&](bool first, int sharps) { return FirstNoteColumnOf(sharps, first, meterNum, meterDen); };
     systems_.emplace_back();
-    systems_.back().keySharps = SignatureSharps;
-    int col = firstColumn(true, SignatureSharps), start = col;
+    systems_.back().keySharps = StartKeySharps();
+    int col = firstColumn(true, systems_.back().keySharps), start = col;
     // The system's shortest time between onsets, by which all its bars are
     // spaced (0 while it is empty); its columns from `start` when its bars
     // take that spacing.
@@ -627,7 +651,7 @@ bool TMIDIReader::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int 
 
 // StaffReaches' walk over a system: each staff's reach so far, the triplet
 // group and the tie it is in, and the accidentals its bar has written.
-struct TMIDIReader::TReachWalk {
+struct TPagePlanner::TReachWalk {
     // A head's ink past its position, and a bracket over rests clear of the
     // staff, as the drawing sets them.
     const double kHead = WestHeadReach();
@@ -657,15 +681,15 @@ struct TMIDIReader::TReachWalk {
         double reach = 0;
         int from = -1;
     };
-    const TMIDIReader& reader;
+    const TPagePlanner& planner;
     const bool brackets;
     TStaffReach result;
     std::vector<std::vector<int8_t>> memory;
     std::vector<TGroup> group;
     std::vector<TTie> tie;
 
-    TReachWalk(const TMIDIReader& r, bool withBrackets)
-        : reader(r), brackets(withBrackets), memory(r.staves_.size(), std::vector<int8_t>(128, 99)),
+    TReachWalk(const TPagePlanner& r, bool withBrackets)
+        : planner(r), brackets(withBrackets), memory(r.staves_.size(), std::vector<int8_t>(128, 99)),
           group(r.staves_.size()), tie(r.staves_.size()) {
         result.below.resize(r.staves_.size());
         result.above.resize(r.staves_.size());
@@ -839,17 +863,7 @@ struct TMIDIReader::TReachWalk {
 
     // Each note's heads as spelt (none for a rest).
     std::vector<std::vector<THead>> Spell(const TChunkPlan& chunk, std::size_t s) {
-        const std::vector<TMIDIStaffItem>& items = chunk.items[s];
-        const TStaffPlan& staff = reader.staves_[s];
-        std::vector<std::vector<THead>> spelled(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i].seg < 0)
-                continue;
-            const std::size_t seg = static_cast<std::size_t>(items[i].seg);
-            spelled[i] = SpellChord(staff.keys[seg], SegmentLines(staff.keys, seg), reader.SpellKeyOf(chunk, staff),
-                                    staff.clef, memory[s]);
-        }
-        return spelled;
+        return planner.SpelledHeads(chunk, s, memory[s]);
     }
 
     // A note's heads and stem at column c of staff s, its tie and its place
@@ -926,7 +940,7 @@ struct TMIDIReader::TReachWalk {
     void Staff(const TChunkPlan& chunk, std::size_t s, const std::map<int64_t, int>& colOf) {
         const std::vector<TMIDIStaffItem>& items = chunk.items[s];
         const std::vector<std::vector<THead>> spelled = Spell(chunk, s);
-        const TCellRow written = WrittenStaffCells(chunk, s, colOf, spelled);
+        const TCellRow written = planner.StaffCellsAsWritten(chunk, s, colOf, spelled);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const TMIDIStaffItem& it = items[i];
             const int c = colOf.at(it.start);
@@ -969,7 +983,7 @@ struct TMIDIReader::TReachWalk {
     }
 };
 
-TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bool first, bool brackets) const {
+TPagePlanner::TStaffReach TPagePlanner::StaffReaches(const TSystemPlan& system, bool first, bool brackets) const {
     // Each staff's ink beyond its outer lines by grid column, in spaces: a
     // head half a space past its position, its accidental as far as the
     // drawing's sign reaches up and down (WestSignReach); a stem as far past
@@ -983,7 +997,7 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // beams of high notes hangs below the staff; counted half a space inside
     // the lines, it was drawn on a high note of the staff under it).
     // The stems of a beat's notes take the side the written cells turn them
-    // to (WrittenStaffCells), and a beam stands over every column between its first
+    // to (StaffCellsAsWritten), and a beam stands over every column between its first
     // and last notes where the drawing sets it in the written cells; the
     // stems of its notes run to it, not their own length past their heads.
     //
@@ -1017,7 +1031,9 @@ TMIDIReader::TStaffReach TMIDIReader::StaffReaches(const TSystemPlan& system, bo
     // The tempo marks stand at the column of the onset at or before their
     // time, as they are written.
     const std::vector<std::pair<int64_t, uint32_t>> tempi = TempoChanges();
-    int x = FirstNoteColumnOf(system.keySharps, first, TimeNumerator, TimeDenominator);
+    int meterNum = 0, meterDen = 0;
+    FirstMeter(meterNum, meterDen);
+    int x = FirstNoteColumnOf(system.keySharps, first, meterNum, meterDen);
     for (const TChunkPlan& chunk : system.chunks) {
         if (chunk.meterNum > 0)
             x += 2;
@@ -1112,14 +1128,14 @@ int GiveBackRows(RowsOf rowsOf, std::size_t next, std::size_t count, const std::
 
 } // namespace
 
-std::vector<double> TMIDIReader::StaffGapWants(const TStaffReach& reach) const {
+std::vector<double> TPagePlanner::StaffGapWants(const TStaffReach& reach) const {
     std::vector<double> wants;
     for (std::size_t s = 0; s + 1 < reach.below.size(); ++s)
         wants.push_back(GapWant(reach.below[s], reach.above[s + 1]));
     return wants;
 }
 
-void TMIDIReader::StackSystems(int rows) {
+void TPagePlanner::StackSystems(int rows) {
     // A system's staves stand three rows apart, a gap between two staves a row
     // further for each four spaces that their notes and ties reach into it too
     // far (StaffGapWants), as far as a page holds the system alone: the rows go one
@@ -1268,7 +1284,7 @@ void TMIDIReader::StackSystems(int rows) {
     }
 }
 
-void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
+void TPagePlanner::SpreadSystem(TSystemPlan& system, int room) {
     // The columns left at the end of a system widen its bars so that its last
     // bar line ends the row, each onset's share of the row kept as the bars
     // have it (a 16th 1.25, an eighth 1.9, a quarter 2.8 ...): all shares grow by
@@ -1343,7 +1359,7 @@ void TMIDIReader::SpreadSystem(TSystemPlan& system, int room) {
     }
 }
 
-std::map<int64_t, int> TMIDIReader::ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const {
+std::map<int64_t, int> TPagePlanner::ChunkColumnsAt(const TChunkPlan& chunk, int x, int& width) const {
     std::map<int64_t, int> colOf;
     const std::vector<int> widths = ColumnWidths(chunk);
     width = 0;
