@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "play/modTQMIDIReader.h"
 
 namespace midilayout {

@@ -32,7 +32,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "palettes/frmTQKeySign.h"
 #include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQTimeSignature.h"

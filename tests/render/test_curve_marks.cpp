@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "notation/modTQWestSlur.h"
+#include "render/modTQWestSlur.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/modTQPredicates.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQMainView.h"
 #include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQInkProbe.h"

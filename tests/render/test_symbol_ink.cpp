@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "notation/modTQMarkWaves.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQMarkWaves.h"
+#include "render/modTQNotationApi.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"

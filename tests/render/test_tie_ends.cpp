@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "notation/modTQWestRest.h"
+#include "render/modTQWestRest.h"
 #include "tests/render/TQInkProbe.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"

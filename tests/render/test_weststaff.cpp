@@ -8,7 +8,7 @@
 
 #include "model/modTQKeys.h"
 #include "render/modTQDrawEngine.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQOffsetInk.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "notation/modTQCrossStaff.h"
+#include "render/modTQCrossStaff.h"
 #include "render/modTQDrawEngine.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQOffsetInk.h"
