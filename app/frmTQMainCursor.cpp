@@ -21,7 +21,7 @@
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
-#include "notation/modTQNoteHint.h"
+#include "render/modTQNoteHint.h"
 #include "palettes/modTQPaletteOps.h"
 #include "platform/core/TQStrings.h"
 

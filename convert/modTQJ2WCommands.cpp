@@ -23,7 +23,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
 #include "model/modTQWorkProgress.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"

@@ -6,7 +6,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
-#include "notation/modTQNoteHint.h"
+#include "render/modTQNoteHint.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQMainView.h"
 

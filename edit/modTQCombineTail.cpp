@@ -9,7 +9,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
-#include "notation/modTQCrossStaff.h"
+#include "render/modTQCrossStaff.h"
 #include "render/modTQMainView.h"
 #include "render/modTQOverlay.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small queries and fix-ups of staff rows. (The note names of a cell and
-// ReadClefKeyBefore live with the note-name hint, notation/modTQNoteHint.h.)
+// ReadClefKeyBefore live with the note-name hint, render/modTQNoteHint.h.)
 
 // One selected cell in a staff row, holding a Western note or rest.
 bool IsSingleWestCellSelected();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/modTQCellAccess.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "layout/modTQStaffHeader.h"
 #include "play/modTQMIDIReader.h"
 

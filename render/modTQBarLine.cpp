@@ -6,7 +6,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQNotationApi.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQInkMeasure.h"

@@ -15,7 +15,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQNotationApi.h"
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQStrings.h"
 #include "platform/gui/TQBitmap.h"

@@ -14,7 +14,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "platform/core/TQCodec.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"

@@ -598,8 +598,8 @@ TEST_F(ConvertedPages, ChangeToneKeyTextKeepsClearByItsOwnInk) {
         const auto key = InkOf(probe, [&](const TInkItem& it) { return it.col == keyCol && it.row == 2; });
         const auto staff = InkOf(probe, [&](const TInkItem& it) { return it.row == 1 && it.kind == TInkClass::Mark; });
         ASSERT_FALSE(key.empty()) << "zoom " << zoom;
-        std::printf("zoom %d: key text in column %d, %.1f pixels from the staff's ink\n", zoom, keyCol,
-                    Clearance(key, staff));
+        tqtest::Figures("zoom %d: key text in column %d, %.1f pixels from the staff's ink\n", zoom, keyCol,
+                        Clearance(key, staff));
         EXPECT_GE(Clearance(key, staff), 2.0) << "zoom " << zoom;
     }
 }
@@ -635,7 +635,7 @@ TEST_F(ConvertedPages, ChangeToneWritesTheSameCellsAtAnyZoom) {
             written.push_back(At(col, 2).Text().str());
         const auto key = std::find(written.begin(), written.end(), "1 = E");
         ASSERT_NE(key, written.end()) << "the new key over the Jianpu row";
-        std::printf("%d%%: the key text in column %d\n", percent, static_cast<int>(key - written.begin()));
+        tqtest::Figures("%d%%: the key text in column %d\n", percent, static_cast<int>(key - written.begin()));
         if (first.empty())
             first = written;
         EXPECT_EQ(written, first);
@@ -745,7 +745,7 @@ TEST_F(ConvertedPages, KeyAndTimeSignaturesOfAConvertedStaffStandApart) {
             const int keyRight = std::max_element(header.begin(), header.end(), x)->x();
             const int timeLeft = std::min_element(figures.begin(), figures.end(), x)->x();
             const double clear = (timeLeft - keyRight - 1) / Space();
-            std::printf("%s, %s: key to time signature %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: key to time signature %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name;
         }
         w->OutputKind = 0;
@@ -853,7 +853,7 @@ TEST_F(ConvertedPages, FirstNoteKeepsClearOfTheTimeSignature) {
             const int figuresRight = std::max_element(figures.begin(), figures.end(), x)->x();
             const int noteLeft = std::min_element(note.begin(), note.end(), x)->x();
             const double clear = (noteLeft - figuresRight - 1) / Space();
-            std::printf("%s, %s: time signature to first note %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: time signature to first note %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name;
         }
         w->OutputKind = 0;

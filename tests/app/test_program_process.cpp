@@ -383,8 +383,9 @@ TEST(ProgramProcess, TwoWindowsThatSaveOneFileTogetherNeverBothSave) {
         const int status = w.End();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    std::cout << "[ figures  ] " << kRounds << " rounds of two saves at once: " << bothSaved
-              << " where both said saved, " << oneSaved << " where one saved and the other was asked\n";
+    if (tqtest::FiguresWanted())
+        std::cout << "[ figures  ] " << kRounds << " rounds of two saves at once: " << bothSaved
+                  << " where both said saved, " << oneSaved << " where one saved and the other was asked\n";
 }
 
 namespace {

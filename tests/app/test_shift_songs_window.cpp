@@ -406,9 +406,9 @@ protected:
             }
             run += ran ? 1 : 0;
         }
-        std::printf("%s, part %d: %d songs, %d run, %d without notes, %d whose import does not hold every note, "
-                    "%d transpositions out of the keys' range\n",
-                    writer, chunk, taken, run, withoutNotes, notKept, outOfRange);
+        tqtest::Figures("%s, part %d: %d songs, %d run, %d without notes, %d whose import does not hold every note, "
+                        "%d transpositions out of the keys' range\n",
+                        writer, chunk, taken, run, withoutNotes, notKept, outOfRange);
         if (taken > 0) {
             EXPECT_GT(run, 0);
         }

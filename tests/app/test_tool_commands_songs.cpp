@@ -253,7 +253,7 @@ class ToolCommandsSongs : public TEnglishWindowTest {
                 EXPECT_EQ(marked.size(), shortBars.size()) << "bars marked on the song as it is:" << where;
             } else if (!marked.empty()) {
                 ++meterChangesMarked;
-                std::printf("%-26s changes its time signature: %zu bars marked\n", name.c_str(), marked.size());
+                tqtest::Figures("%-26s changes its time signature: %zu bars marked\n", name.c_str(), marked.size());
             }
             for (const auto& [row, col] : shortBars)
                 EXPECT_TRUE(std::any_of(marked.begin(), marked.end(), [&](const TMeasure& m) {
@@ -267,7 +267,7 @@ class ToolCommandsSongs : public TEnglishWindowTest {
             --row;
             if (col < 0) {
                 ++noBarToShorten;
-                std::printf("%-26s holds no bar of two plain notes on its first page to shorten\n", name.c_str());
+                tqtest::Figures("%-26s holds no bar of two plain notes on its first page to shorten\n", name.c_str());
             } else {
             Select(col, row, col, row);
             Key(Qt::Key_Delete);
@@ -295,7 +295,7 @@ class ToolCommandsSongs : public TEnglishWindowTest {
                 if (IsWestRow(row, 0, -1) || IsJianpuMusicRow(row, 0, -1))
                     first = FirstNoteCol(row);
             if (first < 0)
-                std::printf("%-26s holds no note on its first page to start the bow signs at\n", name.c_str());
+                tqtest::Figures("%-26s holds no note on its first page to start the bow signs at\n", name.c_str());
         }
         for (int row = staff, first = -1; row < w->Rows && first < 0; ++row) {
             if (!IsWestRow(row, 0, -1) && !IsJianpuMusicRow(row, 0, -1))
@@ -411,7 +411,7 @@ class ToolCommandsSongs : public TEnglishWindowTest {
             ASSERT_TRUE(reference.ok) << reference.text;
             if (!Holds(reference, pitched)) {
                 ++notHeld;
-                std::printf("%-26s left out: the plain import does not give back its notes\n", name.c_str());
+                tqtest::Figures("%-26s left out: the plain import does not give back its notes\n", name.c_str());
                 continue;
             }
             // The tools count a bar within a row: Verify Beats ends a measure at
@@ -419,7 +419,7 @@ class ToolCommandsSongs : public TEnglishWindowTest {
             // system break, reads as two short measures.
             if (CutsABar()) {
                 ++barsCut;
-                std::printf("%-26s left out: a bar of it is cut over a system break\n", name.c_str());
+                tqtest::Figures("%-26s left out: a bar of it is cut over a system break\n", name.c_str());
                 continue;
             }
             ++checked;
@@ -429,10 +429,10 @@ class ToolCommandsSongs : public TEnglishWindowTest {
                 meters.insert({num, den});
             ASSERT_NO_FATAL_FAILURE(CheckTools(name, referencePath, reference, {}, meters.size() <= 1));
         }
-        std::printf("%s: %d songs tried, %d checked, %d of drums only, %d the plain import does not hold, "
-                    "%d without a bar to shorten on the first page, %d changing time signature with bars marked, "
-                    "%d cutting a bar over a system break\n",
-                    writer, tried, checked, drums, notHeld, noBarToShorten, meterChangesMarked, barsCut);
+        tqtest::Figures("%s: %d songs tried, %d checked, %d of drums only, %d the plain import does not hold, "
+                        "%d without a bar to shorten on the first page, %d changing time signature with bars marked, "
+                        "%d cutting a bar over a system break\n",
+                        writer, tried, checked, drums, notHeld, noBarToShorten, meterChangesMarked, barsCut);
         EXPECT_GT(checked, 0) << "every song was left out";
     }
 

@@ -469,8 +469,8 @@ TEST_F(TypedVerses, AVerseTakesTheRoomTheStaffHeaderLeaves) {
             w->OutputKind = l.kind;
             FitPaintBox(*w, w->Cols, 6, l.zoom);
             seen.push_back(VerseInk(*w, TInkProbe(*w), 3));
-            std::printf("%s, %s: %.2f space between %s, syllables %.2f space wide\n", stage, l.name,
-                        seen.back().white, seen.back().where.c_str(), seen.back().width);
+            tqtest::Figures("%s, %s: %.2f space between %s, syllables %.2f space wide\n", stage, l.name,
+                            seen.back().white, seen.back().where.c_str(), seen.back().width);
         }
         w->OutputKind = 0;
         return seen;

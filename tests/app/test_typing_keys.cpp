@@ -237,7 +237,7 @@ TEST_F(TypingKeys, TypedBassChordsTurnTheirStemsAwayFromTheFarthestNote) {
     const std::vector<double> typed = stemsBelowHeads();
     ASSERT_EQ(typed.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        std::printf("%s: stem end %.2f spaces below the head\n", i == 0 ? "C-E-G" : "C-E-F", typed[i]);
+        tqtest::Figures("%s: stem end %.2f spaces below the head\n", i == 0 ? "C-E-G" : "C-E-F", typed[i]);
         EXPECT_GT(typed[i], 2.0) << (i == 0 ? "C-E-G" : "C-E-F") << " typed: stem down";
     }
 }

@@ -32,7 +32,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "palettes/frmTQKeySign.h"
 #include "palettes/frmTQPalettes.h"
 #include "palettes/frmTQTimeSignature.h"
@@ -426,7 +426,7 @@ TEST_F(WindowCommands, BowSignsKeepClearOfHighBeamsAndLongStems) {
                 const std::vector<QPoint> sign = InkOf(probe, col, col, 3);
                 ASSERT_FALSE(sign.empty()) << "no sign over column " << col;
                 const double white = Clearance(sign, InkOf(probe, col - 1, col + 1, 4)) * pixel;
-                std::printf("%s, %s, column %d: %.2f space\n", look.name, drawn.name, col, white);
+                tqtest::Figures("%s, %s, column %d: %.2f space\n", look.name, drawn.name, col, white);
                 EXPECT_GE(white, 0.25 - pixel) << "the sign over column " << col;
             }
             w->OutputKind = 0;
@@ -470,7 +470,7 @@ TEST_F(WindowCommands, BowSignsStandHalfASpaceOverTheirNotes) {
                 const std::vector<QPoint> sign = InkOf(probe, col, col, 3);
                 ASSERT_FALSE(sign.empty()) << "no sign over column " << col;
                 const double white = Clearance(sign, InkOf(probe, col, col, 4)) * pixel;
-                std::printf("%s, offset step x%.0f, column %d: %.2f space\n", look.name, step, col, white);
+                tqtest::Figures("%s, offset step x%.0f, column %d: %.2f space\n", look.name, step, col, white);
                 EXPECT_GE(white, 0.25 - pixel) << "the sign over column " << col;
                 EXPECT_LE(white, 0.85 + pixel) << "the sign over column " << col;
             }
@@ -493,7 +493,7 @@ void ExpectSignsHalfASpaceOver(const TInkProbe& probe, int last, double pixel, c
             signBottom = std::max(signBottom, p.y());
         ASSERT_GE(signBottom, 0) << "no sign over column " << col;
         const double white = (noteTop(col) - signBottom - 1) * pixel;
-        std::printf("%s, column %d: %.2f space\n", look, col, white);
+        tqtest::Figures("%s, column %d: %.2f space\n", look, col, white);
         EXPECT_NEAR(white, 0.5, 0.15 + pixel) << "the sign over column " << col;
     }
 }
@@ -621,7 +621,7 @@ TEST_F(WindowCommands, MeasureNumbersStandAQuarterSpaceOverBeamedGraceNotes) {
             const std::vector<QPoint> number = InkOf(probe, bar, bar, 3);
             ASSERT_FALSE(number.empty()) << "no number over the bar at column " << bar;
             const double white = Clearance(number, InkOf(probe, bar + 1, bar + 4, 4)) * pixel;
-            std::printf("%s, the number over the bar at column %d: %.2f space\n", look.name, bar, white);
+            tqtest::Figures("%s, the number over the bar at column %d: %.2f space\n", look.name, bar, white);
             EXPECT_GE(white, 0.25 - pixel) << "the number over the bar at column " << bar;
             EXPECT_LE(white, std::max(0.25, 2.0 * pixel) + 3.0 * pixel)
                 << "the number over the bar at column " << bar;
@@ -733,8 +733,8 @@ TEST_F(WindowCommands, NumbersAndVersesKeepClearOfHighBeamsAndLongStems) {
                 const std::vector<QPoint> over = InkOf(probe, mark, mark, 3);
                 ASSERT_FALSE(over.empty()) << "nothing over the bar from column " << first;
                 const double white = Clearance(over, InkOf(probe, first, first + 3, 4)) * pixel;
-                std::printf("%s, %s, %s, bar from column %d: %.2f space\n", verse ? "verse" : "number",
-                            look.name, drawn.name, first, white);
+                tqtest::Figures("%s, %s, %s, bar from column %d: %.2f space\n", verse ? "verse" : "number",
+                                look.name, drawn.name, first, white);
                 EXPECT_GE(white, 0.25 - pixel) << "the bar from column " << first;
             }
             w->OutputKind = 0;
@@ -858,7 +858,7 @@ TEST_F(WindowCommands, TheBeamOfARunPassesByAGraceGroupPackedInOneCell) {
             float reckonedTop = 0.0f, reckonedBottom = 0.0f;
             line.Ink(static_cast<float>(col), reckonedTop, reckonedBottom);
             const double off = (middle + reckonedTop * space / 2.0 - top) / space;
-            std::printf("%s, column %d: the beam reckoned %.2f space off where it is drawn\n", look.name, col, off);
+            tqtest::Figures("%s, column %d: the beam reckoned %.2f space off where it is drawn\n", look.name, col, off);
             EXPECT_NEAR(off, 0.0, 1.5 / space) << "column " << col;
         }
         w->OutputKind = 0;

@@ -257,8 +257,8 @@ class ConvertSongs : public ::testing::Test {
                 std::size_t parts = 1, const std::map<std::string, std::string>& known = {}) {
         if (songs.empty())
             GTEST_SKIP() << writer << " is not installed";
-        std::printf("%-26s %6s %8s %7s %7s %8s %7s %7s\n", "song", "notes", "W2J", "missing", "extra", "J2W",
-                    "missing", "extra");
+        tqtest::Figures("%-26s %6s %8s %7s %7s %8s %7s %7s\n", "song", "notes", "W2J", "missing", "extra", "J2W",
+                        "missing", "extra");
         TKept all[2];
         long allNotes = 0;
         for (std::size_t i = 0; i < songs.size(); i += kEvery) {
@@ -274,14 +274,14 @@ class ConvertSongs : public ::testing::Test {
             CheckKeys(name, tqtest::ReadWithMido(song.string()), files, headerKeys);
             const long notes = static_cast<long>(files[0].notes.size());
             const TKept step[2] = {Compare(files[0], files[1]), Compare(files[0], files[2])};
-            std::printf("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", name.c_str(), notes, step[0].notes,
-                        step[0].missing, step[0].extra, step[1].notes, step[1].missing, step[1].extra);
+            tqtest::Figures("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", name.c_str(), notes, step[0].notes,
+                            step[0].missing, step[0].extra, step[1].notes, step[1].missing, step[1].extra);
             allNotes += notes;
             if (const auto miss = known.find(name); miss != known.end()) {
                 const bool kept = step[0].missing + step[0].extra + step[1].missing + step[1].extra == 0 &&
                                   step[0].notes == notes && step[1].notes == notes;
-                std::printf("%-26s %s\n", name.c_str(),
-                            kept ? "keeps its notes now: take it off the known misses"
+                tqtest::Figures("%-26s %s\n", name.c_str(),
+                                kept ? "keeps its notes now: take it off the known misses"
                                  : ("known miss: " + miss->second).c_str());
                 continue;
             }
@@ -298,8 +298,8 @@ class ConvertSongs : public ::testing::Test {
                     << what << ": tempo changes";
             }
         }
-        std::printf("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", "all", allNotes, all[0].notes,
-                    all[0].missing, all[0].extra, all[1].notes, all[1].missing, all[1].extra);
+        tqtest::Figures("%-26s %6ld %8ld %7ld %7ld %8ld %7ld %7ld\n", "all", allNotes, all[0].notes,
+                        all[0].missing, all[0].extra, all[1].notes, all[1].missing, all[1].extra);
     }
 
     // A file whose key changes: the staff headers of its import show its keys

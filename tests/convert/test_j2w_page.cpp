@@ -7,7 +7,7 @@
 #include "lang/modTQLanguage.h"
 #include "model/modTQGroup.h"
 #include "model/modTQUndo.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "platform/core/TQMessage.h"
 #include "tests/convert/TQJ2WFixture.h"
 #include "tests/render/TQMusicFonts.h"

@@ -77,10 +77,10 @@ TEST(CurveOffset, ACurveFollowsItsNotesMovedInTheirCells) {
             };
             const auto still = ends({}), first = ends({from}), both = ends({from, to});
             const double space = still[3];
-            std::printf("%s, %s: head moved %.2f space; start %.2f space right of the head's left, %.2f with "
-                        "the note moved, %.2f with both; end %.2f -> %.2f left of the end head's right\n",
-                        c.what, look.name, (first[2] - still[2]) / space, still[0] / space, first[0] / space,
-                        both[0] / space, still[1] / space, both[1] / space);
+            tqtest::Figures("%s, %s: head moved %.2f space; start %.2f space right of the head's left, %.2f with "
+                            "the note moved, %.2f with both; end %.2f -> %.2f left of the end head's right\n",
+                            c.what, look.name, (first[2] - still[2]) / space, still[0] / space, first[0] / space,
+                            both[0] / space, still[1] / space, both[1] / space);
             EXPECT_GT(first[2] - still[2], 0.5 * space) << "the note did not move";
             // The shorter curve bends a little otherwise: its thin end's ink
             // may start a pixel or two further in.

@@ -8,7 +8,7 @@
 #include "edit/modTQWestChord.h"
 #include "edit/modTQWestEntry.h"
 #include "edit/modTQWestNames.h"
-#include "notation/modTQNoteHint.h"
+#include "render/modTQNoteHint.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQUndo.h"
 #include "tests/edit/TQEditFixture.h"

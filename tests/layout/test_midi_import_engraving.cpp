@@ -20,11 +20,11 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
-#include "notation/modTQDrawWest.h"
-#include "notation/modTQSymbolDrawers.h"
-#include "notation/modTQWestRest.h"
-#include "notation/modTQCurves.h"
-#include "notation/modTQWestSlur.h"
+#include "render/modTQWestStaff.h"
+#include "render/modTQSymbolDrawers.h"
+#include "render/modTQWestRest.h"
+#include "render/modTQCurves.h"
+#include "render/modTQWestSlur.h"
 #include "platform/core/TQMessage.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
@@ -250,8 +250,8 @@ void ExpectFirstTieClearOfItsEndLedgerLines(TMainView& v, int row, int near) {
         });
         ASSERT_FALSE(ties.empty() || ledgers.empty()) << "tie from " << from << " to " << to;
         const double clear = Clearance(ties, ledgers);
-        std::printf("%s: ties to the ledger lines %.2f space\n", look.name,
-                    clear / (v.GetCellHeight() / 4.0));
+        tqtest::Figures("%s: ties to the ledger lines %.2f space\n", look.name,
+                        clear / (v.GetCellHeight() / 4.0));
         EXPECT_GT(clear, 0.0) << look.name;
     });
 }
@@ -705,8 +705,8 @@ TEST_F(ImportedEngraving, ABeamPushedOutByAnInnerNoteKeepsClearOfTheNextStaff) {
             const double white =
                 Clearance(InkOf(probe, beamed[0], beamed[3], rows[0]), InkOf(probe, beamed[0], beamed[3], rows[1])) /
                 space;
-            std::printf("%s, %s: %.2f spaces between the staves' ink, %d rows apart\n", c.what, look.name, white,
-                        rows[1] - rows[0]);
+            tqtest::Figures("%s, %s: %.2f spaces between the staves' ink, %d rows apart\n", c.what, look.name, white,
+                            rows[1] - rows[0]);
             EXPECT_GE(white, 1.0) << look.name;
         });
     }
@@ -809,7 +809,7 @@ TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
             const std::optional<double> clear = TieClearOfSigns(v, probe, row, from, to, false);
             ASSERT_TRUE(clear) << "tie from " << from << " to " << to;
-            std::printf("%s, %s: tie to the sign %.2f space\n", c.what, look.name, *clear);
+            tqtest::Figures("%s, %s: tie to the sign %.2f space\n", c.what, look.name, *clear);
             EXPECT_GE(*clear, 0.25) << look.name;
         });
     }
@@ -851,7 +851,7 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
                 // The first chord's tie (in its row or the row above) and dots.
                 const std::optional<double> clear = TieClearOfSigns(v, probe, row, cols[0], cols[1], true);
                 ASSERT_TRUE(clear) << "columns " << cols[0] << " and " << cols[1];
-                std::printf("%s, %s: tie and dots to the sign %.2f space\n", c.what, look.name, *clear);
+                tqtest::Figures("%s, %s: tie and dots to the sign %.2f space\n", c.what, look.name, *clear);
                 EXPECT_GE(*clear, 0.25) << look.name;
             });
     }
@@ -886,7 +886,7 @@ TEST_F(ImportedEngraving, TheWhiteBeforeTheNextSignsIsTheDrawings) {
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
             const std::optional<double> clear = TieClearOfSigns(v, probe, row, cols[0], cols[1], true);
             ASSERT_TRUE(clear) << "columns " << cols[0] << " and " << cols[1];
-            std::printf("white %.2f space, %s: the dot to the sign %.2f space\n", white, look.name, *clear);
+            tqtest::Figures("white %.2f space, %s: the dot to the sign %.2f space\n", white, look.name, *clear);
             EXPECT_GE(*clear, white) << look.name;
         });
     }
@@ -945,8 +945,8 @@ TEST_F(ImportedEngraving, TiesOverTheBarLineClearTheSignsWrittenAgain) {
                 return std::max_element(ink.begin(), ink.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); })->x();
             };
             const double past = (right(ties) - right(line)) / space;
-            std::printf("%s, ties from column %d: %.2f space to the signs, %.2f past the bar line\n", look.name, from,
-                        *clear, past);
+            tqtest::Figures("%s, ties from column %d: %.2f space to the signs, %.2f past the bar line\n", look.name, from,
+                            *clear, past);
             EXPECT_GE(*clear, 0.25) << look.name << ", ties from " << from;
             EXPECT_GT(past, 0.0) << look.name << ", ties from " << from;
         }
@@ -1068,7 +1068,7 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
             });
             ASSERT_FALSE(tieInk.empty() || heads.empty()) << look.name;
             const double clear = Clearance(tieInk, heads) / space;
-            std::printf("%s, %s: ties to the end chord's heads %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: ties to the end chord's heads %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.1) << look.name;
             // Beamed chords: the held head's tie stays clear of the beams.
             const auto beams = InkOf(probe, [&](const TInkItem& it) {
@@ -1076,7 +1076,7 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
             });
             if (!beams.empty()) {
                 const double beam = Clearance(tieInk, beams) / space;
-                std::printf("%s, %s: ties to the beams %.2f space\n", c.what, look.name, beam);
+                tqtest::Figures("%s, %s: ties to the beams %.2f space\n", c.what, look.name, beam);
                 EXPECT_GE(beam, 0.25) << look.name;
             }
         });
@@ -1138,7 +1138,7 @@ TEST_F(ImportedEngraving, AChordsTiesStartBesideItsHeadsAtTheirSize) {
                     continue;
                 ++ties;
                 const double gap = (it.box.left() - chord.right() - 1) / space;
-                std::printf("%s, %s: tie starts %.2f space right of the chord\n", c.what, look.name, gap);
+                tqtest::Figures("%s, %s: tie starts %.2f space right of the chord\n", c.what, look.name, gap);
                 EXPECT_GE(gap, -0.15) << look.name;
                 EXPECT_LE(gap, 0.3 + 1.0 / space) << look.name;
             }
@@ -1203,7 +1203,7 @@ TEST_F(ImportedEngraving, AStemSideTieKeepsClearOfTheBeamsAsDrawn) {
             });
             ASSERT_FALSE(tie.empty() || beams.empty()) << look.name;
             const double clear = Clearance(tie, beams) / space;
-            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: tie to the beams %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25 - 1.0 / space) << look.name;
         });
         EXPECT_EQ(PlayedKeys().size(), c.keys) << "every note sounds";
@@ -1265,8 +1265,8 @@ TEST_F(ImportedEngraving, TiesIntoAChordOfASecondReachItsHeads) {
                     right = std::max(right, p.x());
                 const double clear = Clearance(ink, chord) / space;
                 const double reach = (left - right - 1) / space;
-                std::printf("%s, %s: tie %d to the end chord %.2f space, its end to the heads' left %.2f\n",
-                            c.what, look.name, ties, clear, reach);
+                tqtest::Figures("%s, %s: tie %d to the end chord %.2f space, its end to the heads' left %.2f\n",
+                                c.what, look.name, ties, clear, reach);
                 EXPECT_GE(clear, 0.1) << look.name << ", tie " << ties;
                 // A pixel more where the tie's thin end falls between pixels.
                 EXPECT_LE(reach, 0.4 + 1.0 / space + 1e-6) << look.name << ", tie " << ties;
@@ -1305,7 +1305,7 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakClearsTheSigns) {
             const auto signs = SignInk(probe, row, first);
             ASSERT_FALSE(tie.empty() || signs.empty()) << "system " << k;
             const double clear = Clearance(tie, signs) / space;
-            std::printf("system %zu, %s: carried tie to the sign %.2f space\n", k, look.name, clear);
+            tqtest::Figures("system %zu, %s: carried tie to the sign %.2f space\n", k, look.name, clear);
             EXPECT_GE(clear, 0.125) << look.name << ", system " << k;
         }
     });
@@ -1348,7 +1348,7 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakStartsAfterTheTimeSignatu
             const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == time; });
             ASSERT_FALSE(tie.empty() || figures.empty()) << "system " << k;
             const double clear = Clearance(tie, figures) / space;
-            std::printf("system %zu, %s: carried tie to the time signature %.2f space\n", k, look.name, clear);
+            tqtest::Figures("system %zu, %s: carried tie to the time signature %.2f space\n", k, look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name << ", system " << k;
         }
     });
@@ -1396,7 +1396,7 @@ TEST_F(ImportedEngraving, ATieOverATimeSignatureChangeClearsItsFigures) {
             const auto figures = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == time; });
             ASSERT_FALSE(ties.empty() || figures.empty()) << look.name;
             const double clear = Clearance(ties, figures) / space;
-            std::printf("%s, %s: ties to the time signature %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: ties to the time signature %.2f space\n", c.what, look.name, clear);
             EXPECT_GT(clear, 0.0) << look.name;
         });
     }
@@ -2079,7 +2079,7 @@ TEST_F(ImportedEngraving, AFlagClearsTheRestAfterIt) {
             const auto restInk = InkOf(probe, rest, rest, row);
             ASSERT_FALSE(note.empty() || restInk.empty()) << look.name;
             const double clear = Clearance(note, restInk) / space;
-            std::printf("%s, %s: flag to the rest %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: flag to the rest %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name;
         });
     }
@@ -2140,8 +2140,8 @@ TEST_F(ImportedEngraving, TiesBetweenNeighbouringChordsClearTheHeads) {
             ASSERT_FALSE(ties.empty() || endChord.empty() || ownStem.empty()) << look.name;
             const double toEnd = Clearance(ties, endChord) / space;
             const double toStem = Clearance(ties, ownStem) / space;
-            std::printf("%s, %s: ties to the end chord %.2f space, to their own stem %.2f\n", c.what,
-                        look.name, toEnd, toStem);
+            tqtest::Figures("%s, %s: ties to the end chord %.2f space, to their own stem %.2f\n", c.what,
+                            look.name, toEnd, toStem);
             EXPECT_GT(toEnd, 0.0) << look.name;
             EXPECT_GT(toStem, 0.0) << look.name;
         });
@@ -2202,9 +2202,9 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
                     const auto ink = InkOf(probe, [&](const TInkItem& it) { return &it == tie; });
                     const double clear = Clearance(ink, heads) / space;
                     const double before = (headBox.left() - tie->box.right() - 1) / space;
-                    std::printf("%s, system %zu, %s: carried tie %.2f space tall, %.2f space to the heads, "
-                                "ending %.2f space before them\n",
-                                c.what, k, look.name, tall, clear, before);
+                    tqtest::Figures("%s, system %zu, %s: carried tie %.2f space tall, %.2f space to the heads, "
+                                    "ending %.2f space before them\n",
+                                    c.what, k, look.name, tall, clear, before);
                     EXPECT_LE(tall, 1.0) << look.name << ", system " << k;
                     EXPECT_GE(clear, 0.25) << look.name << ", system " << k;
                     EXPECT_LE(clear, 1.5) << look.name << ", system " << k;
@@ -2264,10 +2264,10 @@ void ExpectTwoHeldTiesComingIn(TMainView& v, const TInkProbe& probe, int row, co
     const double apart = Clearance(ink(ties[0]), ink(ties[1])) / space;
     const double over = (heads[0]->box.center().y() - ties[0]->box.bottom()) / space;
     const double under = (ties[1]->box.top() - heads[1]->box.center().y()) / space;
-    std::printf("%s: ties %.2f space apart, %.2f and %.2f space to the heads, upper %.2f space over its "
-                "head's middle, lower %.2f under its\n",
-                what.c_str(), apart, Clearance(ink(ties[0]), allHeads) / space,
-                Clearance(ink(ties[1]), allHeads) / space, over, under);
+    tqtest::Figures("%s: ties %.2f space apart, %.2f and %.2f space to the heads, upper %.2f space over its "
+                    "head's middle, lower %.2f under its\n",
+                    what.c_str(), apart, Clearance(ink(ties[0]), allHeads) / space,
+                    Clearance(ink(ties[1]), allHeads) / space, over, under);
     EXPECT_GE(apart, 0.25);
     EXPECT_GT(over, 0.0);
     EXPECT_GT(under, 0.0);
@@ -2437,7 +2437,7 @@ TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
             const double space = v.GetCellHeight() / 4.0;
             const std::optional<double> clear = TieToBeamsWhite(probe, row, from, space);
             ASSERT_TRUE(clear) << look.name << ": no tie or no beams";
-            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, *clear);
+            tqtest::Figures("%s, %s: tie to the beams %.2f space\n", c.what, look.name, *clear);
             EXPECT_GE(*clear, 0.25) << look.name;
         });
     }
@@ -2488,8 +2488,8 @@ TEST_F(ImportedEngraving, ATieEndsShortOfAWholeNotesSign) {
         for (const TTie& t : ties) {
             const std::optional<double> clear = TieClearOfSigns(v, probe, t.row, t.from, t.to, false);
             ASSERT_TRUE(clear) << "tie from " << t.from << " to " << t.to;
-            std::printf("%s, %s tie to column %d: tie to the flat %.2f space\n", look.name,
-                        t.carried ? "carried" : "held", t.to, *clear);
+            tqtest::Figures("%s, %s tie to column %d: tie to the flat %.2f space\n", look.name,
+                            t.carried ? "carried" : "held", t.to, *clear);
             EXPECT_GE(*clear, t.carried ? 0.125 : 0.25) << look.name << ", tie to column " << t.to;
         }
     });
@@ -2545,8 +2545,8 @@ TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
                 const auto in = tie(col), out = tie(to);
                 ASSERT_FALSE(in.empty() || out.empty()) << "ties from " << col << " and " << to;
                 const double clear = Clearance(in, out) / space;
-                std::printf("%s, %s: tie into column %d to the tie going on %.2f space\n", c.what, look.name, to,
-                            clear);
+                tqtest::Figures("%s, %s: tie into column %d to the tie going on %.2f space\n", c.what, look.name, to,
+                                clear);
                 EXPECT_GE(clear, 0.25) << look.name << ", ties from " << col << " and " << to;
             }
         });
@@ -2605,7 +2605,7 @@ TEST_F(ImportedEngraving, ATieIntoAChordClearsItsStemAndLedgerLines) {
             });
             ASSERT_FALSE(tie.empty() || chord.empty()) << "tie from " << from << " to " << to;
             const double clear = Clearance(tie, chord) / space;
-            std::printf("%s, %s: tie to the chord %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: tie to the chord %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.2) << look.name;
         });
     }
@@ -2783,7 +2783,7 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
                         EXPECT_GT(mark.top(), box.bottom()) << "the number stands under the rest";
                 }
             }
-            std::printf("%s, %s: the numbers to the rests %.2f space at the least\n", t.name, look.name, least);
+            tqtest::Figures("%s, %s: the numbers to the rests %.2f space at the least\n", t.name, look.name, least);
             // A larger number beside its rest stands at the beam as the usual
             // one does, and reaches down onto it: only its rest counts there.
             if (t.size == 1.0f)
@@ -2909,7 +2909,7 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
             });
             ASSERT_FALSE(line.empty() || note.empty());
             const double clear = Clearance(line, note) / space;
-            std::printf("%s, %s: bar line to the note %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: bar line to the note %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name;
         });
     }
@@ -3053,8 +3053,8 @@ TEST_F(ImportedEngraving, AChordsTieOnTheStemSideStaysAtTheHeads) {
             tieBottom = std::max(tieBottom, p.y());
         const double toBeam = Clearance(tie, beams) / space;
         const double overHeads = (heads.top() - tieBottom) / space;
-        std::printf("%s: tie to the beams %.2f space, its lowest ink %.2f space over the top heads\n",
-                    look.name, toBeam, overHeads);
+        tqtest::Figures("%s: tie to the beams %.2f space, its lowest ink %.2f space over the top heads\n",
+                        look.name, toBeam, overHeads);
         EXPECT_GE(toBeam, 0.25) << look.name;
         EXPECT_LE(std::fabs(overHeads), 1.0) << look.name;
     });
@@ -3126,9 +3126,9 @@ TEST_F(ImportedEngraving, AChordsTieStandsAtTheHeadItTies) {
             }
             // The middle of the lowest head and of the highest.
             const double lowMiddle = headBox.bottom() - 0.5 * space, highMiddle = headBox.top() + 0.5 * space;
-            std::printf("%s, %s: tie %.2f..%.2f space from the chord's top, the chord %.2f high\n", c.what,
-                        look.name, (top - headBox.top()) / space, (bottom - headBox.top()) / space,
-                        headBox.height() / space);
+            tqtest::Figures("%s, %s: tie %.2f..%.2f space from the chord's top, the chord %.2f high\n", c.what,
+                            look.name, (top - headBox.top()) / space, (bottom - headBox.top()) / space,
+                            headBox.height() / space);
             if (c.below)
                 EXPECT_GE(top, lowMiddle) << look.name << ": the tie is not below the chord";
             else
@@ -3196,7 +3196,7 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
             });
             ASSERT_FALSE(mark.empty() || staff.empty()) << look.name;
             const double clear = Clearance(mark, staff) / space;
-            std::printf("%s, %s: tempo mark to the staff's ink %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: tempo mark to the staff's ink %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name;
         });
         EXPECT_EQ(PlayedKeys().size(), c.group == cases[0].group ? 13u : 10u) << "every note sounds";
@@ -3245,7 +3245,7 @@ TEST_F(ImportedEngraving, ATempoMarkKeepsItsWhiteOverTheBeamsInk) {
                     InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.what == "Polygon"; });
                 ASSERT_FALSE(mark.empty() || beams.empty()) << look.name;
                 const double clear = Clearance(mark, beams) / space;
-                std::printf("%s, %s: tempo mark to the beams' ink %.2f space\n", c.what, look.name, clear);
+                tqtest::Figures("%s, %s: tempo mark to the beams' ink %.2f space\n", c.what, look.name, clear);
                 EXPECT_GE(clear, 0.75 - 1.0 / space) << look.name;
             });
     }
@@ -3282,7 +3282,7 @@ TEST_F(ImportedEngraving, AHeadSetAsideInABeamedGroupClearsTheRestAfterIt) {
         const auto restInk = InkOf(probe, rest, rest, row);
         ASSERT_FALSE(heads.empty() || restInk.empty()) << look.name;
         const double clear = Clearance(heads, restInk) / space;
-        std::printf("%s: heads to the rest %.2f space\n", look.name, clear);
+        tqtest::Figures("%s: heads to the rest %.2f space\n", look.name, clear);
         EXPECT_GE(clear, 0.25) << look.name;
     });
     EXPECT_EQ(PlayedKeys(), (std::vector<int>{67, 71, 72, 72, 72, 72})) << "every note sounds";
@@ -3685,9 +3685,9 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
                 ++marks;
                 const double under = Clearance(mark, InkOf(probe, col - 2, col + 8, row)) / space;
                 const double over = Clearance(mark, InkOf(probe, col - 2, col + 8, rows[s - 1])) / space;
-                std::printf("%s, mark of row %d column %d: %.2f space over the staff under it, %.2f under the "
-                            "staff above\n",
-                            look.name, row - 1, col, under, over);
+                tqtest::Figures("%s, mark of row %d column %d: %.2f space over the staff under it, %.2f under the "
+                                "staff above\n",
+                                look.name, row - 1, col, under, over);
                 EXPECT_GE(under, 0.25) << "the mark of row " << row - 1 << " column " << col << " to the beam under it";
                 EXPECT_GE(over, 0.25) << "the mark of row " << row - 1 << " column " << col << " to the staff above";
             }
@@ -3766,9 +3766,9 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsKeepTheirWhiteByThePagesStep) 
                     least = std::min(least, Clearance(mark, InkOf(probe, col - 2, col + 8, rows[s - 1])) / space);
                     under = std::min(under, Clearance(mark, InkOf(probe, col - 2, col + 8, row)) / space);
                 }
-            std::printf("step x%.0f, 16ths to %d over %d, %s: marks %.2f space under the staff above, %.2f over "
-                        "their notes at least\n",
-                        t.step, t.top, t.low, look.name, least, under);
+            tqtest::Figures("step x%.0f, 16ths to %d over %d, %s: marks %.2f space under the staff above, %.2f over "
+                            "their notes at least\n",
+                            t.step, t.top, t.low, look.name, least, under);
             EXPECT_GE(least, 0.5 - 0.15) << look.name;
             EXPECT_GE(under, 0.25) << look.name;
         });
@@ -3968,8 +3968,8 @@ TEST_F(ImportedEngraving, ATempoMarkAtASystemsEndStaysWithinTheStaff) {
             const QRect mark =
                 InkBox(probe, [&](const TInkItem& it) { return it.row == e.row - 1 && it.col == e.col; });
             ASSERT_TRUE(staff.isValid() && mark.isValid()) << "row " << e.row;
-            std::printf("%s, mark over row %d column %d: ends at %d, the staff at %d\n", look.name, e.row,
-                        e.col, mark.right(), staff.right());
+            tqtest::Figures("%s, mark over row %d column %d: ends at %d, the staff at %d\n", look.name, e.row,
+                            e.col, mark.right(), staff.right());
             EXPECT_LE(mark.right(), staff.right()) << "the mark over row " << e.row << " runs past the staff";
         }
         ExpectNothingTouches(v, probe);
@@ -4122,7 +4122,7 @@ TEST_F(ImportedEngraving, TheFirstTempoMarkClearsAHighFirstNote) {
                 InkOf(probe, [&](const TInkItem& it) { return !isMark(it) && it.box.intersects(around); });
             ASSERT_FALSE(mark.empty()) << "the mark is drawn";
             const double clear = rest.empty() ? 2.0 : Clearance(mark, rest) / space;
-            std::printf("%s, %s: the first tempo mark to the other ink %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: the first tempo mark to the other ink %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.25);
             ExpectNothingTouches(v, probe);
         });
@@ -4182,8 +4182,8 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
                 ASSERT_FALSE(signs.empty() || heads.empty() || line.empty());
                 const double clearHeads = Clearance(signs, heads) / space,
                              clearBar = Clearance(line, signs) / space;
-                std::printf("%s, %s: signs to heads %.2f space, bar line to signs %.2f\n", c.what, look.name,
-                            clearHeads, clearBar);
+                tqtest::Figures("%s, %s: signs to heads %.2f space, bar line to signs %.2f\n", c.what, look.name,
+                                clearHeads, clearBar);
                 EXPECT_GE(clearHeads, 0.1) << look.name;
                 EXPECT_GE(clearBar, 0.25) << look.name;
             });
@@ -4237,8 +4237,8 @@ TEST_F(ImportedEngraving, AWholeChordOfASecondSetsItsHeadLeftEitherWay) {
                                });
                                ASSERT_FALSE(heads.empty() || sixteenth.empty());
                                const double clear = Clearance(sixteenth, heads) / space;
-                               std::printf("%s, %s: the 16th to the chord's heads %.2f space\n", c.what, look.name,
-                                           clear);
+                               tqtest::Figures("%s, %s: the 16th to the chord's heads %.2f space\n", c.what, look.name,
+                                               clear);
                                EXPECT_GE(clear, 0.25);
                                ExpectNothingTouches(v, probe);
                            });
@@ -4315,9 +4315,9 @@ TEST_F(ImportedEngraving, AChordsSignsStandInColumnsClearOfEachOther) {
                         between = std::min(between, Clearance(InkOf(probe, [&](const TInkItem& it) { return &it == signs[a]; }),
                                                               InkOf(probe, [&](const TInkItem& it) { return &it == signs[b]; })));
                 const double toHeads = Clearance(all, heads) / space, toBefore = Clearance(before, all) / space;
-                std::printf("%s, %s, %s: between signs %.2f space, signs to heads %.2f, to what stands before %.2f\n",
-                            c.what, look.name, col == chords[0] ? "after the bar line" : "mid-bar", between / space,
-                            toHeads, toBefore);
+                tqtest::Figures("%s, %s, %s: between signs %.2f space, signs to heads %.2f, to what stands before %.2f\n",
+                                c.what, look.name, col == chords[0] ? "after the bar line" : "mid-bar", between / space,
+                                toHeads, toBefore);
                 EXPECT_GE(between / space, 0.1) << "column " << col;
                 EXPECT_GE(toHeads, 0.1) << "column " << col;
                 EXPECT_GE(toBefore, 0.25) << "column " << col;
@@ -4379,8 +4379,8 @@ TEST_F(ImportedEngraving, AChordsSecondSignColumnClearsTheLedgerLinesBeforeIt) {
             });
             ASSERT_FALSE(ledgers.empty()) << look.name;
             const double clear = Clearance(SignInk(probe, row, chord), ledgers) / space;
-            std::printf("ledger lines %.1f times as long, %s: flats to the ledger lines before %.2f space\n", scale,
-                        look.name, clear);
+            tqtest::Figures("ledger lines %.1f times as long, %s: flats to the ledger lines before %.2f space\n", scale,
+                            look.name, clear);
             EXPECT_GE(clear, 0.25) << look.name;
         });
     }
@@ -4419,7 +4419,7 @@ TEST_F(ImportedEngraving, AChordMovedClearOfItsBarLineTakesItsDotsAlong) {
         });
         ASSERT_FALSE(heads.empty() || dotInk.empty());
         const double clear = Clearance(dotInk, heads) / space;
-        std::printf("%s: dots to heads %.2f space\n", look.name, clear);
+        tqtest::Figures("%s: dots to heads %.2f space\n", look.name, clear);
         EXPECT_GE(clear, 0.1) << look.name;
     });
 }
@@ -4461,7 +4461,7 @@ TEST_F(ImportedEngraving, ThePagesOfSevenStavesHoldTwoSystems) {
             for (const TInkItem& it : probe.Items())
                 lowestInk = std::max(lowestInk, it.box.bottom());
             const double blank = (foot - lowestInk) / space;
-            std::printf("page %zu, %s: %.2f spaces blank under the last system\n", p + 1, look.name, blank);
+            tqtest::Figures("page %zu, %s: %.2f spaces blank under the last system\n", p + 1, look.name, blank);
             EXPECT_GT(blank, 0.0);
             EXPECT_LE(blank, 8.0) << "spaces blank under the last system";
             for (const TCollision& t :
@@ -4526,8 +4526,8 @@ TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
             for (const QPoint& p : upper)
                 toLine = std::min(toLine, (top - p.y()) / space);
         }
-        std::printf("%s: the staves' ink %.2f spaces apart, the treble's ink %.2f over the bass staff\n", look.name,
-                    least, toLine);
+        tqtest::Figures("%s: the staves' ink %.2f spaces apart, the treble's ink %.2f over the bass staff\n", look.name,
+                        least, toLine);
         EXPECT_GE(least, 1.0);
         EXPECT_GE(toLine, 1.0);
     });
@@ -4590,7 +4590,7 @@ TEST_F(ImportedEngraving, AHighPassageOfTheLowerStaffUnderARestKeepsClearOfTheSt
                 top = std::min(top, p.y());
             least = std::min(least, (top - linesBottom - 1) / space);
         }
-        std::printf("%s: the G7s' ink at least %.2f spaces under the bass staff's lines\n", look.name, least);
+        tqtest::Figures("%s: the G7s' ink at least %.2f spaces under the bass staff's lines\n", look.name, least);
         EXPECT_GE(least, 0.85);
     });
 }
@@ -4628,7 +4628,7 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
         for (int col : rests)
             least = std::min(
                 least, Clearance(InkOf(probe, col, col, rows[0]), InkOf(probe, col, col, rows[1])) / space);
-        std::printf("%s: the rests at least %.2f spaces over the E7s\n", look.name, least);
+        tqtest::Figures("%s: the rests at least %.2f spaces over the E7s\n", look.name, least);
         EXPECT_GE(least, 0.85);
     });
     std::vector<int> keys;
@@ -4720,8 +4720,8 @@ TEST_F(ImportedEngraving, TheTimeSignatureStandsClearOfTheKeyByItsOwnInk) {
             const double white = (timeLeft - keyRight) / space;
             const double fromReach = (timeLeft - v.GetLeftMargin()) / space -
                                      std::max(KeySignatureReach(c.sharps, -1), KeySignatureReach(c.sharps, -2));
-            std::printf("%s %d/%d, %s: key to time signature %.2f space (%.2f from the key's reach)\n", c.key, c.num,
-                        c.den, look.name, white, fromReach);
+            tqtest::Figures("%s %d/%d, %s: key to time signature %.2f space (%.2f from the key's reach)\n", c.key, c.num,
+                            c.den, look.name, white, fromReach);
             EXPECT_GE(white, 0.7) << look.name;
             EXPECT_GE(fromReach, 0.75) << look.name;
             EXPECT_LT(fromReach, 2.8) << look.name;
@@ -4815,8 +4815,8 @@ TEST_F(ImportedEngraving, TheTimeSignatureKeepsHalfASpaceFromTheBareClef) {
                 EXPECT_NEAR((clefRight - v.GetLeftMargin()) / space, right * column / space, 0.15)
                     << look.name << ", clef " << clef;
                 const double white = (timeLeft - clefRight) / space;
-                std::printf("%d/%d, clef %d, %s: clef to time signature %.2f space\n", c.num, c.den, clef, look.name,
-                            white);
+                tqtest::Figures("%d/%d, clef %d, %s: clef to time signature %.2f space\n", c.num, c.den, clef, look.name,
+                                white);
                 EXPECT_GE(white, 0.35) << look.name << ", clef " << clef;
             }
         });
@@ -4890,8 +4890,8 @@ TEST_F(ImportedEngraving, AnAccidentalsReachIsWhereItsInkEnds) {
                 const double middle = head->box.top() + 0.5 * head->box.height();
                 const double above = (middle - sign.box.top()) / space;
                 const double below = (sign.box.bottom() + 1 - middle) / space;
-                std::printf("%s: %s in column %d reaches %.2f up and %.2f down\n", look.name,
-                            sign.what.c_str(), sign.col, above, below);
+                tqtest::Figures("%s: %s in column %d reaches %.2f up and %.2f down\n", look.name,
+                                sign.what.c_str(), sign.col, above, below);
                 EXPECT_NEAR(above, WestSignReach(kind->second, true), 0.15)
                     << look.name << ", column " << sign.col;
                 EXPECT_NEAR(below, WestSignReach(kind->second, false), 0.15)
@@ -4985,10 +4985,10 @@ TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
                 const double headInCell = kWestCellPoint + WestLoneNoteInk(4, 0.0f, 1.0f).left;
                 const double left =
                     head->box.left() - (headInCell - ChordSignLeft(col, row, cell)) * v.GetCellWidth();
-                std::printf("%s, %s: the %s reaches %.2f up and %.2f down, the drawing says %.2f and %.2f; "
-                            "it starts %.2f space from where it says\n",
-                            fonts.name, look.name, names[kind - 1], above, below, WestSignReach(kind, true),
-                            WestSignReach(kind, false), (sign.left() - left) / space);
+                tqtest::Figures("%s, %s: the %s reaches %.2f up and %.2f down, the drawing says %.2f and %.2f; "
+                                "it starts %.2f space from where it says\n",
+                                fonts.name, look.name, names[kind - 1], above, below, WestSignReach(kind, true),
+                                WestSignReach(kind, false), (sign.left() - left) / space);
                 EXPECT_NEAR(above, WestSignReach(kind, true), near);
                 EXPECT_NEAR(below, WestSignReach(kind, false), near);
                 EXPECT_NEAR(sign.left(), left, 0.15 * space);
@@ -5056,7 +5056,7 @@ TEST_F(ImportedEngraving, AChordsSignsShareAColumnAsTheirGlyphsAllow) {
                     Clearance(InkOf(probe, [&](const TInkItem& it) { return &it == low; }),
                               InkOf(probe, [&](const TInkItem& it) { return &it == high; })) /
                     space;
-                std::printf(
+                tqtest::Figures(
                     "%s, %s: the lower sign ends %.2f space left of where the upper starts, %.2f space of "
                     "white between them\n",
                     c.what, look.name, apart, white);
@@ -5118,8 +5118,8 @@ TEST_F(ImportedEngraving, AStemsAndABeamsReachIsWhereTheirInkEnds) {
             const double reach =
                 up ? (middle - stem->box.top()) / space : (stem->box.bottom() + 1 - middle) / space;
             const int pos = static_cast<int>(cell.yAdj);
-            std::printf("%s: column %d, value %d at step %d: stem %s %.2f\n", look.name, col, cell.Note, pos,
-                        up ? "up" : "down", reach);
+            tqtest::Figures("%s: column %d, value %d at step %d: stem %s %.2f\n", look.name, col, cell.Note, pos,
+                            up ? "up" : "down", reach);
             EXPECT_NEAR(reach, WestStemReach(cell.Note, pos, up), 0.15) << "column " << col;
             ++seen[cell.Note];
             // The level beams across the stem: the edge of the outer one.
@@ -5130,7 +5130,7 @@ TEST_F(ImportedEngraving, AStemsAndABeamsReachIsWhereTheirInkEnds) {
                     past = std::max(past.value_or(-1e9), up ? (stem->box.top() - it.box.top()) / space
                                                             : (it.box.bottom() - stem->box.bottom()) / space);
             if (past) {
-                std::printf("%s: column %d, beam past the stem %.2f\n", look.name, col, *past);
+                tqtest::Figures("%s: column %d, beam past the stem %.2f\n", look.name, col, *past);
                 EXPECT_NEAR(*past, WestBeamReach(up), 0.15) << "column " << col;
                 ++beams;
             }
@@ -5206,8 +5206,8 @@ TEST_F(ImportedEngraving, AnInnerBeamedNotesStemCountsToItsBeam) {
             const double space = v.GetCellHeight() / 4.0;
             const double white =
                 Clearance(InkOf(probe, 1, v.Cols, rows[0]), InkOf(probe, 1, v.Cols, rows[1])) / space;
-            std::printf("%s: %d rows apart, white between the staves %.2f space\n", look.name,
-                        rows[1] - rows[0], white);
+            tqtest::Figures("%s: %d rows apart, white between the staves %.2f space\n", look.name,
+                            rows[1] - rows[0], white);
             EXPECT_GE(white, 0.9) << look.name;
             ExpectNothingTouches(v, probe);
         });
@@ -5248,8 +5248,8 @@ TEST_F(ImportedEngraving, ATripletsNumberPastItsRestsCountsInTheStaffGap) {
             });
             ASSERT_FALSE(numbers.empty()) << look.name;
             const double white = Clearance(numbers, InkOf(probe, 1, v.Cols, rows[1])) / space;
-            std::printf("%s: %d rows apart, the numbers %.2f space from the staff below\n", look.name,
-                        rows[1] - rows[0], white);
+            tqtest::Figures("%s: %d rows apart, the numbers %.2f space from the staff below\n", look.name,
+                            rows[1] - rows[0], white);
             EXPECT_GE(white, 1.0) << look.name;
             ExpectNothingTouches(v, probe);
         });
@@ -5369,9 +5369,9 @@ TEST_F(ImportedEngraving, StackedTiesOfAChordKeepWhiteBetweenThemAndOffTheLines)
                 for (const std::vector<QPoint>& line : lines)
                     offLine = std::min(offLine, Clearance(apex, middleOf(line)) / space);
             }
-            std::printf("%s, the chord of column %d: ties %.2f spaces apart at least, their middles %.2f off "
-                        "the lines\n",
-                        look.name, from, least, offLine);
+            tqtest::Figures("%s, the chord of column %d: ties %.2f spaces apart at least, their middles %.2f off "
+                            "the lines\n",
+                            look.name, from, least, offLine);
             EXPECT_GE(least, 0.4) << "stacked ties run into one";
             // A pixel of white at zoom 1 at least.
             EXPECT_GE(offLine, look.kind == 1 ? 0.15 : 0.1) << "a tie runs along a staff line";
@@ -5444,7 +5444,7 @@ TEST_F(ImportedEngraving, TiesFromDottedNotesKeepClearOfTheirDots) {
             for (const auto& tie : ties)
                 for (const auto& dot : dots)
                     least = std::min(least, Clearance(tie, dot) / space);
-            std::printf("%s, %s: the ties %.2f spaces off the dots at least\n", c.name, look.name, least);
+            tqtest::Figures("%s, %s: the ties %.2f spaces off the dots at least\n", c.name, look.name, least);
             // A pixel of white at zoom 1 at least.
             EXPECT_GE(least, look.kind == 1 ? 0.15 : 0.12) << "a tie touches a dot";
         });
@@ -5507,9 +5507,9 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
             if (rest)
                 ink.line = std::max(static_cast<double>(ink.line), past(edge) + WestRestBracketClear());
             const double reach = past(*figure);
-            std::printf("%s: column %d, %s %s: reach %.2f%s\n", look.name, col, rest ? "bracket" : "number",
-                        below ? "below" : "above", reach,
-                        line ? (", line " + std::to_string(past(*line))).c_str() : "");
+            tqtest::Figures("%s: column %d, %s %s: reach %.2f%s\n", look.name, col, rest ? "bracket" : "number",
+                            below ? "below" : "above", reach,
+                            line ? (", line " + std::to_string(past(*line))).c_str() : "");
             EXPECT_NEAR(reach, rest ? ink.line + ink.number : ink.numberAlone, 0.15) << "column " << col;
             if (line) {
                 EXPECT_NEAR(past(*line), ink.line, 0.15) << "column " << col;
@@ -5582,7 +5582,7 @@ TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow)
     OnScreenAndPrinted(v, "bracket_past_beam", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
         const double least = WhiteUnderBrackets(v, probe, rows, marks);
-        std::printf("%s: the brackets %.2f space off the staff below at least\n", look.name, least);
+        tqtest::Figures("%s: the brackets %.2f space off the staff below at least\n", look.name, least);
         EXPECT_GE(least, 0.85) << "a bracket comes near the lower staff";
         ExpectNothingTouches(v, probe);
     });
@@ -5688,8 +5688,8 @@ TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
                            [&](const TLook& look, const TInkProbe& probe) {
                                SCOPED_TRACE(look.name);
                                const double least = WhiteUnderBrackets(v, probe, rows, marks);
-                               std::printf("%s, %s: staves %d rows apart, %.2f space of white under the brackets\n",
-                                           c.what, look.name, rows[1] - rows[0], least);
+                               tqtest::Figures("%s, %s: staves %d rows apart, %.2f space of white under the brackets\n",
+                                               c.what, look.name, rows[1] - rows[0], least);
                                EXPECT_GE(least, 0.85) << "a bracket comes near the lower staff";
                                EXPECT_LT(least, 5.0) << "a row more than the brackets' ink asks";
                            });
@@ -5794,7 +5794,7 @@ TEST_F(ImportedEngraving, ATupletMarkAtItsHeadsReachesWhereItsInkEnds) {
             const double heads =
                 v.GetTopMargin() + (row + 0.5) * v.GetCellHeight() + cell.yAdj * v.GetCellHeight() / 8.0;
             const double reach = (*figure - heads) / space;
-            std::printf("%s: column %d, the number under the heads: %.2f\n", look.name, col, reach);
+            tqtest::Figures("%s: column %d, the number under the heads: %.2f\n", look.name, col, reach);
             EXPECT_NEAR(reach, WestTupletMarkInk(true, false, true).numberAlone, 0.15) << "column " << col;
             ++marks;
         }
@@ -5863,10 +5863,10 @@ TEST_F(ImportedEngraving, ATempoMarksInkIsWhereTheDrawingSays) {
             auto expect = [&](const char* what, const QRect& drawn, const TTempoMarkInk::TPart& said) {
                 const double left = (drawn.left() - x) / space, right = (drawn.right() + 1 - x) / space;
                 const double top = (drawn.top() - y) / space, bottom = (drawn.bottom() + 1 - y) / space;
-                std::printf("%s: kind %d size %.1f = %d at column %d row %d, %s: left %.2f/%.2f right "
-                            "%.2f/%.2f top %.2f/%.2f bottom %.2f/%.2f\n",
-                            look.name, cell.Note, cell.fontSizeR, cell.FontColor, m.col, m.row, what, left,
-                            2 * said.left, right, 2 * said.right, top, said.top / 2, bottom, said.bottom / 2);
+                tqtest::Figures("%s: kind %d size %.1f = %d at column %d row %d, %s: left %.2f/%.2f right "
+                                "%.2f/%.2f top %.2f/%.2f bottom %.2f/%.2f\n",
+                                look.name, cell.Note, cell.fontSizeR, cell.FontColor, m.col, m.row, what, left,
+                                2 * said.left, right, 2 * said.right, top, said.top / 2, bottom, said.bottom / 2);
                 EXPECT_NEAR(left, 2 * said.left, 0.15) << what << ", column " << m.col << " row " << m.row;
                 EXPECT_NEAR(right, 2 * said.right, 0.15) << what << ", column " << m.col << " row " << m.row;
                 EXPECT_NEAR(top, said.top / 2, 0.15) << what << ", column " << m.col << " row " << m.row;
@@ -5949,8 +5949,8 @@ TEST_F(ImportedEngraving, ATempoMarkRisesByTheStepThePageMovesItBy) {
             });
             ASSERT_FALSE(mark.empty() || stems.empty()) << look.name;
             const double clear = Clearance(mark, stems) / space;
-            std::printf("offset step x%.2f, %s: tempo mark to the stems' ink %.2f space\n", scale, look.name,
-                        clear);
+            tqtest::Figures("offset step x%.2f, %s: tempo mark to the stems' ink %.2f space\n", scale, look.name,
+                            clear);
             EXPECT_GE(clear, 0.75 - pixel) << look.name;
             EXPECT_LE(clear, 0.75 + unit + 0.15) << look.name;
         });
@@ -6000,8 +6000,8 @@ TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
     // The note's part: columns (two spaces) across, steps (half a space) down.
     const double rises = (drawn.note.top - larger.note.top) / 2;
     const double widens = 2 * (larger.note.right - drawn.note.right);
-    std::printf("flag %.2f by %.2f spaces; the note's ink rises %.2f and widens %.2f\n", wide, high, rises,
-                widens);
+    tqtest::Figures("flag %.2f by %.2f spaces; the note's ink rises %.2f and widens %.2f\n", wide, high, rises,
+                    widens);
     EXPECT_NEAR(rises, 0.5 * high, 0.15);
     EXPECT_NEAR(widens, 0.5 * wide, 0.15);
 }
@@ -6044,7 +6044,7 @@ TEST_F(ImportedEngraving, AQuarterTempoMarksInkFollowsItsStemsLength) {
         const double drawn = (top[0] - top[1]) / space;
         // Steps are half spaces.
         const double reckoned = (said[0] - said[1]) / 2.0;
-        std::printf("size %.1f: the stem's end rises %.2f spaces, reckoned %.2f\n", size, drawn, reckoned);
+        tqtest::Figures("size %.1f: the stem's end rises %.2f spaces, reckoned %.2f\n", size, drawn, reckoned);
         EXPECT_GT(drawn, 0.5) << "the longer stems are drawn";
         EXPECT_NEAR(reckoned, drawn, 0.15);
     }
@@ -6088,9 +6088,9 @@ TEST_F(ImportedEngraving, AChordsTieStartFollowsTheHeadsBox) {
             starts[scale > 1.0f ? 1 : 0][look.name] = (tieLeft - heads.left()) / space;
             const std::optional<double> clear = TieClearOfSigns(v, probe, row, cols[0], cols[1], true);
             ASSERT_TRUE(clear) << look.name;
-            std::printf("heads box x%.1f, %s: tie starts %.2f space right of the heads' left, "
-                        "%.2f from the sign\n",
-                        scale, look.name, starts[scale > 1.0f ? 1 : 0][look.name], *clear);
+            tqtest::Figures("heads box x%.1f, %s: tie starts %.2f space right of the heads' left, "
+                            "%.2f from the sign\n",
+                            scale, look.name, starts[scale > 1.0f ? 1 : 0][look.name], *clear);
             EXPECT_GE(*clear, 0.25) << look.name;
         });
     }
@@ -6152,9 +6152,9 @@ TEST_F(ImportedEngraving, AWholeChordsTiesFollowTheHeadGlyphsBox) {
                 for (const TInkItem& it : probe.Items())
                     if (it.row == row && it.col == cols[0] && it.piece == TNotePiece::Head)
                         width[look.name] = std::max(width[look.name], it.box.width() / space);
-                std::printf("%s, head glyph's box x%.1f, %s: the ties start %.2f space right of the heads, "
-                            "one ends %.2f space left of the next ones\n",
-                            c.what, scale, look.name, start, end);
+                tqtest::Figures("%s, head glyph's box x%.1f, %s: the ties start %.2f space right of the heads, "
+                                "one ends %.2f space left of the next ones\n",
+                                c.what, scale, look.name, start, end);
             });
         }
         for (const TLook& look : kLooks) {
@@ -6207,8 +6207,8 @@ TEST_F(ImportedEngraving, TiesOutOfAWholeChordStartAtItsHeads) {
             for (const QPoint& p : ties)
                 tieLeft = std::min(tieLeft, p.x());
             const double start = (tieLeft - (heads.right() + 1)) / space;
-            std::printf("%s, %s: the ties start %.2f space right of the whole chord's heads\n", c.what,
-                        look.name, start);
+            tqtest::Figures("%s, %s: the ties start %.2f space right of the whole chord's heads\n", c.what,
+                            look.name, start);
             EXPECT_GE(start, 0.0);
             EXPECT_LE(start, 0.25);
             ExpectNothingTouches(v, probe);
@@ -6248,11 +6248,11 @@ TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
             const double boxLeft = v.DrawEngine.GetLeftMarginPx() + (sign.col + 0.2) * column;
             const double wantLeft = boxLeft + left * column - shift;
             const double wantRight = boxLeft + right * column - shift;
-            std::printf("%s: %s in column %d from %.2f to %.2f space left of its head's box "
-                        "(said %.2f, %.2f)\n",
-                        look.name, sign.what.c_str(), sign.col, (boxLeft - sign.box.left()) / space,
-                        (boxLeft - sign.box.right() - 1) / space, (boxLeft - wantLeft) / space,
-                        (boxLeft - wantRight) / space);
+            tqtest::Figures("%s: %s in column %d from %.2f to %.2f space left of its head's box "
+                            "(said %.2f, %.2f)\n",
+                            look.name, sign.what.c_str(), sign.col, (boxLeft - sign.box.left()) / space,
+                            (boxLeft - sign.box.right() - 1) / space, (boxLeft - wantLeft) / space,
+                            (boxLeft - wantRight) / space);
             EXPECT_NEAR(sign.box.left(), wantLeft, 0.15 * space) << look.name << ", column " << sign.col;
             EXPECT_NEAR(sign.box.right() + 1, wantRight, 0.15 * space)
                 << look.name << ", column " << sign.col;
@@ -6289,8 +6289,8 @@ TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
                 const std::optional<double> clear =
                     TieClearOfSigns(v, probe, staff, ends.first, ends.second, c.dots);
                 ASSERT_TRUE(clear) << look.name;
-                std::printf("signs x%.1f wide, %s, %s: %.2f space to the sign\n", scale, c.what, look.name,
-                            *clear);
+                tqtest::Figures("signs x%.1f wide, %s, %s: %.2f space to the sign\n", scale, c.what, look.name,
+                                *clear);
                 EXPECT_GE(*clear, 0.25) << look.name;
                 white[scale > 1.0f ? 1 : 0][look.name] = *clear;
             });
@@ -6414,7 +6414,7 @@ TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
                            glyphAtOne = ink[{true, 0, "printed", kind}];
                 const TInk picture = ink[{false, s, look.name, kind}],
                            atOne = ink[{false, 0, "printed", kind}];
-                std::printf(
+                tqtest::Figures(
                     "note %.1f on staff %.1f, %s, %s: %.2f x %.2f spaces (%.2f x %.2f printed on size 1); "
                     "its glyph %.2f x %.2f (%.2f x %.2f) printed\n",
                     sizes[s].note, sizes[s].staff, look.name, names[kind - 1], picture.height, picture.width,
@@ -6484,8 +6484,8 @@ TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
                                            InkOf(probe, [&](const TInkItem& it) { return &it == low; }),
                                            InkOf(probe, [&](const TInkItem& it) { return &it == high; })) /
                                        space;
-                                   std::printf("%s, %s, %s: %.2f space of white between the signs\n", c.what,
-                                               fonts ? "music fonts on" : "no music font", look.name, white);
+                                   tqtest::Figures("%s, %s, %s: %.2f space of white between the signs\n", c.what,
+                                                   fonts ? "music fonts on" : "no music font", look.name, white);
                                    EXPECT_GE(white, 0.1);
                 ExpectNothingTouches(v, probe);
                                });
@@ -6533,8 +6533,8 @@ TEST_F(ImportedEngraving, TheFirstPageIsFilledAsTheNextOne) {
             v.OutputKind = look.kind;
             FitPaintBox(v, v.Cols, v.Rows, look.zoom);
             const auto first = WhiteUnderThePage(v, 0, staves), second = WhiteUnderThePage(v, 1, staves);
-            std::printf("%d staves, %s: white under the first page %.1f spaces, the second %.1f, a system %.1f\n",
-                        staves, look.name, first.first, second.first, first.second);
+            tqtest::Figures("%d staves, %s: white under the first page %.1f spaces, the second %.1f, a system %.1f\n",
+                            staves, look.name, first.first, second.first, first.second);
             EXPECT_LE(first.first, second.first + 0.05);
             EXPECT_LT(first.first, first.second);
         }
@@ -6579,8 +6579,8 @@ TEST_F(ImportedEngraving, FacingSlantedBracketsTurnApartByTheirDrawnLines) {
     OnScreenAndPrinted(v, "facing_slanted_brackets", [&](const TLook& look, const TInkProbe& probe) {
         SCOPED_TRACE(look.name);
         const double least = WhiteUnderBrackets(v, probe, rows, marks);
-        std::printf("%s: staves %d rows apart, %.2f space of white under the upper brackets\n", look.name,
-                    rows[1] - rows[0], least);
+        tqtest::Figures("%s: staves %d rows apart, %.2f space of white under the upper brackets\n", look.name,
+                        rows[1] - rows[0], least);
         EXPECT_GE(least, 2.0) << "the brackets within two spaces";
     });
 }

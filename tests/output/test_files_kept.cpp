@@ -679,7 +679,8 @@ TEST_F(KeptFiles, AStartAfterThirtyKillsOfEachWriterLeavesNothingBehind) {
     EXPECT_TRUE(ended != -1 && WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << ended;
     for (const std::string& n : PrivateFolders(tmpdir))
         EXPECT_NE(n.rfind(own, 0), 0u) << "the program's folder stays after its end";
-    std::cout << "[ figures  ] before the start: " << left.size() << " temporaries (" << leftBytes
-              << " bytes), " << deadFolders << " private folders of killed processes; after: "
-              << Temporaries(dir).size() - 1 << " and " << PrivateFolders(tmpdir).size() - 1 << figures << "\n";
+    if (tqtest::FiguresWanted())
+        std::cout << "[ figures  ] before the start: " << left.size() << " temporaries (" << leftBytes
+                  << " bytes), " << deadFolders << " private folders of killed processes; after: "
+                  << Temporaries(dir).size() - 1 << " and " << PrivateFolders(tmpdir).size() - 1 << figures << "\n";
 }

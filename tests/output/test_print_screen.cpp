@@ -32,7 +32,7 @@
 #include "output/frmTQPrint.h"
 #include "output/modTQImageExport.h"
 #include "model/modTQKeys.h"
-#include "notation/modTQCurves.h"
+#include "render/modTQCurves.h"
 #include "output/modTQPrint.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"

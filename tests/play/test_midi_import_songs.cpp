@@ -227,8 +227,8 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
     frmPlay = &play;
     long allTotal = 0, allExported = 0, allNear = 0, allGrid = 0, allExact = 0;
     int allPages = 0, allPeerPages = 0;
-    std::printf("%-28s %6s %6s %5s %5s %7s %6s %6s %8s %5s %5s %7s %8s\n", "song", "notes", "export", "miss",
-                "extra", "near%", "on32", "exact", "length%", "pages", "mscore", "triplet", "import");
+    tqtest::Figures("%-28s %6s %6s %5s %5s %7s %6s %6s %8s %5s %5s %7s %8s\n", "song", "notes", "export", "miss",
+                    "extra", "near%", "on32", "exact", "length%", "pages", "mscore", "triplet", "import");
     for (const auto& song : songs) {
         SCOPED_TRACE(song.filename().string());
         const std::string name = song.stem().string();
@@ -275,10 +275,10 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
                         view, p, zoom, verbose ? "probed_" + page + (zoom == 1 ? "" : "_z2") : std::string());
                     collisions[zoom - 1] += list.size();
                     if (verbose)
-                        std::printf("%s page %zu zoom %d:\n%s", name.c_str(), p + 1, zoom,
-                                    TInkProbe::Describe(list).c_str());
+                        tqtest::Figures("%s page %zu zoom %d:\n%s", name.c_str(), p + 1, zoom,
+                                        TInkProbe::Describe(list).c_str());
                 }
-            std::printf("%-28s collisions %zu (zoom 1) %zu (zoom 2)\n", name.c_str(), collisions[0], collisions[1]);
+            tqtest::Figures("%-28s collisions %zu (zoom 1) %zu (zoom 2)\n", name.c_str(), collisions[0], collisions[1]);
         }
         frmMainTQ = previous;
         if (!imported) {
@@ -287,7 +287,7 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
                 << "notes off channel 10 not imported";
             ASSERT_FALSE(boxes.shown.empty());
             EXPECT_EQ(boxes.shown[0].id, 3722);
-            std::printf("%-28s %6d  percussion only: not imported\n", name.c_str(), 0);
+            tqtest::Figures("%-28s %6d  percussion only: not imported\n", name.c_str(), 0);
             continue;
         }
         EXPECT_TRUE(saved);
@@ -304,9 +304,9 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
         const auto peer = kMuseScorePages.find(name);
         const int peerPages = peer == kMuseScorePages.end() ? 0 : peer->second;
         const double lengthOff = f.endIn > 0 ? (f.endOut - f.endIn) / f.endIn : 0;
-        std::printf("%-28s %6ld %6ld %5ld %5ld %6.1f%% %6ld %6ld %+7.2f%% %5d %5d %7d %6.0fms\n",
-                    name.c_str(), f.total, f.exported, f.missing, f.extra, 100.0 * f.near / f.total, f.onGrid,
-                    f.exact, 100.0 * lengthOff, pages, peerPages, tuplets, ms);
+        tqtest::Figures("%-28s %6ld %6ld %5ld %5ld %6.1f%% %6ld %6ld %+7.2f%% %5d %5d %7d %6.0fms\n",
+                        name.c_str(), f.total, f.exported, f.missing, f.extra, 100.0 * f.near / f.total, f.onGrid,
+                        f.exact, 100.0 * lengthOff, pages, peerPages, tuplets, ms);
         EXPECT_EQ(f.missing, 0) << "notes of the file the export does not strike";
         EXPECT_EQ(f.extra, 0) << "note-ons of the export the file does not strike";
         EXPECT_GE(f.near, f.total * kOnsetsNear);
@@ -331,9 +331,9 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
         if (miss == known.end())
             EXPECT_LE(std::abs(lengthOff), kLengthSlack);
         else if (std::abs(lengthOff) > kLengthSlack)
-            std::printf("%-28s known miss of the length: %s\n", name.c_str(), miss->reason);
+            tqtest::Figures("%-28s known miss of the length: %s\n", name.c_str(), miss->reason);
         else
-            std::printf("%-28s keeps its length now: take it off the known misses\n", name.c_str());
+            tqtest::Figures("%-28s keeps its length now: take it off the known misses\n", name.c_str());
         // Each song's pages within 1.2 times MuseScore's, rounded up to a whole
         // page, and all the songs' together within 1.2 times.
         if (peerPages > 0) {
@@ -342,8 +342,8 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
             allPeerPages += peerPages;
         }
     }
-    std::printf("%-28s %6ld %6ld %19.1f%% %6ld %6ld %14d %5d\n", "all", allTotal, allExported,
-                100.0 * allNear / allTotal, allGrid, allExact, allPages, allPeerPages);
+    tqtest::Figures("%-28s %6ld %6ld %19.1f%% %6ld %6ld %14d %5d\n", "all", allTotal, allExported,
+                    100.0 * allNear / allTotal, allGrid, allExact, allPages, allPeerPages);
     EXPECT_LE(allPages, allPeerPages * 1.2);
     frmPlay = nullptr;
     SetMessageBoxes(nullptr);

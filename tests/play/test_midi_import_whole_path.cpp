@@ -618,8 +618,8 @@ TEST_F(MidiWholePathTest, ASignsPictureIsMeasuredOnceNotForEveryNote) {
     MIDIImportHooks() = {};
     ASSERT_TRUE(first);
     ASSERT_TRUE(again);
-    std::printf("signs' pictures measured: %d on the first import, %d on the second (the font's pictures %s)\n",
-                once - before, twice - once, FontSymbolImagesAvailable() ? "made" : "not made");
+    tqtest::Figures("signs' pictures measured: %d on the first import, %d on the second (the font's pictures %s)\n",
+                    once - before, twice - once, FontSymbolImagesAvailable() ? "made" : "not made");
     // The flat, the natural and the sharp at most, and more kinds as spelt.
     EXPECT_LE(once - before, 9);
     EXPECT_EQ(twice - once, 0);

@@ -253,13 +253,13 @@ TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
         const TSongTouchCount count = CountSongTouches(view, zoom, PageStep(song.song),
                                                        verbose ? "probed_" + std::string(song.song) : "");
         if (verbose)
-            std::printf("%s zoom %d: %zu touches\n%s", song.song, zoom, count.touches, count.listed.c_str());
+            tqtest::Figures("%s zoom %d: %zu touches\n%s", song.song, zoom, count.touches, count.listed.c_str());
         const int allowed = zoom == 1 ? song.zoom1 : song.zoom2;
         EXPECT_LE(count.touches, static_cast<std::size_t>(allowed)) << "zoom " << zoom << ":\n"
                                                                     << count.listed;
         if (count.touches < static_cast<std::size_t>(allowed))
-            std::printf("%s zoom %d: %zu touches, %d allowed: lower its line\n", song.song, zoom,
-                        count.touches, allowed);
+            tqtest::Figures("%s zoom %d: %zu touches, %d allowed: lower its line\n", song.song, zoom,
+                            count.touches, allowed);
     }
 }
 

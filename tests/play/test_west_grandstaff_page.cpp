@@ -362,8 +362,8 @@ TEST_F(WestImportedPage, AWholeBarRestStandsInTheMiddleOfItsBar) {
         // As far from the one bar line as from the other, within a quarter of the bar.
         const int room = afterInk.left() - beforeInk.right();
         const int left = restInk.left() - beforeInk.right(), rightGap = afterInk.left() - restInk.right();
-        std::printf("zoom %d: bar %d px, rest %d px wide, %d px after the bar line, %d px before the next\n", zoom, room,
-                    restInk.width(), left, rightGap);
+        tqtest::Figures("zoom %d: bar %d px, rest %d px wide, %d px after the bar line, %d px before the next\n", zoom, room,
+                        restInk.width(), left, rightGap);
         EXPECT_LE(std::abs(left - rightGap), room / 4);
     }
 }

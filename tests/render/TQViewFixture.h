@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "model/modTQMainScore.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQNotationApi.h"
 #include "platform/gui/TQRecordingCanvas.h"
 #include "model/modTQUtil.h"
 #include "render/modTQMainView.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "model/modTQUtil.h"
-#include "notation/modTQNotationApi.h"
-#include "notation/modTQWestSlur.h"
+#include "render/modTQNotationApi.h"
+#include "render/modTQWestSlur.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
 

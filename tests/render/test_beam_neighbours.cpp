@@ -88,7 +88,7 @@ TEST(BeamBetweenStaves, KeepsAQuarterSpaceFromTheOtherStaffsNoteAndNoMore) {
             tqtest::SavePngIfWanted(TPageImage(fx.view).image, std::string("beam_between_staves_") + c.what + suffix);
             const TInkProbe probe(fx.view);
             const double white = WhiteToBeam(fx.view, probe, 6, noteRow, 7, beamRow);
-            std::printf("%s, %s: %.2f space between the note and the beam\n", c.what, look.name, white);
+            tqtest::Figures("%s, %s: %.2f space between the note and the beam\n", c.what, look.name, white);
             EXPECT_GE(white, 0.25) << look.name;
             EXPECT_LE(white, 0.55) << look.name;
         }
@@ -118,7 +118,7 @@ TEST(BeamBetweenStaves, FollowsTheSignsGlyphBox) {
             const TInkProbe probe(fx.view);
             white[k] = WhiteToBeam(fx.view, probe, 6, 0, 7, 2);
         }
-        std::printf("%s: %.2f space, %.2f with the sign twice as wide\n", look.name, white[0], white[1]);
+        tqtest::Figures("%s: %.2f space, %.2f with the sign twice as wide\n", look.name, white[0], white[1]);
         EXPECT_GE(white[0], 0.25) << look.name;
         EXPECT_GT(white[1], white[0] + 0.05) << look.name;
     }
@@ -149,7 +149,7 @@ TEST(BeamBetweenStaves, ClearsAHeadSetAsideOverItsEnd) {
             FitPaintBox(fx.view, kCols, kRows, look.zoom);
             const TInkProbe probe(fx.view);
             const double white = WhiteToBeam(fx.view, probe, 8, 0, 7, 2);
-            std::printf("%s, %s: %.2f space between the chord and the beam\n", c.what, look.name, white);
+            tqtest::Figures("%s, %s: %.2f space between the chord and the beam\n", c.what, look.name, white);
             EXPECT_GE(white, 0.2) << look.name;
         }
         fx.view.OutputKind = 0;

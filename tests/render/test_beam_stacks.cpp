@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQDrawTextSym.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -137,8 +137,8 @@ void ExpectTheLayoutsStack(TViewFixture& fx, const TInkProbe& probe, const std::
     const std::vector<TRun> stack = StackAt(bars, StemBox(probe, kTo, space).center().x());
     ASSERT_EQ(static_cast<int>(stack.size()), line.levels);
     const double drawn = stack.back().bottom + 1 - stack.front().top;
-    std::printf("%s: the stack %.2f space deep, reckoned %.2f\n", what.c_str(), drawn / space,
-                reckoned / space);
+    tqtest::Figures("%s: the stack %.2f space deep, reckoned %.2f\n", what.c_str(), drawn / space,
+                    reckoned / space);
     EXPECT_NEAR(reckoned, drawn, 1.5);
 }
 
@@ -235,8 +235,8 @@ TEST(BeamStacks, TheLayoutsBeamLineIsWhereTheBeamIsDrawn) {
             // Steps are half spaces.
             const double reckoned = 0.5 * (up ? top : bottom);
             const double off = (*drawn - middle) / space - reckoned;
-            std::printf("%s, column %d: the beam's edge %.2f space off the layout's\n", what.c_str(), col,
-                        off);
+            tqtest::Figures("%s, column %d: the beam's edge %.2f space off the layout's\n", what.c_str(), col,
+                            off);
             EXPECT_NEAR(off, 0.0, 0.15) << "column " << col;
         }
     });
@@ -271,8 +271,8 @@ TEST(BeamStacks, TheInkOverAndUnderAStaffHoldsItsBeamsAsDrawn) {
             const double seen =
                 up ? StaffInkTopOver(d, kRow - 1, x, x) : StaffInkBottomOver(d, kRow + 1, x, x);
             const double past = up ? edge - seen : seen - edge;
-            std::printf("%s, column %d: reckoned %.2f space past the beam's edge\n", what.c_str(), col,
-                        past / space);
+            tqtest::Figures("%s, column %d: reckoned %.2f space past the beam's edge\n", what.c_str(), col,
+                            past / space);
             EXPECT_GE(past, -1.0) << "column " << col << ": inside the beam";
             EXPECT_LE(past, 1.0 + 0.2 * space) << "column " << col;
         }
@@ -345,15 +345,15 @@ TEST(BeamStacks, StackedBarsStandApartAsTheyGrowWithTheirNotes) {
                 if (&s == sizings)
                     usual = got;
                 for (std::size_t i = 0; i < got.thick.size(); ++i) {
-                    std::printf("%s, %s, %s: bar %zu %.2f space thick, the outer beam %.2f\n", g.what, s.what,
-                                look.name, i + 1, got.thick[i] / space, got.outer / space);
+                    tqtest::Figures("%s, %s, %s: bar %zu %.2f space thick, the outer beam %.2f\n", g.what, s.what,
+                                    look.name, i + 1, got.thick[i] / space, got.outer / space);
                     EXPECT_NEAR(got.thick[i], got.outer, 1) << "bar " << i + 1;
                 }
                 ASSERT_EQ(got.white.size(), usual.white.size());
                 for (std::size_t i = 0; i < got.white.size(); ++i) {
-                    std::printf("%s, %s, %s: white %.2f space, bars %.2f apart (%.2f at size 1)\n", g.what,
-                                s.what, look.name, got.white[i] / space, got.apart[i] / space,
-                                usual.apart[i] / space);
+                    tqtest::Figures("%s, %s, %s: white %.2f space, bars %.2f apart (%.2f at size 1)\n", g.what,
+                                    s.what, look.name, got.white[i] / space, got.apart[i] / space,
+                                    usual.apart[i] / space);
                     EXPECT_GE(got.white[i], 1) << "the bars meet";
                     // Each distance rounds to whole pixels, the one at size 1
                     // before it is multiplied.

@@ -235,8 +235,8 @@ TEST(CollisionsJianpu, SlursClearTheMarksOverTheDigitsUnderThem) {
                 });
                 ASSERT_FALSE(marks.empty()) << "nothing over the digits under the curve of column " << curve.col;
                 const double white = Clearance(ink, marks) / space;
-                std::printf("%s, %s, the curve of column %d: %.2f space from the %s\n", r.name, look.name,
-                            curve.col, white, r.name);
+                tqtest::Figures("%s, %s, the curve of column %d: %.2f space from the %s\n", r.name, look.name,
+                                curve.col, white, r.name);
                 EXPECT_GE(white, 0.25 - 1.0 / space) << "the curve of column " << curve.col;
             }
             EXPECT_EQ(curves, 3);

@@ -170,7 +170,7 @@ TEST(CrowdedStaves, AFermataAndAnAccentUnderAHeadGiveWayToTheBassNoteUnderThem) 
             const TInkProbe probe(fx.view);
             const double space = fx.view.GetCellHeight() / 4.0;
             const double white = Clearance(InkOf(probe, 4, 4, 0), InkOf(probe, 4, 4, 2)) / space;
-            std::printf("%s, %s: %.2f space\n", c.what, look.name, white);
+            tqtest::Figures("%s, %s: %.2f space\n", c.what, look.name, white);
             EXPECT_GE(white, 0.25) << c.what << ", " << look.name;
             fx.view.OutputKind = 0;
         }
@@ -206,7 +206,7 @@ TEST(CrowdedStaves, ARestMovesLeftForTheNextSharpAsFarAsItsInkReaches) {
             const TInkProbe probe(fx.view);
             const double space = fx.view.GetCellHeight() / 4.0;
             const double white = Clearance(InkOf(probe, 3, 3, 0), InkOf(probe, 4, 4, 0)) / space;
-            std::printf("%s, %s: %.2f space\n", c.what, look.name, white);
+            tqtest::Figures("%s, %s: %.2f space\n", c.what, look.name, white);
             EXPECT_GE(white, 0.25) << c.what << ", " << look.name;
             fx.view.OutputKind = 0;
         }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "notation/modTQWestSlur.h"
+#include "render/modTQWestSlur.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -173,9 +173,9 @@ TEST(CurveMarks, ACurveFollowsTheMarksGlyphsWhenTheyGrow) {
                 return r;
             };
             const TReach plain = measure(1.0f), grown = measure(1.3f);
-            std::printf("%s, %s: marks out %.2f space further, curve %.2f; white %.2f -> %.2f space\n",
-                        Name(c).c_str(), look.name, (grown.marks - plain.marks) / plain.space,
-                        (grown.curve - plain.curve) / plain.space, plain.white, grown.white);
+            tqtest::Figures("%s, %s: marks out %.2f space further, curve %.2f; white %.2f -> %.2f space\n",
+                            Name(c).c_str(), look.name, (grown.marks - plain.marks) / plain.space,
+                            (grown.curve - plain.curve) / plain.space, plain.white, grown.white);
             EXPECT_GT(std::fabs(grown.marks - plain.marks), 0.5 * plain.space) << "the marks did not move";
             EXPECT_NEAR(grown.curve - plain.curve, grown.marks - plain.marks, 1.0 + 0.1 * plain.space);
             EXPECT_GE(grown.white, 0.15);
@@ -228,8 +228,8 @@ TEST(CurveMarks, ACurveKeepsTheSameWhiteFromTheMarksOnTheScreenAndPrinted) {
                         EXPECT_LT(*w, 0.5);
                     }
                     fx.view.OutputKind = 0;
-                    std::printf("%s: %.2f space at zoom 1, %.2f at zoom 2, %.2f printed\n", Name(c).c_str(), white[0],
-                                white[1], white[2]);
+                    tqtest::Figures("%s: %.2f space at zoom 1, %.2f at zoom 2, %.2f printed\n", Name(c).c_str(), white[0],
+                                    white[1], white[2]);
                     // Within a pixel of each page: 0.05 space at zoom 2, 0.04 printed.
                     EXPECT_NEAR(white[2], white[1], pixel[1] + pixel[2]) << Name(c) << ": printed against zoom 2";
                     EXPECT_NEAR(white[0], white[1], 0.05 + pixel[0]) << Name(c) << ": zoom 1 against zoom 2";
@@ -330,8 +330,8 @@ TEST(CurveMarks, ACurveAtMarkedHeadsTakesTheHeadsReachAsDrawn) {
                 return c.curve.up ? y : -y;
             };
             const double plain = bendsFrom(1.0f), taller = bendsFrom(1.5f);
-            std::printf("%s, %s: %.2f space nearer the heads\n", Name(c.curve).c_str(), look.name,
-                        (plain - taller) / space);
+            tqtest::Figures("%s, %s: %.2f space nearer the heads\n", Name(c.curve).c_str(), look.name,
+                            (plain - taller) / space);
             EXPECT_NEAR(plain - taller, c.nearer * space, 1.0);
         }
 }

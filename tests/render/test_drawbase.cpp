@@ -254,7 +254,7 @@ TEST(DrawBase, AShrunkPictureKeepsItsThinStrokes) {
         if (plain.Height() < static_cast<float>(tall))
             dropped += " " + std::to_string(w);
     }
-    std::printf("the plain shrink dropped the stems %s wide\n", dropped.c_str());
+    tqtest::Figures("the plain shrink dropped the stems %s wide\n", dropped.c_str());
 }
 
 TEST(DrawBase, PictureFiles) {

@@ -19,10 +19,10 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQPredicates.h"
-#include "notation/modTQCurves.h"
-#include "notation/modTQDrawWest.h"
-#include "notation/modTQWestRest.h"
-#include "notation/modTQWestSlur.h"
+#include "render/modTQCurves.h"
+#include "render/modTQWestStaff.h"
+#include "render/modTQWestRest.h"
+#include "render/modTQWestSlur.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQDrawWest.h"
 #include "tests/render/TQInkProbe.h"
@@ -372,7 +372,7 @@ TEST(Engraving, ATupletBracketMeetingAHeadOnItsStemSideStandsAsOnTheHeadsSide) {
         const double head = fx.view.DrawEngine.GetTopMarginPx() + 1.5 * fx.view.GetCellHeight() +
                             fx.At(5, 1).yAdj * fx.view.GetCellHeight() / 8.0;
         const double reach = (hook.bottom() + 1 - head) / space;
-        std::printf("zoom %.0f: the line's ink at the last head %.2f space under its middle\n", zoom, reach);
+        tqtest::Figures("zoom %.0f: the line's ink at the last head %.2f space under its middle\n", zoom, reach);
         EXPECT_NEAR(reach, WestTupletMarkInk(true, false, true).lineInk, 0.15);
     }
 }
@@ -427,8 +427,8 @@ TEST(Engraving, ATupletBracketAtTheHeadsStandsWhereTheAnswerForTheirSizeSays) {
                                     fx.At(kFrom, kRow).yAdj * fx.view.GetCellHeight() / 8.0;
                 const double reach = (c.below ? bracket.bottom() + 1 - head : head - bracket.top()) / space;
                 const double answer = WestTupletMarkInk(c.below, false, true, size).lineInk;
-                std::printf("%s, size %.1f, %s: the line's ink %.2f space past the heads' middle, answer %.2f\n",
-                            c.what, size, look.name, reach, answer);
+                tqtest::Figures("%s, size %.1f, %s: the line's ink %.2f space past the heads' middle, answer %.2f\n",
+                                c.what, size, look.name, reach, answer);
                 EXPECT_NEAR(reach, answer, 0.06 + 1.0 / space);
             }
 }
@@ -520,7 +520,7 @@ TEST(Engraving, ASignKeepsClearOfTheNoteInTheColumnBefore) {
             const double space = fx.view.GetCellHeight() / 4.0;
             const std::optional<double> white = SignWhiteAfterNoteBefore(probe, 5, 0, space);
             ASSERT_TRUE(white);
-            std::printf("%s, %s: the sign %.2f space from the note before\n", c.what, look.name, *white);
+            tqtest::Figures("%s, %s: the sign %.2f space from the note before\n", c.what, look.name, *white);
             EXPECT_GE(*white, 0.25 - 1.0 / space);
             EXPECT_LE(*white, 0.45);
         }
@@ -568,7 +568,7 @@ TEST(Engraving, ATupletNumberKeepsAQuarterSpaceFromTheStemUnderIt) {
             ASSERT_FALSE(number.empty());
             ASSERT_FALSE(stem.empty());
             const double white = Clearance(number, stem) / space;
-            std::printf("%s, %s: the number %.2f space off the middle stem\n", c.what, look.name, white);
+            tqtest::Figures("%s, %s: the number %.2f space off the middle stem\n", c.what, look.name, white);
             EXPECT_GE(white, 0.25 - 1.0 / space);
             EXPECT_LE(white, 0.25 + 1.0 / 6.0);
         }
@@ -646,7 +646,7 @@ TEST(Engraving, ATupletNumbersInkKeepsItsPlaceAsTheFigureGrows) {
                     at[k] = Clearance(number, notes) / space;
                 }
             }
-            std::printf("%s, %s: %.2f space, %.2f with the larger number\n", c.what, look.name, at[0], at[1]);
+            tqtest::Figures("%s, %s: %.2f space, %.2f with the larger number\n", c.what, look.name, at[0], at[1]);
             EXPECT_NEAR(at[1], at[0], 1.01 / space);
         }
         fx.view.OutputKind = 0;
@@ -741,8 +741,8 @@ TEST(Engraving, ATupletNumberStandsInTheMiddleOfItsBracketsGap) {
             const double whiteR = (across(right).first - figureR - 1) / space;
             const auto [hookL, hookR] = across(hooks);
             const double off = ((figureL + figureR) - (hookL + hookR)) / 2.0 / space;
-            std::printf("%s, %s: white %.2f | %.2f space, the ink's middle %.2f space off the bracket's\n",
-                        c.what, look.name, whiteL, whiteR, off);
+            tqtest::Figures("%s, %s: white %.2f | %.2f space, the ink's middle %.2f space off the bracket's\n",
+                            c.what, look.name, whiteL, whiteR, off);
             const double px = 1.0 / space;
             EXPECT_NEAR(off, 0.0, 1.5 * px + 0.01);
             for (const double white : {whiteL, whiteR}) {
@@ -830,7 +830,7 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
                     ASSERT_FALSE(mark.isNull());
                     const double off =
                         ((number.left() + number.right()) - (mark.left() + mark.right())) / 2.0 / space;
-                    std::printf("%s: the number's ink middle %.2f space off the mark's\n", name.c_str(), off);
+                    tqtest::Figures("%s: the number's ink middle %.2f space off the mark's\n", name.c_str(), off);
                     EXPECT_NEAR(off, 0.0, 1.5 / space + 0.01);
                 }
                 fx.view.OutputKind = 0;
@@ -927,8 +927,8 @@ TEST(Engraving, ASqueezedCellsTupletNumberBreaksItsBracketAndWipesNoStaffLine) {
             // space either side, in spaces.
             const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
                                                   number.right() + static_cast<int>(space), space);
-            std::printf("%d notes, %s: the number %.2f space off the bracket, staff lines cut for %.2f space\n", n,
-                        look.name, white, cut);
+            tqtest::Figures("%d notes, %s: the number %.2f space off the bracket, staff lines cut for %.2f space\n", n,
+                            look.name, white, cut);
             EXPECT_EQ(cut, 0.0) << "a staff line broken under the number";
             EXPECT_GE(white, 0.2 - 1.0 / space - 0.01) << "the number on the bracket's line";
         }
@@ -980,7 +980,7 @@ TEST(Engraving, ASqueezedCellsBracketAtItsHeadsStandsClearOfTheStaff) {
                 const double white = (up ? mark.top() - lines.back().second : lines.front().first - mark.bottom()) /
                                          space -
                                      1.0 / space;
-                std::printf("%s: the bracket %.2f space clear of the staff\n", name.c_str(), white);
+                tqtest::Figures("%s: the bracket %.2f space clear of the staff\n", name.c_str(), white);
                 EXPECT_GE(white, 0.5 - 1.0 / space - 0.01) << "the bracket or its number on the staff";
             }
             fx.view.OutputKind = 0;
@@ -1031,7 +1031,7 @@ TEST(Engraving, ATupletNumberInItsBracketsGapWipesNoStaffLine) {
             ASSERT_EQ(lines.size(), 5u) << "the staff's lines at column 7.5";
             const double cut = WidestStaffLineCut(page.image, lines, number.left() - static_cast<int>(space),
                                                   number.right() + static_cast<int>(space), space);
-            std::printf("%s: staff lines cut for %.2f space about the number\n", name.c_str(), cut);
+            tqtest::Figures("%s: staff lines cut for %.2f space about the number\n", name.c_str(), cut);
             EXPECT_EQ(cut, 0.0) << "a staff line broken under the number";
         }
         fx.view.OutputKind = 0;
@@ -1137,8 +1137,8 @@ TEST(Engraving, ATupletNumbersBoxWipesNoBracketOrStemBesideIt) {
                             wiped += qGray(page.image.pixel(at)) > 160 ? 1 : 0;
                         }
                 }
-                std::printf("%s, %s, rate %.2f: %d of %d pixels of the bracket and stems wiped\n", c.what,
-                            look.name, rate, wiped, inked);
+                tqtest::Figures("%s, %s, rate %.2f: %d of %d pixels of the bracket and stems wiped\n", c.what,
+                                look.name, rate, wiped, inked);
                 EXPECT_GT(inked, 0);
                 EXPECT_EQ(wiped, 0) << "the number's box wipes the bracket or a stem";
             },
@@ -1187,9 +1187,9 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
                     InkBox(probe, [&](const TInkItem& it) { return it.col == col && it.row == 1; });
                 ASSERT_FALSE(ink.isNull());
                 const double step = space / 2.0;
-                std::printf("rate %.2f, %s, rest %d: %.2f to %.2f steps, told %.2f to %.2f\n", rate,
-                            look.name, rest.Note, (ink.top() - middle) / step,
-                            (ink.bottom() + 1 - middle) / step, top, bottom);
+                tqtest::Figures("rate %.2f, %s, rest %d: %.2f to %.2f steps, told %.2f to %.2f\n", rate,
+                                look.name, rest.Note, (ink.top() - middle) / step,
+                                (ink.bottom() + 1 - middle) / step, top, bottom);
                 EXPECT_NEAR((ink.top() - middle) / step, top, 0.6) << look.name << ", rest " << rest.Note;
                 EXPECT_NEAR((ink.bottom() + 1 - middle) / step, bottom, 0.6)
                     << look.name << ", rest " << rest.Note;
@@ -1207,8 +1207,8 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
                     return it.col == col && it.row == 1 && it.piece == TNotePiece::Stem;
                 });
                 ASSERT_FALSE(head.isNull()) << at;
-                std::printf("%s: head %.2f x %.2f spaces", at.c_str(), head.width() / space,
-                            head.height() / space);
+                tqtest::Figures("%s: head %.2f x %.2f spaces", at.c_str(), head.width() / space,
+                                head.height() / space);
                 EXPECT_GE(head.height() / space, 0.9) << at;
                 EXPECT_LE(head.height() / space, 1.15) << at;
                 // A ledger line reaches past its head on both sides (a
@@ -1220,11 +1220,11 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
                         it.box.width() > 3 * it.box.height()) {
                         const double past =
                             std::min(head.left() - it.box.left(), it.box.right() - head.right());
-                        std::printf(", a ledger line %.2f space past it", past / space);
+                        tqtest::Figures(", a ledger line %.2f space past it", past / space);
                         EXPECT_GE(past / space, reach) << at << ": a ledger line as short as its head";
                     }
                 if (IsWholeNoteValue(note)) {
-                    std::printf("\n");
+                    tqtest::Figures("\n");
                     continue;
                 }
                 EXPECT_NEAR(head.width() / space, 1.18, 0.15) << at;
@@ -1232,8 +1232,8 @@ TEST(Engraving, OnStretchedRowsHeadsFillTheirSpaceAndMeetTheirStems) {
                 const bool up = IsStemFlipped(note);
                 const double white = up ? stem.left() - head.right() - 1 : head.left() - stem.right() - 1;
                 const double outer = up ? stem.right() - head.right() : head.left() - stem.left();
-                std::printf(", stem %s: %.2f space of white, its outer side %.2f space past the head\n",
-                            up ? "up" : "down", white / space, outer / space);
+                tqtest::Figures(", stem %s: %.2f space of white, its outer side %.2f space past the head\n",
+                                up ? "up" : "down", white / space, outer / space);
                 EXPECT_LE(white / space, 0.05) << at;
                 EXPECT_LE(std::abs(outer), 1.0) << at << ": the stem stands off the head's side";
             }
@@ -1308,10 +1308,10 @@ TEST(Engraving, OnStretchedRowsLedgerLinesKeepClearOfTheHeadsBeside) {
                         const double offMiddle =
                             std::abs(it.box.center().y() - neighbour.center().y()) / space;
                         const bool through = offMiddle < 0.25;
-                        std::printf("rate %.2f, %s, column %d: a ledger line %.2f space clear of the head "
-                                    "beside %s (the heads %.2f apart), %.2f space past its own\n",
-                                    rate, look.name, col, white, through ? "on it" : "in the space by it",
-                                    heads, past);
+                        tqtest::Figures("rate %.2f, %s, column %d: a ledger line %.2f space clear of the head "
+                                        "beside %s (the heads %.2f apart), %.2f space past its own\n",
+                                        rate, look.name, col, white, through ? "on it" : "in the space by it",
+                                        heads, past);
                         if (through) {
                             EXPECT_GE(white, std::min(0.25, heads) - pixel);
                         } else {
@@ -1389,9 +1389,9 @@ void ExpectSignAsAtRate1(TViewFixture& fx, const TLook& look, float rate, const 
                                 (sign.bottom() + 1 - middle) / space - WestSignReach(kind, false),
                                 static_cast<double>(head.left() - sign.right() - 1)};
     const double white = (head.left() - sign.right() - 1) / space;
-    std::printf("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
-                "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
-                rate, look.name, kind, measured[0], white, measured[1], measured[2], measured[3]);
+    tqtest::Figures("rate %.2f, %s, sign %d: %.2f spaces tall, %.2f space of white to its head; "
+                    "its ink off where told %.2f left, %.2f up, %.2f down (spaces)\n",
+                    rate, look.name, kind, measured[0], white, measured[1], measured[2], measured[3]);
     for (int m = 0; m < 5; ++m) {
         if (rate == 1.0f)
             atRate1[m] = measured[m];
@@ -1480,7 +1480,7 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                                column / space
                          : 0.0,
                     (last.left() - dot.left()) / space};
-                std::printf(
+                tqtest::Figures(
                     "rate %.2f, %s, column %d: dots %.2f space across, %.2f past the told right edge, "
                     "%.2f space apart",
                     rate, look.name, col, measured[0], measured[1], measured[2]);
@@ -1499,9 +1499,9 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                         d == 0 ? before
                                : InkOf(probe, [&](const TInkItem& it) { return &it == dots[d - 1]; });
                     const double white = Clearance(ink, left) / space;
-                    std::printf(", %.2f space of white to the %s", white,
-                                d > 0  ? "dot before"
-                                : rest ? "rest"
+                    tqtest::Figures(", %.2f space of white to the %s", white,
+                                    d > 0  ? "dot before"
+                                    : rest ? "rest"
                                        : "head");
                     // A rest's two dots stand as close as on rows of the
                     // page's own height (the step above).
@@ -1509,7 +1509,7 @@ TEST(Engraving, OnStretchedRowsSignsAndDotsGrowWithTheirHeads) {
                         EXPECT_GE(white, d == 0 ? 0.05 : 0.1) << "dot " << d;
                     }
                 }
-                std::printf("\n");
+                tqtest::Figures("\n");
             }
         });
 }
@@ -1587,9 +1587,9 @@ TEST(Engraving, OnStretchedRowsTheLongestRestsGrowWithTheHeads) {
                     ((ink.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col -
                      WestRestRight(rest, 1.0f)) *
                         column / space};
-                std::printf("rate %.2f, %s, rest %d: %.2f x %.2f spaces, its line %.2f thick, %.2f space "
-                            "past the told right edge\n",
-                            rate, look.name, rest.Note, measured[0], measured[1], measured[2], measured[3]);
+                tqtest::Figures("rate %.2f, %s, rest %d: %.2f x %.2f spaces, its line %.2f thick, %.2f space "
+                                "past the told right edge\n",
+                                rate, look.name, rest.Note, measured[0], measured[1], measured[2], measured[3]);
                 for (int m = 0; m < 4; ++m) {
                     if (rate == 1.0f)
                         atRate1[&look - kLooks][k][m] = measured[m];
@@ -1657,8 +1657,8 @@ TEST(Engraving, EveryPartOfAMovedNoteMovesAsFarAsItsHead) {
                         ASSERT_FALSE(still.isNull() || moved.isNull()) << at << ", " << names[k];
                         move[k] = (moved.left() - still.left() - columns) / space;
                     }
-                    std::printf("%s: the head moved %.2f space; sign %.2f, dot %.2f, stem %.2f, flag %.2f\n",
-                                at.c_str(), move[0], move[1], move[2], move[3], move[4]);
+                    tqtest::Figures("%s: the head moved %.2f space; sign %.2f, dot %.2f, stem %.2f, flag %.2f\n",
+                                    at.c_str(), move[0], move[1], move[2], move[3], move[4]);
                     EXPECT_NEAR(move[0], 4.0 * kUnits * CellOffsetRows(), 1.5 / space) << at;
                     for (std::size_t k = 1; k < std::size(pieces); ++k)
                         EXPECT_NEAR(move[k], move[0], 1.5 / space) << at << ", " << names[k];
@@ -1692,8 +1692,8 @@ TEST(Engraving, OnStretchedRowsASignKeepsClearOfTheDotsBeforeIt) {
             });
             ASSERT_FALSE(dot.empty() || sign.empty());
             const double white = Clearance(dot, sign) / space;
-            std::printf("rate %.2f, %s: %.2f space of white from the dot to the sharp\n", rate, look.name,
-                        white);
+            tqtest::Figures("rate %.2f, %s: %.2f space of white from the dot to the sharp\n", rate, look.name,
+                            white);
             EXPECT_GE(white, 0.25 - 1.0 / space);
         });
 }
@@ -1752,8 +1752,8 @@ TEST(Engraving, ASignKeepsClearOfTheDotsInTheColumnRightBeforeIt) {
                 });
                 ASSERT_FALSE(dots.empty() || sign.empty());
                 const double white = Clearance(dots, sign) / space;
-                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots to the sign\n", c.what,
-                            rate, look.name, white);
+                tqtest::Figures("%s, rate %.2f, %s: %.2f space of white from the dots to the sign\n", c.what,
+                                rate, look.name, white);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 // Every sign stands right of the dots, none among them, and
                 // the leftmost no further than half a space past them.
@@ -1761,8 +1761,8 @@ TEST(Engraving, ASignKeepsClearOfTheDotsInTheColumnRightBeforeIt) {
                 const double across = (std::min_element(sign.begin(), sign.end(), byX)->x() -
                                        std::max_element(dots.begin(), dots.end(), byX)->x() - 1) /
                                       space;
-                std::printf("%s, rate %.2f, %s: the sign starts %.2f space past the dots\n", c.what, rate,
-                            look.name, across);
+                tqtest::Figures("%s, rate %.2f, %s: the sign starts %.2f space past the dots\n", c.what, rate,
+                                look.name, across);
                 EXPECT_GE(across, 0.0);
                 EXPECT_LE(across, 0.5);
             },
@@ -1846,9 +1846,9 @@ TEST(Engraving, AnArpeggioMovesWithItsNoteClearOfTheDotsBeforeIt) {
                 const double white = Clearance(dots, moved) / space;
                 const double off =
                     ((left(moved) - movedHead.left()) - (left(alone) - aloneHead.left())) / space;
-                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots to the wave; it stands %.2f "
-                            "space off where it stands beside the chord alone\n",
-                            c.what, rate, look.name, white, off);
+                tqtest::Figures("%s, rate %.2f, %s: %.2f space of white from the dots to the wave; it stands %.2f "
+                                "space off where it stands beside the chord alone\n",
+                                c.what, rate, look.name, white, off);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_NEAR(off, 0.0, 1.0 / space);
             });
@@ -1920,9 +1920,9 @@ TEST(Engraving, AnArpeggioKeepsClearOfItsSignsAndHeadsAndGrowsWithThem) {
                     beside.push_back(p);
                 const double white = Clearance(wave, beside) / space;
                 const double fromHeads = Clearance(wave, heads) / space;
-                std::printf("%s, rate %.2f, %s: the wave is %.2f space wide, %.2f space of white to what "
-                            "stands right of it, %.2f to the heads\n",
-                            c.what, rate, look.name, width, white, fromHeads);
+                tqtest::Figures("%s, rate %.2f, %s: the wave is %.2f space wide, %.2f space of white to what "
+                                "stands right of it, %.2f to the heads\n",
+                                c.what, rate, look.name, width, white, fromHeads);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_LE(white, 0.5 + 1.0 / space);
                 EXPECT_GE(fromHeads, 0.25 - 1.0 / space);
@@ -1984,8 +1984,8 @@ TEST(Engraving, AnArpeggioKeepsClearOfItsChordsLedgerLines) {
                 });
                 ASSERT_FALSE(wave.empty() || lines.empty());
                 const double white = Clearance(wave, lines) / space;
-                std::printf("%s, rate %.2f, %s: %.2f space of white from the wave to the ledger lines\n", c.what,
-                            rate, look.name, white);
+                tqtest::Figures("%s, rate %.2f, %s: %.2f space of white from the wave to the ledger lines\n", c.what,
+                                rate, look.name, white);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_LE(white, 0.5 + 1.0 / space);
             });
@@ -2032,8 +2032,8 @@ TEST(Engraving, ATieEndsShortOfTheSignsOfANoteMovedClearOfTheNoteBefore) {
                 ASSERT_FALSE(tie.isNull() || signs.isNull());
                 ASSERT_GT(fx.view.DrawEngine.WestPlaceOf(kSigned, 1).moved, 0.0f);
                 const double white = (signs.left() - tie.right() - 1) / space;
-                std::printf("%s, rate %.2f, %s: the tie ends %.2f space left of the signs\n", c.what, rate,
-                            look.name, white);
+                tqtest::Figures("%s, rate %.2f, %s: the tie ends %.2f space left of the signs\n", c.what, rate,
+                                look.name, white);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_LE(white, 0.75);
             },
@@ -2090,9 +2090,9 @@ TEST(Engraving, ATieIntoASignedNoteEndsClearOfTheSignAtItsLeastLength) {
                 const double before = (signLeft - tieRight - 1) / space;
                 const double white = Clearance(tie, sign) / space;
                 const double length = (tieRight - tieLeft + 1) / space;
-                std::printf("%s, rate %.2f, %s: the tie ends %.2f space left of the sign (%.2f of white), "
-                            "%.2f space long\n",
-                            c.what, rate, look.name, before, white, length);
+                tqtest::Figures("%s, rate %.2f, %s: the tie ends %.2f space left of the sign (%.2f of white), "
+                                "%.2f space long\n",
+                                c.what, rate, look.name, before, white, length);
                 EXPECT_GE(before, 0.25 - 1.0 / space);
                 EXPECT_GE(white, 0.25 - 1.0 / space);
                 EXPECT_GE(length, 0.5 * fx.view.GetCellWidth() / space - 0.1 - 1.0 / space);
@@ -2142,8 +2142,8 @@ TEST(Engraving, AChordsTiesIntoASignedChordEndClearOfItsSigns) {
                     ++ties;
                     const double before = (signsLeft - it.box.right() - 1) / space;
                     const double length = it.box.width() / space;
-                    std::printf("%s, rate %.2f, %s: a tie ends %.2f space left of the signs, %.2f space long\n",
-                                c.what, rate, look.name, before, length);
+                    tqtest::Figures("%s, rate %.2f, %s: a tie ends %.2f space left of the signs, %.2f space long\n",
+                                    c.what, rate, look.name, before, length);
                     EXPECT_GE(before, 0.25 - 1.0 / space);
                     EXPECT_GE(length, 0.5 * fx.view.GetCellWidth() / space - 0.1 - 1.0 / space);
                 }
@@ -2199,8 +2199,8 @@ TEST(Engraving, AGraceNoteWithASignSharesTheRoomBetweenTheDotsAndTheNoteAfter) {
                 const std::vector<QPoint> grace = cellInk(kGrace), after = cellInk(kAfter);
                 ASSERT_FALSE(dots.empty() || grace.empty() || after.empty());
                 const double before = Clearance(dots, grace) / space, next = Clearance(grace, after) / space;
-                std::printf("%s, rate %.2f, %s: %.2f space of white from the dots, %.2f to the note after\n",
-                            c.what, rate, look.name, before, next);
+                tqtest::Figures("%s, rate %.2f, %s: %.2f space of white from the dots, %.2f to the note after\n",
+                                c.what, rate, look.name, before, next);
                 EXPECT_GT(before, 0.0);
                 EXPECT_GT(next, 0.0);
                 if (std::min(before, next) < 0.25 - 1.0 / space) {
@@ -2251,8 +2251,8 @@ TEST(Engraving, ALedgerLineStartsWhereLayoutIsToldOnStretchedRows) {
                             column +
                         fx.view.DrawEngine.WestPlaceOf(col, 1).moved;
                     const double off = (it.box.left() - told) / space;
-                    std::printf("rate %.2f, %s, column %d, line %d: drawn %.2f space right of where told\n",
-                                rate, look.name, col, line, off);
+                    tqtest::Figures("rate %.2f, %s, column %d, line %d: drawn %.2f space right of where told\n",
+                                    rate, look.name, col, line, off);
                     EXPECT_NEAR(off, 0.0, 0.02 + 1.0 / space);
                 }
             }
@@ -2302,7 +2302,7 @@ TEST(Engraving, OnStretchedRowsASignOfItsOwnGrowsWithTheHeads) {
                     const double measured[3] = {
                         ink.width() / space, ink.height() / space,
                         (ink.right() + 1 - fx.view.DrawEngine.GetLeftMarginPx()) / column - col};
-                    std::printf(
+                    tqtest::Figures(
                         "rate %.2f, %s, sign %d%s: %.2f x %.2f spaces, its right edge %.2f column into its "
                         "cell\n",
                         rate, look.name, fx.At(col, 1).Note, font ? "" : " (a picture)", measured[0],
@@ -2402,8 +2402,8 @@ TEST(Engraving, OnStretchedRowsAKeySignatureGrowsAndTheFirstNoteKeepsClearOfIt) 
                         if (rate == 1.0f)
                             sizes.push_back(size);
                         ASSERT_LT(k, sizes.size());
-                        std::printf("rate %.2f, %s, clef %s, key %d%s, sign %zu: %.2f x %.2f spaces\n", rate,
-                                    look.name, c.clef, c.key, font ? "" : " (no font)", k, size[0], size[1]);
+                        tqtest::Figures("rate %.2f, %s, clef %s, key %d%s, sign %zu: %.2f x %.2f spaces\n", rate,
+                                        look.name, c.clef, c.key, font ? "" : " (no font)", k, size[0], size[1]);
                         EXPECT_NEAR(size[0], sizes[k][0], 0.15 + 2.0 * pixel) << "sign " << k << " width";
                         EXPECT_NEAR(size[1], sizes[k][1], 0.15 + 2.0 * pixel) << "sign " << k << " height";
                     }
@@ -2420,9 +2420,9 @@ TEST(Engraving, OnStretchedRowsAKeySignatureGrowsAndTheFirstNoteKeepsClearOfIt) 
                     ASSERT_FALSE(tie.empty());
                     ASSERT_FALSE(sign.empty());
                     const double toTie = Clearance(keyInk, tie) / space, toSign = Clearance(keyInk, sign) / space;
-                    std::printf("rate %.2f, %s, clef %s, key %d%s: the key %.2f space from the carried tie, %.2f "
-                                "from the first note's sign\n",
-                                rate, look.name, c.clef, c.key, font ? "" : " (no font)", toTie, toSign);
+                    tqtest::Figures("rate %.2f, %s, clef %s, key %d%s: the key %.2f space from the carried tie, %.2f "
+                                    "from the first note's sign\n",
+                                    rate, look.name, c.clef, c.key, font ? "" : " (no font)", toTie, toSign);
                     EXPECT_GE(toTie, 0.125 - pixel - 1e-6);
                     if (rate == 1.0f)
                         signWhiteAtRate1[&look - kLooks] = toSign;
@@ -2489,8 +2489,8 @@ TEST(Engraving, AStemEndsWhereItsNotesSizeEndsIt) {
                     stem |= it.box;
             ASSERT_FALSE(stem.isNull());
             const double drawn = 2.0 * ((c.up ? stem.top() : stem.bottom() + 1) - middle) / space;
-            std::printf("%s, %s: the stem ends %.2f steps under the middle line, said %.2f\n", cell,
-                        look.name, drawn, end);
+            tqtest::Figures("%s, %s: the stem ends %.2f steps under the middle line, said %.2f\n", cell,
+                            look.name, drawn, end);
             EXPECT_NEAR(drawn, end, 0.4);
         }
         fx.view.OutputKind = 0;
@@ -2585,10 +2585,10 @@ TEST(Engraving, ASignOnASmallStaffIsSetWhereLayoutIsTold) {
                     const double offUp = (sign.top() - middle) / space - 4.0 * top;
                     const double offDown = (sign.bottom() + 1 - middle) / space - 4.0 * bottom;
                     const double white = (head.left() - sign.right() - 1) / space;
-                    std::printf("%s%s, %s, sign %d: ink off where told %.2f left, %.2f right, %.2f up, %.2f down; "
-                                "%.2f space of white to its head\n",
-                                c.what, font ? "" : " (no music font)", look.name, kind, off[0], off[1], offUp,
-                                offDown, white);
+                    tqtest::Figures("%s%s, %s, sign %d: ink off where told %.2f left, %.2f right, %.2f up, %.2f down; "
+                                    "%.2f space of white to its head\n",
+                                    c.what, font ? "" : " (no music font)", look.name, kind, off[0], off[1], offUp,
+                                    offDown, white);
                     EXPECT_NEAR(off[0], 0.0, 0.1 + 2.0 * pixel) << "left edge";
                     EXPECT_NEAR(off[1], 0.0, 0.1 + 2.0 * pixel) << "right edge";
                     EXPECT_NEAR(offUp, 0.0, 0.15 + 2.0 * pixel) << "top";
@@ -2674,9 +2674,9 @@ TEST(Engraving, OnASmallStaffSignsInColumnsAndCellsOfTheirOwnAreSetAtItsSize) {
                     for (const TOwnColumn& own : owns) {
                         const double further = whiteOf(own.col, own.col).second - plain;
                         const double want = own.columns * column + own.blanks * 0.05 * 4.0;
-                        std::printf("%s, option 0x%x: %.2f space further from its head than the first sharp, "
-                                    "%.2f wanted\n",
-                                    at.c_str(), own.option, further, want);
+                        tqtest::Figures("%s, option 0x%x: %.2f space further from its head than the first sharp, "
+                                        "%.2f wanted\n",
+                                        at.c_str(), own.option, further, want);
                         EXPECT_NEAR(further, want, 0.05 + pixel) << at << ", option " << own.option;
                     }
                     for (std::size_t k = 0; k < std::size(signCells); ++k) {
@@ -2686,10 +2686,10 @@ TEST(Engraving, OnASmallStaffSignsInColumnsAndCellsOfTheirOwnAreSetAtItsSize) {
                         double(&want)[3] = full[r][&look - kLooks][k];
                         if (staff == 1.0f)
                             std::copy(std::begin(measured), std::end(measured), std::begin(want));
-                        std::printf("%s, sign cell %d: %.2f x %.2f spaces, %.2f space of white to its head; on "
-                                    "the staff of size 1 %.2f x %.2f, %.2f\n",
-                                    at.c_str(), fx.At(col, 1).Note, measured[0], measured[1], measured[2], want[0],
-                                    want[1], want[2]);
+                        tqtest::Figures("%s, sign cell %d: %.2f x %.2f spaces, %.2f space of white to its head; on "
+                                        "the staff of size 1 %.2f x %.2f, %.2f\n",
+                                        at.c_str(), fx.At(col, 1).Note, measured[0], measured[1], measured[2], want[0],
+                                        want[1], want[2]);
                         EXPECT_NEAR(measured[0], want[0], 0.15 + 2.0 * pixel) << at << ", width";
                         EXPECT_NEAR(measured[1], want[1], 0.15 + 2.0 * pixel) << at << ", height";
                         EXPECT_NEAR(measured[2], want[2], 0.1 + 2.0 * pixel) << at << ", white";
@@ -2763,7 +2763,7 @@ TEST(Engraving, TheHeadsOfASecondStandEitherSideOfTheStem) {
                 });
                 ASSERT_FALSE(ink.isNull()) << "head " << head;
                 const double off = (0.5 * (ink.left() + ink.right()) - stemMiddle) / space;
-                std::printf("%s, %s: head %d %.2f space from the stem's middle\n", c.what, look.name, head, off);
+                tqtest::Figures("%s, %s: head %d %.2f space from the stem's middle\n", c.what, look.name, head, off);
                 // A head stands on its side: its middle a good part of its width off the stem.
                 sides += off < -0.3 ? 'L' : off > 0.3 ? 'R' : '?';
             }

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQDrawTextSym.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -152,10 +152,10 @@ TEST(GraceBeams, TheLayoutReckonsTheBeamsOfGraceNotesWhereTheyAreDrawn) {
                 line.Ink(static_cast<float>(col), top, bottom);
                 const double reckonedTop = (middle + top * space / 2.0 - drawn->first) / space;
                 const double reckonedBottom = (middle + bottom * space / 2.0 - drawn->second - 1) / space;
-                std::printf("%s, %s, column %d: beams drawn %.2f..%.2f space from the middle line, reckoned "
-                            "%.2f..%.2f\n",
-                            c.what, look.name, col, (drawn->first - middle) / space,
-                            (drawn->second + 1 - middle) / space, top / 2.0, bottom / 2.0);
+                tqtest::Figures("%s, %s, column %d: beams drawn %.2f..%.2f space from the middle line, reckoned "
+                                "%.2f..%.2f\n",
+                                c.what, look.name, col, (drawn->first - middle) / space,
+                                (drawn->second + 1 - middle) / space, top / 2.0, bottom / 2.0);
                 EXPECT_NEAR(reckonedTop, 0.0, 1.5 / space) << "column " << col << ": top";
                 EXPECT_NEAR(reckonedBottom, 0.0, 1.5 / space) << "column " << col << ": bottom";
             }
@@ -262,11 +262,11 @@ TEST(GraceBeams, BeamedSlashedGraceNotesDrawOneStemEachAndOneSlash) {
             const double past = (beams.right() - lastStem.right()) / space;
             const double before = (firstStem.left() - beams.left()) / space;
             EXPECT_NEAR(before, 0.0, 1.0 / space) << "the beams start " << before << " space before the first stem";
-            std::printf("%s, %s: slash %.2f space inside the beams, %.2f space across the head; "
-                        "beams end %.2f space past the last stem\n",
-                        c.what, look.name, white,
-                        (c.up ? slash.bottom() - firstHead.top() + 1 : firstHead.bottom() - slash.top() + 1) / space,
-                        past);
+            tqtest::Figures("%s, %s: slash %.2f space inside the beams, %.2f space across the head; "
+                            "beams end %.2f space past the last stem\n",
+                            c.what, look.name, white,
+                            (c.up ? slash.bottom() - firstHead.top() + 1 : firstHead.bottom() - slash.top() + 1) / space,
+                            past);
             EXPECT_NEAR(white, 0.25, 2.0 / space);
             EXPECT_NEAR(past, 0.0, 1.0 / space);
             const double clear = Clearance(InkOf(probe, [&](const TInkItem& it) {
@@ -276,7 +276,7 @@ TEST(GraceBeams, BeamedSlashedGraceNotesDrawOneStemEachAndOneSlash) {
                                                return of(kFrom)(it) && it.piece == TNotePiece::Head;
                                            })) /
                                  space;
-            std::printf("%s, %s: slash to head %.2f space\n", c.what, look.name, clear);
+            tqtest::Figures("%s, %s: slash to head %.2f space\n", c.what, look.name, clear);
             EXPECT_GE(clear, 0.125 - 1.0 / space) << "the slash to the first head";
         }
         fx.view.OutputKind = 0;
@@ -344,8 +344,8 @@ TEST(GraceBeams, TheStemsOfLargeGraceNotesKeepClearOfTheirBeamsAsDrawn) {
         const double space = eighths.space;
         const double higher = (eighths.outerTop - sixteenths.outerTop) / space;
         const double apart = (sixteenths.innerTop - sixteenths.outerTop) / space;
-        std::printf("%s: the 16ths' beams %.2f space higher than the eighths', their bars %.2f space apart\n",
-                    look.name, higher, apart);
+        tqtest::Figures("%s: the 16ths' beams %.2f space higher than the eighths', their bars %.2f space apart\n",
+                        look.name, higher, apart);
         EXPECT_GT(apart, 0.0);
         EXPECT_NEAR(higher, apart, 1.5 / space);
     }
@@ -420,7 +420,7 @@ TEST(GraceBeams, TheInkOverAStaffHoldsTheBeamsOfAGroupPackedInOneCell) {
             ASSERT_EQ(stemCount, 3);
             const double seen = StaffInkTopOver(d, kRow - 1, x0, x1);
             const double past = drawnTop - seen;
-            std::printf("%s, %s: reckoned %.2f space over the beams' top\n", c.what, look.name, past / space);
+            tqtest::Figures("%s, %s: reckoned %.2f space over the beams' top\n", c.what, look.name, past / space);
             EXPECT_GE(past, -1.0) << "inside the beams";
             EXPECT_LE(past, 1.0 + 0.2 * space);
         }
@@ -471,8 +471,8 @@ TEST(GraceBeams, TheStubOfTheFirstGraceNoteStartsWithItsBeam) {
             ASSERT_FALSE(stub.isNull());
             ASSERT_FALSE(outer.isNull());
             const double off = (stub.left() - outer.left()) / space;
-            std::printf("stems %s, %s: the stub starts %.2f space right of the beam\n", up ? "up" : "down",
-                        look.name, off);
+            tqtest::Figures("stems %s, %s: the stub starts %.2f space right of the beam\n", up ? "up" : "down",
+                            look.name, off);
             EXPECT_NEAR(off, 0.0, 1.0 / space);
         }
         fx.view.OutputKind = 0;
@@ -519,9 +519,9 @@ TEST(GraceBeams, APackedGraceNoteIsSlashedAsAGraceNoteInItsOwnColumn) {
                 return std::make_pair(stem.left() - slash.left(), slash.right() - stem.right());
             };
             const auto own = reach(kFrom), packed = reach(kPacked);
-            std::printf("stem %s, %s: the slash %.2f / %.2f space left, %.2f / %.2f right of the stem\n",
-                        up ? "up" : "down", look.name, own.first / space, packed.first / space,
-                        own.second / space, packed.second / space);
+            tqtest::Figures("stem %s, %s: the slash %.2f / %.2f space left, %.2f / %.2f right of the stem\n",
+                            up ? "up" : "down", look.name, own.first / space, packed.first / space,
+                            own.second / space, packed.second / space);
             EXPECT_EQ(packed.first, own.first) << "left of the stem";
             EXPECT_EQ(packed.second, own.second) << "right of the stem";
         }
@@ -600,12 +600,12 @@ TEST(GraceBeams, AStubReachesItsStemAsTheBeamDoes) {
             const QRect &beam = bars[0], &stub = bars[1];
             const QRect& stem = c.last ? stems.back() : stems.front();
             if (c.last) {
-                std::printf("%s, %s: the stub ends %.2f space short of the beam\n", c.what, look.name,
-                            (beam.right() - stub.right()) / space);
+                tqtest::Figures("%s, %s: the stub ends %.2f space short of the beam\n", c.what, look.name,
+                                (beam.right() - stub.right()) / space);
                 EXPECT_NEAR(stub.right(), beam.right(), 1.0);
             } else {
-                std::printf("%s, %s: the stub starts %.2f space right of the beam, %.2f of its stem's ink\n", c.what,
-                            look.name, (stub.left() - beam.left()) / space, (stub.left() - stem.right()) / space);
+                tqtest::Figures("%s, %s: the stub starts %.2f space right of the beam, %.2f of its stem's ink\n", c.what,
+                                look.name, (stub.left() - beam.left()) / space, (stub.left() - stem.right()) / space);
                 EXPECT_GE(stub.left(), beam.left()) << "past the beam";
                 EXPECT_LE(stub.left(), stem.right() + 1) << "white between the stub and its stem";
             }

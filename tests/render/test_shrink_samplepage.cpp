@@ -12,7 +12,7 @@
 
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQJianpuSlur.h"
+#include "render/modTQJianpuSlur.h"
 #include "tests/render/TQCompoundCells.h"
 #include "tests/render/TQSamplePage.h"
 #include "tests/render/TQMusicFonts.h"

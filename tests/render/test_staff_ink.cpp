@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/modTQPredicates.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQMainView.h"
 #include "tests/render/TQFolkSongPage.h"
 #include "tests/render/TQInkProbe.h"
@@ -110,7 +110,7 @@ TEST(StaffInk, AVerseUnderALedgerNoteKeepsAQuarterSpaceFromItsHeadAtItsSize) {
             fx.At(kCol, 1).fontSizeR = size;
             fx.At(kCol, 2) = LyricCell("la");
             const TTextBeside seen = TextBesideNote(fx, look, 2, "verse_under_ledger_note_" + what);
-            std::printf("%s: %.2f space\n", what.c_str(), seen.white);
+            tqtest::Figures("%s: %.2f space\n", what.c_str(), seen.white);
             ExpectAQuarterSpace(seen);
         }
 }
@@ -135,7 +135,7 @@ TEST(StaffInk, ANumberOverACrossStaffNoteStandsOverItsStemAsDrawn) {
         PutNumber(fx, kCol);
         const TTextBeside seen =
             TextBesideNote(fx, look, 0, std::string("number_over_cross_staff_stem_") + look.name);
-        std::printf("%s: %.2f space\n", look.name, seen.white);
+        tqtest::Figures("%s: %.2f space\n", look.name, seen.white);
         ExpectAQuarterSpace(seen);
     }
 }
@@ -168,7 +168,7 @@ TEST(StaffInk, ANumberBesideAFlagKeepsClearOfTheFlagReachingUnderIt) {
             seen.pixel = 1.0 / space;
             seen.white = Clearance(number, note) / space;
             const double over = (flag.top() - drawn.bottom() - 1) / space;
-            std::printf("%s: %.2f space of white, %.2f space over the flag's top\n", look.name, seen.white, over);
+            tqtest::Figures("%s: %.2f space of white, %.2f space over the flag's top\n", look.name, seen.white, over);
             ExpectAQuarterSpace(seen);
         });
     }
@@ -201,7 +201,7 @@ TEST(StaffInk, ASyllableBesideABeamStandsWhereItStandsWithoutIt) {
             white = seen.white;
             pixel = seen.pixel;
         }
-        std::printf("%s: %.2f space of white, %d pixels lower than alone\n", look.name, white, top[1] - top[0]);
+        tqtest::Figures("%s: %.2f space of white, %d pixels lower than alone\n", look.name, white, top[1] - top[0]);
         EXPECT_GE(white, 0.25 - pixel);
         EXPECT_EQ(top[1], top[0]);
     }
@@ -255,7 +255,7 @@ TEST(StaffInk, TextBesideACrossStaffNoteKeepsClearOfItWhereItIsDrawn) {
             PutNumber(fx, kCol);
             const TTextBeside seen =
                 TextBesideNotes(fx, look, 0, std::string("number_over_cross_staff_head_") + look.name);
-            std::printf("%s: number %.2f space over the stem\n", look.name, seen.white);
+            tqtest::Figures("%s: number %.2f space over the stem\n", look.name, seen.white);
             EXPECT_GE(seen.white, 0.25 - seen.pixel);
             EXPECT_LE(seen.white, 0.25 + 3.0 * seen.pixel);
         }
@@ -268,7 +268,7 @@ TEST(StaffInk, TextBesideACrossStaffNoteKeepsClearOfItWhereItIsDrawn) {
                                                            (cross ? "" : "plain_") + look.name)
                              .top;
         }
-        std::printf("%s: syllable %d pixels lower than under a plain quarter\n", look.name, top[1] - top[0]);
+        tqtest::Figures("%s: syllable %d pixels lower than under a plain quarter\n", look.name, top[1] - top[0]);
         EXPECT_EQ(top[1], top[0]);
         {
             TViewFixture fx(kCols, kRows);
@@ -276,7 +276,7 @@ TEST(StaffInk, TextBesideACrossStaffNoteKeepsClearOfItWhereItIsDrawn) {
             fx.At(kCol, 2) = LyricCell("la");
             const TTextBeside seen =
                 TextBesideNotes(fx, look, 2, std::string("syllable_over_cross_staff_head_") + look.name);
-            std::printf("%s: syllable %.2f space under the head\n", look.name, seen.white);
+            tqtest::Figures("%s: syllable %.2f space under the head\n", look.name, seen.white);
             EXPECT_GE(seen.white, 0.25 - seen.pixel);
         }
     }
@@ -311,7 +311,7 @@ TEST(StaffInk, AVerseUnderAReducedStaffKeepsAQuarterSpaceFromItsInkAsDrawn) {
             fx.At(kCol - 1, 1).stemAdj = fx.At(kCol, 1).stemAdj = k.stemAdj;
             fx.At(kCol, 2) = LyricCell("la");
             const TTextBeside seen = TextBesideNotes(fx, look, 2, "verse_under_reduced_staff_" + what);
-            std::printf("%s: %.2f space\n", what.c_str(), seen.white);
+            tqtest::Figures("%s: %.2f space\n", what.c_str(), seen.white);
             ExpectAQuarterSpace(seen);
         }
 }
@@ -338,7 +338,7 @@ TEST(StaffInk, AVerseUnderDownFlagsKeepsAQuarterSpaceFromTheirInk) {
                 fx.Row(1, "&G" + WestStaffEnd(kCols) + " ~ ~ " + note + " ~ ~ ~ ~");
                 fx.At(kCol, 2) = LyricCell("I");
                 const TTextBeside seen = TextBesideNote(fx, look, 2, "verse_under_down_flags_" + what);
-                std::printf("%s: %.2f space\n", what.c_str(), seen.white);
+                tqtest::Figures("%s: %.2f space\n", what.c_str(), seen.white);
                 ExpectAQuarterSpace(seen);
             }
 }
@@ -386,7 +386,7 @@ TEST(StaffInk, TheBeamsOfACrossStaffGroupStandForTheLayoutWhereTheyAreDrawn) {
                 // Two steps a space, from the middle of the second note's head.
                 const double middle = 0.5 * (head.top() + head.bottom() + 1);
                 const double read = middle + (top - static_cast<float>(pair.second)) * 0.5 * space;
-                std::printf("%s: beams' top read %.2f space from the drawn\n", what.c_str(), (read - drawn) / space);
+                tqtest::Figures("%s: beams' top read %.2f space from the drawn\n", what.c_str(), (read - drawn) / space);
                 EXPECT_NEAR(read, drawn, 1.0 + 0.1 * space);
             });
         }

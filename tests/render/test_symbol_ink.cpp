@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "notation/modTQMarkWaves.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQMarkWaves.h"
+#include "render/modTQNotationApi.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -271,8 +271,8 @@ TEST(SymbolInk, APenArcEndsAndPassesWhereItsDrawerPutsIt) {
             const double miss[] = {(first + half - a1) / space, (last - half - a2) / space,
                                    (middle(first) - b1) / space, (middle(last) - b1) / space,
                                    (middle(static_cast<int>(a3)) - b3) / space};
-            std::printf("%s, %s: pen %d, ends along %.3f %.3f, across %.3f %.3f, through %.3f space (pixel %.3f)\n",
-                        c.what, look.name, arc.pen, miss[0], miss[1], miss[2], miss[3], miss[4], 1.0 / space);
+            tqtest::Figures("%s, %s: pen %d, ends along %.3f %.3f, across %.3f %.3f, through %.3f space (pixel %.3f)\n",
+                            c.what, look.name, arc.pen, miss[0], miss[1], miss[2], miss[3], miss[4], 1.0 / space);
             const char* const names[] = {"first end along", "last end along", "first end across", "last end across",
                                          "point between"};
             for (size_t i = 0; i < std::size(miss); ++i)

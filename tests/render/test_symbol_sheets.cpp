@@ -11,7 +11,7 @@
 #include <string>
 
 #include "model/modTQUtil.h"
-#include "notation/modTQMarkGlyphs.h"
+#include "render/modTQMarkGlyphs.h"
 #include "platform/gui/TQBitmap.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"

@@ -291,8 +291,8 @@ TEST(TextCells, TimeSignatureAfterAKeyTextKeepsClearOfItsInkAtAnySize) {
             ASSERT_FALSE(ink.note.isEmpty());
             ASSERT_FALSE(ink.mark.isEmpty());
             const double gap = (ink.mark.left() - ink.note.right() - 1) / ink.space;
-            std::printf("%s, key text x%.1f: %d px wide, %.2f space from the time signature\n",
-                        look.Name().c_str(), size, ink.note.width(), gap);
+            tqtest::Figures("%s, key text x%.1f: %d px wide, %.2f space from the time signature\n",
+                            look.Name().c_str(), size, ink.note.width(), gap);
             if (size == 1.0f)
                 gapAtFirst = gap;
             EXPECT_GT(gap, 0.2);
@@ -326,7 +326,7 @@ TEST(TextCells, TimeSignatureAfterAKeyTextWithASignKeepsTheSameWhite) {
             ASSERT_FALSE(ink.note.isEmpty());
             ASSERT_FALSE(ink.mark.isEmpty());
             const double gap = (ink.mark.left() - ink.note.right() - 1) / ink.space;
-            std::printf("%s, key text %s: %.2f space from the time signature\n", look.Name().c_str(), text, gap);
+            tqtest::Figures("%s, key text %s: %.2f space from the time signature\n", look.Name().c_str(), text, gap);
             if (text == std::string("1=C"))
                 plainGap = gap;
             EXPECT_GT(gap, 0.2);
@@ -384,8 +384,8 @@ TEST(TextCells, SyllableMovesAcrossAsFarAsItsNote) {
             const double note = (moved.note.left() - still.note.left()) / space;
             const double left = (moved.mark.left() - still.mark.left()) / space;
             const double right = (moved.mark.right() - still.mark.right()) / space;
-            std::printf("%s, %s: note moved %.2f space, its syllable %.2f, %.2f\n", c.what,
-                        look.Name().c_str(), note, left, right);
+            tqtest::Figures("%s, %s: note moved %.2f space, its syllable %.2f, %.2f\n", c.what,
+                            look.Name().c_str(), note, left, right);
             EXPECT_NEAR(note, 4.0 * kUnits * CellOffsetRows() * c.size, 0.15);
             const double near = std::max(1.5 / space, 0.1);
             EXPECT_NEAR(left, note, near);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
@@ -53,8 +53,8 @@ TEST(TieEnds, AWholeNoteTiedOnAndOnPartsItsTiesAsFarWithItsStemFlagSet) {
             ASSERT_FALSE(in.empty() || out.empty()) << look.name << ", stem flag " << flag;
             pixel = 4.0 / fx.view.GetCellHeight();
             gap[flag] = Clearance(in, out) * pixel;
-            std::printf("stem flag %d, %s: tie in to the tie going on %.2f space\n", flag, look.name,
-                        gap[flag]);
+            tqtest::Figures("stem flag %d, %s: tie in to the tie going on %.2f space\n", flag, look.name,
+                            gap[flag]);
             EXPECT_GE(gap[flag], 0.25) << look.name << ", stem flag " << flag;
             fx.view.OutputKind = 0;
         }
@@ -116,7 +116,7 @@ TEST(TieEnds, ATieAlongTheBeamsStandsClearOfTheBeamsAsDrawn) {
             const double space = fx.view.GetCellHeight() / 4.0;
             const std::optional<double> clear = TieToBeamsWhite(probe, row, from, space);
             ASSERT_TRUE(clear) << "no tie or no beams";
-            std::printf("%s, %s: tie to the beams %.2f space\n", c.what, look.name, *clear);
+            tqtest::Figures("%s, %s: tie to the beams %.2f space\n", c.what, look.name, *clear);
             EXPECT_GE(*clear, 0.25);
         }
         fx.view.OutputKind = 0;
@@ -226,7 +226,7 @@ TEST(TieEnds, ACurveOnTheStemSideStartsRightOfTheStemAtItsNotesSize) {
                 const QRect note = NoteBox(probe, from, row), curve = CurveBox(probe, from, row);
                 ASSERT_FALSE(note.isNull() || curve.isNull());
                 const double gap = (curve.left() - note.right() - 1) / space;
-                std::printf("%s, size %.1f, %s: starts %.2f space right of the stem\n", c.what, size, look.name, gap);
+                tqtest::Figures("%s, size %.1f, %s: starts %.2f space right of the stem\n", c.what, size, look.name, gap);
                 EXPECT_NEAR(gap, c.right, 0.1 + 1.0 / space);
             }
             fx.view.OutputKind = 0;
@@ -261,8 +261,8 @@ TEST(TieEnds, ACurveOverTheHeadsEndsAsFarAcrossThemAtItsNotesSize) {
                 ASSERT_FALSE(head.isNull() || curve.isNull());
                 const double width = head.width();
                 const double across = (curve.right() - head.left()) / width;
-                std::printf("%s, size %.1f, %s: ends %.2f across the end head\n", c.what, size, look.name,
-                            across);
+                tqtest::Figures("%s, size %.1f, %s: ends %.2f across the end head\n", c.what, size, look.name,
+                                across);
                 if (size == 1.0f)
                     usual = across;
                 else
@@ -299,7 +299,7 @@ TEST(TieEnds, ATieUnderTheBeamOfLargerNotesKeepsClearOfIt) {
             const TInkProbe probe(fx.view);
             const std::optional<double> clear = TieToBeamsWhite(probe, row, from, fx.view.GetCellHeight() / 4.0);
             ASSERT_TRUE(clear) << "no tie or no beam";
-            std::printf("size %.1f, %s: tie to the beam %.2f space\n", size, look.name, *clear);
+            tqtest::Figures("size %.1f, %s: tie to the beam %.2f space\n", size, look.name, *clear);
             EXPECT_GE(*clear, 0.25);
         }
         fx.view.OutputKind = 0;
@@ -352,8 +352,8 @@ TEST(TieEnds, ABeamStubIsAsThickAsItsGroupsBeam) {
             }
             ASSERT_EQ(bars.size(), 2u);
             std::sort(bars.begin(), bars.end());
-            std::printf("%s, %s: stub %d pixels thick, beam %d\n", c.what, look.name, bars[0].second,
-                        bars[1].second);
+            tqtest::Figures("%s, %s: stub %d pixels thick, beam %d\n", c.what, look.name, bars[0].second,
+                            bars[1].second);
             EXPECT_NEAR(bars[0].second, bars[1].second, 1);
         }
         fx.view.OutputKind = 0;
@@ -397,7 +397,7 @@ TEST(TieEnds, ACurveAtTheHeadsKeepsItsWhiteFromThemAtItsNotesSize) {
                 });
                 ASSERT_FALSE(heads.empty() || curve.empty());
                 const double white = Clearance(curve, heads) / space;
-                std::printf("%s, size %.1f, %s: %.2f space from the heads\n", c.what, size, look.name, white);
+                tqtest::Figures("%s, size %.1f, %s: %.2f space from the heads\n", c.what, size, look.name, white);
                 if (size == 1.0f) {
                     usual = white;
                 } else {
@@ -488,8 +488,8 @@ TEST(TieEnds, ATiesApexKeepsClearOfTheStaffLines) {
                     white = std::min(white, std::max(top - it.box.bottom() - 1, it.box.top() - bottom - 1) / space);
                 }
             ASSERT_EQ(lines, 5);
-            std::printf("%s, %s: the apex %.2f space from the nearest staff line\n", c.what.c_str(), look.name,
-                        white);
+            tqtest::Figures("%s, %s: the apex %.2f space from the nearest staff line\n", c.what.c_str(), look.name,
+                            white);
             EXPECT_GE(white, 0.25 - 1.0 / space);
         }
         fx.view.OutputKind = 0;

@@ -9,7 +9,7 @@
 
 #include "model/modTQBinFile.h"
 #include "model/modTQCellAccess.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "platform/gui/TQBitmap.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"

@@ -217,8 +217,8 @@ TEST(WestPage, ASignsLeftEdgeIsWhereItsInkStartsAtTheNotesSize) {
                 ASSERT_LT(left, 1 << 30) << "no sign";
                 const double drawn = static_cast<double>(left - v.GetLeftMargin() - col * cellW) / cellW;
                 const double told = HeadSignLeft(fx.At(col, 0));
-                std::printf("size %s, %s, column %d: sign's ink from %.3f column, told %.3f\n", size, look.name, col,
-                            drawn, told);
+                tqtest::Figures("size %s, %s, column %d: sign's ink from %.3f column, told %.3f\n", size, look.name, col,
+                                drawn, told);
                 EXPECT_NEAR(drawn, told, 0.05);
             }
         }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "notation/modTQWestRest.h"
+#include "render/modTQWestRest.h"
 #include "tests/render/TQInkProbe.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
@@ -123,8 +123,8 @@ TEST(WestRests, ARestsInkAcrossIsWhereTheDrawingSaysOnEveryStaffSize) {
                 ASSERT_TRUE(WestRestAcross(rest, staffSize, from, to));
                 const double inkFrom = (ink.left() - left) / column - col;
                 const double inkTo = (ink.right() + 1 - left) / column - col;
-                std::printf("rest %d, staff %.1f, zoom %.0f: ink %.2f..%.2f, answer %.2f..%.2f columns\n",
-                            rest.Note, staffSize, zoom, inkFrom, inkTo, from, to);
+                tqtest::Figures("rest %d, staff %.1f, zoom %.0f: ink %.2f..%.2f, answer %.2f..%.2f columns\n",
+                                rest.Note, staffSize, zoom, inkFrom, inkTo, from, to);
                 EXPECT_NEAR(inkFrom, from, 0.1 * space / column + 1.0 / column);
                 EXPECT_NEAR(inkTo, to, 0.1 * space / column + 1.0 / column);
             }

@@ -8,7 +8,7 @@
 
 #include "model/modTQKeys.h"
 #include "render/modTQDrawEngine.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQOffsetInk.h"
@@ -350,8 +350,8 @@ TEST(WestStaffHeader, OffsetMovesTheHeaderAsFarAsItsNotes) {
             const double noteY = (moved.note.top() - still.note.top()) / space;
             const double headerX = (moved.mark.left() - still.mark.left()) / space;
             const double headerY = (moved.mark.top() - still.mark.top()) / space;
-            std::printf("%s, %s: note moved %.2f across, %.2f down; the header %.2f, %.2f\n", c.what,
-                        look.Name().c_str(), noteX, noteY, headerX, headerY);
+            tqtest::Figures("%s, %s: note moved %.2f across, %.2f down; the header %.2f, %.2f\n", c.what,
+                            look.Name().c_str(), noteX, noteY, headerX, headerY);
             const double near = std::max(1.5 / space, 0.1);
             EXPECT_NEAR(headerX, noteX, near);
             EXPECT_NEAR(headerY, noteY, near);

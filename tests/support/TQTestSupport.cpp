@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -270,6 +271,20 @@ std::vector<std::filesystem::path> FreedoomSongs() {
         return FilesEndingIn(folder.path(), ".mid");
     }();
     return songs;
+}
+
+bool FiguresWanted() {
+    const char* figures = std::getenv("TQ_TEST_FIGURES");
+    return figures && *figures;
+}
+
+void Figures(const char* format, ...) {
+    if (!FiguresWanted())
+        return;
+    std::va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
 }
 
 std::string SavePngIfWanted(const QImage& image, const std::string& name) {

@@ -50,6 +50,12 @@ bool ResetPeakMemory();
 // status as pclose gives it goes to *status when asked (-1: not run).
 std::string CommandOutput(const std::string& command, int* status = nullptr);
 
+// Measurement output (tables, figures, what a corpus run left out) is printed
+// only when TQ_TEST_FIGURES is set; a plain run shows the test results alone.
+bool FiguresWanted();
+// printf to standard output when FiguresWanted().
+void Figures(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // When TQ_TEST_PNG_DIR is set, writes the image there as <name>.png so a person
 // can look at what a drawing test drew. Returns the path written, or "".
 std::string SavePngIfWanted(const QImage& image, const std::string& name);

@@ -1,10 +1,10 @@
-#include "notation/modTQWestRest.h"
+#include "render/modTQWestRest.h"
 
 #include <algorithm>
 
 #include "model/modTQCellHelpers.h"
 #include "model/modTQOptionBits.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQNotationApi.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "notation/modTQNoteHint.h"
+#include "render/modTQNoteHint.h"
 #include "render/modTQDrawEngine.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"

@@ -1,4 +1,4 @@
-#include "notation/modTQWestSlur.h"
+#include "render/modTQWestSlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,10 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
-#include "notation/modTQCurves.h"
-#include "notation/modTQDrawWest.h"
-#include "notation/modTQJianpuSlur.h"
-#include "notation/modTQWestRest.h"
+#include "render/modTQCurves.h"
+#include "render/modTQWestStaff.h"
+#include "render/modTQJianpuSlur.h"
+#include "render/modTQWestRest.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawMsc.h"

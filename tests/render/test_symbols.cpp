@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "model/modTQUtil.h"
-#include "notation/modTQMarkGlyphs.h"
-#include "notation/modTQNotationApi.h"
-#include "notation/modTQSymbolDrawers.h"
+#include "render/modTQMarkGlyphs.h"
+#include "render/modTQNotationApi.h"
+#include "render/modTQSymbolDrawers.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
 

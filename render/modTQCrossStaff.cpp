@@ -1,4 +1,4 @@
-#include "notation/modTQCrossStaff.h"
+#include "render/modTQCrossStaff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,15 +7,15 @@
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQCrossStaff.h"
-#include "notation/modTQNoteHint.h"
-#include "notation/modTQWestRest.h"
-#include "notation/modTQWestSlur.h"
+#include "render/modTQCrossStaff.h"
+#include "render/modTQNoteHint.h"
+#include "render/modTQWestRest.h"
+#include "render/modTQWestSlur.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawShrink.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
 

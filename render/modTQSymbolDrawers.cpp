@@ -1,4 +1,4 @@
-#include "notation/modTQSymbolDrawers.h"
+#include "render/modTQSymbolDrawers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQCurves.h"
-#include "notation/modTQMarkGlyphs.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQCurves.h"
+#include "render/modTQMarkGlyphs.h"
+#include "render/modTQNotationApi.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"

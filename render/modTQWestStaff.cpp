@@ -1,4 +1,4 @@
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,10 @@
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQCrossStaff.h"
-#include "notation/modTQNoteHint.h"
-#include "notation/modTQWestRest.h"
-#include "notation/modTQWestSlur.h"
+#include "render/modTQCrossStaff.h"
+#include "render/modTQNoteHint.h"
+#include "render/modTQWestRest.h"
+#include "render/modTQWestSlur.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"

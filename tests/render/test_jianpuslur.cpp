@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "notation/modTQJianpuSlur.h"
+#include "render/modTQJianpuSlur.h"
 #include "tests/render/TQViewFixture.h"
 
 namespace {

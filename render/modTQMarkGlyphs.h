@@ -10,7 +10,7 @@
 // mark) becomes a filled triangle, the accent a two-line ">", the style marks
 // the vector form of their curved arrow.
 #include "model/modTQCell.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQNotationApi.h"
 
 class TDrawEngine;
 

@@ -1,6 +1,6 @@
 // The spanning-mark dispatcher: the common checks of a mark's start cell and
 // the drawer of each kind. DrawLongSymbol is declared in
-// notation/modTQNotationApi.h.
+// render/modTQNotationApi.h.
 #include <algorithm>
 #include <vector>
 
@@ -8,16 +8,16 @@
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
-#include "notation/modTQJianpuSlur.h"
-#include "notation/modTQMarkArrows.h"
-#include "notation/modTQMarkBraces.h"
-#include "notation/modTQMarkLines.h"
-#include "notation/modTQMarkOctave.h"
-#include "notation/modTQMarkWaves.h"
-#include "notation/modTQNotationApi.h"
-#include "notation/modTQSymbolDrawers.h"
-#include "notation/modTQDrawWest.h"
-#include "notation/modTQWestSlur.h"
+#include "render/modTQJianpuSlur.h"
+#include "render/modTQMarkArrows.h"
+#include "render/modTQMarkBraces.h"
+#include "render/modTQMarkLines.h"
+#include "render/modTQMarkOctave.h"
+#include "render/modTQMarkWaves.h"
+#include "render/modTQNotationApi.h"
+#include "render/modTQSymbolDrawers.h"
+#include "render/modTQWestStaff.h"
+#include "render/modTQWestSlur.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"

@@ -1,4 +1,4 @@
-#include "notation/modTQMarkWaves.h"
+#include "render/modTQMarkWaves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQCurves.h"
-#include "notation/modTQMarkGlyphs.h"
+#include "render/modTQCurves.h"
+#include "render/modTQMarkGlyphs.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"

@@ -1,4 +1,4 @@
-#include "notation/modTQJianpuSlur.h"
+#include "render/modTQJianpuSlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
-#include "notation/modTQCurves.h"
+#include "render/modTQCurves.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQCellOffset.h"

@@ -1,9 +1,9 @@
-#include "notation/modTQMarkGlyphs.h"
+#include "render/modTQMarkGlyphs.h"
 
 #include <vector>
 
 #include "model/modTQUtil.h"
-#include "notation/modTQArcArrows.h"
+#include "render/modTQArcArrows.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"

@@ -1,9 +1,9 @@
-#include "notation/modTQMarkBraces.h"
+#include "render/modTQMarkBraces.h"
 
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
-#include "notation/modTQDrawWest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "notation/modTQCurves.h"
+#include "render/modTQCurves.h"
 #include "tests/render/TQViewFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "notation/modTQMarkOctave.h"
+#include "render/modTQMarkOctave.h"
 
 #include <string>
 

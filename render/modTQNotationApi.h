@@ -4,17 +4,17 @@
 // glyphs. (The play-setting tests HasNotesVolAdj and its kin are in
 // model/modTQCellHelpers.h.)
 //
-// The Western staff drawers are in notation/modTQDrawWest.cpp, the special
-// symbols in notation/modTQSpecialSymbols.cpp and the spanning marks in
-// notation/modTQLongSymbols.cpp. Every drawer takes the drawing engine first and paints in its
+// The Western staff drawers are in render/modTQWestStaff.cpp, the special
+// symbols in render/modTQSpecialSymbols.cpp and the spanning marks in
+// render/modTQLongSymbols.cpp. Every drawer takes the drawing engine first and paints in its
 // current colour on the output canvas.
 //
-// Curves: notation/modTQCurves.h (DrawSlurCrescent, DrawCrescentThrough3Points,
-// DrawArcThrough3Points, DrawTupletNumber) and notation/modTQJianpuSlur.h
+// Curves: render/modTQCurves.h (DrawSlurCrescent, DrawCrescentThrough3Points,
+// DrawArcThrough3Points, DrawTupletNumber) and render/modTQJianpuSlur.h
 // (DrawConnectSlur), included here.
 #include "model/modTQCell.h"
-#include "notation/modTQCurves.h"
-#include "notation/modTQJianpuSlur.h"
+#include "render/modTQCurves.h"
+#include "render/modTQJianpuSlur.h"
 #include "platform/gui/TQCanvas.h"
 #include "render/modTQDrawWest.h"
 

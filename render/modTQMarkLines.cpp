@@ -1,4 +1,4 @@
-#include "notation/modTQMarkLines.h"
+#include "render/modTQMarkLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQCurves.h"
+#include "render/modTQCurves.h"
 #include "render/modTQBarLine.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"

@@ -1,4 +1,4 @@
-#include "notation/modTQMarkArrows.h"
+#include "render/modTQMarkArrows.h"
 
 #include <algorithm>
 #include <cmath>

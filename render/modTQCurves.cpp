@@ -1,4 +1,4 @@
-#include "notation/modTQCurves.h"
+#include "render/modTQCurves.h"
 
 #include <algorithm>
 #include <cmath>

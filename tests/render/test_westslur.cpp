@@ -7,8 +7,8 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
-#include "notation/modTQNotationApi.h"
-#include "notation/modTQWestSlur.h"
+#include "render/modTQNotationApi.h"
+#include "render/modTQWestSlur.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQDrawEngine.h"
 #include "tests/render/TQViewFixture.h"

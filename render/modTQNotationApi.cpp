@@ -1,4 +1,4 @@
-#include "notation/modTQNotationApi.h"
+#include "render/modTQNotationApi.h"
 
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"

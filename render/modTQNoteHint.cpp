@@ -1,4 +1,4 @@
-#include "notation/modTQNoteHint.h"
+#include "render/modTQNoteHint.h"
 
 #include <algorithm>
 #include <cmath>

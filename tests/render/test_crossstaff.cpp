@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "notation/modTQCrossStaff.h"
+#include "render/modTQCrossStaff.h"
 #include "render/modTQDrawEngine.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQOffsetInk.h"
@@ -192,8 +192,8 @@ TEST(CrossStaff, StemMovesWithTheOffsetOfItsNote) {
             const double space = still.space;
             const double head = (moved.note.left() - still.note.left()) / space;
             const double stem = (moved.mark.left() - still.mark.left()) / space;
-            std::printf("%s, %s: head moved %.2f space, stem %.2f\n", row == 0 ? "treble" : "bass",
-                        look.Name().c_str(), head, stem);
+            tqtest::Figures("%s, %s: head moved %.2f space, stem %.2f\n", row == 0 ? "treble" : "bass",
+                            look.Name().c_str(), head, stem);
             EXPECT_NEAR(head, 4.0 * kUnits * CellOffsetRows(), 0.15);
             EXPECT_NEAR(stem, head, 1.5 / space);
         });
@@ -251,8 +251,8 @@ TEST(CrossStaff, StemStandsAtAHeadPushedRight) {
             const double space = free.space;
             const double heads = (pushed.note.left() - free.note.left()) / space;
             const double stem = (pushed.mark.left() - free.mark.left()) / space;
-            std::printf("%s, %s: heads pushed %.2f space, the stem %.2f\n", c.what, look.Name().c_str(), heads,
-                        stem);
+            tqtest::Figures("%s, %s: heads pushed %.2f space, the stem %.2f\n", c.what, look.Name().c_str(), heads,
+                            stem);
             // On rows of the page's height the signs would reach the bar.
             if (look.rate == 1.0f) {
                 EXPECT_GT(heads, 0.3);
@@ -319,8 +319,8 @@ TEST(CrossStaff, StemReachesItsHeadAtTheSizeOfItsStaff) {
                 SCOPED_TRACE(std::string(c.what) + (row == 0 ? ", treble" : ", bass"));
                 const double size = row == 0 ? c.trebleSize : c.bassSize;
                 const double got = measured(c, row, look).first;
-                std::printf("%s, %s, %s: the stem's end %.2f space below the head's top (full size %.2f)\n", c.what,
-                            row == 0 ? "treble" : "bass", look.name, got, want);
+                tqtest::Figures("%s, %s, %s: the stem's end %.2f space below the head's top (full size %.2f)\n", c.what,
+                                row == 0 ? "treble" : "bass", look.name, got, want);
                 EXPECT_NEAR(got, size * want, near);
             }
         }

@@ -1,16 +1,16 @@
 // Symbol cells: one to three palette symbols stacked in a cell, or a row of
 // small symbol groups for a cell in list form, and the drawing of each symbol
 // id. DrawSpecialSymbol, DrawStackedSymbols and DrawCellSymbolList are declared
-// in notation/modTQNotationApi.h.
+// in render/modTQNotationApi.h.
 #include <algorithm>
 #include <string>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
-#include "notation/modTQArcArrows.h"
-#include "notation/modTQMarkGlyphs.h"
-#include "notation/modTQNotationApi.h"
-#include "notation/modTQSymbolDrawers.h"
+#include "render/modTQArcArrows.h"
+#include "render/modTQMarkGlyphs.h"
+#include "render/modTQNotationApi.h"
+#include "render/modTQSymbolDrawers.h"
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawAccid.h"

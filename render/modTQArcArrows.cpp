@@ -1,4 +1,4 @@
-#include "notation/modTQArcArrows.h"
+#include "render/modTQArcArrows.h"
 
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/modTQUtil.h"
-#include "notation/modTQArcArrows.h"
-#include "notation/modTQMarkGlyphs.h"
+#include "render/modTQArcArrows.h"
+#include "render/modTQMarkGlyphs.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQViewFixture.h"
 

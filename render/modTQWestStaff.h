@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "model/modTQCell.h"
-#include "notation/modTQNotationApi.h"
+#include "render/modTQNotationApi.h"
 #include "render/modTQDrawBase.h"
 
 class TDrawEngine;

@@ -14,16 +14,16 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQUtil.h"
-#include "notation/modTQDrawWest.h"
-#include "notation/modTQJianpuSlur.h"
-#include "notation/modTQMarkArrows.h"
-#include "notation/modTQMarkBraces.h"
-#include "notation/modTQMarkLines.h"
-#include "notation/modTQMarkOctave.h"
-#include "notation/modTQSymbolDrawers.h"
-#include "notation/modTQNotationApi.h"
-#include "notation/modTQWestSlur.h"
-#include "notation/modTQMarkWaves.h"
+#include "render/modTQWestStaff.h"
+#include "render/modTQJianpuSlur.h"
+#include "render/modTQMarkArrows.h"
+#include "render/modTQMarkBraces.h"
+#include "render/modTQMarkLines.h"
+#include "render/modTQMarkOctave.h"
+#include "render/modTQSymbolDrawers.h"
+#include "render/modTQNotationApi.h"
+#include "render/modTQWestSlur.h"
+#include "render/modTQMarkWaves.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawWest.h"
@@ -875,7 +875,7 @@ void CheckHairpinClear(const char* what, const char* row, int start, const char*
         ASSERT_FALSE(ink.empty());
         const double space = fx.view.GetCellHeight() / 4.0;
         const double clear = Clearance(hairpin, ink) / space;
-        std::printf("%s, %s: hairpin to the %s %.2f space\n", what, look.name, from, clear);
+        tqtest::Figures("%s, %s: hairpin to the %s %.2f space\n", what, look.name, from, clear);
         EXPECT_GE(clear, 0.35);
     }
     fx.view.OutputKind = 0;
@@ -1015,8 +1015,8 @@ TEST(SpanningMarks, EndMovesWithTheOffsetOfTheirNote) {
             const double note = (moved.note.left() - still.note.left()) / space;
             const double start = (moved.mark.left() - still.mark.left()) / space;
             const double end = (moved.mark.right() - still.mark.right()) / space;
-            std::printf("%s, %s, %s: note moved %.2f space, the mark's start %.2f, its end %.2f\n", c.what,
-                        staff.what, look.Name().c_str(), note, start, end);
+            tqtest::Figures("%s, %s, %s: note moved %.2f space, the mark's start %.2f, its end %.2f\n", c.what,
+                            staff.what, look.Name().c_str(), note, start, end);
             EXPECT_NEAR(note, 4.0 * c.units * CellOffsetRows() * staff.size, 0.15);
             // Arcs land on whole pixels of their own: a pixel and a half, or
             // a tenth of a space printed.
@@ -1088,8 +1088,8 @@ TEST(SpanningMarks, MoveDownAsFarAsTheirNoteAtTheSizeOfItsStaff) {
                 const double note = (moved.note.top() - still.note.top()) / space;
                 const double top = (moved.mark.top() - still.mark.top()) / space;
                 const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
-                std::printf("%s, %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n", c.what,
-                            staff.what, look.Name().c_str(), note, top, bottom);
+                tqtest::Figures("%s, %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n", c.what,
+                                staff.what, look.Name().c_str(), note, top, bottom);
                 EXPECT_NEAR(note, 0.5 * kSteps * staff.size, 0.15);
                 const double near = std::max(1.5 / space, 0.1);
                 EXPECT_NEAR(top, note, near);
@@ -1130,8 +1130,8 @@ TEST(SpanningMarks, JianpuSlurEndMovesWithTheOffsetOfItsNote) {
             const double space = still.space;
             const double note = (moved.note.left() - still.note.left()) / space;
             const double end = (moved.mark.right() - still.mark.right()) / space;
-            std::printf("Jianpu slur %s, %s: note moved %.2f space, the slur's end %.2f\n", kind,
-                        look.Name().c_str(), note, end);
+            tqtest::Figures("Jianpu slur %s, %s: note moved %.2f space, the slur's end %.2f\n", kind,
+                            look.Name().c_str(), note, end);
             EXPECT_NEAR(note, 4.0 * kUnits * CellOffsetRows(), 0.15);
             // The curve is drawn in straight pieces between points rounded
             // to pixels: its right end moves by whole pixels of its own.
@@ -1226,8 +1226,8 @@ TEST(SpanningMarks, FarEndMovesDownWithTheOffsetOfItsNote) {
                 const double note = (moved.note.top() - still.note.top()) / space;
                 const double top = (moved.mark.top() - still.mark.top()) / space;
                 const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
-                std::printf("%s %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
-                            c.what, notesWhat[notes], look.Name().c_str(), note, top, bottom);
+                tqtest::Figures("%s %s, %s: note moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
+                                c.what, notesWhat[notes], look.Name().c_str(), note, top, bottom);
                 const double rows = west ? kWestYAdjRows : CellOffsetRows();
                 EXPECT_NEAR(note, 4.0 * kUnits * rows, 0.15);
                 // Slanted strokes and heads land on whole pixels of their
@@ -1326,9 +1326,9 @@ TEST(SpanningMarks, DrawnAtTheSizeOfTheirNotesStaff) {
     AgainstFullSize(cases, full, staves, measured,
                     [](const TCase& c, const TStaff& staff, const TOffsetLook& look, const TOff& got,
                        const TOff& want, double near) {
-                        std::printf("%s, %s, %s: the mark's top %.2f space off the head (full size %.2f), its "
-                                    "bottom %.2f (%.2f)\n",
-                                    c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
+                        tqtest::Figures("%s, %s, %s: the mark's top %.2f space off the head (full size %.2f), its "
+                                        "bottom %.2f (%.2f)\n",
+                                        c.what, staff.what, look.name, got.top, want.top, got.bottom, want.bottom);
                         EXPECT_NEAR(got.top, staff.size * want.top, near);
                         EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
                     });
@@ -1409,10 +1409,10 @@ TEST(SpanningMarks, WordsDrawnAtTheSizeOfTheirNotesStaff) {
     AgainstFullSize(cases, full, staves, measured,
                     [](const TCase& c, const TStaff& staff, const TOffsetLook& look, const TWords& got,
                        const TWords& want, double near) {
-                        std::printf("%s, %s, %s: words %.2f space high (full size %.2f), top %.2f off the head "
-                                    "(%.2f), bottom %.2f (%.2f), %.2f across to the line (%.2f)\n",
-                                    c.what, staff.what, look.name, got.height, want.height, got.top, want.top,
-                                    got.bottom, want.bottom, got.across, want.across);
+                        tqtest::Figures("%s, %s, %s: words %.2f space high (full size %.2f), top %.2f off the head "
+                                        "(%.2f), bottom %.2f (%.2f), %.2f across to the line (%.2f)\n",
+                                        c.what, staff.what, look.name, got.height, want.height, got.top, want.top,
+                                        got.bottom, want.bottom, got.across, want.across);
                         EXPECT_NEAR(got.height, staff.size * want.height, near);
                         EXPECT_NEAR(got.top, staff.size * want.top, near);
                         EXPECT_NEAR(got.bottom, staff.size * want.bottom, near);
@@ -1479,9 +1479,9 @@ TEST(BraceMarks, BracketOverASmallStaffEndsAtTheStavesOuterLines) {
     AgainstFullSize(cases, full, staves, measured,
                     [](const TCase& c, const TStaves& s, const TOffsetLook& look, const TEnds& got,
                        const TEnds& want, double near) {
-                        std::printf("%s, %s, %s: top %.2f space off the top line (two full staves %.2f), bottom "
-                                    "%.2f off the bottom line (%.2f)\n",
-                                    c.what, s.what, look.name, got.top, want.top, got.bottom, want.bottom);
+                        tqtest::Figures("%s, %s, %s: top %.2f space off the top line (two full staves %.2f), bottom "
+                                        "%.2f off the bottom line (%.2f)\n",
+                                        c.what, s.what, look.name, got.top, want.top, got.bottom, want.bottom);
                         EXPECT_NEAR(got.top, want.top, near);
                         EXPECT_NEAR(got.bottom, want.bottom, near);
                     });
@@ -1534,8 +1534,8 @@ TEST(SpanningMarks, SlurAndTupletBracketStandAtTheirHeadsOnAStaffOfAnySize) {
                 ASSERT_FALSE(ink.note.isEmpty());
                 ASSERT_FALSE(ink.mark.isEmpty());
                 const double gap = (ink.note.top() - ink.mark.bottom()) / ink.space;
-                std::printf("%s, %s, %s: the mark's lower edge %.2f space above the head\n", c.what, staff.what,
-                            look.name, gap);
+                tqtest::Figures("%s, %s, %s: the mark's lower edge %.2f space above the head\n", c.what, staff.what,
+                                look.name, gap);
                 EXPECT_GE(gap, 0.2);
                 EXPECT_LE(gap, 0.7);
             }
@@ -1605,8 +1605,8 @@ TEST(SpanningMarks, OnATextOfAStaffRowMoveDownAsFarAsTheText) {
                     const double text = (moved.note.top() - still.note.top()) / space;
                     const double top = (moved.mark.top() - still.mark.top()) / space;
                     const double bottom = (moved.mark.bottom() - still.mark.bottom()) / space;
-                    std::printf("%s on a %s, %s, %s: moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
-                                c.what, carrier.what, header, look.Name().c_str(), text, top, bottom);
+                    tqtest::Figures("%s on a %s, %s, %s: moved down %.2f space, the mark's top %.2f, its bottom %.2f\n",
+                                    c.what, carrier.what, header, look.Name().c_str(), text, top, bottom);
                     EXPECT_NEAR(text, 4.0 * kUnits * CellOffsetRows(), 0.15);
                     const double near = std::max(1.5 / space, 0.1);
                     EXPECT_NEAR(top, text, near);
