@@ -221,9 +221,23 @@ void SetRunStems(TCellRow& row, int cols) {
 int JoinQuarterRests(TCellRow& row, int c, int r, int cols) {
     auto at = [&](int k) -> TCell& { return row[static_cast<size_t>(k)]; };
     const int page = MainView()->CurPage;
+    // A quarter rest under a tuplet mark (among triplet eighths) lasts its
+    // share of the group: it is joined with no rest outside it.
+    auto inTuplet = [&](int k) {
+        for (int j = 0; j <= k && j < static_cast<int>(row.size()); ++j)
+            if (IsTupletMarkCell(at(j)) && at(j).iEnd >= k)
+                return true;
+        return false;
+    };
+    if (inTuplet(c)) {
+        TConvertJ2W::MakeWestRest(at(c), 22);
+        return c;
+    }
     int count = 0, e = c;
     for (int k = c; k < cols; ++k) {
         const TCell& x = at(k);
+        if (IsQuarterRest(x) && inTuplet(k))
+            break;
         if (IsQuarterRest(x)) {
             ++count;
             e = k;

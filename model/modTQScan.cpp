@@ -718,9 +718,11 @@ int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
             lengths.back() += cell.Note == kJianpuDash ? plainLength(0) : plainLength(levels.back()) / 2;
             continue;
         }
+        // A chord (a vertical cell, its notes packed into it) lasts as one note.
+        const bool vertical = IsVerticalCell(cell);
         const bool west = IsWestNoteOrRest(cell, 1) && !IsClefCell(cell);
-        const bool jianpu = cell.cellType == ctJianpu && IsJianpuDigit(cell.Note);
-        if ((!west && !jianpu) || !cell.CompressNotes().empty() || cell.markType == mkMultiRest)
+        const bool jianpu = cell.cellType == ctJianpu && (IsJianpuDigit(cell.Note) || vertical);
+        if ((!west && !jianpu) || (!cell.CompressNotes().empty() && !vertical) || cell.markType == mkMultiRest)
             return 0;
         const int lvl = GetCellDurLevel(west, cell);
         if (lvl < kLongestLevel || lvl > kShortestLevel)

@@ -140,19 +140,27 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
 }
 
 int TBitCount::TupletBits(int bits, int column, TTupletScratch& tuplet) const {
-    if (tuplet.Count > 0) {
-        const int n = tuplet.Count;
-        int b;
-        if (column != tuplet.LastCol) {
-            b = n == 3 ? static_cast<int>(std::lround(bits * 2 * (1.0 / 3.0))) : (n - 1) * bits / n;
-            tuplet.Given += b;
-        } else {
-            b = (n - 1) * bits - tuplet.Given;
-            tuplet.Count = 0;
-        }
-        bits = b;
+    if (tuplet.Count <= 0)
+        return bits;
+    // Notes of different lengths count the group's shortest value, as play
+    // times them; equal notes are n in the time of n - 1 (three in two). Each
+    // onset is rounded from the group's start, so that the same time in two
+    // groups (triplet eighths over triplet 16ths) falls on the same bit.
+    const int n = tuplet.Count;
+    const double factor = tuplet.Uneven > 0 ? TupletFactor(tuplet.Uneven)
+                          : n == 3          ? 2.0 / 3.0
+                                            : static_cast<double>(n - 1) / n;
+    tuplet.Written += bits;
+    int b;
+    if (column != tuplet.LastCol) {
+        b = static_cast<int>(std::lround(tuplet.Written * factor)) - tuplet.Given;
+    } else {
+        b = (tuplet.Uneven > 0 ? static_cast<int>(std::lround(tuplet.Written * factor)) : (n - 1) * bits) -
+            tuplet.Given;
+        tuplet.Count = 0;
     }
-    return bits;
+    tuplet.Given += b;
+    return b;
 }
 
 void TBitCount::Count(int startColumn) {
@@ -194,8 +202,11 @@ void TBitCount::Count(int startColumn) {
                 TTupletScratch& tup = tuplets[slot];
                 if (tup.Count > 0 && tup.LastCol < col)
                     tup.Count = 0;
-                if (IsTupletMarkCell(*cell))
-                    tup = {CountNotesForCurve(col, row, cell->iEnd, layer), cell->iEnd, 0};
+                if (IsTupletMarkCell(*cell)) {
+                    int shortest = 0;
+                    const int uneven = UnevenTupletCount(col, row, cell->iEnd, layer, shortest);
+                    tup = {CountNotesForCurve(col, row, cell->iEnd, layer), cell->iEnd, 0, uneven, 0};
+                }
                 const bool west = GroupRows[st].isWest;
                 const int b = west ? CellBits(*cell, col, tup) : JianpuCellBits(*cell, col, row, layer, tup);
                 if (b > 0 && time[slot] < BarLength) {

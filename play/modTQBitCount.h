@@ -23,6 +23,10 @@ public:
         int Count = 0;   // notes under the tuplet mark; 0 none
         int LastCol = 0; // last column of the mark
         int Given = 0;   // bits given so far
+        // Notes of different lengths: the shortest values the group counts
+        // (0 for equal notes); and the written bits counted so far.
+        int Uneven = 0;
+        int Written = 0;
     };
 
     explicit TBitCount(TPlayState& owner) : owner_(owner) {}

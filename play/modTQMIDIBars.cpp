@@ -209,24 +209,31 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
             }
         }
     };
-    // Inside a triplet span of the staff every note and rest is one note of
-    // the group's value (a longer note is tied), so that the group counts three
-    // or six notes and sounds as three in the time of two.
+    // Inside a triplet span of the staff every note and rest is one head of
+    // the value it lasts in the group: the group's value, or among triplet
+    // eighths a quarter where it lasts two of their steps (a swung pair is a
+    // quarter and an eighth under one 3); a longer one is tied. Triplet 16ths
+    // stay one head a step. The group sounds as three of its value in the
+    // time of two.
     auto put = [&](int64_t a, int64_t b, int seg, bool tieAtEnd) {
         while (a < b) {
             if (const TTripletSpan* span = SpanAt(st.triplets, a)) {
                 const int64_t e = std::min(b, span->end);
-                for (; a + span->step <= e; a += span->step) {
+                const int value = span->step == kTripletStep ? 4 : 5;
+                while (a + span->step <= e) {
+                    const int64_t units =
+                        span->step == kTripletStep && a + 2 * span->step <= e ? 2 * span->step : span->step;
                     TMIDIStaffItem it;
                     it.start = a;
-                    it.units = span->step;
-                    it.value = span->step == kTripletStep ? 4 : 5;
+                    it.units = units;
+                    it.value = units == span->step ? value : value - 1;
                     it.seg = seg;
                     it.triplet = true;
                     it.tupletStart = a == span->start;
-                    it.tupletEnd = a + span->step == span->end;
-                    it.tieOn = seg >= 0 && (a + span->step < b || tieAtEnd);
+                    it.tupletEnd = a + units == span->end;
+                    it.tieOn = seg >= 0 && (a + units < b || tieAtEnd);
                     items.push_back(it);
+                    a += units;
                 }
                 a = std::max(a, e);
             } else {

@@ -590,6 +590,42 @@ TEST_F(ConvertSongs, WholeNotesAtASystemsEndKeepTheirBeatsBothWays) {
 }
 
 
+// Triplets whose notes differ in length, over halves in the left hand: a
+// swung quarter and eighth, an eighth and a quarter, and after a quarter's
+// rest a triplet quarter's rest before an eighth. The import writes each as
+// one head under its 3; as Jianpu and back as Western every note keeps its
+// tick and its length, and the triplet's rest its share of the group (joined
+// with the rest before it into a half rest, it left the eighth alone under
+// the 3, a third of a beat late).
+TEST_F(ConvertSongs, TripletNotesOfDifferentLengthsKeepTheirTimeBothWays) {
+    const std::filesystem::path midi = dir_.path() / "uneven.mid";
+    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi.string(), R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1 / 3), (77, 4 / 3, 2 / 3), (79, 2, 1),
+                       (81, 3, 1), (76, 4, 1), (79, 20 / 3, 1 / 3), (81, 7, 1), (79, 8, 4)]:
+    note(0, 0, key, on, beats)
+for i, key in enumerate([48, 43, 48, 43]):
+    note(1, 1, key, 2 * i, 2)
+note(1, 1, 48, 8, 4)
+)"));
+    // Onset, key and length in ticks of 480 a quarter: a triplet eighth 160.
+    const std::vector<std::tuple<long, int, long>> want = {
+        {0, 48, 960},    {0, 72, 320},    {320, 74, 160},  {480, 76, 160},  {640, 77, 320},
+        {960, 43, 960},  {960, 79, 480},  {1440, 81, 480}, {1920, 48, 960}, {1920, 76, 480},
+        {2880, 43, 960}, {3200, 79, 160}, {3360, 81, 480}, {3840, 48, 1920}, {3840, 79, 1920}};
+    tqtest::TMidoFile files[3];
+    ASSERT_TRUE(Run(midi, files));
+    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+    for (int s = 0; s < 3; ++s) {
+        std::vector<std::tuple<long, int, long>> got;
+        for (const tqtest::TMidoNote& n : files[s].notes)
+            got.push_back({n.on * 480 / files[s].ticksPerBeat, n.key, n.length * 480 / files[s].ticksPerBeat});
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << step[s];
+    }
+}
+
 // Nine staves in 6/4 (four bars of a game song): the top staff rests four
 // beats of bar 2 before a half note, while the bass runs in dotted eighths and
 // the others hold or rest. Back as Western the four quarter rests of the Jianpu

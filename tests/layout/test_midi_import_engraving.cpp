@@ -2503,7 +2503,8 @@ TEST_F(ImportedEngraving, ATieEndsShortOfAWholeNotesSign) {
 // and a half note tied into a triplet eighth tied on: wherever a note is tied
 // in and tied on, a quarter space of white at least parts the tie coming in
 // from the one going on, on the screen at zoom 1 and 2 and printed (they
-// touched, or stood 0.13 space into each other at zoom 1).
+// touched, or stood 0.13 space into each other at zoom 1). The triplet's G
+// stands under its moving notes, so that it is tied in and on as one head.
 TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
     struct TCase {
         const char* what;
@@ -2512,7 +2513,8 @@ TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
     const TCase cases[] = {
         {"a note held over the bar line", "note(0, 0, 67, 1, 6)\nnote(0, 0, 72, 7, 1)\n"},
         {"a long note into a triplet",
-         "note(0, 0, 67, 0, 2 + 2 / 3)\nnote(0, 0, 72, 2 + 2 / 3, 1 / 3)\nnote(0, 0, 67, 3, 1)\n"},
+         "note(0, 0, 67, 0, 2 + 2 / 3)\nnote(0, 0, 72, 2, 1 / 3)\nnote(0, 0, 76, 2 + 1 / 3, 1 / 3)\n"
+         "note(0, 0, 74, 2 + 2 / 3, 1 / 3)\nnote(0, 0, 67, 3, 1)\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

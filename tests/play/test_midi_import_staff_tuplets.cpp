@@ -102,4 +102,30 @@ for i, key in enumerate([52, 48]):
     EXPECT_EQ(Exported(), want);
 }
 
+// Triplets whose notes last different numbers of the group's steps, over
+// halves in the left hand: a swung quarter and eighth, an eighth and a
+// quarter, and a quarter's rest before an eighth. Each note or rest is one
+// head of the value it lasts under one 3, and every note plays at its tick
+// and for its length through the play list into the export.
+TEST_F(StaffTupletImport, TripletNotesOfDifferentLengthsAreOneHeadEach) {
+    ASSERT_TRUE(Import(R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1 / 3), (77, 4 / 3, 2 / 3),
+                       (79, 8 / 3, 1 / 3), (81, 3, 1)]:
+    note(0, 0, key, on, beats)
+for i, key in enumerate([48, 43]):
+    note(1, 1, key, 2 * i, 2)
+)"));
+    const std::vector<int> rows = StaffRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Written(rows[0]), "3:3t 4t 3:4t 3t 3:r3t 4t 3 | ");
+    EXPECT_EQ(Written(rows[1]), "2 2 | ");
+    // At 480 ticks a quarter: a triplet eighth 160, a triplet quarter 320.
+    const std::vector<std::tuple<long, int, long>> want = {{0, 48, 960},   {0, 72, 320},    {320, 74, 160},
+                                                           {480, 76, 160}, {640, 77, 320},  {960, 43, 960},
+                                                           {1280, 79, 160}, {1440, 81, 480}};
+    EXPECT_EQ(Exported(), want);
+}
+
 } // namespace

@@ -1061,8 +1061,8 @@ namespace {
 // swung eighths (two thirds and one third of a beat), four plain 16ths with a
 // grace note of 0.04 s at their end (the last 16th sounds on under it, tied
 // into the grace's 32nd), and a quarter. The left hand swings with it in bar
-// 2. Every figure of thirds is a triplet group of equal notes (a longer note
-// tied within it), and sounds at its exact thirds.
+// 2. Every figure of thirds is a triplet group, each note one head of the
+// value it lasts, and sounds at its exact thirds.
 TEST_F(MidiWholePathTest, TripletSixteenthsAndSwungEighthsAreWrittenAsTriplets) {
     path_ = (dir_ / "thirds.mid").string();
     ASSERT_TRUE(WriteWithMido(dir_.path(), path_, R"(
@@ -1118,11 +1118,12 @@ note(1, 1, 48, 6, 2)
         return out;
     };
     std::vector<int> rightGroups, leftGroups;
+    // A swung pair is a quarter and an eighth under one 3, each one head.
     EXPECT_EQ(written(5, rightGroups), "5t 5t 5t 5t 5t 5t 4 5t 5t 5t 4t 4t 4t 3 | "
-                                       "4t~ 4t 4t 4t~ 4t 4t 5 5 5 6~ 6 3 | ");
-    EXPECT_EQ(rightGroups, (std::vector<int>{3, 3, 3, 3, 3, 3}));
-    EXPECT_EQ(written(8, leftGroups), "2 2 | 4t~ 4t 4t 4t~ 4t 4t 2 | ");
-    EXPECT_EQ(leftGroups, (std::vector<int>{3, 3}));
+                                       "3t 4t 3t 4t 5 5 5 6~ 6 3 | ");
+    EXPECT_EQ(rightGroups, (std::vector<int>{3, 3, 3, 3, 2, 2}));
+    EXPECT_EQ(written(8, leftGroups), "2 2 | 3t 4t 3t 4t 2 | ");
+    EXPECT_EQ(leftGroups, (std::vector<int>{2, 2}));
 
     // What the file plays, in beats: every note, the grace note too.
     std::vector<std::tuple<double, int, double>> file;

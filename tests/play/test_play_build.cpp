@@ -116,7 +116,10 @@ TEST_F(PlayBuildTest, BarRhythmAcrossStaves) {
         int count;
         int bits;
         std::vector<int> expected;
-    } cases[] = {{3, 128, {85, 85, 86}}, {5, 64, {51, 51, 51, 51, 52}}, {6, 64, {53, 53, 53, 53, 53, 55}}};
+    };
+    // Each onset on the bit nearest its time (thirds of 256 at 85 and 171), so
+    // that one time in two groups of different values is one bit.
+    const Case cases[] = {{3, 128, {85, 86, 85}}, {5, 64, {51, 51, 52, 51, 51}}, {6, 64, {53, 54, 53, 53, 54, 53}}};
     TBitCount counter(play_);
     for (const Case& c : cases) {
         TBitCount::TTupletScratch t{c.count, c.count - 1, 0};
