@@ -20,6 +20,7 @@
 #include "notation/modTQDrawWest.h"
 #include "notation/modTQJianpuSlur.h"
 #include "notation/modTQWestRest.h"
+#include "render/modTQBarLine.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawMsc.h"
@@ -590,6 +591,35 @@ float BendOverTimeSignatures(TDrawEngine* d, int col, int end, int row, float x1
     return bend;
 }
 
+// The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2 at
+// height y (bending down where `down`) from column col to column end of the
+// row, that passes the ends of the bar lines standing between them a quarter
+// space clear: a tie whose apex would run along a bar line's end (a tie
+// under heads in the staff's lowest spaces, over heads in its highest) bends
+// on past it (an exact bend), as far as a tie may bend (a quarter space past
+// its usual bend); `bend` where it passes none, clears them so already, or
+// would have to bend further (deep in the staff the bar line crosses it).
+float BendPastBarLines(TDrawEngine* d, int col, int end, int row, float x1, float x2, float y, bool down,
+                       const TCell& cell, float bend) {
+    const float H = HUnit();
+    // A quarter space, and the pixel its outline may move to whole pixels.
+    const float clear = 0.0625f * H + 1.0f;
+    const int t = end - col;
+    const float stroke = CurveStroke(t, true);
+    float need = 0.0f;
+    for (int c = col + 1; c < end; ++c) {
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, least = 0.0f, rise = 0.0f;
+        if (!BarLineInkAt(d, c, row, left, top, right, bottom) || !CurveRiseAcross(x1, x2, left, right, least, rise))
+            continue;
+        // The room from the tie's ends to the bar line's end, and past it.
+        const float past = down ? bottom + clear - y : y - (top - clear);
+        need = std::max(need, (past + stroke) / least);
+    }
+    const float own = BendForDepth(LevelTieDepth(x1, x2, t, cell, bend));
+    const float most = TieBend(H) + 0.0625f * H;
+    return need > own && need <= most ? -need : bend;
+}
+
 } // namespace
 
 float WestTieLeastLength() {
@@ -1024,6 +1054,10 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
         bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
                                       cell, bend);
+    // A tie over a bar line passes its end clear.
+    if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
+        bend = BendPastBarLines(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b), cell,
+                                bend);
     const int way =
         carried ? (y1 > Top() + (RowsDown(row, H) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
     if (!carried) {

@@ -305,6 +305,58 @@ TEST_F(ConvertedPages, FineKeepsClearOfTheBeamAfterIt) {
     w->OutputKind = 0;
 }
 
+// The ties over a bar line of the converted songs: the waltz's A4 at the end
+// of bar 6 held into bar 7, and 送别's G4 at the end of bar 6 held into bar 7,
+// each under its heads (stems up). The waltz's tie, in the staff's lowest
+// space, ran along the bottom line and the bar line ran through its lowest
+// point; now each passes under the bar line's end with a quarter space of
+// white at least, at zoom 1, 2 and printed.
+TEST_F(ConvertedPages, TiesOverABarLinePassItsEndClear) {
+    struct Case {
+        const char* name;
+        const TTypedSong* song;
+        int row;
+        size_t from; // the tied note, counted among the staff's notes
+    };
+    for (const Case& c : {Case{"waltz", &PickupWaltz(), 6, 4}, Case{"songbie", &SongBie(), 6, 13}}) {
+        SCOPED_TRACE(c.name);
+        Open();
+        TypeIn(*c.song);
+        Menu("mitChinesToWesternAllPages");
+        const std::vector<int> notes = Notes(c.row);
+        ASSERT_GT(notes.size(), c.from + 1);
+        const int from = notes[c.from], to = notes[c.from + 1];
+        // The tie stands on its note, or in the row above where the note
+        // carries a hairpin.
+        const int markRow = At(from, c.row).markType == 1 ? c.row : c.row - 1;
+        ASSERT_EQ(At(from, markRow).markType, 1);
+        ASSERT_EQ(At(from, markRow).iEnd, to);
+        EXPECT_EQ(At(from, c.row).yAdj, At(to, c.row).yAdj) << "one pitch held";
+        int bar = -1;
+        for (int col = from + 1; col < to; ++col)
+            if (IsBarLineCell(At(col, c.row)))
+                bar = col;
+        ASSERT_GT(bar, 0) << "the tie runs over a bar line";
+        for (const tqtest::TLook& look : tqtest::kLooks) {
+            SCOPED_TRACE(look.name);
+            w->OutputKind = look.kind;
+            FitPaintBox(*w, w->Cols, 10, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("tie_over_bar_") + c.name + "_" +
+                                                              (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+            const TInkProbe probe(*w);
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == c.row && it.col == from && it.what == "Polygon";
+            });
+            const auto barLine = InkOf(probe, [&](const TInkItem& it) { return it.row == c.row && it.col == bar; });
+            ASSERT_FALSE(tie.empty() || barLine.empty());
+            const double white = (Clearance(tie, barLine) - 1) / Space();
+            std::printf("%s, %s: tie to bar line %.2f space\n", c.name, look.name, white);
+            EXPECT_GE(white, 0.25);
+        }
+        w->OutputKind = 0;
+    }
+}
+
 // Both songs' time signatures (typed over the first row, after the key text)
 // stand on the first staff after the conversion, inside its five lines.
 TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {
