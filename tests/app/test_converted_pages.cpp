@@ -357,6 +357,46 @@ TEST_F(ConvertedPages, TiesOverABarLinePassItsEndClear) {
     }
 }
 
+// 送别's two Chinese verses under the converted staves, each a row of its
+// own: on the second system the first verse comes down under the low B3
+// and the sixteenths' stems, and the second verse came only a quarter space
+// under it (0.33 space at zoom 2), the two read as one block. Each verse now
+// follows the verse above down, and the two stand as far apart as on the
+// first system at least (where the verses come down less), at zoom 1, 2 and
+// printed; nothing else touches.
+TEST_F(ConvertedPages, TwoVersesStandApartOnEverySystem) {
+    TypeIn(SongBie());
+    Menu("mitChinesToWesternAllPages");
+    for (const tqtest::TLook& look : tqtest::kLooks) {
+        SCOPED_TRACE(look.name);
+        w->OutputKind = look.kind;
+        FitPaintBox(*w, w->Cols, 10, look.zoom);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("songbie_two_verses_") +
+                                                          (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+        const TInkProbe probe(*w);
+        // The white between the first verse's ink and the second's, where
+        // they stand over each other, in spaces.
+        auto between = [&](int first) {
+            double least = 1e9;
+            for (const TInkItem& a : probe.Items())
+                for (const TInkItem& b : probe.Items())
+                    if (a.row == first && b.row == first + 1 && a.what.rfind("text \"", 0) == 0 &&
+                        b.what.rfind("text \"", 0) == 0 && a.box.right() >= b.box.left() &&
+                        b.box.right() >= a.box.left())
+                        least = std::min(least, static_cast<double>((b.box.top() - a.box.bottom() - 1) / Space()));
+            return least;
+        };
+        const double firstSystem = between(3), secondSystem = between(7);
+        std::printf("%s: verses %.2f and %.2f space apart\n", look.name, firstSystem, secondSystem);
+        ASSERT_LT(firstSystem, 1e9);
+        EXPECT_GE(firstSystem, 0.5);
+        EXPECT_GE(secondSystem, firstSystem - 1.0 / Space());
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+    }
+    w->OutputKind = 0;
+}
+
 // Both songs' time signatures (typed over the first row, after the key text)
 // stand on the first staff after the conversion, inside its five lines.
 TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {
