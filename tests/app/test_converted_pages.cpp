@@ -397,6 +397,46 @@ TEST_F(ConvertedPages, TwoVersesStandApartOnEverySystem) {
     w->OutputKind = 0;
 }
 
+// A 2/4 song with a triplet of eighths E5 D5 C5 under a slur (the slur kept
+// in the row over the digits, as the triplet's note carries the triplet's
+// mark), turned into Western staves: the eighths are beamed with stems down,
+// the triplet's curve and its slur stand over the heads, and the "3" sat on
+// the slur, its white box cutting it. Now it stands over the slur's ink, a
+// quarter space clear at least, at zoom 1, 2 and printed, and nothing touches.
+TEST_F(ConvertedPages, TripletNumberStandsClearOfTheSlurOverIt) {
+    TypeIn(TTypedSong{"1=C", "T:2/4", 3, {{2, "3'_{mark=56,iEnd=2} 2'_ 1'_ 2' | 1' - ||", {}, {{0, 2}}}}});
+    Menu("mitChinesToWesternAllPages");
+    const std::vector<int> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 5u);
+    const int first = notes[0];
+    ASSERT_EQ(At(first, 2).markType, 56) << "the triplet on its first note";
+    ASSERT_EQ(At(first, 1).markType, 1) << "the slur kept in the row above";
+    ASSERT_EQ(At(first, 1).iEnd, notes[2]);
+    for (const tqtest::TLook& look : tqtest::kLooks) {
+        SCOPED_TRACE(look.name);
+        w->OutputKind = look.kind;
+        FitPaintBox(*w, w->Cols, 5, look.zoom);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("triplet_under_slur_") +
+                                                          (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+        const TInkProbe probe(*w);
+        const auto three = InkOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.what == "text \"3\""; });
+        const auto curves = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == 2 && it.col == first && it.what == "Polygon";
+        });
+        ASSERT_FALSE(three.empty() || curves.empty());
+        // The number over the slur.
+        auto y = [](const QPoint& a, const QPoint& b) { return a.y() < b.y(); };
+        EXPECT_LT(std::max_element(three.begin(), three.end(), y)->y(),
+                  std::min_element(curves.begin(), curves.end(), y)->y());
+        const double white = (Clearance(three, curves) - 1) / Space();
+        std::printf("%s: the 3 %.2f space from the slur\n", look.name, white);
+        EXPECT_GE(white, 0.25);
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+    }
+    w->OutputKind = 0;
+}
+
 // Both songs' time signatures (typed over the first row, after the key text)
 // stand on the first staff after the conversion, inside its five lines.
 TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {
