@@ -6,6 +6,7 @@
 #include "model/modTQGroup.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQNotationApi.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
@@ -57,6 +58,32 @@ std::optional<float> BarLineInkRight(TDrawEngine* d, float x, const TCell& cell,
     if (ink.empty)
         return std::nullopt;
     return x + ink.right;
+}
+
+bool BarLineInkAt(TDrawEngine* d, int col, int row, float& left, float& top, float& right, float& bottom) {
+    const TCell* cell = CellAtAddress(col, row, -1, 0);
+    if (!cell || !IsBarLineCell(*cell) || MeasuringInk())
+        return false;
+    const TMainView* mv = MainView();
+    const float u = static_cast<float>(mv->GetCellHeight());
+    const int reach = 4 * std::max(mv->GetCellHeight(), 8);
+    const TInkBox ink = MeasureInk("", reach, InkScaleForCell(u), [&](float px, float py) {
+        if (cell->Note == 63)
+            DrawThickBarLine(d, px, py, col, u, *cell);
+        else
+            DrawRepeatBar(d, px, py, *cell, col, row);
+    });
+    if (ink.empty)
+        return false;
+    // Where the page draws the cell: its corner, moved across by its offset.
+    const float x = static_cast<float>(d->GetLeftMarginPx() + col * mv->GetCellWidth()) +
+                    CellMovedAcross(*d, *cell, col, row);
+    const float y = static_cast<float>(d->GetTopMarginPx() + row * d->GetBaseYUnit());
+    left = x + ink.left;
+    right = x + ink.right;
+    top = y + ink.top;
+    bottom = y + ink.bottom;
+    return true;
 }
 
 void DrawThickBarLine(TDrawEngine* d, float x, float y, int col, float height, const TCell& cell) {

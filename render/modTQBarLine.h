@@ -17,3 +17,7 @@ void DrawRepeatBar(TDrawEngine* d, float x, float y, const TCell& cell, int col,
 // is x: the thick bar by its place and width, end, double and repeat bars as
 // measured when drawn; none when the cell draws no bar.
 std::optional<float> BarLineInkRight(TDrawEngine* d, float x, const TCell& cell, int col, int row);
+// Where the ink of the bar-line cell at (col, row) of the current page lies
+// as the page draws it, in page pixels; false where the cell draws no bar
+// (or while ink is being measured).
+bool BarLineInkAt(TDrawEngine* d, int col, int row, float& left, float& top, float& right, float& bottom);

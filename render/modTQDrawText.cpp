@@ -545,8 +545,15 @@ TLyricBand LyricBand(TDrawEngine* d, const TCell& cell, const TCell& note, int c
         band.need = std::min(0.0f, band.room);
         if (verseAbove) {
             const float top = p.ty + p.ink.top;
-            const float above = VerseLayout(d, row - 1).inkBottom + clear;
-            band.need = std::max(band.need, above - top);
+            const TVerseLayout upper = VerseLayout(d, row - 1);
+            band.need = std::max(band.need, upper.inkBottom + clear - top);
+            // Two verses read as lines of their own: one follows the verse
+            // above down as far as that came down from its own line, where
+            // its room allows.
+            const TVerseInk natural = VerseNaturalInk(d, row - 1);
+            const float followed = upper.inkBottom - (natural.top + natural.height);
+            if (followed > 0.0f)
+                band.need = std::max(band.need, std::min(followed, band.room));
         }
     }
     return band;

@@ -112,14 +112,7 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
             DrawWestSlurMark(d, x, col, row, cell, true);
         } else if (note && noteEnd && IsWestNoteCell(*note, 1) && note->markType != kNoMarkType &&
                    IsWestNoteCell(*noteEnd, 1)) {
-            TCell tied = *note;
-            tied.markType = mkSlur;
-            tied.iEnd = cell.iEnd;
-            tied.option = (tied.option & ~kOptMarkBelow) | (cell.option & kOptMarkBelow);
-            tied.markHAdj = cell.markHAdj;
-            tied.markWAdj = cell.markWAdj;
-            tied.MarkY = cell.MarkY;
-            tied.EndYAdj = cell.EndYAdj;
+            const TCell tied = KeptCurveOnNote(cell, *note);
             // Its ink is the note's, as the tie a note carries itself.
             if (TCanvas* canvas = MainView()->OutCanvas)
                 canvas->SetOwner(col, row + 1);

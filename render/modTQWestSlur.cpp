@@ -16,10 +16,12 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
+#include "render/modTQBarLine.h"
+#include "render/modTQCellOffset.h"
 #include "render/modTQCurves.h"
-#include "render/modTQWestStaff.h"
 #include "render/modTQJianpuSlur.h"
 #include "render/modTQWestRest.h"
+#include "render/modTQWestStaff.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawMsc.h"
@@ -362,13 +364,41 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     return QuarterSpaceBefore(col, row, e, left) + WestPlaceOf(col, row).moved;
 }
 
-void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at) {
+void DrawCurveNumber(TDrawEngine* d, int col, int row, const TCell& c, const TPoint& at, bool wipe) {
     if (c.markType != mkTupletSlur)
         return;
     const int n = CountNotesForCurve(col, row, c.iEnd, CurLayer);
     if (n > 0)
         DrawTupletNumber(d, TupletNumberStartCentredOn(n, static_cast<float>(at.x), WUnit()),
-                         static_cast<float>(at.y), n, true);
+                         static_cast<float>(at.y), n, wipe);
+}
+
+// Where a tuplet's number, its curve from the note at (col, row) bending
+// down where `down` with its apex at `at`, stands past the ink of a slur of
+// its notes kept in the row above on the same side (WestKeptCurveOutline):
+// a quarter space out from that ink over the number's width. False (`at`
+// kept) where no such slur stands there.
+bool NumberPastKeptCurve(TDrawEngine* d, int col, int row, bool down, TPoint& at) {
+    const std::vector<TPoint> slur = WestKeptCurveOutline(d, col, row);
+    if (slur.empty())
+        return false;
+    const float W = WUnit(), H = HUnit();
+    const float half = 0.5f * W;
+    int outer = down ? -(1 << 30) : (1 << 30), inner = down ? (1 << 30) : -(1 << 30);
+    for (const TPoint& p : slur) {
+        if (std::fabs(static_cast<float>(p.x - at.x)) > half)
+            continue;
+        outer = down ? std::max(outer, p.y) : std::min(outer, p.y);
+        inner = down ? std::min(inner, p.y) : std::max(inner, p.y);
+    }
+    // Only a slur bending the same way over the number's place.
+    if (std::abs(outer) >= (1 << 30) || (down ? inner < at.y - 0.25f * H : inner > at.y + 0.25f * H))
+        return false;
+    const TTupletNumberInk ink = TupletNumberInkRows();
+    const float clear = 0.0625f * H + 1.0f;
+    at.y = static_cast<int>(down ? std::ceil(static_cast<float>(outer) + clear + ink.above * H)
+                                 : std::floor(static_cast<float>(outer) - clear - ink.below * H));
+    return true;
 }
 
 // The most a tie bends, however long it runs: a space and a half (a curve
@@ -588,6 +618,35 @@ float BendOverTimeSignatures(TDrawEngine* d, int col, int end, int row, float x1
     if (need <= 0.0f && most < own)
         return std::max(most, 0.01f);
     return bend;
+}
+
+// The bend, as DrawSlurCrescent takes it, of a level tie from x1 to x2 at
+// height y (bending down where `down`) from column col to column end of the
+// row, that passes the ends of the bar lines standing between them a quarter
+// space clear: a tie whose apex would run along a bar line's end (a tie
+// under heads in the staff's lowest spaces, over heads in its highest) bends
+// on past it (an exact bend), as far as a tie may bend (a quarter space past
+// its usual bend); `bend` where it passes none, clears them so already, or
+// would have to bend further (deep in the staff the bar line crosses it).
+float BendPastBarLines(TDrawEngine* d, int col, int end, int row, float x1, float x2, float y, bool down,
+                       const TCell& cell, float bend) {
+    const float H = HUnit();
+    // A quarter space, and the pixel its outline may move to whole pixels.
+    const float clear = 0.0625f * H + 1.0f;
+    const int t = end - col;
+    const float stroke = CurveStroke(t, true);
+    float need = 0.0f;
+    for (int c = col + 1; c < end; ++c) {
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, least = 0.0f, rise = 0.0f;
+        if (!BarLineInkAt(d, c, row, left, top, right, bottom) || !CurveRiseAcross(x1, x2, left, right, least, rise))
+            continue;
+        // The room from the tie's ends to the bar line's end, and past it.
+        const float past = down ? bottom + clear - y : y - (top - clear);
+        need = std::max(need, (past + stroke) / least);
+    }
+    const float own = BendForDepth(LevelTieDepth(x1, x2, t, cell, bend));
+    const float most = TieBend(H) + 0.0625f * H;
+    return need > own && need <= most ? -need : bend;
 }
 
 } // namespace
@@ -892,7 +951,7 @@ float WestSlurHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool be
 }
 
 void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset,
-                        float endYOffset, bool tie, int direction) {
+                        float endYOffset, bool tie, int direction, std::vector<TPoint>* outline) {
     const float W = WUnit();
     const float H = HUnit();
     TWestPlace endPlace;
@@ -903,7 +962,8 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
 
     // A tuplet in a beamed group, on the stem side: its number alone.
     if (cell.markType == mkTupletSlur && f.s && IsValidCellPos(col, row) && IsInCombineTailGroup(col, row)) {
-        DrawWestTupletMark(d, x, col, row, true);
+        if (!outline)
+            DrawWestTupletMark(d, x, col, row, true);
         return;
     }
     // A tie carried over from the system before starts at no note: it comes
@@ -1024,6 +1084,10 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
         bend = BendOverTimeSignatures(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b),
                                       cell, bend);
+    // A tie over a bar line passes its end clear.
+    if (tie && !carried && std::fabs(y1 - y2) < 1.0f)
+        bend = BendPastBarLines(d, col, cell.iEnd, row, x1, x2, y1, direction == -1 || (direction == 0 && f.b), cell,
+                                bend);
     const int way =
         carried ? (y1 > Top() + (RowsDown(row, H) + 0.5f + 0.125f * e.yAdj) * H ? -1 : 1) : direction;
     if (!carried) {
@@ -1035,11 +1099,20 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
         y1 += move;
         y2 += move;
     }
+    if (outline) {
+        *outline = SlurCrescentPolygon(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
+        return;
+    }
     SetPenWidthScaled(kCurvePen);
-    const TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
+    TPoint at = DrawSlurCrescent(d, x1, y1, x2, y2, cell.iEnd - col, cell, 0, way, bend);
     SetPenWidthScaled(0.027f);
-    DrawCurveNumber(d, col, row, cell, at);
+    // A tuplet's number over a slur of its notes (kept in the row above)
+    // stands past the slur's ink, on no white of its own.
+    const bool past = cell.markType == mkTupletSlur &&
+                      NumberPastKeptCurve(d, col, row, way == -1 || (way == 0 && (cell.option & kOptMarkBelow) != 0), at);
+    DrawCurveNumber(d, col, row, cell, at, !past);
 }
+
 
 void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset) {
     const float W = WUnit();
@@ -1095,7 +1168,7 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     SetPenWidthScaled(kCurvePen);
     const TPoint at = DrawCrescentThrough3Points(d, x1, y1, x2, y2, xm, ym, span, 0, false);
     SetPenWidthScaled(0.027f);
-    DrawCurveNumber(d, col, row, cell, at);
+    DrawCurveNumber(d, col, row, cell, at, true);
 }
 
 void DrawWestSingleTie(TDrawEngine* d, float x, int col, int row, const TCell& cell) {
@@ -2166,4 +2239,33 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
         DrawLine(x2, y2, x2, y2 + h);
     }
     DrawTupletNumber(d, across.x, (y1 + y2) / 2.0f - kSqueezedNumberOverLine * H, n, false);
+}
+
+TCell KeptCurveOnNote(const TCell& mark, const TCell& note) {
+    TCell kept = note;
+    kept.markType = mkSlur;
+    kept.iEnd = mark.iEnd;
+    kept.option = (kept.option & ~kOptMarkBelow) | (mark.option & kOptMarkBelow);
+    kept.markHAdj = mark.markHAdj;
+    kept.markWAdj = mark.markWAdj;
+    kept.MarkY = mark.MarkY;
+    kept.EndYAdj = mark.EndYAdj;
+    return kept;
+}
+
+std::vector<TPoint> WestKeptCurveOutline(TDrawEngine* d, int col, int row) {
+    TCell mark, note, end;
+    if (row < 1 || !GridCell(mark, col, row - 1) || mark.markType != mkSlur || IsWestNoteCell(mark, 1) ||
+        !GridCell(note, col, row) || !IsWestNoteCell(note, 1) || note.markType == kNoMarkType ||
+        !GridCell(end, mark.iEnd, row) || !IsWestNoteCell(end, 1))
+        return {};
+    const TCell kept = KeptCurveOnNote(mark, note);
+    if (!EndUsable(col, kept) || !IsCurveShownBySlurMode(col, row, kept) || IsSlurInsideGroup(kept, col) ||
+        DrawnAsChordTies(col, row, kept, end))
+        return {};
+    // Drawn from its mark's cell, as the page draws that cell.
+    const float x = MarkPointX(Left() + static_cast<float>(col) * WUnit() + CellMovedAcross(*d, mark, col, row - 1), kept);
+    std::vector<TPoint> outline;
+    DrawWestSlurToCell(d, x, col, row, kept, 0.0f, 0.0f, true, 0, &outline);
+    return outline;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/modTQCell.h"
+#include "platform/gui/TQCanvas.h"
 
 class TDrawEngine;
 struct TWestPlace;
@@ -43,8 +44,17 @@ void DrawWestChordTies(TDrawEngine* d, float x, int col, int row, const TCell& c
 void DrawWestSingleTie(TDrawEngine* d, float x, int col, int row, const TCell& cell);
 // One elliptic curve from the cell to its end note; yOffset moves both ends,
 // endYOffset the end; direction 1 up, -1 down, 0 by the below bit.
+// With `outline`, the curve is not drawn: its outline as it would be drawn
+// is given there (empty where it would draw none).
 void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset,
-                        float endYOffset, bool tie, int direction);
+                        float endYOffset, bool tie, int direction, std::vector<TPoint>* outline = nullptr);
+// A note that carries a mark of its own has its slur or tie in the row
+// above: that mark (`mark`) as the note's own curve.
+TCell KeptCurveOnNote(const TCell& mark, const TCell& note);
+// The outline of the curve kept in the row over the note at (col, row), as
+// the drawing draws it on the staff, in page pixels; empty where none is
+// kept there (or it is drawn as a chord's ties).
+std::vector<TPoint> WestKeptCurveOutline(TDrawEngine* d, int col, int row);
 void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCell& cell);
 void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell, float yOffset);
 // The stem-end height of a note, its stem drawn to stemEndY, for a curve that

@@ -305,6 +305,138 @@ TEST_F(ConvertedPages, FineKeepsClearOfTheBeamAfterIt) {
     w->OutputKind = 0;
 }
 
+// The ties over a bar line of the converted songs: the waltz's A4 at the end
+// of bar 6 held into bar 7, and 送别's G4 at the end of bar 6 held into bar 7,
+// each under its heads (stems up). The waltz's tie, in the staff's lowest
+// space, ran along the bottom line and the bar line ran through its lowest
+// point; now each passes under the bar line's end with a quarter space of
+// white at least, at zoom 1, 2 and printed.
+TEST_F(ConvertedPages, TiesOverABarLinePassItsEndClear) {
+    struct Case {
+        const char* name;
+        const TTypedSong* song;
+        int row;
+        size_t from; // the tied note, counted among the staff's notes
+    };
+    for (const Case& c : {Case{"waltz", &PickupWaltz(), 6, 4}, Case{"songbie", &SongBie(), 6, 13}}) {
+        SCOPED_TRACE(c.name);
+        Open();
+        TypeIn(*c.song);
+        Menu("mitChinesToWesternAllPages");
+        const std::vector<int> notes = Notes(c.row);
+        ASSERT_GT(notes.size(), c.from + 1);
+        const int from = notes[c.from], to = notes[c.from + 1];
+        // The tie stands on its note, or in the row above where the note
+        // carries a hairpin.
+        const int markRow = At(from, c.row).markType == 1 ? c.row : c.row - 1;
+        ASSERT_EQ(At(from, markRow).markType, 1);
+        ASSERT_EQ(At(from, markRow).iEnd, to);
+        EXPECT_EQ(At(from, c.row).yAdj, At(to, c.row).yAdj) << "one pitch held";
+        int bar = -1;
+        for (int col = from + 1; col < to; ++col)
+            if (IsBarLineCell(At(col, c.row)))
+                bar = col;
+        ASSERT_GT(bar, 0) << "the tie runs over a bar line";
+        for (const tqtest::TLook& look : tqtest::kLooks) {
+            SCOPED_TRACE(look.name);
+            w->OutputKind = look.kind;
+            FitPaintBox(*w, w->Cols, 10, look.zoom);
+            tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("tie_over_bar_") + c.name + "_" +
+                                                              (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+            const TInkProbe probe(*w);
+            const auto tie = InkOf(probe, [&](const TInkItem& it) {
+                return it.row == c.row && it.col == from && it.what == "Polygon";
+            });
+            const auto barLine = InkOf(probe, [&](const TInkItem& it) { return it.row == c.row && it.col == bar; });
+            ASSERT_FALSE(tie.empty() || barLine.empty());
+            const double white = (Clearance(tie, barLine) - 1) / Space();
+            std::printf("%s, %s: tie to bar line %.2f space\n", c.name, look.name, white);
+            EXPECT_GE(white, 0.25);
+        }
+        w->OutputKind = 0;
+    }
+}
+
+// 送别's two Chinese verses under the converted staves, each a row of its
+// own: on the second system the first verse comes down under the low B3
+// and the sixteenths' stems, and the second verse came only a quarter space
+// under it (0.33 space at zoom 2), the two read as one block. Each verse now
+// follows the verse above down, and the two stand as far apart as on the
+// first system at least (where the verses come down less), at zoom 1, 2 and
+// printed; nothing else touches.
+TEST_F(ConvertedPages, TwoVersesStandApartOnEverySystem) {
+    TypeIn(SongBie());
+    Menu("mitChinesToWesternAllPages");
+    for (const tqtest::TLook& look : tqtest::kLooks) {
+        SCOPED_TRACE(look.name);
+        w->OutputKind = look.kind;
+        FitPaintBox(*w, w->Cols, 10, look.zoom);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("songbie_two_verses_") +
+                                                          (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+        const TInkProbe probe(*w);
+        // The white between the first verse's ink and the second's, where
+        // they stand over each other, in spaces.
+        auto between = [&](int first) {
+            double least = 1e9;
+            for (const TInkItem& a : probe.Items())
+                for (const TInkItem& b : probe.Items())
+                    if (a.row == first && b.row == first + 1 && a.what.rfind("text \"", 0) == 0 &&
+                        b.what.rfind("text \"", 0) == 0 && a.box.right() >= b.box.left() &&
+                        b.box.right() >= a.box.left())
+                        least = std::min(least, static_cast<double>((b.box.top() - a.box.bottom() - 1) / Space()));
+            return least;
+        };
+        const double firstSystem = between(3), secondSystem = between(7);
+        std::printf("%s: verses %.2f and %.2f space apart\n", look.name, firstSystem, secondSystem);
+        ASSERT_LT(firstSystem, 1e9);
+        EXPECT_GE(firstSystem, 0.5);
+        EXPECT_GE(secondSystem, firstSystem - 1.0 / Space());
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+    }
+    w->OutputKind = 0;
+}
+
+// A 2/4 song with a triplet of eighths E5 D5 C5 under a slur (the slur kept
+// in the row over the digits, as the triplet's note carries the triplet's
+// mark), turned into Western staves: the eighths are beamed with stems down,
+// the triplet's curve and its slur stand over the heads, and the "3" sat on
+// the slur, its white box cutting it. Now it stands over the slur's ink, a
+// quarter space clear at least, at zoom 1, 2 and printed, and nothing touches.
+TEST_F(ConvertedPages, TripletNumberStandsClearOfTheSlurOverIt) {
+    TypeIn(TTypedSong{"1=C", "T:2/4", 3, {{2, "3'_{mark=56,iEnd=2} 2'_ 1'_ 2' | 1' - ||", {}, {{0, 2}}}}});
+    Menu("mitChinesToWesternAllPages");
+    const std::vector<int> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 5u);
+    const int first = notes[0];
+    ASSERT_EQ(At(first, 2).markType, 56) << "the triplet on its first note";
+    ASSERT_EQ(At(first, 1).markType, 1) << "the slur kept in the row above";
+    ASSERT_EQ(At(first, 1).iEnd, notes[2]);
+    for (const tqtest::TLook& look : tqtest::kLooks) {
+        SCOPED_TRACE(look.name);
+        w->OutputKind = look.kind;
+        FitPaintBox(*w, w->Cols, 5, look.zoom);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("triplet_under_slur_") +
+                                                          (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+        const TInkProbe probe(*w);
+        const auto three = InkOf(probe, [&](const TInkItem& it) { return it.row == 2 && it.what == "text \"3\""; });
+        const auto curves = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == 2 && it.col == first && it.what == "Polygon";
+        });
+        ASSERT_FALSE(three.empty() || curves.empty());
+        // The number over the slur.
+        auto y = [](const QPoint& a, const QPoint& b) { return a.y() < b.y(); };
+        EXPECT_LT(std::max_element(three.begin(), three.end(), y)->y(),
+                  std::min_element(curves.begin(), curves.end(), y)->y());
+        const double white = (Clearance(three, curves) - 1) / Space();
+        std::printf("%s: the 3 %.2f space from the slur\n", look.name, white);
+        EXPECT_GE(white, 0.25);
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+    }
+    w->OutputKind = 0;
+}
+
 // Both songs' time signatures (typed over the first row, after the key text)
 // stand on the first staff after the conversion, inside its five lines.
 TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {
