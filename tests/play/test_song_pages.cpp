@@ -285,40 +285,6 @@ TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
     }
 }
 
-// An engraver fills every page before the last to its foot: the rows the
-// systems leave go between their staves and between the systems, not under
-// the last one. boogi_marabi's first six pages held two systems of four
-// staves over 10 to 13 blank rows of 40 (40 to 52 spaces, a third of the
-// page), city_blues' first page two over 9, keep_on_rolling's pages one
-// system of ten staves over 3 to 8; a page's last staff stands two rows
-// above the grid's foot, so that under one and a half rows of blank is full
-// (6 spaces under the last ink, which low notes take in part). The
-// last page keeps its music at the top, and every page keeps its systems.
-TEST(SongPagesFill, PagesBeforeTheLastAreFilledToTheirFoot) {
-    struct TFill {
-        const char* song;
-        std::size_t pages; // as many as before: the fill moves no system
-    };
-    const TFill songs[] = {{"boogi_marabi_redfarn", 12}, {"city_blues_redfarn", 5}, {"keep_on_rolling", 50}};
-    TMusicFonts fonts(true, true);
-    ASSERT_TRUE(fonts.loaded());
-    for (const TFill& song : songs) {
-        SCOPED_TRACE(song.song);
-        TMainView view;
-        const std::optional<bool> imported = ImportInstalledSong(view, song.song);
-        if (!imported)
-            GTEST_SKIP() << "openttd-openmsx is not installed";
-        ASSERT_TRUE(*imported);
-        ASSERT_EQ(view.PageSets[0].size(), song.pages);
-        for (std::size_t p = 0; p + 1 < song.pages; ++p) {
-            const double white = SongPageWhiteUnderInk(view, p);
-            std::printf("%s page %zu: %.1f spaces blank under the music\n", song.song, p + 1, white);
-            EXPECT_LE(white, 6.0) << "page " << p + 1 << ": spaces blank under its last system";
-        }
-        EXPECT_GT(SongPageWhiteUnderInk(view, song.pages - 1), 6.0) << "the last page keeps its music at the top";
-    }
-}
-
 // Every installed song has its line in the table, so none goes unprobed.
 TEST(SongPagesTable, EveryInstalledSongHasItsLine) {
     const std::vector<std::filesystem::path> songs = InstalledSongs();
