@@ -1609,6 +1609,9 @@ constexpr float kTupletOverHeads = 0.2f, kTupletUnderHeads = 0.25f, kNumberAlone
 // hanging from the line, the top of its figures just over it (0.04 space).
 constexpr float kNumberFootUnderLine = 0.0604f, kNumberTopOverLine = 0.0089f;
 constexpr float kBracketPastBeam = 0.25f;
+// How far past the heads of the one note after a group's rests the bracket
+// on its stem side ends, in columns (a tenth of a space).
+constexpr float kBracketPastHeads = 0.05f;
 // The pen of a tuplet bracket, in rows.
 constexpr float kBracketPen = 0.038f;
 
@@ -2027,11 +2030,11 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     float y1, y2;
     // On the stem side, the line at a last note met at its head stands as
     // far from it as on the heads' side.
-    bool endAtHead = false;
+    bool endAtHead = false, endStemHere = false;
     if (v && c.Note > 1) {
         // A last note whose stem goes the other way is met at its head; in
         // one beam every stem goes the first note's way, to the beam.
-        const bool endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
+        endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
         endAtHead = !endStemHere;
         y1 = WestSlurStemEndY(c, WestPlaceOf(cCol, row).stemEndY, row, c);
         y2 = endStemHere ? WestSlurStemEndY(e, WestPlaceOf(eCol, row).stemEndY, row, c)
@@ -2064,6 +2067,13 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             y2 += TupletLineOut(true, true) * H;
         }
     }
+    // The one note after the group's rests, under no beam, its stem and flag
+    // going down to the bracket: the bracket reaches past its heads rather
+    // than ending at its stem, where its hook ran up along the stem into the
+    // flag and the bracket seemed to cover the rests alone.
+    if (v && !f && restStart && eCol == cCol && endStemHere && WestTupletBracketBeamFrom(*cells, col, mark.iEnd) < 0)
+        x2 = std::max(x2, Left() + (static_cast<float>(eCol) + WestHeadsRight(false, e.fontSizeR)) * W +
+                              WestCellOffset(e, eCol, row) + WestPlaceOf(eCol, row).moved + kBracketPastHeads * W);
     WestTupletSlantMove(y1, y2, H);
     const TTupletGroup g{col, row, mark, endCell, c, e, firstCol, cCol, eCol, restStart, restEnd, b, v};
     if (rests.Any())

@@ -4077,6 +4077,61 @@ TEST_F(ImportedEngraving, ATripletBracketFromARestClearsItsSlantedBeam) {
     EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
 }
 
+// A triplet of eighths from two rests to a chord of a second, B flat 4, C5
+// and E5, its stem down with a flag (boogi_marabi's first bar): the chord
+// moves right past its flat, and the bracket under the group ended where
+// the chord would have stood unmoved, at its stem, its hook running up along
+// the stem to the flag (0.06 space from it at zoom 1): the bracket seemed to
+// cover the rests alone and to hook into the flag. It reaches past the
+// chord's heads and keeps a quarter space from its stem and flag, on the
+// screen at zoom 1 and 2 and printed, and the chord sounds on the third
+// eighth of the beat.
+TEST_F(ImportedEngraving, ATripletBracketFromRestsReachesOverTheChordItEndsOn) {
+    ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=3, denominator=4))\n"
+                       "for bar in range(4):\n"
+                       "    for k in (70, 72, 76):\n"
+                       "        note(0, 0, k, 3 * bar + 2 / 3, 1 / 3)\n"
+                       "    note(0, 0, 67, 3 * bar + 1, 2)\n"));
+    TMainView& v = fx_->view;
+    const int row = StaffRows(v).at(0);
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    int mark = -1;
+    for (int col = 0; col < v.Cols && mark < 0; ++col)
+        if (IsWestRestCell(cells[static_cast<size_t>(col)]) && cells[static_cast<size_t>(col)].markType != 0)
+            mark = col;
+    ASSERT_GE(mark, 0) << "a triplet starting with a rest";
+    const int chord = cells[static_cast<size_t>(mark)].iEnd;
+    ASSERT_TRUE(IsWestNoteCell(cells[static_cast<size_t>(chord)], 1));
+    ASSERT_FALSE(IsStemFlipped(cells[static_cast<size_t>(chord)])) << "the chord's stem goes down";
+    OnScreenAndPrinted(v, "triplet_from_rests_to_a_chord", [&](const TLook& look, const TInkProbe& probe) {
+        SCOPED_TRACE(look.name);
+        const double space = v.GetCellHeight() / 4.0;
+        const auto bracket = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == mark && it.what == "LineTo";
+        });
+        const auto stemAndFlag = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && (it.piece == TNotePiece::Stem || it.piece == TNotePiece::Flag);
+        });
+        const QRect heads = InkBox(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == chord && it.piece == TNotePiece::Head;
+        });
+        ASSERT_FALSE(bracket.empty() || stemAndFlag.empty() || heads.isEmpty());
+        int bracketRight = 0;
+        for (const QPoint& p : bracket)
+            bracketRight = std::max(bracketRight, p.x());
+        const double clear = Clearance(bracket, stemAndFlag) / space;
+        std::printf("%s: bracket past the heads %.2f spaces, from the stem and flag %.2f\n", look.name,
+                    (bracketRight - heads.right()) / space, clear);
+        EXPECT_GE(bracketRight, heads.right()) << "the bracket reaches over the chord's heads";
+        EXPECT_GE(clear, 0.25) << "spaces between the bracket and the chord's stem and flag";
+        ExpectNothingTouches(v, probe);
+    });
+    std::vector<int> keys;
+    for (int bar = 0; bar < 4; ++bar)
+        keys.insert(keys.end(), {70, 72, 76, 67});
+    EXPECT_EQ(PlayedKeysByOnset(), keys) << "the chord on the third eighth of the beat, the G on the second beat";
+}
+
 // The score's tempo mark stands two rows above the first system, left where
 // it was written while the marks of later changes rose clear of the notes
 // under them: a first note high on ledger lines (a C7, or the top of a chord)
