@@ -428,6 +428,7 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
     // The notes under the new starting key.
     std::vector<TCell*> startCells;
     std::vector<TCompressNote*> startItems;
+    bool otherKeys = false; // a note of the range under another key text
     if (Scope == 0) {
         s->SelCol0 = 0;
         s->SelRow0 = 0;
@@ -441,6 +442,7 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
         [&](TCell& cell) {
             const TKeyAt key = keyAt();
             const int octaves = key.key >= 0 ? KeyEdgeOctaves(key.key) : 0;
+            otherKeys = otherKeys || !key.start;
             if (!cell.CompressNotes().empty()) {
                 for (TCompressNote& item : cell.CompressNotes()) {
                     const bool note = IsJianpuNoteDigit(item.code);
@@ -462,7 +464,10 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
             }
         },
         false);
-    SettleNewKeyOctave(startCells, startItems);
+    // Only where the new key is the range's one key (a single staff, no key
+    // change): the other staves of a system keep key texts of their own.
+    if (!otherKeys)
+        SettleNewKeyOctave(startCells, startItems);
     s->CurPage = page;
     CurLayer = 0;
 }
