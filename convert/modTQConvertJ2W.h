@@ -37,6 +37,10 @@ class TConvertJ2W : public TCvtRoot {
     uint8_t SelectedOnly = 0;
     int32_t FixedKey = -1;
     int32_t TonicStep = 0;
+    // The octave the key text in force moves its key's 1 by
+    // (JianpuKeyOctaveShift), and that of the group's first staff.
+    int32_t KeyOctaveShift = 0;
+    int32_t GroupKeyShift = 0;
     TCell KeyTextCell;
     std::vector<TCellHold> HeldCells;
     std::array<TCellRow, 2> SourceRows;

@@ -461,6 +461,7 @@ bool TConvertJ2W::FindInitialKeyText(int& key) {
         key = keyIndex;
         FixedKey = code;
         KeyTextCell = cells[static_cast<size_t>(col)];
+        KeyOctaveShift = JianpuKeyOctaveShift(KeyTextCell);
         return true;
     };
     const TLayer& pages = view->PageSets[0];
@@ -669,14 +670,18 @@ void TConvertJ2W::ConvertJ2WPage(int mode, bool silent) {
             const bool groupFirst = !GroupRows.empty() && GroupRows.front().row == r;
             if (GroupRows.size() > 1 && groupFirst && r >= 1)
                 RepeatKeyTextOnStaves(r);
-            if (groupFirst || GroupRows.empty())
+            if (groupFirst || GroupRows.empty()) {
                 GroupKey = view->CurKey;
-            else if (GroupKey != -10000)
+                GroupKeyShift = KeyOctaveShift;
+            } else if (GroupKey != -10000) {
                 view->CurKey = GroupKey;
+                KeyOctaveShift = GroupKeyShift;
+            }
             ConvertJ2WRow(h, r);
             NoteConvertedStaff(r);
             if (twinRow && GroupKey != -10000) {
                 view->CurKey = GroupKey;
+                KeyOctaveShift = GroupKeyShift;
                 CurLayer = 1;
                 ConvertJ2WRow(h, r);
                 CurLayer = 0;
@@ -725,6 +730,7 @@ void TConvertJ2W::ConvertJ2WAllPages(int mode, bool silent) {
     view->SelRow0 = 0;
     view->SelRow1 = view->Rows - 1;
     int key = 0;
+    KeyOctaveShift = 0;
     if (FindInitialKeyText(key)) {
         view->CurKey = key;
     } else if (!AskKey()) {
@@ -789,6 +795,7 @@ void TConvertJ2W::ConvertJ2WSelected(bool silent) {
         return;
     }
     int key = 0;
+    KeyOctaveShift = 0;
     if (FindInitialKeyText(key)) {
         view->CurKey = key;
     } else if (!AskKey()) {

@@ -60,7 +60,8 @@ int TConvertJ2W::TonicStaffStep() const {
     static constexpr int kLetterStep[7] = {0, 1, 2, 3, 4, -2, -1};
     if (key >= 0 && key < 15)
         step += kLetterStep[kTonic[key].letter];
-    return step;
+    // A key text that sets its 1 in another octave moves it by whole octaves.
+    return step + 7 * KeyOctaveShift;
 }
 
 namespace {

@@ -120,6 +120,7 @@ bool TConvertJ2W::ApplyJianpuKeyText(int c, int r) {
     static constexpr int kKeyOfPitch[12] = {0, 10, 2, 8, 4, 6, 11, 1, 9, 3, 7, 5};
     const int previous = view->CurKey;
     view->CurKey = kKeyOfPitch[pitch];
+    KeyOctaveShift = JianpuKeyOctaveShift(found);
     if (CurLayer == 1)
         return true;
     if (c < 4) {
@@ -349,7 +350,9 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
             if (ApplyJianpuKeyText(c, r))
                 break;
         GroupKey = view->CurKey;
+        GroupKeyShift = KeyOctaveShift;
     }
+    const int rowShift = KeyOctaveShift;
     TonicStep = TonicStaffStep();
     if (CurLayer == 0)
         MakeJ2WHeaderCells(h, r);
@@ -401,7 +404,9 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
                 ResetCell(*above);
     }
     if (restoreKey)
-        if (const TCell* header = GridCell(0, h, r))
+        if (const TCell* header = GridCell(0, h, r)) {
             view->CurKey = static_cast<int>(header->Attr);
+            KeyOctaveShift = rowShift;
+        }
     return true;
 }

@@ -74,6 +74,23 @@ void TConvertW2J::GiveBackHeaderRoom(int firstRow, int lastRow, int endCol, cons
         }
     }
 
+    // The key text written over the header goes back into the key line, at
+    // the row's start: the key and the time signature stand together, as
+    // they were typed, however many rows stand between them and the notes.
+    if (room.timeCol > 0 && room.timeRow >= 1 && firstRow - room.timeRow >= top) {
+        TCellRow* over = CvtGridRow(0, firstRow - 1);
+        TCellRow* keyLine = CvtGridRow(0, firstRow - room.timeRow);
+        if (over && keyLine && !keyLine->empty() && IsEmptyCell(keyLine->front()))
+            for (int c = 1; c < std::min(room.timeCol, static_cast<int>(over->size())); ++c) {
+                TCell& key = (*over)[static_cast<size_t>(c)];
+                if (!IsJianpuKeyTextCell(key))
+                    continue;
+                keyLine->front() = key;
+                ResetCell(key);
+                break;
+            }
+    }
+
     // The rows move back when the columns they came from are empty in every
     // one of them (the header's, now the clef has gone).
     const int lastMoved = lastRow + room.lyricRows;

@@ -16,6 +16,7 @@
 
 #include "lang/modTQLanguage.h"
 #include "lang/modTQStringIds.h"
+#include "model/modTQKeys.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
@@ -304,6 +305,7 @@ bool TfrmShiftStaff::ReadCurrentJianpuKey() {
     const TCell* keyText = nullptr;
     if (startKey_.page >= 0)
         keyText = &s->PageSets[0][size_t(startKey_.page)][size_t(startKey_.row)][size_t(startKey_.col)];
+    keyShift_ = keyText ? JianpuKeyOctaveShift(*keyText) : 0;
     if (keyText) {
         std::string t = keyText->Text();
         const size_t b = t.find_first_not_of(' ');

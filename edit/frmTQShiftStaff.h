@@ -133,10 +133,27 @@ private:
     // The new key (semitone, -1 when unknown) over each column of a music row
     // from the key texts above it; `carried` is the key in force before the
     // row and becomes the one in force after it.
-    std::vector<int> RowKeys(int page, int row, int& carried) const;
+    // A key over a column: its semitone (-1 unknown) and whether it is the
+    // range's new starting key.
+    struct TKeyAt {
+        int key = -1;
+        bool start = false;
+    };
+    std::vector<TKeyAt> RowKeys(int page, int row, TKeyAt& carried) const;
+    // The range's new starting key takes its 1 in the octave (one up, one
+    // down or as it is) where the notes it governs need the fewest octave
+    // dots; those notes (`cells`, and the small notes `items`) move their
+    // dots the other way, so every note keeps its sound.
+    void SettleNewKeyOctave(const std::vector<TCell*>& cells, const std::vector<TCompressNote*>& items);
     void VisitCells(const std::function<void(TCell&)>& visit, bool barsReset);
     void TreatNote(int32_t note, int32_t octave, uint32_t& attr, int pass);
-    bool WriteKeyTextAt(int page, int row, int col, const std::string& name);
+    // Writes a key text from (row, col) on, at the first free place; `at`
+    // takes where it went.
+    bool WriteKeyTextAt(int page, int row, int col, const std::string& name, TKeyTextPlace* at = nullptr);
+    // The octave the range's starting key text moves its 1 by, as read, and
+    // where the new starting key text was written.
+    int keyShift_ = 0;
+    TKeyTextPlace newKey_;
 };
 
 // Shows the dialog modally and returns the modal result (mrOk, mrCancel). Tests

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "render/modTQWestStaff.h"
@@ -176,7 +177,7 @@ void TfrmShiftStaff::ShiftInnerKeyTexts() {
     }
 }
 
-bool TfrmShiftStaff::WriteKeyTextAt(int page, int row, int col, const std::string& name) {
+bool TfrmShiftStaff::WriteKeyTextAt(int page, int row, int col, const std::string& name, TKeyTextPlace* at) {
     TMainScore* s = frmMainTQ;
     TCell* target = PageCell(page, 0, row, col);
     if (!target)
@@ -194,12 +195,15 @@ bool TfrmShiftStaff::WriteKeyTextAt(int page, int row, int col, const std::strin
                 return false;
         return true;
     };
-    for (int c = col; !IsKeyPlace(*target) || !clearOfStaff(c); ++c) {
+    int c = col;
+    for (; !IsKeyPlace(*target) || !clearOfStaff(c); ++c) {
         target = PageCell(page, 0, row, c + 1);
         if (!target || c + 1 >= s->Cols)
             return false;
     }
     MakeKeyText(*target, name);
+    if (at)
+        *at = {page, row, c, false};
     return true;
 }
 
@@ -220,6 +224,7 @@ bool TfrmShiftStaff::WriteKeyTexts() {
     const int oldKey = JianpuKeySemitone(KeyName);
     const std::string newKey = oldKey >= 0 ? LabelName(oldKey - Steps) : KeyName;
     const int col = s->SelCol0;
+    newKey_ = {};
     if (startKey_.own) {
         // The key line of the start row holds the key: rewritten there.
         TCell* key = PageCell(startKey_.page, 0, startKey_.row, startKey_.col);
@@ -228,10 +233,11 @@ bool TfrmShiftStaff::WriteKeyTexts() {
         // Under a staff the new key finds a place clear of what hangs from it.
         if (startKey_.row >= 1 && IsWestRow(startKey_.row - 1, 0, startKey_.page)) {
             ResetCell(*key);
-            if (!WriteKeyTextAt(startKey_.page, startKey_.row, startKey_.col, newKey))
+            if (!WriteKeyTextAt(startKey_.page, startKey_.row, startKey_.col, newKey, &newKey_))
                 return false;
         } else {
             RenameKeyText(*key, newKey);
+            newKey_ = startKey_;
         }
     } else {
         for (int r : {start - 1, start - 2})
@@ -242,9 +248,20 @@ bool TfrmShiftStaff::WriteKeyTexts() {
         const TCell* twoAbove = PageCell(page, 0, start - 2, col);
         if (above && !IsEmptyCell(*above) && start - 1 > 0 && twoAbove && IsEmptyCell(*twoAbove))
             keyRow = start - 2;
-        if (!WriteKeyTextAt(page, keyRow, col, newKey))
+        if (!WriteKeyTextAt(page, keyRow, col, newKey, &newKey_))
             return false;
     }
+    // The new key's 1 stands where the old key's stood, shifted by the
+    // interval (SettleNewKeyOctave may move it an octave later).
+    if (TCell* key = PageCell(newKey_.page, 0, newKey_.row, newKey_.col))
+        SetJianpuKeyOctaveShift(*key, keyShift_);
+    // The old key, standing again after the range, keeps its octave.
+    auto writeOldKey = [&](int p, int r, int c) {
+        TKeyTextPlace at;
+        if (WriteKeyTextAt(p, r, c, KeyName, &at))
+            if (TCell* key = PageCell(at.page, 0, at.row, at.col))
+                SetJianpuKeyOctaveShift(*key, keyShift_);
+    };
     // The old key stands again after the range, unless the next row's key
     // line names its own key.
     const bool nextPageHasMusic =
@@ -256,12 +273,12 @@ bool TfrmShiftStaff::WriteKeyTexts() {
                 next = r;
         if (next > 0) {
             if (!KeyLineHasKey(page, next))
-                WriteKeyTextAt(page, next - 1, 0, KeyName);
+                writeOldKey(page, next - 1, 0);
         } else if (nextPageHasMusic) {
-            WriteKeyTextAt(page + 1, 0, 0, KeyName);
+            writeOldKey(page + 1, 0, 0);
         }
     } else if (Scope == 2 && nextPageHasMusic) {
-        WriteKeyTextAt(page + 1, 0, 0, KeyName);
+        writeOldKey(page + 1, 0, 0);
     }
     return true;
 }
@@ -363,25 +380,26 @@ void TfrmShiftStaff::NormaliseAccidentals(int pass) {
 int TfrmShiftStaff::KeyEdgeOctaves(int newKey) const {
     if (newKey < 0)
         return 0;
-    auto tonic = [](int key) { return key >= 8 ? key - 12 : key; };
+    // The old and the new key text move their 1 by the same octaves.
     const int oldKey = ((newKey + Steps) % 12 + 12) % 12;
-    return (tonic(oldKey) - Steps - tonic(newKey)) / 12;
+    return (JianpuTonicPitch(oldKey) - Steps - JianpuTonicPitch(newKey)) / 12;
 }
 
-std::vector<int> TfrmShiftStaff::RowKeys(int page, int row, int& carried) const {
+std::vector<TfrmShiftStaff::TKeyAt> TfrmShiftStaff::RowKeys(int page, int row, TKeyAt& carried) const {
     const TMainScore* s = frmMainTQ;
-    std::vector<std::pair<int, int>> texts; // column, key
+    std::vector<std::pair<int, TKeyAt>> texts; // column, key
     for (int r = row - 1; r >= 0 && !IsJianpuMusicRow(r, page, 0); --r)
         for (int c = 0; c < s->Cols; ++c) {
             const TCell* key = PageCell(page, 0, r, c);
             if (!key || !IsJianpuKeyTextCell(*key))
                 continue;
             const bool fixed = AttrHasNibble(key->Attr, 0x90) || key->Text().find("Fixed") != std::string::npos;
-            texts.push_back({c, fixed ? -1 : JianpuKeySemitone(KeyNameOfText(key->Text()))});
+            const bool start = page == newKey_.page && r == newKey_.row && c == newKey_.col;
+            texts.push_back({c, {fixed ? -1 : JianpuKeySemitone(KeyNameOfText(key->Text())), start}});
         }
-    std::stable_sort(texts.begin(), texts.end());
+    std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const int startEnd = StartKeyLastCol(page, row, 0);
-    std::vector<int> keys(size_t(std::max(s->Cols, 0)), carried);
+    std::vector<TKeyAt> keys(size_t(std::max(s->Cols, 0)), carried);
     for (const auto& [col, key] : texts) {
         const int from = col <= startEnd ? 0 : col;
         std::fill(keys.begin() + std::min<std::ptrdiff_t>(from, std::ptrdiff_t(keys.size())), keys.end(), key);
@@ -396,17 +414,21 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
     // The new key over each visited note, for the notes whose key crossed the
     // edge of the tonic's octave.
     const int startKey = JianpuKeySemitone(KeyName);
-    int carried = startKey >= 0 ? ((startKey - Steps) % 12 + 12) % 12 : -1;
+    TKeyAt carried{startKey >= 0 ? ((startKey - Steps) % 12 + 12) % 12 : -1, true};
     int keysPage = -1, keysRow = -1;
-    std::vector<int> rowKeys;
-    auto edgeOctaves = [&]() {
+    std::vector<TKeyAt> rowKeys;
+    auto keyAt = [&]() {
         if (visitPage_ != keysPage || visitRow_ != keysRow) {
             keysPage = visitPage_;
             keysRow = visitRow_;
             rowKeys = RowKeys(visitPage_, visitRow_, carried);
         }
-        return visitCol_ >= 0 && visitCol_ < int(rowKeys.size()) ? KeyEdgeOctaves(rowKeys[size_t(visitCol_)]) : 0;
+        return visitCol_ >= 0 && visitCol_ < int(rowKeys.size()) ? rowKeys[size_t(visitCol_)] : TKeyAt{};
     };
+    // The notes under the new starting key.
+    std::vector<TCell*> startCells;
+    std::vector<TCompressNote*> startItems;
+    bool otherKeys = false; // a note of the range under another key text
     if (Scope == 0) {
         s->SelCol0 = 0;
         s->SelRow0 = 0;
@@ -418,24 +440,61 @@ void TfrmShiftStaff::ShiftJianpuDegrees() {
     const int page = s->CurPage;
     VisitCells(
         [&](TCell& cell) {
-            const int octaves = edgeOctaves();
+            const TKeyAt key = keyAt();
+            const int octaves = key.key >= 0 ? KeyEdgeOctaves(key.key) : 0;
+            otherKeys = otherKeys || !key.start;
             if (!cell.CompressNotes().empty()) {
                 for (TCompressNote& item : cell.CompressNotes()) {
                     const bool note = IsJianpuNoteDigit(item.code);
                     ShiftJianpuNote(item.code, item.octave, item.attr);
-                    if (note)
+                    if (note) {
                         item.octave += octaves;
+                        if (key.start)
+                            startItems.push_back(&item);
+                    }
                 }
                 return;
             }
             const bool note = IsJianpuNoteDigit(cell.Note);
             ShiftJianpuNote(cell);
-            if (note)
+            if (note) {
                 cell.dot += octaves;
+                if (key.start)
+                    startCells.push_back(&cell);
+            }
         },
         false);
+    // Only where the new key is the range's one key (a single staff, no key
+    // change): the other staves of a system keep key texts of their own.
+    if (!otherKeys)
+        SettleNewKeyOctave(startCells, startItems);
     s->CurPage = page;
     CurLayer = 0;
+}
+
+void TfrmShiftStaff::SettleNewKeyOctave(const std::vector<TCell*>& cells, const std::vector<TCompressNote*>& items) {
+    TCell* key = PageCell(newKey_.page, 0, newKey_.row, newKey_.col);
+    if (!key || !IsJianpuKeyTextCell(*key) || (cells.empty() && items.empty()))
+        return;
+    auto dotsWith = [&](int move) {
+        long n = 0;
+        for (const TCell* c : cells)
+            n += std::abs(int(c->dot) - move);
+        for (const TCompressNote* item : items)
+            n += std::abs(int(item->octave) - move);
+        return n;
+    };
+    int best = 0;
+    for (int move : {-1, 1})
+        if (std::abs(keyShift_ + move) <= 1 && dotsWith(move) < dotsWith(best))
+            best = move;
+    if (best == 0)
+        return;
+    for (TCell* c : cells)
+        c->dot = int(c->dot) - best;
+    for (TCompressNote* item : items)
+        item->octave -= best;
+    SetJianpuKeyOctaveShift(*key, keyShift_ + best);
 }
 
 void TfrmShiftStaff::ShiftJianpuNote(TCell& cell) {

@@ -162,19 +162,19 @@ void WestNoteFromKey(int white, int black, int keyCode, int clef, int& position,
     accidental = a;
 }
 
-void JianpuNoteFromKey(int white, int black, int tonic, int& degree, int& octave, int& accidental) {
+void JianpuNoteFromKey(int white, int black, int tonic, int& degree, int& octave, int& accidental, int shift) {
     const int step = Mod(white + 5, 7);
     octave = (white + 5) / 7 - 4;
     const int semitone = kStepPitch[step] + (black ? 1 : 0);
     if (tonic <= 0 || tonic >= 12) { // no key text, or C: the letter is the degree
         degree = step;
         accidental = black ? 1 : 0;
+        if (tonic == 0)
+            octave -= JianpuTonicOctave(0, shift);
         return;
     }
-    if (tonic <= 7 && semitone < tonic)
-        octave -= 1;
-    else if (tonic >= 8 && semitone >= tonic)
-        octave += 1;
+    // Dots count from the key's 1, in the octave the key text gives it.
+    octave += (semitone >= tonic ? 0 : -1) - JianpuTonicOctave(tonic, shift);
     const int offset = Mod(semitone - tonic, 12);
     const int d = ScaleDegree(offset);
     if (d >= 0) {
@@ -196,7 +196,7 @@ void JianpuNoteFromKey(int white, int black, int tonic, int& degree, int& octave
     }
 }
 
-int FindGoverningJianpuKey(int col, int row) {
+int FindGoverningJianpuKey(int col, int row, int* shift) {
     const TMainScore* s = frmMainTQ;
     if (!s)
         return -100;
@@ -209,8 +209,11 @@ int FindGoverningJianpuKey(int col, int row) {
                 if (!cell || cell->cellType != ctText)
                     continue;
                 const int t = GetJianpuKeyFromText(cell->Text(), c, r);
-                if (t != -100)
+                if (t != -100) {
+                    if (shift)
+                        *shift = JianpuKeyOctaveShift(*cell);
                     return t;
+                }
             }
         }
     }
@@ -496,7 +499,9 @@ void TKeyboard::EnterNote(int white, int black) {
         int degree = 0;
         int octave = 0;
         int accidental = 0;
-        JianpuNoteFromKey(white, black, FindGoverningJianpuKey(col, row), degree, octave, accidental);
+        int shift = 0;
+        const int tonic = FindGoverningJianpuKey(col, row, &shift);
+        JianpuNoteFromKey(white, black, tonic, degree, octave, accidental, shift);
         if (chord && !IsEmptyCell(cell)) {
             if (IsJianpuNoteCell(cell) && cell.CompressNotes().empty()) {
                 TCompressNote own;

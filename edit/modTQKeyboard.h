@@ -99,8 +99,10 @@ private:
 void WestNoteFromKey(int white, int black, int keyCode, int clef, int& position, int& accidental);
 // Jianpu degree (0..6 for '1'..'7'), octave dots and accidental (0 none,
 // 1 sharp, 2 flat) of a key in the Jianpu key of tonic pitch class tonic
-// (-100: no key text, the letter step is the degree).
-void JianpuNoteFromKey(int white, int black, int tonic, int& degree, int& octave, int& accidental);
+// (-100: no key text, the letter step is the degree), whose key text moves
+// its 1 by `shift` octaves (JianpuKeyOctaveShift).
+void JianpuNoteFromKey(int white, int black, int tonic, int& degree, int& octave, int& accidental, int shift = 0);
 // Pitch class of the governing Jianpu key text before (col, row) of the current
 // page, scanning back through the row, earlier rows and earlier pages; -100 when none.
-int FindGoverningJianpuKey(int col, int row);
+// `shift`, when given, takes the octave the key text moves its 1 by.
+int FindGoverningJianpuKey(int col, int row, int* shift = nullptr);

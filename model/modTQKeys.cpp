@@ -162,6 +162,30 @@ std::string GetKeyName(int keyCode) {
     return names[keyCode];
 }
 
+int JianpuTonicOctave(int tonic, int shift) {
+    const int usual = tonic >= 8 && tonic <= 11 ? -1 : 0;
+    return usual + shift;
+}
+
+int JianpuTonicPitch(int tonic, int shift) {
+    return 60 + 12 * JianpuTonicOctave(tonic, shift) + tonic;
+}
+
+int JianpuKeyOctaveShift(const TCell& keyText) {
+    if (keyText.cellType != ctText)
+        return 0;
+    const uint32_t bits = keyText.option & kOptKeyOctave;
+    return bits == kOptKeyOctaveUp ? 1 : bits == kOptKeyOctaveDown ? -1 : 0;
+}
+
+void SetJianpuKeyOctaveShift(TCell& keyText, int shift) {
+    keyText.option &= ~kOptKeyOctave;
+    if (shift > 0)
+        keyText.option |= kOptKeyOctaveUp;
+    else if (shift < 0)
+        keyText.option |= kOptKeyOctaveDown;
+}
+
 int GetJianpuKeyFromText(const std::string& text, int col, int row) {
     int result = -100;
     const std::size_t len = text.size();

@@ -55,6 +55,17 @@ std::string GetKeyName(int keyCode);
 // "1=bE", "1 = G", ...); -100 when the text is not one. A text holding
 // "C Fixed Key" gives 0.
 int GetJianpuKeyFromText(const std::string& text, int col, int row);
+// The octave of the unmarked 1 of a Jianpu key, counted from middle C's
+// (0: from middle C up), for the tonic's pitch class 0..11 and the octave its
+// key text moves it by (JianpuKeyOctaveShift). A key from A flat to B starts
+// below middle C, from C to G at or above it; a key text that Change Tone
+// wrote where the music needs fewer octave dots moves that an octave.
+int JianpuTonicOctave(int tonic, int shift = 0);
+// The MIDI pitch of that 1 (60 middle C).
+int JianpuTonicPitch(int tonic, int shift = 0);
+// The octave a key text moves its key's 1 by (-1, 0 or +1), and setting it.
+int JianpuKeyOctaveShift(const TCell& keyText);
+void SetJianpuKeyOctaveShift(TCell& keyText, int shift);
 // Fills KeyAccidentals from a row-header clef cell's key code (Attr).
 void SetKeyAccidTable(const TCell& clefCell);
 // What the key signature of key code `key` does to each staff letter, as

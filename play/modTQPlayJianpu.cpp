@@ -267,7 +267,7 @@ void TPlayState::ReadJianpuKeyCell(int page, int column, int row) {
         return;
     TKeyRec r;
     r.Tonic = static_cast<int8_t>(tonic);
-    r.OctaveFlag = (tonic >= 8 && tonic <= 11) ? 255 : 0;
+    r.OctaveFlag = static_cast<uint8_t>(static_cast<int8_t>(JianpuTonicOctave(tonic, JianpuKeyOctaveShift(*c))));
     r.Page = page;
     r.Col = KeyRecs.empty() ? 0 : column;
     r.Row = musicRow;

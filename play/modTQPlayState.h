@@ -71,7 +71,7 @@ struct TMeasureAlterater {
 // One Jianpu key change.
 struct TKeyRec {
     int8_t Tonic = 0;       // pitch class of "1"
-    uint8_t OctaveFlag = 0; // 255: the key's notes sound an octave lower
+    uint8_t OctaveFlag = 0; // the octave of the key's 1 as a signed byte (JianpuTonicOctave): 255 one lower
     int32_t Page = 0;
     int32_t Col = 0;
     int32_t Row = 0;

@@ -439,6 +439,41 @@ TEST_P(ShiftTypedSongLayouts, KeepTheirMusicThroughBothCommands) {
            kEvery == 1);
 }
 
+// Jianpu -> Western -> Jianpu gives the key line back as it was typed: the
+// key text in column 0 and the time signature in its column, both in the row
+// the singer wrote them in, however many rows stand between it and the notes;
+// Change Tone then rewrites the key in that cell.
+TEST_P(ShiftTypedSongLayouts, RoundTripGivesTheKeyLineBackAsTyped) {
+    SCOPED_TRACE(GetParam().name);
+    for (const TTypedSong* song : {&AuldLangSyne(), &SongBie()}) {
+        ASSERT_TRUE(Load({song->key, {}, song, GetParam()}));
+        const int keyRow = song->lines.front().row - 1;
+        auto keyLine = [&](const char* when) {
+            std::vector<std::tuple<int, int, std::string>> texts;
+            for (const auto& [r, c, text] : KeyTexts())
+                texts.push_back({r, c, std::string(1, text.back())});
+            const std::vector<std::tuple<int, int, std::string>> typed = {{keyRow, 0, std::string(1, song->key.back())}};
+            EXPECT_EQ(texts, typed) << song->key << " " << when;
+            std::vector<std::pair<int, int>> times;
+            for (int r = 0; r < w->Rows; ++r)
+                for (int c = 0; c < w->Cols; ++c)
+                    if (IsTimeSignatureCell(At(c, r)))
+                        times.push_back({r, c});
+            const std::vector<std::pair<int, int>> typedTime = {{keyRow, song->timeCol}};
+            EXPECT_EQ(times, typedTime) << song->key << " " << when << ": the time signature";
+        };
+        keyLine("as typed");
+        Menu("mitChinesToWesternAllPages");
+        Menu("mitWesternToChineseAllPages");
+        keyLine("after Jianpu -> Western -> Jianpu");
+        Shift("mitChangeToneAllPages", 2, 1, song->key + " changed tone down a tone");
+        const auto changed = KeyTexts();
+        ASSERT_EQ(changed.size(), 1u) << song->key << " " << testing::PrintToString(changed);
+        EXPECT_EQ(std::make_pair(std::get<0>(changed[0]), std::get<1>(changed[0])), std::make_pair(keyRow, 0))
+            << song->key << ": the changed key stands where the key was typed";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layout, ShiftTypedSongLayouts, ::testing::ValuesIn(SongLayouts()),
                          [](const auto& info) {
                              std::string name;

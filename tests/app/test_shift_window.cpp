@@ -506,3 +506,70 @@ TEST_F(ShiftWindow, ChangeToneSpellsAlteredDegreesAsTheKeyUsuallyDoes) {
     EXPECT_EQ(notes, (std::vector<std::string>{"b3", "4", "5", "#5", "b7", "1'", "2'", "b3'"}));
     EXPECT_EQ(Export("changed.mid"), before);
 }
+
+// Change Tone into a key whose 1 could stand in either of two octaves takes
+// the one in which the notes need fewer octave dots, and every note sounds as
+// before: the scale of F from F4 four half tones up is in A from A4 (before,
+// A3 put a dot over six of its eight notes); the scale of F from C4 stays in
+// A from A3; the scale of C from C3 five half tones down is in G from G3, and
+// back up in C from C3.
+// The key keeps its octave when the score is saved and opened again, when
+// Change Tone takes it back, and through Jianpu -> Western.
+TEST_F(ShiftWindow, ChangeToneTakesTheOctaveOfTheNewKeyThatNeedsFewerDots) {
+    struct TCase {
+        const char* key;
+        const char* notes;
+        int halfTones, dir;
+        const char* newKey;
+        std::vector<std::string> spelt; // the notes in the new key
+        std::vector<std::string> back;  // and changed back ({}: as typed)
+    };
+    const TCase cases[] = {
+        {"\"1=F\"", "1 2 3 4 | 5 6 7 1' ||", 4, 0, "1 = A", {"#5,", "b7,", "1", "#1", "b3", "4", "5", "#5"}, {}},
+        {"\"1=F\"", "5, 6, 7, 1 | 2 3 4 5 ||", 4, 0, "1 = A", {"b3", "4", "5", "#5", "b7", "1'", "#1'", "b3'"}, {}},
+        // back in C, from C3: fewer dots than as typed
+        {"\"1=C\"", "1, 2, 3, 4, | 5, 6, 7, 1 ||", 5, 1, "1 = G", {"4,", "5,", "6,", "b7,", "1", "2", "3", "4"},
+         {"1", "2", "3", "4", "5", "6", "7", "1'"}},
+    };
+    auto notesOfRow = [this]() {
+        std::vector<std::string> out;
+        for (int c = 0; c < w->Cols; ++c)
+            if (IsJianpuNoteDigit(At(c, 3).Note))
+                out.push_back(Spelt(At(c, 3)));
+        return out;
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(std::string(k.key) + " " + k.notes);
+        w->mitNew->trigger();
+        Row(2, std::string(k.key) + " ~ ~ T:4/4");
+        Row(3, k.notes);
+        const std::vector<std::string> typed = notesOfRow();
+        const auto music = Export("before.mid");
+        ASSERT_EQ(music.size(), 8u);
+        AnswerShiftStaff(k.halfTones, k.dir);
+        Menu("mitChangeToneAllPages");
+        using TKey = std::tuple<int, int, std::string>;
+        EXPECT_EQ(KeyTexts(*w), (std::vector<TKey>{{2, 0, k.newKey}}));
+        EXPECT_EQ(notesOfRow(), k.spelt);
+        EXPECT_EQ(Export("changed.mid"), music);
+
+        const std::string path = (dir / "changed.mus").string();
+        w->OnAskSaveFileName = [path](const std::string&) { return path; };
+        w->mitSaveAs->trigger();
+        ASSERT_EQ(w->FileName, path);
+        w->mitNew->trigger();
+        w->OpenFromPath(path);
+        EXPECT_EQ(notesOfRow(), k.spelt) << "opened again";
+        EXPECT_EQ(Export("opened.mid"), music) << "opened again";
+
+        AnswerShiftStaff(k.halfTones, 1 - k.dir);
+        Menu("mitChangeToneAllPages");
+        EXPECT_EQ(notesOfRow(), k.back.empty() ? typed : k.back) << "changed back";
+        EXPECT_EQ(Export("back.mid"), music) << "changed back";
+        Menu("mitUndo");
+        EXPECT_EQ(notesOfRow(), k.spelt) << "undo";
+
+        Menu("mitChinesToWesternAllPages");
+        EXPECT_EQ(Export("western.mid"), music) << "as Western";
+    }
+}

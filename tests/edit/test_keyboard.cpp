@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "edit/modTQKeyboard.h"
+#include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "tests/edit/TQEditFixture.h"
 
@@ -152,6 +153,28 @@ TEST(KeyboardEntry, JianpuKeyTextOnAnEarlierRowGoverns) {
     p.White(27); // G4
     EXPECT_EQ(fx.At(2, 2).Note, '1');
     EXPECT_EQ(fx.At(2, 2).dot, 0);
+}
+
+// Under a key text whose 1 stands an octave from the key's usual one (as
+// Change Tone writes it where the notes need fewer dots), the piano's keys
+// are written from that 1: A4 under "1=A" an octave up is a plain 1, A3 a 1
+// with a dot below; C4 under "1=C" an octave down is 1 with a dot above.
+TEST(KeyboardEntry, JianpuKeyTextInAnotherOctaveGoverns) {
+    struct TCase {
+        const char* key;
+        int shift, white, dots;
+    };
+    for (const TCase& k : {TCase{"\"1=A\"", 1, 28, 0}, TCase{"\"1=A\"", 1, 21, -1}, TCase{"\"1=C\"", -1, 23, 1}}) {
+        TEditFixture fx(12, 4);
+        fx.Row(0, k.key);
+        SetJianpuKeyOctaveShift(fx.At(0, 0), k.shift);
+        fx.Select(2, 1, 2, 1);
+        TPiano p;
+        p.toStaff = true;
+        p.White(k.white);
+        EXPECT_EQ(fx.At(2, 1).Note, '1') << k.key << " white " << k.white;
+        EXPECT_EQ(fx.At(2, 1).dot, k.dots) << k.key << " white " << k.white;
+    }
 }
 
 TEST(KeyboardEntry, WesternNoteInKeyOfG) {

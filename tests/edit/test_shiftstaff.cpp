@@ -170,10 +170,11 @@ TEST_F(ShiftStaff, WholeScoreRewritesEveryPage) {
     EXPECT_EQ(shownKey, "Current key: 1 = G");
     EXPECT_EQ(fx.At(0, 1).Text(), "1 = bA");
     EXPECT_EQ(fx.At(0, 0).Text(), "Title");
-    // 1=G sounds G4, 1=bA sounds A flat 3: G4 A4 B4 C5 are 7 #1' b3' n3' there,
-    // and D5 E5 F#5 G5 are #4' #5' b7' n7' (as the key spells them).
-    EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"7", "#1'", "b3'", "n3'"}));
-    EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"#4'", "#5'", "b7'", "n7'"}));
+    // 1=G sounds G4; 1=bA takes A flat 4, not A flat 3, where these notes
+    // need fewer octave dots: G4 A4 B4 C5 are 7, #1 b3 n3 there, and D5 E5
+    // F#5 G5 are #4 #5 b7 n7 (as the key spells them).
+    EXPECT_EQ(JpRow(fx, 2, 0, 19, 0), (std::vector<std::string>{"7,", "#1", "b3", "n3"}));
+    EXPECT_EQ(JpRow(fx, 2, 0, 19, 1), (std::vector<std::string>{"#4", "#5", "b7", "n7"}));
     // the selection and page as they were
     EXPECT_EQ(fx.win.CurPage, 1);
     EXPECT_EQ(fx.win.SelCol0, 4);
