@@ -230,23 +230,24 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
             }
         }
     };
-    // Inside a triplet span of the staff every note and rest is one note of
+    // Inside a tuplet span of the staff every note and rest is one note of
     // the group's value (a longer note is tied), so that the group counts three
-    // or six notes and sounds as three in the time of two.
+    // or six notes and sounds as three in the time of two, or five in the time
+    // of four.
     auto put = [&](int64_t a, int64_t b, int seg, bool tieAtEnd) {
         while (a < b) {
             if (const TTripletSpan* span = SpanAt(st.triplets, a)) {
                 const int64_t e = std::min(b, span->end);
-                for (; a + span->step <= e; a += span->step) {
+                for (int64_t after = span->After(a); after <= e; a = after, after = span->After(a)) {
                     TMIDIStaffItem it;
                     it.start = a;
-                    it.units = span->step;
-                    it.value = span->step == kTripletStep ? 4 : 5;
+                    it.units = static_cast<int>(after - a);
+                    it.value = span->Value();
                     it.seg = seg;
                     it.triplet = true;
                     it.tupletStart = a == span->start;
-                    it.tupletEnd = a + span->step == span->end;
-                    it.tieOn = seg >= 0 && (a + span->step < b || tieAtEnd);
+                    it.tupletEnd = after == span->end;
+                    it.tieOn = seg >= 0 && (after < b || tieAtEnd);
                     items.push_back(it);
                 }
                 a = std::max(a, e);
