@@ -292,6 +292,34 @@ int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
 
 } // namespace midilayout
 
+int64_t TPagePlanner::TTripletSpan::Point(int k) const {
+    return start + std::llround(static_cast<double>(k) * static_cast<double>(end - start) / Notes());
+}
+
+int64_t TPagePlanner::TTripletSpan::Nearest(double x) const {
+    const double k = std::round((x - static_cast<double>(start)) * Notes() / static_cast<double>(end - start));
+    return Point(static_cast<int>(std::clamp(k, -1.0e6, 1.0e6)));
+}
+
+int64_t TPagePlanner::TTripletSpan::After(int64_t t) const {
+    const int n = Notes();
+    int k = static_cast<int>(std::clamp(
+        std::floor(static_cast<double>(t - start) * n / static_cast<double>(end - start)), -1.0e6, 1.0e6));
+    while (Point(k) <= t)
+        ++k;
+    return Point(k);
+}
+
+int TPagePlanner::TTripletSpan::Value() const {
+    // The longest plain value shorter than two of its notes: three triplet
+    // eighths stand for two eighths, five 16ths for four.
+    const double note = static_cast<double>(end - start) / Notes();
+    int value = 1;
+    for (double units = kUnitsPerWhole; units / 2 > note && value < 6; units /= 2)
+        ++value;
+    return value;
+}
+
 const TPagePlanner::TTripletSpan* TPagePlanner::SpanAt(const std::vector<TTripletSpan>& spans, int64_t t) {
     auto it = std::upper_bound(spans.begin(), spans.end(), t,
                                [](int64_t x, const TTripletSpan& sp) { return x < sp.start; });

@@ -71,11 +71,23 @@ public:
     virtual ~TPagePlanner() = default;
 
 protected:
-    // A stretch of a staff written as a triplet group: a beat of triplet eighths
-    // or 16ths, or half a beat of triplet 16ths.
+    // A stretch of a staff written as a tuplet group: a beat of triplet eighths
+    // or 16ths, half a beat of triplet 16ths, two beats of triplet quarters, or
+    // a beat of five 16ths (a quintuplet, whose fifths of a beat fall between
+    // units: each note's onset is rounded to a unit, the cells say the time).
     struct TTripletSpan {
         int64_t start = 0, end = 0; // units
-        int step = 16;              // units of each note of the group
+        int step = 16;              // units of each note of the group (0: see notes)
+        int notes = 0;              // notes of a group whose step is no whole unit
+        // The group's notes; the onset of note k, rounded to a unit.
+        int Notes() const { return notes > 0 ? notes : step > 0 ? static_cast<int>((end - start) / step) : 1; }
+        int64_t Point(int k) const;
+        // The group's point nearest to x; the first point after t; whether t is a point.
+        int64_t Nearest(double x) const;
+        int64_t After(int64_t t) const;
+        bool OnPoint(int64_t t) const { return Nearest(static_cast<double>(t)) == t; }
+        // The value its notes are written in (4 eighth, 5 16th, 3 quarter).
+        int Value() const;
     };
     // The span of a staff's triplets that holds a time; nullptr when none does.
     static const TTripletSpan* SpanAt(const std::vector<TTripletSpan>& spans, int64_t t);

@@ -699,13 +699,18 @@ int CountNotesForCurve(int col1, int row, int col2, int layer) {
     return CountNotes(col1, row, col2, layer, true);
 }
 
-int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
-    // Lengths in 256ths of a quarter (level 0): a 64th with two dots is still whole.
-    constexpr int kLengthShift = 8;
+namespace {
+
+// Lengths in 256ths of a quarter (level 0): a 64th with two dots is still whole.
+constexpr int kLengthShift = 8;
+long PlainLength(int lvl) { return 1L << (kLengthShift - lvl); }
+
+// The notes and rests of a tuplet span col1..col2 of `cells`, each with its
+// length (its dashes and dots cells included), its duration level and its
+// column; false when the span holds a cell whose length this does not know.
+bool TupletSpanLengths(const TCellRow& cells, int col1, int col2, std::vector<long>& lengths, std::vector<int>& levels,
+                       std::vector<int>& columns) {
     constexpr int kLongestLevel = -2, kShortestLevel = 6;
-    auto plainLength = [](int lvl) { return 1L << (kLengthShift - lvl); };
-    std::vector<long> lengths;
-    std::vector<int> levels;
     const int end = std::min(col2, static_cast<int>(cells.size()) - 1);
     for (int c = std::max(col1, 0); c <= end; ++c) {
         const TCell& cell = cells[static_cast<std::size_t>(c)];
@@ -714,8 +719,8 @@ int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
         if (cell.cellType == ctJianpu && (cell.Note == kJianpuDash || cell.Note == kJianpuDot)) {
             // A dash holds the note before a quarter longer, a dot half its value.
             if (lengths.empty())
-                return 0;
-            lengths.back() += cell.Note == kJianpuDash ? plainLength(0) : plainLength(levels.back()) / 2;
+                return false;
+            lengths.back() += cell.Note == kJianpuDash ? PlainLength(0) : PlainLength(levels.back()) / 2;
             continue;
         }
         // A chord (a vertical cell, its notes packed into it) lasts as one note.
@@ -723,15 +728,24 @@ int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
         const bool west = IsWestNoteOrRest(cell, 1) && !IsClefCell(cell);
         const bool jianpu = cell.cellType == ctJianpu && (IsJianpuDigit(cell.Note) || vertical);
         if ((!west && !jianpu) || (!cell.CompressNotes().empty() && !vertical) || cell.markType == mkMultiRest)
-            return 0;
+            return false;
         const int lvl = GetCellDurLevel(west, cell);
         if (lvl < kLongestLevel || lvl > kShortestLevel)
-            return 0;
-        const long plain = plainLength(lvl);
+            return false;
+        const long plain = PlainLength(lvl);
         lengths.push_back((cell.option & kOptDoubleDotted) ? plain * 7 / 4 : (cell.option & kOptDotted) ? plain * 3 / 2 : plain);
         levels.push_back(lvl);
+        columns.push_back(c);
     }
-    if (lengths.empty())
+    return true;
+}
+
+} // namespace
+
+int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
+    std::vector<long> lengths;
+    std::vector<int> levels, columns;
+    if (!TupletSpanLengths(cells, col1, col2, lengths, levels, columns) || lengths.empty())
         return 0;
     const auto shortest = std::min_element(lengths.begin(), lengths.end());
     const auto longest = std::max_element(lengths.begin(), lengths.end());
@@ -740,10 +754,26 @@ int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level) {
     for (long n : lengths)
         total += n;
     // A dotted shortest value counts no tuplet.
-    if (*longest == *shortest || *shortest != plainLength(shortestLevel) || total % *shortest != 0)
+    if (*longest == *shortest || *shortest != PlainLength(shortestLevel) || total % *shortest != 0)
         return 0;
     level = shortestLevel;
     return static_cast<int>(total / *shortest);
+}
+
+bool TupletTimeAt(const TCellRow& cells, int col1, int col2, int column, long& before, long& own) {
+    std::vector<long> lengths;
+    std::vector<int> levels, columns;
+    if (!TupletSpanLengths(cells, col1, col2, lengths, levels, columns))
+        return false;
+    before = 0;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (columns[k] == column) {
+            own = lengths[k];
+            return true;
+        }
+        before += lengths[k];
+    }
+    return false;
 }
 
 int UnevenTupletCount(int col1, int row, int col2, int layer, int& level) {

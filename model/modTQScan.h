@@ -91,6 +91,12 @@ int CountNotesForCurve(int col1, int row, int col2, int layer);
 // of `cells`.
 int UnevenTupletCount(int col1, int row, int col2, int layer, int& level);
 int UnevenTupletCount(const TCellRow& cells, int col1, int col2, int& level);
+// Where the note or rest in `column` of the tuplet span col1..col2 of `cells`
+// stands: the written length of the notes before it in the span and its own,
+// in 256ths of a quarter (a dash or dot cell after a Jianpu note its own);
+// false when the column holds none of the span's notes or the span holds a
+// cell whose length this does not know.
+bool TupletTimeAt(const TCellRow& cells, int col1, int col2, int column, long& before, long& own);
 int CountDashesAfter(int col, int row);
 int CountDotsAfter(int col, int row);
 

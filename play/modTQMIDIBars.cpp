@@ -209,31 +209,30 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
             }
         }
     };
-    // Inside a triplet span of the staff every note and rest is one head of
+    // Inside a tuplet span of the staff every note and rest is one head of
     // the value it lasts in the group: the group's value, or among triplet
     // eighths a quarter where it lasts two of their steps (a swung pair is a
     // quarter and an eighth under one 3); a longer one is tied. Triplet 16ths
-    // stay one head a step. The group sounds as three of its value in the
-    // time of two.
+    // stay one head a step. A group counts three or six of its value in the
+    // time of two, or five in the time of four.
     auto put = [&](int64_t a, int64_t b, int seg, bool tieAtEnd) {
         while (a < b) {
             if (const TTripletSpan* span = SpanAt(st.triplets, a)) {
                 const int64_t e = std::min(b, span->end);
-                const int value = span->step == kTripletStep ? 4 : 5;
-                while (a + span->step <= e) {
-                    const int64_t units =
-                        span->step == kTripletStep && a + 2 * span->step <= e ? 2 * span->step : span->step;
+                for (int64_t after = span->After(a); after <= e; a = after, after = span->After(a)) {
+                    const bool pair = span->step == kTripletStep && span->After(after) <= e;
+                    if (pair)
+                        after = span->After(after);
                     TMIDIStaffItem it;
                     it.start = a;
-                    it.units = units;
-                    it.value = units == span->step ? value : value - 1;
+                    it.units = static_cast<int>(after - a);
+                    it.value = pair ? span->Value() - 1 : span->Value();
                     it.seg = seg;
                     it.triplet = true;
                     it.tupletStart = a == span->start;
-                    it.tupletEnd = a + units == span->end;
-                    it.tieOn = seg >= 0 && (a + units < b || tieAtEnd);
+                    it.tupletEnd = after == span->end;
+                    it.tieOn = seg >= 0 && (after < b || tieAtEnd);
                     items.push_back(it);
-                    a += units;
                 }
                 a = std::max(a, e);
             } else {

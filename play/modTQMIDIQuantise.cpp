@@ -46,6 +46,23 @@ bool BeatFitsBars(const std::vector<std::pair<int64_t, int>>& barLengths, int64_
     return length % span == 0 && (b - from) % span == 0;
 }
 
+// Whether `span` units from b, b on a beat of its bar, lie in one bar.
+bool BeatsLieInOneBar(const std::vector<std::pair<int64_t, int>>& barLengths, int64_t b, int span) {
+    int64_t from = 0;
+    int length = kUnitsPerWhole;
+    for (const auto& [at, len] : barLengths) {
+        if (at > b)
+            break;
+        from = at;
+        length = len;
+    }
+    const int64_t inBar = (b - from) % length;
+    // A later meter's bar line within the span ends the bar.
+    const auto after = std::upper_bound(barLengths.begin(), barLengths.end(), b,
+                                        [](int64_t t, const std::pair<int64_t, int>& m) { return t < m.first; });
+    return inBar % kBeat == 0 && inBar + span <= length && (after == barLengths.end() || after->first >= b + span);
+}
+
 } // namespace
 
 bool TMIDIReader::StraightAgainstSpan(const TTripletSpan& span, int64_t t) {
@@ -174,48 +191,65 @@ std::vector<std::pair<int64_t, int>> TMIDIReader::BarLengthsInUnits() const {
 
 std::vector<TMIDIReader::TTripletSpan>
 TMIDIReader::TripletSpansOf(const std::vector<TRawNote>& list, const std::vector<std::pair<int64_t, int>>& barLengths) {
-    // Triplet spans of each staff. A beat is written in triplet eighths, or
-    // a half beat in triplet 16ths, when its onsets fall on that grid, each
-    // on a point of its own and nearer to it than to the 32nds; a beat whose
-    // three onsets fall on its three triplet eighths is one in any case.
-    constexpr double kTripletSlack = 0.8; // units an onset may stand off the triplet grid
+    // Tuplet spans of each staff. Two beats are written in triplet quarters
+    // when their onsets fall on that grid and one stands on the third of the
+    // second beat (no onset on its beat); a beat in triplet eighths, or in
+    // five 16ths when four onsets at least fall on its fifths; a half beat in
+    // triplet 16ths: each onset on a point of its own and nearer to it than
+    // to the 32nds. A window whose three onsets fall on its three triplet
+    // points is one in any case.
+    constexpr double kTripletSlack = 0.8; // units an onset may stand off the tuplet grid
+    constexpr int kQuarterTripletStep = 2 * kTripletStep;
+    constexpr int kQuintuplet = 5;
     std::vector<TTripletSpan> spans;
     // A window's onsets (those that round to it on the 32nds, a quick
-    // second strike counted once) on a grid of `step`.
-    auto fits = [&](int64_t from, int64_t to, int step, bool& threeOnBeat) {
-        auto first = std::lower_bound(list.begin(), list.end(), static_cast<double>(from) - kStep / 2.0,
+    // second strike counted once) on the grid of `span`: whether they fit
+    // it, and the points they fall on.
+    auto fits = [&](const TTripletSpan& span, std::vector<int64_t>& points) {
+        points.clear();
+        auto first = std::lower_bound(list.begin(), list.end(), static_cast<double>(span.start) - kStep / 2.0,
                                       [](const TRawNote& r, double x) { return r.on < x; });
-        std::vector<int64_t> points;
-        double binary = 0, triplet = 0, worst = 0;
+        double binary = 0, tuplet = 0, worst = 0;
         double last = -1e18;
-        for (auto it = first; it != list.end() && Snap(it->on, kStep) < to; ++it) {
-            if (Snap(it->on, kStep) < from || it->on - last <= 2.0)
+        for (auto it = first; it != list.end() && Snap(it->on, kStep) < span.end; ++it) {
+            if (Snap(it->on, kStep) < span.start || it->on - last <= 2.0)
                 continue;
             last = it->on;
-            const int64_t p = from + Snap(it->on - static_cast<double>(from), step);
-            if (p >= to || (!points.empty() && p == points.back()))
+            const int64_t p = span.Nearest(it->on);
+            if (p >= span.end || (!points.empty() && p == points.back()))
                 return false;
             points.push_back(p);
             binary += std::abs(it->on - static_cast<double>(Snap(it->on, kStep)));
             const double off = std::abs(it->on - static_cast<double>(p));
-            triplet += off;
+            tuplet += off;
             worst = std::max(worst, off);
         }
-        threeOnBeat = points.size() == 3 && to - from == kBeat;
-        return !points.empty() && triplet < binary && (threeOnBeat || worst <= kTripletSlack);
+        const bool threeOnTriplet = points.size() == 3 && span.step == kTripletStep && span.end - span.start == kBeat;
+        return !points.empty() && tuplet < binary && (threeOnTriplet || worst <= kTripletSlack);
     };
+    std::vector<int64_t> points;
     for (std::size_t i = 0; i < list.size();) {
         const int64_t beat = Snap(list[i].on, kStep) / kBeat * kBeat;
-        bool three = false;
-        if (BeatFitsBars(barLengths, beat, kBeat) && fits(beat, beat + kBeat, kTripletStep, three)) {
-            spans.push_back({beat, beat + kBeat, kTripletStep});
+        const TTripletSpan quarters{beat, beat + 2 * kBeat, kQuarterTripletStep};
+        const TTripletSpan eighths{beat, beat + kBeat, kTripletStep};
+        const TTripletSpan fifths{beat, beat + kBeat, 0, kQuintuplet};
+        int64_t next = beat + kBeat;
+        if (BeatsLieInOneBar(barLengths, beat, 2 * kBeat) && fits(quarters, points) &&
+            std::find(points.begin(), points.end(), quarters.Point(2)) != points.end()) {
+            spans.push_back(quarters);
+            next = quarters.end;
+        } else if (BeatFitsBars(barLengths, beat, kBeat) && fits(eighths, points)) {
+            spans.push_back(eighths);
+        } else if (BeatFitsBars(barLengths, beat, kBeat) && fits(fifths, points) && points.size() + 1 >= kQuintuplet) {
+            spans.push_back(fifths);
         } else {
             for (const int64_t half : {beat, beat + kBeat / 2})
-                if (BeatFitsBars(barLengths, half, kBeat / 2) && fits(half, half + kBeat / 2, kTripletStep / 2, three))
+                if (BeatFitsBars(barLengths, half, kBeat / 2) &&
+                    fits({half, half + kBeat / 2, kTripletStep / 2}, points))
                     spans.push_back({half, half + kBeat / 2, kTripletStep / 2});
         }
         std::size_t j = i;
-        while (j < list.size() && Snap(list[j].on, kStep) < beat + kBeat)
+        while (j < list.size() && Snap(list[j].on, kStep) < next)
             ++j;
         i = std::max(j, i + 1);
     }
@@ -240,9 +274,8 @@ void TMIDIReader::DropSpansOffOtherGrids(const std::vector<std::vector<TRawNote>
                                                [](const TRawNote& r, double x) { return r.on < x; });
                     for (; it != list.end() && it->on < static_cast<double>(span.end) + kStep && !clash; ++it) {
                         const TTripletSpan* own = SpanAt(staves_[o].triplets, Snap(it->on, kStep));
-                        const int64_t p = own ? own->start + Snap(it->on - static_cast<double>(own->start), own->step)
-                                              : Snap(it->on, kStep);
-                        clash = p > span.start && p < span.end && (p - span.start) % span.step != 0 &&
+                        const int64_t p = own ? own->Nearest(it->on) : Snap(it->on, kStep);
+                        clash = p > span.start && p < span.end && !span.OnPoint(p) &&
                                 !(own == nullptr && StraightAgainstSpan(span, p));
                     }
                 }
@@ -309,13 +342,13 @@ std::vector<std::vector<int64_t>> TMIDIReader::ChordSegments(TStaffPlan& st, con
         if (SpanAt(st.fine, Snap(x, kFineStep)))
             return Snap(x, kFineStep);
         const TTripletSpan* span = SpanAt(st.triplets, Snap(x, kStep));
-        return span ? span->start + Snap(x - static_cast<double>(span->start), span->step) : Snap(x, kStep);
+        return span ? span->Nearest(x) : Snap(x, kStep);
     };
     auto stepAt = [&](int64_t t) {
         if (SpanAt(st.fine, t))
-            return kFineStep;
+            return int64_t{kFineStep};
         const TTripletSpan* span = SpanAt(st.triplets, t);
-        return span ? span->step : kStep;
+        return span ? span->After(t) - t : int64_t{kStep};
     };
     std::vector<bool> placed(list.size(), false);
     std::vector<std::vector<int64_t>> ends; // per segment, where the file ends each key
@@ -410,15 +443,13 @@ void TMIDIReader::FitSegmentEnds(TStaffPlan& st, int64_t soundEnd) {
         seg.second = std::min(seg.second, next);
         const int64_t gap = next - seg.second;
         if (span) {
-            // A triplet note ending in its group lasts whole steps of it,
+            // A tuplet note ending in its group lasts whole steps of it,
             // one at least, its end rounded up to the group's grid;
             // silence of whole steps before the next note or the group's
             // end stays a rest.
             if (seg.second < span->end) {
                 const int64_t limit = i + 1 < st.segs.size() ? std::min(next, span->end) : span->end;
-                const int64_t steps = (seg.second - span->start + span->step - 1) / span->step;
-                seg.second =
-                    std::min(limit, std::max(seg.first + span->step, span->start + steps * span->step));
+                seg.second = std::min(limit, std::max(span->After(seg.first), span->After(seg.second - 1)));
             }
         } else if (gap > 0 && (gap < kStep || ((!st.asWritten || i + 1 == st.segs.size()) &&
                                                (gap == kStep || gap * 4 <= seg.second - seg.first)))) {
@@ -450,7 +481,7 @@ void TMIDIReader::ReadableEnds(std::vector<TRawNote>& list, const std::vector<TT
     constexpr double kSixteenth = kBeat / 4.0;
     auto snapTime = [&](double x) {
         const TTripletSpan* span = SpanAt(triplets, Snap(x, kStep));
-        return span ? span->start + Snap(x - static_cast<double>(span->start), span->step) : Snap(x, kStep);
+        return span ? span->Nearest(x) : Snap(x, kStep);
     };
     // The staff's onsets, each with the grid point it falls on (the list is
     // in order of onset).
@@ -581,7 +612,7 @@ bool TMIDIReader::DropClashingTriplets(const std::vector<TBarPlan>& bars, bool a
                     for (std::size_t o = 0; o < staves_.size() && !drop[s][k]; ++o)
                         for (const TMIDIStaffItem& it : items[o])
                             if (o != s && it.start > spans[k].start && it.start < spans[k].end &&
-                                (it.start - spans[k].start) % spans[k].step != 0 &&
+                                !spans[k].OnPoint(it.start) &&
                                 !(!it.triplet && StraightAgainstSpan(spans[k], it.start))) {
                                 drop[s][k] = true;
                                 break;

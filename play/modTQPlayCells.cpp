@@ -110,8 +110,15 @@ void TPlayState::StartTupletMark(const TCell& cell, int column, int row, int lev
     int shortest = 0;
     const int uneven = UnevenTupletCount(column, row, cell.iEnd, CurLayer, shortest);
     active.Factor = TupletFactor(uneven > 0 ? uneven : count);
+    constexpr int kFirstTickedCount = 5, kLastTickedCount = 7;
+    const int counted = uneven > 0 ? uneven : count;
+    active.FirstCol = static_cast<int16_t>(column);
+    active.Row = static_cast<int16_t>(row);
+    active.TickedCount =
+        static_cast<int8_t>(counted >= kFirstTickedCount && counted <= kLastTickedCount ? counted : 0);
     if ((level == 1 || level == 2) && TitleSymbol43) {
         TTupletRec pending = active;
+        pending.TickedCount = 0;
         pending.LastCol = static_cast<int16_t>(level);
         PendingTuplet[st] = pending;
         const size_t s = static_cast<size_t>(st);

@@ -122,10 +122,13 @@ int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t
         TTupletRec& t = ActiveTuplet[(CurLayer == 1 ? kPlayStaves : 0) + Staff16(staff)];
         if (t.Left > 0 && t.LastCol >= column) {
             // A note of a tuplet lasts as the Western note of its value does
-            // (its length at the tempo, times the tuplet's factor, rounded up),
+            // (its length at the tempo, times the tuplet's factor, rounded up;
+            // in a group of five to seven, up to the tick nearest its time),
             // so that both notations keep every later note at one time.
-            units = static_cast<int64_t>(
-                std::ceil(static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor));
+            const int ticked = TickedTupletUnits(t, column);
+            units = ticked >= 0 ? ticked
+                                : static_cast<int64_t>(std::ceil(
+                                      static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor));
             scaled = true;
         } else {
             t.Left = 0;

@@ -41,6 +41,11 @@ struct TTupletRec {
     int8_t Left = 0;       // notes left
     float Factor = 1.0f;   // time factor
     int16_t LastCol = 0;   // last column; a pending tuplet keeps its note value here
+    // A group of five to seven notes (its mark's column and row, and the notes
+    // it counts): each note ends on the tick nearest to its written time in the
+    // group, so that the group lasts its time exactly; 0 other tuplets.
+    int16_t FirstCol = 0, Row = 0;
+    int8_t TickedCount = 0;
 };
 
 // The pending tie of a staff.
@@ -266,6 +271,10 @@ public:
     int PlayUnitsOfValue(int value, uint32_t option) const;
     // Play units of one Western cell: override, breve, dots, tuplet, staff tempo.
     int WestCellDuration(int column, const TCell& cell, int staff);
+    // Play units of the note or rest in `column` of the group `t` of five to
+    // seven notes timed on ticks (TTupletRec::TickedCount); -1 for other
+    // tuplets or where the group's cells do not tell its time.
+    int TickedTupletUnits(const TTupletRec& t, int column) const;
     // Lowers the item's Duration to the cell's length (a rest is read as its value).
     void WestStepDuration(int column, const TCell& cell, TPlayItem& item, int staff);
     // Fills the item's notes from a Western note cell (main note, then chord notes);

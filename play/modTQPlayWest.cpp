@@ -15,6 +15,7 @@
 #include "model/modTQScan.h"
 #include "play/modTQMIDI.h"
 #include "play/modTQPlayGrid.h"
+#include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
 
 namespace {
@@ -96,12 +97,33 @@ int TPlayState::WestCellDuration(int column, const TCell& cell, int staff) {
     if (staff >= 0 && staff < kPlayStaves) {
         TTupletRec& t = ActiveTuplet[(CurLayer == 1 ? kPlayStaves : 0) + staff];
         if (column <= t.LastCol) {
-            u = static_cast<int64_t>(std::ceil(static_cast<double>(u) * t.Factor));
+            const int ticked = TickedTupletUnits(t, column);
+            u = ticked >= 0 ? ticked : static_cast<int64_t>(std::ceil(static_cast<double>(u) * t.Factor));
             --t.Left;
         }
         u = static_cast<int64_t>(static_cast<double>(u) * FermataFactor(column, staff));
     }
     return static_cast<int>(std::clamp<int64_t>(u, INT32_MIN, INT32_MAX));
+}
+
+int TPlayState::TickedTupletUnits(const TTupletRec& t, int column) const {
+    // A fifth of a beat is no whole tick of a file (144 a quarter): the note
+    // ends on the tick nearest to its time in the group, and lasts the play
+    // units of those ticks at the tempo.
+    if (t.TickedCount == 0 || column < t.FirstCol || column > t.LastCol)
+        return -1;
+    const TCellRow* cells = RowAtAddress(t.Row, -1, CurLayer);
+    long before = 0, own = 0;
+    if (!cells || !TupletTimeAt(*cells, t.FirstCol, t.LastCol, column, before, own))
+        return -1;
+    constexpr double kLengthsPerQuarter = 256.0;   // TupletTimeAt's lengths
+    constexpr double kTimeOfNotes = 4.0;           // the notes sound in the time of four (TupletFactor)
+    constexpr double kUnitsPerQuarterAt1 = 128000; // a quarter at play tempo t lasts 128000 / t units (StepTicks)
+    const double ticksPerLength = kTimeOfNotes / t.TickedCount * kTicksPerQuarter / kLengthsPerQuarter;
+    const int64_t from = std::llround(static_cast<double>(before) * ticksPerLength);
+    const int64_t to = std::llround(static_cast<double>(before + own) * ticksPerLength);
+    return static_cast<int>(std::llround(static_cast<double>(to - from) * kUnitsPerQuarterAt1 /
+                                         (static_cast<double>(std::max(PlayTempo, 1)) * kTicksPerQuarter)));
 }
 
 void TPlayState::WestStepDuration(int column, const TCell& cell, TPlayItem& item, int staff) {

@@ -370,13 +370,8 @@ TEST(MidiImportSongs, RealSongsKeepTheirNotesTimeAndPages) {
 }
 
 // The pieces typed for the import (tests/play/corpus), with the checks they
-// are known to miss while the faults are open.
-const std::vector<TKnownMiss> kTypedCorpusMisses = {
-    {"quintuplets", "tuplets", "a quintuplet is written in straight 16ths and 32nds"},
-    // Triplet quarters come out as two groups of triplet eighths, tied over the beat.
-    {"triplet_quarters", "tuplets", "a group of triplet quarters is written as two groups of triplet eighths"},
-    {"waltz_triplet_quarters", "tuplets", "a group of triplet quarters is written as two groups of triplet eighths"},
-};
+// are known to miss while the faults are open: none now.
+const std::vector<TKnownMiss> kTypedCorpusMisses = {};
 
 // The tuplets of the typed pieces, counted in their sources: the hornpipe's
 // three triplets played twice, the waltz's three groups of triplet quarters,

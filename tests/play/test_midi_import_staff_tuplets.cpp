@@ -60,13 +60,14 @@ class StaffTupletImport : public tqtest::TMidiPathTest {
                 rows.push_back(r);
         return rows;
     }
-    // The exported notes as mido reads them: onset, key, length in ticks of 480 a quarter.
-    std::vector<std::tuple<long, int, long>> Exported() {
+    // The exported notes as mido reads them: onset, key, length in ticks of
+    // `ticksPerBeat` a quarter.
+    std::vector<std::tuple<long, int, long>> Exported(long ticksPerBeat = 480) {
         const std::string out = (dir_ / "out.mid").string();
         EXPECT_TRUE(SaveMIDIFile(out));
         const tqtest::TMidoFile read = tqtest::ReadWithMido(out);
         EXPECT_TRUE(read.ok) << read.text;
-        return tqtest::NotesInTicks(read, 480);
+        return tqtest::NotesInTicks(read, ticksPerBeat);
     }
 };
 
@@ -125,6 +126,57 @@ for i, key in enumerate([48, 43]):
     const std::vector<std::tuple<long, int, long>> want = {{0, 48, 960},   {0, 72, 320},    {320, 74, 160},
                                                            {480, 76, 160}, {640, 77, 320},  {960, 43, 960},
                                                            {1280, 79, 160}, {1440, 81, 480}};
+    EXPECT_EQ(Exported(), want);
+}
+
+// Five 16ths in the time of four in the right hand, quarters in the left:
+// the beat is written as five 16ths under one bracket of 5, and every note
+// keeps its time. The export counts 144 ticks a quarter, where a fifth of a
+// beat is 28.8: each note starts on the tick nearest to its fifth, and the
+// beat after the group on its own tick.
+TEST_F(StaffTupletImport, AQuintupletIsFiveSixteenthsInTheTimeOfFour) {
+    ASSERT_TRUE(Import(R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for b in (0, 2):
+    for i, key in enumerate([72, 74, 76, 77, 79]):
+        note(0, 0, key, b + i / 5, 1 / 5)
+    note(0, 0, 81, b + 1, 1)
+for b, key in enumerate([48, 52, 55, 48]):
+    note(1, 1, key, b, 1)
+)"));
+    const std::vector<int> rows = StaffRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Written(rows[0]), "5:5t 5t 5t 5t 5t 3 5:5t 5t 5t 5t 5t 3 | ");
+    EXPECT_EQ(Written(rows[1]), "3 3 3 3 | ");
+    const std::vector<std::tuple<long, int, long>> want = {
+        {0, 48, 144},   {0, 72, 29},    {29, 74, 29},   {58, 76, 28},   {86, 77, 29},   {115, 79, 29},
+        {144, 52, 144}, {144, 81, 144}, {288, 55, 144}, {288, 72, 29},  {317, 74, 29},  {346, 76, 28},
+        {374, 77, 29},  {403, 79, 29},  {432, 48, 144}, {432, 81, 144}};
+    EXPECT_EQ(Exported(144), want);
+}
+
+// Triplet quarters, three in the time of two beats, against straight
+// quarters: each group is one bracket of three quarters (not two groups of
+// triplet eighths tied over the beat), and the quarters of the other hand
+// stay quarters, on the beat and on the group's middle.
+TEST_F(StaffTupletImport, TripletQuartersAreOneGroupOfThreeQuarters) {
+    ASSERT_TRUE(Import(R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for i, key in enumerate([72, 74, 76, 77, 76, 74]):
+    note(0, 0, key, i * 2 / 3, 2 / 3)
+for b, key in enumerate([48, 52, 55, 52]):
+    note(1, 1, key, b, 1)
+)"));
+    const std::vector<int> rows = StaffRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Written(rows[0]), "3:3t 3t 3t 3:3t 3t 3t | ");
+    EXPECT_EQ(Written(rows[1]), "3 3 3 3 | ");
+    // At 480 ticks a quarter a triplet quarter is 320.
+    const std::vector<std::tuple<long, int, long>> want = {
+        {0, 48, 480},    {0, 72, 320},    {320, 74, 320}, {480, 52, 480}, {640, 76, 320},
+        {960, 55, 480},  {960, 77, 320},  {1280, 76, 320}, {1440, 52, 480}, {1600, 74, 320}};
     EXPECT_EQ(Exported(), want);
 }
 
