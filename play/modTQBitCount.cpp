@@ -147,6 +147,16 @@ int TBitCount::TupletBits(int bits, int column, TTupletScratch& tuplet) const {
     // onset is rounded from the group's start, so that the same time in two
     // groups (triplet eighths over triplet 16ths) falls on the same bit.
     const int n = tuplet.Count;
+    if (tuplet.Uneven == 0 && n % 3 != 0) {
+        // Groups of equal notes that no triplet writes (five or seven in the
+        // time of four or six) count as play times them: each note its share,
+        // the last the rest.
+        const int b = column != tuplet.LastCol ? (n - 1) * bits / n : (n - 1) * bits - tuplet.Given;
+        if (column == tuplet.LastCol)
+            tuplet.Count = 0;
+        tuplet.Given += b;
+        return b;
+    }
     const double factor = tuplet.Uneven > 0 ? TupletFactor(tuplet.Uneven)
                           : n == 3          ? 2.0 / 3.0
                                             : static_cast<double>(n - 1) / n;

@@ -329,11 +329,11 @@ namespace {
 constexpr int kCurveDpi = 1200, kCurveCols = 60, kCurveRows = 40;
 
 // The piano song of the openmsx set (5432gone_redfarn) imported on the
-// fixture, its first system (staves and the curves over and under them)
+// fixture, its first two systems (staves and the curves over and under them)
 // drawn on the fixture's recording canvas at kCurveDpi; false when the song
 // is not installed or its import fails. The caller puts the key back
 // (ForgetImportedKey) when done.
-bool DrawFirstSystemOfImportedSong(TViewFixture& fx) {
+bool DrawFirstTwoSystemsOfImportedSong(TViewFixture& fx) {
     const auto songs = tqtest::OpenmsxSongs();
     const auto song = std::find_if(songs.begin(), songs.end(),
                                    [](const auto& p) { return p.filename() == "5432gone_redfarn.mid"; });
@@ -353,7 +353,7 @@ bool DrawFirstSystemOfImportedSong(TViewFixture& fx) {
     }
     FitPaintBox(v, kCurveCols, kCurveRows, kCurveDpi / 72.0);
     fx.canvas.SetSize({v.PaintBoxWidth, v.PaintBoxHeight});
-    v.DrawEngine.DrawCells(0, 0, kCurveCols, 12);
+    v.DrawEngine.DrawCells(0, 0, kCurveCols, 24);
     return true;
 }
 
@@ -455,7 +455,7 @@ TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
         GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
     TMusicFonts fonts(true, true);
     TViewFixture fx(kCurveCols, kCurveRows);
-    const bool drawn = DrawFirstSystemOfImportedSong(fx);
+    const bool drawn = DrawFirstTwoSystemsOfImportedSong(fx);
     ForgetImportedKey();
     if (!drawn)
         GTEST_SKIP() << "the openmsx songs are not installed";
@@ -472,7 +472,7 @@ TEST(PrintedShapes, EveryCurveIsInkedWhereTheScreenInksIt) {
             return;
         EXPECT_EQ(d.count, 0) << "printed, the curve differs from the screen's by more than 1 px: " << d.Where();
     }
-    EXPECT_GE(curves, 8) << "the first page's ties and slurs";
+    EXPECT_GE(curves, 8) << "the first two systems' ties and slurs";
 }
 
 // The ties of chords, a fifth of a space thick however long they run and
@@ -530,19 +530,19 @@ TEST(PrintedShapes, ThinTiesAreInkedWhereTheScreenInksThem) {
 // Image with a .pdf name) and read back by qpdf holds no filled path of many
 // straight steps and no curves (a curve's pixel rows take dozens), and its
 // first page holds a filled path of Bezier curves (two an edge at least) for
-// each tie and slur of the first system.
+// each tie and slur of the first two systems.
 TEST(PrintedShapes, TiesAndSlursAreCurvesInAnExportedPdf) {
     if (std::system("qpdf --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "qpdf is not installed";
     TMusicFonts fonts(true, true);
     TViewFixture fx(kCurveCols, kCurveRows);
-    if (!DrawFirstSystemOfImportedSong(fx)) {
+    if (!DrawFirstTwoSystemsOfImportedSong(fx)) {
         ForgetImportedKey();
         GTEST_SKIP() << "the openmsx songs are not installed";
     }
     const auto calls = fx.canvas.Calls();
     const auto ties = std::count_if(calls.begin(), calls.end(), IsCurveCall);
-    ASSERT_GE(ties, 8) << "the first system's ties and slurs";
+    ASSERT_GE(ties, 8) << "the first two systems' ties and slurs";
     tqtest::TempDir dir;
     const std::string pdf = (dir / "song.pdf").string();
     TExportOptions options;

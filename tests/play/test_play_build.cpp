@@ -117,9 +117,10 @@ TEST_F(PlayBuildTest, BarRhythmAcrossStaves) {
         int bits;
         std::vector<int> expected;
     };
-    // Each onset on the bit nearest its time (thirds of 256 at 85 and 171), so
-    // that one time in two groups of different values is one bit.
-    const Case cases[] = {{3, 128, {85, 86, 85}}, {5, 64, {51, 51, 52, 51, 51}}, {6, 64, {53, 54, 53, 53, 54, 53}}};
+    // Each onset of a triplet group on the bit nearest its time (thirds of 256
+    // at 85 and 171), so that one time in two groups of different values is one
+    // bit; a group of five gives each note its share and the last the rest.
+    const Case cases[] = {{3, 128, {85, 86, 85}}, {5, 64, {51, 51, 51, 51, 52}}, {6, 64, {53, 54, 53, 53, 54, 53}}};
     TBitCount counter(play_);
     for (const Case& c : cases) {
         TBitCount::TTupletScratch t{c.count, c.count - 1, 0};
