@@ -42,7 +42,8 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
                 break;
             if (cell->iEnd < c)
                 cell->iEnd = -1;
-            if (IsOneOf(cell->markType, {74, 75, 76, 77, 82, 83, 84, 85}))
+            if (IsOneOf(cell->markType, {mkOctave8Up, mkOctave8UpOpen, mkOctave8Down, mkOctave8DownOpen, mkOctave15Up,
+                                          mkOctave15UpOpen, mkOctave15Down, mkOctave15DownOpen}))
                 cell->MarkY = -20;
             cell->EndYAdj = 0;
         }
@@ -54,7 +55,8 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
                 break;
             if (cell->Note == kRowEndCode)
                 cell->xAdj = 0.0f;
-            if (IsOneOf(cell->markType, {1, 2, 3, 39, 40, 41, 56, 81, 86}))
+            if (IsOneOf(cell->markType, {mkSlur, mkSlurToRowEnd, mkSlurFromRowStart, mkRoundBracket, mkRoundBracketStart,
+                                          mkRoundBracketEnd, mkTupletSlur, mkThreePointSlur, mkTupletBracket}))
                 cell->option &= ~kOptMarkBelow;
         }
     }

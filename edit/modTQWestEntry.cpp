@@ -258,8 +258,10 @@ void PlaceBarLine(TCell& cell, int code) {
     if (GetRowGroup(s->SelRow0, -1) >= 0)
         group = GroupRows;
     const int mt = cell.markType;
-    const bool markCase = code == 58 && (mt == 29 || mt == 30 || mt == 71 || mt == 73) && !group.empty() &&
-                          IsJianpuMusicRow(group.front().row);
+    const bool markCase = code == 58 &&
+                          (mt == mkStartBracketWithBar || mt == mkSystemBracket || mt == mkStaffBraceWithBar ||
+                           mt == mkStaffBrace) &&
+                          !group.empty() && IsJianpuMusicRow(group.front().row);
     const int col = s->SelCol0;
     // Typing on one staff never changes another: the bar line goes through the
     // group only where every other staff is free at its column.

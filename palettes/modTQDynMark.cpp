@@ -145,7 +145,8 @@ void FlipMark(bool noUndo) {
             else if (k <= int(c.westChordArray().size())) c.westChordArray()[std::size_t(k - 1)].option ^= kOptMarkBelow;
             return;
         }
-        const bool flips = (m >= 1 && m <= 6) || (m >= 20 && m <= 23) || m == 26 || m == 27 || m >= 38;
+        const bool flips = (m >= mkSlur && m <= mkBracketEndHook) ||
+                           (m >= mkSlantArrowUp && m <= mkCurvedArrowBowRight) || m == mkZigzagLine || m == mkZigzagArrow || m >= mkTrillLine;
         if (flips && !(noUndo && m == mkArpeggioDown)) c.option ^= kOptMarkBelow;
     });
     if (!noUndo) Done(*s);
@@ -170,7 +171,7 @@ bool InsertMultiMeasureRest(int count) {
     if (!cell) return false;
     Undo.SaveUndo();
     cell->markHAdj = count;
-    InsertMark(87, false);
+    InsertMark(mkMultiRest, false);
     return true;
 }
 
