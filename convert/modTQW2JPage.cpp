@@ -5,6 +5,7 @@
 
 #include "convert/modTQConvertW2J.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -96,7 +97,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
                     break;
                 cell->cellType = ctJianpu;
             }
-            if (cell->Note == -15)
+            if (cell->Note == kClefNoKey)
                 cell->Note = 32;
             if (IsJianpuSound(*cell))
                 cell->FontName() = "NT";
@@ -198,7 +199,7 @@ bool TConvertW2J::ConvertW2JCell(TCell& cell, int col, int row) {
     bool keyReset = false;
     for (int c = std::min(col, static_cast<int>(cells->size()) - 1); c >= 0; --c) {
         const TCell& at = (*cells)[static_cast<std::size_t>(c)];
-        if (at.Note == -15 && IsClefCell(at)) {
+        if (at.Note == kClefNoKey && IsClefCell(at)) {
             keyReset = true;
             continue;
         }

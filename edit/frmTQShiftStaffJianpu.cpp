@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
@@ -155,7 +156,7 @@ void TfrmShiftStaff::ShiftInnerKeyTexts() {
             for (int k = r - 1; k >= 0 && !IsJianpuMusicRow(k, p, 0) && !IsWestRow(k, 0, p); --k)
                 for (int c = from; c < s->Cols; ++c) {
                     TCell* key = PageCell(p, 0, k, c);
-                    if (!key || !IsJianpuKeyTextCell(*key) || AttrHasNibble(key->Attr, 0x90) ||
+                    if (!key || !IsJianpuKeyTextCell(*key) || AttrHasNibble(key->Attr, kStyleKeyText) ||
                         key->Text().str().find("Fixed") != std::string::npos)
                         continue;
                     if (c <= startEnd) {
@@ -376,7 +377,7 @@ std::vector<int> TfrmShiftStaff::RowKeys(int page, int row, int& carried) const 
             const TCell* key = PageCell(page, 0, r, c);
             if (!key || !IsJianpuKeyTextCell(*key))
                 continue;
-            const bool fixed = AttrHasNibble(key->Attr, 0x90) || key->Text().find("Fixed") != std::string::npos;
+            const bool fixed = AttrHasNibble(key->Attr, kStyleKeyText) || key->Text().find("Fixed") != std::string::npos;
             texts.push_back({c, fixed ? -1 : JianpuKeySemitone(KeyNameOfText(key->Text()))});
         }
     std::stable_sort(texts.begin(), texts.end());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
@@ -35,7 +36,7 @@ void AdjustMarks(F f) {
     Done(*s);
 }
 
-bool IsJianpuSoundCell(const TCell& c) { return c.cellType == 0 && IsJianpuSound(c); }
+bool IsJianpuSoundCell(const TCell& c) { return c.cellType == ctJianpu && IsJianpuSound(c); }
 
 } // namespace
 
@@ -207,7 +208,7 @@ bool MakeJianpuChord(TCell& cell, int size) {
     cell.CompressNotes() = std::move(notes);
     cell.shrinkRate = 0;
     cell.Note = 32;
-    cell.Attr = 0xB0;
+    cell.Attr = kStyleVertical;
     return true;
 }
 
