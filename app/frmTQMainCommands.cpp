@@ -32,6 +32,7 @@
 #include "edit/modTQWestEntry.h"
 #include "lang/modTQLanguage.h"
 #include "lang/modTQStringIds.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
@@ -289,9 +290,9 @@ void TfrmMainTQ::DrawLeftBarFaces() {
         else if (handler == "btnPrenticeClick" && row.Tag == 103)
             c.option = CycleDotFlags(0);
         else if (handler == "btnPrenticeClick")
-            SetNoteAttr(c, 0, 128);
+            SetNoteAttr(c, 0, kStyleBracket);
         else if (handler == "SpecClick") {
-            c.cellType = 1;
+            c.cellType = ctSymbol;
             c.Note = row.Tag;
         } else
             continue;

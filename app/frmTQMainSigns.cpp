@@ -13,7 +13,9 @@
 #include "palettes/frmTQSpeedSign.h"
 #include "palettes/frmTQTimeSignature.h"
 #include "convert/modTQConvertJ2W.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQGroup.h"
 #include "model/modTQPredicates.h"
@@ -210,7 +212,7 @@ void TfrmMainTQ::ApplyKeySign(const std::string& keyText, bool fixedKey, int ori
     if (fixedKey) {
         cell->fontSizeR = 1.0f;
         cell->Note = originalKey;
-        cell->Attr = 0x90;
+        cell->Attr = kStyleKeyText;
     }
     SetModified(true);
     btnLayerImageIndex = 60;
@@ -245,7 +247,7 @@ void TfrmMainTQ::mitResetKeySigntureClick() {
         changed = true;
         ResetCell(*cell);
         cell->cellType = ctWestern;
-        cell->Note = -15;
+        cell->Note = kClefNoKey;
     }
     CurLayer = saved;
     if (changed) {

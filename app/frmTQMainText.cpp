@@ -24,6 +24,7 @@
 #include "lang/modTQLanguage.h"
 #include "lang/modTQMessage.h"
 #include "lang/modTQStringIds.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
@@ -393,7 +394,7 @@ void ToggleBoxes(TMainScore& s, int layer) {
         for (int c = sel.c0; c <= sel.c1 && c < static_cast<int>(page[static_cast<std::size_t>(r)].size()); ++c) {
             TCell& cell = page[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             if (cell.cellType == ctText || (IsJianpuSound(cell) && !IsVerticalCell(cell)))
-                cell.Attr ^= 0xF0u;
+                cell.Attr ^= kStyleBoxedText;
         }
 }
 

@@ -5,7 +5,9 @@
 #include "convert/modTQVerseRoom.h"
 #include "edit/modTQJianpu.h"
 #include "edit/modTQWestUtil.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMarkTypes.h"
@@ -902,7 +904,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
         int resetCol = -1;
         if (FindKeyResetLeft(SourceRow, resetCol)) {
             TCell* cell = CellOf(cells, resetCol);
-            if (cell && cell->Note == -15) {
+            if (cell && cell->Note == kClefNoKey) {
                 ResetCell(*cell, false);
             } else if (row > 0) {
                 if (TCellRow* above = CvtGridRow(layer, row - 1))
@@ -987,7 +989,7 @@ void TConvertW2J::ConvertClefCell(TCellRow& cells, int col, int row) {
         if (TCell* text = above ? CellOf(*above, target) : nullptr) {
             MakeKeyText(*text, label, key);
             if (fixed)
-                text->Attr = 0x90;
+                text->Attr = kStyleKeyText;
             const TCell keyText = *text;
             if (!GroupRows.empty() && GroupRows.front().row == row) {
                 for (std::size_t k = 1; k < GroupRows.size(); ++k)

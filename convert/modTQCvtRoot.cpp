@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
@@ -408,7 +409,7 @@ bool TCvtRoot::HasNoOtherAccidentalBefore(TCell note, int col, int row, int inde
                 break;
             }
         }
-        if (own && (AttrHasNibble(own->Attr, 0xC0) || AttrHasNibble(own->Attr, 0xB0)) &&
+        if (own && (AttrHasNibble(own->Attr, kStyleGraceBefore) || AttrHasNibble(own->Attr, kStyleVertical)) &&
             own->CompressNotes().size() > 1) {
             const int top = std::min(index, static_cast<int>(own->CompressNotes().size()) - 1);
             for (int i = top; i >= 0; --i) {
@@ -435,7 +436,7 @@ bool TCvtRoot::HasNoOtherAccidentalBefore(TCell note, int col, int row, int inde
                     if (Conflicts(view, note))
                         return false;
                 }
-            } else if (IsShrinkCell(*cell) || AttrHasNibble(cell->Attr, 0xC0)) {
+            } else if (IsShrinkCell(*cell) || AttrHasNibble(cell->Attr, kStyleGraceBefore)) {
                 for (int i = 0; i < GetCompressNoteCount(*cell); ++i) {
                     TCell view;
                     MakeCompressNoteCell(*cell, i, view);

@@ -320,7 +320,7 @@ float ConvertedNoteInkLeft(const TCell& jianpu, int key, bool fixed, bool blank)
     KeyAccidTableOf(key, signature);
     auto inkLeft = [&](uint32_t attr, int degree) {
         TCell west = jianpu;
-        west.cellType = 8;
+        west.cellType = ctWestern;
         west.option = 0;
         west.CompressNotes().clear();
         west.Note = jianpu.UL < 1 ? 3 : 3 + jianpu.UL;
@@ -494,7 +494,7 @@ int TConvertJ2W::CountJianpuSounds(int row, int& first, int limit) const {
         const TCell& cell = (*cells)[static_cast<size_t>(c)];
         if (cell.markType == mkMultiRest)
             return 4;
-        if (cell.cellType == 0 && cell.Note == kJianpuDash) {
+        if (cell.cellType == ctJianpu && cell.Note == kJianpuDash) {
             ++count;
         } else if (IsJianpuSound(cell) || IsTimeSignatureCell(cell)) {
             if (first < 0)

@@ -9,6 +9,7 @@
 #include "edit/modTQWestBeaming.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -22,7 +23,7 @@ namespace {
 
 
 bool IsShortValue(const TCell& c) {
-    return c.cellType == 8 && c.Note >= 4 && c.Note <= 9;
+    return c.cellType == ctWestern && c.Note >= 4 && c.Note <= 9;
 }
 
 bool IsBeamable(const TCell& c) {
@@ -34,7 +35,7 @@ bool IsRoomCell(const TCellRow& src, int k) {
     if (k < 0 || k >= static_cast<int>(src.size()))
         return false;
     const TCell& s = src[static_cast<size_t>(k)];
-    return s.cellType == 0 && s.Note == ' ' && s.UL == 0 && s.markType == kNoMarkType && s.CompressNotes().empty();
+    return s.cellType == ctJianpu && s.Note == ' ' && s.UL == 0 && s.markType == kNoMarkType && s.CompressNotes().empty();
 }
 
 // Whether the first cell after the blanks from k on in the Jianpu row is an
@@ -45,11 +46,11 @@ bool NextSourceIsUnderlined(const TCellRow& src, int k) {
     if (k >= static_cast<int>(src.size()))
         return false;
     const TCell& s = src[static_cast<size_t>(k)];
-    return s.cellType == 0 && s.UL > 0 && !IsBarLineCell(s) && s.Note != ' ';
+    return s.cellType == ctJianpu && s.UL > 0 && !IsBarLineCell(s) && s.Note != ' ';
 }
 
 bool IsQuarterRest(const TCell& c) {
-    return c.cellType == 8 && c.Note == 22;
+    return c.cellType == ctWestern && c.Note == 22;
 }
 
 void ClearRunBits(uint32_t& option) {
@@ -157,7 +158,7 @@ int CallFlipStems(int layer, int col, int row) {
 
 void TConvertJ2W::MakeWestRest(TCell& cell, int code) {
     cell.Note = code;
-    cell.cellType = 8;
+    cell.cellType = ctWestern;
     cell.yAdj = 0.0f;
 }
 
@@ -277,11 +278,11 @@ bool IsInsideBeat(const TCellRow& src, const TCell& x, int k) {
         return false;
     const TCell& s = src[static_cast<size_t>(k)];
     // The place of a note's augmentation dot is part of its beat.
-    if (s.cellType == 0 && s.Note == kJianpuDot)
+    if (s.cellType == ctJianpu && s.Note == kJianpuDot)
         return true;
     // So is a blank the Jianpu underline ran over (the room an imported row
     // leaves between its notes).
-    if (s.cellType == 0 && s.Note == ' ' && s.UL > 0)
+    if (s.cellType == ctJianpu && s.Note == ' ' && s.UL > 0)
         return true;
     // And the blanks between two notes of the beat (the room of a verse, the
     // user's spacing).
@@ -318,9 +319,9 @@ int BeamByBeat(TCellRow& row, const TCellRow& src, int c, int r, int cols) {
         TCell& x = row[static_cast<size_t>(k)];
         if (k > c && IsInsideBeat(src, x, k))
             continue;
-        if (x.cellType == 8 && x.Note >= 1 && x.Note < 3)
+        if (x.cellType == ctWestern && x.Note >= 1 && x.Note < 3)
             break;
-        if (x.cellType == 8 && x.Note >= 19 && x.Note <= 27 && !(x.option & kOptDotted))
+        if (x.cellType == ctWestern && x.Note >= 19 && x.Note <= 27 && !(x.option & kOptDotted))
             break;
         if (x.UL == 0 || IsBarLineAt(k, r, page) || x.fontSizeR != size)
             break;
@@ -396,11 +397,11 @@ void SetStemsFromPositions(TCellRow& row, int r, int cols) {
             cell.yAdj = 0.0f;
             continue;
         }
-        if (IsClefCell(cell) && (cell.Note == -4 || cell.Note == -6)) {
+        if (IsClefCell(cell) && (cell.Note == kClefPercussion || cell.Note == kClefTablature)) {
             drum = true;
             continue;
         }
-        if (cell.cellType == 8 && IsWholeNoteValue(cell)) {
+        if (cell.cellType == ctWestern && IsWholeNoteValue(cell)) {
             cell.option &= ~kOptStemUp;
             continue;
         }
@@ -480,7 +481,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
     // Whole, half and quarter notes start no beam; bar lines carry no underline.
     for (int c = 0; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
-        if (cell.cellType == 8 && cell.Note >= 1 && cell.Note <= 3)
+        if (cell.cellType == ctWestern && cell.Note >= 1 && cell.Note <= 3)
             cell.option &= ~kOptBeamStart;
         if (IsBarLineCell(cell))
             cell.UL = 0;

@@ -6,6 +6,7 @@
 
 #include "convert/modTQConvertJ2W.h"
 #include "edit/modTQWestBeaming.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQClefRange.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
@@ -53,7 +54,7 @@ void TConvertJ2W::SetPairBassClef() {
         return;
     for (int r = 0; r < view->Rows; ++r) {
         const TCell* first = PageCell(0, 0, r);
-        if (!first || !IsClefCell(*first) || first->Note != -1 || first->jEnd <= r ||
+        if (!first || !IsClefCell(*first) || first->Note != kClefTreble || first->jEnd <= r ||
             first->jEnd > view->Rows)
             continue;
         const int lower = first->jEnd;
@@ -120,7 +121,7 @@ void TConvertJ2W::AlignSystemRests() {
                     if (!cell)
                         continue;
                     if ((g.isWest && IsWestNoteCell(*cell, 1)) ||
-                        (!g.isWest && cell->cellType == 0 && cell->Note == '0')) {
+                        (!g.isWest && cell->cellType == ctJianpu && cell->Note == '0')) {
                         candidate = -1;
                         break;
                     }
@@ -194,7 +195,7 @@ namespace {
 
 // The staff step of the middle line under a treble (-1, B4) or bass (-2, D3)
 // clef.
-int MiddleLineStep(int clef) { return clef == -2 ? 29 : 41; }
+int MiddleLineStep(int clef) { return clef == kClefBass ? 29 : 41; }
 
 // Adds a note at staff position pos (steps below the middle line) with the
 // accidental code accid; without one the key signature (KeyAccidentals)
@@ -280,7 +281,7 @@ void TConvertJ2W::ChooseStaffClefs() {
         if (col < 0 || col >= static_cast<int>(cells.size()))
             return nullptr;
         TCell* clef = &cells[static_cast<size_t>(col)];
-        return clef->Note == -1 || clef->Note == -2 ? clef : nullptr;
+        return clef->Note == kClefTreble || clef->Note == kClefBass ? clef : nullptr;
     };
     // The notes of each staff of a system, the same staff of every system
     // together: a staff keeps one clef from system to system.

@@ -4,6 +4,7 @@
 
 #include "convert/modTQConvertJ2W.h"
 #include "render/modTQMainView.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQOptionBits.h"
 
 namespace {
@@ -43,13 +44,13 @@ int TConvertJ2W::TonicStaffStep() const {
     const int key = view ? view->CurKey : 0;
     int step = -7;
     switch (clef) {
-    case -2:
+    case kClefBass:
         step = 5;
         break;
-    case -3:
+    case kClefAlto:
         step = -1;
         break;
-    case -5:
+    case kClefTenor:
         step = 1;
         break;
     default:
@@ -206,7 +207,7 @@ void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in) const {
 }
 
 void TConvertJ2W::ConvertJianpuNote(TCell& out, const TCell& in, int key, int tonicStep) {
-    out.cellType = 8;
+    out.cellType = ctWestern;
     out.option &= ~kOptStemUp;
     if (in.option & kOptDotted)
         out.option = in.option | kOptDotted;

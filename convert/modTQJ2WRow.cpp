@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "convert/modTQConvertJ2W.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMarkTypes.h"
@@ -50,7 +52,7 @@ bool TConvertJ2W::IsDrumJianpuRow(int row, int from) const {
     bool drum = false;
     for (int c = std::max(from, 0); c < static_cast<int>(cells->size()); ++c) {
         const TCell& cell = (*cells)[static_cast<size_t>(c)];
-        if (cell.cellType == 0 && IsJianpuDigitFrom(cell, '1'))
+        if (cell.cellType == ctJianpu && IsJianpuDigitFrom(cell, '1'))
             return false;
         if (IsJianpuXNote(cell))
             drum = true;
@@ -67,8 +69,8 @@ void TConvertJ2W::MakeJ2WHeaderCells(int h, int r) {
             break;
         marked = true;
         view->CurClef = -1;
-        cell->cellType = 8;
-        cell->Note = -1;
+        cell->cellType = ctWestern;
+        cell->Note = kClefTreble;
         cell->playDur = 38;
         if (FixedKey >= 0)
             cell->Attr = static_cast<uint32_t>(FixedKey);
@@ -78,7 +80,7 @@ void TConvertJ2W::MakeJ2WHeaderCells(int h, int r) {
     TCell* cell = GridCell(0, h, r);
     if (!cell)
         return;
-    cell->cellType = 8;
+    cell->cellType = ctWestern;
     view->CurClef = IsDrumJianpuRow(r, h) ? -4 : -1;
     cell->Note = view->CurClef;
     cell->iEnd = std::min(view->Cols, view->SelCol1);
@@ -95,7 +97,7 @@ bool TConvertJ2W::ApplyJianpuKeyText(int c, int r) {
     int pitch = -100;
     for (int rr = r; rr >= std::max(r - 3, 0); --rr) {
         const TCell* cell = GridCell(CurLayer, c, rr);
-        if (cell && cell->cellType == 3) {
+        if (cell && cell->cellType == ctText) {
             text = cell;
             pitch = GetJianpuKeyFromText(cell->Text(), c, rr);
             break;
@@ -136,7 +138,7 @@ bool TConvertJ2W::ApplyJianpuKeyText(int c, int r) {
         return true;
     }
     if (TCell* cell = GridCell(0, c, r))
-        cell->cellType = 8;
+        cell->cellType = ctWestern;
     if (view->CurKey == previous)
         return true;
     int f = c - 1;
@@ -150,18 +152,18 @@ bool TConvertJ2W::ApplyJianpuKeyText(int c, int r) {
     TCell* keyCell = GridCell(0, f, r);
     if (!keyCell)
         return true;
-    keyCell->cellType = 8;
+    keyCell->cellType = ctWestern;
     keyCell->Attr = static_cast<uint32_t>(view->CurKey);
     keyCell->Note = view->CurKey == 0 ? -15 : view->CurClef;
     keyCell->iEnd = c;
     keyCell->jEnd = r;
     keyCell->playDur = 1;
-    keyCell->fontSizeR = view->CurClef == -1 ? 0.6f : 0.7f;
+    keyCell->fontSizeR = view->CurClef == kClefTreble ? 0.6f : 0.7f;
     int reset = f - 1;
     if (FindFreeColBack(reset, r) && reset < f) {
         if (TCell* cell = GridCell(0, reset, r)) {
-            cell->cellType = 8;
-            cell->Note = -15;
+            cell->cellType = ctWestern;
+            cell->Note = kClefNoKey;
         }
     }
     return true;
@@ -194,7 +196,7 @@ void TConvertJ2W::ApplyJianpuDashes(TCellRow& row, int c) {
     };
     auto take = [&](int k) {
         TCell& s = src[static_cast<size_t>(k)];
-        if (s.cellType != 0 || s.Note != kJianpuDash)
+        if (s.cellType != ctJianpu || s.Note != kJianpuDash)
             return 0;
         s.Note = ' ';
         row[static_cast<size_t>(k)].Note = ' ';
@@ -208,7 +210,7 @@ void TConvertJ2W::ApplyJianpuDashes(TCellRow& row, int c) {
     int at = -1;
     for (int k = std::min(c, n - 1); k >= 0; --k) {
         const TCell& cell = row[static_cast<size_t>(k)];
-        if (cell.cellType == 8 && cell.Note >= 1 && cell.Note <= 8) {
+        if (cell.cellType == ctWestern && cell.Note >= 1 && cell.Note <= 8) {
             at = k;
             break;
         }
@@ -248,7 +250,7 @@ void TConvertJ2W::ApplyJianpuDashes(TCellRow& row, int c) {
 void TConvertJ2W::ConvertJianpuSmallNotes(TCell& g, TCell& s) {
     const int n = GetCompressNoteCount(s);
     const TMainView* view = MainView();
-    const bool drum = view && view->CurClef == -4;
+    const bool drum = view && view->CurClef == kClefPercussion;
     ConvertJianpuNote(g, s);
     if (n < 2 && !IsGraceCell(s))
         return;
@@ -289,7 +291,7 @@ void TConvertJ2W::ConvertJianpuSmallNotes(TCell& g, TCell& s) {
         g.option &= ~(kOptBeamStart | kOptBeamEnd);
     else
         g.option |= kOptBeamStart | kOptBeamEnd;
-    g.Attr = 0xA0;
+    g.Attr = kStyleShrunk;
     g.CompressNotes().erase(std::remove_if(g.CompressNotes().begin(), g.CompressNotes().end(),
                                          [](const TCompressNote& c) { return c.code == kJianpuDot; }),
                           g.CompressNotes().end());
@@ -376,17 +378,17 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
         TCell& s = *sp;
         if (s.Note == ' ' && s.CompressNotes().empty())
             g.UL = 0;
-        if (s.cellType != 0 || s0->Note == kStaffMark)
+        if (s.cellType != ctJianpu || s0->Note == kStaffMark)
             continue;
         g.option = s.option & ~(kOptStemUp | kOptHideStem | kOptHideHead | kOptNoteNameHint);
         g.playDur = 0;
         if (s.Note == '0') {
-            g.cellType = 8;
+            g.cellType = ctWestern;
             g.Note = 22 + g.UL;
         } else if (IsGraceCell(s)) {
             ConvertJianpuSmallNotes(g, s);
             g.fontSizeR = 0.6f;
-            SetAttrNibble(g.Attr, 0xC0);
+            SetAttrNibble(g.Attr, kStyleGraceBefore);
         } else if (IsShrinkCell(s)) {
             ConvertJianpuSmallNotes(g, s);
         } else if (IsVerticalCell(s) && GetCompressNoteCount(s) > 0) {

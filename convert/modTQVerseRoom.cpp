@@ -107,7 +107,7 @@ int HeaderRoomToKeep(int firstRow, int lastRow, int cols) {
             const TCell& cell = (*row)[static_cast<size_t>(c)];
             if (IsWestNoteCell(cell, 1) || IsClefCell(cell))
                 break;
-            if (IsJianpuSound(cell) || IsTimeSignatureCell(cell) || (cell.cellType == 0 && cell.Note == kJianpuDash)) {
+            if (IsJianpuSound(cell) || IsTimeSignatureCell(cell) || (cell.cellType == ctJianpu && cell.Note == kJianpuDash)) {
                 staves.push_back(r);
                 break;
             }

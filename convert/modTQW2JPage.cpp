@@ -5,6 +5,7 @@
 
 #include "convert/modTQConvertW2J.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -42,7 +43,8 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
                 break;
             if (cell->iEnd < c)
                 cell->iEnd = -1;
-            if (IsOneOf(cell->markType, {74, 75, 76, 77, 82, 83, 84, 85}))
+            if (IsOneOf(cell->markType, {mkOctave8Up, mkOctave8UpOpen, mkOctave8Down, mkOctave8DownOpen, mkOctave15Up,
+                                          mkOctave15UpOpen, mkOctave15Down, mkOctave15DownOpen}))
                 cell->MarkY = -20;
             cell->EndYAdj = 0;
         }
@@ -54,7 +56,8 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
                 break;
             if (cell->Note == kRowEndCode)
                 cell->xAdj = 0.0f;
-            if (IsOneOf(cell->markType, {1, 2, 3, 39, 40, 41, 56, 81, 86}))
+            if (IsOneOf(cell->markType, {mkSlur, mkSlurToRowEnd, mkSlurFromRowStart, mkRoundBracket, mkRoundBracketStart,
+                                          mkRoundBracketEnd, mkTupletSlur, mkThreePointSlur, mkTupletBracket}))
                 cell->option &= ~kOptMarkBelow;
         }
     }
@@ -94,7 +97,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
                     break;
                 cell->cellType = ctJianpu;
             }
-            if (cell->Note == -15)
+            if (cell->Note == kClefNoKey)
                 cell->Note = 32;
             if (IsJianpuSound(*cell))
                 cell->FontName() = "NT";
@@ -196,7 +199,7 @@ bool TConvertW2J::ConvertW2JCell(TCell& cell, int col, int row) {
     bool keyReset = false;
     for (int c = std::min(col, static_cast<int>(cells->size()) - 1); c >= 0; --c) {
         const TCell& at = (*cells)[static_cast<std::size_t>(c)];
-        if (at.Note == -15 && IsClefCell(at)) {
+        if (at.Note == kClefNoKey && IsClefCell(at)) {
             keyReset = true;
             continue;
         }

@@ -6,7 +6,9 @@
 
 #include "convert/modTQConvertW2J.h"
 #include "edit/modTQWestUtil.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -107,9 +109,9 @@ const TRewriteTable& RewriteTable() {
 int KeyClefCorrection(int key, int clef) {
     if (key == 7 || key == 9)
         return 1;
-    if ((key == 3 || key == 5) && clef != -1)
+    if ((key == 3 || key == 5) && clef != kClefTreble)
         return 1;
-    if (key == 13 && clef == -2)
+    if (key == 13 && clef == kClefBass)
         return 1;
     return 0;
 }
@@ -128,7 +130,7 @@ int Steps(double from, double y) {
 // ---------------------------------------------------------------- reference positions
 
 int TConvertW2J::DoPosition(const TCell& clef) const {
-    if (clef.Note == -15)
+    if (clef.Note == kClefNoKey)
         return 0;
     const int key = static_cast<int32_t>(clef.Attr);
     const int base = IsFixedDoMode() ? FixedDoPosition(key) : MovableDoPosition(key);
@@ -140,13 +142,13 @@ int TConvertW2J::MovableDoPosition(int key) const {
         key = 0;
     int base = 0;
     switch (MainView()->CurClef) {
-    case -1:
+    case kClefTreble:
         base = Contains({0, 3, 5, 12, 13, 14}, key) ? 6 : -1;
         break;
-    case -2:
+    case kClefBass:
         base = Contains({0, 12, 14}, key) ? 1 : -6;
         break;
-    case -5:
+    case kClefTenor:
         base = Contains({0, 12, 13, 14}, key) ? 5 : -2;
         break;
     default: // the alto clef, and every clef whose middle C sits on the middle line
@@ -180,11 +182,11 @@ int TConvertW2J::MovableDoPosition(int key) const {
 
 int TConvertW2J::FixedDoPosition(int /*key*/) const {
     switch (MainView()->CurClef) {
-    case -1:
+    case kClefTreble:
         return 6;
-    case -2:
+    case kClefBass:
         return -6;
-    case -5:
+    case kClefTenor:
         return -2;
     default:
         return 0;
@@ -263,7 +265,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
         stepList.push_back(static_cast<int>(running));
     }
 
-    const bool drum = !hint && MainView()->CurClef == -4;
+    const bool drum = !hint && MainView()->CurClef == kClefPercussion;
     ClearToJianpuNote(cell);
     if (drum) {
         cell.Note = 'x';
@@ -281,7 +283,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
             cell.CompressNotes().push_back(item);
         }
         if (chord) {
-            SetAttrNibble(cell.Attr, 0xB0);
+            SetAttrNibble(cell.Attr, kStyleVertical);
             if ((option & kOptGrace) != 0) {
                 cell.yAdj = -7.0f;
                 if (hint)
@@ -295,7 +297,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
     cell.option = option & ~kOptMarkBelow;
 
     if (!drum && !IsFixedDoMode()) {
-        const int clefFix = clef < -1 ? 1 : 0;
+        const int clefFix = clef < kClefTreble ? 1 : 0;
         for (TCompressNote& item : cell.CompressNotes()) {
             int accid = static_cast<int>(item.attr & 0xFu);
             int degree = item.code;
@@ -361,7 +363,7 @@ void TConvertW2J::ConvertSmallNotesCell(TCellRow& cells, int col, int row, int c
     ClearAttrNibble(g.Attr, 1);
     if ((first.attr & 0xFu) != 0)
         SetAttrNibble(g.Attr, first.attr & 0xFu);
-    SetAttrNibble(g.Attr, (wasSmall || wasGrace) ? 0xC0u : 0xA0u);
+    SetAttrNibble(g.Attr, (wasSmall || wasGrace) ? kStyleGraceBefore : kStyleShrunk);
     if (wasGrace)
         g.option &= ~kOptMarkBelow;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
@@ -156,7 +157,7 @@ void TfrmShiftStaff::ShiftInnerKeyTexts() {
             for (int k = r - 1; k >= 0 && !IsJianpuMusicRow(k, p, 0) && !IsWestRow(k, 0, p); --k)
                 for (int c = from; c < s->Cols; ++c) {
                     TCell* key = PageCell(p, 0, k, c);
-                    if (!key || !IsJianpuKeyTextCell(*key) || AttrHasNibble(key->Attr, 0x90) ||
+                    if (!key || !IsJianpuKeyTextCell(*key) || AttrHasNibble(key->Attr, kStyleKeyText) ||
                         key->Text().str().find("Fixed") != std::string::npos)
                         continue;
                     if (c <= startEnd) {
@@ -393,7 +394,7 @@ std::vector<TfrmShiftStaff::TKeyAt> TfrmShiftStaff::RowKeys(int page, int row, T
             const TCell* key = PageCell(page, 0, r, c);
             if (!key || !IsJianpuKeyTextCell(*key))
                 continue;
-            const bool fixed = AttrHasNibble(key->Attr, 0x90) || key->Text().find("Fixed") != std::string::npos;
+            const bool fixed = AttrHasNibble(key->Attr, kStyleKeyText) || key->Text().find("Fixed") != std::string::npos;
             const bool start = page == newKey_.page && r == newKey_.row && c == newKey_.col;
             texts.push_back({c, {fixed ? -1 : JianpuKeySemitone(KeyNameOfText(key->Text())), start}});
         }

@@ -260,7 +260,8 @@ bool TBowDir::ProcessLine() {
             if (!cell)
                 continue;
             const int m = cell->markType;
-            if (m == 3 || m == 41 || (c < Column && (m == 1 || m == 39 || m == 81))) {
+            if (m == mkSlurFromRowStart || m == mkRoundBracketEnd ||
+                (c < Column && (m == mkSlur || m == mkRoundBracket || m == mkThreePointSlur))) {
                 slurEnd = cell->iEnd;
                 found = true;
             }

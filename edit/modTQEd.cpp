@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "edit/modTQEditContext.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -269,8 +271,8 @@ void TEd::RepairBeamGroups(int line, int layer) {
     int open = -1;
     for (int c = 0; c < s->Cols && c < int(cells.size()); ++c) {
         TCell& cell = cells[c];
-        const uint32_t style = cell.Attr & 0xF0;
-        if (style == 0xA0 || style == 0xC0 || style == 0xD0)
+        const uint32_t style = cell.Attr & kStyleMask;
+        if (style == kStyleShrunk || style == kStyleGraceBefore || style == kStyleGraceAfter)
             continue;
         if (cell.option & kOptBeamStart) {
             if (open >= 0)
@@ -759,9 +761,9 @@ bool TEd::MoveStaffHeader(TCell& header, int col, int row, int dir) {
     if (!s)
         return false;
     bool allowed = std::abs(dir + header.yAdj) <= 2.0f;
-    if (header.Note == -1 && header.yAdj == 1.0f && dir == 1)
+    if (header.Note == kClefTreble && header.yAdj == 1.0f && dir == 1)
         allowed = header.Attr >= 6 && header.Attr <= 12;
-    if ((header.Note == -2 || header.Note == -5) && header.yAdj == -1.0f && dir == -1)
+    if ((header.Note == kClefBass || header.Note == kClefTenor) && header.yAdj == -1.0f && dir == -1)
         allowed = false;
     if (!allowed)
         return false;

@@ -6,6 +6,7 @@
 
 #include "edit/modTQEd.h"
 #include "edit/modTQWestEntry.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
@@ -42,7 +43,7 @@ int HeaderCol(int row, int page) {
 bool HasTrebleClef(int row, int page) {
     for (int c = 0; c < frmMainTQ->Cols; ++c) {
         const TCell* cell = Layer0Cell(c, row, page);
-        if (cell && IsClefCell(*cell) && cell->Note == -1)
+        if (cell && IsClefCell(*cell) && cell->Note == kClefTreble)
             return true;
     }
     return false;
@@ -150,7 +151,7 @@ void ConvertRowsToGrandStaff(int& count, int firstPage, int firstRow, int lastPa
                 continue;
             }
             TCell* header = Layer0Cell(c, r, p);
-            if (header->Note != -1)
+            if (header->Note != kClefTreble)
                 continue;
             const int end = std::clamp<int>(header->iEnd, c, view->Cols - 1);
             view->SelCol0 = c;
@@ -163,7 +164,7 @@ void ConvertRowsToGrandStaff(int& count, int firstPage, int firstRow, int lastPa
             AddWestNoteOrProp(-1, false, kNoPosition, true);
             CurLayer = layer;
             if (TCell* bass = Layer0Cell(c, r + 3, p))
-                bass->Note = -2;
+                bass->Note = kClefBass;
             header = Layer0Cell(c, r, p);
             header->markType = kGrandStaffBrace;
             header->jEnd = r + 3;

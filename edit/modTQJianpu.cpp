@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "edit/modTQEditContext.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
@@ -17,9 +18,6 @@ std::function<void(int id, const std::string& text, int col, int row)> ShowCellH
 
 namespace {
 
-constexpr uint32_t kStyleMask = 0xF0;
-constexpr uint32_t kShrunk = 0xA0;
-constexpr uint32_t kVertical = 0xB0;
 constexpr int kSymbolOctave = 400; // octave of a small note taken from a special-symbol cell
 
 bool IsDegree(int code) { return code >= '1' && code <= '7'; }
@@ -274,7 +272,7 @@ bool IsChordSound(int code) { return IsJianpuNoteChar(code) && !IsPlaceholder(co
 
 bool IsPackedCell(const TCell& c) {
     const uint32_t style = c.Attr & kStyleMask;
-    return style == kVertical || style == kShrunk;
+    return style == kStyleVertical || style == kStyleShrunk;
 }
 
 // A blank Jianpu cell: nothing in it that a packing would lose.
@@ -340,7 +338,7 @@ bool TJianpuEditor::MakeVerticalNotes() const {
             ResetCell(*cell, false);
     }
     target->CompressNotes() = std::move(notes);
-    SetStyle(target->Attr, kVertical);
+    SetStyle(target->Attr, kStyleVertical);
     return true;
 }
 
@@ -401,7 +399,7 @@ bool TJianpuEditor::ShrinkSelectedNotes() const {
     target->CompressNotes() = std::move(notes);
     if (target->CompressNotes().empty())
         return false;
-    SetStyle(target->Attr, kShrunk);
+    SetStyle(target->Attr, kStyleShrunk);
     target->dot = 0;
     target->UL = 0;
     target->option = 0;
@@ -484,7 +482,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
         packed.option &= ~kOptGrace;
         packed.fontSizeR = 1.0f;
     }
-    const bool wasVertical = (cursor->Attr & kStyleMask) == kVertical;
+    const bool wasVertical = (cursor->Attr & kStyleMask) == kStyleVertical;
     const bool packedSymbol = packed.cellType == ctSymbol;
     bool slurs = false;
     for (const TCompressNote& note : packed.CompressNotes())
@@ -509,7 +507,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
             t.upNote = int32_t(note.option & ~(kOptSlurStart | kOptSlurEnd));
             t.cellType = ctSymbol;
             t.Attr = packed.Attr;
-            if ((t.Attr & kStyleMask) == kShrunk)
+            if ((t.Attr & kStyleMask) == kStyleShrunk)
                 SetStyle(t.Attr, 0);
             t.dot = 0;
         } else {
@@ -556,7 +554,7 @@ void TJianpuEditor::AddThirdToChord() const {
         CellToCompressNote(*cell, own);
         own.attr &= ~kStyleMask;
         cell->CompressNotes().push_back(own);
-        SetStyle(cell->Attr, kVertical);
+        SetStyle(cell->Attr, kStyleVertical);
     }
     const TCompressNote& last = cell->CompressNotes().back();
     TCompressNote third;
@@ -610,7 +608,7 @@ bool TJianpuEditor::ApplyFlatFont() const {
             n.option = cell->option;
             n.value = cell->UL;
             cell->CompressNotes().push_back(n);
-            SetStyle(cell->Attr, kVertical);
+            SetStyle(cell->Attr, kStyleVertical);
         }
     }
     return true;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "edit/modTQWestChord.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
@@ -153,11 +155,11 @@ void WestNoteFromKey(int white, int black, int keyCode, int clef, int& position,
         }
     }
     position = 6 - 7 * octave - step;
-    if (clef == -2)
+    if (clef == kClefBass)
         position -= 12;
-    else if (clef == -3)
+    else if (clef == kClefAlto)
         position -= 6;
-    else if (clef == -5)
+    else if (clef == kClefTenor)
         position -= 8;
     accidental = a;
 }
@@ -526,7 +528,7 @@ void TKeyboard::EnterNote(int white, int black) {
             cell.CompressNotes().clear();
             for (const TCompressNote& n : notes)
                 cell.CompressNotes().push_back(n);
-            cell.Attr = (cell.Attr & ~0xF0u) | 0xB0u;
+            cell.Attr = (cell.Attr & ~kStyleMask) | kStyleVertical;
         } else {
             ResetCell(cell);
             cell.cellType = ctJianpu;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lang/modTQLanguage.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
@@ -80,7 +81,7 @@ bool NumberDrawnClear(int col, int row) {
 } // namespace
 
 bool IsMeasureNumberCell(const TCell& cell) {
-    return cell.cellType == ctText && AttrHasNibble(cell.Attr, 0xF0) && !cell.Text().empty() &&
+    return cell.cellType == ctText && AttrHasNibble(cell.Attr, kStyleBoxedText) && !cell.Text().empty() &&
            IsAllDigits(cell.Text()) && cell.FontName() == "NT";
 }
 
@@ -127,7 +128,7 @@ void TMeasureCount::WriteNumberCell(int col, int row, int number) {
     TCell& cell = s->PageSets[0][size_t(s->CurPage)][size_t(row)][size_t(col)];
     cell.cellType = ctText;
     cell.Text() = std::to_string(number);
-    cell.Attr = 0xF0;
+    cell.Attr = kStyleBoxedText;
     cell.FontName() = "NT";
     cell.fontSizeR = 0.8f;
     cell.yAdj = float(Options.PosOffset);

@@ -11,6 +11,7 @@
 #include "edit/modTQJianpu.h"
 #include "edit/modTQSelCells.h"
 #include "edit/modTQWestChord.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -123,7 +124,7 @@ bool TMainView::IsHeldByDash(int col, int row, int& dashCol) const {
 }
 
 void TMainView::ToggleGrace(int side) {
-    const uint32_t style = side == 1 || side == 0xD0 ? 0xD0u : 0xC0u;
+    const uint32_t style = side == 1 || side == static_cast<int>(kStyleGraceAfter) ? kStyleGraceAfter : kStyleGraceBefore;
     TrimSelection();
     bool changed = false;
     TCell cursor;

@@ -10,6 +10,7 @@
 #include "edit/modTQSelCells.h"
 #include "edit/modTQWestChord.h"
 #include "edit/modTQWestEntry.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -259,7 +260,7 @@ void TMainView::AddOctaveNote() {
             TCompressNote high = low;
             high.octave += 1;
             cell.CompressNotes() = {low, high};
-            SetAttrNibble(cell.Attr, 0xB0);
+            SetAttrNibble(cell.Attr, kStyleVertical);
             changed = true;
         } else if (cell.cellType == ctJianpu && IsVerticalCell(cell) && cell.CompressNotes().size() >= 2) {
             const size_t n = cell.CompressNotes().size();

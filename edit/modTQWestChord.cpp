@@ -8,6 +8,7 @@
 #include "edit/modTQCursorKeys.h"
 #include "edit/modTQWestBeaming.h"
 #include "edit/modTQWestEntry.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
@@ -32,7 +33,7 @@ TCell& GridCell(int col, int row, int layer = -1) {
 void SetClass(TCell& cell, uint32_t cls) {
     if (cell.Attr == kNoAttr)
         cell.Attr = 0;
-    cell.Attr = (cell.Attr & ~0xF0u) | cls;
+    cell.Attr = (cell.Attr & ~kStyleMask) | cls;
 }
 
 void Collapse(int col) {
@@ -117,7 +118,7 @@ void SplitWestChord() {
         TCell& c = GridCell(s->SelCol0, row);
         c.option &= ~kOptGrace;
         if (c.Attr != kNoAttr)
-            c.Attr &= ~0xC0u;
+            c.Attr &= ~kStyleGraceBefore;
         c.fontSizeR = 1.0f;
         Finish();
         return;
@@ -149,7 +150,7 @@ void SplitWestChord() {
         c.westChordArray().clear();
         c.CompressNotes().clear();
         c.option = chord.option & ~kOptGrace;
-        c.Attr = recs[size_t(i)].attr == kNoAttr ? kNoAttr : recs[size_t(i)].attr & ~0xD0u;
+        c.Attr = recs[size_t(i)].attr == kNoAttr ? kNoAttr : recs[size_t(i)].attr & ~kStyleGraceAfter;
         c.fontSizeR = 1.0f;
         c.yAdj = float(recs[size_t(i)].pos);
         c.cellType = ctWestern;
@@ -197,7 +198,7 @@ void DeleteWestChordNote(TCell& cell) {
     }
     if (n == 1 && (cell.option & kOptGrace)) {
         cell.option &= ~kOptGrace;
-        SetClass(cell, 0xC0u);
+        SetClass(cell, kStyleGraceBefore);
         TCompressNote item;
         CellToCompressNote(cell, item);
         cell.CompressNotes() = {item};
@@ -341,7 +342,7 @@ bool ShrinkWestNotes(int rate) {
     }
     TCell& target = GridCell(first, row);
     target.CompressNotes() = items;
-    SetClass(target, 0xA0u);
+    SetClass(target, kStyleShrunk);
     target.shrinkRate = rate;
     if (groupEnd)
         target.option |= kOptBeamEnd;
@@ -357,7 +358,7 @@ bool ToggleWestGrace() {
             return false;
         TCell& cell = GridCell(s->SelCol0, s->SelRow0);
         cell.fontSizeR = 0.6f;
-        SetClass(cell, 0xC0u);
+        SetClass(cell, kStyleGraceBefore);
         cell.option |= kOptStemUp | kOptMarkBelow;
         Finish();
         return true;
@@ -365,7 +366,7 @@ bool ToggleWestGrace() {
     Undo.SaveUndo();
     if (!(cursor.option & kOptGrace)) {
         cursor.fontSizeR = 0.6f;
-        SetClass(cursor, 0xC0u);
+        SetClass(cursor, kStyleGraceBefore);
         cursor.option |= kOptGrace | kOptStemUp;
     } else {
         cursor.fontSizeR = 1.0f;

@@ -7,7 +7,9 @@
 #include "edit/modTQCursorKeys.h"
 #include "edit/modTQWestBeaming.h"
 #include "edit/modTQWestChord.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
@@ -69,13 +71,13 @@ int ClefShift(int from, int to) {
     // the middle-line step of each clef, counted from C4 downward in steps
     auto middle = [](int clef) -> int {
         switch (clef) {
-        case -1:
+        case kClefTreble:
             return -6; // B4
-        case -2:
+        case kClefBass:
             return 6; // D3
-        case -3:
+        case kClefAlto:
             return 0; // C4
-        case -5:
+        case kClefTenor:
             return 2; // A3
         default:
             return 1000;
@@ -248,7 +250,7 @@ void PlaceClef(TCell& cell, int clef) {
     cell.playDur = 0;
     cell.dot = 0;
     if (single)
-        cell.fontSizeR = clef == -1 ? 0.6f : 0.7f;
+        cell.fontSizeR = clef == kClefTreble ? 0.6f : 0.7f;
 }
 
 void PlaceBarLine(TCell& cell, int code) {
@@ -258,8 +260,10 @@ void PlaceBarLine(TCell& cell, int code) {
     if (GetRowGroup(s->SelRow0, -1) >= 0)
         group = GroupRows;
     const int mt = cell.markType;
-    const bool markCase = code == 58 && (mt == 29 || mt == 30 || mt == 71 || mt == 73) && !group.empty() &&
-                          IsJianpuMusicRow(group.front().row);
+    const bool markCase = code == 58 &&
+                          (mt == mkStartBracketWithBar || mt == mkSystemBracket || mt == mkStaffBraceWithBar ||
+                           mt == mkStaffBrace) &&
+                          !group.empty() && IsJianpuMusicRow(group.front().row);
     const int col = s->SelCol0;
     // Typing on one staff never changes another: the bar line goes through the
     // group only where every other staff is free at its column.
@@ -317,13 +321,13 @@ int LetterToStaffPos(int letter) {
         return 0;
     int base;
     switch (header->Note) {
-    case -2:
+    case kClefBass:
         base = 100 - letter;
         break;
-    case -3:
+    case kClefAlto:
         base = 99 - letter;
         break;
-    case -5:
+    case kClefTenor:
         base = 97 - letter;
         break;
     default:
@@ -340,16 +344,16 @@ int DegreeToStaffPos(int degree) {
     if (!header)
         return 0;
     const int clef = header->Note;
-    const bool bass = clef == -2;
+    const bool bass = clef == kClefBass;
     int pos;
     switch (clef) {
-    case -2:
+    case kClefBass:
         pos = 2 - degree;
         break;
-    case -3:
+    case kClefAlto:
         pos = 8 - degree;
         break;
-    case -5:
+    case kClefTenor:
         pos = 6 - degree;
         break;
     default:
@@ -466,7 +470,7 @@ void SetRowClef(int col, int row, int clef, int& oldClef, bool wholeRow) {
         TCell& c = GridCell(at, row);
         c = GridCell(header, row);
         c.Note = clef;
-        c.fontSizeR = clef == -1 ? 0.6f : 0.7f;
+        c.fontSizeR = clef == kClefTreble ? 0.6f : 0.7f;
         c.playDur |= 0x1;
         start = at;
     } else {
@@ -723,7 +727,7 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
         return;
     case wcHeadBracket:
         if (IsAnyNote(cell))
-            SetNoteAttr(cell, std::max(n, 0), 128);
+            SetNoteAttr(cell, std::max(n, 0), kStyleBracket);
         return;
     case wcWedge:
         if (IsAnyNote(cell))

@@ -21,6 +21,7 @@
 
 #include "lang/modTQLanguage.h"
 #include "lang/modTQStringIds.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
@@ -384,7 +385,7 @@ bool TfrmSetFont::LoadFont(int mode) {
     chkUnderline->setChecked(s & 4);
     chkStrickout->setChecked(s & 8);
     if (cell.cellType == ctText)
-        chkBox->setChecked((cell.Attr & 0xF0u) == 0xF0u);
+        chkBox->setChecked((cell.Attr & kStyleMask) == kStyleBoxedText);
     else
         chkBox->hide();
     edtTextSize->setText(QString::number(static_cast<double>(cell.fontSizeR), 'f', 2));
@@ -436,7 +437,7 @@ void TfrmSetFont::ApplyFontToSelection() {
             }
             cell.FontStyle = s;
             if (chkBox->isVisible() && chkBox->isChecked())
-                cell.Attr = (cell.Attr & ~0xF0u) | 0xF0u;
+                cell.Attr = (cell.Attr & ~kStyleMask) | kStyleBoxedText;
             if (TextColour == 0) {
                 SetFlag(cell, kOwnColourFlag, false);
             } else if (IsColorableCell(cell)) {

@@ -1,3 +1,4 @@
+#include "model/modTQAttrStyles.h"
 #include "model/modTQBinFile.h"
 #include "platform/core/TQMemory.h"
 
@@ -586,13 +587,13 @@ bool ReadCompressNotes(TBinReader& in, TCell& cell, int version) {
         UpgradeDotFlags(cell, n.attr, n.option, version);
         if (version < 405)
             n.attr = UpgradeAttrCode(cell, n.attr, n.option, version);
-        if (IsSmallNoteCell(cell) || cell.cellType == 5 || cell.cellType == 6) {
+        if (IsSmallNoteCell(cell) || cell.cellType == ctLegacyGraceBefore || cell.cellType == ctLegacyGraceAfter) {
             if (version < 398 && cell.cellType != ctWestern)
                 n.option = 0;
             if (version < 390 || n.option == 0xFFFFFFFFu)
                 n.option = 0;
-            if (version <= 404 && cell.fontSizeR < 0.8f && AttrHasNibble(cell.Attr, 0xC0)) {
-                SetAttrNibble(cell.Attr, 0xB0);
+            if (version <= 404 && cell.fontSizeR < 0.8f && AttrHasNibble(cell.Attr, kStyleGraceBefore)) {
+                SetAttrNibble(cell.Attr, kStyleVertical);
                 cell.option |= kOptGrace;
             }
         }

@@ -1,3 +1,4 @@
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void ResetCell(TCell& cell, bool keepCompressNotes) {
     cell.Note = 32;
     cell.FontColor = 32;
     cell.upNote = 32;
-    cell.cellType = 0;
+    cell.cellType = ctJianpu;
     cell.UL = 0;
     cell.Attr = 0;
     cell.playDur = 0;
@@ -99,7 +100,7 @@ void ClearAttrNibble(uint32_t& attr, uint32_t value) {
     if (value <= 0xFu)
         attr &= ~0xFu;
     else if (value <= 0xF0u)
-        attr &= ~0xF0u;
+        attr &= ~kStyleMask;
 }
 
 void ToggleAttrNibble(uint32_t& attr, uint32_t value) {

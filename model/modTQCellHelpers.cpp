@@ -1,4 +1,5 @@
 #include "model/modTQCellHelpers.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQOptionBits.h"
 
 #include <algorithm>
@@ -57,13 +58,13 @@ bool HasRitArpRateAdj(const TCell& cell) {
 }
 
 void RenumberClefKeyCode(TCell& cell) {
-    if (cell.Note == -3 && cell.Attr == 15)
+    if (cell.Note == kClefAlto && cell.Attr == 15)
         cell.Attr = 12;
-    else if (cell.Note == -5 && cell.Attr == 16)
+    else if (cell.Note == kClefTenor && cell.Attr == 16)
         cell.Attr = 13;
-    else if (cell.Note == -5 && cell.Attr == 17)
+    else if (cell.Note == kClefTenor && cell.Attr == 17)
         cell.Attr = 14;
-    else if (cell.Note == -5 && cell.Attr == 18)
+    else if (cell.Note == kClefTenor && cell.Attr == 18)
         cell.Attr = 12;
 }
 

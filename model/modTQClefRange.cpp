@@ -1,3 +1,4 @@
+#include "model/modTQClefCodes.h"
 #include "model/modTQClefRange.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ int WhiteKeyStep(int key) {
 }
 
 int ClefLedgerLines(int step, int clef) {
-    const int pos = (clef == -2 ? 4 * 7 + 1 : 5 * 7 + 6) - step; // steps from the middle line (D3, B4)
+    const int pos = (clef == kClefBass ? 4 * 7 + 1 : 5 * 7 + 6) - step; // steps from the middle line (D3, B4)
     return std::max(0, (std::abs(pos) - 4) / 2);
 }
 

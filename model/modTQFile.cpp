@@ -1,3 +1,4 @@
+#include "model/modTQAttrStyles.h"
 #include "model/modTQFile.h"
 
 #include <algorithm>
@@ -519,7 +520,7 @@ void TwoNotesToVerticalChord(TCell& cell) {
         notes.push_back(e);
     }
     cell.CompressNotes() = std::move(notes);
-    SetAttrNibble(cell.Attr, 0xB0);
+    SetAttrNibble(cell.Attr, kStyleVertical);
     cell.Note = 32;
     cell.upNote = 32;
 }

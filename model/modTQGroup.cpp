@@ -1,3 +1,4 @@
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ int GetRowGroup(int row, int mode) {
                         ++xCount;
                 }
                 if (xCount >= 2)
-                    rec.clef = -4;
+                    rec.clef = kClefPercussion;
             }
 
             rec.markCount = ClampToByte(markCounter);

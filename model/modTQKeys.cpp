@@ -1,3 +1,4 @@
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 
 #include <algorithm>
@@ -240,7 +241,7 @@ void ClearBarAccidTable() { std::memset(BarAccidentals, 0, sizeof BarAccidentals
 
 void SetKeyAccidTable(const TCell& clefCell) {
     ClearKeyAccidTable();
-    if (clefCell.Note == -15 || clefCell.Attr > 14)
+    if (clefCell.Note == kClefNoKey || clefCell.Attr > 14)
         return;
     KeyAccidTableOf(static_cast<int>(clefCell.Attr), KeyAccidentals);
 }
@@ -269,10 +270,10 @@ void KeyAccidTableOf(int key, int8_t (&table)[7]) {
 
 int GetClefCPos(int clefCode) {
     switch (clefCode) {
-    case -1: return 6;
-    case -2: return -6;
-    case -3: return 0;
-    case -5: return -2;
+    case kClefTreble: return 6;
+    case kClefBass: return -6;
+    case kClefAlto: return 0;
+    case kClefTenor: return -2;
     default: return 0;
     }
 }

@@ -1,3 +1,4 @@
+#include "model/modTQAttrStyles.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 
@@ -7,15 +8,12 @@
 
 namespace {
 
-constexpr uint32_t kStyleMask = 0xF0;
-constexpr uint32_t kStyleShrunk = 0xA0;
-
 bool HasStyle(uint32_t attr, uint32_t style) {
     return attr != kNoAttr && (attr & kStyleMask) == style;
 }
 
 bool HasGraceStyle(uint32_t attr) {
-    return HasStyle(attr, 0xC0) || HasStyle(attr, 0xD0);
+    return HasStyle(attr, kStyleGraceBefore) || HasStyle(attr, kStyleGraceAfter);
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {

@@ -1,3 +1,4 @@
+#include "model/modTQClefCodes.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQRowQuery.h"
 
@@ -79,7 +80,7 @@ bool IsDrumStaffRow(int row) {
     for (int c = 0; c < GridColumns(*cells); ++c) {
         const TCell& cell = (*cells)[static_cast<size_t>(c)];
         if (IsClefCell(cell))
-            return cell.Note == -4 || cell.Note == -6;
+            return cell.Note == kClefPercussion || cell.Note == kClefTablature;
     }
     return false;
 }

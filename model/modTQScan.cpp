@@ -1,3 +1,5 @@
+#include "model/modTQAttrStyles.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQScan.h"
@@ -457,7 +459,7 @@ bool WalkLeftToClef(const TCellRow& cells, int& col, Found found) {
 } // namespace
 
 bool FindKeyResetLeft(const TCellRow& cells, int& col) {
-    return WalkLeftToClef(cells, col, [](const TCell& c) { return c.Note == -15; });
+    return WalkLeftToClef(cells, col, [](const TCell& c) { return c.Note == kClefNoKey; });
 }
 
 bool FindAccidentalLeft(const TCellRow& cells, int& col) {
@@ -1017,7 +1019,7 @@ std::string FindJianpuKeyInRow(const TCellRow& cells, int& keyIndex, int& code, 
                 continue;
             pos += 2;
         }
-        if (cell.Attr != kNoAttr && (cell.Attr & 0xF0) == 0x90) {
+        if (cell.Attr != kNoAttr && (cell.Attr & kStyleMask) == kStyleKeyText) {
             keyIndex = 0;
             code = cell.Note;
             col = c;

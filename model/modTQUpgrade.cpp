@@ -1,3 +1,4 @@
+#include "model/modTQAttrStyles.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQUpgrade.h"
 
@@ -44,13 +45,13 @@ uint32_t UpgradeAttrCode(TCell& cell, uint32_t attr, uint32_t& option, int versi
     }
     if (version <= 402 && cell.fontSizeR < 0.8f)
         option |= kOptGrace;
-    if (cell.cellType == 5) {
+    if (cell.cellType == ctLegacyGraceBefore) {
         cell.cellType = ctJianpu;
-        return 0xC0;
+        return kStyleGraceBefore;
     }
-    if (cell.cellType == 6) {
+    if (cell.cellType == ctLegacyGraceAfter) {
         cell.cellType = ctJianpu;
-        return 0xD0;
+        return kStyleGraceAfter;
     }
     if (cell.cellType != ctJianpu && cell.cellType != ctWestern)
         return attr;

@@ -10,6 +10,13 @@
 
 #include "model/modTQCell.h"
 
+// Cell types of older files: grace cells, read as Jianpu cells of style
+// kStyleGraceBefore and kStyleGraceAfter.
+enum : int32_t {
+    ctLegacyGraceBefore = 5,
+    ctLegacyGraceAfter = 6,
+};
+
 // Attr of a Western chord note of files below 360.
 uint32_t UpgradeChordAttr(int version, uint32_t attr);
 

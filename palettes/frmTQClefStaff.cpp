@@ -1,3 +1,4 @@
+#include "model/modTQClefCodes.h"
 #include "palettes/frmTQClefStaff.h"
 
 #include <QButtonGroup>
@@ -48,9 +49,9 @@ QPixmap KeySignaturePicture(int key, int clef, int height) {
     char32_t glyph = 0xE050;
     int clefStep = 2, shift = 0;
     switch (clef) {
-    case -2: glyph = 0xE062; clefStep = 6; shift = -2; break;
-    case -3: glyph = 0xE05C; clefStep = 4; shift = -1; break;
-    case -5: glyph = 0xE05C; clefStep = 6; shift = 1; break;
+    case kClefBass: glyph = 0xE062; clefStep = 6; shift = -2; break;
+    case kClefAlto: glyph = 0xE05C; clefStep = 4; shift = -1; break;
+    case kClefTenor: glyph = 0xE05C; clefStep = 6; shift = 1; break;
     default: break;
     }
     auto y = [&](int step) { return bottom - step * space / 2; };
@@ -60,7 +61,7 @@ QPixmap KeySignaturePicture(int key, int clef, int height) {
     for (int i = 0; i < std::abs(n); ++i) {
         int step = (n > 0 ? kSharpSteps : kFlatSteps)[i] + shift;
         // Tenor sharps are written an octave lower where they would leave the staff.
-        if (n > 0 && clef == -5 && step > 8) step -= 7;
+        if (n > 0 && clef == kClefTenor && step > 8) step -= 7;
         p.drawText(QPointF(space * (3.6 + 1.05 * i), y(step)), QString::fromUcs4(&sign, 1));
     }
     return pm;

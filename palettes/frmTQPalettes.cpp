@@ -26,6 +26,7 @@
 #include "lang/modTQStringIds.h"
 #include "lang/modTQMainSettings.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQMarkTypes.h"
 #include "palettes/frmTQDialogCommon.h"
 #include "palettes/modTQPaletteFaces.h"
 #include "palettes/modTQPaletteHooks.h"
@@ -784,14 +785,14 @@ TfrmDynMark* CreateDynMarkPalette(QWidget* parent) {
     {
         auto* mark38 = new TSymbolButton(form);
         mark38->setObjectName(QStringLiteral("SpeedButton38"));
-        SetTag(mark38, 38);
+        SetTag(mark38, mkTrillLine);
         mark38->setFixedSize(25, 25);
         mark38->setText(QStringLiteral("38"));
         mark38->setProperty("Face", true);
         QObject::connect(mark38, &QToolButton::clicked, form, [form] {
             if (form->InEditMode())
                 return;
-            RunWithClickModifiers([] { InsertMark(38, true); });
+            RunWithClickModifiers([] { InsertMark(mkTrillLine, true); });
             if (form->parentWidget())
                 form->parentWidget()->window()->activateWindow();
         });

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
@@ -17,7 +18,7 @@ bool TimeSigOffersCSymbol(bool westRowAtCursor, int numerator, const std::string
 int GetKeyClef(const TClefStaffChoice& c, int& clef) {
     if (c.tab >= 0 && c.tab <= 3) {
         clef = -(c.tab + 1);
-        if (clef == -4) clef = -5;
+        if (clef == kClefPercussion) clef = kClefTenor;
         return c.keyButton >= 0 && c.keyButton <= 11 ? c.keyButton : 0;
     }
     if (c.otherButton >= 0 && c.otherButton <= 11) {
@@ -31,11 +32,11 @@ int GetKeyClef(const TClefStaffChoice& c, int& clef) {
 
 TClefStaffChoice SetKeyClef(int key, int clef) {
     TClefStaffChoice c;
-    const int clefIndex = clef == -1 ? 0 : clef == -2 ? 1 : clef == -3 ? 2 : clef == -5 ? 3 : -1;
-    if (clef == -4 || clef == -6 || key >= 12 || clefIndex < 0) {
+    const int clefIndex = clef == kClefTreble ? 0 : clef == kClefBass ? 1 : clef == kClefAlto ? 2 : clef == kClefTenor ? 3 : -1;
+    if (clef == kClefPercussion || clef == kClefTablature || key >= 12 || clefIndex < 0) {
         c.tab = 4;
-        if (clef == -6) c.tabStaff = true;
-        else if (clef == -4) c.drumStaff = true;
+        if (clef == kClefTablature) c.tabStaff = true;
+        else if (clef == kClefPercussion) c.drumStaff = true;
         else if (key >= 12 && key <= 14 && clefIndex >= 0) c.otherButton = clefIndex * 3 + key - 12;
         else c.drumStaff = true;
         return c;

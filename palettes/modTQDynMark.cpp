@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
@@ -35,7 +36,7 @@ void AdjustMarks(F f) {
     Done(*s);
 }
 
-bool IsJianpuSoundCell(const TCell& c) { return c.cellType == 0 && IsJianpuSound(c); }
+bool IsJianpuSoundCell(const TCell& c) { return c.cellType == ctJianpu && IsJianpuSound(c); }
 
 } // namespace
 
@@ -145,7 +146,8 @@ void FlipMark(bool noUndo) {
             else if (k <= int(c.westChordArray().size())) c.westChordArray()[std::size_t(k - 1)].option ^= kOptMarkBelow;
             return;
         }
-        const bool flips = (m >= 1 && m <= 6) || (m >= 20 && m <= 23) || m == 26 || m == 27 || m >= 38;
+        const bool flips = (m >= mkSlur && m <= mkBracketEndHook) ||
+                           (m >= mkSlantArrowUp && m <= mkCurvedArrowBowRight) || m == mkZigzagLine || m == mkZigzagArrow || m >= mkTrillLine;
         if (flips && !(noUndo && m == mkArpeggioDown)) c.option ^= kOptMarkBelow;
     });
     if (!noUndo) Done(*s);
@@ -170,7 +172,7 @@ bool InsertMultiMeasureRest(int count) {
     if (!cell) return false;
     Undo.SaveUndo();
     cell->markHAdj = count;
-    InsertMark(87, false);
+    InsertMark(mkMultiRest, false);
     return true;
 }
 
@@ -206,7 +208,7 @@ bool MakeJianpuChord(TCell& cell, int size) {
     cell.CompressNotes() = std::move(notes);
     cell.shrinkRate = 0;
     cell.Note = 32;
-    cell.Attr = 0xB0;
+    cell.Attr = kStyleVertical;
     return true;
 }
 

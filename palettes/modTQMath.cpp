@@ -27,7 +27,7 @@ void PutText(TMainScore& s, int page, int col, int row, const std::string& text)
     if (page >= int(pages.size()) || row >= int(pages[std::size_t(page)].size())) return;
     auto& r = pages[std::size_t(page)][std::size_t(row)];
     if (col < 0 || col >= int(r.size())) return;
-    r[std::size_t(col)].cellType = 3;
+    r[std::size_t(col)].cellType = ctText;
     r[std::size_t(col)].Text() = text;
 }
 

@@ -20,14 +20,14 @@ void WriteFaceCell(TPaletteFaceKind kind, int tag, TCell& c) {
     ResetCell(c);
     switch (kind) {
     case pfSpecial:
-        c.cellType = 1;
+        c.cellType = ctSymbol;
         c.Note = tag;
         break;
     case pfDynMark:
         c.markType = tag; // its end is set where the cell is placed
         break;
     case pfGongche:
-        c.cellType = 10;
+        c.cellType = ctGongche;
         if (tag > 100) {
             c.Note = '5';
             c.Attr = uint32_t(tag - 100);
@@ -39,7 +39,7 @@ void WriteFaceCell(TPaletteFaceKind kind, int tag, TCell& c) {
         }
         break;
     case pfTextSymbol:
-        c.cellType = 11;
+        c.cellType = ctTextSymbol;
         c.FontCharset = TextSymbolCharset(tag);
         c.Note = tag;
         break;

@@ -78,7 +78,7 @@ void WriteGongche(F f) {
 void InsertGongcheSymbol(int t) {
     WriteGongche([t](TCell& c) {
         ResetCell(c);
-        c.cellType = 10;
+        c.cellType = ctGongche;
         c.option = 0;
         c.yAdj = 0.0f;
         if (t >= 1) {
@@ -96,7 +96,7 @@ void ToggleGongcheMark(int mark) {
 
 void EnterGongcheChar(int ch) {
     WriteGongche([ch](TCell& c) {
-        c.cellType = 10;
+        c.cellType = ctGongche;
         c.Note = ch;
         c.option = 0;
         c.yAdj = 0.0f;
@@ -110,7 +110,7 @@ void InsertTextSymbol(int id) {
     if (!s) return;
     ForEverySecondColumn(*s, [id](TCell& c) {
         ResetCell(c);
-        c.cellType = 11;
+        c.cellType = ctTextSymbol;
         c.FontCharset = TextSymbolCharset(id);
         c.option = 0;
         c.yAdj = 0.0f;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQOptionBits.h"
@@ -28,23 +29,22 @@ using palette_cells::PageCell;
 
 constexpr int kEmptySlot = 32;
 constexpr uint32_t kSignSideBits = 0x800000 | 0x1000000;
-constexpr uint32_t kShrinkStyle = 0xA0;
 
 bool IsNoteLike(const TCell& c) {
-    return (c.cellType == 0 && IsJianpuNoteCell(c) && c.Note != '0') || IsWestNoteCell(c) ||
+    return (c.cellType == ctJianpu && IsJianpuNoteCell(c) && c.Note != '0') || IsWestNoteCell(c) ||
            IsShrinkCell(c) || IsGraceCell(c);
 }
 
 bool NibbleHolds(uint32_t attr, uint32_t value) {
-    return value <= 0xF ? (attr & 0xF) == value : (attr & 0xF0) == value;
+    return value <= 0xF ? (attr & 0xF) == value : (attr & kStyleMask) == value;
 }
 
 void SetNibble(uint32_t& attr, uint32_t value) {
     if (value <= 0xF) attr = (attr & ~0xFu) | value;
-    else attr = (attr & ~0xF0u) | value;
+    else attr = (attr & ~kStyleMask) | value;
 }
 
-void ClearNibble(uint32_t& attr, uint32_t value) { attr &= value <= 0xF ? ~0xFu : ~0xF0u; }
+void ClearNibble(uint32_t& attr, uint32_t value) { attr &= value <= 0xF ? ~0xFu : ~kStyleMask; }
 
 // Toggles value on one word; returns true when it was cleared.
 bool Toggle(uint32_t& attr, uint32_t value) {
@@ -134,9 +134,9 @@ void WriteSymbolToCell(int code, TCell& cell, bool westRow, bool single) {
         cell.yAdj = 0.0f;
         return;
     }
-    const bool note = (cell.cellType == 0 && IsJianpuSound(cell)) || IsWestNoteCell(cell);
+    const bool note = (cell.cellType == ctJianpu && IsJianpuSound(cell)) || IsWestNoteCell(cell);
     if (note) {
-        if (!cell.CompressNotes().empty() && (cell.Attr & 0xF0) == kShrinkStyle) {
+        if (!cell.CompressNotes().empty() && (cell.Attr & kStyleMask) == kStyleShrunk) {
             const int k = ChosenNote(cell);
             for (int i = 0; i < int(cell.CompressNotes().size()); ++i) {
                 TCompressNote& n = cell.CompressNotes()[std::size_t(i)];
@@ -149,7 +149,7 @@ void WriteSymbolToCell(int code, TCell& cell, bool westRow, bool single) {
         if (code == 34 && IsWestNoteCell(cell)) return;
         cell.option = ApplyNoteFlagSymbol(code, cell.option);
         if (code == 183 && !(cell.option & kOptCrossStaff)) cell.breakPoint = 0;
-        if (cell.cellType == 0) cell.option &= ~kOptStaccato;
+        if (cell.cellType == ctJianpu) cell.option &= ~kOptStaccato;
         return;
     }
     const bool ornament = cell.cellType == ctTextSymbol ? false
@@ -299,7 +299,7 @@ void SetOctaveDots(int dots) {
                 return;
             }
             c.dot = dots;
-            if (c.cellType == 0 && IsJianpuNoteDigit(c.Note) && IsJianpuNoteDigit(c.upNote) &&
+            if (c.cellType == ctJianpu && IsJianpuNoteDigit(c.Note) && IsJianpuNoteDigit(c.upNote) &&
                 c.shrinkRate == 0)
                 c.option = uint32_t(c.upNote > c.Note ? c.dot : c.dot + 1);
             return;
@@ -320,7 +320,7 @@ void DeleteSymbolSlot(int slot) {
     ForSelected(*s, [slot](TCell& c) {
         int32_t& field = slot < 0 ? c.Note : slot == 0 ? c.FontColor : c.upNote;
         field = kEmptySlot;
-        if (c.Note == kEmptySlot && c.upNote == kEmptySlot) c.cellType = 0;
+        if (c.Note == kEmptySlot && c.upNote == kEmptySlot) c.cellType = ctJianpu;
     });
     Done(*s);
 }

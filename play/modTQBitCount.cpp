@@ -82,7 +82,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     if (cell.cellType != ctJianpu || !IsJianpuSound(cell) || IsGraceCell(cell) || IsGraceNoteCell(cell))
         return 0;
     // A dash or dot cell only lengthens the note before it.
-    if ((IsByte(cell.Note, 0x96) || IsByte(cell.Note, 0xB7)) && cell.CompressNotes().empty())
+    if ((IsByte(cell.Note, kJianpuDash & 0xFF) || IsByte(cell.Note, kJianpuDot & 0xFF)) && cell.CompressNotes().empty())
         return 0;
     if (cell.markType == mkMultiRest)
         return BarLength * std::max<int>(cell.markHAdj, 1);
@@ -91,7 +91,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
         // Small notes one after the other; a dot among them lengthens the one before.
         int last = 0;
         for (const TCompressNote& n : cell.CompressNotes()) {
-            if (IsByte(n.code, 0xB7)) {
+            if (IsByte(n.code, kJianpuDot & 0xFF)) {
                 bits += last / 2;
                 continue;
             }
@@ -127,9 +127,9 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
         const TCell* c = CellAtAddress(col, row, -1, layer);
         if (!c)
             break;
-        if (c->cellType == ctJianpu && IsByte(c->Note, 0x96)) {
+        if (c->cellType == ctJianpu && IsByte(c->Note, kJianpuDash & 0xFF)) {
             bits += base;
-        } else if (c->cellType == ctJianpu && IsByte(c->Note, 0xB7)) {
+        } else if (c->cellType == ctJianpu && IsByte(c->Note, kJianpuDot & 0xFF)) {
             bits += firstDot ? base / 2 : base / 4;
             firstDot = false;
         } else if (IsJianpuSound(*c) || IsBarLineAt(col, row, -1)) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "model/modTQClefCodes.h"
 #include "play/modTQMIDILayoutSteps.h"
 
 using namespace midilayout;
@@ -140,7 +141,7 @@ void PlaceKey(int key, int letter, int clef, int& pos, int& alter) {
     const int written = kNaturalPc[letter] + alter; // -2 .. 13: a letter of the octave below or above
     const int octave = key / 12 + (pc - written) / 12;
     pos = (5 - octave) * 7 + (6 - letter);
-    if (clef == -2)
+    if (clef == kClefBass)
         pos -= 12;
 }
 
@@ -176,7 +177,7 @@ std::vector<THead> SpellChord(const std::vector<uint8_t>& keys, const std::vecto
     for (std::size_t k = 0; k < n; ++k) {
         const int pos = poses[k], alter = alters[k];
         const std::size_t slot = static_cast<std::size_t>(std::clamp(pos + 64, 0, 127));
-        const int step = ((pos % 7) + 7 + (clef == -2 ? 12 : 0)) % 7;
+        const int step = ((pos % 7) + 7 + (clef == kClefBass ? 12 : 0)) % 7;
         const int inForce = memory[slot] != 99 ? memory[slot] : KeyAlteration(StepLetter(step), spell.sharps);
         uint32_t code = 0;
         if (alter != inForce) {

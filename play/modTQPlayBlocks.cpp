@@ -226,8 +226,8 @@ void TPlayState::CompressedCellToItems(const TCell& cell, int column, std::vecto
             place(item);
             continue;
         }
-        const bool dash = code == 0x96 || code == static_cast<int8_t>(0x96);
-        const bool dot = code == 0xB7 || code == static_cast<int8_t>(0xB7);
+        const bool dash = code == (kJianpuDash & 0xFF) || code == kJianpuDash;
+        const bool dot = code == (kJianpuDot & 0xFF) || code == kJianpuDot;
         if (code == 32) {
             ++limit;
             continue;

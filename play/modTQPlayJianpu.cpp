@@ -28,8 +28,8 @@ constexpr int kBlank = 32;
 
 // Byte codes of the extension dash and the dot, as the cells hold them (signed or not).
 bool IsByte(int note, int byte) { return note == byte || note == static_cast<int8_t>(byte); }
-bool IsDashCode(int note) { return IsByte(note, 0x96); }
-bool IsDotCode(int note) { return IsByte(note, 0xB7); }
+bool IsDashCode(int note) { return IsByte(note, kJianpuDash & 0xFF); }
+bool IsDotCode(int note) { return IsByte(note, kJianpuDot & 0xFF); }
 
 int Staff16(int staff) { return std::clamp(staff, 0, kPlayStaves - 1); }
 

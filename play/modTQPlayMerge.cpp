@@ -7,6 +7,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
@@ -84,7 +85,7 @@ bool TPlayState::StaffCellItems(int column, int row, std::vector<TPlayItem>& ite
     if (IsClefCell(cell)) {
         if (s < GroupRows.size()) {
             TGroupData& g = GroupRows[s];
-            if (cell.Note == -15) {
+            if (cell.Note == kClefNoKey) {
                 const int left = FindClefColLeft(column, row);
                 const TCell* lc = left >= 0 ? CellAtAddress(left, row) : nullptr;
                 if (lc)

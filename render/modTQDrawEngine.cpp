@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -236,7 +238,7 @@ constexpr float kReducedStaffSize = 0.7f;
 // Whether the cell of layer 0 `base` is a clef that starts a reduced-size
 // staff run, to its last column base.iEnd.
 bool StartsReducedRun(const TCell& base) {
-    return IsClefCell(base) && base.Note != -15 && (base.playDur & 0x20);
+    return IsClefCell(base) && base.Note != kClefNoKey && (base.playDur & 0x20);
 }
 
 // Whether the reduced-size run whose last column is `end` is over at column c.
@@ -353,7 +355,7 @@ void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y,
             DrawJianpuNoteMarks(d, x, y + 0.1f * YUnit(), cell.option, 0, c, r);
         } else {
             const float sy = IsWestAccidentalAt(c, r) ? y + b * cell.yAdj : py;
-            if (AttrHasNibble(cell.Attr, 0xA0))
+            if (AttrHasNibble(cell.Attr, kStyleShrunk))
                 DrawCellSymbolList(d, px, sy, cell, c, r);
             else
                 DrawStackedSymbols(d, px, sy, cell, c, r);
@@ -510,13 +512,13 @@ void TDrawEngine::DrawCells(int colFrom, int rowFrom, int colTo, int rowTo) {
             if (IsOwnColourCellType(cell) && (cell.upNote & 2))
                 CurColor = cell.FontColor;
 
-            if (IsClefCell(base) && base.Note != -15) {
+            if (IsClefCell(base) && base.Note != kClefNoKey) {
                 if (StartsReducedRun(base)) {
                     SetSizeFactor(kReducedStaffSize);
                     ReducedRunEnd = base.iEnd;
                 }
                 mv->CurClef = base.Note;
-                DrumTabRow = base.Note == -4 || base.Note == -6;
+                DrumTabRow = base.Note == kClefPercussion || base.Note == kClefTablature;
                 if (CurLayer == 0) {
                     const TFPoint point = WestCellPoint(x, y);
                     DrawWestStaffHeader(this, point.x, point.y, cell, c, r);

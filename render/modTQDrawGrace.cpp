@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kDotCode = 0xB7;
+constexpr int kDotCode = kJianpuDot & 0xFF;
 constexpr int kBlank = 32;
 constexpr float kNone = -10.0f;
 // The width of a cell the notes of a group take at most (x units); how much
@@ -61,20 +62,20 @@ void DrawGraceAttrMarkAndSign(TDrawEngine* d, const TCell& cell, const TCompress
     const float s = cell.fontSizeR;
     const float dd = s - 1.0f;
     const float my = y + Y * (-1.1f - 0.6f * dd);
-    switch (note.attr & 0xF0u) {
-    case 0x10:
+    switch (note.attr & kStyleMask) {
+    case kStyleCircled:
         DrawTextCircle(d, xb + X * (-0.75f + 0.25f * dd), y + Y * (-1.07f - 0.16f * dd), cell,
                        TSize{extent.cx, static_cast<int>(0.65f * static_cast<float>(extent.cy))}, 0.75f);
         break;
-    case 0x20: DrawAttrMark2(d, xl + X * (-0.25f - 0.1f * dd), my, cell, 0.5f); break;
-    case 0x30: DrawAttrMark3(d, xl + X * (-0.35f - 0.15f * dd), my, cell, 0.5f); break;
-    case 0x40: DrawAttrMark4(d, xr + X * (0.3f + 0.2f * dd), my, cell, 0.5f); break;
-    case 0x50: DrawAttrMark5(d, xr + X * (0.15f + 0.2f * dd), my, cell, 0.5f); break;
-    case 0x60: DrawCurvedArrowA(d, xl - 0.5f * X, y + Y * (-0.6f + 0.12f * dd), cell, 0, 0.65f); break;
-    case 0x70:
+    case kStyleFontMark2: DrawAttrMark2(d, xl + X * (-0.25f - 0.1f * dd), my, cell, 0.5f); break;
+    case kStyleFontMark3: DrawAttrMark3(d, xl + X * (-0.35f - 0.15f * dd), my, cell, 0.5f); break;
+    case kStyleFontMark4: DrawAttrMark4(d, xr + X * (0.3f + 0.2f * dd), my, cell, 0.5f); break;
+    case kStyleFontMark5: DrawAttrMark5(d, xr + X * (0.15f + 0.2f * dd), my, cell, 0.5f); break;
+    case kStyleCurvedArrowA: DrawCurvedArrowA(d, xl - 0.5f * X, y + Y * (-0.6f + 0.12f * dd), cell, 0, 0.65f); break;
+    case kStyleCurvedArrowB:
         DrawCurvedArrowB(d, xr + X * (0.05f + 0.5f * dd), y + Y * (-0.6f + 0.12f * dd), cell, 1, 0.65f);
         break;
-    case 0x80: {
+    case kStyleBracket: {
         const float by = y + Y * (-0.27f - 0.38f * dd);
         d->DrawArialText(xb + X * (-0.15f - 0.1f * dd), by, "(", cell, 0.5f);
         d->DrawArialText(xb + X * (0.37f + 0.25f * dd), by, ")", cell, 0.5f);
@@ -144,7 +145,7 @@ void DrawGraceTieCurve(const TCell& cell, float x, float xb, float y, float lowe
     const float xc = static_cast<float>(RoundToInt(0.5f * (x + xb + 0.1f * X)));
     const float r = 0.4f * X;
     SetPenWidthScaled(0.038f);
-    if (AttrHasNibble(cell.Attr, 0xC0)) {
+    if (AttrHasNibble(cell.Attr, kStyleGraceBefore)) {
         SetPenWidthScaled(0.04f * s);
         DrawArcPolyline(xc + r, lowest, r, 90, 180);
         if (xc + r < xb)

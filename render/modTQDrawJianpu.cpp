@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -32,8 +33,8 @@ const char* const kToccata = "Toccata";
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }
 
-bool IsDotNote(int note) { return note == kJianpuDot || note == 0xB7; }
-bool IsDashNote(int note) { return note == kJianpuDash || note == 0x96; }
+bool IsDotNote(int note) { return note == kJianpuDot || note == (kJianpuDot & 0xFF); }
+bool IsDashNote(int note) { return note == kJianpuDash || note == (kJianpuDash & 0xFF); }
 
 // The note character as canvas text: ASCII as it is, other bytes through the
 // code page of the font's charset; "" when the byte means nothing there.
@@ -477,7 +478,7 @@ void DrawJianpuStyleMark(TDrawEngine* d, float x, float y, const TCell& cell, in
     const float xL = left && left->Note == 32 ? x - 0.05f * xu : x;
     // The arcs of marks 2 to 5 stand beside or over the digit, a gap
     // from its ink: raised where they would run into it.
-    const bool arcMark = styleNibble >= 0x20 && styleNibble <= 0x50 && note != '*';
+    const bool arcMark = styleNibble >= kStyleFontMark2 && styleNibble <= kStyleFontMark5 && note != '*';
     TInkBox digitInk;
     if (arcMark && !MeasuringInk())
         digitInk = TextInk(text);
@@ -492,24 +493,24 @@ void DrawJianpuStyleMark(TDrawEngine* d, float x, float y, const TCell& cell, in
         };
     };
     switch (styleNibble) {
-    case 0x10: {
+    case kStyleCircled: {
         DrawJianpuStyleRing(d, x, y, cell, tx, ty, extent);
         break;
     }
-    case 0x20:
+    case kStyleFontMark2:
         clearOfDigit("mark2|" + MarkKey(cell), [&](float mx, float my) {
             DrawAttrMark2(d, mx, my, cell, 1.0f);
         })(xL + (-0.45f - 0.89f * dd) * xu, y + (-0.7f - 0.65f * dd) * yu);
         break;
-    case 0x30:
+    case kStyleFontMark3:
         clearOfDigit("mark3|" + MarkKey(cell), [&](float mx, float my) {
             DrawAttrMark3(d, mx, my, cell, 1.0f);
         })(xL + (-0.5f - 0.97f * dd) * xu, y + (-0.8f - 0.75f * dd) * yu);
         break;
-    case 0x40:
-    case 0x50: {
+    case kStyleFontMark4:
+    case kStyleFontMark5: {
         // Marks at the note's right: clear of what follows it.
-        const bool four = styleNibble == 0x40;
+        const bool four = styleNibble == kStyleFontMark4;
         const std::string key = std::string(four ? "mark4|" : "mark5|") + MarkKey(cell);
         const std::function<void(float, float)> mark = [&](float mx, float my) {
             if (four)
@@ -522,13 +523,13 @@ void DrawJianpuStyleMark(TDrawEngine* d, float x, float y, const TCell& cell, in
                        RoomBeforeRightCell(d, x, col, row), clearOfDigit(key, mark));
         break;
     }
-    case 0x60:
+    case kStyleCurvedArrowA:
         DrawCurvedArrowA(d, xL + (-0.5f - 0.5f * dd) * xu, y + (-0.2f + 0.1f * dd) * yu, cell, 0, 1.0f);
         break;
-    case 0x70:
+    case kStyleCurvedArrowB:
         DrawCurvedArrowB(d, x + (0.45f + 0.45f * dd) * xu, y + (-0.2f + 0.1f * dd) * yu, cell, 1, 1.0f);
         break;
-    case 0x80: {
+    case kStyleBracket: {
         const float by = y + (0.15f - 0.34f * dd) * yu;
         d->DrawArialText(x + (-0.2f - 0.65f * dd) * xu, by, "(", cell, 0.8f);
         d->DrawArialText(x + (0.8f + 0.3f * dd) * xu, by, ")", cell, 0.8f);
@@ -565,8 +566,8 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
         // The note itself.
         const std::string text = NoteText(note, charset);
         // Measured in the note's font, and only for the circle of style 1 that needs it.
-        const uint32_t styleNibble = cell.Attr == kNoAttr ? 0u : (cell.Attr & 0xF0u);
-        const TSize extent = styleNibble == 0x10 && IsJianpuSound(cell) ? CanvasTextExtent(text) : TSize{};
+        const uint32_t styleNibble = cell.Attr == kNoAttr ? 0u : (cell.Attr & kStyleMask);
+        const TSize extent = styleNibble == kStyleCircled && IsJianpuSound(cell) ? CanvasTextExtent(text) : TSize{};
         float tx, ty;
         if (note == '*') {
             tx = x + (0.17f - 0.35f * dd) * xu, ty = y + (0.17f - 0.27f * dd) * yu;
@@ -581,7 +582,7 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
             CanvasTextOut(tx, ty, text);
         }
 
-        if (AttrHasNibble(cell.Attr, 0xF0))
+        if (AttrHasNibble(cell.Attr, kStyleBoxedText))
             DrawRectFrame(x + 0.1f * xu, y + 0.15f * yu, x + xu, y + 0.85f * yu);
 
         SetFontColor(d->CurColor);
@@ -760,7 +761,7 @@ void DrawOctaveDots(TDrawEngine* d, float x, float y, const TCell& cell, int, in
     const float y0 = above ? y : y + (0.77f + 0.1f * static_cast<float>(cell.UL)) * yu * s;
     const float step = 0.15f * yu * s;
     // A ring about the digit: the dots stand outside it.
-    const bool ringed = cell.Attr != kNoAttr && (cell.Attr & 0xF0u) == 0x10u && cell.Note != 'x' && cell.Note != 'X';
+    const bool ringed = cell.Attr != kNoAttr && (cell.Attr & kStyleMask) == kStyleCircled && cell.Note != 'x' && cell.Note != 'X';
     const float clear = ringed ? (above ? -0.16f : 0.17f) * yu * s : 0.0f;
     if (!above && cell.UL > 0 && !ringed) {
         // Under the duration lines: from just below the lowest one, smaller

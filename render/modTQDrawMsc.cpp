@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUtil.h"
@@ -257,7 +258,7 @@ int HeaderRightBefore(int col, int row) {
         if (!cell)
             return -1;
         if (IsClefCell(*cell))
-            return cell->Note == -15 ? -1 : k;
+            return cell->Note == kClefNoKey ? -1 : k;
         if (!IsEmptyCell(*cell))
             return -1;
     }

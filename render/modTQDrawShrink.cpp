@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kDotCode = 0xB7;
+constexpr int kDotCode = kJianpuDot & 0xFF;
 constexpr int kBlank = 32;
 // How far the sign of a small note stands above its usual height (of the row),
 // and further for each octave dot of the note before it.
@@ -350,32 +351,32 @@ void DrawShrinkAttrMark(const TShrinkGeom& g, const TCompressNote& note, float x
     const float X = g.X;
     const float Y = g.Y;
     const float dd = g.dd;
-    switch (note.attr & 0xF0u) {
-    case 0x10:
+    switch (note.attr & kStyleMask) {
+    case kStyleCircled:
         DrawTextCircle(d, xi + X * (-0.77f + 0.25f * dd), ym + Y * (-0.51f - 0.17f * dd), cell,
                        TSize{static_cast<int>(static_cast<float>(extent.cx) * (0.8f - 0.00001f * dd * X)),
                              static_cast<int>(static_cast<float>(extent.cy) * (0.45f - 0.00003f * dd * Y))},
                        1.0f);
         break;
-    case 0x20:
+    case kStyleFontMark2:
         DrawAttrMark2(d, xm + X * (-0.4f - 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
         break;
-    case 0x30:
+    case kStyleFontMark3:
         DrawAttrMark3(d, xm + X * (-0.4f - 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
         break;
-    case 0x40:
+    case kStyleFontMark4:
         DrawAttrMark4(d, xi + X * (0.3f + 0.3f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
         break;
-    case 0x50:
+    case kStyleFontMark5:
         DrawAttrMark5(d, xi + X * (0.1f + 0.1f * dd), ym + Y * (-0.7f - 0.8f * dd), cell, 0.8f);
         break;
-    case 0x60:
+    case kStyleCurvedArrowA:
         DrawCurvedArrowA(d, xm + X * (-0.6f - 0.2f * dd), ym + Y * (-0.24f - 0.15f * dd), cell, 0, 1.0f);
         break;
-    case 0x70:
+    case kStyleCurvedArrowB:
         DrawCurvedArrowB(d, xi + 0.55f * dd * X, ym + Y * (-0.25f - 0.1f * dd), cell, 1, 1.0f);
         break;
-    case 0x80: {
+    case kStyleBracket: {
         const float by = g.yb + Y * (0.13f - 0.5f * dd);
         d->DrawArialText(xi + X * (-0.17f - 0.1f * dd), by, "(", cell, 0.8f);
         d->DrawArialText(xi + X * (0.3f + 0.3f * dd), by, ")", cell, 0.8f);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQKeys.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -262,7 +263,7 @@ bool ShortKeyText(const std::string& text, char& letter, int& sign) {
 
 bool IsPlainText(const TCell& cell) {
     return cell.cellType == ctText && !cell.Text().empty() && cell.Text().size() <= 16 && cell.dot == 0 &&
-           !AttrHasNibble(cell.Attr, 0xF0) && !AttrHasNibble(cell.Attr, 0x90) && !(cell.option & kOptFramedText) &&
+           !AttrHasNibble(cell.Attr, kStyleBoxedText) && !AttrHasNibble(cell.Attr, kStyleKeyText) && !(cell.option & kOptFramedText) &&
            cell.Text().find('=') == std::string::npos;
 }
 
@@ -758,7 +759,7 @@ void DrawLyric(TDrawEngine* d, const TCell& cell, const TCell& note, int col, in
 
 // A measure number: digits in a frame, in the score's note font.
 bool IsNumberMark(const TCell& cell) {
-    return AttrHasNibble(cell.Attr, 0xF0) && cell.FontName() == "NT" && !cell.Text().empty() &&
+    return AttrHasNibble(cell.Attr, kStyleBoxedText) && cell.FontName() == "NT" && !cell.Text().empty() &&
            std::all_of(cell.Text().begin(), cell.Text().end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
@@ -818,7 +819,7 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
     const float s = cell.fontSizeR;
 
     const TTextFont font = CellTextFont(cell);
-    const bool keyHeader = AttrHasNibble(cell.Attr, 0x90) && cell.Text().size() < 15;
+    const bool keyHeader = AttrHasNibble(cell.Attr, kStyleKeyText) && cell.Text().size() < 15;
     // The bytes are in the code page of the cell's charset; bytes that mean
     // nothing there are not drawn as something else.
     const std::string text = Decoded(cell.Text(), cell.FontCharset);
@@ -894,7 +895,7 @@ void DrawTextCell(TDrawEngine* d, float x, float y, const TCell& cell, int col, 
             CanvasTextOut(bx, by, text);
     }
 
-    if (AttrHasNibble(cell.Attr, 0xF0) || (cell.option & kOptFramedText)) {
+    if (AttrHasNibble(cell.Attr, kStyleBoxedText) || (cell.option & kOptFramedText)) {
         SetBrushStyle(bsClear);
         const TTextFrame frame = TextFrameAround(bx, by, extent);
         DrawRectFrame(frame.left, frame.top, frame.right, frame.bottom);

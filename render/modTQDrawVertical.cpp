@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr int kDotCode = 0xB7;
-constexpr int kDashCode = 0x96;
+constexpr int kDotCode = kJianpuDot & 0xFF;
+constexpr int kDashCode = kJianpuDash & 0xFF;
 
 // Accidental places of a chord note, kinds 1..9, from xA and the note's height yk.
 const TAccidPlace kFontPlace[9] = {
@@ -115,20 +116,20 @@ void DrawChordAttrMark(TDrawEngine* d, const TCell& c, const TCompressNote& item
     const float yu = static_cast<float>(mv->GetCellHeight());
     const float dd = c.fontSizeR - 1.0f;
     const float my = yk + (-1.2f - 0.5f * dd) * yu;
-    switch (item.attr & 0xF0u) {
-    case 0x10:
+    switch (item.attr & kStyleMask) {
+    case kStyleCircled:
         DrawTextCircle(d, xA - 0.45f * xu, yk - 1.07f * yu, c,
                        TSize{static_cast<int>(0.7f * static_cast<float>(two.cx)),
                              static_cast<int>(0.6f * static_cast<float>(two.cy))},
                        1.0f);
         break;
-    case 0x20: DrawAttrMark2(d, xA + (-0.3f - 0.8f * dd) * xu, my, c, 0.7f); break;
-    case 0x30: DrawAttrMark3(d, xA + (-0.4f - 0.9f * dd) * xu, my, c, 0.7f); break;
-    case 0x40: DrawAttrMark4(d, x + (0.7f + 0.1f * dd) * xu, my, c, 0.7f); break;
-    case 0x50: DrawAttrMark5(d, x + (0.7f + 0.4f * dd) * xu, my, c, 0.7f); break;
-    case 0x60: DrawCurvedArrowA(d, x + (-0.47f - 0.5f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 0, 0.6f); break;
-    case 0x70: DrawCurvedArrowB(d, x + (0.5f + 0.45f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 1, 0.6f); break;
-    case 0x80: {
+    case kStyleFontMark2: DrawAttrMark2(d, xA + (-0.3f - 0.8f * dd) * xu, my, c, 0.7f); break;
+    case kStyleFontMark3: DrawAttrMark3(d, xA + (-0.4f - 0.9f * dd) * xu, my, c, 0.7f); break;
+    case kStyleFontMark4: DrawAttrMark4(d, x + (0.7f + 0.1f * dd) * xu, my, c, 0.7f); break;
+    case kStyleFontMark5: DrawAttrMark5(d, x + (0.7f + 0.4f * dd) * xu, my, c, 0.7f); break;
+    case kStyleCurvedArrowA: DrawCurvedArrowA(d, x + (-0.47f - 0.5f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 0, 0.6f); break;
+    case kStyleCurvedArrowB: DrawCurvedArrowB(d, x + (0.5f + 0.45f * dd) * xu, yk + (-0.7f + 0.2f * dd) * yu, c, 1, 0.6f); break;
+    case kStyleBracket: {
         const float by = yk + (-0.37f - 0.22f * dd) * yu;
         d->DrawArialText(x + (-0.1f - 0.57f * dd) * xu, by, "(", c, 0.5f);
         d->DrawArialText(x + (0.85f + 0.3f * dd) * xu, by, ")", c, 0.5f);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
@@ -1570,7 +1571,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
 
     if (option & kOptHideHead)
         return box;
-    if (AttrHasNibble(attr, 0x10)) {
+    if (AttrHasNibble(attr, kStyleCircled)) {
         const TSize extent{static_cast<int>(0.5f * X), static_cast<int>(0.25f * Y)};
         if (IsGraceCell(owner))
             DrawTextCircle(d, ax - 0.95f * X, y - 1.2f * Y, cell, extent, 0.6f);
@@ -1578,7 +1579,7 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
             DrawTextCircle(d, ax - 0.8f * X, y - 1.2f * Y, cell, extent, 1.0f);
         else
             DrawTextCircle(d, ax + Sz(-0.7f, 0.5f, f) * X, y + Sz(-1.2f, 0.05f, f) * Y, cell, extent, f);
-    } else if (AttrHasNibble(attr, 0x80)) {
+    } else if (AttrHasNibble(attr, kStyleBracket)) {
         DrawHeadParentheses(d, ax, y, cell);
     }
     if (attr != kNoAttr && (attr & 0xF) >= 1 && (attr & 0xF) <= 9) {

@@ -26,14 +26,20 @@
 
 namespace {
 
+// The kinds drawn as a curve from the cell to its end column.
+bool IsCurveKind(int kind) {
+    return kind == mkSlur || kind == mkSlurToRowEnd || kind == mkSlurFromRowStart || kind == mkArrowEndSlur ||
+           kind == mkTupletSlur || kind == mkThreePointSlur || kind == mkArrowStartSlur;
+}
+
 // The form of the curve a Jianpu row's cell draws for its mark kind: an
 // elliptic crescent (halfMode 0 whole, 1 the first half of a curve cut at a
 // row end, -1 the second) or a crescent through three points; false for a
 // kind that draws no curve there.
 bool JianpuCurveForm(int kind, int& elliptic, int& halfMode) {
-    elliptic = kind == 81 ? 0 : 1;
-    halfMode = kind == 2 ? 1 : kind == 3 ? -1 : 0;
-    return kind == 1 || kind == 2 || kind == 3 || kind == 55 || kind == 56 || kind == 81 || kind == 94;
+    elliptic = kind == mkThreePointSlur ? 0 : 1;
+    halfMode = kind == mkSlurToRowEnd ? 1 : kind == mkSlurFromRowStart ? -1 : 0;
+    return IsCurveKind(kind);
 }
 
 void DrawJianpuCurve(TDrawEngine* d, float x, float y, int col, int row, int kind) {
@@ -93,7 +99,7 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
                 over(c, row, here->markType);
             // a note that carries a mark of its own has its tie in the row above
             if (above && above->markType == mkSlur && above->iEnd >= col && here && here->markType != kNoMarkType)
-                over(c, row - 1, 1);
+                over(c, row - 1, mkSlur);
         }
     }
     return top - 0.125f * H - HairpinReachBelow(cell, open) * H;
@@ -102,7 +108,7 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
 // Slurs, ties, tuplet curves and hairpins; false for any other kind.
 bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int col, int row, int kind) {
     switch (kind) {
-    case 1: {
+    case mkSlur: {
         const TCell* end = MarkCellAt(cell.iEnd, row);
         // A note that carries a mark of its own has its tie in the row above,
         // where playback reads it too: drawn as that note's tie.
@@ -124,35 +130,35 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
         }
         return true;
     }
-    case 2:
-    case 3:
+    case mkSlurToRowEnd:
+    case mkSlurFromRowStart:
         DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
-    case 7:
-    case 8:
-        DrawHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, false), col, row, cell, kind - 7);
+    case mkCrescendo:
+    case mkDecrescendo:
+        DrawHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, false), col, row, cell, kind - mkCrescendo);
         return true;
-    case 9:
-    case 10:
-        DrawOpenHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, true), col, row, cell, kind - 9);
+    case mkOpenCrescendo:
+    case mkOpenDecrescendo:
+        DrawOpenHairpinMark(d, x, HairpinOverNotes(d, cell, col, row, y, true), col, row, cell, kind - mkOpenCrescendo);
         return true;
-    case 55:
-    case 94:
+    case mkArrowEndSlur:
+    case mkArrowStartSlur:
         DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
-    case 56:
+    case mkTupletSlur:
         if (IsWestNoteCell(cell, 1))
             DrawWestSlurMark(d, x, col, row, cell, true);
         else
             DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
-    case 81:
+    case mkThreePointSlur:
         if (IsWestNoteCell(cell, 1))
             DrawWestSlurMark(d, x, col, row, cell, false);
         else
             DrawJianpuCurve(d, x, y, col, row, kind);
         return true;
-    case 86:
+    case mkTupletBracket:
         if (IsWestNoteCell(cell, 1) || IsWestRestCell(cell))
             DrawWestTupletMark(d, x, col, row, false);
         else
@@ -166,75 +172,75 @@ bool DrawCurveOrHairpinMark(TDrawEngine* d, float x, float y, TCell& cell, int c
 // Arrows, strokes and straight lines; false for any other kind.
 bool DrawArrowOrLineMark(TDrawEngine* d, float x, float y, TCell& cell, int col, int row, int kind) {
     switch (kind) {
-    case 20:
+    case mkSlantArrowUp:
         DrawSlantArrowMark(d, x, y, col, row, cell, 2, false);
         return true;
-    case 21:
+    case mkSlantArrowDown:
         DrawSlantArrowMark(d, x, y, col, row, cell, 1, false);
         return true;
-    case 22:
-    case 23:
-        DrawCurvedArrowMark(d, x, y, col, row, cell, kind == 22 ? 1 : 0, 0.0f);
+    case mkCurvedArrowBowLeft:
+    case mkCurvedArrowBowRight:
+        DrawCurvedArrowMark(d, x, y, col, row, cell, kind == mkCurvedArrowBowLeft ? 1 : 0, 0.0f);
         return true;
-    case 24:
+    case mkHookArrow:
         DrawHookArrowMark(d, x, y, col, row, cell);
         return true;
-    case 43:
-    case 46:
-        DrawVerticalArrowMark(d, x, y, col, row, cell, kind == 46);
+    case mkVerticalArrow:
+    case mkVerticalArrowCrossed:
+        DrawVerticalArrowMark(d, x, y, col, row, cell, kind == mkVerticalArrowCrossed);
         return true;
-    case 59: {
+    case mkCurvedArrowPair: {
         const float n = static_cast<float>(cell.iEnd - col + 1);
         DrawCurvedArrowMark(d, x, y, col, row, cell, 0, -0.3f * n);
         DrawCurvedArrowMark(d, x, y, col, row, cell, 1, 0.3f * n);
         return true;
     }
-    case 60:
+    case mkDownTailImage:
         DrawDownTailImageMark(d, x, y, cell, col, row);
         return true;
-    case 63:
+    case mkStraightLine:
         DrawStraightLineMark(d, x, y, col, row, cell, 2);
         return true;
-    case 48:
+    case mkTwoStrokes:
         DrawSlashStrokesMark(d, x, y, col, row, cell, 2);
         return true;
-    case 49:
+    case mkSlantArrowUpHatched:
         DrawSlantArrowMark(d, x, y, col, row, cell, 2, true);
         return true;
-    case 50:
+    case mkSlantArrowDownHatched:
         DrawSlantArrowMark(d, x, y, col, row, cell, 1, true);
         return true;
-    case 51:
+    case mkDottedLine:
         DrawHorizontalLineMark(d, x, y, col, row, cell, 1);
         return true;
-    case 52:
+    case mkSolidLine:
         DrawHorizontalLineMark(d, x, y, col, row, cell, 0);
         return true;
-    case 61:
+    case mkThreeStrokes:
         DrawSlashStrokesMark(d, x, y, col, row, cell, 3);
         return true;
-    case 62:
+    case mkOneStroke:
         DrawSlashStrokesMark(d, x, y, col, row, cell, 1);
         return true;
-    case 64:
+    case mkDashedVerticalLine:
         DrawVerticalLineMark(d, x, y, col, row, cell, true);
         return true;
-    case 89:
+    case mkDashedLine:
         DrawHorizontalLineMark(d, x, y, col, row, cell, 2);
         return true;
-    case 90:
+    case mkSlantArrowBothHeads:
         DrawSlantArrowMark(d, x, y, col, row, cell, 3, false);
         return true;
-    case 91:
+    case mkHalfArrowEnd:
         DrawHalfArrowMark(d, x, y, col, row, cell, 1);
         return true;
-    case 92:
+    case mkHalfArrowStart:
         DrawHalfArrowMark(d, x, y, col, row, cell, 0);
         return true;
-    case 96:
+    case mkHookedLine:
         DrawHookedLineMark(d, x, y, col, row, cell);
         return true;
-    case 99:
+    case mkDashedHookLine:
         DrawHorizontalLineMark(d, x, y, col, row, cell, 3);
         return true;
     default:
@@ -251,40 +257,40 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
         return true;
     }
     switch (kind) {
-    case 26:
-    case 27:
-    case 31:
+    case mkZigzagLine:
+    case mkZigzagArrow:
+    case mkZigzagLinePlain:
         DrawWavyLineMark(d, x, y, col, row, cell, kind, false);
         return true;
-    case 38:
+    case mkTrillLine:
         DrawTrillLineMark(d, x, y, col, cell, 0);
         return true;
-    case 44:
+    case mkTrillLineArrowStart:
         DrawTrillLineMark(d, x, y, col, cell, -1);
         return true;
-    case 45:
+    case mkTrillLineArrowEnd:
         DrawTrillLineMark(d, x, y, col, cell, 1);
         return true;
-    case 97:
+    case mkTrillLineArrowEnd2:
         DrawTrillLineMark(d, x, y, col, cell, 2);
         return true;
-    case 98:
+    case mkTrillLineArrowStart2:
         DrawTrillLineMark(d, x, y, col, cell, -2);
         return true;
-    case 65:
+    case mkTrillWave:
         if (MusicFontInstalled("Toccata"))
             DrawTrillWaveGlyphs(d, x, y, col, cell, false);
         else
             DrawTrillLineMark(d, x, y, col, cell, 0);
         return true;
-    case 67:
+    case mkLargeTrillWave:
         if (MusicFontInstalled("Toccata"))
             DrawTrillWaveGlyphs(d, x, y, col, cell, true);
         return true;
-    case 69:
-    case 70:
+    case mkGlissando:
+    case mkLargeGlissando:
         if (MusicFontInstalled("Toccata"))
-            DrawGlissGlyphMark(d, x, y, col, row, cell, kind == 70);
+            DrawGlissGlyphMark(d, x, y, col, row, cell, kind == mkLargeGlissando);
         return true;
     default:
         return false;
@@ -295,71 +301,71 @@ bool DrawWaveOrTrillMark(TDrawEngine* d, float x, float y, TCell& cell, int col,
 // any other kind.
 bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, int col, int row, int kind) {
     switch (kind) {
-    case 4:
-    case 5:
-    case 6:
-        DrawBracketMark(d, x, y, cell, kind - 4, col, row, 0);
+    case mkBracket:
+    case mkBracketStartHook:
+    case mkBracketEndHook:
+        DrawBracketMark(d, x, y, cell, kind - mkBracket, col, row, 0);
         return true;
-    case 74:
-    case 75:
-    case 76:
-    case 77:
-        DrawOctaveLineMark(d, x, col, row, cell, kind - 74, false);
+    case mkOctave8Up:
+    case mkOctave8UpOpen:
+    case mkOctave8Down:
+    case mkOctave8DownOpen:
+        DrawOctaveLineMark(d, x, col, row, cell, kind - mkOctave8Up, false);
         return true;
-    case 82:
-    case 83:
-    case 84:
-    case 85:
-        DrawOctaveLineMark(d, x, col, row, cell, kind - 82, true);
+    case mkOctave15Up:
+    case mkOctave15UpOpen:
+    case mkOctave15Down:
+    case mkOctave15DownOpen:
+        DrawOctaveLineMark(d, x, col, row, cell, kind - mkOctave15Up, true);
         return true;
-    case 78:
-    case 79:
-    case 80:
+    case mkVoltaFirstClosed:
+    case mkVoltaFirst:
+    case mkVoltaSecond:
         DrawVoltaMark(d, x, col, row, cell);
         return true;
-    case 87:
+    case mkMultiRest:
         DrawMultiRestMark(d, x, y, cell, col, row);
         return true;
-    case 88:
+    case mkRingBracket:
         DrawRingBracketMark(d, x, y, cell, col, row);
         return true;
-    case 28:
-    case 42:
+    case mkCurlyBrace:
+    case mkClosingCurlyBrace:
         // a brace ends at or below its own row
         if (cell.jEnd >= row)
-            DrawCurlyBraceMark(d, x, y, col, row, cell, false, kind == 42);
+            DrawCurlyBraceMark(d, x, y, col, row, cell, false, kind == mkClosingCurlyBrace);
         return true;
-    case 29:
-    case 72:
-        DrawStartBracketMark(d, x, y, col, row, cell, kind == 29);
+    case mkStartBracketWithBar:
+    case mkStartBracket:
+        DrawStartBracketMark(d, x, y, col, row, cell, kind == mkStartBracketWithBar);
         return true;
-    case 30:
+    case mkSystemBracket:
         DrawSystemBracketMark(d, x, y, col, row, cell);
         return true;
-    case 71:
-    case 73:
+    case mkStaffBraceWithBar:
+    case mkStaffBrace:
         if (cell.jEnd >= row && cell.jEnd <= MainView()->Rows)
-            DrawStaffBraceMark(d, x, y, col, row, cell, kind == 71);
+            DrawStaffBraceMark(d, x, y, col, row, cell, kind == mkStaffBraceWithBar);
         return true;
-    case 95:
+    case mkSquareBracket:
         DrawSquareBracketMark(d, x, y, col, row, cell);
         return true;
-    case 39:
-    case 40:
-    case 41:
-        DrawRoundBracketMark(d, x, y, cell, kind - 39, col, row);
+    case mkRoundBracket:
+    case mkRoundBracketStart:
+    case mkRoundBracketEnd:
+        DrawRoundBracketMark(d, x, y, cell, kind - mkRoundBracket, col, row);
         return true;
-    case 53:
-    case 54:
-        DrawBoxMark(d, x, y, col, row, cell, kind == 54);
+    case mkBox:
+    case mkHalfBox:
+        DrawBoxMark(d, x, y, col, row, cell, kind == mkHalfBox);
         return true;
-    case 57:
+    case mkLeftLenticularBracket:
         DrawLeftLenticularBracket(d, x, y, col, row);
         return true;
-    case 58:
+    case mkRightLenticularBracket:
         DrawRightLenticularBracket(d, x, y, col, row);
         return true;
-    case 93:
+    case mkBarBracket:
         DrawBarBracketMark(d, col, row, x, y, cell);
         return true;
     default:
@@ -371,16 +377,16 @@ bool DrawBracketOrLineSpanMark(TDrawEngine* d, float x, float y, TCell& cell, in
 
 void DrawLongSymbol(TDrawEngine* d, float x, float y, TCell& cell, int col, int row) {
     const int kind = cell.markType;
-    if (kind == 0)
+    if (kind == kNoMarkType)
         return;
     const bool graceChord = !cell.westChordArray().empty() && (cell.option & kOptGrace) != 0;
     if (IsGraceCell(cell) && !graceChord)
         return;
     SetPenColor(d->CurColor);
-    if (static_cast<uint32_t>(kind) > 99u)
+    if (kind < 0 || kind > mkLastMarkType)
         return;
     // Slurs and curves end in the row: no end column in the page, no curve.
-    const bool curve = kind == 1 || kind == 2 || kind == 3 || kind == 55 || kind == 56 || kind == 81 || kind == 94;
+    const bool curve = IsCurveKind(kind);
     if (curve && (cell.iEnd < 0 || cell.iEnd > MainView()->Cols))
         return;
     if (DrawCurveOrHairpinMark(d, x, y, cell, col, row, kind) || DrawArrowOrLineMark(d, x, y, cell, col, row, kind) ||

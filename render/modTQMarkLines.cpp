@@ -255,9 +255,9 @@ void DrawRoundBracketMark(TDrawEngine* d, float x, float y, const TCell& cell, i
     const int page = MainView()->CurPage;
     if (flipped && row > 0 && (IsWestRow(row - 1, 5, page) || (row > 1 && IsWestRow(row - 2, 5, page)))) {
         const int kind = cell.markType;
-        if ((kind == 39 || kind == 40) && !HasRoundBracketEndingAt(d, col, row))
+        if ((kind == mkRoundBracket || kind == mkRoundBracketStart) && !HasRoundBracketEndingAt(d, col, row))
             x -= 0.35f * W;
-        if ((kind == 39 || kind == 41) && !HasRoundBracketStartingAt(d, cell.iEnd, row))
+        if ((kind == mkRoundBracket || kind == mkRoundBracketEnd) && !HasRoundBracketStartingAt(d, cell.iEnd, row))
             xe += 0.35f * W;
     }
 

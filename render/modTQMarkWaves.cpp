@@ -141,11 +141,11 @@ void DrawWavyLineMark(TDrawEngine* d, float x, float y, int col, int row, const 
     const float x2 = XE(d, cell) + CellMovedAcross(*d, cell, col, row) + W * static_cast<float>(cell.markWAdj) * 0.1f;
     const float yt = y - g;
     const float yb = YEMoved(d, cell, col, row) + g;
-    if (kind == 25 || kind == 47) {
+    if (kind == mkArpeggio || kind == mkLargeArpeggio) {
         DrawArpeggioArcs(d, x, yt, x2, yb, cell, large);
         return;
     }
-    const bool arrow = kind == 27;
+    const bool arrow = kind == mkZigzagArrow;
     if (!Flipped(cell))
         DrawZigzagLine(d, x, yb + 0.05f * H * m, x2, yt + 0.05f * H * (m + e), arrow);
     else
@@ -158,7 +158,7 @@ void DrawArpeggioGlyphMark(TDrawEngine* d, float x, float y, int col, int row, c
     const float W = XUnit(), H = YUnit();
     // The wave glyph comes from "MusicalSymbols": without it, the drawn wave.
     if (!ToccataInstalled() || !HasMusicGlyph("MusicalSymbols", 'g')) {
-        DrawWavyLineMark(d, x, y, col, row, cell, 25, false);
+        DrawWavyLineMark(d, x, y, col, row, cell, mkArpeggio, false);
         if (arrow)
             DrawArrowHead(x + 0.5f * W, y, x + 0.5f * W, y + 0.4f * W, 0.2f * H);
         return;
@@ -205,22 +205,22 @@ void DrawArpeggioAsSet(TDrawEngine* d, float x, float y, int col, int row, const
         if (bottom)
             DrawArpeggioArcs(d, x, y, x, *bottom, cell, large);
         else
-            DrawWavyLineMark(d, x, y, col, row, cell, 25, large);
+            DrawWavyLineMark(d, x, y, col, row, cell, mkArpeggio, large);
     };
     switch (cell.markType) {
-    case 25:
+    case mkArpeggio:
         if (ToccataInstalled())
             DrawArpeggioGlyphMark(d, x, y, col, row, cell, false);
         else
             wave(false);
         break;
-    case 47:
+    case mkLargeArpeggio:
         wave(true);
         break;
-    case 66:
+    case mkArpeggioDown:
         DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
         break;
-    case 68:
+    case mkArpeggioDownGlyph:
         if (ToccataInstalled())
             DrawArpeggioGlyphMark(d, x, y, col, row, cell, true);
         break;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQNoteLetter.h"
 #include "model/modTQPredicates.h"
@@ -147,7 +148,7 @@ std::string GetNoteHintText(int col, int row) {
 void DrawNoteNameHint(TDrawEngine* d, int col, int row) {
     TMainView* mv = MainView();
     ReadClefKeyBefore(col, row);
-    if (mv->CurClef == -4 || !IsWestNoteAt(col, row, 1))
+    if (mv->CurClef == kClefPercussion || !IsWestNoteAt(col, row, 1))
         return;
     const std::string text = GetNoteHintText(col, row);
     if (text.empty())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -146,7 +147,7 @@ void DrawJianpuUnderlines(TDrawEngine* d, float x, float y, const TCell& cell, i
 
     // The right neighbour is read only for a small grace cell (most cells are not).
     auto smallGraceFollows = [&] {
-        return right && right->fontSizeR <= 0.8f && AttrHasNibble(right->Attr, 0xB0) && (right->option & kOptGrace);
+        return right && right->fontSizeR <= 0.8f && AttrHasNibble(right->Attr, kStyleVertical) && (right->option & kOptGrace);
     };
     if (s <= 0.9f && hooked && (!cell.CompressNotes().empty() || IsVerticalCell(cell)) && !smallGraceFollows()) {
         SetPenWidthScaled(0.05f * s);

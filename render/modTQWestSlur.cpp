@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -2124,7 +2125,7 @@ void DrawWestSlur(TDrawEngine* d, float x, int col, int row, const TCell& cell) 
     const int n = GetCompressNoteCount(cell);
     if (n == 0 || mv->SlurMode || col < 0 || cell.iEnd <= col || cell.iEnd >= mv->Cols)
         return;
-    if (cell.Attr != kNoAttr && (cell.Attr & 0xF0u) == 0xD0u)
+    if (cell.Attr != kNoAttr && (cell.Attr & kStyleMask) == kStyleGraceAfter)
         return;
     const float W = WUnit();
     const float H = HUnit();

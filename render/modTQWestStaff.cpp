@@ -7,6 +7,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -122,13 +123,13 @@ int KeyAccidentalCount(int key) {
 
 int ClefColumn(int clef) {
     switch (clef) {
-    case -1:
+    case kClefTreble:
         return 0;
-    case -2:
+    case kClefBass:
         return 1;
-    case -3:
+    case kClefAlto:
         return 2;
-    case -5:
+    case kClefTenor:
         return 3;
     default:
         return -1;
@@ -163,12 +164,12 @@ const TClefForm* ClefFormOf(int clefNote) {
     static const TClefForm bass{"?", -0.25f, 0.8f, 1.4f, -0.3f, 0.9f, 1.1f};
     static const TClefForm c{"B", -0.2f, 0.9f, 1.45f, -0.2f, 1.0f, 1.23f};
     switch (clefNote) {
-    case -1:
+    case kClefTreble:
         return &treble;
-    case -2:
+    case kClefBass:
         return &bass;
-    case -3:
-    case -5:
+    case kClefAlto:
+    case kClefTenor:
         return &c;
     default:
         return nullptr;
@@ -252,7 +253,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         x += 0.5f * X;
 
     switch (c.Note) {
-    case -4: // drum: a hollow box of four bars, no key signature
+    case kClefPercussion: // drum: a hollow box of four bars, no key signature
         SetBrushColor(d->CurColor);
         SetPenColor(d->CurColor);
         FillRectColor(std::min(x - 0.1f * X, x - 0.18f * X), y - 0.6f * Y, std::max(x - 0.1f * X, x - 0.18f * X),
@@ -261,7 +262,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         FillRectColor(x - 0.1f * X, y - 0.6f * Y, x + 0.3f * X, y - 0.5f * Y, d->CurColor);
         FillRectColor(x - 0.1f * X, y + 0.2f * Y, x + 0.3f * X, y + 0.3f * Y, d->CurColor);
         return;
-    case -6: // tablature
+    case kClefTablature: // tablature
         SetBrushStyle(bsClear);
         d->DrawGlyphString("Arial", x, y - 0.79f * Y, "T", c, 0.65f, fsBold);
         d->DrawGlyphString("Arial", x, y - 0.45f * Y, "B", c, 0.65f, fsBold);
@@ -277,11 +278,11 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     } else if (keyOnly) {
     } else if (const TClefForm* form = ClefFormOf(c.Note); form && MusicFont()) {
         float down = -1.1f + 1.2f * dd;
-        if (c.Note == -2)
+        if (c.Note == kClefBass)
             down = -1.03f + 0.65f * dd;
-        else if (c.Note == -3)
+        else if (c.Note == kClefAlto)
             down = -1.02f + 0.95f * dd;
-        else if (c.Note == -5)
+        else if (c.Note == kClefTenor)
             down = -1.3f + 0.95f * dd;
         d->DrawGlyphString(kMusical, x + (form->at + form->atPerShrink * dd) * X, y + down * Y, form->glyph, c,
                            form->size);
@@ -294,13 +295,13 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         const float xp = x + (form->pictureAt + form->pictureAtPerShrink * dd) * X;
         const float w = form->pictureWidth * h * s;
         switch (c.Note) {
-        case -1:
+        case kClefTreble:
             d->DrawSymbolBitmap(xp, y2 + (-1.2f + 0.3f * dd) * Y, w, siGClef, 1.2f * 2.3f * h * s);
             break;
-        case -2:
+        case kClefBass:
             d->DrawSymbolBitmap(xp, y2 + (-0.72f - 0.15f * dd) * Y, w, siFClef);
             break;
-        case -3:
+        case kClefAlto:
             d->DrawSymbolBitmap(xp, y2 + (-0.82f + 0.2f * dd) * Y, w, siCClef);
             break;
         default:
@@ -314,19 +315,19 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     if (keyOnly)
         return;
 
-    if (c.Note == -1 || c.Note == -2 || c.Note == -3 || c.Note == -5) {
+    if (c.Note == kClefTreble || c.Note == kClefBass || c.Note == kClefAlto || c.Note == kClefTenor) {
         float ox = 0.0f, oy = 0.0f;
         bool mark = true;
         if (options & 64) {
-            if (c.Note == -1) {
+            if (c.Note == kClefTreble) {
                 ox = x + 0.3f * X;
                 oy = y - (1.7f - 1.6f * dd) * Y;
             } else {
                 ox = x + (0.2f - 0.6f * dd) * X;
-                oy = y + ((c.Note == -5 ? -1.5f : -1.3f) + 0.7f * dd) * Y;
+                oy = y + ((c.Note == kClefTenor ? -1.5f : -1.3f) + 0.7f * dd) * Y;
             }
         } else if (options & 128) {
-            if (c.Note == -1) {
+            if (c.Note == kClefTreble) {
                 ox = x + 0.3f * X;
                 oy = y + (0.6f - 0.5f * dd) * Y;
             } else {
@@ -363,7 +364,7 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
         // The lines as thick and where the heads are set on them.
         const int thick = StaffLineThickness();
         for (int k = 0; k <= 4; ++k) {
-            if (c.Note == -4 && k != 2)
+            if (c.Note == kClefPercussion && k != 2)
                 continue;
             TColor lineColour = -1;
             if (coloured && k == 2)
@@ -421,7 +422,7 @@ int LastRowBeforeNextClef(TDrawEngine*, int col, int row) {
 
 TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
     TCell clef;
-    if (!GetCell(clef, col, row, 0, -1) || !IsClefCell(clef) || clef.Note == -15 ||
+    if (!GetCell(clef, col, row, 0, -1) || !IsClefCell(clef) || clef.Note == kClefNoKey ||
         static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d) || MeasuringInk())
         return {};
     const TMainView* mv = MainView();
@@ -644,7 +645,7 @@ void DrawKeySharp(TDrawEngine* d, float x, float y, int n, const TCell& clef, fl
         const TKeyGlyph glyph = KeyGlyph(kKeySharpCode, kSignGlyphSize * f);
         DrawSharpGlyph(d, x + (kKeyGlyphAt - glyph.back) * X, y - 1.675f * Y, clef, glyph.size);
     } else {
-        const float dx = (clef.Note == -1 || clef.Note == -2) ? 1.35f : 1.3f;
+        const float dx = (clef.Note == kClefTreble || clef.Note == kClefBass) ? 1.35f : 1.3f;
         DrawSharpVector(d, x + dx * X, y - 0.7f * Y, clef, 1.5f * f, 2);
     }
 }
@@ -760,7 +761,7 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
         GetCell(base, col, row, 0, -1);
         code = base.Note;
     }
-    if (code == -15) {
+    if (code == kClefNoKey) {
         if (CurLayer == 0)
             DrawKeyCancel(d, x, y, col, row);
         return;
