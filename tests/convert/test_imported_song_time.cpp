@@ -3,6 +3,7 @@
 // conversion to Jianpu and its play list, the way back, and the exports read
 // with mido. The times expected are those of the music: each note's beat under
 // the file's tempo.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +71,18 @@ class ImportedSongTime : public ::testing::Test {
     static void ToWestern() {
         TConvertJ2W j2w;
         j2w.ConvertJ2WAllPages(0, false);
+    }
+    // The three exports of an imported song: as imported, after Western to
+    // Jianpu, and back as Western.
+    static constexpr const char* kStages[3] = {"the import", "as Jianpu", "back as Western"};
+    std::array<tqtest::TMidoFile, 3> ExportThroughBothConversions() {
+        std::array<tqtest::TMidoFile, 3> files;
+        files[0] = Export(true, "import.mid");
+        ToJianpu();
+        files[1] = Export(false, "jianpu.mid");
+        ToWestern();
+        files[2] = Export(true, "western.mid");
+        return files;
     }
 
     TMainView view_;
@@ -196,13 +209,9 @@ TEST_F(ImportedSongTime, ATempoRampInQuarterBeatStepsKeepsEveryEvent) {
     end += (36 - 27.75) * 0.66;
     EXPECT_NEAR(SecondsAt(source, 36 * source.ticksPerBeat), end, 1e-6) << "the song as written";
 
-    const tqtest::TMidoFile imported = Export(true, "import.mid");
-    ToJianpu();
-    const tqtest::TMidoFile asJianpu = Export(false, "jianpu.mid");
-    ToWestern();
-    const tqtest::TMidoFile back = Export(true, "western.mid");
-    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
-    const tqtest::TMidoFile* files[3] = {&imported, &asJianpu, &back};
+    const std::array<tqtest::TMidoFile, 3> exported = ExportThroughBothConversions();
+    const char* const* step = kStages;
+    const tqtest::TMidoFile* files[3] = {&exported[0], &exported[1], &exported[2]};
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(step[s]);
         const tqtest::TMidoFile& f = *files[s];
@@ -386,13 +395,9 @@ TEST_F(ImportedSongTime, FreedoomRitardandosKeepTheirTempoMapEventForEvent) {
     ASSERT_EQ(map.size(), 115u);
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(song));
-    const tqtest::TMidoFile imported = Export(true, "import.mid");
-    ToJianpu();
-    const tqtest::TMidoFile asJianpu = Export(false, "jianpu.mid");
-    ToWestern();
-    const tqtest::TMidoFile back = Export(true, "western.mid");
-    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
-    const tqtest::TMidoFile* files[3] = {&imported, &asJianpu, &back};
+    const std::array<tqtest::TMidoFile, 3> exported = ExportThroughBothConversions();
+    const char* const* step = kStages;
+    const tqtest::TMidoFile* files[3] = {&exported[0], &exported[1], &exported[2]};
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(step[s]);
         EXPECT_EQ(TempoMap(*files[s]), map);
