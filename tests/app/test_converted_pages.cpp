@@ -350,7 +350,7 @@ TEST_F(ConvertedPages, TiesOverABarLinePassItsEndClear) {
             const auto barLine = InkOf(probe, [&](const TInkItem& it) { return it.row == c.row && it.col == bar; });
             ASSERT_FALSE(tie.empty() || barLine.empty());
             const double white = (Clearance(tie, barLine) - 1) / Space();
-            std::printf("%s, %s: tie to bar line %.2f space\n", c.name, look.name, white);
+            tqtest::Figures("%s, %s: tie to bar line %.2f space\n", c.name, look.name, white);
             EXPECT_GE(white, 0.25);
         }
         w->OutputKind = 0;
@@ -387,7 +387,7 @@ TEST_F(ConvertedPages, TwoVersesStandApartOnEverySystem) {
             return least;
         };
         const double firstSystem = between(3), secondSystem = between(7);
-        std::printf("%s: verses %.2f and %.2f space apart\n", look.name, firstSystem, secondSystem);
+        tqtest::Figures("%s: verses %.2f and %.2f space apart\n", look.name, firstSystem, secondSystem);
         ASSERT_LT(firstSystem, 1e9);
         EXPECT_GE(firstSystem, 0.5);
         EXPECT_GE(secondSystem, firstSystem - 1.0 / Space());
@@ -429,7 +429,7 @@ TEST_F(ConvertedPages, TripletNumberStandsClearOfTheSlurOverIt) {
         EXPECT_LT(std::max_element(three.begin(), three.end(), y)->y(),
                   std::min_element(curves.begin(), curves.end(), y)->y());
         const double white = (Clearance(three, curves) - 1) / Space();
-        std::printf("%s: the 3 %.2f space from the slur\n", look.name, white);
+        tqtest::Figures("%s: the 3 %.2f space from the slur\n", look.name, white);
         EXPECT_GE(white, 0.25);
         const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
         EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);

@@ -267,7 +267,7 @@ TEST_F(TypedGrandStaff, ConvertedBassChordsTurnTheirStemsAwayFromTheFarthestNote
             ASSERT_LT(n, 3u);
             const TWestPlace p = WestPlaceOf(c, 5, 0);
             const double below = (p.stemEndY - p.headY) / space;
-            std::printf("%s: stem end %.2f spaces below the head\n", names[n], below);
+            tqtest::Figures("%s: stem end %.2f spaces below the head\n", names[n], below);
             EXPECT_GT(below, 2.0) << names[n] << ": stem down";
             ++n;
         }
@@ -353,7 +353,7 @@ TEST_F(TypedGrandStaff, BraceSpansBothStaves) {
         ASSERT_FALSE(brace.isEmpty()) << "a brace left of the staves";
         const double top = (brace.top() - treble.top()) / space;
         const double bottom = (brace.bottom() - bass.bottom()) / space;
-        std::printf("zoom %d: brace from %.2f spaces below the treble's top line to %.2f below the bass's "
+        tqtest::Figures("zoom %d: brace from %.2f spaces below the treble's top line to %.2f below the bass's "
                     "bottom line\n",
                     zoom, top, bottom);
         EXPECT_NEAR(top, 0.0, 0.5);
@@ -392,7 +392,7 @@ TEST_F(TypedGrandStaff, BraceSpansBothStaves) {
     ASSERT_GE(first, 0) << "a brace left of the staves";
     const double top = (first - lines[0]) / space;
     const double bottom = (last - lines[9]) / space;
-    std::printf("printed: brace from %.2f spaces below the treble's top line to %.2f below the bass's bottom "
+    tqtest::Figures("printed: brace from %.2f spaces below the treble's top line to %.2f below the bass's bottom "
                 "line\n",
                 top, bottom);
     EXPECT_NEAR(top, 0.0, 0.5);
@@ -459,7 +459,7 @@ TEST_F(TypedGrandStaff, TimeSignatureAfterTheClefsFindsRoomInTheHeader) {
             const auto time = InkOf(probe, [&](const TInkItem& it) { return it.row == row && it.col == timeCol; });
             ASSERT_FALSE(header.empty() || time.empty()) << "row " << row;
             const double white = Clearance(header, time) / space;
-            std::printf("zoom %d, row %d: the 4/4 in column %d, %.2f spaces from the clef and key\n", zoom, row,
+            tqtest::Figures("zoom %d, row %d: the 4/4 in column %d, %.2f spaces from the clef and key\n", zoom, row,
                         timeCol, white);
             EXPECT_GT(white, 0.0) << "row " << row;
         }
@@ -494,7 +494,7 @@ TEST_F(TypedGrandStaff, PageHasNoTouchingInk) {
             const TInkProbe probe(*w);
             const auto list =
                 probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
-            std::printf("%s, %s: %zu touches\n", stage, look.name, list.size());
+            tqtest::Figures("%s, %s: %zu touches\n", stage, look.name, list.size());
             EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
             w->OutputKind = 0;
         }

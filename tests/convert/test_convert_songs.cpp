@@ -319,7 +319,7 @@ class ConvertSongs : public ::testing::Test {
             keys.push_back(k.second);
             told += " " + std::to_string(k.second) + " at beat " + std::to_string(k.first / file.ticksPerBeat);
         }
-        std::printf("%-26s keys (sharps):%s\n", name.c_str(), told.c_str());
+        tqtest::Figures("%-26s keys (sharps):%s\n", name.c_str(), told.c_str());
         EXPECT_EQ(headerKeys, keys) << "the keys of the staff headers, system by system";
         const auto tonic = [](int sharps) { return ((sharps * 7) % 12 + 12) % 12; };
         const char* what[3] = {"the import", "Western -> Jianpu", "Jianpu -> Western"};

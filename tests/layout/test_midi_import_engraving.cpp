@@ -4120,7 +4120,7 @@ TEST_F(ImportedEngraving, ATripletBracketFromRestsReachesOverTheChordItEndsOn) {
         for (const QPoint& p : bracket)
             bracketRight = std::max(bracketRight, p.x());
         const double clear = Clearance(bracket, stemAndFlag) / space;
-        std::printf("%s: bracket past the heads %.2f spaces, from the stem and flag %.2f\n", look.name,
+        tqtest::Figures("%s: bracket past the heads %.2f spaces, from the stem and flag %.2f\n", look.name,
                     (bracketRight - heads.right()) / space, clear);
         EXPECT_GE(bracketRight, heads.right()) << "the bracket reaches over the chord's heads";
         EXPECT_GE(clear, 0.25) << "spaces between the bracket and the chord's stem and flag";

@@ -323,9 +323,9 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
             if (tupletMiss == known.end())
                 EXPECT_EQ(tuplets, want) << "tuplet groups written, of the source's " << want;
             else if (tuplets != want)
-                std::printf("%-28s known miss of its tuplets: %s\n", name.c_str(), tupletMiss->reason);
+                tqtest::Figures("%-28s known miss of its tuplets: %s\n", name.c_str(), tupletMiss->reason);
             else
-                std::printf("%-28s writes its tuplets now: take it off the known misses\n", name.c_str());
+                tqtest::Figures("%-28s writes its tuplets now: take it off the known misses\n", name.c_str());
         }
         const auto miss = knownMiss("length");
         if (miss == known.end())
@@ -485,11 +485,11 @@ TEST(MidiImportSongs, TypedCorpusKeepsEveryWrittenRest) {
             }
             kept += clear ? 1 : 0;
         }
-        std::printf("%-28s rests %3ld kept %3ld\n", songs[s].stem().string().c_str(), rests, kept);
+        tqtest::Figures("%-28s rests %3ld kept %3ld\n", songs[s].stem().string().c_str(), rests, kept);
         allRests += rests;
         allKept += kept;
     }
-    std::printf("%-28s rests %3ld kept %3ld\n", "all", allRests, allKept);
+    tqtest::Figures("%-28s rests %3ld kept %3ld\n", "all", allRests, allKept);
     EXPECT_GT(allRests, 0);
 }
 
