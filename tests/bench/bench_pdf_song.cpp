@@ -10,8 +10,8 @@
 // first export of the process (the one a user who exports once waits for);
 // tests/bench/compare_pdf_peer.py sets these figures beside a peer's.
 //
-// Goals: at most 1.5 times the bytes a page of MuseScore 3's PDF of the same
-// file (11.0 KB a page for the piano, 12.2 for the band, as the script measured),
+// Goals: at most 1.5 times the bytes of MuseScore 3's PDF of the same file
+// (11.0 KB a page for the piano, 12.2 for the band, as the script measured),
 // and the export's time (CPU: it waits on nothing but the disk's cache) against
 // its floor, Floor_PdfPaintCells, the same pages painted straight with Qt, about
 // 1 ms a page. MuseScore 3 writes a page of these songs in 5.6 and 10 ms (the
@@ -61,8 +61,12 @@
 // TQPdfText.cpp). The export writes straight into
 // the file, with no printer set up (a QPrinter costs 38 ms on a process's
 // first export, 1.5 to 4 ms on each later one).
-// goal: ExportPdfImportedSong/piano kb_per_page <= 16.5
-// goal: ExportPdfImportedSong/band kb_per_page <= 18.3
+// The bytes are held against MuseScore 3's for the whole song, not a page:
+// where our pages hold more music than its pages (the piano: 9 pages to its
+// 11, since a long triplet note is one head), a page holds more bytes.
+// MuseScore 3's PDFs: the piano 11 pages of 11.0 KB, the band 22 of 12.2.
+// goal: ExportPdfImportedSong/piano kb <= 181.5
+// goal: ExportPdfImportedSong/band kb <= 402.6
 // goal: ExportPdfImportedSong/piano cpu_time <= 7 x Floor_PdfPaintCells/piano
 // goal: ExportPdfImportedSong/band cpu_time <= 7 x Floor_PdfPaintCells/band
 // goal not met yet: ExportPdfImportedSong/piano cpu_time <= 3.5 x Floor_PdfPaintCells/piano
@@ -144,8 +148,9 @@ void ExportPdfImportedSong(benchmark::State& state, const char* song) {
             state.SkipWithError("the export failed");
     const int pages = PageCount(*w);
     state.counters["pages"] = pages;
-    state.counters["kb_per_page"] =
-        std::filesystem::exists(pdf) ? double(std::filesystem::file_size(pdf)) / 1024.0 / pages : 0.0;
+    const double kb = std::filesystem::exists(pdf) ? double(std::filesystem::file_size(pdf)) / 1024.0 : 0.0;
+    state.counters["kb"] = kb;
+    state.counters["kb_per_page"] = kb / pages;
     state.counters["page_time"] = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate |
                                                                         benchmark::Counter::kInvert);
 }
