@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCell.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -170,11 +172,13 @@ bool IsInCombineTailGroup(int col, int row);
 // and pages ask them for every cell) ----
 
 namespace cellpred {
-inline constexpr uint32_t kStyleMask = 0xF0;
-inline constexpr uint32_t kStyleShrunk = 0xA0;
-inline constexpr uint32_t kStyleVertical = 0xB0;
+using ::kStyleMask;
+using ::kStyleShrunk;
+using ::kStyleVertical;
 inline bool HasStyle(uint32_t attr, uint32_t style) { return attr != kNoAttr && (attr & kStyleMask) == style; }
-inline bool HasGraceStyle(uint32_t attr) { return HasStyle(attr, 0xC0) || HasStyle(attr, 0xD0); }
+inline bool HasGraceStyle(uint32_t attr) {
+    return HasStyle(attr, kStyleGraceBefore) || HasStyle(attr, kStyleGraceAfter);
+}
 } // namespace cellpred
 
 // ---------------------------------------------------------------------------
@@ -254,13 +258,13 @@ inline bool IsKeyWithoutFlats(int key) { return (key >= 0 && key <= 5) || key ==
 
 // -7 is a clef like the others (the row-header clefs run -1..-7); -15 is the row
 // header without a key signature.
-inline bool IsClefCode(int code) { return (code >= -7 && code <= -1) || code == -15; }
+inline bool IsClefCode(int code) { return (code >= -7 && code <= kClefTreble) || code == kClefNoKey; }
 
 // ---------------------------------------------------------------------------
 // The attribute word
 
 inline bool IsLowNibbleSet(uint32_t attr) { return attr != kNoAttr && (attr & 0xF) != 0; }
-inline bool IsHighNibbleSet(uint32_t attr) { return attr != kNoAttr && (attr & 0xF0) != 0; }
+inline bool IsHighNibbleSet(uint32_t attr) { return attr != kNoAttr && (attr & kStyleMask) != 0; }
 inline bool IsLowByteSet(uint32_t attr) { return attr != kNoAttr && (attr & 0xFF) != 0; }
 inline bool IsVerticalAttr(uint32_t attr) { return cellpred::HasStyle(attr, cellpred::kStyleVertical); }
 
@@ -270,7 +274,7 @@ inline bool AttrHasNibble(uint32_t attr, uint32_t v) {
     if (v < 16)
         return (attr & 0xF) == v;
     if (v <= 240)
-        return (attr & 0xF0) == v;
+        return (attr & kStyleMask) == v;
     return false;
 }
 
