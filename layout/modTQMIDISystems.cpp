@@ -625,16 +625,21 @@ bool TPagePlanner::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int
             }
             const int64_t cut = CutBefore(chunk, chunk.columns[static_cast<std::size_t>(std::min<std::size_t>(
                                                     static_cast<std::size_t>(room), chunk.columns.size() - 1))]);
-            TChunkPlan head;
-            head.from = chunk.from;
-            head.barFrom = chunk.barFrom;
-            head.beat = chunk.beat;
-            head.barUnits = chunk.barUnits;
-            head.to = cut;
+            // A piece of the chunk, in its bar and key.
+            const auto piece = [&chunk](int64_t from, int64_t to) {
+                TChunkPlan p;
+                p.from = from;
+                p.to = to;
+                p.barFrom = chunk.barFrom;
+                p.beat = chunk.beat;
+                p.barUnits = chunk.barUnits;
+                p.keySharps = chunk.keySharps;
+                p.keyMinor = chunk.keyMinor;
+                return p;
+            };
+            TChunkPlan head = piece(chunk.from, cut);
             head.meterNum = chunk.meterNum;
             head.meterDen = chunk.meterDen;
-            head.keySharps = chunk.keySharps;
-            head.keyMinor = chunk.keyMinor;
             head.shortest = by;
             BuildChunk(head);
             // Values split at the cut may add onsets: the head shrinks until it fits.
@@ -649,15 +654,8 @@ bool TPagePlanner::PlaceSystems(const std::vector<TBarPlan>& bars, int cols, int
             // The head fills the row: the system is spread over what it leaves.
             col += ChunkWidth(head);
             systems_.back().chunks.push_back(std::move(head));
-            TChunkPlan rest;
-            rest.from = cutAt;
-            rest.barFrom = chunk.barFrom;
-            rest.beat = chunk.beat;
-            rest.barUnits = chunk.barUnits;
-            rest.to = chunk.to;
+            TChunkPlan rest = piece(cutAt, chunk.to);
             rest.barEnd = true;
-            rest.keySharps = chunk.keySharps;
-            rest.keyMinor = chunk.keyMinor;
             BuildChunk(rest);
             chunk = std::move(rest);
             newSystem();
