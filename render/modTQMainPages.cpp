@@ -46,13 +46,6 @@ bool IsUntitled(const std::string& name) { return name.empty() || name == "Untit
 
 } // namespace
 
-std::string ShownFileName(const std::string& name) {
-    if (name != "Untitled" || !UseChineseStrings())
-        return name;
-    const std::string word = GetStringById(1028);
-    return word.empty() ? name : word;
-}
-
 std::string ProgramVersionText() {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.4f", 5.2);
@@ -63,15 +56,7 @@ std::string ProgramVersionText() {
     return text;
 }
 
-// ---- redraw ----
-
-void TMainView::RedrawCells(int, int, int, int) {
-    // Cells draw beyond their own rectangle by their offsets and spanning
-    // ends, so the whole page is drawn again.
-    RedrawPage();
-}
-
-void TMainView::RedrawSelection() { RedrawCells(SelCol0, SelRow0, SelCol1, SelRow1); }
+// ---- paint box and caption ----
 
 void TMainView::pbxMainPaint() {
     if (CurPage < 0 || CurPage >= LayerPageCount(*this))
@@ -90,6 +75,36 @@ void TMainView::UpdateCaption() {
     }
     Controls.Caption += " - " + ShownFileName(FileName);
     Notify(*this);
+}
+
+// ---- selection ----
+
+void TMainView::TrimSelection() {
+    if (CurLayer < 0 || CurLayer > 1 || CurPage < 0 ||
+        CurPage >= static_cast<int>(PageSets[static_cast<size_t>(CurLayer)].size()))
+        return;
+    const TPage& page = PageSets[static_cast<size_t>(CurLayer)][static_cast<size_t>(CurPage)];
+    auto holds = [&](int col) {
+        for (int r = std::max(0, SelRow0); r <= SelRow1 && r < static_cast<int>(page.size()); ++r) {
+            const TCellRow& cells = page[static_cast<size_t>(r)];
+            if (col >= 0 && col < static_cast<int>(cells.size()) &&
+                (cells[static_cast<size_t>(col)].Note != 32 || !cells[static_cast<size_t>(col)].CompressNotes().empty()))
+                return true;
+        }
+        return false;
+    };
+    int first = -1, last = -1;
+    for (int c = SelCol0; c <= SelCol1; ++c) {
+        if (holds(c)) {
+            if (first < 0)
+                first = c;
+            last = c;
+        }
+    }
+    if (first < 0)
+        return;
+    SelCol0 = first;
+    SelCol1 = last;
 }
 
 // ---- pages ----
