@@ -229,8 +229,8 @@ void StemsAsWritten(const TCellRow& written, std::vector<bool>& up, std::vector<
         if (!IsWestNoteCell(cell, 1))
             continue;
         up[k] = IsStemFlipped(cell);
-        flag[k] = up[k] && cell.Note >= 4 && !WestBeamLineAt(written, static_cast<int>(k), beam);
-        hooks[k] = flag[k] && cell.Note >= 5;
+        flag[k] = up[k] && cell.Note >= kWestEighth && !WestBeamLineAt(written, static_cast<int>(k), beam);
+        hooks[k] = flag[k] && cell.Note >= kWest16th;
     }
 }
 

@@ -673,9 +673,9 @@ struct TCell {
     const std::vector<TWestChord>& westChordArray() const { return rareBlock.westChordArray(); }
 
     TCellRareRef rareBlock; // holds the text, font name and lists
-    int32_t Note = 32;
-    int32_t FontColor = 32;
-    int32_t upNote = 32;
+    int32_t Note = kBlankCode;
+    int32_t FontColor = kBlankCode;
+    int32_t upNote = kBlankCode;
     int32_t markType = 0;
     uint32_t option = 0;
     uint32_t Attr = 0;

@@ -35,9 +35,9 @@ bool GetCursorCell(TCell& cell) {
 }
 
 void ResetCell(TCell& cell, bool keepCompressNotes) {
-    cell.Note = 32;
-    cell.FontColor = 32;
-    cell.upNote = 32;
+    cell.Note = kBlankCode;
+    cell.FontColor = kBlankCode;
+    cell.upNote = kBlankCode;
     cell.cellType = ctJianpu;
     cell.UL = 0;
     cell.Attr = 0;
@@ -156,11 +156,11 @@ void SetNoteAttr(TCell& cell, int noteIndex, uint32_t value) {
     if (!cell.CompressNotes().empty()) {
         if (noteIndex == 0) {
             for (TCompressNote& item : cell.CompressNotes())
-                if (item.code != 32)
+                if (item.code != kBlankCode)
                     ToggleAttrNibble(item.attr, value);
         } else if (noteIndex >= 1 && noteIndex - 1 < GetCompressNoteCount(cell)) {
             TCompressNote& item = cell.CompressNotes()[static_cast<std::size_t>(noteIndex - 1)];
-            if (item.code != 32)
+            if (item.code != kBlankCode)
                 ToggleAttrNibble(item.attr, value);
         }
         return;

@@ -12,7 +12,7 @@ bool IsCombineTailEnd(const TCell& cell) { return (cell.option & kOptBeamEnd) !=
 bool IsBeamStartMark(const TCell& cell) { return (cell.option & kOptCrossBeamStart) != 0; }
 bool IsBeamEndMark(const TCell& cell) { return (cell.option & kOptCrossBeamEnd) != 0; }
 
-bool IsWholeNoteValue(int code) { return code == 1 || code == 81; }
+bool IsWholeNoteValue(int code) { return code == kWestWhole || code == kWestBreve; }
 bool IsWholeNoteValue(const TCell& cell) { return IsWholeNoteValue(cell.Note); }
 
 uint32_t TempoMarkMicros(const TCell& cell) {
@@ -30,7 +30,7 @@ void SetTempoMark(TCell& cell, uint32_t micros) {
     micros = std::clamp<uint32_t>(micros, 1, 0xFFFFFF);
     const int bpm = std::clamp(static_cast<int>((60000000u + micros / 2) / micros), 10, 500);
     cell.cellType = ctTempo;
-    cell.Note = 2; // a quarter note
+    cell.Note = kTempoQuarter;
     cell.FontColor = bpm;
     cell.breakPoint =
         60000000u % static_cast<uint32_t>(bpm) == 0 && 60000000u / static_cast<uint32_t>(bpm) == micros

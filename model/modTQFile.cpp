@@ -521,8 +521,8 @@ void TwoNotesToVerticalChord(TCell& cell) {
     }
     cell.CompressNotes() = std::move(notes);
     SetAttrNibble(cell.Attr, kStyleVertical);
-    cell.Note = 32;
-    cell.upNote = 32;
+    cell.Note = kBlankCode;
+    cell.upNote = kBlankCode;
 }
 
 class TTextScoreReader {

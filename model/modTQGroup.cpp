@@ -125,7 +125,7 @@ int GetRowGroup(int row, int mode) {
                 if (cell.markType == mkSystemBracket) {
                     ++markCounter;
                     lastMarkEnd = rec.markEndRow = cell.jEnd;
-                } else if (cell.Note == 63 && r > lastMarkEnd) {
+                } else if (cell.Note == kBarSingle && r > lastMarkEnd) {
                     ++markCounter;
                 }
             }

@@ -15,21 +15,21 @@ int8_t BarAccidentals[9][7] = {};
 
 // ---- Durations ----
 
-int ValueToRestCode(int value) { return value + 19; }
-int RestCodeToValue(int code) { return code - 19; }
+int ValueToRestCode(int value) { return value + kRestCodeOffset; }
+int RestCodeToValue(int code) { return code - kRestCodeOffset; }
 
 int GetCellDurLevel(bool isWest, const TCell& cell) {
     if (isWest) {
         const int code = cell.Note;
-        if (code >= 22 && code <= 27)
-            return code - 22;
-        if (code == 20)
+        if (IsWestShortRestCode(code))
+            return code - kRestQuarter;
+        if (code == kRestWhole)
             return -2;
-        if (code == 21)
+        if (code == kRestHalf)
             return -1;
-        if (code == 19)
+        if (code == kRestLongest)
             return -4;
-        return code - 3;
+        return code - kWestQuarter;
     }
     if (cell.markType == mkMultiRest)
         return -4 * cell.markHAdj;
@@ -60,12 +60,12 @@ int GetCellNoteValue(bool isWest, int col, int row, int& dots) {
         dots = 1;
     if (isWest) {
         const int code = cell.Note;
-        if (code >= 22 && code <= 27)
-            return code - 19;
-        if (code == 19 || code == 20)
-            return 1;
-        if (code == 21)
-            return 2;
+        if (IsWestShortRestCode(code))
+            return code - kRestCodeOffset;
+        if (code == kRestLongest || code == kRestWhole)
+            return kWestWhole;
+        if (code == kRestHalf)
+            return kWestHalf;
         return code;
     }
     if (cell.UL > 0)

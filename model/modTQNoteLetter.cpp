@@ -124,10 +124,10 @@ std::string GetNoteLetter(int position, int col, int row, std::string& glyph) {
 
 void SetKeyAccidental(int code, const TCell& cell, const TCell& clef) {
     const int letter = LetterIndex(clef, RoundToInt(cell.yAdj));
-    if (code == 14)
+    if (code == kSymSharp)
         KeyAccidentals[letter] = 1;
-    else if (code == 15)
+    else if (code == kSymFlat)
         KeyAccidentals[letter] = 2;
-    else if (code == 41)
+    else if (code == kSymNatural)
         KeyAccidentals[letter] = 0;
 }

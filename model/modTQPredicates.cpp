@@ -57,7 +57,7 @@ bool DotCellFollows(int col, int row, StopTest stops) {
 // Grid access
 
 bool IsGraceNoteCell(const TCell& c) {
-    bool holdsNote = (c.cellType == ctWestern && c.Note >= 0 && c.Note < 10) ||
+    bool holdsNote = (c.cellType == ctWestern && c.Note >= 0 && c.Note <= kWest256th) ||
                      (c.cellType == ctJianpu && IsJianpuNoteDigit(c.Note));
     if (!holdsNote || c.Attr == kNoAttr)
         return false;
@@ -73,7 +73,7 @@ bool IsSmallNoteCell(const TCell& c) {
 bool HasUpNote(const TCell& c) { return c.upNote != 32 && c.shrinkRate == 0; }
 bool HasUpNoteKind1(const TCell& c) { return c.upNote != 32 && c.shrinkRate == 1; }
 
-bool IsTrillTextCell(const TCell& c) { return c.cellType == ctTextSymbol && c.Note == 15; }
+bool IsTrillTextCell(const TCell& c) { return c.cellType == ctTextSymbol && c.Note == kTextSymTrill; }
 
 bool IsOrnamentCell(const TCell& c, int kind) {
     int cls = GetOrnamentClass(c);
@@ -175,7 +175,7 @@ bool IsBackgroundImageCell(int col, int row, int layer, int page) {
     if (ResolveLayer(layer) != 0 || col != 0 || row != 0)
         return false;
     const TCell* c = GridCellChecked(0, 0, page, 0);
-    return c && c->cellType == ctImage && c->Note == 200119 && c->iEnd == -1 && c->jEnd == -1;
+    return c && c->cellType == ctImage && c->Note == kPageBackgroundCode && c->iEnd == -1 && c->jEnd == -1;
 }
 
 bool IsSameNotesAt(int colA, int rowA, int colB, int rowB, bool compareDuration) {

@@ -76,6 +76,7 @@ inline bool IsBarLineMarkType(int markType);
 inline bool IsJianpuSystemMarkType(int markType); // a staff brace or the wave: joins Jianpu rows
 inline bool IsWestNoteCode(int code);       // 1..9
 inline bool IsWestRestCode(int code);       // 19..27, 87
+inline bool IsWestShortRestCode(int code);  // 22..27: a quarter rest and shorter
 inline bool IsWestValueCode(int code);      // a Western note or rest code
 inline bool IsFlaggedWestNoteCode(int code); // 4..9: eighth and shorter
 inline bool IsValueCode(int code, bool west);
@@ -217,7 +218,7 @@ inline bool IsBarLineChar(int ch) {
     return ch == '|' || ch == 'i' || ch == 'I' || ch == ':' || ch == ';' || ch == 'l';
 }
 
-inline bool IsBarLineCode(int code) { return (code >= 58 && code <= 63) || code == 173 || code == 177; }
+inline bool IsBarLineCode(int code) { return (code >= kBarRepeatStart && code <= kBarSingle) || code == 173 || code == 177; }
 
 inline bool IsBarLineMarkType(int markType) {
     return markType == mkStartBracketWithBar || markType == mkSystemBracket || markType == mkStaffBraceWithBar || markType == mkBarBracket ||
@@ -228,15 +229,16 @@ inline bool IsJianpuSystemMarkType(int markType) {
     return markType == mkStaffBraceWithBar || markType == mkStaffBrace || markType == mkArpeggio;
 }
 
-inline bool IsWestNoteCode(int code) { return code >= 1 && code <= 9; }
-inline bool IsWestRestCode(int code) { return (code >= 19 && code <= 27) || code == 87; }
+inline bool IsWestNoteCode(int code) { return code >= kWestWhole && code <= kWest256th; }
+inline bool IsWestRestCode(int code) { return (code >= kRestLongest && code <= kRest128th) || code == kRestMultiBar; }
+inline bool IsWestShortRestCode(int code) { return code >= kRestQuarter && code <= kRest128th; }
 inline bool IsWestValueCode(int code) { return IsWestNoteCode(code) || IsWestRestCode(code); }
-inline bool IsFlaggedWestNoteCode(int code) { return code >= 4 && code <= 9; }
+inline bool IsFlaggedWestNoteCode(int code) { return code >= kWestEighth && code <= kWest256th; }
 inline bool IsValueCode(int code, bool west) { return west ? IsWestValueCode(code) : IsJianpuDigit(code); }
 
 inline bool IsAccidentalSymbolCode(int code) {
     switch (code) {
-    case 14: case 15: case 41: case 119: case 120: case 121: case 147: case 148: case 149:
+    case kSymSharp: case kSymFlat: case kSymNatural: case 119: case 120: case 121: case 147: case 148: case 149:
         return true;
     default:
         return false;
@@ -252,13 +254,13 @@ inline bool IsOrnamentCode(int code) {
     }
 }
 
-inline bool IsPercussionSyllableCode(int code) { return code >= 10000 && code <= 10029; }
+inline bool IsPercussionSyllableCode(int code) { return code >= kPercussionSyllableFirst && code <= kPercussionSyllableLast; }
 
 inline bool IsKeyWithoutFlats(int key) { return (key >= 0 && key <= 5) || key == 13 || key == 14; }
 
 // -7 is a clef like the others (the row-header clefs run -1..-7); -15 is the row
 // header without a key signature.
-inline bool IsClefCode(int code) { return (code >= -7 && code <= kClefTreble) || code == kClefNoKey; }
+inline bool IsClefCode(int code) { return (code >= kClefLastCode && code <= kClefTreble) || code == kClefNoKey; }
 
 // ---------------------------------------------------------------------------
 // The attribute word
@@ -282,16 +284,16 @@ inline bool AttrHasNibble(uint32_t attr, uint32_t v) {
 // Cell tests
 
 inline bool IsEmptyCell(const TCell& c) {
-    if (c.Note != 32)
+    if (c.Note != kBlankCode)
         return false;
-    if (c.cellType == ctJianpu && (c.upNote != 32 || c.FontColor != 32))
+    if (c.cellType == ctJianpu && (c.upNote != kBlankCode || c.FontColor != kBlankCode))
         return false;
     return c.CompressNotes().empty() && c.westChordArray().empty() && c.markType == kNoMarkType && c.UL == 0 &&
            c.Text().empty();
 }
 
 inline bool IsBlankNoteCell(const TCell& c) {
-    return c.cellType == ctJianpu && c.Note == 32 && c.upNote == 32 && c.CompressNotes().empty() &&
+    return c.cellType == ctJianpu && c.Note == kBlankCode && c.upNote == kBlankCode && c.CompressNotes().empty() &&
            c.westChordArray().empty();
 }
 
@@ -328,13 +330,13 @@ inline bool IsDotted(const TCell& c) { return (c.option & (kOptDotted | kOptDoub
 
 inline bool IsWestNoteCell(const TCell& c, int minCode) {
     return c.cellType == ctWestern &&
-           ((c.Note >= minCode && c.Note < 10) || !c.CompressNotes().empty());
+           ((c.Note >= minCode && c.Note <= kWest256th) || !c.CompressNotes().empty());
 }
 
 inline bool IsWestRestCell(const TCell& c) { return c.cellType == ctWestern && IsWestRestCode(c.Note); }
 
 inline bool IsWestShortRestCell(const TCell& c) {
-    return c.cellType == ctWestern && c.Note >= 22 && c.Note <= 27;
+    return c.cellType == ctWestern && IsWestShortRestCode(c.Note);
 }
 
 inline bool IsWestNoteOrRest(const TCell& c, int minCode) {
@@ -360,7 +362,7 @@ inline bool IsRestCell(const TCell& c) {
 inline bool IsBarLineCell(const TCell& c) { return IsBarLineCode(c.Note) || IsBarLineMarkType(c.markType); }
 
 // 63 is the thick bar line that ends a row.
-inline bool IsBarLineCellNotRowEnd(const TCell& c) { return IsBarLineCell(c) && c.Note != 63; }
+inline bool IsBarLineCellNotRowEnd(const TCell& c) { return IsBarLineCell(c) && c.Note != kBarSingle; }
 
 inline bool IsBarMarkCell(const TCell& c) {
     switch (c.markType) {

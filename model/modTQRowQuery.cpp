@@ -223,7 +223,7 @@ bool JudgeJianpuMusicRow(int row, int page, int layer) {
             if (sounding >= 9 && notes >= 4)
                 return true;
         }
-        if ((cell.cellType == ctSymbol && cell.Note == 85) || cell.markType == mkMultiRest)
+        if ((cell.cellType == ctSymbol && cell.Note == kSymIjBitmap) || cell.markType == mkMultiRest)
             return true;
     }
     // A measure closed by bar lines on both sides with a note in it is music

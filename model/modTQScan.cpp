@@ -168,12 +168,12 @@ int FindNextRowGroup(int& firstRow, int& lastRow, int mode) {
             if (!cell)
                 break;
             const bool clef = IsClefCell(*cell);
-            if (cell->Note == 63 || IsBarMarkCell(*cell) || clef) {
+            if (cell->Note == kBarSingle || IsBarMarkCell(*cell) || clef) {
                 startCell = cell;
                 startRow = r;
                 startWest = isWest;
                 startJianpu = isJianpu;
-                if (cell->jEnd >= 1 || clef || cell->Note == 63)
+                if (cell->jEnd >= 1 || clef || cell->Note == kBarSingle)
                     startCol = c;
                 break;
             }
@@ -409,7 +409,7 @@ int FindClefCodeLeft(int col, int row, int& clefCol) {
         const TCell* cell = Cell0(c, row);
         if (!cell)
             return 0;
-        if (cell->cellType == ctWestern && cell->Note > -8 && cell->Note < 0) {
+        if (cell->cellType == ctWestern && cell->Note >= kClefLastCode && cell->Note < 0) {
             clefCol = c;
             return cell->Note;
         }
@@ -528,7 +528,7 @@ bool FindFreeColBack(int& col, int row) {
                 if (const TCell* j = Cell(c, row - 1, 1))
                     above = j;
         }
-        if (west->Note == 32 && same->Note == 32 && above->Note == 32) {
+        if (west->Note == kBlankCode && same->Note == kBlankCode && above->Note == kBlankCode) {
             col = c;
             return true;
         }
@@ -543,7 +543,7 @@ bool FindFreeColForward(int& col, int row) {
         const TCell* cell = Cell(c, row);
         if (!cell)
             return false;
-        if (cell->Note == 32) {
+        if (cell->Note == kBlankCode) {
             col = c;
             return true;
         }
@@ -563,14 +563,14 @@ int FindSpanStartCol(int n) {
     int k = 1;
     for (int c = col0 + 1; c < GridCols(); ++c) {
         const TCell* cell = Cell(c, row);
-        if (!cell || cell->Note != 32)
+        if (!cell || cell->Note != kBlankCode)
             break;
         if (++k >= n)
             return col0;
     }
     for (int c = std::min(col0 - 1, GridCols() - 1); c >= 0; --c) {
         const TCell* cell = Cell(c, row);
-        if (!cell || cell->Note != 32)
+        if (!cell || cell->Note != kBlankCode)
             return c;
         if (++k >= n)
             return c;
@@ -661,9 +661,9 @@ int CountNotes(int col1, int row, int col2, int layer, bool forCurve) {
         if (!cell->CompressNotes().empty() && !vertical && !(forCurve && IsGraceCell(*cell))) {
             count += static_cast<int>(cell->CompressNotes().size()) - 1;
             for (const TCompressNote& item : cell->CompressNotes())
-                if (item.code == 32)
+                if (item.code == kBlankCode)
                     --count;
-        } else if (!vertical && cell->Note == 32) {
+        } else if (!vertical && cell->Note == kBlankCode) {
             --count;
         } else if (IsGraceCell(*cell)) {
             --count;
@@ -684,7 +684,7 @@ int CountAfter(int col, int row, int counted, int passed) {
             break;
         if (cell->Note == counted)
             ++count;
-        else if (!(cell->Note == 32 || cell->Note == passed || cell->cellType == ctSymbol ||
+        else if (!(cell->Note == kBlankCode || cell->Note == passed || cell->cellType == ctSymbol ||
                    cell->cellType == ctSoundEffect))
             break;
     }

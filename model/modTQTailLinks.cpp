@@ -34,7 +34,7 @@ void Unlink(TCell& cell) {
 }
 
 // A Western note whose value has a tail: an eighth or shorter.
-bool HasTail(const TCell* cell) { return cell && IsWestNoteCell(*cell, 1) && cell->Note >= 4; }
+bool HasTail(const TCell* cell) { return cell && IsWestNoteCell(*cell, 1) && cell->Note >= kWestEighth; }
 
 } // namespace
 
@@ -77,7 +77,7 @@ int DecombineGFTail(int col, int row) {
     int joinedCol = -1;
     const TCell* here = CellAt(col, staffRow);
     if (here && IsWestNoteCell(*here, 1)) {
-        if (here->Note < 4)
+        if (here->Note < kWestEighth)
             return 2;
         joinedCol = col;
     } else {

@@ -31,11 +31,11 @@ uint32_t UpgradeAttrCode(TCell& cell, uint32_t attr, uint32_t& option, int versi
         if (cell.Note < 0)
             return attr;
         if (cell.Note == 56)
-            cell.Note = 21;
+            cell.Note = kRestHalf;
         else if (cell.Note == 57)
-            cell.Note = 20;
+            cell.Note = kRestWhole;
         else if (cell.Note == 58)
-            cell.Note = 19;
+            cell.Note = kRestLongest;
     }
     if (cell.cellType == ctText && attr == 1)
         return 0xF0;
@@ -79,20 +79,20 @@ uint32_t UpgradeAttrCode(TCell& cell, uint32_t attr, uint32_t& option, int versi
 void UpgradeCellCodes(TCell& cell) {
     if (cell.cellType == ctWestern) {
         switch (cell.Note) {
-        case 50: cell.Note = 62; break;
-        case 51: cell.Note = 63; break;
-        case 52: cell.Note = 60; break;
-        case 53: cell.Note = 61; break;
-        case 54: cell.Note = 58; break;
-        case 55: cell.Note = 59; break;
+        case 50: cell.Note = kBarDouble; break;
+        case 51: cell.Note = kBarSingle; break;
+        case 52: cell.Note = kBarThickThin; break;
+        case 53: cell.Note = kBarFinal; break;
+        case 54: cell.Note = kBarRepeatStart; break;
+        case 55: cell.Note = kBarRepeatEnd; break;
         default: break;
         }
     } else if (cell.cellType == ctJianpu) {
         switch (cell.Note) {
-        case 105: cell.Note = 60; break;
-        case 73: cell.Note = 61; break;
-        case 108: cell.Note = 62; break;
-        case 124: cell.Note = 63; break;
+        case 105: cell.Note = kBarThickThin; break;
+        case 73: cell.Note = kBarFinal; break;
+        case 108: cell.Note = kBarDouble; break;
+        case 124: cell.Note = kBarSingle; break;
         default: break;
         }
     }
