@@ -36,6 +36,7 @@
 #include "render/modTQWestSlur.h"
 #include "layout/modTQMIDISystems.h"
 #include "layout/modTQStaffHeader.h"
+#include "layout/modTQStaffSkyline.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
@@ -873,17 +874,14 @@ struct TPagePlanner::TReachWalk {
 
     // How far a group's number reaches where the drawing moves it out past
     // the rests under it (those of the group's middle columns, set off the
-    // beam to the number's side): past each rest's ink as far as the
-    // drawing sets it (WestRestReach, WestTupletMarkInk); nothing where none is.
-    static double NumberPastRests(const TGroup& g, const TCellRow& written, bool below) {
+    // beam to the number's side): past each rest's ink in the staff's
+    // skyline (WestTupletMarkInk); nothing where none is.
+    static double NumberPastRests(const TGroup& g, const TStaffSkyline& sky, bool below) {
         const double past = WestTupletMarkInk(below, false).pastRest;
         double reach = 0.0;
-        for (int c = (g.from + g.to) / 2; c <= (g.from + g.to + 1) / 2 && c < static_cast<int>(written.size()); ++c) {
-            float top = 0.0f, bottom = 0.0f;
-            const TCell& rest = written[static_cast<std::size_t>(c)];
-            if (IsWestRestCell(rest) && WestRestReach(rest, top, bottom))
-                reach = std::max(reach, (below ? bottom - 4.0 : -4.0 - top) / 2.0 + past);
-        }
+        for (int c = (g.from + g.to) / 2; c <= (g.from + g.to + 1) / 2; ++c)
+            if (const std::optional<float> rest = sky.At(below ? TSkySide::kBelow : TSkySide::kAbove, c, kSkyRests))
+                reach = std::max(reach, SpacesPastOuterLine(*rest) + past);
         return reach;
     }
 
@@ -927,39 +925,32 @@ struct TPagePlanner::TReachWalk {
         result.above[s][c] = std::max(result.above[s][c], up);
     }
 
-    // A beam's ink, over the columns from its first note to its last, where
-    // the drawing sets it in the staff's written cells (WestBeamLineAt).
-    void Beams(std::size_t s, const TCellRow& written) {
-        for (int c = 0; c < static_cast<int>(written.size()); ++c) {
-            TWestBeamLine line;
-            int first = c, last = c;
-            if (!WestBeamLineAt(written, c, line, &first, &last))
-                continue;
-            std::map<int, double>& side = line.up ? result.above[s] : result.below[s];
-            for (int k = first; k <= last; ++k) {
-                float top = 0.0f, bottom = 0.0f;
-                line.Ink(static_cast<float>(k), top, bottom);
-                Reach(side, k, k, line.up ? (-4.0 - top) / 2.0 : (bottom - 4.0) / 2.0);
-            }
-            c = std::max(c, last);
+    // A beam's ink, over the columns from its first note to its last, as the
+    // staff's skyline holds it.
+    void Beams(std::size_t s, const TStaffSkyline& sky, int columns) {
+        for (int k = 0; k < columns; ++k) {
+            if (const std::optional<float> up = sky.At(TSkySide::kAbove, k, kSkyBeams))
+                Reach(result.above[s], k, k, SpacesPastOuterLine(*up));
+            if (const std::optional<float> down = sky.At(TSkySide::kBelow, k, kSkyBeams))
+                Reach(result.below[s], k, k, SpacesPastOuterLine(*down));
         }
     }
 
-    // A rest's ink past the outer lines where the drawing puts it
-    // (WestRestReach); the longest rests, which it draws between the lines,
-    // reach nowhere past them.
-    void Rest(std::size_t s, int c, const TCell& rest) {
-        float top = 0.0f, bottom = 0.0f;
-        if (!WestRestReach(rest, top, bottom))
+    // A rest's ink past the outer lines, as the staff's skyline holds it; the
+    // longest rests, which the drawing sets between the lines, reach nowhere
+    // past them.
+    void Rest(std::size_t s, int c, const TStaffSkyline& sky) {
+        const std::optional<float> top = sky.At(TSkySide::kAbove, c, kSkyRests),
+                                   bottom = sky.At(TSkySide::kBelow, c, kSkyRests);
+        if (!top || !bottom)
             return;
         auto atLeast = [c](std::map<int, double>& out, double reach) {
             const auto [at, fresh] = out.emplace(c, reach);
             if (!fresh)
                 at->second = std::max(at->second, reach);
         };
-        // Steps down from the middle line: the outer lines stand four away.
-        atLeast(result.below[s], (bottom - 4.0) / 2.0);
-        atLeast(result.above[s], (-4.0 - top) / 2.0);
+        atLeast(result.below[s], SpacesPastOuterLine(*bottom));
+        atLeast(result.above[s], SpacesPastOuterLine(*top));
     }
 
     // Staff s of the chunk whose onsets stand at the columns `colOf`.
@@ -967,6 +958,7 @@ struct TPagePlanner::TReachWalk {
         const std::vector<TMIDIStaffItem>& items = chunk.items[s];
         const std::vector<std::vector<THead>> spelled = Spell(chunk, s);
         const TCellRow written = planner.StaffCellsAsWritten(chunk, s, colOf, spelled);
+        const TStaffSkyline sky(written, nullptr, kSkyRests | kSkyBeams);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const TMIDIStaffItem& it = items[i];
             const int c = colOf.at(it.start);
@@ -977,7 +969,7 @@ struct TPagePlanner::TReachWalk {
             if (inGroup)
                 g.to = c;
             if (it.seg < 0) {
-                Rest(s, c, written[static_cast<std::size_t>(c)]);
+                Rest(s, c, sky);
             } else {
                 TWestBeamLine line;
                 if (!spelled[i].empty())
@@ -995,10 +987,10 @@ struct TPagePlanner::TReachWalk {
                 if (line)
                     Reach(side, g.from, g.to, *line);
                 Reach(side, (g.from + g.to) / 2, (g.from + g.to + 1) / 2,
-                      std::max(reach, NumberPastRests(g, written, markBelow)));
+                      std::max(reach, NumberPastRests(g, sky, markBelow)));
             }
         }
-        Beams(s, written);
+        Beams(s, sky, static_cast<int>(written.size()));
     }
 
     // A tie over the system's end (column x) runs to the end of the row.

@@ -22,6 +22,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQWorkProgress.h"
+#include "layout/modTQStaffSkyline.h"
 #include "render/modTQWestStaff.h"
 #include "render/modTQWestRest.h"
 #include "render/modTQWestSlur.h"
@@ -277,116 +278,6 @@ TCellRow TMIDIReader::WrittenStaffCells(const TChunkPlan& chunk, std::size_t sta
 
 namespace {
 
-// How far the beams over column c of a row reach out on the stems' side
-// (below the notes or above), in steps down from the middle line (up: less),
-// as the drawing sets them (WestBeamLineAt); far inside the staff where no
-// beam crosses the column.
-float BeamInkAt(const TCellRow& row, int c, bool below) {
-    const float dir = below ? 1.0f : -1.0f;
-    TWestBeamLine beams;
-    if (!WestBeamLineAt(row, c, beams) || beams.up == below)
-        return -1e9f;
-    float top = 0.0f, bottom = 0.0f;
-    beams.Ink(static_cast<float>(c), top, bottom);
-    return dir * (below ? bottom : top);
-}
-
-// How far a tuplet mark over columns first..last of a staff reaches out from
-// its notes, in steps (half spaces) down from the middle line, below the notes
-// or above, as the drawing places its ink (WestTupletMarkInk): its line past
-// the stem ends on its side (WestStemEndSteps, on their beam's line where
-// they have one) and past the heads on the other (as large as each note is
-// written), over a rest at either end clear of the staff (and past the beam
-// of its notes), its number past the line; notes beamed together show the
-// number alone. Between notes at both ends the line runs from the first
-// note's end to the last one's, moved out past the stems between them, and
-// the number stands over its middle (WestTupletBracketReach). The side of its
-// first note's stem sets the number's place on the line. Without `mark`, the
-// notes' own reach on that side: a stem's end or the beams' ink past it
-// (BeamInkAt), a head's ink past its middle (WestHeadReach).
-float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool mark = true) {
-    const float dir = below ? 1.0f : -1.0f;
-    const int end = std::min(last, static_cast<int>(row.size()) - 1);
-    if (end < first)
-        return dir * 4.0f;
-    auto at = [&](int c) -> const TCell& { return row[static_cast<std::size_t>(c)]; };
-    const bool restEnds = WestTupletRestEnds(row, first, end).Any();
-    int lead = first;
-    while (lead < end && !IsWestNoteCell(at(lead), 1))
-        ++lead;
-    auto onStems = [below](const TCell& cell) { return IsStemFlipped(cell) != below && cell.Note > 1; };
-    const bool stemSide = IsWestNoteCell(at(lead), 1) && onStems(at(lead));
-    const bool beamed = WestTupletNumberAlone(row, first, end);
-    const bool overBeam = stemSide && WestTupletBracketBeamFrom(row, first, end) >= 0;
-    // The number stands as far past the line whatever the heads' size.
-    const TTupletMarkInk atStems = WestTupletMarkInk(below, overBeam),
-                         atHeads = WestTupletMarkInk(below, false, true);
-    float notes = 4.0f; // the staff's edge
-    float line = restEnds ? 4.0f + 2.0f * WestRestBracketClear() : 0.0f, alone = 0.0f;
-    // Each note's column, where the line would stand over it at its stem's
-    // end on the mark's side (none where it goes the other way) and at its
-    // heads, in spaces outward.
-    struct TEnd {
-        int col;
-        std::optional<double> stem;
-        double head;
-    };
-    std::vector<TEnd> ends;
-    const bool drawnLine = mark && !beamed && !restEnds;
-    for (int c = first; c <= end; ++c) {
-        const TCell& cell = at(c);
-        if (!IsWestNoteCell(cell, 1))
-            continue;
-        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
-        for (const TWestChord& item : cell.westChordArray()) {
-            pos -= item.interval;
-            low = std::max(low, pos);
-            high = std::min(high, pos);
-        }
-        const float head = dir * static_cast<float>(below ? low : high);
-        const bool stem = onStems(cell);
-        const float from = stem ? dir * WestStemEndSteps(cell, high, low, !below) : head;
-        const TTupletMarkInk ink = stem ? atStems : WestTupletMarkInk(below, false, true, cell.fontSizeR);
-        notes =
-            std::max(notes, stem ? std::max(from, BeamInkAt(row, c, below)) : head + 2.0f * WestHeadReach(cell.fontSizeR));
-        line = std::max(line, from + 2.0f * ink.line);
-        alone = std::max(alone, from + 2.0f * ink.numberAlone);
-        if (!drawnLine)
-            continue;
-        // A stem ends on its beam's line, as the drawing stands it.
-        TWestBeamLine beam;
-        const float tip =
-            stem && WestBeamLineAt(row, c, beam) && beam.up != below ? dir * beam.At(static_cast<float>(c)) : from;
-        const float atHead = stem ? WestTupletMarkInk(below, false, true, cell.fontSizeR).line : ink.line;
-        ends.push_back({c, stem ? std::optional<double>(tip / 2.0 + ink.line) : std::nullopt, head / 2.0 + atHead});
-    }
-    if (!mark)
-        return dir * notes;
-    if (beamed)
-        return dir * alone;
-    const TTupletMarkInk& numberInk = stemSide ? atStems : atHeads;
-    if (restEnds || ends.size() < 2)
-        return dir * (line + 2.0f * numberInk.number);
-    // Between its first and last notes the line runs from the one's end to
-    // the other's (on its stems' side, the last note met at its heads where
-    // its stem goes the other way; else both at their heads), the lower end
-    // of a slanted line moved (a row is eight steps), past the stems between
-    // them on its stems' side.
-    auto lineEnd = [&](const TEnd& e) { return stemSide && e.stem ? *e.stem : e.head; };
-    float y1 = 2.0f * dir * static_cast<float>(lineEnd(ends.front())),
-          y2 = 2.0f * dir * static_cast<float>(lineEnd(ends.back()));
-    WestTupletSlantMove(y1, y2, 8.0f);
-    std::vector<TTupletInnerStem> stems;
-    for (std::size_t k = 1; stemSide && k + 1 < ends.size(); ++k)
-        if (ends[k].stem)
-            stems.push_back({static_cast<double>(ends[k].col), *ends[k].stem - atStems.line,
-                             WestTupletStemUnderNumber(ends[k].col, first, end)});
-    const TTupletBracketReach reach =
-        WestTupletBracketReach(below, ends.front().col, dir * y1 / 2.0f, ends.back().col, dir * y2 / 2.0f, stems,
-                               numberInk);
-    return dir * static_cast<float>(2.0 * std::max(reach.line, reach.number));
-}
-
 // Whether the notes of columns first..last all have their stems one way, so
 // that a mark on their heads' side runs along the heads.
 bool StemsOneWay(const TCellRow& row, int first, int last) {
@@ -411,79 +302,30 @@ bool TieOverColumns(const TLayer& pages, int page, int staffRow, int first, int 
     return false;
 }
 
-// How far the notes and rests of columns first..last of a staff reach down
-// from its middle line, in steps, with the ties below their heads that run
-// over those columns (a tie's curve hangs under the lower of its heads as far
-// past the head's ink as the drawing bends it: WestHeadReach, WestTieReach),
-// and the tuplet marks below its notes there. A rest reaches as far as the
-// drawing's rest does where it stands (WestRestReach).
+// What the tempo marks and tuplet marks keep clear of below a staff over
+// columns first..last: its notes and rests, the ties below their heads that
+// run over those columns (those a triplet's first note keeps in the row
+// above too) and the tuplet marks below its notes there; above it, its notes
+// and the ties over them.
+constexpr unsigned kClearBelow =
+    kSkyStaffLines | kSkyNoteEnds | kSkyRests | kSkyTies | kSkyKeptTies | kSkyTupletMarks;
+constexpr unsigned kClearAbove = kSkyStaffLines | kSkyNoteEnds | kSkyTies;
+
+// How far what a staff holds reaches down from its middle line over columns
+// first..last, in steps (kClearBelow, as its skyline holds it).
 float NotesAndTiesReachBelow(const TLayer& pages, int page, int staffRow, int first, int last) {
-    const TCellRow& row = pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow)];
-    float reach = TupletMarkReach(row, first, last, true, false);
-    for (int c = std::max(first, 0); c <= last && c < static_cast<int>(row.size()); ++c) {
-        float top = 0.0f, bottom = 0.0f;
-        if (IsWestRestCell(row[static_cast<std::size_t>(c)]) &&
-            WestRestReach(row[static_cast<std::size_t>(c)], top, bottom))
-            reach = std::max(reach, bottom);
-    }
-    const float tieUnder = 2.0f * (WestHeadReach() + WestTieReach());
-    auto lowest = [](const TCell& cell) {
-        int pos = static_cast<int>(cell.yAdj), low = pos;
-        for (const TWestChord& item : cell.westChordArray()) {
-            pos -= item.interval;
-            low = std::max(low, pos);
-        }
-        return static_cast<float>(low);
-    };
-    for (int c = 0; c <= last && c < static_cast<int>(row.size()); ++c) {
-        const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (cell.markType == mkTupletBracket && (cell.option & kOptMarkBelow) && cell.iEnd >= first)
-            reach = std::max(reach, TupletMarkReach(row, c, cell.iEnd, true));
-        if (!IsWestNoteCell(cell, 1))
-            continue;
-        // The tie of a note that starts a triplet stands in the row above.
-        const TCell* tie = &cell;
-        if (cell.markType != mkSlur && staffRow > 0)
-            tie = &pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow) - 1][static_cast<std::size_t>(c)];
-        if (tie->markType != mkSlur || !(tie->option & kOptMarkBelow) || tie->iEnd < first ||
-            tie->iEnd >= static_cast<int>(row.size()))
-            continue;
-        float low = lowest(cell);
-        const TCell& end = row[static_cast<std::size_t>(tie->iEnd)];
-        if (IsWestNoteCell(end, 1))
-            low = std::max(low, lowest(end));
-        reach = std::max(reach, low + tieUnder);
-    }
-    return reach;
+    const TPage& rows = pages[static_cast<std::size_t>(page)];
+    const TCellRow* kept = staffRow > 0 ? &rows[static_cast<std::size_t>(staffRow) - 1] : nullptr;
+    const TStaffSkyline sky(rows[static_cast<std::size_t>(staffRow)], kept, kClearBelow, first, last);
+    return *sky.Reach(TSkySide::kBelow, first, last, kClearBelow);
 }
 
-// How far over the middle line of a staff the ties set over its notes reach
-// above columns first..last, in steps (the heads' ink and the tie's past them
-// as the drawing bends it: WestHeadReach, WestTieReach); 0 where none does.
-float TiesReachAbove(const TCellRow& row, int first, int last) {
-    const float tieOver = 2.0f * (WestHeadReach() + WestTieReach());
-    auto highest = [](const TCell& cell) {
-        int pos = static_cast<int>(cell.yAdj), high = pos;
-        for (const TWestChord& item : cell.westChordArray()) {
-            pos -= item.interval;
-            high = std::min(high, pos);
-        }
-        return static_cast<float>(high);
-    };
-    const int n = static_cast<int>(row.size());
-    float reach = 0.0f;
-    for (int c = 0; c <= last && c < n; ++c) {
-        const TCell& cell = row[static_cast<std::size_t>(c)];
-        if (!IsWestNoteCell(cell, 1) || cell.markType != mkSlur || (cell.option & kOptMarkBelow) ||
-            cell.iEnd < first || cell.iEnd >= n)
-            continue;
-        float high = highest(cell);
-        const TCell& end = row[static_cast<std::size_t>(cell.iEnd)];
-        if (IsWestNoteCell(end, 1))
-            high = std::min(high, highest(end));
-        reach = std::max(reach, tieOver - high);
-    }
-    return reach;
+// How far the notes of a staff reach out from its middle line over columns
+// first..last on one side, in steps: the heads, or the stems' ends and beams
+// on their side.
+float NotesReach(const TCellRow& row, int first, int last, TSkySide side) {
+    constexpr unsigned kNotes = kSkyStaffLines | kSkyNoteEnds;
+    return *TStaffSkyline(row, nullptr, kNotes, first, last).Reach(side, first, last, kNotes);
 }
 
 // Whether a staff stands three rows from `staffRow` (-3 above, 3 below): its
@@ -537,7 +379,8 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark
             --first;
         for (int k = 0; k < 6 && last + 1 < n && joins(last) && joins(last + 1); ++k)
             ++last;
-        const float up = std::max(-TupletMarkReach(staff, first, last, false, false), TiesReachAbove(staff, first, last));
+        const float up =
+            *TStaffSkyline(staff, nullptr, kClearAbove, first, last).Reach(TSkySide::kAbove, first, last, kClearAbove);
         lift = std::max(lift, up + 1.5f - (kMiddle - part.bottom));
         // Nor does it rise into what the nearest staff above reaches down
         // with over its columns: it keeps a step from that staff's notes,
@@ -616,16 +459,16 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
                     !(other.option & kOptMarkBelow) || other.iEnd + 1 < first)
                     continue;
                 const int from = static_cast<int>(c);
-                const float low = TupletMarkReach(upper, from, other.iEnd, true);
-                const float high = gap + TupletMarkReach(row, first, cell.iEnd, false);
+                const float low = TupletMarkReachSteps(upper, from, other.iEnd, true);
+                const float high = gap + TupletMarkReachSteps(row, first, cell.iEnd, false);
                 if (low + 4.0f < high)
                     continue;
-                const float lowNotes = TupletMarkReach(upper, from, other.iEnd, true, false);
-                const float highNotes = gap + TupletMarkReach(row, first, cell.iEnd, false, false);
+                const float lowNotes = NotesReach(upper, from, other.iEnd, TSkySide::kBelow);
+                const float highNotes = gap - NotesReach(row, first, cell.iEnd, TSkySide::kAbove);
                 // On its new side a mark keeps to the half of the gap by its staff.
-                const bool downFits = TupletMarkReach(row, first, cell.iEnd, true) <= HalfGap(under) &&
+                const bool downFits = TupletMarkReachSteps(row, first, cell.iEnd, true) <= HalfGap(under) &&
                                       StemsOneWay(row, first, cell.iEnd);
-                const bool upFits = TupletMarkReach(upper, from, other.iEnd, false) >= -HalfGap(0) &&
+                const bool upFits = TupletMarkReachSteps(upper, from, other.iEnd, false) >= -HalfGap(0) &&
                                     StemsOneWay(upper, from, other.iEnd);
                 if (low + 3.0f < highNotes && downFits && !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
                     cell.option |= kOptMarkBelow;
@@ -646,12 +489,12 @@ void TMIDIReader::PutCurvesOnStemSides(int page, int staffRow, int above, int un
             above > 0) {
             const int first = static_cast<int>(col);
             const float low = NotesAndTiesReachBelow(pages, page, staffRow - above, first, cell.iEnd);
-            const float high = 8.0f * static_cast<float>(above) + TupletMarkReach(row, first, cell.iEnd, false);
-            const float down = TupletMarkReach(row, first, cell.iEnd, true);
+            const float high = 8.0f * static_cast<float>(above) + TupletMarkReachSteps(row, first, cell.iEnd, false);
+            const float down = TupletMarkReachSteps(row, first, cell.iEnd, true);
             const bool belowFree =
                 under == 0 ||
                 down + 4.0f <= 8.0f * static_cast<float>(under) +
-                                   TupletMarkReach(pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow + under)],
+                                   TupletMarkReachSteps(pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(staffRow + under)],
                                                    first, cell.iEnd, false);
             if (low >= high && down <= HalfGap(under) && belowFree && StemsOneWay(row, first, cell.iEnd) &&
                 !TieOverColumns(pages, page, staffRow, first, cell.iEnd))
