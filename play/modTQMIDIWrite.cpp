@@ -104,34 +104,37 @@ void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const st
 
 namespace {
 
-// Moves the rests inside the beamed group of columns first..last clear of
-// its beams, the short way up or down. The beams are where the drawing puts
-// them (WestBeamLineOf), with a step to spare on the heads' side, where the
-// heads and stems close in on a rest, half a step on the far side (with the
-// place rounded out to a half unit, a whole step set a rest there a space
-// from the beam, and one under a beam low in the staff hung below the
+// The outer lines of a staff and its first ledger lines, in steps from its
+// middle line.
+constexpr float kStaffOuterLine = 4.0f;
+constexpr float kFirstLedgerLine = 6.0f;
+// The white beams brought in toward their heads keep from a ledger line of
+// those heads, in steps from the line's middle.
+constexpr float kBeamLedgerWhite = 1.0f;
+
+// The place (yAdj) of the rest of column c inside the beamed group of
+// columns first..last clear of the group's beams `beams`, the short way up or
+// down; its own where the beams leave it clear. The beams are where the
+// drawing puts them (WestBeamLineOf), with a step to spare on the heads' side,
+// where the heads and stems close in on a rest, half a step on the far side
+// (with the place rounded out to a half unit, a whole step set a rest there a
+// space from the beam, and one under a beam low in the staff hung below the
 // staff).
-void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
-    auto at = [&](int c) -> TCell& { return cells[static_cast<std::size_t>(c)]; };
-    bool rests = false;
-    for (int c = first; c <= last; ++c)
-        rests = rests || IsWestRestCell(at(c));
-    TWestBeamLine beams;
-    if (!rests || !WestBeamLineOf(cells, first, last, beams))
-        return;
+float RestPlaceOffTheBeam(const TCellRow& cells, int c, int first, int last, const TWestBeamLine& beams) {
+    auto at = [&](int k) -> const TCell& { return cells[static_cast<std::size_t>(k)]; };
     const bool up = beams.up;
-    for (int c = first + 1; c < last; ++c) {
-        TCell& rest = at(c);
-        float top = 0.0f, bottom = 0.0f;
-        if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
-            continue;
+    const TCell& rest = at(c);
+    float top = 0.0f, bottom = 0.0f;
+    if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
+        return rest.yAdj;
+    {
         float inkTop = 0.0f, inkBottom = 0.0f;
         beams.Ink(static_cast<float>(c), inkTop, inkBottom);
         const float beamTop = inkTop - (up ? 0.5f : 1.0f);
         const float beamBottom = inkBottom + (up ? 1.0f : 0.5f);
         const float shift = rest.yAdj * kWestRestStepsPerUnit;
         if (bottom + shift <= beamTop || top + shift >= beamBottom)
-            continue;
+            return rest.yAdj;
         // A rest's place moves by about two steps a unit, in half units: over
         // the beams or under them, the shorter way unless a neighbour's head
         // set aside for a second reaches into the rest's column there.
@@ -191,7 +194,6 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         // staff's top line to the head), with half a step of white. (Under
         // beams over the heads, the way over them reaches the staff lines
         // first: the rest stays by the heads there.)
-        constexpr float kStaffEdge = 6.0f; // the first ledger line's step from the middle line
         auto meetsLedgers = [&](float units) {
             if (up)
                 return false;
@@ -205,7 +207,7 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
                     pos -= item.interval;
                     high = std::min(high, pos);
                 }
-                if (high <= -kStaffEdge && inkTop < 0.5f - kStaffEdge && inkBottom > static_cast<float>(high) - 0.5f)
+                if (high <= -kFirstLedgerLine && inkTop < 0.5f - kFirstLedgerLine && inkBottom > static_cast<float>(high) - 0.5f)
                     return true;
             }
             return false;
@@ -213,7 +215,131 @@ void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
         auto kept = [&](float units) {
             return !meetsAsideHead(units) && !acrossBracket(units) && !meetsLedgers(units);
         };
-        rest.yAdj = !kept(nearer) && kept(further) ? further : nearer;
+        return !kept(nearer) && kept(further) ? further : nearer;
+    }
+}
+
+// How far the rests inside the beamed group of columns first..last reach out
+// of their staff, past its outer lines, in steps all told, each where it
+// stands off the beams `beams` (RestPlaceOffTheBeam).
+float RestsOutOfTheStaff(const TCellRow& cells, int first, int last, const TWestBeamLine& beams) {
+    float out = 0.0f;
+    for (int c = first + 1; c < last; ++c) {
+        const TCell& rest = cells[static_cast<std::size_t>(c)];
+        float top = 0.0f, bottom = 0.0f;
+        if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
+            continue;
+        const float shift = RestPlaceOffTheBeam(cells, c, first, last, beams) * kWestRestStepsPerUnit;
+        out += std::max(0.0f, -kStaffOuterLine - (top + shift)) + std::max(0.0f, bottom + shift - kStaffOuterLine);
+    }
+    return out;
+}
+
+// The shortest stem of the beamed group of columns first..last under the
+// beams `beams`, in steps from its note's head nearest the beam to the beams'
+// line; nothing where a note's heads stand on another staff.
+std::optional<float> ShortestBeamedStem(const TCellRow& cells, int first, int last, const TWestBeamLine& beams) {
+    float shortest = 1e9f;
+    for (int c = first; c <= last; ++c) {
+        const TCell& cell = cells[static_cast<std::size_t>(c)];
+        if (!IsWestNoteCell(cell, 1) || !IsFlaggedWestNoteCode(cell.Note) || IsWestNoteGroupCell(cell))
+            continue;
+        if (IsCrossStaff(cell))
+            return std::nullopt;
+        const std::vector<int> heads = GetChordHeadPositions(cell);
+        if (heads.empty())
+            continue;
+        const auto [high, low] = std::minmax_element(heads.begin(), heads.end());
+        const float line = beams.At(static_cast<float>(c));
+        shortest = std::min(shortest, beams.up ? static_cast<float>(*high) - line : line - static_cast<float>(*low));
+    }
+    return shortest;
+}
+
+// Whether the beams `beams` of the group of columns first..last keep their
+// white (kBeamLedgerWhite) from the ledger lines of its heads over the staff
+// (stems down) or under it (stems up), at each note that has them.
+bool BeamsClearOfTheLedgerLines(const TCellRow& cells, int first, int last, const TWestBeamLine& beams) {
+    for (int c = first; c <= last; ++c) {
+        const TCell& cell = cells[static_cast<std::size_t>(c)];
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        const std::vector<int> heads = GetChordHeadPositions(cell);
+        if (heads.empty())
+            continue;
+        const auto [high, low] = std::minmax_element(heads.begin(), heads.end());
+        float top = 0.0f, bottom = 0.0f;
+        beams.Ink(static_cast<float>(c), top, bottom);
+        if (!beams.up && static_cast<float>(*high) <= -kFirstLedgerLine && top < kBeamLedgerWhite - kFirstLedgerLine)
+            return false;
+        if (beams.up && static_cast<float>(*low) >= kFirstLedgerLine && bottom > kFirstLedgerLine - kBeamLedgerWhite)
+            return false;
+    }
+    return true;
+}
+
+// A beamed group's stems carried toward the middle line bring a low beam
+// (stems down) or a high one (stems up) so far into the staff that a rest
+// inside the group, set off the beams, hangs out of the staff. The stems of
+// such a group come in toward their heads, as far as the rests need to stand
+// in the staff or as near it as they come, but never shorter than three
+// spaces (kRestRoomStemLeast) nor onto the ledger lines of the heads: the
+// beams leave the rests their room. The
+// beams are where the drawing sets them with the shorter stems
+// (WestBeamLineOf); `beams` is left the group's beams as drawn.
+constexpr float kRestRoomStemLeast = 6.0f;   // steps from the head to the beams' line
+constexpr float kRestRoomStemAdjStep = 0.25f; // a step of the stems' stemAdj (a tenth of a row a unit)
+constexpr int kRestRoomStemAdjSteps = 40;
+void ShortenStemsForTheRests(TCellRow& cells, int first, int last, TWestBeamLine& beams) {
+    float best = RestsOutOfTheStaff(cells, first, last, beams);
+    if (best <= 0.0f)
+        return;
+    // stemAdj moves the stem's end up: in toward the heads of stems going
+    // down, out from those of stems going up.
+    const float toward = beams.up ? -kRestRoomStemAdjStep : kRestRoomStemAdjStep;
+    std::vector<float> kept;
+    for (int c = first; c <= last; ++c)
+        kept.push_back(cells[static_cast<std::size_t>(c)].stemAdj);
+    auto shorten = [&](int k) {
+        for (int c = first; c <= last; ++c) {
+            TCell& cell = cells[static_cast<std::size_t>(c)];
+            if (IsWestNoteCell(cell, 1))
+                cell.stemAdj = kept[static_cast<std::size_t>(c - first)] + toward * static_cast<float>(k);
+        }
+    };
+    int chosen = 0;
+    for (int k = 1; k <= kRestRoomStemAdjSteps; ++k) {
+        shorten(k);
+        TWestBeamLine line;
+        if (!WestBeamLineOf(cells, first, last, line))
+            break;
+        const std::optional<float> stem = ShortestBeamedStem(cells, first, last, line);
+        if (!stem || *stem < kRestRoomStemLeast || !BeamsClearOfTheLedgerLines(cells, first, last, line))
+            break;
+        const float out = RestsOutOfTheStaff(cells, first, last, line);
+        if (out < best) {
+            best = out;
+            chosen = k;
+        }
+        if (out <= 0.0f)
+            break;
+    }
+    shorten(chosen);
+    WestBeamLineOf(cells, first, last, beams);
+}
+
+void MoveRestsOffTheBeam(TCellRow& cells, int first, int last) {
+    bool rests = false;
+    for (int c = first; c <= last; ++c)
+        rests = rests || IsWestRestCell(cells[static_cast<std::size_t>(c)]);
+    TWestBeamLine beams;
+    if (!rests || !WestBeamLineOf(cells, first, last, beams))
+        return;
+    ShortenStemsForTheRests(cells, first, last, beams);
+    for (int c = first + 1; c < last; ++c) {
+        TCell& rest = cells[static_cast<std::size_t>(c)];
+        if (IsWestRestCell(rest))
+            rest.yAdj = RestPlaceOffTheBeam(cells, c, first, last, beams);
     }
 }
 

@@ -275,8 +275,16 @@ void LiftSlurOverUpperDots(TSlurCurve& c, int col, int iEnd, int row, float rowY
     c.throughY -= up;
 }
 
+bool KeptSlurInkTop(TDrawEngine* d, int col, int iEnd, int row, float from, float to, float& top);
+// How many columns before a tuplet a slur kept in the row above may start.
+constexpr int kKeptSlurLookBack = 16;
+
+// The white a tuplet's number keeps from a slur over its notes, in rows: a
+// quarter space.
+constexpr float kNumberSlurWhite = 0.0625f;
+
 // The number of a tuplet curve, between its ends (x and ex), over the curve
-// where one is drawn.
+// where one is drawn, and over a slur of its notes kept in the row above.
 void DrawSlurTupletNumber(const TSlurCurve& c, int col, int row, float ex, bool below, bool drawCurve) {
     TDrawEngine* d = c.d;
     const float W = c.W;
@@ -313,6 +321,15 @@ void DrawSlurTupletNumber(const TSlurCurve& c, int col, int row, float ex, bool 
                 ny = std::min(ny, top - std::max(2.0f, 0.05f * H) - number.bottom);
                 clearOfCurve = true;
             }
+        }
+        // Over a slur of the same notes kept in the row above too: a quarter
+        // space past its ink where it runs under the number.
+        float slurTop = 0.0f;
+        if (!below && !number.empty &&
+            KeptSlurInkTop(d, col, iEnd, row, nx + number.left - 1.0f, nx + number.right + 1.0f, slurTop) &&
+            ny + number.bottom > slurTop - kNumberSlurWhite * H - 1.0f) {
+            ny = slurTop - kNumberSlurWhite * H - 1.0f - number.bottom;
+            clearOfCurve = true;
         }
     }
     DrawTupletNumber(d, nx, ny, n, !clearOfCurve);
@@ -470,3 +487,30 @@ bool ConnectSlurInkTop(TDrawEngine* d, int col, int row, int elliptic, int halfM
     }
     return any;
 }
+
+namespace {
+
+// The top of the ink (page pixels) of the slurs kept in the row above a
+// Jianpu row's notes of columns col..iEnd over the page's columns of pixels
+// from `from` to `to`, as they are drawn (ConnectSlurInkTop): a note that
+// carries a mark of its own (a tuplet's curve) keeps its slur there. False
+// where none runs there.
+bool KeptSlurInkTop(TDrawEngine* d, int col, int iEnd, int row, float from, float to, float& top) {
+    if (row < 1)
+        return false;
+    bool any = false;
+    for (int c = std::max(0, col - kKeptSlurLookBack); c <= iEnd; ++c) {
+        TCell above, here;
+        if (!GridCell(above, c, row - 1) || above.markType != mkSlur || above.iEnd < col || IsWestNoteCell(above, 1) ||
+            !GridCell(here, c, row) || here.markType == kNoMarkType || !IsJianpuSound(here))
+            continue;
+        float t = 0.0f;
+        if (ConnectSlurInkTop(d, c, row - 1, 1, 0, from, to, t)) {
+            top = any ? std::min(top, t) : t;
+            any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace

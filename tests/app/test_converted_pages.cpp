@@ -437,6 +437,46 @@ TEST_F(ConvertedPages, TripletNumberStandsClearOfTheSlurOverIt) {
     w->OutputKind = 0;
 }
 
+// The same turn typed in Jianpu and left so: in the second bar of a 4/4 row
+// a triplet of eighths 3 2 1 under a slur (kept in the row above, as the
+// triplet's first note carries the triplet's curve). The slur stands over
+// the triplet's curve, and the "3", set over the curve, sat on the slur (13
+// pixels of its ink at zoom 2). The number stands over the slur's ink, a
+// quarter space clear at least, at zoom 1, 2 and printed, and nothing
+// touches.
+TEST_F(ConvertedPages, TypedJianpuTripletNumberStandsClearOfTheSlurOverIt) {
+    TypeIn(TTypedSong{"1=C", "T:4/4", 3, {{2, "1 2 3 4 | 3_{mark=56,iEnd=7} 2_ 1_ 2 3 4 | 1 - - - ||", {}, {{5, 7}}}}});
+    const int first = 5;
+    ASSERT_EQ(At(first, 2).markType, 56) << "the triplet on its first note";
+    ASSERT_EQ(At(first, 1).markType, 1) << "the slur kept in the row above";
+    ASSERT_EQ(At(first, 1).iEnd, 7);
+    for (const tqtest::TLook& look : tqtest::kLooks) {
+        SCOPED_TRACE(look.name);
+        w->OutputKind = look.kind;
+        FitPaintBox(*w, w->Cols, 5, look.zoom);
+        tqtest::SavePngIfWanted(TPageImage(*w).image, std::string("typed_jianpu_triplet_under_slur_") +
+                                                          (look.kind ? "printed" : look.zoom > 1 ? "z2" : "z1"));
+        const TInkProbe probe(*w);
+        const auto three = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == 2 && it.col == first && it.what == "text \"3\"" && it.box.height() < w->GetCellHeight() / 3;
+        });
+        const auto slur = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == 1 && it.col == first && it.what == "Polygon";
+        });
+        ASSERT_FALSE(three.empty() || slur.empty());
+        auto y = [](const QPoint& a, const QPoint& b) { return a.y() < b.y(); };
+        EXPECT_LT(std::max_element(three.begin(), three.end(), y)->y(),
+                  std::min_element(slur.begin(), slur.end(), y)->y())
+            << "the number over the slur";
+        const double white = (Clearance(three, slur) - 1) / Space();
+        tqtest::Figures("%s: the 3 %.2f space from the slur\n", look.name, white);
+        EXPECT_GE(white, 0.25);
+        const auto list = probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(*w, a, b); });
+        EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
+    }
+    w->OutputKind = 0;
+}
+
 // Both songs' time signatures (typed over the first row, after the key text)
 // stand on the first staff after the conversion, inside its five lines.
 TEST_F(ConvertedPages, TimeSignaturesStandOnTheStaff) {

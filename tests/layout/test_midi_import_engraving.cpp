@@ -3084,6 +3084,148 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
     EXPECT_EQ(PlayedKeysByOnset(), keys) << "every note sounds in its place";
 }
 
+// How far the ink of each rest of a staff's row beamed inside a group
+// reaches past the staff's outer lines, in staff spaces (0 within them), and
+// the white between it and the beams' ink over or under it, by the rest's
+// column, on the page the probe saw.
+struct TRestInStaff {
+    double out, beamClear;
+};
+std::map<int, TRestInStaff> BeamedRestsInTheirStaff(TMainView& v, const TInkProbe& probe, int row) {
+    std::map<int, TRestInStaff> found;
+    std::vector<double> lines;
+    for (const TInkItem& it : probe.Items())
+        if (it.row == row && it.col == 0 && it.kind == TInkClass::Under)
+            lines.push_back(it.centre.y());
+    if (lines.size() != 5u) {
+        ADD_FAILURE() << "the staff of row " << row << " has " << lines.size() << " lines";
+        return found;
+    }
+    std::sort(lines.begin(), lines.end());
+    const double space = (lines[4] - lines[0]) / 4.0;
+    const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+    for (int col = 1; col < v.Cols; ++col) {
+        TWestBeamLine beams;
+        if (!IsWestRestCell(cells[static_cast<size_t>(col)]) || !WestBeamLineAt(cells, col, beams))
+            continue;
+        const QRect rest = InkBox(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == col && it.kind != TInkClass::Under;
+        });
+        const std::vector<QPoint> restInk = InkOf(probe, [&](const TInkItem& it) {
+            return it.row == row && it.col == col && it.kind != TInkClass::Under;
+        });
+        std::vector<QPoint> beam;
+        for (const QPoint& p : InkOf(probe, [&](const TInkItem& it) {
+                 return it.row == row && it.col != col && it.what == "Polygon";
+             }))
+            if (p.x() >= rest.left() && p.x() <= rest.right())
+                beam.push_back(p);
+        if (rest.isEmpty() || beam.empty()) {
+            ADD_FAILURE() << "no rest or no beam over it in column " << col;
+            continue;
+        }
+        const double out = std::max({0.0, lines[0] - rest.top(), rest.bottom() - lines[4]}) / space;
+        found[col] = {out, Clearance(restInk, beam) / space};
+    }
+    return found;
+}
+
+// Beamed 16ths far over the treble staff with rests among them, stems down,
+// as boogi_marabi's ninth page has them (G7, B6, a 16th rest, E6; on the
+// page also a 32nd rest after the 16th rest): the stems were carried down to
+// the middle line, the beams hung low in the staff, and the rests set under
+// them fell out of it, a 16th rest a space below the bottom line, a 32nd
+// rest two. An engraver keeps the rests in the staff and takes the beams up:
+// the stems come in toward their heads (never shorter than three spaces, nor
+// onto their ledger lines), a 16th rest stands within the lines and a 32nd
+// rest, nearly as tall as the staff, at most a space past them; each keeps a
+// quarter space of white from the beams, nothing touches them (nor
+// anything else on the beats written here), on the screen at zoom 1 and 2
+// and printed, and every note of the beats sounds.
+TEST_F(ImportedEngraving, RestsInsideABeamOverHighNotesStayInTheStaff) {
+    struct TCase {
+        const char* name;
+        const char* song; // an openmsx song, or the beats written here
+        int page;
+    } const cases[] = {{"beats of 16ths", nullptr, 0}, {"boogi_marabi's ninth page", "boogi_marabi_redfarn", 8}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        TMainView& v = fx_->view;
+        if (t.song) {
+            std::filesystem::path song;
+            for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
+                if (p.stem() == t.song)
+                    song = p;
+            if (song.empty())
+                continue; // openttd-openmsx is not installed
+            SetDefaultPageGeometry(v);
+            TMIDIReader reader;
+            ASSERT_TRUE(reader.ImportMIDIFile(song.string()));
+            ASSERT_GT(v.PageSets[0].size(), static_cast<size_t>(t.page));
+            v.PageSets[0][0] = v.PageSets[0][static_cast<size_t>(t.page)];
+        } else {
+            ASSERT_TRUE(Import("for beat in range(8):\n"
+                               "    for i, key in ((0, 103), (1, 95), (3, 88)):\n"
+                               "        note(0, 0, key, beat + i / 4, 1 / 4)\n"));
+        }
+        std::vector<int> rows;
+        for (int row : StaffRows(v)) {
+            const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+            for (int col = 1; col < v.Cols; ++col) {
+                TWestBeamLine beams;
+                if (IsWestRestCell(cells[static_cast<size_t>(col)]) && WestBeamLineAt(cells, col, beams) &&
+                    !beams.up) {
+                    rows.push_back(row);
+                    break;
+                }
+            }
+        }
+        ASSERT_FALSE(rows.empty()) << "rests under beams of stems going down";
+        OnScreenAndPrinted(v, std::string("rests_inside_a_beam_over_high_notes_") + std::to_string(&t - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            int sixteenths = 0;
+            for (int row : rows) {
+                const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
+                for (const auto& [col, rest] : BeamedRestsInTheirStaff(v, probe, row)) {
+                    const int code = cells[static_cast<size_t>(col)].Note;
+                    const bool sixteenth = code == ValueToRestCode(5);
+                    sixteenths += sixteenth ? 1 : 0;
+                    tqtest::Figures("%s, %s: the rest (%d) of row %d, column %d %.2f spaces out of the staff, %.2f "
+                                    "from the beams\n",
+                                    t.name, look.name, code, row, col, rest.out, rest.beamClear);
+                    EXPECT_LE(rest.out, sixteenth ? 0.05 : 1.05) << "the rest of row " << row << ", column " << col;
+                    EXPECT_GE(rest.beamClear, 0.25) << "the rest of row " << row << ", column " << col;
+                }
+            }
+            EXPECT_GE(sixteenths, 1);
+            if (!t.song) {
+                ExpectNothingTouches(v, probe);
+                return;
+            }
+            // On the song's page, nothing touches a rest under a beam.
+            const std::vector<TCollision> touching = probe.Collisions([&](const TInkItem& a, const TInkItem& b) {
+                auto beamedRest = [&](const TInkItem& it) {
+                    const TCell& cell = v.PageSets[0][0][static_cast<size_t>(it.row)][static_cast<size_t>(it.col)];
+                    TWestBeamLine beams;
+                    return IsWestRestCell(cell) &&
+                           WestBeamLineAt(v.PageSets[0][0][static_cast<size_t>(it.row)], it.col, beams);
+                };
+                return IntendedTouch(v, a, b) || (!beamedRest(a) && !beamedRest(b));
+            });
+            EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
+        });
+        if (!t.song) {
+            std::vector<int> keys;
+            for (int beat = 0; beat < 8; ++beat)
+                keys.insert(keys.end(), {103, 95, 88});
+            EXPECT_EQ(PlayedKeys(), keys) << "every note sounds";
+        }
+    }
+}
+
 // Where the drawing says a key signature's ink ends (KeySignatureReach, the
 // answer the import and the conversion reserve room by) is where the signs'
 // ink ends on the page, within 0.15 space, for every key of one to seven
