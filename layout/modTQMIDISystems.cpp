@@ -1144,6 +1144,48 @@ int GiveBackRows(RowsOf rowsOf, std::size_t next, std::size_t count, const std::
     return spare;
 }
 
+// A page before the last is filled to its foot as an engraver fills it: the
+// `spare` rows under its last system go, a row at a time to every gap
+// between the staves of its systems and between its systems alike, as long
+// as a whole round fits (two rounds at the most: a staff stays near its
+// neighbours); the rows a round no longer takes go to the gaps between
+// systems, two at the most each, and the rows then left to staff gaps spread
+// evenly over the page, one each.
+template <class RowsOf>
+int SpreadPageRows(RowsOf rowsOf, std::size_t next, std::size_t count, std::vector<int>& gaps, int spare) {
+    constexpr int kMostRounds = 2, kMostMoreBetween = 2;
+    int round = static_cast<int>(count) - 1;
+    for (std::size_t k = next; k < next + count; ++k)
+        round += static_cast<int>(rowsOf(k).size()) - 1;
+    for (int r = 0; r < kMostRounds && round > 0 && spare >= round; ++r, spare -= round) {
+        for (std::size_t k = next; k < next + count; ++k) {
+            std::vector<int>& at = rowsOf(k);
+            for (std::size_t s = 1; s < at.size(); ++s)
+                at[s] += static_cast<int>(s);
+        }
+        for (std::size_t k = 0; k + 1 < count; ++k)
+            ++gaps[k];
+    }
+    for (int more = 0; more < kMostMoreBetween; ++more)
+        for (std::size_t k = 0; k + 1 < count && spare > 0; ++k, --spare)
+            ++gaps[k];
+    // Fewer rows than the staff gaps: a row to gaps spread evenly over the page.
+    std::vector<std::pair<std::size_t, std::size_t>> staffGaps;
+    for (std::size_t k = next; k < next + count; ++k)
+        for (std::size_t s = 1; s < rowsOf(k).size(); ++s)
+            staffGaps.emplace_back(k, s);
+    const std::size_t n = staffGaps.size(), given = static_cast<std::size_t>(std::max(0, spare));
+    if (given == 0 || given >= n)
+        return spare;
+    for (std::size_t i = 0; i < given; ++i) {
+        const auto [k, s] = staffGaps[(2 * i + 1) * n / (2 * given)];
+        std::vector<int>& at = rowsOf(k);
+        for (std::size_t t = s; t < at.size(); ++t)
+            ++at[t];
+    }
+    return 0;
+}
+
 } // namespace
 
 std::vector<double> TPagePlanner::StaffGapWants(const TStaffReach& reach) const {
@@ -1167,7 +1209,9 @@ void TPagePlanner::StackSystems(int rows) {
     // the rows the page leaves below its last system then go to the gaps its
     // systems' brackets over rests want between their staves, and to the gaps
     // between systems whose staves (those brackets counted) reach towards each
-    // other too far for two, the furthest first. On the first page the title
+    // other too far for two, the furthest first, and on every page but the
+    // last what is still left spreads the page's gaps (SpreadPageRows), so
+    // that it is not left blank under the music. On the first page the title
     // and the tempo sign stand above the first system, at row 6, or at row 5
     // where that fits one more (the tempo sign two rows above it, a row below
     // the title).
@@ -1263,37 +1307,69 @@ void TPagePlanner::StackSystems(int rows) {
             count = 1;
         }
         count = std::min(count, systems_.size() - next);
-        // The rows the page leaves below its last system go first to the
-        // gaps its systems' brackets want between their staves, one system after
-        // the other, then to the gaps between systems whose staves reach
-        // towards each other too far for two empty rows, the furthest first.
-        std::vector<int> gaps(count, bestGap);
-        for (std::size_t k = 0; k + 1 < count; ++k)
-            gaps[k] = gapAfter(next + k, bestGap);
-        int spare = rows - 2 - bestTop + 1 + bestGap;
-        for (std::size_t k = next; k < next + count; ++k)
-            spare -= systems_[k].Height() + 1 + gaps[k - next];
-        if (tight)
-            spare = GiveBackRows([&](std::size_t k) -> std::vector<int>& { return systems_[k].staffRows; }, next, count,
-                                 fullRows, spare);
-        for (std::size_t k = next; k < next + count; ++k) {
-            const int more = fullRows[k].back() - systems_[k].Height();
-            if (more > 0 && more <= spare) {
-                systems_[k].staffRows = fullRows[k];
-                spare -= more;
+        // The rows of the page's systems and the empty rows after each, for
+        // `held` systems from `next`; the rows still left under the last.
+        std::vector<int> gaps;
+        auto settle = [&](std::size_t held) {
+            // The rows the page leaves below its last system go first to the
+            // gaps its systems' brackets want between their staves, one system after
+            // the other, then to the gaps between systems whose staves reach
+            // towards each other too far for two empty rows, the furthest first.
+            gaps.assign(held, bestGap);
+            for (std::size_t k = 0; k + 1 < held; ++k)
+                gaps[k] = gapAfter(next + k, bestGap);
+            int spare = rows - 2 - bestTop + 1 + bestGap;
+            for (std::size_t k = next; k < next + held; ++k)
+                spare -= systems_[k].Height() + 1 + gaps[k - next];
+            if (tight)
+                spare = GiveBackRows([&](std::size_t k) -> std::vector<int>& { return systems_[k].staffRows; }, next,
+                                     held, fullRows, spare);
+            for (std::size_t k = next; k < next + held; ++k) {
+                const int more = fullRows[k].back() - systems_[k].Height();
+                if (more > 0 && more <= spare) {
+                    systems_[k].staffRows = fullRows[k];
+                    spare -= more;
+                }
             }
+            if (bestGap < 3)
+                for (; spare > 0; --spare) {
+                    std::size_t most = held;
+                    for (std::size_t k = 0; k + 1 < held; ++k)
+                        if (gaps[k] == bestGap && between(next + k) > 0 &&
+                            (most == held || between(next + k) > between(next + most)))
+                            most = k;
+                    if (most == held)
+                        break;
+                    gaps[most] = 3;
+                }
+            if (next + held < systems_.size())
+                spare = SpreadPageRows([&](std::size_t k) -> std::vector<int>& { return systems_[k].staffRows; }, next,
+                                       held, gaps, spare);
+            return spare;
+        };
+        // A last page of one system takes the last system of a page of three
+        // or more where it holds both and the page is still filled as far:
+        // the piece then ends on a page of two, and no page is added.
+        if (count >= 3 && next + count + 1 == systems_.size() &&
+            FitPage(false, next + count - 1, heightOf, gapAfter, plain, rows, systems_.size()).count >= 2) {
+            std::vector<std::vector<int>> kept;
+            for (std::size_t k = next; k < next + count; ++k)
+                kept.push_back(systems_[k].staffRows);
+            auto restore = [&] {
+                for (std::size_t k = next; k < next + count; ++k)
+                    systems_[k].staffRows = kept[k - next];
+            };
+            const int left = settle(count);
+            restore();
+            if (settle(count - 1) <= left) {
+                --count;
+            } else {
+                restore();
+                settle(count);
+            }
+        } else {
+            settle(count);
         }
-        if (bestGap < 3)
-            for (; spare > 0; --spare) {
-                std::size_t most = count;
-                for (std::size_t k = 0; k + 1 < count; ++k)
-                    if (gaps[k] == bestGap && between(next + k) > 0 &&
-                        (most == count || between(next + k) > between(next + most)))
-                        most = k;
-                if (most == count)
-                    break;
-                gaps[most] = 3;
-            }
         for (std::size_t k = 0, row = static_cast<std::size_t>(bestTop); k < count; ++k, ++next) {
             systems_[next].page = static_cast<int>(page);
             systems_[next].row = static_cast<int>(row);

@@ -222,12 +222,16 @@ class ToolCommandsSongs : public TEnglishWindowTest {
         }
         return -1;
     }
-    // The bars Verify Beats marks over the whole score (the marks are cleared after).
+    // The bars Verify Beats marks over the whole score (the marks are cleared
+    // after). Verify Beats shows the page of the first bar it marked: the user
+    // then turns back to the first page (Home), where the next steps start.
     std::vector<TMeasure> VerifyBeats() {
         rec.Clear();
         Menu("mitVerifyAllPage");
         std::vector<TMeasure> marked = w->Highlights;
         Menu("mitClearVerifyResult");
+        Key(Qt::Key_Home);
+        EXPECT_EQ(w->CurPage, 0);
         return marked;
     }
     void UndoOnce() { Menu("mitUndo"); }

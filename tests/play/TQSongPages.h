@@ -62,3 +62,22 @@ inline std::vector<TCollision> ProbeSongPage(const TMainView& view, std::size_t 
     }
     return list;
 }
+
+// The white under the last ink of page `page` of `view`, drawn at zoom 1 on
+// the test pages' cells as ProbeSongPage draws it, in staff spaces.
+inline double SongPageWhiteUnderInk(const TMainView& view, std::size_t page) {
+    TViewFixture fx(view.Cols, view.Rows);
+    fx.view.CellWidth = 15;
+    fx.view.CellHeight = 30;
+    fx.view.DrawUnit = 15;
+    fx.view.CurKey = view.CurKey;
+    fx.view.PageSets[0][0] = view.PageSets[0][page];
+    FitPaintBox(fx.view, view.Cols, view.Rows, 1.0);
+    const TPageImage drawn(fx.view);
+    const double foot = (fx.view.TopMargin + fx.view.CellHeight * view.Rows) * fx.view.Zoom;
+    for (int y = drawn.image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < drawn.image.width(); ++x)
+            if (qGray(drawn.image.pixel(x, y)) < 128)
+                return (foot - y - 1) / (fx.view.GetCellHeight() / 4.0);
+    return foot / (fx.view.GetCellHeight() / 4.0);
+}

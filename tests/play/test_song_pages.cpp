@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "model/modTQPredicates.h"
+#include "model/modTQScan.h"
 #include "platform/core/TQMessage.h"
 #include "play/modTQPlayState.h"
 #include "tests/play/TQSongPages.h"
@@ -282,6 +284,75 @@ TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
         const TSongTouchCount count = CountSongTouches(
             view, zoom, 1, std::getenv("TQ_TEST_PNG_DIR") ? "stretched_busy_schedule" : "", 1.5f);
         EXPECT_EQ(count.touches, 0u) << "zoom " << zoom << ":\n" << count.listed;
+    }
+}
+
+// An engraver fills every page before the last to its foot: the rows the
+// systems leave go between their staves and between the systems, not under
+// the last one. boogi_marabi's pages held two systems of four staves over up
+// to 12 blank rows of 40 (a third of the page), city_blues' first page two
+// over 9, keep_on_rolling's pages one system of ten staves over 3 to 8; a
+// page's last staff stands two rows above the grid's foot, so that under one
+// and a half rows of blank is full (6 spaces under the last ink, which low
+// notes take in part). The last page keeps its music at the top, and every
+// page keeps its systems: as many pages as before, and each system the score
+// commands walk (Bow Direction, Verify Beats, Part Breakdown: the rows from a
+// system's bracket to the end it records) holds one clef of every staff of
+// the song, none of the next system's. A last page of one system after a
+// page of three takes one of them where the page before stays as full:
+// no_work_song ended on one system under a page of three, and ends on two
+// under two; moo_redfarn's page before would be left a seventh blank, so it
+// keeps its three.
+TEST(SongPagesFill, PagesBeforeTheLastAreFilledToTheirFoot) {
+    struct TFill {
+        const char* song;
+        std::size_t pages;  // as many as before: the fill moves no system
+        std::size_t staves; // the song's parts
+        std::size_t last;   // the systems on the last page
+    };
+    const TFill songs[] = {{"boogi_marabi_redfarn", 10, 4, 2}, {"city_blues_redfarn", 5, 4, 2},
+                           {"keep_on_rolling", 49, 10, 1},     {"no_work_song_redfarn", 10, 4, 2},
+                           {"moo_redfarn", 9, 3, 1}};
+    TMusicFonts fonts(true, true);
+    ASSERT_TRUE(fonts.loaded());
+    for (const TFill& song : songs) {
+        SCOPED_TRACE(song.song);
+        TMainView view;
+        const std::optional<bool> imported = ImportInstalledSong(view, song.song);
+        if (!imported)
+            GTEST_SKIP() << "openttd-openmsx is not installed";
+        ASSERT_TRUE(*imported);
+        ASSERT_EQ(view.PageSets[0].size(), song.pages);
+        for (std::size_t p = 0; p + 1 < song.pages; ++p) {
+            const double white = SongPageWhiteUnderInk(view, p);
+            tqtest::Figures("%s page %zu: %.1f spaces blank under the music\n", song.song, p + 1, white);
+            EXPECT_LE(white, 6.0) << "page " << p + 1 << ": spaces blank under its last system";
+        }
+        EXPECT_GT(SongPageWhiteUnderInk(view, song.pages - 1), 6.0) << "the last page keeps its music at the top";
+
+        TMainScore* shown = frmMainTQ;
+        frmMainTQ = &view;
+        for (std::size_t p = 0; p < song.pages; ++p) {
+            view.CurPage = static_cast<int>(p);
+            std::size_t clefs = 0, systems = 0;
+            for (int r = 0; r < view.Rows; ++r)
+                clefs += IsClefCell(view.PageSets[0][p][static_cast<std::size_t>(r)][0]) ? 1 : 0;
+            for (int r = 0; r < view.Rows; ++systems) {
+                int first = r, last = r;
+                if (GetRowGroupRange(first, last, 0) < 0 || last < r)
+                    break;
+                std::size_t held = 0;
+                for (int k = first; k <= last; ++k)
+                    held += IsClefCell(view.PageSets[0][p][static_cast<std::size_t>(k)][0]) ? 1 : 0;
+                EXPECT_EQ(held, song.staves) << "page " << p + 1 << ", the system of rows " << first << "-" << last;
+                r = last + 1;
+            }
+            EXPECT_EQ(systems * song.staves, clefs) << "page " << p + 1 << ": every staff in a system walked";
+            if (p + 1 == song.pages) {
+                EXPECT_EQ(systems, song.last) << "systems on the last page";
+            }
+        }
+        frmMainTQ = shown;
     }
 }
 
