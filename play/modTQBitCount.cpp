@@ -34,6 +34,7 @@ int TBitCount::BarLengthOf(int num, int den, int current) {
 void TBitCount::Clear() {
     StartColumn = -1;
     Aligned = false;
+    ColumnsAtOneTime = false;
     for (auto& slot : Bits)
         slot.clear();
     Steps.clear();
@@ -177,6 +178,7 @@ void TBitCount::Count(int startColumn) {
     Steps.clear();
     StartColumn = startColumn;
     Aligned = false;
+    ColumnsAtOneTime = false;
     if (GroupRows.empty() || !frmMainTQ || BarLength <= 0)
         return;
     const size_t staves = std::min(GroupRows.size(), static_cast<size_t>(kPlayStaves));
@@ -283,7 +285,8 @@ void TBitCount::Count(int startColumn) {
         if (step >= 1 && step < kMaxStep)
             Steps.push_back({step, Columns[static_cast<size_t>(i)]});
     }
-    Aligned = !westColumnsDisagree && !Steps.empty() && GroupRows.front().isWest;
+    ColumnsAtOneTime = !westColumnsDisagree && !Steps.empty();
+    Aligned = ColumnsAtOneTime && GroupRows.front().isWest;
 }
 
 void TBitCount::ShortenSteps(size_t from) {

@@ -40,6 +40,9 @@ public:
     // The bar's columns each stand at one time in every staff of a Western
     // group: its steps time every column exactly, so no other rule retimes them.
     bool Aligned = false;
+    // The same of a group of any notation: no column of the bar stands at two
+    // times (Western or Jianpu), and the counter has its steps.
+    bool ColumnsAtOneTime = false;
 
     // Measures the bar of every staff of GroupRows that starts at startColumn and fills Steps.
     void Count(int startColumn);

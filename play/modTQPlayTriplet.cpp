@@ -283,6 +283,11 @@ void TPlayState::ScanTupletAcrossGroup(int column) {
     // staff and records where its notes end in that staff and in the others.
     if (GroupRows.size() < 2 || TupletScanState != 0)
         return;
+    // A bar whose columns stand at one time in every staff is timed by the
+    // bar counter: the notes of one column sound together, whatever their
+    // values (an eighth of a triplet over a 16th of another staff).
+    if (BitCountOn && BitCount.ColumnsAtOneTime)
+        return;
     for (size_t g = 0; g < GroupRows.size(); ++g) {
         const int row = GroupRows[g].row;
         const TCell* cell = CellAtAddress(column, row);

@@ -54,6 +54,7 @@
 #include "model/modTQBinFile.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
+#include "model/modTQScan.h"
 #include "model/modTQUndo.h"
 #include "play/frmTQPlay.h"
 #include "tests/app/TQTypedSongs.h"
@@ -505,3 +506,75 @@ TEST_F(ToolCommandsSongs, TypedSongs) {
         CheckTools(c.name, referencePath, reference, c.shortBars);
     }
 }
+
+namespace {
+
+// Verify Beats on an imported page holding tuplets: a beat of five 16ths in
+// the time of four, and a bar of triplets whose notes differ in length (a
+// quarter and an eighth under one 3, an eighth and a quarter under another).
+// Every bar of the file is in time, so nothing is marked; after the user
+// dots a quarter of bar 3 (the '.' key), that bar and only it is marked.
+TEST_F(ToolCommandsSongs, VerifyBeatsCountsQuintupletsAndUnevenTripletsOfAnImport) {
+    const std::string midi = (dir / "tuplets.mid").string();
+    ASSERT_TRUE(tqtest::WriteWithMido(dir.path(), midi, R"(
+at(0, 0, mido.MetaMessage('time_signature', numerator=4, denominator=4))
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for i, key in enumerate([72, 74, 76, 77, 79]):
+    note(0, 0, key, i / 5, 1 / 5)
+for key, on, beats in [(81, 1, 1), (79, 2, 1), (77, 3, 1),
+                       (72, 4, 2 / 3), (74, 14 / 3, 1 / 3), (76, 5, 1 / 3), (77, 16 / 3, 2 / 3), (79, 6, 2),
+                       (72, 8, 1), (74, 9, 1), (76, 10, 1), (77, 11, 1), (72, 12, 4)]:
+    note(0, 0, key, on, beats)
+for key, on, beats in [(48, 0, 1), (52, 1, 1), (55, 2, 1), (52, 3, 1), (48, 4, 2), (43, 6, 2), (48, 8, 4),
+                       (48, 12, 4)]:
+    note(1, 1, key, on, beats)
+)"));
+    ImportMIDIFromMenu(midi);
+    QApplication::processEvents();
+    // The two staves of the first system, each with its notes and bar lines.
+    std::vector<int> staves;
+    for (int r = 0; r < w->Rows; ++r)
+        if (IsClefCell(At(0, r)))
+            staves.push_back(r);
+    ASSERT_EQ(staves.size(), 2u);
+    const int top = staves[0];
+    // The bar lines after the first note close bars 1, 2 and 3; bar 3's
+    // second note is its D5.
+    constexpr int kQuarter = 3;
+    int bars = 0, notesOfBar3 = 0, quarterOfBar3 = -1;
+    std::vector<int> groups; // the notes each tuplet mark counts
+    bool begun = false;
+    for (int c = 0; c < w->Cols; ++c) {
+        const TCell& cell = At(c, top);
+        if (IsTupletMarkCell(cell))
+            groups.push_back(CountNotesForCurve(c, top, cell.iEnd, 0));
+        bars += begun && IsBarLineCell(cell) ? 1 : 0;
+        if (!IsWestNoteCell(cell, 1))
+            continue;
+        begun = true;
+        if (bars == 2 && ++notesOfBar3 == 2)
+            quarterOfBar3 = c;
+    }
+    // One group of five and two of three, written as the file plays them.
+    ASSERT_EQ(groups, (std::vector<int>{5, 3, 3}));
+    ASSERT_GE(quarterOfBar3, 0) << "the D5 of bar 3";
+    ASSERT_EQ(At(quarterOfBar3, top).Note, kQuarter);
+
+    std::vector<TMeasure> marked = VerifyBeats();
+    std::string where;
+    for (const TMeasure& m : marked)
+        where += " row " + std::to_string(m.row) + " cols " + std::to_string(m.col0) + "-" + std::to_string(m.col1);
+    EXPECT_TRUE(marked.empty()) << "bars marked on a score in time:" << where;
+
+    Select(quarterOfBar3, top, quarterOfBar3, top);
+    Type('.');
+    ASSERT_TRUE(At(quarterOfBar3, top).option & kOptDotted) << "the quarter was dotted";
+    marked = VerifyBeats();
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0].row, top);
+    EXPECT_LE(marked[0].col0, quarterOfBar3);
+    EXPECT_GE(marked[0].col1, quarterOfBar3);
+}
+
+} // namespace

@@ -590,16 +590,25 @@ TEST_F(ConvertSongs, WholeNotesAtASystemsEndKeepTheirBeatsBothWays) {
 }
 
 
-// Triplets whose notes differ in length, over halves in the left hand: a
-// swung quarter and eighth, an eighth and a quarter, and after a quarter's
-// rest a triplet quarter's rest before an eighth. The import writes each as
-// one head under its 3; as Jianpu and back as Western every note keeps its
-// tick and its length, and the triplet's rest its share of the group (joined
-// with the rest before it into a half rest, it left the eighth alone under
-// the 3, a third of a beat late).
+// Triplets whose notes differ in length. Triplet eighths over halves in the
+// left hand: a swung quarter and eighth, an eighth and a quarter, and after a
+// quarter's rest a triplet quarter's rest before an eighth. A swung pair
+// against two other staves, one striking an eighth and the other a quarter
+// in the middle of its quarter. The import writes each as one head under
+// its 3; as Jianpu and back as Western every note keeps its tick and its
+// length, and the triplet's rest its share of the group (joined with the
+// rest before it into a half rest, it left the eighth alone under the 3, a
+// third of a beat late).
 TEST_F(ConvertSongs, TripletNotesOfDifferentLengthsKeepTheirTimeBothWays) {
-    const std::filesystem::path midi = dir_.path() / "uneven.mid";
-    ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi.string(), R"(
+    struct TCase {
+        const char* name;
+        const char* body;
+        // Onset, key and length in ticks of 480 a quarter: a triplet eighth
+        // 160.
+        std::vector<std::tuple<long, int, long>> want;
+    };
+    const TCase cases[] = {
+        {"eighths", R"(
 for n, ch in ((0, 0), (1, 1)):
     at(n, 0, mido.Message('program_change', channel=ch, program=0))
 for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1 / 3), (77, 4 / 3, 2 / 3), (79, 2, 1),
@@ -608,21 +617,37 @@ for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1 / 3), (77, 
 for i, key in enumerate([48, 43, 48, 43]):
     note(1, 1, key, 2 * i, 2)
 note(1, 1, 48, 8, 4)
-)"));
-    // Onset, key and length in ticks of 480 a quarter: a triplet eighth 160.
-    const std::vector<std::tuple<long, int, long>> want = {
-        {0, 48, 960},    {0, 72, 320},    {320, 74, 160},  {480, 76, 160},  {640, 77, 320},
-        {960, 43, 960},  {960, 79, 480},  {1440, 81, 480}, {1920, 48, 960}, {1920, 76, 480},
-        {2880, 43, 960}, {3200, 79, 160}, {3360, 81, 480}, {3840, 48, 1920}, {3840, 79, 1920}};
-    tqtest::TMidoFile files[3];
-    ASSERT_TRUE(Run(midi, files));
-    const char* step[3] = {"the import", "as Jianpu", "back as Western"};
-    for (int s = 0; s < 3; ++s) {
-        std::vector<std::tuple<long, int, long>> got;
-        for (const tqtest::TMidoNote& n : files[s].notes)
-            got.push_back({n.on * 480 / files[s].ticksPerBeat, n.key, n.length * 480 / files[s].ticksPerBeat});
-        std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, want) << step[s];
+)",
+         {{0, 48, 960},    {0, 72, 320},    {320, 74, 160},  {480, 76, 160},  {640, 77, 320},
+          {960, 43, 960},  {960, 79, 480},  {1440, 81, 480}, {1920, 48, 960}, {1920, 76, 480},
+          {2880, 43, 960}, {3200, 79, 160}, {3360, 81, 480}, {3840, 48, 1920}, {3840, 79, 1920}}},
+        {"one column against a triplet", R"(
+for n, ch in ((0, 0), (1, 1), (2, 2)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1), (77, 2, 2)]:
+    note(0, 0, key, on, beats)
+for key, on, beats in [(48, 0, 1 / 2), (50, 1 / 2, 1 / 2), (52, 1, 1), (53, 2, 2)]:
+    note(1, 1, key, on, beats)
+for key, on, beats in [(60, 0, 1 / 2), (64, 1 / 2, 1), (67, 3 / 2, 1 / 2), (60, 2, 2)]:
+    note(2, 2, key, on, beats)
+)",
+         {{0, 48, 240},   {0, 60, 240},   {0, 72, 320},   {240, 50, 240}, {240, 64, 480},  {320, 74, 160},
+          {480, 52, 480}, {480, 76, 480}, {720, 67, 240}, {960, 53, 960}, {960, 60, 960}, {960, 77, 960}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path midi = dir_.path() / (std::string(c.name) + ".mid");
+        ASSERT_TRUE(tqtest::WriteWithMido(dir_.path(), midi.string(), c.body));
+        tqtest::TMidoFile files[3];
+        ASSERT_TRUE(Run(midi, files));
+        const char* step[3] = {"the import", "as Jianpu", "back as Western"};
+        for (int s = 0; s < 3; ++s) {
+            std::vector<std::tuple<long, int, long>> got;
+            for (const tqtest::TMidoNote& n : files[s].notes)
+                got.push_back({n.on * 480 / files[s].ticksPerBeat, n.key, n.length * 480 / files[s].ticksPerBeat});
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, c.want) << step[s];
+        }
     }
 }
 

@@ -129,6 +129,33 @@ for i, key in enumerate([48, 43]):
     EXPECT_EQ(Exported(), want);
 }
 
+// A swung quarter and eighth under one 3, against two staves of straight
+// notes: in the middle of the quarter one staff strikes an eighth and the
+// other a quarter. The notes of that column sound together on the half beat;
+// the eighth is not put off to a step of its own after the quarter.
+TEST_F(StaffTupletImport, StraightNotesOfOneColumnAgainstATripletSoundTogether) {
+    ASSERT_TRUE(Import(R"(
+for n, ch in ((0, 0), (1, 1), (2, 2)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1), (77, 2, 2)]:
+    note(0, 0, key, on, beats)
+for key, on, beats in [(48, 0, 1 / 2), (50, 1 / 2, 1 / 2), (52, 1, 1), (53, 2, 2)]:
+    note(1, 1, key, on, beats)
+for key, on, beats in [(60, 0, 1 / 2), (64, 1 / 2, 1), (67, 3 / 2, 1 / 2), (60, 2, 2)]:
+    note(2, 2, key, on, beats)
+)"));
+    const std::vector<int> rows = StaffRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Written(rows[0]), "3:3t 4t 3 2 | ");
+    EXPECT_EQ(Written(rows[1]), "4 4 3 2 | ");
+    EXPECT_EQ(Written(rows[2]), "4 3 4 2 | ");
+    // At 480 ticks a quarter a triplet eighth is 160.
+    const std::vector<std::tuple<long, int, long>> want = {
+        {0, 48, 240},   {0, 60, 240},   {0, 72, 320},   {240, 50, 240}, {240, 64, 480},  {320, 74, 160},
+        {480, 52, 480}, {480, 76, 480}, {720, 67, 240}, {960, 53, 960}, {960, 60, 960}, {960, 77, 960}};
+    EXPECT_EQ(Exported(), want);
+}
+
 // Five 16ths in the time of four in the right hand, quarters in the left:
 // the beat is written as five 16ths under one bracket of 5, and every note
 // keeps its time. The export counts 144 ticks a quarter, where a fifth of a
