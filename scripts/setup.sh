@@ -85,16 +85,17 @@ tq_build() {
 }
 
 # The fuzz targets and the readers under them, built with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer. Each target runs over its
-# kept corpus (tests/fuzz/corpus_*) and then on new inputs for <seconds>, all
-# targets at once; an input that breaks a reader fails the run and is copied
-# into the kept corpus, to be mended and kept there.
+# AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors as in
+# the other builds. Each target runs over its kept corpus (tests/fuzz/corpus_*)
+# and then on new inputs for <seconds>, all targets at once; an input that
+# breaks a reader fails the run and is copied into the kept corpus, to be
+# mended and kept there.
 # tq_fuzz <build dir> <seconds>
 tq_fuzz() {
   local dir="$1" secs="$2"
   # shellcheck disable=SC2046
   CC=clang CXX=clang++ cmake -S "$TQ_ROOT" -B "$dir" $(tq_cache_options) -DTQ_FUZZ=ON -DTQ_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
   local targets=(binscore:bin textscore:text drawpage:bin layout:layout midi:midi book:book)
   local names=()

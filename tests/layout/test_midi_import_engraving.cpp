@@ -3846,51 +3846,60 @@ TEST_F(ImportedEngraving, ATripletsNumberPastItsRestsCountsInTheStaffGap) {
 }
 
 // The rows between the staves of a system follow the drawing's measure of
-// an accidental's ink. In E flat major a treble staff's A natural on two
-// ledger lines below it (its natural reaching a space below the head, 3
-// spaces under the staff) stands over a bass staff's E flat on two ledger
-// lines above it (its head half a space over them, 2.5 spaces over the
-// staff): 5.5 of the 8 spaces between the staves three rows apart, clear of
-// the space they keep. With the signs reported four times as tall (the
-// natural 4 spaces below its head) the two reach 8.5 spaces, and the staves
-// stand four rows apart. The import's own copy (a space and a half for every
-// sign) moved with nothing the drawing did.
-TEST_F(ImportedEngraving, TheStaffGapFollowsTheAccidentalsInk) {
-    ExpectTheStaffGapFollows(SignInkScaleForTest(), "signs",
-                             "at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
-                             "for i in range(8):\n"
-                             "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
-                             "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n");
-}
-
-// The rows between the staves of a system follow the drawing's measure of a
-// rest's ink. A treble staff's dotted eighths on C5, each with a 16th rest
-// after it (its ink down to the bottom line), over a treble staff's E6s (3.5
-// spaces over its lines) struck with the rests: 3.5 of the 8 spaces between
-// the staves three rows apart. With the rests reported four times as tall
-// (the 16th's ink four spaces below the staff) the two reach 7.6 spaces, and
-// the staves stand four rows apart. The import's own copy (every rest half a
-// space inside the lines) moved with nothing the drawing did.
-TEST_F(ImportedEngraving, TheStaffGapFollowsTheRestsInk) {
-    ExpectTheStaffGapFollows(RestInkScaleForTest(), "rests",
-                             "for i in range(8):\n"
-                             "    note(0, 0, 72, i, 3 / 4)\n"
-                             "    note(1, 1, 88, i + 3 / 4, 1 / 4)\n");
-}
-
-// The rows between the staves of a system follow the drawing's measure of a
-// flag's ink. A treble staff's lone eighths on B4, each with an eighth rest
-// after it, their stems down 1.5 spaces under the staff and their flags a
-// hair further, over a treble staff's E6s struck with them: three rows
-// apart. With the flags' glyph reported four times as tall the flags hang
-// well down past their stems' ends, and the staves stand four rows apart.
-// The import took every lone stem to end in a beam's thickness, which moved
-// with nothing the drawing did.
-TEST_F(ImportedEngraving, TheStaffGapFollowsTheFlagsInk) {
-    ExpectTheStaffGapFollows(FlagInkScaleForTest(), "flags",
-                             "for i in range(8):\n"
-                             "    note(0, 0, 71, i, 1 / 2)\n"
-                             "    note(1, 1, 88, i, 1)\n");
+// each kind of ink: as drawn the two staves stand three rows apart, and with
+// the ink the drawing's test hook scales reported four times as large, four.
+// The import's own copies of these measures moved with nothing the drawing
+// did.
+// - An accidental's: in E flat major a treble staff's A natural on two ledger
+//   lines below it (its natural reaching a space below the head, 3 spaces
+//   under the staff) stands over a bass staff's E flat on two ledger lines
+//   above it (its head half a space over them, 2.5 spaces over the staff):
+//   5.5 of the 8 spaces between the staves three rows apart, clear of the
+//   space they keep. With the signs four times as tall (the natural 4 spaces
+//   below its head) the two reach 8.5 spaces. The import's copy was a space
+//   and a half for every sign.
+// - A rest's: a treble staff's dotted eighths on C5, each with a 16th rest
+//   after it (its ink down to the bottom line), over a treble staff's E6s
+//   (3.5 spaces over its lines) struck with the rests: 3.5 of the 8 spaces.
+//   With the rests four times as tall (the 16th's ink four spaces below the
+//   staff) the two reach 7.6 spaces. The import's copy had every rest half a
+//   space inside the lines.
+// - A flag's: a treble staff's lone eighths on B4, each with an eighth rest
+//   after it, their stems down 1.5 spaces under the staff and their flags a
+//   hair further, over a treble staff's E6s struck with them. With the flags'
+//   glyph four times as tall the flags hang well down past their stems' ends.
+//   The import took every lone stem to end in a beam's thickness.
+// - A tuplet number's: eighth triplets of D5, beamed with their stems down,
+//   over eighth triplets of G2, beamed with their stems up: the numbers alone
+//   stand under the upper staff's beams and over the lower staff's. With the
+//   number drawn four times as large its ink outgrows the three rows. The
+//   import's copy was half a space past the stems.
+TEST_F(ImportedEngraving, TheStaffGapFollowsEachInkAsTheDrawingMeasuresIt) {
+    struct TCase {
+        const char* what;
+        float& (*hook)(); // the drawing's measure of the ink, scaled for the test
+        const char* script;
+    } const cases[] = {
+        {"signs", SignInkScaleForTest,
+         "at(0, 0, mido.MetaMessage('key_signature', key='Eb'))\n"
+         "for i in range(8):\n"
+         "    note(0, 0, 57 if i == 4 else 72 + (i % 3), i, 1)\n"
+         "    note(1, 1, 63 if i == 4 else 48 - (i % 3), i, 1)\n"},
+        {"rests", RestInkScaleForTest,
+         "for i in range(8):\n"
+         "    note(0, 0, 72, i, 3 / 4)\n"
+         "    note(1, 1, 88, i + 3 / 4, 1 / 4)\n"},
+        {"flags", FlagInkScaleForTest,
+         "for i in range(8):\n"
+         "    note(0, 0, 71, i, 1 / 2)\n"
+         "    note(1, 1, 88, i, 1)\n"},
+        {"number size", TupletNumberSizeScaleForTest,
+         "for i in range(24):\n"
+         "    note(0, 0, 74, i / 3, 1 / 3)\n"
+         "    note(1, 1, 43, i / 3, 1 / 3)\n"},
+    };
+    for (const TCase& c : cases)
+        ExpectTheStaffGapFollows(c.hook(), c.what, c.script);
 }
 
 // A tuplet mark's ink lies past its notes' stem ends as far as the drawing
@@ -4137,21 +4146,6 @@ TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
                            });
         EXPECT_EQ(rows[1] - rows[0], c.apart);
     }
-}
-
-// The rows between the staves of a system follow the drawing's measure of a
-// tuplet number's ink. Eighth triplets of D5, beamed with their stems down,
-// over eighth triplets of G2, beamed with their stems up: the numbers alone
-// stand under the upper staff's beams and over the lower staff's, and the
-// staves stand three rows apart. With the number drawn four times as large,
-// the numbers' ink outgrows that, and the staves stand further apart.
-// The import's own copy (half a space past the stems) moved with nothing the
-// drawing did.
-TEST_F(ImportedEngraving, TheStaffGapFollowsTheTupletNumbersInk) {
-    ExpectTheStaffGapFollows(TupletNumberSizeScaleForTest(), "number size",
-                             "for i in range(24):\n"
-                             "    note(0, 0, 74, i / 3, 1 / 3)\n"
-                             "    note(1, 1, 43, i / 3, 1 / 3)\n");
 }
 
 // Whether the import turns the facing tuplet marks of two staves apart
