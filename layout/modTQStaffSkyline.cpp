@@ -17,9 +17,6 @@
 
 namespace {
 
-// The staff's outer line, in steps from the middle line.
-constexpr float kOuterLineSteps = 4.0f;
-
 // How far the beams over column c of a row reach out on the stems' side
 // (below the notes or above), in steps down from the middle line (up: less),
 // as the drawing sets them (WestBeamLineAt); far inside the staff where no
