@@ -3,7 +3,6 @@
 #include "layout/modTQStaffSkyline.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -18,9 +17,6 @@
 
 namespace {
 
-// The staff's outer line, in steps from the middle line.
-constexpr float kOuterLineSteps = 4.0f;
-
 // How far the beams over column c of a row reach out on the stems' side
 // (below the notes or above), in steps down from the middle line (up: less),
 // as the drawing sets them (WestBeamLineAt); far inside the staff where no
@@ -34,7 +30,6 @@ float BeamInkAt(const TCellRow& row, int c, bool below) {
     beams.Ink(static_cast<float>(c), top, bottom);
     return dir * (below ? bottom : top);
 }
-
 
 // The chord's lowest and highest staff positions, in steps down from the
 // middle line.
@@ -113,12 +108,8 @@ float TupletMarkReachSteps(const TCellRow& row, int first, int last, bool below)
         const TCell& cell = at(c);
         if (!IsWestNoteCell(cell, 1))
             continue;
-        int pos = static_cast<int>(cell.yAdj), low = pos, high = pos;
-        for (const TWestChord& item : cell.westChordArray()) {
-            pos -= item.interval;
-            low = std::max(low, pos);
-            high = std::min(high, pos);
-        }
+        int low = 0, high = 0;
+        ChordSpan(cell, low, high);
         const float head = dir * static_cast<float>(below ? low : high);
         const bool stem = onStems(cell);
         const float from = stem ? dir * WestStemEndSteps(cell, high, low, !below) : head;

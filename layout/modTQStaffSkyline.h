@@ -80,9 +80,12 @@ private:
     std::vector<TSpan> above_, below_;
 };
 
-// A staff's reach in staff spaces past its outer line on that side, from one
-// in steps out from the middle line.
-inline double SpacesPastOuterLine(float steps) { return (steps - 4.0) / 2.0; }
+// The staff's outer lines, in steps from the middle line.
+inline constexpr float kOuterLineSteps = 4.0f;
+
+// A staff's reach in staff spaces (two steps) past its outer line on that
+// side, from one in steps out from the middle line.
+inline double SpacesPastOuterLine(float steps) { return (steps - static_cast<double>(kOuterLineSteps)) / 2.0; }
 
 // The chord's outer staff position on `below`'s side (its lowest head
 // below, its highest above), in steps down from the middle line.

@@ -1595,6 +1595,54 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
     }
 }
 
+// A tempo change over a high note tied over the bar line: the note's stem
+// goes down, its tie curves over the heads, past them as far as the drawing
+// bends it, and runs under the mark's figures. The mark rises clear of the
+// tie as of the notes: a quarter space at least parts its ink from the
+// staff's, on the screen and printed, and the tied note sounds once.
+TEST_F(ImportedEngraving, ATempoMarkStandsClearOfATieOverTheStaff) {
+    struct TCase {
+        const char* what;
+        int key;         // the tied note, from the fourth beat to the middle of the fifth
+        double held;     // its length in beats
+    };
+    const TCase cases[] = {
+        {"a C6 tied into an eighth", 84, 1.5},
+        {"an A5 tied into a quarter", 81, 2.0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string held = std::to_string(c.held);
+        const std::string after = std::to_string(3.0 + c.held);
+        std::string script = "for i in range(3):\n    note(0, 0, 67, i, 1)\n";
+        script += "note(0, 0, " + std::to_string(c.key) + ", 3, " + held + ")\n";
+        script += "t = " + after + "\nwhile t < 8:\n    note(0, 0, 67, t, 0.5)\n    t += 0.5\n";
+        script += "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n";
+        ASSERT_TRUE(Import(script));
+        TMainView& v = fx_->view;
+        const int row = StaffRows(v)[0];
+        const int col = TempoMarkColumnOver(v, row);
+        ASSERT_GE(col, 0) << "no tempo mark over the staff";
+        OnScreenAndPrinted(v, "tempo_over_tie_" + std::to_string(&c - cases),
+                           [&](const TLook& look, const TInkProbe& probe) {
+            const double space = v.GetCellHeight() / 4.0;
+            const auto mark = InkOf(probe, [&](const TInkItem& it) { return it.row == row - 1 && it.col == col; });
+            const auto staff = InkOf(probe, [&](const TInkItem& it) {
+                return (it.row == row || (it.row == row - 1 && it.col != col)) && it.col >= col - 4 &&
+                       it.col <= col + 8 && it.kind != TInkClass::Under;
+            });
+            ASSERT_FALSE(mark.empty() || staff.empty()) << look.name;
+            const double clear = Clearance(mark, staff) / space;
+            tqtest::Figures("%s, %s: tempo mark to the staff's ink and tie %.2f space\n", c.what, look.name, clear);
+            EXPECT_GE(clear, 0.25) << look.name;
+        });
+        std::vector<int> keys{67, 67, 67, c.key};
+        for (double t = 3.0 + c.held; t < 8.0; t += 0.5)
+            keys.push_back(67);
+        EXPECT_EQ(PlayedKeysByOnset(), keys) << "the tied note sounds once, every other in its beat";
+    }
+}
+
 // A tempo change over a beat of beamed notes on A4 or F4, stems up, their
 // beams at the top of the staff or over it, quarters on G4 around them: the
 // beams' ink lies past the stem ends they join, as thick as the drawing makes
