@@ -14,7 +14,7 @@
 #include "render/modTQNotationApi.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQCellOffset.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ float BowSignLift(const TCellRow& cells, int col, int k, int code) {
     // line half a row under it, a step an eighth of a row.
     constexpr float kWhite = 0.125f;
     const float noteTop = 0.5f + WestNoteInkTopSteps(cells, col) / 8.0f;
-    const float signBottom = SpecialSymbolInkBottomRows(&MainView()->DrawEngine, code) - static_cast<float>(k);
+    const float signBottom = SpecialSymbolInkBottomRows(&MainControl()->DrawEngine, code) - static_cast<float>(k);
     const float lift = signBottom - (noteTop - kWhite);
     return lift > 0.0f ? lift / CellOffsetRows() : 0.0f;
 }
@@ -353,7 +353,7 @@ bool TBowDir::TakeRuleParameter(int cursorRow) {
         return true;
     }
     case 3: {
-        const TMainView* view = MainView();
+        const TMainControl* view = MainControl();
         for (int r = std::max(cursorRow, 0); r < Rows(); ++r)
             if (view->FindRowHighlight(r) >= 0) {
                 LineIndex = r;
@@ -404,7 +404,7 @@ int TBowDir::NextMatchingLine(int row) {
         return -1;
     }
     case 3: {
-        const TMainView* view = MainView();
+        const TMainControl* view = MainControl();
         for (int r = row; r < Rows(); ++r)
             if (view->FindRowHighlight(r) >= 0)
                 return r;
@@ -416,7 +416,7 @@ int TBowDir::NextMatchingLine(int row) {
 }
 
 bool TBowDir::ApplyBowSigns() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     const int cursorCol = view->SelCol0;
     const int cursorRow = view->SelRow0;
     if (!TakeRuleParameter(cursorRow)) {

@@ -39,6 +39,7 @@
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     // The keys the play list of the imported score sounds, in order, and
     // their onsets in play units (1280 a second).
     std::vector<int> PlayedKeys(std::vector<double>* onsets = nullptr) {
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         v.CurPage = 0;
         v.SelCol0 = v.SelCol1 = v.SelRow0 = v.SelRow1 = 0;
         play_.PlayWest = true;
@@ -111,7 +112,7 @@ protected:
         const std::string path = (dir_ / "piece.mid").string();
         if (!tqtest::WriteWithMido(dir_.path(), path, script))
             return false;
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         SetDefaultPageGeometry(v);
         TMIDIReader reader;
         return reader.ImportMIDIFile(path);
@@ -132,7 +133,7 @@ protected:
 };
 
 // The rows of a page (page 0 unless told) that start a staff, top to bottom.
-std::vector<int> StaffRows(TMainView& v, int page = 0) {
+std::vector<int> StaffRows(TMainControl& v, int page = 0) {
     std::vector<int> rows;
     for (int r = 0; r < v.Rows; ++r)
         if (IsClefCell(v.PageSets[0][static_cast<size_t>(page)][static_cast<size_t>(r)][0]))
@@ -146,7 +147,7 @@ std::vector<int> StaffRows(TMainView& v, int page = 0) {
 struct THeaderColumns {
     int meter, firstNote, laterFirstNote;
 };
-THeaderColumns HeaderColumns(TMainView& v) {
+THeaderColumns HeaderColumns(TMainControl& v) {
     const std::vector<int> rows = StaffRows(v);
     if (rows.size() < 2)
         return {-1, -1, -1};
@@ -162,7 +163,7 @@ THeaderColumns HeaderColumns(TMainView& v) {
             first(rows[1], note)};
 }
 // The first page's header ends where `want` says, on two staves at least.
-void ExpectHeaderColumns(TMainView& v, const THeaderColumns& want) {
+void ExpectHeaderColumns(TMainControl& v, const THeaderColumns& want) {
     ASSERT_GE(StaffRows(v).size(), 2u);
     const THeaderColumns header = HeaderColumns(v);
     EXPECT_EQ(header.meter, want.meter);
@@ -171,7 +172,7 @@ void ExpectHeaderColumns(TMainView& v, const THeaderColumns& want) {
 }
 
 // The page as the screen shows it (kind 0) or as it is printed (kind 1).
-void ShowAs(TMainView& v, int kind) {
+void ShowAs(TMainControl& v, int kind) {
     v.OutputKind = kind;
     FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
 }
@@ -185,7 +186,7 @@ using tqtest::TLook;
 // also written as a picture (png_z1, png_z2, png_printed) where the test
 // pages are wanted.
 template <class Measure>
-void OnScreenAndPrinted(TMainView& v, const std::string& png, Measure measure) {
+void OnScreenAndPrinted(TMainControl& v, const std::string& png, Measure measure) {
     for (const TLook& look : kLooks) {
         v.OutputKind = look.kind;
         FitPaintBox(v, v.Cols, v.Rows, look.zoom);
@@ -198,13 +199,13 @@ void OnScreenAndPrinted(TMainView& v, const std::string& png, Measure measure) {
     v.OutputKind = 0;
 }
 template <class Measure>
-void OnScreenAndPrinted(TMainView& v, Measure measure) {
+void OnScreenAndPrinted(TMainControl& v, Measure measure) {
     OnScreenAndPrinted(v, std::string(), measure);
 }
 
 // No two elements' ink touches on the page as the probe saw it, but where
 // they are meant to (IntendedTouch).
-void ExpectNothingTouches(TMainView& v, const TInkProbe& probe) {
+void ExpectNothingTouches(TMainControl& v, const TInkProbe& probe) {
     const std::vector<TCollision> touching =
         probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
     EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
@@ -212,7 +213,7 @@ void ExpectNothingTouches(TMainView& v, const TInkProbe& probe) {
 
 // The columns of a row of a page (page 0 unless told) that hold a Western
 // note, left to right.
-std::vector<int> NoteColumns(TMainView& v, int row, int page = 0) {
+std::vector<int> NoteColumns(TMainControl& v, int row, int page = 0) {
     std::vector<int> cols;
     for (int col = 1; col < v.Cols; ++col)
         if (IsWestNoteCell(v.PageSets[0][static_cast<size_t>(page)][static_cast<size_t>(row)]
@@ -224,7 +225,7 @@ std::vector<int> NoteColumns(TMainView& v, int row, int page = 0) {
 
 // The first tie on page 0's rows, row by row: the column it starts in and the
 // one it ends on; {-1, -1} when there is none.
-std::pair<int, int> FirstTie(TMainView& v, std::initializer_list<int> rows) {
+std::pair<int, int> FirstTie(TMainControl& v, std::initializer_list<int> rows) {
     for (int r : rows)
         for (int col = 1; col < v.Cols; ++col) {
             const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(col)];
@@ -237,7 +238,7 @@ std::pair<int, int> FirstTie(TMainView& v, std::initializer_list<int> rows) {
 // The first tie on a staff's row of page 0 (with `near` 1, on the rows either
 // side of it too) ends clear of the ledger lines of the chord it ends on, on
 // the screen at zoom 1 and 2 and printed.
-void ExpectFirstTieClearOfItsEndLedgerLines(TMainView& v, int row, int near) {
+void ExpectFirstTieClearOfItsEndLedgerLines(TMainControl& v, int row, int near) {
     const std::pair<int, int> ends = near ? FirstTie(v, {row - 1, row, row + 1}) : FirstTie(v, {row});
     const int from = ends.first, to = ends.second;
     ASSERT_GE(from, 0) << "no tie";
@@ -267,7 +268,7 @@ std::vector<QPoint> SignInk(const TInkProbe& probe, int row, int col) {
 // The white between the ties column `from` draws in a staff's row or the
 // row above (with `dots`, and its dots) and the signs of column `to`, in
 // staff spaces; nothing where either has no ink.
-std::optional<double> TieClearOfSigns(TMainView& v, const TInkProbe& probe, int row, int from, int to, bool dots) {
+std::optional<double> TieClearOfSigns(TMainControl& v, const TInkProbe& probe, int row, int from, int to, bool dots) {
     const auto before = InkOf(probe, [&](const TInkItem& it) {
         return (it.row == row || it.row == row - 1) && it.col == from &&
                (it.what == "Polygon" || (dots && it.what == "Ellipse"));
@@ -296,7 +297,7 @@ TEST_F(ImportedEngraving, ClefKeyAndTimeStandApart) {
                            "for i in range(12):\n"
                            "    note(0, 0, 72 + (i % 3), i, 1)\n"
                            "    note(1, 1, 48 - (i % 3), i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         for (int kind : {0, 1}) {
@@ -340,7 +341,7 @@ namespace {
 
 // The notes of the first staff of page 0 as written, left to right: letter,
 // the accidental drawn before the head (# b n x), octave; "-" for a rest.
-std::vector<std::string> WrittenNotes(TMainView& v) {
+std::vector<std::string> WrittenNotes(TMainControl& v) {
     std::vector<std::string> out;
     const std::vector<int> rows = StaffRows(v);
     if (rows.empty())
@@ -426,7 +427,7 @@ TEST_F(ImportedEngraving, SystemsEndOnTheirBarLines) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import("for i in range(" + std::to_string(c.bars * c.notesPerBar) + "):\n    note(0, 0, 67 + (i % 5), i * " +
                            std::to_string(c.beats) + ", " + std::to_string(c.beats) + ")\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         FitPaintBox(v, v.Cols, v.Rows, 1.0);
         const TInkProbe probe(v);
         const std::vector<int> rows = StaffRows(v);
@@ -479,7 +480,7 @@ for k in (60, 64, 67):
 for beat, key, beats in [(0, 48, 0.5), (0.5, 53, 1), (1.5, 53, 0.25), (1.75, 50, 0.25), (2, 48, 2)]:
     note(1, 1, key, beat, beats)
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     std::vector<std::string> upper;
@@ -519,7 +520,7 @@ TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
                       "for i in range(640):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
                       std::to_string(lowest[k]) + " + (i % 4), i, 1)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         ASSERT_GE(v.PageSets[0].size(), 3u);
         for (int p : {0, 1}) {
             std::vector<int> clefs;
@@ -576,7 +577,7 @@ TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
                 script += "note(2, 2, " + std::to_string(c.high[i]) + ", " + std::to_string(i) + ", 1)\n";
         }
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2);
@@ -639,7 +640,7 @@ TEST_F(ImportedEngraving, ABeamClearsTheSignsOfItsInnerNotes) {
             script += std::to_string(k) + ",";
         script += "]):\n    note(0, 0, k, i * 0.25, 0.25)\nnote(0, 0, " + std::to_string(c.keys[0]) + ", 2, 2)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_EQ(cols.size(), c.keys.size() + 1);
@@ -695,7 +696,7 @@ TEST_F(ImportedEngraving, ABeamPushedOutByAnInnerNoteKeepsClearOfTheNextStaff) {
             }
         }
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         const std::vector<int> beamed = NoteColumns(v, c.upper.size() == 7u ? rows[0] : rows[1]);
@@ -730,7 +731,7 @@ TEST_F(ImportedEngraving, APartTakesTheClefWithFewerLedgerLines) {
             script += std::to_string(k) + ",";
         script += "]):\n    note(0, 0, k, i, 1)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[0])][0].Note, c.clef) << ::testing::PrintToString(c.keys);
@@ -760,7 +761,7 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
             script += "(" + std::to_string(k) + ", " + std::to_string(b) + "),";
         script += "]:\n    note(0, 0, k, t, b)\n    t += b\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_EQ(cols.size(), c.notes.size());
@@ -800,7 +801,7 @@ TEST_F(ImportedEngraving, ATieEndsShortOfItsEndNotesSigns) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         // The tie's start and its end note, which carries a sign.
         const std::pair<int, int> ends = FirstTie(v, {row - 1, row});
@@ -841,7 +842,7 @@ TEST_F(ImportedEngraving, TheTieAndDotsOfASecondClearTheNextSigns) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 2u);
@@ -878,7 +879,7 @@ TEST_F(ImportedEngraving, TheWhiteBeforeTheNextSignsIsTheDrawings) {
         SCOPED_TRACE(std::to_string(white) + " space");
         const TWhite scaled(c.scale);
         ASSERT_TRUE(Import("note(0, 0, 67, 0, 1.5)\nnote(0, 0, 66, 1.5, 0.5)\nnote(0, 0, 72, 2, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 2u);
@@ -913,7 +914,7 @@ TEST_F(ImportedEngraving, TiesOverTheBarLineClearTheSignsWrittenAgain) {
                        "    note(0, 0, 77, t + 3, 0.5)\n"
                        "    for k in (54, 59):\n"
                        "        note(0, 0, k, t + 3.5, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     // The chords tied over a bar line into the same chord, each with its
@@ -983,7 +984,7 @@ TEST_F(ImportedEngraving, AChordIsTiedOnlyOnTheNotesItHolds) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const auto tied = FirstTie(v, {row});
         ASSERT_GE(tied.first, 0) << "no tie";
@@ -1044,7 +1045,7 @@ TEST_F(ImportedEngraving, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         SetNotesSize({row}, c.size);
         const auto tied = FirstTie(v, {row});
@@ -1120,7 +1121,7 @@ TEST_F(ImportedEngraving, AChordsTiesStartBesideItsHeadsAtTheirSize) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         SetNotesSize({row}, c.size);
         const int from = FirstTie(v, {row}).first;
@@ -1186,7 +1187,7 @@ TEST_F(ImportedEngraving, AStemSideTieKeepsClearOfTheBeamsAsDrawn) {
             ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
         } const scale(c.beams);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const auto tied = FirstTie(v, {row});
         ASSERT_GE(tied.first, 0) << "no tie";
@@ -1233,7 +1234,7 @@ TEST_F(ImportedEngraving, TiesIntoAChordOfASecondReachItsHeads) {
         ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
                                        "note(0, 0, 67, 0, 2)\nfor k in ") + c.keys +
                            ":\n    note(0, 0, k, 2, 4)\nnote(0, 0, 67, 6, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::pair<int, int> ends = FirstTie(v, {row});
         const int from = ends.first, to = ends.second;
@@ -1290,7 +1291,7 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakClearsTheSigns) {
     ASSERT_TRUE(Import("for b in range(12):\n    t = 4 * b\n    for i in range(8):\n"
                        "        note(0, 0, 72, t + 1 + i / 4, 0.25)\n"
                        "    note(0, 0, 69, t + 3, 2)\n    note(0, 0, 70, t + 4, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     OnScreenAndPrinted(v, "carried_tie_sign", [&](const TLook& look, const TInkProbe& probe) {
@@ -1327,7 +1328,7 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakStartsAfterTheTimeSignatu
                        "    note(0, 0, 72, t + 1, beats - 2)\n"
                        "    note(0, 0, 71, t + beats - 1, 2)\n"
                        "    t += beats\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     const TCellRow* page = nullptr;
@@ -1378,7 +1379,7 @@ TEST_F(ImportedEngraving, ATieOverATimeSignatureChangeClearsItsFigures) {
                                        "for t in range(3):\n    note(0, 0, 67, t, 1)\n"
                                        "note(0, 0, 67, 5, 2)\n") +
                            c.held));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const auto tied = FirstTie(v, {row - 1, row});
         ASSERT_GE(tied.first, 0) << "no tie";
@@ -1490,7 +1491,7 @@ for bar in range(3):
         note(0, 0, k, t, b)
         t += b
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     std::map<int, std::vector<int>> spaces; // by note value: columns to the next note or bar line
@@ -1526,7 +1527,7 @@ for bar in range(3):
 // tall (not a ledger line, a stem, nor a beam), at the middle of its ink.
 // Every head-to-head distance on `rows` of the drawn page, in staff spaces,
 // by the value of the note it starts at (bar lines start again).
-std::map<int, std::vector<double>> HeadSpacingsByValue(TMainView& v, const TInkProbe& probe,
+std::map<int, std::vector<double>> HeadSpacingsByValue(TMainControl& v, const TInkProbe& probe,
                                                        const std::vector<int>& rows) {
     const double space = v.GetCellHeight() / 4.0;
     std::map<int, std::vector<double>> spaces;
@@ -1560,7 +1561,7 @@ std::map<int, std::vector<double>> HeadSpacingsByValue(TMainView& v, const TInkP
     return spaces;
 }
 
-std::map<int, double> HeadSpacings(TMainView& v, const TInkProbe& probe, const std::vector<int>& rows) {
+std::map<int, double> HeadSpacings(TMainControl& v, const TInkProbe& probe, const std::vector<int>& rows) {
     std::map<int, double> means;
     for (const auto& [value, ds] : HeadSpacingsByValue(v, probe, rows)) {
         double sum = 0;
@@ -1589,7 +1590,7 @@ std::string SpacingFigures(const std::map<int, double>& means) {
 void ImportedEngraving::ExpectEachDoublingAboutHalf(
     const std::string& name, int shortest, std::size_t systems,
     const std::function<void(const std::map<int, double>&, const std::string&)>& more) {
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), systems);
     rows.pop_back(); // the systems that fill their row
@@ -1692,7 +1693,7 @@ for bar in range(12):
         note(0, 0, k, t, beats)
         t += beats
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     rows.pop_back();
@@ -1725,7 +1726,7 @@ for i, k in enumerate([67, 69, 64, 72, 77, 62, 67, 69]):
     note(0, 0, k, 32 + i, 1)
     note(0, 0, k, 40 + 2 * i, 2)
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_FALSE(rows.empty());
     struct Case {
@@ -1833,7 +1834,7 @@ TEST_F(ImportedEngraving, CrowdedTempoMarksStandClearOfEachOther) {
             script += "at(0, " + std::to_string(4 + 0.5 * static_cast<double>(k)) +
                       ", mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(" + std::to_string(t.changes[k]) + ")))\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         // The marks as written: the opening 120, then the eight changes in order.
         struct TMark {
             int col, row, bpm;
@@ -1910,7 +1911,7 @@ TEST_F(ImportedEngraving, ATempoRampPrintsItsStartAndEnd) {
         script += "at(0, " + std::to_string(k) + ", mido.MetaMessage('set_tempo', tempo=" +
                   std::to_string(micros[k]) + "))\n";
     ASSERT_TRUE(Import(script));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     // The marks by row, left to right.
     std::map<int, std::vector<std::pair<int, int>>> rows; // row: (column, bpm)
     for (int r = 0; r < v.Rows; ++r)
@@ -1979,7 +1980,7 @@ TEST_F(ImportedEngraving, LongTiesStayFlatAndClearOfTheOtherStaff) {
                        "    note(1, 1, 74, bar + 4.5, 0.5)\n"
                        "    for i in range(40):\n"
                        "        note(0, 0, 72 + i % 3, bar + 5 + i * 0.125, 0.125)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     for (int kind : {0, 1}) {
         SCOPED_TRACE(kind ? "printed" : "screen");
         ShowAs(v, kind);
@@ -2008,7 +2009,7 @@ namespace {
 // The collisions `keep` accepts on every page of an openmsx song imported onto
 // `view`, at zoom 1 and 2, by page and zoom; false when the song is not there.
 template <class Keep>
-bool SongCollisions(TMainView& view, const std::string& name, Keep keep, std::vector<std::string>& found) {
+bool SongCollisions(TMainControl& view, const std::string& name, Keep keep, std::vector<std::string>& found) {
     std::filesystem::path song;
     for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
         if (p.stem() == name)
@@ -2061,7 +2062,7 @@ TEST_F(ImportedEngraving, AFlagClearsTheRestAfterIt) {
         ASSERT_TRUE(Import("for b in (0, 2):\n    for i in range(4):\n"
                            "        note(0, 0, 72, b + i / 4, 0.25)\nnote(0, 0, " +
                            std::to_string(c.key) + ", 1, " + c.length + ")\nnote(0, 0, 72, 3, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         const std::vector<int> cols = NoteColumns(v, row);
@@ -2109,7 +2110,7 @@ TEST_F(ImportedEngraving, TiesBetweenNeighbouringChordsClearTheHeads) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::pair<int, int> ends = FirstTie(v, {row - 1, row});
         const int from = ends.first, to = ends.second;
@@ -2177,7 +2178,7 @@ TEST_F(ImportedEngraving, ATieCarriedOverTheSystemBreakComesInLevel) {
         ASSERT_TRUE(Import(std::string("for b in range(12):\n    t = 4 * b\n    for i in range(8):\n"
                                        "        note(0, 0, 72, t + 1 + i / 4, 0.25)\n    for k in ") +
                            c.keys + ":\n        note(0, 0, k, t + 3, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
         SetNotesSize(rows, c.size);
@@ -2229,7 +2230,7 @@ std::string HeldChordBars(int bars, const std::vector<int>& keys) {
 
 // The ties that leave the last note of a staff's row of the page the probe
 // saw (the current page).
-long TiesLeavingTheRow(TMainView& v, const TInkProbe& probe, int row) {
+long TiesLeavingTheRow(TMainControl& v, const TInkProbe& probe, int row) {
     const int last = NoteColumns(v, row, v.CurPage).back();
     return std::count_if(probe.Items().begin(), probe.Items().end(), [&](const TInkItem& it) {
         return std::abs(it.row - row) <= 1 && it.col == last && it.what == "Polygon";
@@ -2241,7 +2242,7 @@ long TiesLeavingTheRow(TMainView& v, const TInkProbe& probe, int row) {
 // space or more from the heads and the other tie, no taller than a space,
 // the upper one's ink over the upper head's middle, the lower one's under the
 // lower head's middle. `what` names the row in the figures printed.
-void ExpectTwoHeldTiesComingIn(TMainView& v, const TInkProbe& probe, int row, const std::string& what) {
+void ExpectTwoHeldTiesComingIn(TMainControl& v, const TInkProbe& probe, int row, const std::string& what) {
     const double space = v.GetCellHeight() / 4.0;
     const int first = NoteColumns(v, row, v.CurPage).front();
     std::vector<const TInkItem*> ties, heads;
@@ -2306,7 +2307,7 @@ TEST_F(ImportedEngraving, EachHeldNoteOfAChordKeepsItsTieOverTheSystemBreak) {
         const std::vector<int> keys = PlayedKeys();
         for (int key : c.keys)
             EXPECT_EQ(std::count(keys.begin(), keys.end(), key), kBars) << "key " << key;
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> staffRows = StaffRows(v);
         ASSERT_GE(staffRows.size(), 2 * staves);
         OnScreenAndPrinted(v, "chord_tie_carried_" + std::to_string(&c - cases),
@@ -2358,7 +2359,7 @@ TEST_F(ImportedEngraving, EachHeldNoteOfAChordKeepsItsTieOverThePageBreak) {
         const std::vector<int> keys = PlayedKeys();
         for (int key : c.keys)
             EXPECT_EQ(std::count(keys.begin(), keys.end(), key), c.bars) << "key " << key;
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         ASSERT_GE(v.PageSets[0].size(), 2u);
         const std::vector<int> onPage1 = StaffRows(v, 0), onPage2 = StaffRows(v, 1);
         ASSERT_GE(onPage1.size(), 2 * staves);
@@ -2428,7 +2429,7 @@ TEST_F(ImportedEngraving, ATieOverBeamedNotesClearsTheBeam) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const int from = FirstTie(v, {row - 1, row}).first;
         ASSERT_GE(from, 0) << "no tie";
@@ -2461,7 +2462,7 @@ TEST_F(ImportedEngraving, ATieEndsShortOfAWholeNotesSign) {
                        "    note(0, 0, 70, 4 * b + 3, 5)\n"
                        "    for i in range(16):\n"
                        "        note(1, 1, 48, 4 * b + i / 2, 0.5)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     // The ties into a whole note with a sign: the staff's row, the tie's
     // column (before the first note where it is carried in) and its end.
     struct TTie {
@@ -2519,7 +2520,7 @@ TEST_F(ImportedEngraving, TiesOfANoteTiedOnAndOnDoNotMeet) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         // The ties of the staff (a triplet's note keeps its tie in the row
         // above): the column each starts on and the one it ends on.
@@ -2586,7 +2587,7 @@ TEST_F(ImportedEngraving, ATieIntoAChordClearsItsStemAndLedgerLines) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(std::string(bar) + c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         // The tie and the chord it ends on.
         const std::pair<int, int> ends = FirstTie(v, {row});
@@ -2643,7 +2644,7 @@ TEST_F(ImportedEngraving, TupletMarksOfNeighbouringStavesStandApart) {
                        "    for n, keys in ((0, (55, 53)), (1, (48, 45))):\n"
                        "        note(n, n, keys[beat % 2], beat, 0.25)\n"
                        "        note(n, n, keys[0], beat + 5 / 6, 1 / 6)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     int marks = 0;
@@ -2736,7 +2737,7 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
                            "    note(0, 0, " + key + ", beat, 1 / 6)\n"
                            "    note(0, 0, " + key + ", beat + 1 / 3, 1 / 6)\n"
                            "    note(0, 0, " + key + ", beat + 1 / 2, 1 / 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 1u);
         const int row = rows[0];
@@ -2813,7 +2814,7 @@ TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
                        "    note(1, 1, 67, b, 2)\n"
                        "    note(1, 1, 69, b + 2, 1)\n"
                        "    note(1, 1, 67, b + 3 + 1 / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -2894,7 +2895,7 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(std::string("for i, k in enumerate((72, 74, 76, 77)):\n    note(0, 0, k, i, 1)\n") + c.bar));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int bar = -1;
@@ -2931,7 +2932,7 @@ TEST_F(ImportedEngraving, ATupletBracketBetweenStavesClearsTheOtherStaff) {
                        "    for k in (53, 58):\n"
                        "        note(1, 1, k, beat, 1 / 3)\n"
                        "    note(1, 1, 41, beat + 2 / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -2988,7 +2989,7 @@ TEST_F(ImportedEngraving, ABeatsStemsDoNotHangOnThePageShown) {
                        "        note(0, 0, 84, t, 0.5)\n"
                        "        note(0, 0, 60, t + 0.5, 0.5)\n"
                        "        note(0, 0, 69, t + 1, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     ASSERT_GE(v.PageSets[0].size(), 2u);
     int pairs = 0, quarters = 0;
     for (std::size_t p = 0; p < v.PageSets[0].size(); ++p)
@@ -3024,7 +3025,7 @@ TEST_F(ImportedEngraving, AChordsTieOnTheStemSideStaysAtTheHeads) {
     ASSERT_TRUE(Import("note(0, 0, 62, 0, 0.5)\nnote(0, 0, 69, 0, 0.5)\n"
                        "note(0, 0, 64, 0.5, 0.5)\nnote(0, 0, 72, 0.5, 1)\n"
                        "note(0, 0, 65, 1, 0.5)\nnote(0, 0, 67, 1.5, 0.5)\nnote(0, 0, 69, 2, 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const std::pair<int, int> ends = FirstTie(v, {row});
     const int from = ends.first, to = ends.second;
@@ -3090,7 +3091,7 @@ TEST_F(ImportedEngraving, AChordsTieStandsAtTheHeadItTies) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(std::string(c.script) + "note(0, 0, 65, 3, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         // The chord's tie, and the single note it ends on.
@@ -3157,7 +3158,7 @@ std::string TempoChangeOverFifthBeat(const char* group) {
 
 // The column of the first tempo mark in the row over the staff at `row` of
 // page 1 (-1 where there is none).
-int TempoMarkColumnOver(TMainView& v, int row) {
+int TempoMarkColumnOver(TMainControl& v, int row) {
     for (int k = 0; k < v.Cols; ++k)
         if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
             return k;
@@ -3185,7 +3186,7 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(TempoChangeOverFifthBeat(c.group)));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
@@ -3233,7 +3234,7 @@ TEST_F(ImportedEngraving, ATempoMarkKeepsItsWhiteOverTheBeamsInk) {
             ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
         } const scale(c.beams);
         ASSERT_TRUE(Import(TempoChangeOverFifthBeat(c.group)));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
@@ -3262,7 +3263,7 @@ TEST_F(ImportedEngraving, ATempoMarkKeepsItsWhiteOverTheBeamsInk) {
 TEST_F(ImportedEngraving, AHeadSetAsideInABeamedGroupClearsTheRestAfterIt) {
     ASSERT_TRUE(Import("note(0, 0, 67, 0, 0.5)\nnote(0, 0, 71, 0.5, 0.25)\nnote(0, 0, 72, 0.5, 0.25)\n"
                        "for i in range(1, 4):\n    note(0, 0, 72, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int chord = -1;
@@ -3330,7 +3331,7 @@ TEST_F(ImportedEngraving, ABeamUnderTheStaffAboveClearsItsSignsAndItsOwnHeads) {
                            beat + "]:\n    note(1, 1, k, t, b)\n    t += b\n"
                                   "for k, b in [(48, 1), (43, 2), (48, 3)]:\n    note(1, 1, k, b, 1)\n"));
         const int notes = static_cast<int>(c.beat.size());
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         const std::vector<int> upper = NoteColumns(v, rows[0]), lower = NoteColumns(v, rows[1]);
@@ -3384,7 +3385,7 @@ TEST_F(ImportedEngraving, BeatsOf16thsAreBeamedOnEveryPage) {
                        "        for k, o in [(43, 0), (55, 0.5), (43, 0.75)] if beat % 2 == 0 else [(55, 0), (43, 0.5), (55, 0.75)]:\n"
                        "            note(0, 0, k, t + o, 0.25)\n"
                        "        t += 1\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     ASSERT_GE(v.PageSets[0].size(), 2u) << "the 16ths reach the second page";
     EXPECT_EQ(PlayedKeys().size(), 24u * 7 + 24u * 12) << "every note sounds";
     int sixteenths = 0;
@@ -3430,7 +3431,7 @@ TEST_F(ImportedEngraving, TiesBelowAStaffKeepClearOfTheStaffUnderIt) {
                        "    for i in range(3):\n"
                        "        note(1, 1, 69, b + 2 + i / 3, 1 / 3)\n"
                        "    note(1, 1, 72, b + 3, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -3484,7 +3485,7 @@ TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
                              "for i in (0, 2, 3, 4, 5, 6, 7):\n    note(1, 1, 48, i, 1)\n";
         script += "note(1, 1, " + std::to_string(c.low) + ", 1, 0.5)\nnote(1, 1, 67, 1.5, 0.5)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
@@ -3507,7 +3508,7 @@ TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
 // The white between each rest of a staff's row that the import set off its
 // beam (its place moved) and the beam's ink across the rest, in staff spaces,
 // by the rest's column, on the page the probe saw.
-std::map<int, double> RestsClearOfTheirBeams(TMainView& v, const TInkProbe& probe, int row) {
+std::map<int, double> RestsClearOfTheirBeams(TMainControl& v, const TInkProbe& probe, int row) {
     std::map<int, double> clear;
     const double space = v.GetCellHeight() / 4.0;
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
@@ -3564,7 +3565,7 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamStandsCloseToIt) {
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    for i in (0, 1, 4, 5, 6, 7):\n"
                            "        note(0, 0, " + key + ", beat + i / 8, 1 / 8)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_FALSE(rows.empty());
         const int row = rows[0];
@@ -3619,7 +3620,7 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamClearsTheBeamAsDrawn) {
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    for i, key in ((0, 81), (3, 72), (6, 83)):\n"
                            "        note(0, 0, key, beat + i / 8, 1 / 8)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_FALSE(rows.empty());
         const int row = rows[0];
@@ -3664,7 +3665,7 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
                          "    note(1, 1, 36, b + 2, 1)\n"
                          "    at(0, b + 2, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n";
     ASSERT_TRUE(Import(script));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 4u) << "two systems of two staves at least";
     EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
@@ -3748,7 +3749,7 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsKeepTheirWhiteByThePagesStep) 
                            std::to_string(t.low) +
                            ", b + 2, 1)\n"
                            "    at(0, b + 2, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 4u) << "two systems of two staves at least";
         int marks = 0;
@@ -3796,7 +3797,7 @@ TEST_F(ImportedEngraving, ATieOverATripletOfTheStaffUnderItKeepsClearOfItsBracke
                        "    note(1, 1, 48, b, 2)\n"
                        "    note(1, 1, 48, b + 2, 1)\n"
                        "    note(1, 1, 35, b + 3 + 1 / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 4u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -3882,7 +3883,7 @@ TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
         fx_.reset(); // the old view leaves before the new one is the current score
         fx_ = std::make_unique<TViewFixture>(60, 40);
         ASSERT_TRUE(Import(t.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_FALSE(rows.empty());
         auto cell = [&](int row, int col) -> const TCell& {
@@ -3940,7 +3941,7 @@ TEST_F(ImportedEngraving, ATempoMarkAtASystemsEndStaysWithinTheStaff) {
         "    for beat in range(4):\n"
         "        note(0, 0, 67 + (bar + beat) % 5, 4 * bar + beat, 1)\n"
         "    at(0, 4 * bar + 3, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u) << "two systems at least";
     // The rightmost mark over each staff, and whether it stands over the
@@ -3999,7 +4000,7 @@ TEST_F(ImportedEngraving, TripletsAfterARestUnderAndOverTheirBeamsStandApart) {
                        "        for key in chord:\n"
                        "            note(n, n, key, beat + 1 / 3, 1 / 3)\n"
                        "            note(n, n, key, beat + 2 / 3, 2 / 3 if beat % 2 == 0 else 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -4045,7 +4046,7 @@ TEST_F(ImportedEngraving, ATripletBracketFromARestClearsItsSlantedBeam) {
     ASSERT_TRUE(Import("for beat in range(8):\n"
                        "    note(0, 0, 72, beat, 1 / 4)\n"
                        "    note(0, 0, 79, beat + 5 / 6, 1 / 6)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 1u);
     const int row = rows[0];
@@ -4092,7 +4093,7 @@ TEST_F(ImportedEngraving, ATripletBracketFromRestsReachesOverTheChordItEndsOn) {
                        "    for k in (70, 72, 76):\n"
                        "        note(0, 0, k, 3 * bar + 2 / 3, 1 / 3)\n"
                        "    note(0, 0, 67, 3 * bar + 1, 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v).at(0);
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int mark = -1;
@@ -4155,7 +4156,7 @@ TEST_F(ImportedEngraving, TheFirstTempoMarkClearsAHighFirstNote) {
             script += "note(0, 0, " + std::to_string(key) + ", 0, 1)\n";
         script += "for i in range(1, 8):\n    note(0, 0, 72, i, 1)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int staff = StaffRows(v).at(0);
         int row = -1, col = -1;
         for (int r = 0; r < staff && row < 0; ++r)
@@ -4212,7 +4213,7 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
         ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
                                        "for i, k in enumerate((70, 74, 75, 77)):\n    note(0, 0, k, i, 1)\n") +
                            c.bar));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int bar = -1;
@@ -4271,7 +4272,7 @@ TEST_F(ImportedEngraving, AWholeChordOfASecondSetsItsHeadLeftEitherWay) {
                            "    for i in range(8):\n        note(0, 0, 72, t + i / 4, 0.25)\n"
                            "    for k in (" + std::to_string(c.low) + ", " + std::to_string(c.high) +
                            "):\n        note(0, 0, k, t + 2, 4)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int chord = -1;
@@ -4332,7 +4333,7 @@ TEST_F(ImportedEngraving, AChordsSignsStandInColumnsClearOfEachOther) {
                            "):\n        note(0, 0, k, b, 1)\n"
                            "for i in range(4):\n    note(0, 0, 72, 8 + i / 4, 0.25)\n"
                            "note(0, 0, 72, 10, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         std::vector<int> chords;
@@ -4403,7 +4404,7 @@ TEST_F(ImportedEngraving, AChordsSecondSignColumnClearsTheLedgerLinesBeforeIt) {
         ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
                            "for k in (48, 63, 67):\n    note(0, 0, k, 0, 4.125)\n"
                            "for k in (46, 61, 66):\n    note(0, 0, k, 4.25, 3.75)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).back();
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         // The chord with a sign on each head, and the 16th before it.
@@ -4452,7 +4453,7 @@ TEST_F(ImportedEngraving, AChordMovedClearOfItsBarLineTakesItsDotsAlong) {
                        "for i in range(4):\n    note(0, 0, 72, i, 1)\n"
                        "for k in (64, 66, 68):\n    note(0, 0, k, 4, 1.5)\n"
                        "note(0, 0, 72, 5.5, 0.5)\nnote(0, 0, 72, 6, 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int chord = -1;
@@ -4498,7 +4499,7 @@ TEST_F(ImportedEngraving, ThePagesOfSevenStavesHoldTwoSystems) {
                   "for i in range(160):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
                   std::to_string(lowest[k]) + " + (i % 5), i, 1)\n";
     ASSERT_TRUE(Import(script));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     ASSERT_GE(v.PageSets[0].size(), 3u);
     for (std::size_t p : {0u, 1u}) {
         SCOPED_TRACE("page " + std::to_string(p + 1));
@@ -4547,7 +4548,7 @@ TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
         "    for i, k in enumerate([74, 72, 72, 74, 76, 77]):\n        note(0, 0, k, b + 10 + i, 1)\n"
         "    for i, k in enumerate([48, 50, 52, 53, 64, 62, 64, 62, 64, 62, 62, 64, 48, 50, 52, 53]):\n"
         "        note(1, 1, k, b + i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 8u);
     ASSERT_EQ(rows.size() % 2, 0u);
@@ -4609,7 +4610,7 @@ TEST_F(ImportedEngraving, AHighPassageOfTheLowerStaffUnderARestKeepsClearOfTheSt
                        "    for b in range(4):\n"
                        "        note(0, 0, 48, 4 * bar + b, 1)\n"
                        "        note(1, 1, 76, 4 * bar + b, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 4u) << "a page of systems";
     ASSERT_EQ(rows.size() % 2, 0u);
@@ -4667,7 +4668,7 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
                        "    note(1, 1, 76, t, 1 / 4)\n"
                        "    note(1, 1, 100, t + 1 / 4, 1 / 4)\n"
                        "    note(1, 1, 76, t + 1 / 2, 1 / 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     const TCellRow& upper = v.PageSets[0][0][static_cast<size_t>(rows[0])];
@@ -4713,7 +4714,7 @@ TEST_F(ImportedEngraving, AKeySignaturesReachIsWhereItsInkEnds) {
                                "for i in range(8):\n"
                                "    note(0, 0, 72 + (i % 3), i, 1)\n"
                                "    note(1, 1, 48 - (i % 3), i, 1)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             v.VerticalRate = rate;
             const std::vector<int> rows = StaffRows(v);
             ASSERT_EQ(rows.size(), 2u);
@@ -4757,7 +4758,7 @@ TEST_F(ImportedEngraving, TheTimeSignatureStandsClearOfTheKeyByItsOwnInk) {
                            ", denominator=" + std::to_string(c.den) + "))\n" +
                            "for i in range(12):\n"
                            "    note(0, 0, 64 + (i % 3), i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).front();
         int time = -1;
         for (int col = 1; col < v.Cols && time < 0; ++col)
@@ -4841,7 +4842,7 @@ TEST_F(ImportedEngraving, TheTimeSignatureKeepsHalfASpaceFromTheBareClef) {
                            "for i in range(12):\n"
                            "    note(0, 0, 72 + (i % 3), i, 1)\n"
                            "    note(1, 1, 48 - (i % 3), i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         int time = -1;
@@ -4925,7 +4926,7 @@ TEST_F(ImportedEngraving, AnAccidentalsReachIsWhereItsInkEnds) {
         SCOPED_TRACE(std::string(c.key) + " major");
         ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + c.key + "'))\n" +
                            "for i, k in enumerate(" + c.notes + "):\n    note(0, 0, k, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
@@ -5010,7 +5011,7 @@ TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
         SCOPED_TRACE(fonts.name);
         const TMusicFonts on(fonts.musical, fonts.toccata);
         ASSERT_TRUE(Import("for i in range(9):\n    note(0, 0, 72, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 9u);
@@ -5086,7 +5087,7 @@ TEST_F(ImportedEngraving, AChordsSignsShareAColumnAsTheirGlyphsAllow) {
         } const taller(c.taller);
         ASSERT_TRUE(Import("note(0, 0, 72, 0, 1)\nfor k in (" + std::to_string(c.low) + ", " +
                            std::to_string(c.high) + "):\n    note(0, 0, k, 1, 1)\nnote(0, 0, 72, 2, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         int col = -1;
         for (int k : NoteColumns(v, row))
@@ -5144,7 +5145,7 @@ TEST_F(ImportedEngraving, AStemsAndABeamsReachIsWhereTheirInkEnds) {
                        "    note(0, 0, k, 6 + i, 1 / 8)\n"
                        "for i, k in enumerate([64] * 4 + [76] * 4):\n"
                        "    note(0, 0, k, 10 + i / 4, 1 / 4)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     std::map<int, int> seen; // stems by note value
@@ -5224,7 +5225,7 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheStemsAndBeamsInk) {
         StemInkScaleForTest() = 1.0f;
         BeamInkScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1] - rows[0], c.apart);
@@ -5254,7 +5255,7 @@ TEST_F(ImportedEngraving, AnInnerBeamedNotesStemCountsToItsBeam) {
                            "    else:\n"
                            "        note(0, 0, 72, i, 1)\n"
                            "    note(1, 1, " + std::to_string(c.high) + " if i == 2 else 76, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1] - rows[0], c.apart);
@@ -5293,7 +5294,7 @@ TEST_F(ImportedEngraving, ATripletsNumberPastItsRestsCountsInTheStaffGap) {
                            "    for i, key in ((0, 79), (2, 81), (5, 84)):\n"
                            "        note(0, 0, key, beat + i / 6, 1 / 6)\n"
                            "    note(1, 1, " + std::to_string(c.high) + ", beat, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1] - rows[0], c.apart);
@@ -5376,7 +5377,7 @@ TEST_F(ImportedEngraving, StackedTiesOfAChordKeepWhiteBetweenThemAndOffTheLines)
                        "    note(0, 0, key, 6, 4)\n"
                        "for key in (65, 69, 72, 76):\n"
                        "    note(0, 0, key, 10, 4)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     std::vector<int> chords;
@@ -5471,7 +5472,7 @@ TEST_F(ImportedEngraving, TiesFromDottedNotesKeepClearOfTheirDots) {
                            "for key in (" + keys + ",):\n"
                            "    note(0, 0, key, " + std::to_string(c.start) + ", " + std::to_string(c.beats) +
                            ")\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int from = -1;
@@ -5526,7 +5527,7 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
                        "    note(0, 0, 67, 2 + i / 3, 1 / 3)\n"
                        "    note(0, 0, 77, 3 + i / 3, 1 / 3)\n"
                        "note(0, 0, 67, 4, 4)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int marks = 0;
@@ -5582,7 +5583,7 @@ namespace {
 // The least white, in staff spaces, between the tuplet brackets and numbers
 // of the upper staff's marks at columns `marks` and the ink of the staff
 // under it, as `probe` saw the page.
-double WhiteUnderBrackets(const TMainView& v, const TInkProbe& probe, const std::vector<int>& rows,
+double WhiteUnderBrackets(const TMainControl& v, const TInkProbe& probe, const std::vector<int>& rows,
                           const std::vector<int>& marks) {
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
     const double space = v.GetCellHeight() / 4.0;
@@ -5623,7 +5624,7 @@ TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow)
                        "    note(0, 0, 71, beat + 3 / 4, 1 / 4)\n"
                        "    for k in range(6):\n"
                        "        note(1, 1, 88, beat + k / 6, 1 / 6)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
@@ -5726,7 +5727,7 @@ TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
@@ -5792,7 +5793,7 @@ TEST_F(ImportedEngraving, FacingTupletMarksTurnApartByTheNumbersInk) {
                                           "    note(0, 0, 74, i / 3, 1 / 3)\n"
                                           "    note(1, 1, 47, i / 3, 1 / 3)\n"),
                   3);
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         int upper = 0, lower = 0, below = 0;
@@ -5827,7 +5828,7 @@ TEST_F(ImportedEngraving, ATupletMarkAtItsHeadsReachesWhereItsInkEnds) {
     ASSERT_TRUE(Import("for i in range(12):\n"
                        "    note(0, 0, 71, i / 3, 1 / 3)\n"
                        "    note(1, 1, 48, i / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     const int row = rows[1];
@@ -5875,7 +5876,7 @@ TEST_F(ImportedEngraving, ATempoMarksInkIsWhereTheDrawingSays) {
                        "        note(0, 0, 64 + (3 * bar + beat) % 14, 4 * bar + beat, 1)\n"
                        "    at(0, 4 * bar + 3, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo("
                        "(96, 132, 80, 116)[bar % 4])))\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     // Every mark; a half, a quarter and an eighth by turns, every fourth
     // mark a fifth larger.
     struct TMark {
@@ -5960,7 +5961,7 @@ TEST_F(ImportedEngraving, ATempoMarksLiftFollowsItsFiguresInk) {
                                      "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n");
         TempoFigureInkScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).at(0) - 1;
         const TCellRow& marks = v.PageSets[0][0][static_cast<size_t>(row)];
         const auto mark = std::find_if(marks.begin(), marks.end(), [](const TCell& cell) {
@@ -5990,7 +5991,7 @@ TEST_F(ImportedEngraving, ATempoMarkRisesByTheStepThePageMovesItBy) {
         } const step(scale);
         ASSERT_TRUE(Import("for i in range(8):\n    note(0, 0, 67, i, 1)\n"
                            "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).at(0);
         const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
@@ -6017,7 +6018,7 @@ TEST_F(ImportedEngraving, ATempoMarkRisesByTheStepThePageMovesItBy) {
 namespace {
 
 // Where the first tempo mark of the page stands (column, row).
-std::optional<std::pair<int, int>> FirstTempoMark(const TMainView& v) {
+std::optional<std::pair<int, int>> FirstTempoMark(const TMainControl& v) {
     for (int r = 0; r < v.Rows; ++r)
         for (int c = 0; c < v.Cols; ++c)
             if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)].cellType == ctTempo)
@@ -6036,7 +6037,7 @@ std::optional<std::pair<int, int>> FirstTempoMark(const TMainView& v) {
 TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
                        "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::optional<std::pair<int, int>> at = FirstTempoMark(v);
     ASSERT_TRUE(at) << "no tempo mark";
     TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
@@ -6071,7 +6072,7 @@ TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
 TEST_F(ImportedEngraving, AQuarterTempoMarksInkFollowsItsStemsLength) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
                        "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::optional<std::pair<int, int>> at = FirstTempoMark(v);
     ASSERT_TRUE(at) << "no tempo mark";
     TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
@@ -6125,7 +6126,7 @@ TEST_F(ImportedEngraving, AChordsTieStartFollowsTheHeadsBox) {
         const TWider wider(scale);
         ASSERT_TRUE(Import("note(0, 0, 67, 0, 2)\nnote(0, 0, 66, 0, 1)\nnote(0, 0, 65, 1, 1)\n"
                            "note(0, 0, 72, 2, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 2u);
@@ -6182,7 +6183,7 @@ TEST_F(ImportedEngraving, AWholeChordsTiesFollowTheHeadGlyphsBox) {
             const TWider wider(scale);
             ASSERT_TRUE(Import("for k in (72, " + std::to_string(c.high) +
                                "):\n    note(0, 0, k, 0, 8)\nnote(0, 0, 72, 8, 4)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             const int row = StaffRows(v)[0];
             const std::vector<int> cols = NoteColumns(v, row);
             ASSERT_GE(cols.size(), 2u);
@@ -6242,7 +6243,7 @@ TEST_F(ImportedEngraving, TiesOutOfAWholeChordStartAtItsHeads) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import("for k in (72, " + std::to_string(c.high) +
                            "):\n    note(0, 0, k, 0, 8)\nnote(0, 0, 72, 8, 4)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 2u);
@@ -6284,7 +6285,7 @@ TEST_F(ImportedEngraving, TiesOutOfAWholeChordStartAtItsHeads) {
 TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='D'))\n"
                        "for i, k in enumerate([77, 72, 70, 80]):\n    note(0, 0, k, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
         const double space = v.GetCellHeight() / 4.0, column = v.GetCellWidth();
@@ -6408,7 +6409,7 @@ TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
             SCOPED_TRACE(std::string(fonts ? "music fonts on" : "no music font") + ", note of size " +
                          std::to_string(size.note) + " on a staff of size " + std::to_string(size.staff));
             ASSERT_TRUE(Import("for i in range(9):\n    note(0, 0, 72, i, 1)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             const int row = StaffRows(v)[0];
             TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
             SetNotesSize({row}, size.note);
@@ -6513,7 +6514,7 @@ TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
             ASSERT_TRUE(Import("note(0, 0, 72, 0, 2)\nfor k in (" + std::to_string(c.low) + ", " +
                                std::to_string(c.high) +
                                "):\n    note(0, 0, k, 2, 1)\nnote(0, 0, 72, 3, 1)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             const int row = StaffRows(v)[0];
             SetNotesSize({row}, 1.5f);
             int col = -1;
@@ -6553,7 +6554,7 @@ TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
 // The white under the last ink of page `page` as the look shows it, in
 // staff spaces, and the height of its first system's ink from the top line
 // of its first staff to the bottom line of its last.
-std::pair<double, double> WhiteUnderThePage(TMainView& v, int page, int staves) {
+std::pair<double, double> WhiteUnderThePage(TMainControl& v, int page, int staves) {
     v.CurPage = page;
     const QImage image = TPageImage(v).image;
     int last = -1;
@@ -6581,7 +6582,7 @@ TEST_F(ImportedEngraving, TheFirstPageIsFilledAsTheNextOne) {
         SCOPED_TRACE(std::to_string(staves) + " staves");
         ASSERT_TRUE(Import("lows = [76, 67, 60, 55, 48, 43, 36]\nfor s in range(" + std::to_string(staves) +
                            "):\n    for i in range(160):\n        note(s, s, lows[s] + (i % 4) * 2, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         ASSERT_GE(v.PageSets[0].size(), 3u);
         EXPECT_EQ(StaffRows(v, 0).size(), StaffRows(v, 1).size());
         EXPECT_EQ(StaffRows(v, 0).size(), static_cast<std::size_t>(2 * staves));
@@ -6614,7 +6615,7 @@ TEST_F(ImportedEngraving, FacingSlantedBracketsTurnApartByTheirDrawnLines) {
                        "    for i, k in enumerate((83, 81, 71)):\n"
                        "        note(0, 0, k, q + i / 3, 1 / 3)\n"
                        "        note(1, 1, 64 + 2 * i, q + i / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     std::vector<int> marks;
@@ -6659,7 +6660,7 @@ TEST_F(ImportedEngraving, EighthsOfSevenEightStandAsThoseOfFourFour) {
 for i in range(56):
     note(0, 0, [67, 69, 71, 72][i % 4], i / 2, 1 / 2)
 )"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
         rows.pop_back(); // the systems that fill their row
