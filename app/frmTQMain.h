@@ -25,7 +25,7 @@
 #include "lang/modTQMainSettings.h"
 #include "lang/modTQPref.h"
 #include "platform/gui/TQBitmap.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 class QKeyEvent;
 
@@ -57,7 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class TfrmMainTQ : public QMainWindow, public TMainView, public TMainSettings {
+class TfrmMainTQ : public QMainWindow, public TMainControl, public TMainSettings {
     Q_OBJECT
 public:
     explicit TfrmMainTQ(QWidget* parent = nullptr);

@@ -277,7 +277,7 @@ void TfrmMainTQ::StepSideImage(int direction) {
     const std::string current = ImgFileName;
     if (current.empty())
         return;
-    const std::string next = TMainView::StepSideImageFile(current, direction);
+    const std::string next = TMainControl::StepSideImageFile(current, direction);
     if (!next.empty() && next != current)
         LoadSideImage(next, false);
 }

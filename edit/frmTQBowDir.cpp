@@ -18,7 +18,7 @@
 #include "lang/modTQPref.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 using tqform::Caption;
 using tqform::Check;
@@ -164,8 +164,8 @@ void TfrmBowDir::FormShow() {
 }
 
 void TfrmBowDir::FormActivate() {
-    if (MainView() && MainView()->OnEndTextEntry)
-        MainView()->OnEndTextEntry();
+    if (MainControl() && MainControl()->OnEndTextEntry)
+        MainControl()->OnEndTextEntry();
 }
 
 void TfrmBowDir::rbtArrowClick() { ShowStartImages(); }

@@ -14,7 +14,7 @@
 #include "edit/frmTQFormParts.h"
 #include "lang/modTQLanguage.h"
 #include "model/modTQMainScore.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 using tqform::Caption;
 using tqform::Check;
@@ -96,8 +96,8 @@ void TfrmBreakdown::FormShow() {
 }
 
 void TfrmBreakdown::FormActivate() {
-    if (MainView() && MainView()->OnEndTextEntry)
-        MainView()->OnEndTextEntry();
+    if (MainControl() && MainControl()->OnEndTextEntry)
+        MainControl()->OnEndTextEntry();
 }
 
 void TfrmBreakdown::cbxRuleChange() {

@@ -12,7 +12,7 @@
 
 #include "edit/frmTQFormParts.h"
 #include "lang/modTQLanguage.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 using tqform::Caption;
 using tqform::Check;
@@ -89,8 +89,8 @@ void TfrmMeasureCount::FormShow() {
 }
 
 void TfrmMeasureCount::FormActivate() {
-    if (MainView() && MainView()->OnEndTextEntry)
-        MainView()->OnEndTextEntry();
+    if (MainControl() && MainControl()->OnEndTextEntry)
+        MainControl()->OnEndTextEntry();
 }
 
 void TfrmMeasureCount::TakeOptions() {

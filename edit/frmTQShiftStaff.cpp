@@ -21,7 +21,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
 #include "model/modTQPredicates.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -361,7 +361,7 @@ bool TfrmShiftStaff::FormShow() {
 }
 
 bool TfrmShiftStaff::ApplyShift(bool transpose) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     Steps = StepIndex() + 1;
     if (Steps < 1)
         return false;
@@ -382,7 +382,7 @@ bool TfrmShiftStaff::ApplyShift(bool transpose) {
 }
 
 void ShiftStaffs(int scope, bool transpose) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (view->OnEndTextEntry)
         view->OnEndTextEntry();
     const int savedPage = view->CurPage;

@@ -20,7 +20,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
 #include "model/modTQWestCommands.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -236,10 +236,10 @@ void TfrmWestNotes::FormClose() {
 void TfrmWestNotes::FormActivate() {
     if (OnEndTextEntry)
         OnEndTextEntry();
-    else if (MainView() && MainView()->OnEndTextEntry)
-        MainView()->OnEndTextEntry();
-    if (MainView() && MainView()->GongChiMode) {
-        MainView()->SetGongChiMode(false);
+    else if (MainControl() && MainControl()->OnEndTextEntry)
+        MainControl()->OnEndTextEntry();
+    if (MainControl() && MainControl()->GongChiMode) {
+        MainControl()->SetGongChiMode(false);
         if (OnLeaveGongChiMode)
             OnLeaveGongChiMode();
     }
@@ -274,15 +274,15 @@ void TfrmWestNotes::AddWestModifyClick(QToolButton* button) {
         s->SelCol0 = s->SelCol1 = col - 1;
         WestEntryHooks().InsertSpecialSymbol(TagOf(button));
         s->SelCol0 = s->SelCol1 = col;
-        MainView()->RedrawCells(col - 1, s->SelRow0, col, s->SelRow0);
+        MainControl()->RedrawCells(col - 1, s->SelRow0, col, s->SelRow0);
         return;
     }
     WestEntryHooks().InsertSpecialSymbol(TagOf(button));
 }
 
 void TfrmWestNotes::btnCombineTailClick() {
-    if (MainView())
-        CombineTails(&MainView()->DrawEngine);
+    if (MainControl())
+        CombineTails(&MainControl()->DrawEngine);
     if (WestEntryHooks().FocusMainWindow)
         WestEntryHooks().FocusMainWindow();
 }

@@ -19,7 +19,7 @@
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
 #include "platform/core/TQStrings.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool IsSoundingNote(const TCell& c) { return IsJianpuSound(c) && c.Note != kJian
 
 } // namespace
 
-int TMainView::FindBeatKind(int row) const {
+int TMainControl::FindBeatKind(int row) const {
     const int layer = CurLayer;
     auto scanPage = [&](int page, int fromRow, int& kind) {
         for (int r = fromRow; r >= 0; --r) {
@@ -62,14 +62,14 @@ int TMainView::FindBeatKind(int row) const {
     return 0;
 }
 
-int TMainView::FindDotPair(const TCellRow& cells, int from, int to) {
+int TMainControl::FindDotPair(const TCellRow& cells, int from, int to) {
     for (int i = std::max(from, 0); i < to && i + 1 < static_cast<int>(cells.size()); ++i)
         if (IsAugDot(cells[static_cast<size_t>(i)]) && !IsAugDot(cells[static_cast<size_t>(i + 1)]))
             return i;
     return -1;
 }
 
-void TMainView::AutoUnderlineJianpuRow(TCellRow& cells, int row, bool selectedOnly, int& beatKind) {
+void TMainControl::AutoUnderlineJianpuRow(TCellRow& cells, int row, bool selectedOnly, int& beatKind) {
     const int size = static_cast<int>(cells.size());
     const int end = std::min(selectedOnly ? std::max(SelCol0, SelCol1) + 1 : Cols, size - 1);
     // Columns of the group's notes; a long cell (an upper note held on) takes
@@ -162,7 +162,7 @@ void TMainView::AutoUnderlineJianpuRow(TCellRow& cells, int row, bool selectedOn
     }
 }
 
-void TMainView::AutoUnderlineSmallNotes(TCell& cell) {
+void TMainControl::AutoUnderlineSmallNotes(TCell& cell) {
     auto&& items = cell.CompressNotes();
     const int count = static_cast<int>(items.size());
     auto code = [&](int i) { return i < count ? items[static_cast<size_t>(i)].code : 32; };
@@ -210,7 +210,7 @@ void TMainView::AutoUnderlineSmallNotes(TCell& cell) {
     }
 }
 
-void TMainView::SwapGroupUnderlines(TCellRow& cells, int col0, int col1) {
+void TMainControl::SwapGroupUnderlines(TCellRow& cells, int col0, int col1) {
     const int last = std::min(col1, static_cast<int>(cells.size()) - 1);
     auto at = [&](int c) -> TCell& { return cells[static_cast<size_t>(c)]; };
     // Western value of a note or rest: eighth 4, sixteenth 5.
@@ -271,7 +271,7 @@ void TMainView::SwapGroupUnderlines(TCellRow& cells, int col0, int col1) {
     }
 }
 
-int TMainView::StepDegree(int note, int steps, uint32_t* attr, int* octave) {
+int TMainControl::StepDegree(int note, int steps, uint32_t* attr, int* octave) {
     (void)attr;
     if (note == '0')
         return note;
@@ -288,7 +288,7 @@ int TMainView::StepDegree(int note, int steps, uint32_t* attr, int* octave) {
     return n;
 }
 
-void TMainView::ShiftSmallNotes(TCell& cell, int steps) {
+void TMainControl::ShiftSmallNotes(TCell& cell, int steps) {
     for (TCompressNote& n : cell.CompressNotes()) {
         if (!IsJianpuNoteDigit(n.code))
             continue;
@@ -302,7 +302,7 @@ void TMainView::ShiftSmallNotes(TCell& cell, int steps) {
     }
 }
 
-void TMainView::ShiftCell(TCell& cell, int steps) {
+void TMainControl::ShiftCell(TCell& cell, int steps) {
     if (IsWestNoteOrRest(cell, 1)) {
         if (cell.CompressNotes().empty())
             cell.yAdj -= static_cast<float>(steps);
@@ -334,12 +334,12 @@ void TMainView::ShiftCell(TCell& cell, int steps) {
     }
 }
 
-void TMainView::ShiftRowNotes(TCellRow& cells, int steps, int col0, int col1) {
+void TMainControl::ShiftRowNotes(TCellRow& cells, int steps, int col0, int col1) {
     for (int c = std::max(col0, 0); c <= col1 && c < static_cast<int>(cells.size()); ++c)
         ShiftCell(cells[static_cast<size_t>(c)], steps);
 }
 
-void TMainView::ShiftNotes(int steps) {
+void TMainControl::ShiftNotes(int steps) {
     const selcells::TSel sel = selcells::Selection();
     const bool both = MainEd().ApplyToBothLayers();
     const int saved = CurLayer;
@@ -357,7 +357,7 @@ void TMainView::ShiftNotes(int steps) {
     RedrawSelection();
 }
 
-void TMainView::Selected1() {
+void TMainControl::Selected1() {
     const int user[4] = {SelCol0, SelRow0, SelCol1, SelRow1};
     if (SelCol0 == SelCol1) {
         SelCol0 = 0;
@@ -386,7 +386,7 @@ void TMainView::Selected1() {
 
 namespace {
 
-void UnderlinePageRows(TMainView& v, int& beat) {
+void UnderlinePageRows(TMainControl& v, int& beat) {
     for (int r = 0; r < v.Rows; ++r) {
         TCellRow* cells = selcells::Row(r);
         if (!cells)
@@ -400,7 +400,7 @@ void UnderlinePageRows(TMainView& v, int& beat) {
 
 } // namespace
 
-void TMainView::mitCurrentPage() {
+void TMainControl::mitCurrentPage() {
     if (Undo.SavePageSnapshot(CurPage))
         Undo.SetMarksHighlights();
     Highlights.clear();
@@ -410,7 +410,7 @@ void TMainView::mitCurrentPage() {
     RedrawPage();
 }
 
-void TMainView::mitAutoLineAll() {
+void TMainControl::mitAutoLineAll() {
     Undo.SaveScoreSnapshot(true);
     Highlights.clear();
     CurPage = 0;
@@ -426,7 +426,7 @@ void TMainView::mitAutoLineAll() {
     RedrawPage();
 }
 
-void TMainView::mitIncreaseUnderline() {
+void TMainControl::mitIncreaseUnderline() {
     Undo.SaveScoreSnapshot(true);
     Highlights.clear();
     const int savedPage = CurPage;
@@ -451,7 +451,7 @@ void TMainView::mitIncreaseUnderline() {
         MessageOkById(1033, std::to_string(Highlights.size()) + GetStringById(1039), mkInformation);
 }
 
-void TMainView::btnSwapUnderline() {
+void TMainControl::btnSwapUnderline() {
     if (SelCol0 > SelCol1)
         std::swap(SelCol0, SelCol1);
     if (SelRow0 > SelRow1)
@@ -470,7 +470,7 @@ void TMainView::btnSwapUnderline() {
     Undo.SetUndoGroup(2);
 }
 
-void TMainView::btnShrinkClick() {
+void TMainControl::btnShrinkClick() {
     if (OnEndTextEntry)
         OnEndTextEntry();
     if (SelCol0 < 0 || SelCol0 >= Cols || SelRow0 < 0 || SelRow0 >= Rows)

@@ -15,7 +15,7 @@
 #include "render/modTQNotationApi.h"
 #include "platform/core/TQMessage.h"
 #include "render/modTQCellOffset.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -355,7 +355,7 @@ bool TBowDir::TakeRuleParameter(int cursorRow) {
         return true;
     }
     case 3: {
-        const TMainView* view = MainView();
+        const TMainControl* view = MainControl();
         for (int r = std::max(cursorRow, 0); r < Rows(); ++r)
             if (view->FindRowHighlight(r) >= 0) {
                 LineIndex = r;
@@ -406,7 +406,7 @@ int TBowDir::NextMatchingLine(int row) {
         return -1;
     }
     case 3: {
-        const TMainView* view = MainView();
+        const TMainControl* view = MainControl();
         for (int r = row; r < Rows(); ++r)
             if (view->FindRowHighlight(r) >= 0)
                 return r;
@@ -418,7 +418,7 @@ int TBowDir::NextMatchingLine(int row) {
 }
 
 bool TBowDir::ApplyBowSigns() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     const int cursorCol = view->SelCol0;
     const int cursorRow = view->SelRow0;
     if (!TakeRuleParameter(cursorRow)) {

@@ -13,7 +13,7 @@
 #include "model/modTQUndo.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQMessage.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "render/modTQViewQuery.h"
 
 namespace {
@@ -261,7 +261,7 @@ bool TBreakdown::ProcessGroup(int first, int last) {
 }
 
 bool TBreakdown::ExtractParts(int rule) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     rule_ = rule;
     CurLayer = 0;
     ScanRow = 0;
@@ -355,7 +355,7 @@ bool BreakdownMayStart() {
 bool ApplyBreakdown(TBreakdown& dialog) {
     if (!dialog.ExtractParts(dialog.Options.Rule))
         return false;
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     view->SetModified(true);
     view->GoToPage(0);
     view->PageCaption();

@@ -10,14 +10,14 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
 #include "render/modTQCrossStaff.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "render/modTQOverlay.h"
 
 namespace {
 
 // The grid cell itself (current page and layer); nullptr outside the grid.
 TCell* GridCell(int col, int row) {
-    const TMainView* mv = MainView();
+    const TMainControl* mv = MainControl();
     if (col < 0 || col >= mv->Cols || row < 0 || row >= mv->Rows)
         return nullptr;
     return const_cast<TCell*>(CellAtAddress(col, row));
@@ -36,7 +36,7 @@ int BeamableCol(TDrawEngine* d, int c0, int c1, int row, int side, int step) {
 
 // The first Western row from `from` up to `to`; -1 when none.
 int NextWestRow(int from, int to, int limit) {
-    for (int r = std::max(0, from); r <= to && r < MainView()->Rows; ++r)
+    for (int r = std::max(0, from); r <= to && r < MainControl()->Rows; ++r)
         if (IsWestRow(r, limit, -1))
             return r;
     return -1;
@@ -45,7 +45,7 @@ int NextWestRow(int from, int to, int limit) {
 } // namespace
 
 bool SelectCrossStaffRange(TDrawEngine* d) {
-    TMainView* mv = MainView();
+    TMainControl* mv = MainControl();
     const int c0 = mv->SelCol0, c1 = mv->SelCol1, r0 = mv->SelRow0, r1 = mv->SelRow1;
     const int t = NextWestRow(r0, r1 - 1, c0);
     if (t < 0)
@@ -98,7 +98,7 @@ void SetCrossStaffBeamMarks(TDrawEngine* d, int c0, int t, int c1, int b) {
 }
 
 void CombineTails(TDrawEngine* d) {
-    TMainView* mv = MainView();
+    TMainControl* mv = MainControl();
     mv->TrimSelection();
     Undo.SaveUndo();
     const int c0 = mv->SelCol0, c1 = mv->SelCol1;

@@ -11,7 +11,7 @@
 #include "lang/modTQStringIds.h"
 #include "model/modTQScan.h"
 #include "platform/core/TQStrings.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -21,26 +21,26 @@ int FloorDiv(int a, int b) {
 
 } // namespace
 
-void TMainView::PointToCell(int& col, int& row, int x, int y) const {
+void TMainControl::PointToCell(int& col, int& row, int x, int y) const {
     col = std::clamp(FloorDiv(x - GetLeftMargin(), GetCellWidth()), 0, std::max(Cols - 1, 0));
     if (GongChiMode && col % 2 == 1)
         --col;
     row = std::clamp(FloorDiv(y - GetTopMargin(), GetCellHeight()), 0, std::max(Rows - 1, 0));
 }
 
-bool TMainView::IsOutsideHorizontally(int x, int y) const {
+bool TMainControl::IsOutsideHorizontally(int x, int y) const {
     const int L = GetLeftMargin(), T = GetTopMargin();
     const int V = GetCellWidth(), U = GetCellHeight();
     return (x < L - 5.0 * Zoom && y < T + Rows * U) || x > L + Cols * V;
 }
 
-bool TMainView::IsOutsideVertically(int x, int y) const {
+bool TMainControl::IsOutsideVertically(int x, int y) const {
     const int L = GetLeftMargin(), T = GetTopMargin();
     const int U = GetCellHeight();
     return (y < T - 5.0 * Zoom - 5 && x > L) || y > T + Rows * U + 5;
 }
 
-int TMainView::SelectionHandleAt(int x, int y) const {
+int TMainControl::SelectionHandleAt(int x, int y) const {
     const int L = GetLeftMargin(), T = GetTopMargin();
     const int V = GetCellWidth(), U = GetCellHeight();
     const int x0 = L + std::min(SelCol0, SelCol1) * V;
@@ -59,7 +59,7 @@ int TMainView::SelectionHandleAt(int x, int y) const {
     return 0;
 }
 
-void TMainView::DrawDragLine(int x, int y) {
+void TMainControl::DrawDragLine(int x, int y) {
     if (!OutCanvas)
         return;
     TCanvas& c = *OutCanvas;
@@ -75,7 +75,7 @@ void TMainView::DrawDragLine(int x, int y) {
     c.Pen.Width = saved.Width;
 }
 
-void TMainView::DrawDragFrame(int x, int y) {
+void TMainControl::DrawDragFrame(int x, int y) {
     if (!OutCanvas)
         return;
     TCanvas& c = *OutCanvas;
@@ -94,7 +94,7 @@ void TMainView::DrawDragFrame(int x, int y) {
     c.Brush = savedBrush;
 }
 
-void TMainView::SelectRunAt(int x, int y) {
+void TMainControl::SelectRunAt(int x, int y) {
     int col = 0, row = 0;
     PointToCell(col, row, x, y);
     SelCol1 = col;
@@ -113,7 +113,7 @@ void TMainView::SelectRunAt(int x, int y) {
     RedrawSelection();
 }
 
-void TMainView::WidenToNoteRun(int& first, int& last) {
+void TMainControl::WidenToNoteRun(int& first, int& last) {
     TCell cell;
     GetCell(cell, last, SelRow0);
     const bool west = cell.cellType == ctWestern;
@@ -131,7 +131,7 @@ void TMainView::WidenToNoteRun(int& first, int& last) {
     first = last = MouseDownCol;
 }
 
-void TMainView::ExtendRangeForNotes(float& top, int left, int& right, const TCell& cell) const {
+void TMainControl::ExtendRangeForNotes(float& top, int left, int& right, const TCell& cell) const {
     const int n = GetCompressNoteCount(cell);
     if (n == 0)
         return;
@@ -141,13 +141,13 @@ void TMainView::ExtendRangeForNotes(float& top, int left, int& right, const TCel
         right = std::max(right, std::min(left + n, Cols - 1));
 }
 
-void TMainView::SetStatusText(const std::string& text) {
+void TMainControl::SetStatusText(const std::string& text) {
     Controls.StatusFile = text;
     if (OnControlsChanged)
         OnControlsChanged();
 }
 
-void TMainView::SetGongChiMode(bool on) {
+void TMainControl::SetGongChiMode(bool on) {
     if (GongChiMode == on)
         return;
     GongChiMode = on;
@@ -161,14 +161,14 @@ void TMainView::SetGongChiMode(bool on) {
     RedrawPage();
 }
 
-void TMainView::ShowCellHint(float x, float y, const std::string& text) {
+void TMainControl::ShowCellHint(float x, float y, const std::string& text) {
     if (text.empty())
         return;
     if (OnShowCellHint)
         OnShowCellHint(x, y, text);
 }
 
-void TMainView::MoveCursor(int dx, int dy) {
+void TMainControl::MoveCursor(int dx, int dy) {
     if (OnHideCellHint)
         OnHideCellHint();
     const int s = GongChiMode ? 2 : 1;
@@ -196,7 +196,7 @@ void TMainView::MoveCursor(int dx, int dy) {
     SetStatusText("");
 }
 
-void TMainView::ResizeSelection(int dx, int dy) {
+void TMainControl::ResizeSelection(int dx, int dy) {
     if ((dx < 0 && SelCol1 == SelCol0) || (dy < 0 && SelRow1 == SelRow0))
         return;
     if (SelCol1 + dx > Cols - 1 || SelRow1 + dy > Rows - 1 || SelCol1 + dx < 0 || SelRow1 + dy < 0)
@@ -211,7 +211,7 @@ void TMainView::ResizeSelection(int dx, int dy) {
     SetStatusText("");
 }
 
-void TMainView::SelectTargetNote(int n) {
+void TMainControl::SelectTargetNote(int n) {
     TCell cell;
     GetCursorCell(cell);
     const int chords = GetChordNoteCount(cell);
@@ -231,7 +231,7 @@ void TMainView::SelectTargetNote(int n) {
     ShowCellHint(static_cast<float>(SelCol0) + 1.2f, static_cast<float>(SelRow0) + 0.25f, text);
 }
 
-void TMainView::ScrollByWheel(int delta) {
+void TMainControl::ScrollByWheel(int delta) {
     int pos = ScrollPosY + delta;
     if (delta > 0)
         pos = std::min(pos, std::max(ScrollRangeY, 0));
@@ -242,7 +242,7 @@ void TMainView::ScrollByWheel(int delta) {
         OnScrollByWheel(pos);
 }
 
-void TMainView::ToggleScrollEnd() {
+void TMainControl::ToggleScrollEnd() {
     ScrollPosY = ScrollPosY == 0 ? std::max(ScrollRangeY, 0) : 0;
     Controls.ScrollX = -1;
     Controls.ScrollY = ScrollPosY;
@@ -251,7 +251,7 @@ void TMainView::ToggleScrollEnd() {
         OnControlsChanged();
 }
 
-void TMainView::LeaveFullView() {
+void TMainControl::LeaveFullView() {
     SliceView = 0;
     Zoom = SliceSavedZoom;
     ApplyZoom();

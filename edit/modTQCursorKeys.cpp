@@ -1,17 +1,17 @@
 // The two cursor members that note entry needs (members of the main window's
-// drawing part, TMainView) and the key-entry state.
+// controller, TMainControl) and the key-entry state.
 #include "edit/modTQCursorKeys.h"
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQRowQuery.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 bool AltDown = false;
 bool ShiftDown = false;
 bool CtrlDown = false;
 int ChordNoteIndex = 0;
 
-void TMainView::AdvanceCursor() {
+void TMainControl::AdvanceCursor() {
     const int step = GongChiMode ? 2 : 1;
     // A Chinese input layout would catch the next typed note letter; the US
     // layout is brought forward (there is no layout switch on this platform).
@@ -28,7 +28,7 @@ void TMainView::AdvanceCursor() {
     SelRow1 = SelRow0;
 }
 
-int TMainView::GetKeyTargetNote(const TCell& cell) const {
+int TMainControl::GetKeyTargetNote(const TCell& cell) const {
     const int smalls = GetCompressNoteCount(cell);
     const int chords = GetChordNoteCount(cell);
     if (smalls == 0 && chords == 0)

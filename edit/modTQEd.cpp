@@ -17,7 +17,7 @@
 #include "model/modTQTailLinks.h"
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ TCell* CellOf(int col, int row, int layer) {
 }
 
 // The drawing part of the window, when the current score has one.
-TMainView* View() { return dynamic_cast<TMainView*>(frmMainTQ); }
+TMainControl* View() { return dynamic_cast<TMainControl*>(frmMainTQ); }
 
 void RedrawPage() {
-    if (TMainView* v = View())
+    if (TMainControl* v = View())
         v->RedrawPage();
 }
 
@@ -673,14 +673,14 @@ void TEd::DeletePage() {
         if (int(other.size()) - 1 >= s->CurPage)
             other.erase(other.begin() + s->CurPage);
         s->PageCount = int(s->PageSets[0].size());
-        if (TMainView* v = View())
+        if (TMainControl* v = View())
             v->GoToPage(0);
         else
             s->CurPage = 0;
     }
     s->SetModified(true);
     RedrawPage();
-    if (TMainView* v = View())
+    if (TMainControl* v = View())
         v->PageCaption();
 }
 
@@ -867,6 +867,6 @@ void TEd::Paste(int mode) {
     s->SelRow1 = savedRow1;
     CurLayer = keep.saved();
     s->SetModified(true);
-    if (TMainView* v = View())
+    if (TMainControl* v = View())
         v->RedrawSelection();
 }

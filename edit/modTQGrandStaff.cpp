@@ -11,7 +11,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 TGrandStaffHooks& GrandStaffHooks() {
     static TGrandStaffHooks hooks;
@@ -117,7 +117,7 @@ void SelectWholePage() {
 // After the rows are converted: the play rule, the staffs' spacing at page
 // tops and the page count follow; the selection is put back and the given
 // page shown.
-void FinishConversion(TMainView* view, int page, int c0, int r0, int c1, int r1) {
+void FinishConversion(TMainControl* view, int page, int c0, int r0, int c1, int r1) {
     if (GrandStaffHooks().AdjustPlayRule)
         GrandStaffHooks().AdjustPlayRule();
     SpaceStaffsAtPageTops();
@@ -135,7 +135,7 @@ void FinishConversion(TMainView* view, int page, int c0, int r0, int c1, int r1)
 } // namespace
 
 void ConvertRowsToGrandStaff(int& count, int firstPage, int firstRow, int lastPage, int lastRow) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (count == 0)
         return;
     // The header entry saves layer-1 undo items of its own; the command's
@@ -206,7 +206,7 @@ void MakeGrandStaffRoom(int firstPage, int& lastPage, int& lastRow) {
 }
 
 void ConvertToGrandStaffAllPages() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (Undo.SaveScoreSnapshot(true).empty())
         return;
     const int c0 = view->SelCol0, r0 = view->SelRow0, c1 = view->SelCol1, r1 = view->SelRow1;
@@ -226,7 +226,7 @@ void ConvertToGrandStaffAllPages() {
 }
 
 void ConvertToGrandStaffSelected() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     const int page = view->CurPage;
     bool treble = false; // without a treble staff nothing changes, and nothing is saved
     for (int r = std::max(view->SelRow0, 0); r <= std::min(view->SelRow1, view->Rows - 1) && !treble; ++r)
@@ -281,7 +281,7 @@ bool DecoupleGrandStaffRows(int firstRow, int lastRow) {
 }
 
 void DecoupleGrandStaffSelected() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (!DecoupleGrandStaffRows(view->SelRow0, view->SelRow1))
         return;
     view->SetModified(true);
@@ -289,7 +289,7 @@ void DecoupleGrandStaffSelected() {
 }
 
 void DecoupleGrandStaffAll() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     // One Undo takes back the whole command.
     bool any = false;
     for (int p = 0; p < LayerPages() && !any; ++p)
@@ -358,7 +358,7 @@ bool CombineAsGrandStaff() {
 void mitCombineasGrandStaffClick() {
     if (!CombineAsGrandStaff())
         return;
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     view->SetModified(true);
     view->RedrawPage();
 }

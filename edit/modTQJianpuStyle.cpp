@@ -2,24 +2,24 @@
 #include "edit/modTQJianpuStyle.h"
 
 #include "lang/modTQLanguage.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 void mitTonicSolFaClick() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     view->mitFixedKeyChecked = false;
     view->RedrawPage();
 }
 
 void mitFixedKeyClick() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     view->mitFixedKeyChecked = true;
     view->RedrawPage();
 }
 
-bool mitTonicSolFaChecked() { return !MainView()->mitFixedKeyChecked; }
+bool mitTonicSolFaChecked() { return !MainControl()->mitFixedKeyChecked; }
 
 TWesternMenuState mitWesternClick() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (view->OnEndTextEntry)
         view->OnEndTextEntry();
     TWesternMenuState state;

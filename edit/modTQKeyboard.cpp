@@ -12,7 +12,7 @@
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQUndo.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TCell MakeWestKeyNote(int white, int black, int clef, const TCell& clefCell) {
     TCell cell;
     ResetCell(cell);
     cell.cellType = ctWestern;
-    cell.Note = MainView()->DefaultNoteKind + 3;
+    cell.Note = MainControl()->DefaultNoteKind + 3;
     int position = 0;
     int accidental = 0;
     WestNoteFromKey(white, black, static_cast<int>(clefCell.Attr), clef, position, accidental);
@@ -423,8 +423,8 @@ void TKeyboard::MouseUp() {
     if (Canvas)
         Canvas->Brush.Style = bsClear;
     if (n > 1 && KeyboardToStaff(Hooks) && frmMainTQ) {
-        MainView()->AdvanceCursor();
-        MainView()->RedrawSelection();
+        MainControl()->AdvanceCursor();
+        MainControl()->RedrawSelection();
     }
 }
 
@@ -475,7 +475,7 @@ void TKeyboard::EnterNote(int white, int black) {
     TMainScore* s = frmMainTQ;
     if (!s || s->SelCol0 < 0 || s->SelRow0 < 0 || s->SelCol0 >= s->Cols || s->SelRow0 >= s->Rows)
         return;
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     Undo.SaveUndo();
     s->SelCol1 = s->SelCol0;
     s->SelRow1 = s->SelRow0;

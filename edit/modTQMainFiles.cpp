@@ -15,7 +15,7 @@
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int kFileChangedOnDiskId = 4410;
 
 bool IsUntitled(const std::string& name) { return name.empty() || name == "Untitled"; }
 
-void EndTextEntry(const TMainView& v) {
+void EndTextEntry(const TMainControl& v) {
     if (v.OnEndTextEntry)
         v.OnEndTextEntry();
 }
@@ -58,13 +58,13 @@ bool IsVerseRow(const TPage& page, int r, int cols) {
 
 } // namespace
 
-bool TMainView::MayDropChanges(int questionId) {
+bool TMainControl::MayDropChanges(int questionId) {
     if (!Modified)
         return true;
     return MessageYesNoById(questionId, "", mkConfirmation) == mrYes;
 }
 
-void TMainView::OpenFromPath(std::string fileName) {
+void TMainControl::OpenFromPath(std::string fileName) {
     if (!MayDropChanges(1022))
         return;
     EndTextEntry(*this);
@@ -87,7 +87,7 @@ void TMainView::OpenFromPath(std::string fileName) {
     }
 }
 
-bool TMainView::OpenScoreFile(const std::string& fileName, bool quiet) {
+bool TMainControl::OpenScoreFile(const std::string& fileName, bool quiet) {
     const int layer = CurLayer;
     const int layerImage = btnLayerImageIndex;
     CurLayer = 0;
@@ -117,7 +117,7 @@ bool TMainView::OpenScoreFile(const std::string& fileName, bool quiet) {
     return true;
 }
 
-bool TMainView::OpenScore(const std::string& fileName, TMainScore* target, bool quiet) {
+bool TMainControl::OpenScore(const std::string& fileName, TMainScore* target, bool quiet) {
     CurLayer = 0;
     btnLayerImageIndex = 60;
     if (IsBinaryScoreFile(fileName))
@@ -125,13 +125,13 @@ bool TMainView::OpenScore(const std::string& fileName, TMainScore* target, bool 
     return LoadTextScore(fileName, target, quiet);
 }
 
-bool TMainView::SaveScore(const std::string& fileName, bool flag, TReplaceGuard* guard) {
+bool TMainControl::SaveScore(const std::string& fileName, bool flag, TReplaceGuard* guard) {
     EndTextEntry(*this);
     // Scores are always written in the binary format; the text format is only read.
     return SaveBinaryScore(fileName, this, flag, guard);
 }
 
-bool TMainView::NewScore(bool askFirst) {
+bool TMainControl::NewScore(bool askFirst) {
     if (askFirst && !MayDropChanges(1022))
         return false;
     if (OnLoadPagePreferences)
@@ -165,7 +165,7 @@ bool TMainView::NewScore(bool askFirst) {
     return true;
 }
 
-bool TMainView::NewScoreGrid(int& cols, int& rows) const {
+bool TMainControl::NewScoreGrid(int& cols, int& rows) const {
     if (!OnReadPagePreferencesInto)
         return false;
     TMainScore fresh;
@@ -177,12 +177,12 @@ bool TMainView::NewScoreGrid(int& cols, int& rows) const {
     return true;
 }
 
-void TMainView::mitNewClick() {
+void TMainControl::mitNewClick() {
     EndTextEntry(*this);
     NewScore();
 }
 
-void TMainView::mitOpenClick() {
+void TMainControl::mitOpenClick() {
     EndTextEntry(*this);
     if (!OnAskOpenFileName)
         return;
@@ -191,7 +191,7 @@ void TMainView::mitOpenClick() {
         OpenFromPath(name);
 }
 
-void TMainView::mitSaveClick() {
+void TMainControl::mitSaveClick() {
     EndTextEntry(*this);
     if (IsUntitled(FileName) || ForceSaveAs) {
         mitSaveAsClick();
@@ -228,7 +228,7 @@ void TMainView::mitSaveClick() {
     SetModified(false);
 }
 
-void TMainView::mitSaveAsClick() {
+void TMainControl::mitSaveAsClick() {
     if (!OnAskSaveFileName)
         return;
     const std::string name = OnAskSaveFileName(IsUntitled(FileName) ? std::string() : FileName);
@@ -247,7 +247,7 @@ void TMainView::mitSaveAsClick() {
     }
 }
 
-void TMainView::HandleDroppedFiles(const std::vector<std::string>& files) {
+void TMainControl::HandleDroppedFiles(const std::vector<std::string>& files) {
     if (files.size() != 1)
         return;
     const std::string& name = files.front();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQPredicates.h"
@@ -13,7 +14,7 @@
 #include "model/modTQUtil.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQStrings.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -32,12 +33,12 @@ double ZoomStep(double zoom, bool in) {
     return zoom > kFullSize + 1e-9 && to < kFullSize ? kFullSize : std::max(to, kMinZoom);
 }
 
-void Notify(const TMainView& v) {
+void Notify(const TMainControl& v) {
     if (v.OnControlsChanged)
         v.OnControlsChanged();
 }
 
-int LayerPageCount(const TMainView& v) {
+int LayerPageCount(const TMainControl& v) {
     const int layer = (CurLayer == 1) ? 1 : 0;
     return static_cast<int>(v.PageSets[static_cast<std::size_t>(layer)].size());
 }
@@ -58,13 +59,13 @@ std::string ProgramVersionText() {
 
 // ---- paint box and caption ----
 
-void TMainView::pbxMainPaint() {
+void TMainControl::pbxMainPaint() {
     if (CurPage < 0 || CurPage >= LayerPageCount(*this))
         CurPage = 0;
     RedrawPage();
 }
 
-void TMainView::UpdateCaption() {
+void TMainControl::UpdateCaption() {
     const std::string version = ProgramVersionText();
     if (UseChineseStrings()) {
         Controls.CaptionUsesChineseFont = true;
@@ -79,7 +80,7 @@ void TMainView::UpdateCaption() {
 
 // ---- selection ----
 
-void TMainView::TrimSelection() {
+void TMainControl::TrimSelection() {
     if (CurLayer < 0 || CurLayer > 1 || CurPage < 0 ||
         CurPage >= static_cast<int>(PageSets[static_cast<size_t>(CurLayer)].size()))
         return;
@@ -109,13 +110,13 @@ void TMainView::TrimSelection() {
 
 // ---- pages ----
 
-void TMainView::GoToPage(int page) {
+void TMainControl::GoToPage(int page) {
     CurPage = page;
     Controls.btnPreviousPageEnabled = page >= 1;
     RefreshPageCombo();
 }
 
-void TMainView::ShowPage(int page, bool redraw) {
+void TMainControl::ShowPage(int page, bool redraw) {
     CurPage = page;
     Controls.btnPreviousPageEnabled = page >= 1;
     Controls.ScrollX = -1; // the horizontal position stays
@@ -128,7 +129,7 @@ void TMainView::ShowPage(int page, bool redraw) {
     Notify(*this);
 }
 
-void TMainView::RefreshPageCombo() {
+void TMainControl::RefreshPageCombo() {
     const int count = LayerPageCount(*this);
     Controls.PageComboItems.clear();
     for (int i = 1; i <= count; ++i)
@@ -139,7 +140,7 @@ void TMainView::RefreshPageCombo() {
     Notify(*this);
 }
 
-void TMainView::PageCaption() {
+void TMainControl::PageCaption() {
     const int layers = HasJianpuPage() ? 2 : 1;
     const std::string page = std::to_string(CurPage + 1);
     const std::string count = std::to_string(LayerPageCount(*this));
@@ -154,7 +155,7 @@ void TMainView::PageCaption() {
         OnFileShown(FileName);
 }
 
-void TMainView::btnNextPageClick() {
+void TMainControl::btnNextPageClick() {
     const int last = static_cast<int>(PageSets[0].size()) - 1;
     if (CurPage >= last) {
         // No page is added after an empty last page.
@@ -178,7 +179,7 @@ void TMainView::btnNextPageClick() {
     PageCaption();
 }
 
-void TMainView::btnPreviousPageClick() {
+void TMainControl::btnPreviousPageClick() {
     if (CurPage <= 0)
         return;
     const int last = static_cast<int>(PageSets[0].size()) - 1;
@@ -195,7 +196,7 @@ void TMainView::btnPreviousPageClick() {
     PageCaption();
 }
 
-void TMainView::btnHomeClick() {
+void TMainControl::btnHomeClick() {
     CurPage = 0;
     CurLayer = 0;
     btnLayerImageIndex = 60;
@@ -210,7 +211,7 @@ void TMainView::btnHomeClick() {
     PageCaption();
 }
 
-void TMainView::cbxPageNumChange(const std::string& text) {
+void TMainControl::cbxPageNumChange(const std::string& text) {
     if (UpdatingPageControls)
         return;
     if (text.empty()) {
@@ -231,14 +232,14 @@ void TMainView::cbxPageNumChange(const std::string& text) {
     }
 }
 
-void TMainView::cbxPageNumDropDown() {
+void TMainControl::cbxPageNumDropDown() {
     if (static_cast<int>(Controls.PageComboItems.size()) < LayerPageCount(*this))
         RefreshPageCombo();
 }
 
 // ---- layers ----
 
-void TMainView::btnLayerClick() {
+void TMainControl::btnLayerClick() {
     if (CurLayer == 0) {
         CurLayer = 1;
         const int count = static_cast<int>(PageSets[0].size());
@@ -283,7 +284,7 @@ void SaveSelectionOnBothLayers() {
 
 } // namespace
 
-void TMainView::MovetoNextLayer1Click() {
+void TMainControl::MovetoNextLayer1Click() {
     if (!HasJianpuPage()) {
         const int count = static_cast<int>(PageSets[0].size());
         for (int p = 0; p < count; ++p)
@@ -309,7 +310,7 @@ void TMainView::MovetoNextLayer1Click() {
     SetModified(true);
 }
 
-void TMainView::mitSwitchLayerContentClick() {
+void TMainControl::mitSwitchLayerContentClick() {
     if (!HasJianpuPage())
         return;
     SaveSelectionOnBothLayers();
@@ -329,7 +330,7 @@ void TMainView::mitSwitchLayerContentClick() {
 
 // ---- zoom ----
 
-void TMainView::btnZoomInClick() {
+void TMainControl::btnZoomInClick() {
     if (Zoom >= kMaxZoom) {
         if (OnBeep)
             OnBeep();
@@ -341,7 +342,7 @@ void TMainView::btnZoomInClick() {
     Notify(*this);
 }
 
-void TMainView::btnZoomOutClick() {
+void TMainControl::btnZoomOutClick() {
     if (Zoom <= kMinZoom) {
         if (OnBeep)
             OnBeep();
@@ -353,14 +354,14 @@ void TMainView::btnZoomOutClick() {
     Notify(*this);
 }
 
-void TMainView::ZoomClick(int percent) {
+void TMainControl::ZoomClick(int percent) {
     Zoom = percent * 0.01;
     ApplyZoom();
 }
 
-void TMainView::trkZoomKeyDown() { UpdatingPageControls = true; }
+void TMainControl::trkZoomKeyDown() { UpdatingPageControls = true; }
 
-void TMainView::trkZoomChange(int position) {
+void TMainControl::trkZoomChange(int position) {
     if (UpdatingPageControls) {
         UpdatingPageControls = false;
         return;
@@ -377,7 +378,7 @@ namespace {
 bool UsableZoom(double z) { return std::isfinite(z) && z > 0.0; }
 } // namespace
 
-void TMainView::mitFittoWidthClick() {
+void TMainControl::mitFittoWidthClick() {
     const double z = Controls.ClientWidth / (CellWidth * (Cols + 2.5) + LeftMargin + RightMargin);
     if (!UsableZoom(z))
         return;
@@ -386,7 +387,7 @@ void TMainView::mitFittoWidthClick() {
     RedrawPage();
 }
 
-void TMainView::mitFilttoHeightClick() {
+void TMainControl::mitFilttoHeightClick() {
     const double z = (Controls.ClientHeight - 20.0 - Controls.SliceButtonPanelHeight) /
                      ((Rows + 4.0) * CellHeight);
     if (!UsableZoom(z))
@@ -396,7 +397,7 @@ void TMainView::mitFilttoHeightClick() {
     RedrawPage();
 }
 
-void TMainView::ApplyZoom() {
+void TMainControl::ApplyZoom() {
     if (OnPageResized)
         OnPageResized(GetPageWidthPx(), GetPageHeightPx());
     Controls.ScrollY = std::max(0, (SelRow0 - 1) * GetCellHeight() + GetTopMargin());
@@ -410,13 +411,13 @@ void TMainView::ApplyZoom() {
 
 // ---- views ----
 
-void TMainView::mitNormalViewClick() {
+void TMainControl::mitNormalViewClick() {
     Zoom = Zoom == 1.0 ? 3.0 : 1.0;
     ApplyZoom();
     RedrawPage();
 }
 
-void TMainView::mitFullViewClick() {
+void TMainControl::mitFullViewClick() {
     const double z = (Controls.ScrollBoxHeight - 1.2 * CellHeight) / (static_cast<double>(CellHeight) * Rows);
     if (!UsableZoom(z))
         return;
@@ -425,7 +426,7 @@ void TMainView::mitFullViewClick() {
     RedrawPage();
 }
 
-void TMainView::btnNextSliceClick() {
+void TMainControl::btnNextSliceClick() {
     if (SliceView == 1) {
         btnNextPageClick();
     } else if (CurPage < LayerPageCount(*this) - 2) {
@@ -434,7 +435,7 @@ void TMainView::btnNextSliceClick() {
     }
 }
 
-void TMainView::btnPreSliceClick() {
+void TMainControl::btnPreSliceClick() {
     if (SliceView == 1) {
         btnPreviousPageClick();
     } else if (CurPage > 1) {
@@ -443,13 +444,20 @@ void TMainView::btnPreSliceClick() {
     }
 }
 
-void TMainView::mitShowGridClick() {
+void TMainControl::mitShowGridClick() {
     ShowGrid = !ShowGrid;
     RedrawPage();
 }
 
-void TMainView::mitRefreshClick() {
+void TMainControl::mitRefreshClick() {
     if (OnEndTextEntry)
         OnEndTextEntry();
     RedrawPage();
+}
+
+TMainControl* MainControl() {
+    TMainControl* control = dynamic_cast<TMainControl*>(MainView());
+    if (!control)
+        throw std::logic_error("editing without a main window");
+    return control;
 }

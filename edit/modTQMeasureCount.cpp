@@ -15,7 +15,7 @@
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
 #include "platform/gui/TQRecordingCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool BoxesMeet(const TRect& a, const TRect& b) {
 // place taken even though its own cell is empty. Staff lines and other long
 // rules lie under everything and do not count.
 bool NumberDrawnClear(int col, int row) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (!view)
         return true;
     const int ppi = view->OutCanvas ? view->OutCanvas->PixelsPerInch() : 96;
@@ -273,7 +273,7 @@ void TMeasureCount::NumberSystemsOfPage(bool firstCall) {
 
 void TMeasureCount::AddMeasureNumbers() {
     TMainScore* s = frmMainTQ;
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     const int comboIndex = view->Controls.PageComboIndex;
     const int layer = CurLayer;
     const int page = s->CurPage;
@@ -356,7 +356,7 @@ int TMeasureCount::RemoveMeasureNumbers() {
         s->CurPage += 1;
     }
     CurLayer = layer;
-    if (TMainView* view = dynamic_cast<TMainView*>(s))
+    if (TMainControl* view = dynamic_cast<TMainControl*>(s))
         view->GoToPage(page);
     s->CurPage = page;
     s->SelCol0 = col0;
@@ -365,7 +365,7 @@ int TMeasureCount::RemoveMeasureNumbers() {
 }
 
 void RunMeasureCount(TMeasureCount& dialog) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     // Numbers that could not be taken back are not written.
     if (Undo.SaveScoreSnapshot(true).empty())
         return;

@@ -17,7 +17,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TCell* TakeBackgroundCell(int page, bool reset) {
 
 } // namespace
 
-void TMainView::HalveRowValues(int row, bool westRow) {
+void TMainControl::HalveRowValues(int row, bool westRow) {
     TCellRow* cells = selcells::Row(row);
     if (!cells)
         return;
@@ -106,7 +106,7 @@ void TMainView::HalveRowValues(int row, bool westRow) {
     }
 }
 
-bool TMainView::IsHeldByDash(int col, int row, int& dashCol) const {
+bool TMainControl::IsHeldByDash(int col, int row, int& dashCol) const {
     const TCellRow* cells = selcells::Row(row);
     if (!cells)
         return false;
@@ -123,7 +123,7 @@ bool TMainView::IsHeldByDash(int col, int row, int& dashCol) const {
     return false;
 }
 
-void TMainView::ToggleGrace(int side) {
+void TMainControl::ToggleGrace(int side) {
     const uint32_t style = side == 1 || side == static_cast<int>(kStyleGraceAfter) ? kStyleGraceAfter : kStyleGraceBefore;
     TrimSelection();
     bool changed = false;
@@ -162,7 +162,7 @@ bool KeepsFontSize(const TCell& c) {
 
 } // namespace
 
-void TMainView::ChangeFontSize(float step) {
+void TMainControl::ChangeFontSize(float step) {
     Undo.SaveUndo();
     if (AltDown || ShiftDown || CtrlDown)
         step *= 0.2f;
@@ -174,7 +174,7 @@ void TMainView::ChangeFontSize(float step) {
     RedrawPage();
 }
 
-void TMainView::ResetFontSize() {
+void TMainControl::ResetFontSize() {
     Undo.SaveUndo();
     selcells::ForEach(selcells::Selection(), [&](TCell& cell, int, int) {
         if (!KeepsFontSize(cell))
@@ -184,7 +184,7 @@ void TMainView::ResetFontSize() {
     RedrawPage();
 }
 
-void TMainView::ChangeShrinkRate(int value, bool relative) {
+void TMainControl::ChangeShrinkRate(int value, bool relative) {
     Undo.SaveUndo();
     const TMainSettings& prefs = EditSettings();
     selcells::ForEach(selcells::Selection(), [&](TCell& cell, int, int) {
@@ -239,22 +239,22 @@ const TCell* FindKindInSelection(TMainView& v, int kind) {
 
 } // namespace
 
-std::string TMainView::FindTextCellInSelection() {
+std::string TMainControl::FindTextCellInSelection() {
     const TCell* p = FindKindInSelection(*this, ctText);
     return p ? p->Text() : std::string();
 }
 
-std::string TMainView::FindImageCellInSelection() {
+std::string TMainControl::FindImageCellInSelection() {
     if (const TCell* p = FindKindInSelection(*this, ctImage))
         return p->Text();
     return CurrentBackgroundFile();
 }
 
-int TMainView::NextChordOctave(int previousDegree, int previousOctave, int degree) {
+int TMainControl::NextChordOctave(int previousDegree, int previousOctave, int degree) {
     return degree > previousDegree ? previousOctave : previousOctave + 1;
 }
 
-std::string TMainView::StepSideImageFile(const std::string& fileName, int direction) {
+std::string TMainControl::StepSideImageFile(const std::string& fileName, int direction) {
     namespace fs = std::filesystem;
     const fs::path current(fileName);
     std::error_code ec;
@@ -276,14 +276,14 @@ std::string TMainView::StepSideImageFile(const std::string& fileName, int direct
     return (at - 1)->string();
 }
 
-std::string TMainView::CurrentBackgroundFile() const {
+std::string TMainControl::CurrentBackgroundFile() const {
     const TCell* p = selcells::At(0, 0, 0, CurPage);
     if (p && IsBackgroundAt(CurPage))
         return p->Text();
     return "";
 }
 
-void TMainView::SetBackgroundImage(const std::string& fileName, bool keepAspectRatio) {
+void TMainControl::SetBackgroundImage(const std::string& fileName, bool keepAspectRatio) {
     if (fileName.empty())
         return;
     TCell* p = TakeBackgroundCell(CurPage, false);
@@ -295,7 +295,7 @@ void TMainView::SetBackgroundImage(const std::string& fileName, bool keepAspectR
     RedrawPage();
 }
 
-void TMainView::StopBackgroundImage() {
+void TMainControl::StopBackgroundImage() {
     int page = CurPage;
     while (page >= 0 && !IsBackgroundAt(page))
         --page;
@@ -307,7 +307,7 @@ void TMainView::StopBackgroundImage() {
     RedrawPage();
 }
 
-void TMainView::RemoveBackgroundImage() {
+void TMainControl::RemoveBackgroundImage() {
     int page = CurPage;
     while (page >= 0 && !IsBackgroundAt(page))
         --page;

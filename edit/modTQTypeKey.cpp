@@ -19,7 +19,7 @@
 #include "model/modTQUndo.h"
 #include "model/modTQUtil.h"
 #include "model/modTQWestCommands.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ int DashNoteColumn(const selcells::TSel& sel) {
 
 } // namespace
 
-void TMainView::ApplyKeyToNotes(TCell& cell, int key, bool cycle, int value) {
+void TMainControl::ApplyKeyToNotes(TCell& cell, int key, bool cycle, int value) {
     const int count = GetCompressNoteCount(cell);
     if (count == 0)
         return;
@@ -111,7 +111,7 @@ void TMainView::ApplyKeyToNotes(TCell& cell, int key, bool cycle, int value) {
     }
 }
 
-void TMainView::TypeNoteKey(int key, bool saveUndo) {
+void TMainControl::TypeNoteKey(int key, bool saveUndo) {
     if ((key & 0xFF) == 0xA3)
         return;
     if (const int bar = BarKeyCode(key)) {
@@ -202,7 +202,7 @@ void TMainView::TypeNoteKey(int key, bool saveUndo) {
     RedrawCells(sel.c0 > 0 && key == '-' ? 0 : sel.c0, static_cast<int>(top), right, sel.r1);
 }
 
-void TMainView::ChangeOctave(int key, bool cycle) {
+void TMainControl::ChangeOctave(int key, bool cycle) {
     const selcells::TSel sel = selcells::Selection();
     Undo.SaveUndo();
     const bool westRow = IsWestRowAtCursor();
@@ -238,7 +238,7 @@ void TMainView::ChangeOctave(int key, bool cycle) {
     RedrawCells(sel.c0, sel.r0, sel.c1, sel.r1);
 }
 
-void TMainView::AddOctaveNote() {
+void TMainControl::AddOctaveNote() {
     const selcells::TSel sel = selcells::Selection();
     Undo.SaveUndo();
     bool changed = false;
@@ -277,7 +277,7 @@ void TMainView::AddOctaveNote() {
     }
 }
 
-void TMainView::SetUnderlines(int value, bool add, bool cycle) {
+void TMainControl::SetUnderlines(int value, bool add, bool cycle) {
     const selcells::TSel sel = selcells::Selection();
     // a Western quarter note leaves its beam group, whose other notes change too
     Undo.SaveBlock(0, sel.r0, Cols - 1, sel.r1);
@@ -312,7 +312,7 @@ void TMainView::SetUnderlines(int value, bool add, bool cycle) {
     RedrawCells(sel.c0, static_cast<int>(top), right, sel.r1);
 }
 
-void TMainView::NudgeSelection(float dx, float dy, bool fine) {
+void TMainControl::NudgeSelection(float dx, float dy, bool fine) {
     if (OnEndTextEntry)
         OnEndTextEntry();
     const selcells::TSel sel = selcells::Selection();
@@ -371,7 +371,7 @@ void TMainView::NudgeSelection(float dx, float dy, bool fine) {
         OnShowNoteHintPanel(sel.c0, sel.r0);
 }
 
-void TMainView::timMoveWestNoteTimer() {
+void TMainControl::timMoveWestNoteTimer() {
     if (!timMoveWestNoteEnabled)
         return;
     timMoveWestNoteEnabled = false;
@@ -402,11 +402,11 @@ void HintPropertyOnSelection(TMainView& v, int code) {
 
 } // namespace
 
-void TMainView::mitAddHintforSelectClick() { HintPropertyOnSelection(*this, 115); }
+void TMainControl::mitAddHintforSelectClick() { HintPropertyOnSelection(*this, 115); }
 
-void TMainView::mitRemoveHintforSelectClick() { HintPropertyOnSelection(*this, 116); }
+void TMainControl::mitRemoveHintforSelectClick() { HintPropertyOnSelection(*this, 116); }
 
-void TMainView::mitAddHintforAllClick(int senderTag) {
+void TMainControl::mitAddHintforAllClick(int senderTag) {
     const bool add = senderTag == 627;
     Undo.SaveScoreSnapshot(true);
     const bool both = MainEd().ApplyToBothLayers();

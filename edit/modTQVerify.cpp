@@ -16,7 +16,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ bool TTQVerify::FindTimeSignature() {
 
 bool TTQVerify::VerifyMeasures() {
     TMainScore* s = frmMainTQ;
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (!s)
         return false;
     const int savedLayer = CurLayer;
@@ -217,7 +217,7 @@ void TTQVerify::Mark(int col, int row, int layer) {
         if (s->CurPage < int(lists.size()))
             lists[size_t(s->CurPage)].push_back(m);
     } else {
-        MainView()->Highlights.push_back(m);
+        MainControl()->Highlights.push_back(m);
     }
 }
 
@@ -228,7 +228,7 @@ void TTQVerify::Unmark(const TMeasure& m) {
         if (m.page >= 0 && m.page < int(lists.size()))
             drop(lists[size_t(m.page)]);
     } else {
-        drop(MainView()->Highlights);
+        drop(MainControl()->Highlights);
     }
 }
 
@@ -470,7 +470,7 @@ bool& VerifyAllowSimplifiedTriplets() {
 }
 
 void RunVerify(int scope) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     const int savedLayer = CurLayer;
     const int c0 = view->SelCol0, r0 = view->SelRow0, c1 = view->SelCol1, r1 = view->SelRow1;
     const int savedPage = view->CurPage;
@@ -517,7 +517,7 @@ bool mitVerifyAlowSimplifyTriplateClick() {
 }
 
 void mitClearVerifyResultClick() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     view->Highlights.clear();
     view->RedrawPage();
 }

@@ -17,7 +17,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ bool IsFreeRun(int start, int n, int row, int cursorCol) {
 
 void Finish() {
     frmMainTQ->SetModified(true);
-    MainView()->RedrawSelection();
+    MainControl()->RedrawSelection();
 }
 
 } // namespace
@@ -247,7 +247,7 @@ void MoveWestChordNote(int col, int row, float step) {
 void MoveCellNotes(float dx, float dy, int col, int row) {
     TCell& cell = GridCell(col, row);
     cell.xAdj += dx;
-    const int n = MainView()->GetKeyTargetNote(cell);
+    const int n = MainControl()->GetKeyTargetNote(cell);
     const int d = static_cast<int>(std::lround(dy));
     for (size_t i = 0; i < cell.CompressNotes().size(); ++i)
         if (n < 1 || int(i) == n - 1)
@@ -459,5 +459,5 @@ void StepCrossBreakPoint(int direction) {
     if (WestEntryHooks().FocusMainWindow)
         WestEntryHooks().FocusMainWindow();
     s->SetModified(true);
-    MainView()->RedrawPage();
+    MainControl()->RedrawPage();
 }

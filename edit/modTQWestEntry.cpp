@@ -19,7 +19,7 @@
 #include "model/modTQTailLinks.h"
 #include "model/modTQUndo.h"
 #include "model/modTQWestCommands.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -171,13 +171,13 @@ bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool /*redraw*/)
                 WestEntryHooks().FlipMarks();
         }
         if (single && result) {
-            MainView()->AdvanceCursor();
+            MainControl()->AdvanceCursor();
             if (IsBarLineCell(GridCell(s->SelCol0, s->SelRow0, 0)))
-                MainView()->AdvanceCursor();
+                MainControl()->AdvanceCursor();
         }
     }
     if (saveUndo)
-        MainView()->RedrawSelection();
+        MainControl()->RedrawSelection();
     CurLayer = layer;
     if (WestEntryHooks().FocusMainWindow)
         WestEntryHooks().FocusMainWindow();
@@ -231,7 +231,7 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
 void PlaceClef(TCell& cell, int clef) {
     TMainScore* s = frmMainTQ;
     const bool single = SingleCellSelected();
-    const int key = MainView()->CurKey;
+    const int key = MainControl()->CurKey;
     if (single && IsClefCell(cell)) {
         cell.Note = clef;
         cell.Attr = uint32_t(key);
@@ -419,7 +419,7 @@ void ChangeClef(int clef) {
     CurLayer = layer;
     s->SelCol0 = c0, s->SelRow0 = r0, s->SelCol1 = c1, s->SelRow1 = r1;
     s->SetModified(true);
-    MainView()->RedrawSelection();
+    MainControl()->RedrawSelection();
 }
 
 void SetRowClef(int col, int row, int clef, int& oldClef, bool wholeRow) {
@@ -528,7 +528,7 @@ int NewClefColumn(int row, int col) {
 }
 
 void ToggleNoteFlag(TCell& cell, uint32_t bits, uint32_t clear) {
-    const int n = MainView()->GetKeyTargetNote(cell);
+    const int n = MainControl()->GetKeyTargetNote(cell);
     if (!cell.CompressNotes().empty()) {
         for (size_t i = 0; i < cell.CompressNotes().size(); ++i) {
             TCompressNote& item = cell.CompressNotes()[i];
@@ -587,7 +587,7 @@ int StepCode(int code, int delta) {
 } // namespace
 
 void StepWestValue(TCell& cell, int delta) {
-    const int n = MainView()->GetKeyTargetNote(cell);
+    const int n = MainControl()->GetKeyTargetNote(cell);
     if (n >= 1 && cell.westChordArray().empty() && !cell.CompressNotes().empty()) {
         TCompressNote& item =
             cell.CompressNotes()[size_t(std::min<int>(n, int(cell.CompressNotes().size())) - 1)];
@@ -619,7 +619,7 @@ bool IsAnyNote(const TCell& c) {
 } // namespace
 
 void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
-    const int n = MainView()->GetKeyTargetNote(cell);
+    const int n = MainControl()->GetKeyTargetNote(cell);
     const bool west = IsWestNoteCell(cell);
     if (code >= 3 && code <= 9 && IsJianpuNoteCell(cell) && !IsWestRow(row, 0, -1)) {
         const int ul = code - 3;

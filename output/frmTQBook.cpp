@@ -38,6 +38,7 @@
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ void TfrmBook::SetBookModified(bool modified) {
     btnSaveBook->setEnabled(modified);
 }
 
-void TfrmBook::AddMusicFile(const std::string& path, TMainView& holder) {
+void TfrmBook::AddMusicFile(const std::string& path, TMainControl& holder) {
     if (!FileExists(path))
         return;
     TMusic m;
@@ -426,7 +427,7 @@ void TfrmBook::ChangeMusicLocation() {
         return;
     m.FileName = chosen;
     {
-        TMainView holder;
+        TMainControl holder;
         RefreshMusic(m, holder);
     }
     FillGrid(0, -1);
@@ -456,7 +457,7 @@ bool TfrmBook::ReadBook(const std::string& path) {
     if (ReadBookFile(path, book) != 0)
         return false;
     {
-        TMainView holder;
+        TMainControl holder;
         for (TMusic& m : book.Musics)
             RefreshMusic(m, holder);
     }
@@ -571,7 +572,7 @@ void TfrmBook::PrintBookRun(TfrmPrintBook& dialog) {
     const bool toPdf = sink && sink->CanPrintToFile() && dialog.chkPrintToPdf->isChecked();
     const std::string pdf = toPdf ? AskPdfTarget(dialog.OnAskPdfFile) : std::string();
     if (sink && (!toPdf || !pdf.empty())) {
-        const TMainView* view = MainView();
+        const TMainControl* view = MainControl();
         if (toPdf)
             sink->SetPdfTarget(pdf, view ? view->PaperWidth : 0.0, view ? view->PaperHeight : 0.0);
         const int printed = PrintBook(Musics, options, run, *sink);
@@ -590,8 +591,8 @@ void TfrmBook::btnOpenMusicClick() {
     if (row == 0)
         return;
     const std::string file = Musics[static_cast<std::size_t>(row - 1)].FileName;
-    if (FileExists(file) && MainView())
-        MainView()->OpenFromPath(file);
+    if (FileExists(file) && MainControl())
+        MainControl()->OpenFromPath(file);
 }
 
 void TfrmBook::btnAddMusicClick() {
@@ -599,7 +600,7 @@ void TfrmBook::btnAddMusicClick() {
     if (files.empty())
         return;
     {
-        TMainView holder;
+        TMainControl holder;
         for (const std::string& f : files)
             AddMusicFile(f, holder);
     }
@@ -686,7 +687,7 @@ void TfrmBook::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // Coming to the front ends text entry in the main window.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        if (TMainView* mv = MainView(); mv && mv->OnEndTextEntry)
+        if (TMainControl* mv = MainControl(); mv && mv->OnEndTextEntry)
             mv->OnEndTextEntry();
 }
 

@@ -14,7 +14,7 @@
 
 #include "output/modTQBookPrint.h"
 #include "platform/gui/TQCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 class QLabel;
 class QLineEdit;
@@ -85,7 +85,7 @@ public:
     std::string DialogFolder;
     void SetBookModified(bool modified);
     // Appends an existing file as an entry, refreshed through holder.
-    void AddMusicFile(const std::string& path, TMainView& holder);
+    void AddMusicFile(const std::string& path, TMainControl& holder);
     void FillGrid(int first, int last);
     // 1-based current row of the list (0 when the book is empty).
     int CurrentRow() const;

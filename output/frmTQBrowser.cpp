@@ -18,7 +18,7 @@
 #include "lang/modTQMainSettings.h"
 #include "platform/core/TQCodec.h"
 #include "platform/core/TQFiles.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void TfrmBrowser::FillList() {
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    TMainView holder;
+    TMainControl holder;
     const std::string folder = IncludeTrailingSeparator(edtBrowserDir->text().toStdString());
     int n = 0;
     for (const std::string& name : names) {
@@ -155,7 +155,7 @@ void TfrmBrowser::OpenCurrent() {
     const std::string path = IncludeTrailingSeparator(edtBrowserDir->text().toStdString()) + item->text().toStdString();
     if (!FileExists(path))
         return;
-    if (TMainView* mv = MainView())
+    if (TMainControl* mv = MainControl())
         mv->OpenFromPath(path);
     accept();
 }

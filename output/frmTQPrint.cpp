@@ -29,7 +29,7 @@
 #include "platform/core/TQMessage.h"
 #include "platform/core/TQStrings.h"
 #include <QFont>
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ std::string AskPdfFileName(QWidget* parent, const std::string& proposed) {
 }
 
 std::string ProposedPdfFile() {
-    const TMainView* view = MainView();
+    const TMainControl* view = MainControl();
     if (!view)
         return std::string();
     std::string proposed = ChangeFileExt(ShownFileName(view->FileName), ".pdf");
@@ -197,7 +197,7 @@ void TfrmPrint::done(int result) {
 void TfrmPrint::FormShow() {
     if (Language)
         Language->SetLanguage(this);
-    const TMainView* mv = MainView();
+    const TMainControl* mv = MainControl();
     spnPageN->setValue(mv && mv->PageNumberStart >= 1 ? mv->PageNumberStart : 1);
     ShowPrinterInCaption();
     const TIniFile ini(PrefFileName());
@@ -238,7 +238,7 @@ void TfrmPrint::ShowPrinterInCaption() {
 }
 
 void TfrmPrint::btnOkClick() {
-    TMainView* mv = MainView();
+    TMainControl* mv = MainControl();
     if (!mv)
         return;
     if (chkIncludeTitle->isChecked()) {
@@ -331,7 +331,7 @@ bool mitPrinterSetupClick(QWidget* parent) {
     return true;
 }
 
-bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
+bool RunPrintCommand(TMainControl& view, TfrmPrint& dialog, TPrintSink& sink,
                      const std::function<int(TfrmPrint&)>& exec) {
     const decltype(view.Zoom) zoom = view.Zoom;
     const int page = view.CurPage;
@@ -379,7 +379,7 @@ bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
 }
 
 void btnPrintClick(QWidget* parent) {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (!view)
         return;
     QPrinter& printer = MainPrinter();
@@ -389,7 +389,7 @@ void btnPrintClick(QWidget* parent) {
 }
 
 bool PrintScoreOnPrinter() {
-    TMainView* view = MainView();
+    TMainControl* view = MainControl();
     if (!view)
         return false;
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {

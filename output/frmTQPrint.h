@@ -7,6 +7,7 @@
 #include <string>
 
 #include "output/modTQPrint.h"
+#include "edit/modTQMainControl.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -17,7 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QWidget;
-class TMainView;
+class TMainControl;
 
 class TfrmPrint : public QDialog {
     Q_OBJECT
@@ -98,7 +99,7 @@ bool mitPrinterSetupClick(QWidget* parent);
 // dialog (exec answers it), the PDF file when that is the target, then
 // printing by bitmap or directly as the preferences say. The view's page, zoom, grid and canvas are put back and the
 // page redrawn in every case. True when something was printed.
-bool RunPrintCommand(TMainView& view, TfrmPrint& dialog, TPrintSink& sink,
+bool RunPrintCommand(TMainControl& view, TfrmPrint& dialog, TPrintSink& sink,
                      const std::function<int(TfrmPrint&)>& exec);
 // The File menu's Print: the command on the main printer.
 void btnPrintClick(QWidget* parent);

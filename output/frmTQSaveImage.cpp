@@ -29,7 +29,7 @@
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQIniFile.h"
 #include "platform/core/TQMessage.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ void TfrmSaveImage::rbtBMPClick() { SetFormatRange(30000, 1000, true); }
 void TfrmSaveImage::rbtPDFClick() { rbtBMPClick(); }
 
 void TfrmSaveImage::FormShow() {
-    if (const TMainView* mv = MainView()) {
+    if (const TMainControl* mv = MainControl()) {
         TMusic title;
         // An untitled page is proposed its file's name.
         title.FileName = mv->FileName;
@@ -218,7 +218,7 @@ void TfrmSaveImage::FormClose() {
 }
 
 void TfrmSaveImage::btnOKClick() {
-    TMainView* mv = MainView();
+    TMainControl* mv = MainControl();
     if (!mv)
         return;
     Written.clear();
@@ -261,7 +261,7 @@ void TfrmSaveImage::btnOKClick() {
 }
 
 int RunSaveImageCommand(TfrmSaveImage& dialog, const std::function<int(TfrmSaveImage&)>& exec) {
-    TMainView& view = *MainView();
+    TMainControl& view = *MainControl();
     const decltype(view.Zoom) zoom = view.Zoom;
     const int page = view.CurPage;
     const bool grid = view.ShowGrid;
@@ -278,7 +278,7 @@ int RunSaveImageCommand(TfrmSaveImage& dialog, const std::function<int(TfrmSaveI
 }
 
 void mitSavetoBMPClick(QWidget* parent) {
-    if (!MainView())
+    if (!MainControl())
         return;
     // Made once, owned by the window it belongs to.
     static QPointer<TfrmSaveImage> dialog;

@@ -9,6 +9,7 @@
 #include "model/modTQMainScore.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ std::string BookFileNameWithExtension(const std::string& chosen) {
     return ExtractFileExt(chosen).empty() ? chosen + ".mbk" : chosen;
 }
 
-void RefreshMusic(TMusic& entry, TMainView& holder) {
+void RefreshMusic(TMusic& entry, TMainControl& holder) {
     entry.Exists = FileExists(entry.FileName);
     entry.PageCount = 0;
     if (!entry.Exists) return;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 struct TBook {
     std::string Title;       // book title, bytes in the code page of TitleCharset
@@ -51,7 +51,7 @@ std::string BookFileNameWithExtension(const std::string& chosen);
 // Loads the entry's score into holder (quietly) and takes its page count and,
 // unless KeepTitle, its title. A missing or unreadable file gives Exists 0,
 // PageCount 0.
-void RefreshMusic(TMusic& entry, TMainView& holder);
+void RefreshMusic(TMusic& entry, TMainControl& holder);
 
 // First book page of each entry: 1 plus the pages of the entries before it.
 std::vector<int> BookStartPages(const std::vector<TMusic>& musics);

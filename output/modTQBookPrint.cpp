@@ -6,6 +6,7 @@
 #include "platform/core/TQCodec.h"
 #include "platform/gui/TQQtCanvas.h"
 #include "render/modTQCvsDraw.h"
+#include "edit/modTQMainControl.h"
 
 bool IsPrintSideOk(int printSide, int sheetCount) {
     switch (printSide) {
@@ -84,7 +85,7 @@ struct TMainScoreSwap {
 // page height h in the sink's pixels): the running page number at the
 // bottom's middle, the score's title at the bottom right and its file at the
 // top right when asked, in two thirds of a cell's height.
-void DrawBookMarks(TMainView& holder, int w, int h, const TMusic& entry, int bookPageNo,
+void DrawBookMarks(TMainControl& holder, int w, int h, const TMusic& entry, int bookPageNo,
                    const TBookPrintRun& run) {
     TCanvas* c = holder.OutCanvas;
     const float cw = static_cast<float>(holder.CellWidth * holder.Zoom);
@@ -178,7 +179,7 @@ int PrintContentsPages(const std::vector<TContentsLine>& lines, const TBookPaper
 std::vector<TContentsLine> PlanContents(const std::vector<TMusic>& musics, const TBookPrintOptions& options,
                                         TBookPaper& paper) {
     std::vector<TContentsLine> lines;
-    TMainView holder;
+    TMainControl holder;
     TMainScoreSwap swap(&holder);
     int bookPageNo = 0;
     bool paperTaken = false;
@@ -223,7 +224,7 @@ int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& option
             printed += PrintContentsPages(lines, paper, run, sink, open);
     }
     {
-        TMainView holder;
+        TMainControl holder;
         TMainScoreSwap swap(&holder);
         TBookRunState state;
         progress(step);
@@ -270,7 +271,7 @@ int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& option
     return printed;
 }
 
-bool PrintBookPage(TMainView& holder, const TMusic& entry, const TBookPageJob& job, const TBookPrintRun& run,
+bool PrintBookPage(TMainControl& holder, const TMusic& entry, const TBookPageJob& job, const TBookPrintRun& run,
                    TPrintSink& sink, bool& documentOpen) {
     const auto cancelled = [&run] { return run.Cancelled && run.Cancelled(); };
     if (cancelled())

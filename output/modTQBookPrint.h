@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 enum TBookMusicChoice { bmAll = 0, bmCurrent = 1, bmSelected = 2, bmSpecifiedPages = 3 };
 enum TBookPrinterType { bpOneSide = 0, bpTwoSides = 1 };
@@ -93,5 +93,5 @@ int PrintBook(const std::vector<TMusic>& musics, const TBookPrintOptions& option
 // vectors and text, as File -> Print draws. The document is begun by the
 // first page (documentOpen set), later pages start a new page. Black and
 // white unless run.InColor. False when cancelled or the sink cannot begin.
-bool PrintBookPage(TMainView& holder, const TMusic& entry, const TBookPageJob& job, const TBookPrintRun& run,
+bool PrintBookPage(TMainControl& holder, const TMusic& entry, const TBookPageJob& job, const TBookPrintRun& run,
                    TPrintSink& sink, bool& documentOpen);

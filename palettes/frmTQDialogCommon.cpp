@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "lang/modTQLanguage.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 void AddOkCancel(QDialog* dialog, QBoxLayout* box, QPushButton*& ok, QPushButton*& cancel) {
     auto* row = new QHBoxLayout;
@@ -75,7 +75,7 @@ void LocaliseDialog(QWidget* form) {
 }
 
 void EndMainTextEntry() {
-    auto* view = dynamic_cast<TMainView*>(frmMainTQ);
+    auto* view = dynamic_cast<TMainControl*>(frmMainTQ);
     if (view && view->OnEndTextEntry)
         view->OnEndTextEntry();
 }

@@ -30,7 +30,7 @@
 #include "palettes/frmTQDialogCommon.h"
 #include "palettes/modTQPaletteFaces.h"
 #include "palettes/modTQPaletteHooks.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
 #include "platform/core/TQStrings.h"
@@ -566,7 +566,7 @@ void TfrmLayoutPalette::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-TMainView* View() { return dynamic_cast<TMainView*>(frmMainTQ); }
+TMainControl* View() { return dynamic_cast<TMainControl*>(frmMainTQ); }
 
 void FocusScore(QWidget* form) {
     if (form->parentWidget()) form->parentWidget()->window()->activateWindow();
@@ -574,7 +574,7 @@ void FocusScore(QWidget* form) {
 
 // The other palettes end the Gongche entry mode when they are activated.
 void LeaveGongcheMode() {
-    TMainView* v = View();
+    TMainControl* v = View();
     if (v) v->SetGongChiMode(false);
 }
 
@@ -848,11 +848,11 @@ TfrmGongChi* CreateGongChiPalette(QWidget* parent) {
     form->SetVisibleFlag = [](bool shown) {
         if (MainSettings()) MainSettings()->GongChiDlgVisible = shown;
         // Gongche entry lasts as long as its palette is shown.
-        TMainView* v = View();
+        TMainControl* v = View();
         if (!shown && v) v->SetGongChiMode(false);
     };
     form->OnActivate = [] {
-        TMainView* v = View();
+        TMainControl* v = View();
         if (v) v->SetGongChiMode(true);
     };
     return form;

@@ -7,7 +7,7 @@
 #include "model/modTQMainScore.h"
 #include "palettes/modTQPaletteHooks.h"
 #include "platform/core/TQCodec.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ void TMathSheet::WritePageToScore() {
 }
 
 bool TMathSheet::MakePage() {
-    TMainView* v = MainView();
+    TMainControl* v = MainControl();
     if (!v->NewScore()) return false;
     if (WithAnswers) {
         v->CurPage = 1;
@@ -206,6 +206,6 @@ void TMathSheet::PrintSheets() {
         if (printed >= PrintCount) break;
         ++PageNumber;
         if (!MakePage()) break;
-        MainView()->RedrawPage();
+        MainControl()->RedrawPage();
     }
 }

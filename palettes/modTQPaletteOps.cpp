@@ -9,7 +9,7 @@
 #include "model/modTQUndo.h"
 #include "edit/modTQCursorKeys.h"
 #include "palettes/modTQPaletteHooks.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 TPaletteHooks& PaletteHooks() {
     static TPaletteHooks hooks;
@@ -23,7 +23,7 @@ TModifierKeys HeldModifiers() {
 
 int ChosenNote(const TCell& cell) {
     if (PaletteHooks().ChosenNote) return PaletteHooks().ChosenNote();
-    const TMainView* v = MainView();
+    const TMainControl* v = MainControl();
     return v ? std::max(0, v->GetKeyTargetNote(cell)) : 0;
 }
 
@@ -34,7 +34,7 @@ int ChosenChordIndex() {
 
 void ShiftSelectedNotes(int steps) {
     if (PaletteHooks().ShiftSelectedNotes) PaletteHooks().ShiftSelectedNotes(steps);
-    else if (TMainView* v = MainView()) v->ShiftNotes(steps);
+    else if (TMainControl* v = MainControl()) v->ShiftNotes(steps);
 }
 
 namespace {
@@ -57,13 +57,13 @@ void ForEverySecondColumn(TMainScore& s, F f) {
 
 void Finish(TMainScore& s) {
     s.SetModified(true);
-    if (TMainView* v = MainView()) v->RedrawSelection();
+    if (TMainControl* v = MainControl()) v->RedrawSelection();
 }
 
 template <class F>
 void WriteGongche(F f) {
     TMainScore* s = frmMainTQ;
-    TMainView* v = MainView();
+    TMainControl* v = MainControl();
     if (!s || !v || !v->GongChiMode) return;
     ForEverySecondColumn(*s, f);
     // One character (the cursor: one cell, or its two columns) moves the cursor
@@ -126,5 +126,5 @@ void SetTextSymSize(int size) {
     Undo.SaveSymbolSize();
     s->TextSymSize = size;
     s->SetModified(true);
-    if (TMainView* v = MainView()) v->RedrawPage();
+    if (TMainControl* v = MainControl()) v->RedrawPage();
 }

@@ -25,7 +25,7 @@
 #include "play/frmTQMIDIInfo.h"
 #include "play/frmTQPlayList.h"
 #include "play/modTQMIDIReader.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "play/modTQPlayWindow.h"
 
 namespace {
@@ -248,7 +248,7 @@ void TfrmPlay::ConnectControls() {
 
 TfrmPlay::~TfrmPlay() = default;
 
-void TfrmPlay::ConnectMainView(TMainView* view) {
+void TfrmPlay::ConnectMainView(TMainControl* view) {
     PlayWindowHooks().OpenScore = [view](const std::string& name) { return view->OpenScoreFile(name, false); };
     PlayWindowHooks().Refresh = [view] { view->RedrawPage(); };
     ScoreFileName = [view] { return view->FileName; };

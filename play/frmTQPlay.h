@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "play/modTQPlayState.h"
+#include "edit/modTQMainControl.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +15,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
-class TMainView;
+class TMainControl;
 
 class TfrmPlay : public QWidget, public TPlayState {
     Q_OBJECT
@@ -66,7 +67,7 @@ public:
     // view: opening scores, redrawing, the header dialog, the controls after an
     // import. The player start and the main controls' switch stay for the main
     // window to set (PlayWindowHooks().StartPlayer, EnableMainControls).
-    void ConnectMainView(TMainView* view);
+    void ConnectMainView(TMainControl* view);
 
     void FormShow();
     bool FormCloseQuery() const { return !Playing; }

@@ -19,7 +19,7 @@
 #include "play/modTQMIDILayoutSteps.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool TMIDIReader::ImportMIDIFile(const std::string& fileName) {
     // The import becomes a new score, with the page grid a new score gets: it
     // is laid out for that grid before anything changes, so that a file that
     // does not fit it is refused with the open score as it was.
-    auto* view = dynamic_cast<TMainView*>(s);
+    auto* view = dynamic_cast<TMainControl*>(s);
     int plannedCols = s->Cols, plannedRows = s->Rows;
     if (view)
         view->NewScoreGrid(plannedCols, plannedRows);

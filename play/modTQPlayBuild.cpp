@@ -16,7 +16,7 @@
 #include "platform/core/TQMessage.h"
 #include "play/modTQPlayGrid.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ constexpr int kMsgNoStartCell = 1054;
 constexpr int kSoundEffectCode = 146;
 
 // The main window's drawing part when the current score has one (not in tests).
-TMainView* View() { return dynamic_cast<TMainView*>(frmMainTQ); }
+TMainControl* View() { return dynamic_cast<TMainControl*>(frmMainTQ); }
 
 void ShowSavedPage(int page) {
-    if (TMainView* v = View())
+    if (TMainControl* v = View())
         v->GoToPage(page);
     else if (frmMainTQ)
         frmMainTQ->CurPage = page;
@@ -265,7 +265,7 @@ void StartFreshBuild(TPlayState& p, const TMainScore& s) {
     p.TitleSymbol43 = 0;
     p.PedalFlags.assign(static_cast<size_t>(std::max(s.Cols, 1)), 0);
     p.PedalNotes.clear();
-    if (TMainView* v = View())
+    if (TMainControl* v = View())
         v->Highlights.clear();
     p.StartIndex = -1;
     p.HighlightAbove = p.HighlightBelow = 2;
@@ -338,7 +338,7 @@ bool TPlayState::BuildPlayList(bool showMessages) {
     FindPageTimeSignature(TimeSigNum, TimeSigDen);
     // 4. Playing reads layer 0 first.
     if (CurLayer == 1) {
-        if (TMainView* v = View())
+        if (TMainControl* v = View())
             v->btnLayerClick();
         CurLayer = 0;
     }

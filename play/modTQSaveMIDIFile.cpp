@@ -10,7 +10,7 @@
 #include "platform/core/TQStrings.h"
 #include "play/Modmidifile.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ bool SaveMIDIFile(const std::string& fileName) {
     TMainScore* s = frmMainTQ;
     if (!s || !frmPlay)
         return false;
-    auto* view = dynamic_cast<TMainView*>(s);
+    auto* view = dynamic_cast<TMainControl*>(s);
     if (view)
         view->GoToPage(0);
     else

@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, FirstStartWithoutPreferences) {
     EXPECT_EQ(w.FileName, "Untitled");
     EXPECT_FALSE(w.btnSaveFile->isEnabled());
     EXPECT_EQ(frmMainTQ, static_cast<TMainScore*>(&w));
-    EXPECT_EQ(MainView(), static_cast<TMainView*>(&w));
+    EXPECT_EQ(MainView(), static_cast<TMainControl*>(&w));
     EXPECT_EQ(MainSettings(), static_cast<TMainSettings*>(&w));
     EXPECT_TRUE(fs::is_directory(TQUserFolder() + "Music"));
     EXPECT_TRUE(fs::is_directory(TQUserFolder() + "_SavedImage"));

@@ -200,7 +200,7 @@ TEST_F(ShiftWindow, ChangeToneFiveHalfTonesDownKeepsTheJig) {
 // The collisions of the first `rows` rows drawn at a zoom that touch an item
 // `of` accepts.
 template <class Of>
-std::vector<TCollision> CollisionsOf(TMainView& v, int rows, int zoom, Of of) {
+std::vector<TCollision> CollisionsOf(TMainControl& v, int rows, int zoom, Of of) {
     FitPaintBox(v, v.Cols, rows, zoom);
     const TInkProbe probe(v);
     std::vector<TCollision> out;

@@ -398,7 +398,7 @@ struct TVerseInk {
     std::string where;
 };
 
-TVerseInk VerseInk(TMainView& v, const TInkProbe& probe, int row) {
+TVerseInk VerseInk(TMainControl& v, const TInkProbe& probe, int row) {
     std::map<int, std::pair<int, int>> ink; // column: left, right
     for (const TInkItem& it : probe.Items()) {
         if (it.row != row || v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(it.col)].cellType != ctText)

@@ -16,7 +16,7 @@
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
 #include "platform/gui/TQRecordingCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/support/TQScoreFixture.h"
 
 class TConvertFixture {
@@ -82,7 +82,7 @@ class TConvertFixture {
         view.SelRow1 = row1;
     }
 
-    TMainView view;
+    TMainControl view;
     TRecordingCanvas canvas{TSize{1000, 1400}};
     TConvertW2J cvt;
 

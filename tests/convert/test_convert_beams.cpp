@@ -19,7 +19,7 @@
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/convert/TQConvertServices.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
@@ -83,7 +83,7 @@ class ConvertedBeams : public ::testing::Test {
         return ons;
     }
 
-    TMainView view_;
+    TMainControl view_;
     tqtest::TempDir dir_;
     TMessageRecorder boxes_;
     TPlayState play_;

@@ -51,7 +51,7 @@
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/convert/TQConvertServices.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
@@ -196,7 +196,7 @@ class ConvertSongs : public ::testing::Test {
     // The three exports of one song; false when a step failed (reported).
     // headerKeys, when given, receives the keys of the import's staff headers.
     bool Run(const std::filesystem::path& song, tqtest::TMidoFile (&out)[3], std::vector<int>* headerKeys = nullptr) {
-        TMainView view;
+        TMainControl view;
         frmMainTQ = &view;
         // The score is this function's: whichever way it ends, it is no longer the current one.
         struct TRestore {

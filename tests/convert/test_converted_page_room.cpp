@@ -22,6 +22,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ using tqtest::kLooks;
 using tqtest::TLook;
 
 // The rows of page 0 whose column 0 holds a clef, top to bottom.
-std::vector<int> StaffRows(TMainView& v) {
+std::vector<int> StaffRows(TMainControl& v) {
     std::vector<int> rows;
     for (int r = 0; r < v.Rows; ++r)
         if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]))
@@ -109,7 +110,7 @@ TEST_F(ConvertedPageRoom, TheLastConvertedSystemEndsAtItsFinalBarLine) {
     fx_.cvt.ConvertW2JAllPages(0, false);
     TConvertJ2W j2w;
     j2w.ConvertJ2WAllPages(0, false);
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     for (const TLook& look : kLooks) {
@@ -167,7 +168,7 @@ TEST_F(ConvertedPageRoom, AShortLastSystemOfTwoStavesHasNoLineAtTheMargin) {
     TConvertJ2W j2w;
     j2w.ConvertJ2WAllPages(0, false);
 
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 4u);
     const int top = rows[rows.size() - 2], bottom = rows.back();
@@ -219,7 +220,7 @@ TEST_F(ConvertedPageRoom, AShortLastSystemOfTwoStavesHasNoLineAtTheMargin) {
 // column, and the Jianpu plays every note at its tick.
 TEST_F(ConvertedPageRoom, EachDashTakesTheRoomOfTheQuarterItAdds) {
     const TTune tunes[] = {kSixEight, {"three_four", 3, 4, 8}, {"four_four", 4, 4, 5}};
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     for (const TTune& tune : tunes) {
         SCOPED_TRACE(tune.name);
         ImportTune(tune);

@@ -23,7 +23,7 @@
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/convert/TQConvertServices.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
@@ -106,7 +106,7 @@ class ImportedKeyChanges : public ::testing::Test {
     tqtest::TempDir dir_;
     TMessageRecorder boxes_;
     TPlayState play_;
-    TMainView view_;
+    TMainControl view_;
     TMainScore* previous_ = nullptr;
 };
 

@@ -26,7 +26,7 @@
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/convert/TQPlayedNotes.h"
 #include "tests/convert/TQConvertServices.h"
 #include "tests/support/TQMidoFile.h"
@@ -85,7 +85,7 @@ class ImportedSongTime : public ::testing::Test {
         return files;
     }
 
-    TMainView view_;
+    TMainControl view_;
     tqtest::TempDir dir_;
     TMessageRecorder boxes_;
     TPlayState play_;

@@ -12,6 +12,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(W2JChordSigns, EachSignStandsBesideTheDigitItAlters) {
         }
     }
 
-    TMainView& v = fx.view;
+    TMainControl& v = fx.view;
     for (const tqtest::TLook& look : tqtest::kLooks) {
         SCOPED_TRACE(look.name);
         v.OutputKind = look.kind;

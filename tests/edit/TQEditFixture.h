@@ -21,10 +21,10 @@
 #include "model/modTQUndo.h"
 #include "platform/core/TQMessage.h"
 #include "platform/gui/TQRecordingCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/support/TQScoreFixture.h"
 
-class TEditWindow : public TMainView, public TMainSettings {};
+class TEditWindow : public TMainControl, public TMainSettings {};
 
 class TEditFixture {
 public:

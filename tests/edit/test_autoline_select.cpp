@@ -13,6 +13,7 @@
 #include "platform/core/TQStrings.h"
 #include "tests/edit/TQEditFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -77,9 +78,9 @@ TEST(SelectionMembers, ShrinkRatesAreClamped) {
 }
 
 TEST(SelectionMembers, NextChordOctave) {
-    EXPECT_EQ(TMainView::NextChordOctave(3, 0, 5), 0);
-    EXPECT_EQ(TMainView::NextChordOctave(5, 0, 3), 1);
-    EXPECT_EQ(TMainView::NextChordOctave(5, 2, 5), 3);
+    EXPECT_EQ(TMainControl::NextChordOctave(3, 0, 5), 0);
+    EXPECT_EQ(TMainControl::NextChordOctave(5, 0, 3), 1);
+    EXPECT_EQ(TMainControl::NextChordOctave(5, 2, 5), 3);
 }
 
 TEST(SelectionMembers, HalveRowValues) {
@@ -168,7 +169,7 @@ TEST(NoteShift, StepDegree) {
     };
     for (const Case& c : cases) {
         int octave = 0;
-        EXPECT_EQ(TMainView::StepDegree(c.note, c.steps, nullptr, &octave), c.expected) << char(c.note);
+        EXPECT_EQ(TMainControl::StepDegree(c.note, c.steps, nullptr, &octave), c.expected) << char(c.note);
         EXPECT_EQ(octave, c.octave) << char(c.note);
     }
 }
@@ -265,10 +266,10 @@ TEST(SidePicture, StepsThroughTheFolder) {
     for (const char* name : {"a.png", "b.png", "c.png", "d.jpg"})
         std::ofstream(dir / name) << "x";
     const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), c = (dir / "c.png").string();
-    EXPECT_EQ(TMainView::StepSideImageFile(a, 1), b);
-    EXPECT_EQ(TMainView::StepSideImageFile(c, 1), a); // wraps to the first
-    EXPECT_EQ(TMainView::StepSideImageFile(a, -1), a); // stops at the first
-    EXPECT_EQ(TMainView::StepSideImageFile(c, -1), b);
+    EXPECT_EQ(TMainControl::StepSideImageFile(a, 1), b);
+    EXPECT_EQ(TMainControl::StepSideImageFile(c, 1), a); // wraps to the first
+    EXPECT_EQ(TMainControl::StepSideImageFile(a, -1), a); // stops at the first
+    EXPECT_EQ(TMainControl::StepSideImageFile(c, -1), b);
 }
 
 TEST(SelectionMembers, FindTextAndImageCellsMoveTheCursor) {

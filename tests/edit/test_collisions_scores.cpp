@@ -17,12 +17,13 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
 // The collisions of a page in which one side is a cell the test names.
 template <class Pick>
-std::vector<TCollision> CollisionsOf(TMainView& v, int cols, int rows, int zoom, Pick pick) {
+std::vector<TCollision> CollisionsOf(TMainControl& v, int cols, int rows, int zoom, Pick pick) {
     FitPaintBox(v, cols, rows, zoom);
     const TInkProbe probe(v);
     std::vector<TCollision> out;

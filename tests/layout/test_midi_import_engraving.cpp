@@ -40,6 +40,7 @@
 #include "tests/play/TQImportedPage.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
 struct THeaderColumns {
     int meter, firstNote, laterFirstNote;
 };
-THeaderColumns HeaderColumns(TMainView& v) {
+THeaderColumns HeaderColumns(TMainControl& v) {
     const std::vector<int> rows = StaffRows(v);
     if (rows.size() < 2)
         return {-1, -1, -1};
@@ -79,7 +80,7 @@ THeaderColumns HeaderColumns(TMainView& v) {
             first(rows[1], note)};
 }
 // The first page's header ends where `want` says, on two staves at least.
-void ExpectHeaderColumns(TMainView& v, const THeaderColumns& want) {
+void ExpectHeaderColumns(TMainControl& v, const THeaderColumns& want) {
     ASSERT_GE(StaffRows(v).size(), 2u);
     const THeaderColumns header = HeaderColumns(v);
     EXPECT_EQ(header.meter, want.meter);
@@ -105,7 +106,7 @@ TEST_F(ImportedEngraving, ClefKeyAndTimeStandApart) {
                            "for i in range(12):\n"
                            "    note(0, 0, 72 + (i % 3), i, 1)\n"
                            "    note(1, 1, 48 - (i % 3), i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         for (int kind : {0, 1}) {
@@ -148,7 +149,7 @@ namespace {
 
 // The notes of the first staff of page 0 as written, left to right: letter,
 // the accidental drawn before the head (# b n x), octave; "-" for a rest.
-std::vector<std::string> WrittenNotes(TMainView& v) {
+std::vector<std::string> WrittenNotes(TMainControl& v) {
     std::vector<std::string> out;
     const std::vector<int> rows = StaffRows(v);
     if (rows.empty())
@@ -234,7 +235,7 @@ TEST_F(ImportedEngraving, SystemsEndOnTheirBarLines) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import("for i in range(" + std::to_string(c.bars * c.notesPerBar) + "):\n    note(0, 0, 67 + (i % 5), i * " +
                            std::to_string(c.beats) + ", " + std::to_string(c.beats) + ")\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         FitPaintBox(v, v.Cols, v.Rows, 1.0);
         const TInkProbe probe(v);
         const std::vector<int> rows = StaffRows(v);
@@ -287,7 +288,7 @@ for k in (60, 64, 67):
 for beat, key, beats in [(0, 48, 0.5), (0.5, 53, 1), (1.5, 53, 0.25), (1.75, 50, 0.25), (2, 48, 2)]:
     note(1, 1, key, beat, beats)
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     std::vector<std::string> upper;
@@ -327,7 +328,7 @@ TEST_F(ImportedEngraving, EveryPageHoldsTheSystemsItHas) {
                       "for i in range(640):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
                       std::to_string(lowest[k]) + " + (i % 4), i, 1)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         ASSERT_GE(v.PageSets[0].size(), 3u);
         for (int p : {0, 1}) {
             std::vector<int> clefs;
@@ -384,7 +385,7 @@ TEST_F(ImportedEngraving, StavesStandApartByWhatHangsOutOfThem) {
                 script += "note(2, 2, " + std::to_string(c.high[i]) + ", " + std::to_string(i) + ", 1)\n";
         }
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2);
@@ -447,7 +448,7 @@ TEST_F(ImportedEngraving, ABeamClearsTheSignsOfItsInnerNotes) {
             script += std::to_string(k) + ",";
         script += "]):\n    note(0, 0, k, i * 0.25, 0.25)\nnote(0, 0, " + std::to_string(c.keys[0]) + ", 2, 2)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_EQ(cols.size(), c.keys.size() + 1);
@@ -503,7 +504,7 @@ TEST_F(ImportedEngraving, ABeamPushedOutByAnInnerNoteKeepsClearOfTheNextStaff) {
             }
         }
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         const std::vector<int> beamed = NoteColumns(v, c.upper.size() == 7u ? rows[0] : rows[1]);
@@ -538,7 +539,7 @@ TEST_F(ImportedEngraving, APartTakesTheClefWithFewerLedgerLines) {
             script += std::to_string(k) + ",";
         script += "]):\n    note(0, 0, k, i, 1)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[0])][0].Note, c.clef) << ::testing::PrintToString(c.keys);
@@ -568,7 +569,7 @@ TEST_F(ImportedEngraving, NeighbouringNotesKeepAQuarterSpace) {
             script += "(" + std::to_string(k) + ", " + std::to_string(b) + "),";
         script += "]:\n    note(0, 0, k, t, b)\n    t += b\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_EQ(cols.size(), c.notes.size());
@@ -611,7 +612,7 @@ TEST_F(ImportedEngraving, TheWhiteBeforeTheNextSignsIsTheDrawings) {
         SCOPED_TRACE(std::to_string(white) + " space");
         const TWhite scaled(c.scale);
         ASSERT_TRUE(Import("note(0, 0, 67, 0, 1.5)\nnote(0, 0, 66, 1.5, 0.5)\nnote(0, 0, 72, 2, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 2u);
@@ -638,7 +639,7 @@ for bar in range(3):
         note(0, 0, k, t, b)
         t += b
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     std::map<int, std::vector<int>> spaces; // by note value: columns to the next note or bar line
@@ -674,7 +675,7 @@ for bar in range(3):
 // tall (not a ledger line, a stem, nor a beam), at the middle of its ink.
 // Every head-to-head distance on `rows` of the drawn page, in staff spaces,
 // by the value of the note it starts at (bar lines start again).
-std::map<int, std::vector<double>> HeadSpacingsByValue(TMainView& v, const TInkProbe& probe,
+std::map<int, std::vector<double>> HeadSpacingsByValue(TMainControl& v, const TInkProbe& probe,
                                                        const std::vector<int>& rows) {
     const double space = v.GetCellHeight() / 4.0;
     std::map<int, std::vector<double>> spaces;
@@ -708,7 +709,7 @@ std::map<int, std::vector<double>> HeadSpacingsByValue(TMainView& v, const TInkP
     return spaces;
 }
 
-std::map<int, double> HeadSpacings(TMainView& v, const TInkProbe& probe, const std::vector<int>& rows) {
+std::map<int, double> HeadSpacings(TMainControl& v, const TInkProbe& probe, const std::vector<int>& rows) {
     std::map<int, double> means;
     for (const auto& [value, ds] : HeadSpacingsByValue(v, probe, rows)) {
         double sum = 0;
@@ -737,7 +738,7 @@ std::string SpacingFigures(const std::map<int, double>& means) {
 void ImportedEngraving::ExpectEachDoublingAboutHalf(
     const std::string& name, int shortest, std::size_t systems,
     const std::function<void(const std::map<int, double>&, const std::string&)>& more) {
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), systems);
     rows.pop_back(); // the systems that fill their row
@@ -839,7 +840,7 @@ for bar in range(12):
         note(0, 0, k, t, beats)
         t += beats
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     rows.pop_back();
@@ -872,7 +873,7 @@ for i, k in enumerate([67, 69, 64, 72, 77, 62, 67, 69]):
     note(0, 0, k, 32 + i, 1)
     note(0, 0, k, 40 + 2 * i, 2)
 )"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_FALSE(rows.empty());
     struct Case {
@@ -980,7 +981,7 @@ TEST_F(ImportedEngraving, CrowdedTempoMarksStandClearOfEachOther) {
             script += "at(0, " + std::to_string(4 + 0.5 * static_cast<double>(k)) +
                       ", mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(" + std::to_string(t.changes[k]) + ")))\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         // The marks as written: the opening 120, then the eight changes in order.
         struct TMark {
             int col, row, bpm;
@@ -1057,7 +1058,7 @@ TEST_F(ImportedEngraving, ATempoRampPrintsItsStartAndEnd) {
         script += "at(0, " + std::to_string(k) + ", mido.MetaMessage('set_tempo', tempo=" +
                   std::to_string(micros[k]) + "))\n";
     ASSERT_TRUE(Import(script));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     // The marks by row, left to right.
     std::map<int, std::vector<std::pair<int, int>>> rows; // row: (column, bpm)
     for (int r = 0; r < v.Rows; ++r)
@@ -1129,7 +1130,7 @@ TEST_F(ImportedEngraving, AFlagClearsTheRestAfterIt) {
         ASSERT_TRUE(Import("for b in (0, 2):\n    for i in range(4):\n"
                            "        note(0, 0, 72, b + i / 4, 0.25)\nnote(0, 0, " +
                            std::to_string(c.key) + ", 1, " + c.length + ")\nnote(0, 0, 72, 3, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         const std::vector<int> cols = NoteColumns(v, row);
@@ -1165,7 +1166,7 @@ TEST_F(ImportedEngraving, TupletMarksOfNeighbouringStavesStandApart) {
                        "    for n, keys in ((0, (55, 53)), (1, (48, 45))):\n"
                        "        note(n, n, keys[beat % 2], beat, 0.25)\n"
                        "        note(n, n, keys[0], beat + 5 / 6, 1 / 6)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     int marks = 0;
@@ -1258,7 +1259,7 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
                            "    note(0, 0, " + key + ", beat, 1 / 6)\n"
                            "    note(0, 0, " + key + ", beat + 1 / 3, 1 / 6)\n"
                            "    note(0, 0, " + key + ", beat + 1 / 2, 1 / 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 1u);
         const int row = rows[0];
@@ -1335,7 +1336,7 @@ TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
                        "    note(1, 1, 67, b, 2)\n"
                        "    note(1, 1, 69, b + 2, 1)\n"
                        "    note(1, 1, 67, b + 3 + 1 / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -1416,7 +1417,7 @@ TEST_F(ImportedEngraving, TheFirstNoteOfABarKeepsClearOfTheBarLine) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(std::string("for i, k in enumerate((72, 74, 76, 77)):\n    note(0, 0, k, i, 1)\n") + c.bar));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int bar = -1;
@@ -1453,7 +1454,7 @@ TEST_F(ImportedEngraving, ATupletBracketBetweenStavesClearsTheOtherStaff) {
                        "    for k in (53, 58):\n"
                        "        note(1, 1, k, beat, 1 / 3)\n"
                        "    note(1, 1, 41, beat + 2 / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -1510,7 +1511,7 @@ TEST_F(ImportedEngraving, ABeatsStemsDoNotHangOnThePageShown) {
                        "        note(0, 0, 84, t, 0.5)\n"
                        "        note(0, 0, 60, t + 0.5, 0.5)\n"
                        "        note(0, 0, 69, t + 1, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     ASSERT_GE(v.PageSets[0].size(), 2u);
     int pairs = 0, quarters = 0;
     for (std::size_t p = 0; p < v.PageSets[0].size(); ++p)
@@ -1547,7 +1548,7 @@ std::string TempoChangeOverFifthBeat(const char* group) {
 
 // The column of the first tempo mark in the row over the staff at `row` of
 // page 1 (-1 where there is none).
-int TempoMarkColumnOver(TMainView& v, int row) {
+int TempoMarkColumnOver(TMainControl& v, int row) {
     for (int k = 0; k < v.Cols; ++k)
         if (v.PageSets[0][0][static_cast<size_t>(row) - 1][static_cast<size_t>(k)].cellType == ctTempo)
             return k;
@@ -1575,7 +1576,7 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfTheBeamUnderIt) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(TempoChangeOverFifthBeat(c.group)));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
@@ -1619,7 +1620,7 @@ TEST_F(ImportedEngraving, ATempoMarkStandsClearOfATieOverTheStaff) {
         script += "t = " + after + "\nwhile t < 8:\n    note(0, 0, 67, t, 0.5)\n    t += 0.5\n";
         script += "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
@@ -1671,7 +1672,7 @@ TEST_F(ImportedEngraving, ATempoMarkKeepsItsWhiteOverTheBeamsInk) {
             ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
         } const scale(c.beams);
         ASSERT_TRUE(Import(TempoChangeOverFifthBeat(c.group)));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
@@ -1700,7 +1701,7 @@ TEST_F(ImportedEngraving, ATempoMarkKeepsItsWhiteOverTheBeamsInk) {
 TEST_F(ImportedEngraving, AHeadSetAsideInABeamedGroupClearsTheRestAfterIt) {
     ASSERT_TRUE(Import("note(0, 0, 67, 0, 0.5)\nnote(0, 0, 71, 0.5, 0.25)\nnote(0, 0, 72, 0.5, 0.25)\n"
                        "for i in range(1, 4):\n    note(0, 0, 72, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int chord = -1;
@@ -1768,7 +1769,7 @@ TEST_F(ImportedEngraving, ABeamUnderTheStaffAboveClearsItsSignsAndItsOwnHeads) {
                            beat + "]:\n    note(1, 1, k, t, b)\n    t += b\n"
                                   "for k, b in [(48, 1), (43, 2), (48, 3)]:\n    note(1, 1, k, b, 1)\n"));
         const int notes = static_cast<int>(c.beat.size());
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         const std::vector<int> upper = NoteColumns(v, rows[0]), lower = NoteColumns(v, rows[1]);
@@ -1822,7 +1823,7 @@ TEST_F(ImportedEngraving, BeatsOf16thsAreBeamedOnEveryPage) {
                        "        for k, o in [(43, 0), (55, 0.5), (43, 0.75)] if beat % 2 == 0 else [(55, 0), (43, 0.5), (55, 0.75)]:\n"
                        "            note(0, 0, k, t + o, 0.25)\n"
                        "        t += 1\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     ASSERT_GE(v.PageSets[0].size(), 2u) << "the 16ths reach the second page";
     EXPECT_EQ(PlayedKeys().size(), 24u * 7 + 24u * 12) << "every note sounds";
     int sixteenths = 0;
@@ -1868,7 +1869,7 @@ TEST_F(ImportedEngraving, TiesBelowAStaffKeepClearOfTheStaffUnderIt) {
                        "    for i in range(3):\n"
                        "        note(1, 1, 69, b + 2 + i / 3, 1 / 3)\n"
                        "    note(1, 1, 72, b + 3, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -1922,7 +1923,7 @@ TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
                              "for i in (0, 2, 3, 4, 5, 6, 7):\n    note(1, 1, 48, i, 1)\n";
         script += "note(1, 1, " + std::to_string(c.low) + ", 1, 0.5)\nnote(1, 1, 67, 1.5, 0.5)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
@@ -1945,7 +1946,7 @@ TEST_F(ImportedEngraving, StavesStandApartByTheSideABeatsStemsTurnTo) {
 // The white between each rest of a staff's row that the import set off its
 // beam (its place moved) and the beam's ink across the rest, in staff spaces,
 // by the rest's column, on the page the probe saw.
-std::map<int, double> RestsClearOfTheirBeams(TMainView& v, const TInkProbe& probe, int row) {
+std::map<int, double> RestsClearOfTheirBeams(TMainControl& v, const TInkProbe& probe, int row) {
     std::map<int, double> clear;
     const double space = v.GetCellHeight() / 4.0;
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
@@ -2002,7 +2003,7 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamStandsCloseToIt) {
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    for i in (0, 1, 4, 5, 6, 7):\n"
                            "        note(0, 0, " + key + ", beat + i / 8, 1 / 8)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_FALSE(rows.empty());
         const int row = rows[0];
@@ -2057,7 +2058,7 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamClearsTheBeamAsDrawn) {
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    for i, key in ((0, 81), (3, 72), (6, 83)):\n"
                            "        note(0, 0, key, beat + i / 8, 1 / 8)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_FALSE(rows.empty());
         const int row = rows[0];
@@ -2102,7 +2103,7 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsClearBothStaves) {
                          "    note(1, 1, 36, b + 2, 1)\n"
                          "    at(0, b + 2, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n";
     ASSERT_TRUE(Import(script));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 4u) << "two systems of two staves at least";
     EXPECT_EQ(v.PageSets[0][0][static_cast<size_t>(rows[1])][0].Note, -2) << "the lower staff takes the bass clef";
@@ -2186,7 +2187,7 @@ TEST_F(ImportedEngraving, TempoMarksBetweenSystemsKeepTheirWhiteByThePagesStep) 
                            std::to_string(t.low) +
                            ", b + 2, 1)\n"
                            "    at(0, b + 2, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 4u) << "two systems of two staves at least";
         int marks = 0;
@@ -2234,7 +2235,7 @@ TEST_F(ImportedEngraving, ATieOverATripletOfTheStaffUnderItKeepsClearOfItsBracke
                        "    note(1, 1, 48, b, 2)\n"
                        "    note(1, 1, 48, b + 2, 1)\n"
                        "    note(1, 1, 35, b + 3 + 1 / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 4u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -2320,7 +2321,7 @@ TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
         fx_.reset(); // the old view leaves before the new one is the current score
         fx_ = std::make_unique<TViewFixture>(60, 40);
         ASSERT_TRUE(Import(t.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_FALSE(rows.empty());
         auto cell = [&](int row, int col) -> const TCell& {
@@ -2378,7 +2379,7 @@ TEST_F(ImportedEngraving, ATempoMarkAtASystemsEndStaysWithinTheStaff) {
         "    for beat in range(4):\n"
         "        note(0, 0, 67 + (bar + beat) % 5, 4 * bar + beat, 1)\n"
         "    at(0, 4 * bar + 3, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120 - 3 * bar)))\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u) << "two systems at least";
     // The rightmost mark over each staff, and whether it stands over the
@@ -2437,7 +2438,7 @@ TEST_F(ImportedEngraving, TripletsAfterARestUnderAndOverTheirBeamsStandApart) {
                        "        for key in chord:\n"
                        "            note(n, n, key, beat + 1 / 3, 1 / 3)\n"
                        "            note(n, n, key, beat + 2 / 3, 2 / 3 if beat % 2 == 0 else 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     auto cell = [&](int row, int col) -> const TCell& {
@@ -2483,7 +2484,7 @@ TEST_F(ImportedEngraving, ATripletBracketFromARestClearsItsSlantedBeam) {
     ASSERT_TRUE(Import("for beat in range(8):\n"
                        "    note(0, 0, 72, beat, 1 / 4)\n"
                        "    note(0, 0, 79, beat + 5 / 6, 1 / 6)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 1u);
     const int row = rows[0];
@@ -2530,7 +2531,7 @@ TEST_F(ImportedEngraving, ATripletBracketFromRestsReachesOverTheChordItEndsOn) {
                        "    for k in (70, 72, 76):\n"
                        "        note(0, 0, k, 3 * bar + 2 / 3, 1 / 3)\n"
                        "    note(0, 0, 67, 3 * bar + 1, 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v).at(0);
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int mark = -1;
@@ -2593,7 +2594,7 @@ TEST_F(ImportedEngraving, TheFirstTempoMarkClearsAHighFirstNote) {
             script += "note(0, 0, " + std::to_string(key) + ", 0, 1)\n";
         script += "for i in range(1, 8):\n    note(0, 0, 72, i, 1)\n";
         ASSERT_TRUE(Import(script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int staff = StaffRows(v).at(0);
         int row = -1, col = -1;
         for (int r = 0; r < staff && row < 0; ++r)
@@ -2650,7 +2651,7 @@ TEST_F(ImportedEngraving, AChordsSignsStandLeftOfTheHeadSetAside) {
         ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
                                        "for i, k in enumerate((70, 74, 75, 77)):\n    note(0, 0, k, i, 1)\n") +
                            c.bar));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int bar = -1;
@@ -2709,7 +2710,7 @@ TEST_F(ImportedEngraving, AWholeChordOfASecondSetsItsHeadLeftEitherWay) {
                            "    for i in range(8):\n        note(0, 0, 72, t + i / 4, 0.25)\n"
                            "    for k in (" + std::to_string(c.low) + ", " + std::to_string(c.high) +
                            "):\n        note(0, 0, k, t + 2, 4)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int chord = -1;
@@ -2770,7 +2771,7 @@ TEST_F(ImportedEngraving, AChordsSignsStandInColumnsClearOfEachOther) {
                            "):\n        note(0, 0, k, b, 1)\n"
                            "for i in range(4):\n    note(0, 0, 72, 8 + i / 4, 0.25)\n"
                            "note(0, 0, 72, 10, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         std::vector<int> chords;
@@ -2841,7 +2842,7 @@ TEST_F(ImportedEngraving, AChordsSecondSignColumnClearsTheLedgerLinesBeforeIt) {
         ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
                            "for k in (48, 63, 67):\n    note(0, 0, k, 0, 4.125)\n"
                            "for k in (46, 61, 66):\n    note(0, 0, k, 4.25, 3.75)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).back();
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         // The chord with a sign on each head, and the 16th before it.
@@ -2890,7 +2891,7 @@ TEST_F(ImportedEngraving, AChordMovedClearOfItsBarLineTakesItsDotsAlong) {
                        "for i in range(4):\n    note(0, 0, 72, i, 1)\n"
                        "for k in (64, 66, 68):\n    note(0, 0, k, 4, 1.5)\n"
                        "note(0, 0, 72, 5.5, 0.5)\nnote(0, 0, 72, 6, 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int chord = -1;
@@ -2936,7 +2937,7 @@ TEST_F(ImportedEngraving, ThePagesOfSevenStavesHoldTwoSystems) {
                   "for i in range(160):\n    note(" + std::to_string(k) + ", " + std::to_string(k) + ", " +
                   std::to_string(lowest[k]) + " + (i % 5), i, 1)\n";
     ASSERT_TRUE(Import(script));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     ASSERT_GE(v.PageSets[0].size(), 3u);
     for (std::size_t p : {0u, 1u}) {
         SCOPED_TRACE("page " + std::to_string(p + 1));
@@ -2985,7 +2986,7 @@ TEST_F(ImportedEngraving, ATieUnderLedgerNotesKeepsASpaceFromTheStaffBelow) {
         "    for i, k in enumerate([74, 72, 72, 74, 76, 77]):\n        note(0, 0, k, b + 10 + i, 1)\n"
         "    for i, k in enumerate([48, 50, 52, 53, 64, 62, 64, 62, 64, 62, 62, 64, 48, 50, 52, 53]):\n"
         "        note(1, 1, k, b + i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 8u);
     ASSERT_EQ(rows.size() % 2, 0u);
@@ -3047,7 +3048,7 @@ TEST_F(ImportedEngraving, AHighPassageOfTheLowerStaffUnderARestKeepsClearOfTheSt
                        "    for b in range(4):\n"
                        "        note(0, 0, 48, 4 * bar + b, 1)\n"
                        "        note(1, 1, 76, 4 * bar + b, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 4u) << "a page of systems";
     ASSERT_EQ(rows.size() % 2, 0u);
@@ -3105,7 +3106,7 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
                        "    note(1, 1, 76, t, 1 / 4)\n"
                        "    note(1, 1, 100, t + 1 / 4, 1 / 4)\n"
                        "    note(1, 1, 76, t + 1 / 2, 1 / 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     const TCellRow& upper = v.PageSets[0][0][static_cast<size_t>(rows[0])];
@@ -3139,7 +3140,7 @@ TEST_F(ImportedEngraving, ARestSetUnderItsBeamKeepsClearOfTheStaffBelow) {
 struct TRestInStaff {
     double out, beamClear;
 };
-std::map<int, TRestInStaff> BeamedRestsInTheirStaff(TMainView& v, const TInkProbe& probe, int row) {
+std::map<int, TRestInStaff> BeamedRestsInTheirStaff(TMainControl& v, const TInkProbe& probe, int row) {
     std::map<int, TRestInStaff> found;
     std::vector<double> lines;
     for (const TInkItem& it : probe.Items())
@@ -3200,7 +3201,7 @@ TEST_F(ImportedEngraving, RestsInsideABeamOverHighNotesStayInTheStaff) {
         SCOPED_TRACE(t.name);
         fx_.reset(); // the old view leaves before the new one is the current score
         fx_ = std::make_unique<TViewFixture>(60, 40);
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         if (t.song) {
             std::filesystem::path song;
             for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
@@ -3293,7 +3294,7 @@ TEST_F(ImportedEngraving, AKeySignaturesReachIsWhereItsInkEnds) {
                                "for i in range(8):\n"
                                "    note(0, 0, 72 + (i % 3), i, 1)\n"
                                "    note(1, 1, 48 - (i % 3), i, 1)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             v.VerticalRate = rate;
             const std::vector<int> rows = StaffRows(v);
             ASSERT_EQ(rows.size(), 2u);
@@ -3337,7 +3338,7 @@ TEST_F(ImportedEngraving, TheTimeSignatureStandsClearOfTheKeyByItsOwnInk) {
                            ", denominator=" + std::to_string(c.den) + "))\n" +
                            "for i in range(12):\n"
                            "    note(0, 0, 64 + (i % 3), i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).front();
         int time = -1;
         for (int col = 1; col < v.Cols && time < 0; ++col)
@@ -3421,7 +3422,7 @@ TEST_F(ImportedEngraving, TheTimeSignatureKeepsHalfASpaceFromTheBareClef) {
                            "for i in range(12):\n"
                            "    note(0, 0, 72 + (i % 3), i, 1)\n"
                            "    note(1, 1, 48 - (i % 3), i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         int time = -1;
@@ -3505,7 +3506,7 @@ TEST_F(ImportedEngraving, AnAccidentalsReachIsWhereItsInkEnds) {
         SCOPED_TRACE(std::string(c.key) + " major");
         ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='") + c.key + "'))\n" +
                            "for i, k in enumerate(" + c.notes + "):\n    note(0, 0, k, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
             const double space = v.GetCellHeight() / 4.0;
@@ -3590,7 +3591,7 @@ TEST_F(ImportedEngraving, EverySignsReachIsWhereItsInkEnds) {
         SCOPED_TRACE(fonts.name);
         const TMusicFonts on(fonts.musical, fonts.toccata);
         ASSERT_TRUE(Import("for i in range(9):\n    note(0, 0, 72, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 9u);
@@ -3666,7 +3667,7 @@ TEST_F(ImportedEngraving, AChordsSignsShareAColumnAsTheirGlyphsAllow) {
         } const taller(c.taller);
         ASSERT_TRUE(Import("note(0, 0, 72, 0, 1)\nfor k in (" + std::to_string(c.low) + ", " +
                            std::to_string(c.high) + "):\n    note(0, 0, k, 1, 1)\nnote(0, 0, 72, 2, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         int col = -1;
         for (int k : NoteColumns(v, row))
@@ -3724,7 +3725,7 @@ TEST_F(ImportedEngraving, AStemsAndABeamsReachIsWhereTheirInkEnds) {
                        "    note(0, 0, k, 6 + i, 1 / 8)\n"
                        "for i, k in enumerate([64] * 4 + [76] * 4):\n"
                        "    note(0, 0, k, 10 + i / 4, 1 / 4)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     std::map<int, int> seen; // stems by note value
@@ -3804,7 +3805,7 @@ TEST_F(ImportedEngraving, TheStaffGapFollowsTheStemsAndBeamsInk) {
         StemInkScaleForTest() = 1.0f;
         BeamInkScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1] - rows[0], c.apart);
@@ -3834,7 +3835,7 @@ TEST_F(ImportedEngraving, AnInnerBeamedNotesStemCountsToItsBeam) {
                            "    else:\n"
                            "        note(0, 0, 72, i, 1)\n"
                            "    note(1, 1, " + std::to_string(c.high) + " if i == 2 else 76, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1] - rows[0], c.apart);
@@ -3873,7 +3874,7 @@ TEST_F(ImportedEngraving, ATripletsNumberPastItsRestsCountsInTheStaffGap) {
                            "    for i, key in ((0, 79), (2, 81), (5, 84)):\n"
                            "        note(0, 0, key, beat + i / 6, 1 / 6)\n"
                            "    note(1, 1, " + std::to_string(c.high) + ", beat, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1] - rows[0], c.apart);
@@ -3968,7 +3969,7 @@ TEST_F(ImportedEngraving, ATupletMarksReachIsWhereItsInkEnds) {
                        "    note(0, 0, 67, 2 + i / 3, 1 / 3)\n"
                        "    note(0, 0, 77, 3 + i / 3, 1 / 3)\n"
                        "note(0, 0, 67, 4, 4)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     int marks = 0;
@@ -4024,7 +4025,7 @@ namespace {
 // The least white, in staff spaces, between the tuplet brackets and numbers
 // of the upper staff's marks at columns `marks` and the ink of the staff
 // under it, as `probe` saw the page.
-double WhiteUnderBrackets(const TMainView& v, const TInkProbe& probe, const std::vector<int>& rows,
+double WhiteUnderBrackets(const TMainControl& v, const TInkProbe& probe, const std::vector<int>& rows,
                           const std::vector<int>& marks) {
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
     const double space = v.GetCellHeight() / 4.0;
@@ -4065,7 +4066,7 @@ TEST_F(ImportedEngraving, ABracketOverRestsPastItsBeamKeepsClearOfTheStaffBelow)
                        "    note(0, 0, 71, beat + 3 / 4, 1 / 4)\n"
                        "    for k in range(6):\n"
                        "        note(1, 1, 88, beat + k / 6, 1 / 6)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_GE(rows.size(), 2u);
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
@@ -4168,7 +4169,7 @@ TEST_F(ImportedEngraving, ABracketKeepsClearOfTheStaffBelowWithNoRowToSpare) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(rows[0])];
@@ -4219,7 +4220,7 @@ TEST_F(ImportedEngraving, FacingTupletMarksTurnApartByTheNumbersInk) {
                                           "    note(0, 0, 74, i / 3, 1 / 3)\n"
                                           "    note(1, 1, 47, i / 3, 1 / 3)\n"),
                   3);
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_EQ(rows.size(), 2u);
         int upper = 0, lower = 0, below = 0;
@@ -4254,7 +4255,7 @@ TEST_F(ImportedEngraving, ATupletMarkAtItsHeadsReachesWhereItsInkEnds) {
     ASSERT_TRUE(Import("for i in range(12):\n"
                        "    note(0, 0, 71, i / 3, 1 / 3)\n"
                        "    note(1, 1, 48, i / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     const int row = rows[1];
@@ -4302,7 +4303,7 @@ TEST_F(ImportedEngraving, ATempoMarksInkIsWhereTheDrawingSays) {
                        "        note(0, 0, 64 + (3 * bar + beat) % 14, 4 * bar + beat, 1)\n"
                        "    at(0, 4 * bar + 3, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo("
                        "(96, 132, 80, 116)[bar % 4])))\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     // Every mark; a half, a quarter and an eighth by turns, every fourth
     // mark a fifth larger.
     struct TMark {
@@ -4387,7 +4388,7 @@ TEST_F(ImportedEngraving, ATempoMarksLiftFollowsItsFiguresInk) {
                                      "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n");
         TempoFigureInkScaleForTest() = 1.0f;
         ASSERT_TRUE(imported);
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).at(0) - 1;
         const TCellRow& marks = v.PageSets[0][0][static_cast<size_t>(row)];
         const auto mark = std::find_if(marks.begin(), marks.end(), [](const TCell& cell) {
@@ -4417,7 +4418,7 @@ TEST_F(ImportedEngraving, ATempoMarkRisesByTheStepThePageMovesItBy) {
         } const step(scale);
         ASSERT_TRUE(Import("for i in range(8):\n    note(0, 0, 67, i, 1)\n"
                            "at(0, 4, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(94)))\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v).at(0);
         const int col = TempoMarkColumnOver(v, row);
         ASSERT_GE(col, 0) << "no tempo mark over the staff";
@@ -4444,7 +4445,7 @@ TEST_F(ImportedEngraving, ATempoMarkRisesByTheStepThePageMovesItBy) {
 namespace {
 
 // Where the first tempo mark of the page stands (column, row).
-std::optional<std::pair<int, int>> FirstTempoMark(const TMainView& v) {
+std::optional<std::pair<int, int>> FirstTempoMark(const TMainControl& v) {
     for (int r = 0; r < v.Rows; ++r)
         for (int c = 0; c < v.Cols; ++c)
             if (v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(c)].cellType == ctTempo)
@@ -4463,7 +4464,7 @@ std::optional<std::pair<int, int>> FirstTempoMark(const TMainView& v) {
 TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
                        "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::optional<std::pair<int, int>> at = FirstTempoMark(v);
     ASSERT_TRUE(at) << "no tempo mark";
     TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
@@ -4498,7 +4499,7 @@ TEST_F(ImportedEngraving, AnEighthTempoMarksInkFollowsItsFlagsBox) {
 TEST_F(ImportedEngraving, AQuarterTempoMarksInkFollowsItsStemsLength) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
                        "for i in range(8):\n    note(0, 0, 67, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::optional<std::pair<int, int>> at = FirstTempoMark(v);
     ASSERT_TRUE(at) << "no tempo mark";
     TCell& mark = v.PageSets[0][0][static_cast<size_t>(at->second)][static_cast<size_t>(at->first)];
@@ -4545,7 +4546,7 @@ TEST_F(ImportedEngraving, AQuarterTempoMarksInkFollowsItsStemsLength) {
 TEST_F(ImportedEngraving, AnAccidentalsWidthIsWhereItsGlyphsBoxEnds) {
     ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('key_signature', key='D'))\n"
                        "for i, k in enumerate([77, 72, 70, 80]):\n    note(0, 0, k, i, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
         const double space = v.GetCellHeight() / 4.0, column = v.GetCellWidth();
@@ -4669,7 +4670,7 @@ TEST_F(ImportedEngraving, ASignWithoutItsGlyphIsAsLargeAsItsNote) {
             SCOPED_TRACE(std::string(fonts ? "music fonts on" : "no music font") + ", note of size " +
                          std::to_string(size.note) + " on a staff of size " + std::to_string(size.staff));
             ASSERT_TRUE(Import("for i in range(9):\n    note(0, 0, 72, i, 1)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             const int row = StaffRows(v)[0];
             TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
             SetNotesSize({row}, size.note);
@@ -4774,7 +4775,7 @@ TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
             ASSERT_TRUE(Import("note(0, 0, 72, 0, 2)\nfor k in (" + std::to_string(c.low) + ", " +
                                std::to_string(c.high) +
                                "):\n    note(0, 0, k, 2, 1)\nnote(0, 0, 72, 3, 1)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             const int row = StaffRows(v)[0];
             SetNotesSize({row}, 1.5f);
             int col = -1;
@@ -4814,7 +4815,7 @@ TEST_F(ImportedEngraving, TheSignsOfALargerChordKeepTheirWhite) {
 // The white under the last ink of page `page` as the look shows it, in
 // staff spaces, and the height of its first system's ink from the top line
 // of its first staff to the bottom line of its last.
-std::pair<double, double> WhiteUnderThePage(TMainView& v, int page, int staves) {
+std::pair<double, double> WhiteUnderThePage(TMainControl& v, int page, int staves) {
     v.CurPage = page;
     const QImage image = TPageImage(v).image;
     int last = -1;
@@ -4842,7 +4843,7 @@ TEST_F(ImportedEngraving, TheFirstPageIsFilledAsTheNextOne) {
         SCOPED_TRACE(std::to_string(staves) + " staves");
         ASSERT_TRUE(Import("lows = [76, 67, 60, 55, 48, 43, 36]\nfor s in range(" + std::to_string(staves) +
                            "):\n    for i in range(160):\n        note(s, s, lows[s] + (i % 4) * 2, i, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         ASSERT_GE(v.PageSets[0].size(), 3u);
         EXPECT_EQ(StaffRows(v, 0).size(), StaffRows(v, 1).size());
         EXPECT_EQ(StaffRows(v, 0).size(), static_cast<std::size_t>(2 * staves));
@@ -4875,7 +4876,7 @@ TEST_F(ImportedEngraving, FacingSlantedBracketsTurnApartByTheirDrawnLines) {
                        "    for i, k in enumerate((83, 81, 71)):\n"
                        "        note(0, 0, k, q + i / 3, 1 / 3)\n"
                        "        note(1, 1, 64 + 2 * i, q + i / 3, 1 / 3)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<int> rows = StaffRows(v);
     ASSERT_EQ(rows.size(), 2u);
     std::vector<int> marks;
@@ -4920,7 +4921,7 @@ TEST_F(ImportedEngraving, EighthsOfSevenEightStandAsThoseOfFourFour) {
 for i in range(56):
     note(0, 0, [67, 69, 71, 72][i % 4], i / 2, 1 / 2)
 )"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
         rows.pop_back(); // the systems that fill their row

@@ -7,6 +7,7 @@
 #include "output/modTQBookFile.h"
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
+#include "edit/modTQMainControl.h"
 
 namespace fs = std::filesystem;
 
@@ -138,7 +139,7 @@ TEST_F(BookFileTest, MissingTitlePageAndScoresReadAsAbsent) {
     TBook back;
     ASSERT_EQ(ReadBookFile(Path("book/b.mbk"), back), 0);
     EXPECT_EQ(back.TitlePage, "");
-    TMainView holder;
+    TMainControl holder;
     RefreshMusic(back.Musics[1], holder);
     EXPECT_FALSE(back.Musics[1].Exists);
     EXPECT_EQ(back.Musics[1].PageCount, 0);

@@ -12,6 +12,7 @@
 #include "platform/gui/TQRecordingCanvas.h"
 #include "tests/output/TQBookScores.h"
 #include "tests/render/TQViewFixture.h"
+#include "edit/modTQMainControl.h"
 
 namespace fs = std::filesystem;
 
@@ -104,7 +105,7 @@ TEST_F(BookRunTest, EachPageIsDrawnStraightOnThePrinterPageWithItsBookPageNumber
 namespace {
 
 TEST_F(BookRunTest, RefreshTakesPageCountAndTitleUnlessKept) {
-    TMainView holder;
+    TMainControl holder;
     TMusic m;
     m.FileName = book[2].FileName;
     RefreshMusic(m, holder);

@@ -31,6 +31,7 @@
 #include "platform/core/TQMessage.h"
 #include "tests/output/TQBookScores.h"
 #include "tests/render/TQViewFixture.h"
+#include "edit/modTQMainControl.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ struct TForwardSink : TPrintSink {
 };
 
 // A main window's score and settings, without the window.
-struct TWindowParts : TMainView, TMainSettings {};
+struct TWindowParts : TMainControl, TMainSettings {};
 
 struct BookWindowTest : ::testing::Test {
     TViewFixture fx{12, 4};

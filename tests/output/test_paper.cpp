@@ -14,6 +14,7 @@
 #include "output/modTQPrint.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(Paper, APageOnPaperOfOtherProportionsIsPrintedWhole) {
     tqtest::TempDir dir;
     for (const auto& c : cases) {
         TViewFixture fx{12, 4};
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         v.PaperWidth = c.w;
         v.PaperHeight = c.h;
         v.CellWidth = 15;

@@ -38,7 +38,7 @@
 #include "play/modTQMIDIReader.h"
 #include "platform/gui/TQQtCanvas.h"
 #include "platform/print/TQPrinterCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/play/TQMidiBytes.h"
 #include "tests/render/TQDensePage.h"
 #include "tests/render/TQFolkSongPage.h"
@@ -194,7 +194,7 @@ TDifference Compare(const QImage& a, const QImage& b, QImage* picture, int inkBe
 // points), rasterised back at that resolution. The direct road is the print
 // command's with its PDF target chosen in the dialog; the bitmap road is a
 // printer's, here on a PDF printer.
-QImage PrintAndRasterise(TMainView& v, int resolution, bool direct, const tqtest::TempDir& dir,
+QImage PrintAndRasterise(TMainControl& v, int resolution, bool direct, const tqtest::TempDir& dir,
                          const std::string& stem) {
     const std::string pdf = (dir / (stem + ".pdf")).string();
     v.PaperWidth = static_cast<float>(v.PageWidthUnits) / 72.0f;
@@ -248,7 +248,7 @@ TEST_P(PrintIsScreen, EveryResolutionOnBothRoadsEqualsTheScreenPage) {
     for (int resolution : {72, 144, 300}) {
         TViewFixture fx(c.cols, c.rows, c.layer1Pages);
         c.build(fx);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         v.ShowGrid = false;
         v.Highlights.clear();
         // The cursor stays off the page: it is the screen's, not the page's.
@@ -339,7 +339,7 @@ bool DrawFirstTwoSystemsOfImportedSong(TViewFixture& fx) {
                                    [](const auto& p) { return p.filename() == "5432gone_redfarn.mid"; });
     if (song == songs.end())
         return false;
-    TMainView& v = fx.view;
+    TMainControl& v = fx.view;
     SetDefaultPageGeometry(v);
     {
         TMessageRecorder boxes;
@@ -487,7 +487,7 @@ TEST(PrintedShapes, ThinTiesAreInkedWhereTheScreenInksThem) {
         GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
     TMusicFonts fonts(true, true);
     TViewFixture fx(kCurveCols, kCurveRows);
-    TMainView& v = fx.view;
+    TMainControl& v = fx.view;
     FitPaintBox(v, kCurveCols, kCurveRows, kCurveDpi / 72.0);
     fx.canvas.SetSize({v.PaintBoxWidth, v.PaintBoxHeight});
     const float W = static_cast<float>(v.GetCellWidth()), space = 0.25f * static_cast<float>(v.GetCellHeight());

@@ -6,11 +6,11 @@
 #include "lang/modTQMainSettings.h"
 #include "model/modTQUndo.h"
 #include "platform/gui/TQRecordingCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/support/TQScoreFixture.h"
 
 // The main window's score, drawing part and settings.
-class TPaletteWindow : public TMainView, public TMainSettings {};
+class TPaletteWindow : public TMainControl, public TMainSettings {};
 
 class TPaletteFixture {
 public:

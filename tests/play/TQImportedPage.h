@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit/modTQMainControl.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQKeys.h"
 #include "model/modTQPredicates.h"
@@ -56,7 +57,7 @@ protected:
     // The keys the play list of the imported score sounds, in order, and
     // their onsets in play units (1280 a second).
     std::vector<int> PlayedKeys(std::vector<double>* onsets = nullptr) {
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         v.CurPage = 0;
         v.SelCol0 = v.SelCol1 = v.SelRow0 = v.SelRow1 = 0;
         play_.PlayWest = true;
@@ -99,7 +100,7 @@ protected:
         const std::string path = (dir_ / "piece.mid").string();
         if (!tqtest::WriteWithMido(dir_.path(), path, script))
             return false;
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         SetDefaultPageGeometry(v);
         TMIDIReader reader;
         return reader.ImportMIDIFile(path);
@@ -120,7 +121,7 @@ protected:
 };
 
 // The rows of a page (page 0 unless told) that start a staff, top to bottom.
-inline std::vector<int> StaffRows(TMainView& v, int page = 0) {
+inline std::vector<int> StaffRows(TMainControl& v, int page = 0) {
     std::vector<int> rows;
     for (int r = 0; r < v.Rows; ++r)
         if (IsClefCell(v.PageSets[0][static_cast<size_t>(page)][static_cast<size_t>(r)][0]))
@@ -129,7 +130,7 @@ inline std::vector<int> StaffRows(TMainView& v, int page = 0) {
 }
 
 // The page as the screen shows it (kind 0) or as it is printed (kind 1).
-inline void ShowAs(TMainView& v, int kind) {
+inline void ShowAs(TMainControl& v, int kind) {
     v.OutputKind = kind;
     FitPaintBox(v, v.Cols, v.Rows, kind ? 2.55 : 1.0);
 }
@@ -143,7 +144,7 @@ using tqtest::TLook;
 // also written as a picture (png_z1, png_z2, png_printed) where the test
 // pages are wanted.
 template <class Measure>
-void OnScreenAndPrinted(TMainView& v, const std::string& png, Measure measure) {
+void OnScreenAndPrinted(TMainControl& v, const std::string& png, Measure measure) {
     for (const TLook& look : kLooks) {
         v.OutputKind = look.kind;
         FitPaintBox(v, v.Cols, v.Rows, look.zoom);
@@ -156,13 +157,13 @@ void OnScreenAndPrinted(TMainView& v, const std::string& png, Measure measure) {
     v.OutputKind = 0;
 }
 template <class Measure>
-void OnScreenAndPrinted(TMainView& v, Measure measure) {
+void OnScreenAndPrinted(TMainControl& v, Measure measure) {
     OnScreenAndPrinted(v, std::string(), measure);
 }
 
 // No two elements' ink touches on the page as the probe saw it, but where
 // they are meant to (IntendedTouch).
-inline void ExpectNothingTouches(TMainView& v, const TInkProbe& probe) {
+inline void ExpectNothingTouches(TMainControl& v, const TInkProbe& probe) {
     const std::vector<TCollision> touching =
         probe.Collisions([&](const TInkItem& a, const TInkItem& b) { return IntendedTouch(v, a, b); });
     EXPECT_TRUE(touching.empty()) << TInkProbe::Describe(touching);
@@ -170,7 +171,7 @@ inline void ExpectNothingTouches(TMainView& v, const TInkProbe& probe) {
 
 // The columns of a row of a page (page 0 unless told) that hold a Western
 // note, left to right.
-inline std::vector<int> NoteColumns(TMainView& v, int row, int page = 0) {
+inline std::vector<int> NoteColumns(TMainControl& v, int row, int page = 0) {
     std::vector<int> cols;
     for (int col = 1; col < v.Cols; ++col)
         if (IsWestNoteCell(v.PageSets[0][static_cast<size_t>(page)][static_cast<size_t>(row)]
@@ -182,7 +183,7 @@ inline std::vector<int> NoteColumns(TMainView& v, int row, int page = 0) {
 
 // The first tie on page 0's rows, row by row: the column it starts in and the
 // one it ends on; {-1, -1} when there is none.
-inline std::pair<int, int> FirstTie(TMainView& v, std::initializer_list<int> rows) {
+inline std::pair<int, int> FirstTie(TMainControl& v, std::initializer_list<int> rows) {
     for (int r : rows)
         for (int col = 1; col < v.Cols; ++col) {
             const TCell& cell = v.PageSets[0][0][static_cast<size_t>(r)][static_cast<size_t>(col)];
@@ -203,7 +204,7 @@ inline std::vector<QPoint> SignInk(const TInkProbe& probe, int row, int col) {
 // The white between the ties column `from` draws in a staff's row or the
 // row above (with `dots`, and its dots) and the signs of column `to`, in
 // staff spaces; nothing where either has no ink.
-inline std::optional<double> TieClearOfSigns(TMainView& v, const TInkProbe& probe, int row, int from, int to, bool dots) {
+inline std::optional<double> TieClearOfSigns(TMainControl& v, const TInkProbe& probe, int row, int from, int to, bool dots) {
     const auto before = InkOf(probe, [&](const TInkItem& it) {
         return (it.row == row || it.row == row - 1) && it.col == from &&
                (it.what == "Polygon" || (dots && it.what == "Ellipse"));
@@ -217,7 +218,7 @@ inline std::optional<double> TieClearOfSigns(TMainView& v, const TInkProbe& prob
 // The collisions `keep` accepts on every page of an openmsx song imported onto
 // `view`, at zoom 1 and 2, by page and zoom; false when the song is not there.
 template <class Keep>
-bool SongCollisions(TMainView& view, const std::string& name, Keep keep, std::vector<std::string>& found) {
+bool SongCollisions(TMainControl& view, const std::string& name, Keep keep, std::vector<std::string>& found) {
     std::filesystem::path song;
     for (const std::filesystem::path& p : tqtest::OpenmsxSongs())
         if (p.stem() == name)

@@ -4,7 +4,7 @@
 // pages' default cell size (a staff space of 7.5 pixels at zoom 1) and probed
 // at a zoom (TInkProbe, with the touches notation intends left out).
 //
-//   TMainView view;
+//   TMainControl view;
 //   if (ImportSong(view, path))
 //       for (std::size_t p = 0; p < view.PageSets[0].size(); ++p)
 //           list = ProbeSongPage(view, p, 2);
@@ -14,7 +14,7 @@
 #include "model/modTQMainScore.h"
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
@@ -22,7 +22,7 @@
 
 // Imports a MIDI file onto a new score of `view` through the whole import
 // path, `view` being the current score while it lasts.
-inline bool ImportSong(TMainView& view, const std::string& path) {
+inline bool ImportSong(TMainControl& view, const std::string& path) {
     TMainScore* previous = frmMainTQ;
     frmMainTQ = &view;
     view.NewScore();
@@ -37,7 +37,7 @@ inline bool ImportSong(TMainView& view, const std::string& path) {
 // The collisions of page `page` of `view` at a zoom, its rows stretched by
 // a vertical rate (`rate`); the probed page is written to TQ_TEST_PNG_DIR as
 // `png` when both are given.
-inline std::vector<TCollision> ProbeSongPage(const TMainView& view, std::size_t page, int zoom,
+inline std::vector<TCollision> ProbeSongPage(const TMainControl& view, std::size_t page, int zoom,
                                              const std::string& png = {}, float rate = 1.0f) {
     TViewFixture fx(view.Cols, view.Rows);
     fx.view.CellWidth = 15;

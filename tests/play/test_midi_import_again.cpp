@@ -23,6 +23,7 @@
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         return path;
     }
     TImported Import(TViewFixture& fx, const std::string& path) {
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         SetDefaultPageGeometry(v);
         TMIDIReader reader;
         EXPECT_TRUE(reader.ImportMIDIFile(path)) << path;

@@ -36,7 +36,7 @@
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/play/TQSongPages.h"
@@ -232,7 +232,7 @@ void RunSongs(const std::vector<std::filesystem::path>& songs, const std::vector
     for (const auto& song : songs) {
         SCOPED_TRACE(song.filename().string());
         const std::string name = song.stem().string();
-        TMainView view;
+        TMainControl view;
         TMainScore* previous = frmMainTQ;
         frmMainTQ = &view;
         view.NewScore();
@@ -438,7 +438,7 @@ TEST(MidiImportSongs, TypedCorpusKeepsEveryWrittenRest) {
     frmPlay = &play;
     std::vector<std::string> ins, outs;
     for (const auto& song : songs) {
-        TMainView view;
+        TMainControl view;
         TMainScore* previous = frmMainTQ;
         frmMainTQ = &view;
         view.NewScore();

@@ -552,14 +552,14 @@ TEST_F(MidiWholePathTest, TripletsAndArticulationGaps) {
 
 #include "platform/gui/TQSymbolImages.h"
 #include "render/modTQDrawWest.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
 // On the main window: the question about the changed score comes before the
 // header dialog, and the status bar counts the imported pages.
 TEST_F(MidiWholePathTest, OnTheMainWindow) {
-    TMainView view;
+    TMainControl view;
     view.Cols = 60;
     view.Rows = 40;
     view.AllocatePage(0, 0, true, 0, 0);
@@ -598,7 +598,7 @@ TEST_F(MidiWholePathTest, OnTheMainWindow) {
 // import, and an import of an openmsx song took a hundred times as long in
 // the sanitizer build. A second import measures none again.
 TEST_F(MidiWholePathTest, ASignsPictureIsMeasuredOnceNotForEveryNote) {
-    TMainView view;
+    TMainControl view;
     TMainScore* previous = frmMainTQ;
     frmMainTQ = &view;
     view.NewScore();

@@ -28,6 +28,7 @@
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQScoreFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ namespace {
 TEST_F(PlayWindowTest, SoundEffectCellIsOneUndoStep) {
     TViewFixture vf(12, 6); // the symbol palette redraws through a main view
     vf.Row(1, "&G W:3@2 W:3@4 |");
-    TMainView& s = vf.view;
+    TMainControl& s = vf.view;
     auto cell = [&s]() -> TCell& { return s.PageSets[0][0][1][2]; };
     s.SelCol0 = s.SelCol1 = 2;
     s.SelRow0 = s.SelRow1 = 1;

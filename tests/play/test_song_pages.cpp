@@ -35,6 +35,7 @@
 #include "tests/play/TQSongPages.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ std::size_t PageStep(const char* song) {
 // Imports the installed song `name` into `view` as the window does, its
 // message boxes recorded: none where no package installed holds the song,
 // else whether it was imported.
-std::optional<bool> ImportInstalledSong(TMainView& view, const std::string& name) {
+std::optional<bool> ImportInstalledSong(TMainControl& view, const std::string& name) {
     const std::vector<std::filesystem::path> songs = InstalledSongs();
     const auto path = std::find_if(songs.begin(), songs.end(),
                                    [&](const std::filesystem::path& p) { return p.stem() == name; });
@@ -220,7 +221,7 @@ struct TSongTouchCount {
     std::size_t touches = 0;
     std::string listed;
 };
-TSongTouchCount CountSongTouches(TMainView& view, int zoom, std::size_t step, const std::string& name,
+TSongTouchCount CountSongTouches(TMainControl& view, int zoom, std::size_t step, const std::string& name,
                                  float rate = 1.0f) {
     TSongTouchCount count;
     for (std::size_t p = 0; p < view.PageSets[0].size(); p += step) {
@@ -240,7 +241,7 @@ TEST_P(SongPages, NoInkOfOneElementTouchesAnother) {
     const TSongTouches& song = GetParam();
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
-    TMainView view;
+    TMainControl view;
     const std::optional<bool> imported = ImportInstalledSong(view, song.song);
     if (!imported)
         GTEST_SKIP() << song.song << ": openttd-openmsx, abcmidi or freedoom is not installed";
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongPages, ::testing::ValuesIn(kSongTouches),
 TEST(SongPagesStretched, NoInkOfOneElementTouchesAnother) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
-    TMainView view;
+    TMainControl view;
     const std::optional<bool> imported = ImportInstalledSong(view, "busy_schedule");
     if (!imported)
         GTEST_SKIP() << "openttd-openmsx is not installed";

@@ -25,6 +25,7 @@
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 using tqtest::SmfFile;
 using tqtest::TSmfTrack;
@@ -97,7 +98,7 @@ protected:
 TEST_F(WestGrandStaffPage, BothStavesShowTheKeyAndNoMarkCoversAnother) {
     ASSERT_TRUE(imported_);
     ASSERT_TRUE(fonts_.loaded());
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     const std::vector<int> rows = ClefRows();
     ASSERT_EQ(rows.size(), 4u) << "a system a key";
     ASSERT_EQ(fx_.At(0, rows[0]).Note, -1);
@@ -132,7 +133,7 @@ TEST_F(WestGrandStaffPage, BothStavesShowTheKeyAndNoMarkCoversAnother) {
 // name's line, just before its letter: "♮F" and "♮C" once the hands are in F.
 TEST_F(WestGrandStaffPage, NoteNameAccidentalsStandBesideTheirLetters) {
     ASSERT_TRUE(imported_);
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     auto signsOf = [&](bool names, int zoom) {
         for (int r = 0; r < v.Rows; ++r)
             for (int c = 0; c < v.Cols; ++c)
@@ -199,7 +200,7 @@ protected:
     // At the zoom, no mark of the page covers another; the page is written as
     // <name>_z<zoom>.png when pictures are asked for.
     void ExpectClear(int zoom, const std::string& name) {
-        TMainView& v = fx_.view;
+        TMainControl& v = fx_.view;
         const std::vector<TCollision> list = Probe(fx_, v.Cols, v.Rows, zoom);
         EXPECT_TRUE(list.empty()) << TInkProbe::Describe(list);
         FitPaintBox(v, v.Cols, v.Rows, zoom);
@@ -213,13 +214,13 @@ protected:
 };
 
 // The row of the first staff and the columns of its notes (codes 1 to 9), left to right.
-int FirstStaffRow(TMainView& v) {
+int FirstStaffRow(TMainControl& v) {
     for (int r = 0; r < v.Rows; ++r)
         if (v.PageSets[0][0][static_cast<size_t>(r)][0].cellType == ctWestern)
             return r;
     return -1;
 }
-std::vector<int> NoteColumns(TMainView& v, int row) {
+std::vector<int> NoteColumns(TMainControl& v, int row) {
     std::vector<int> cols;
     for (int c = 1; c < v.Cols; ++c) {
         const TCell& cell = v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(c)];
@@ -241,7 +242,7 @@ TEST_F(WestImportedPage, BeamsAreDrawnByTheBeatWithoutCollisions) {
     for (int k : {48, 55, 52, 55, 48, 55, 52, 55})
         left.Ev(0, {0x91, k, 80}).Ev(240, {0x81, k, 0});
     ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
-    TMainView& v = fx.view;
+    TMainControl& v = fx.view;
     for (int zoom : {1, 2}) {
         SCOPED_TRACE(zoom);
         ExpectClear(zoom, "imported_beams");
@@ -271,7 +272,7 @@ TEST_F(WestImportedPage, EighthsAreSpacedByTheSystemsShortestValue) {
     // Bar 2: two 16ths, an eighth, three quarters.
     t.Note(0, 72, 120).Note(0, 74, 120).Note(0, 76, 240).Note(0, 77, 480).Note(0, 76, 480).Note(0, 74, 480);
     ASSERT_TRUE(Import(SmfFile(0, 480, {t.End()})));
-    TMainView& v = fx.view;
+    TMainControl& v = fx.view;
     // The columns of the notes and bar lines of the staff, left to right.
     const int row = FirstStaffRow(v);
     ASSERT_GE(row, 0);
@@ -322,7 +323,7 @@ TEST_F(WestImportedPage, AWholeBarRestStandsInTheMiddleOfItsBar) {
     left.Ev(1920, {0x91, 48, 80}).Ev(1920, {0x81, 48, 0});
     left.Ev(1920, {0x91, 43, 80}).Ev(1920, {0x81, 43, 0});
     ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     int lower = -1;
     for (int r = 0; r < v.Rows && lower < 0; ++r)
         if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]) && v.PageSets[0][0][static_cast<size_t>(r)][0].Note == -2)
@@ -403,7 +404,7 @@ TEST_F(WestImportedPage, RestsUnderABeamStandClearOfIt) {
         }
         t.End();
         ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
-        TMainView& v = fx_.view;
+        TMainControl& v = fx_.view;
         const int row = FirstStaffRow(v);
         ASSERT_GE(row, 0);
         // The notes and rests as written, with the bits that open (0x2) and
@@ -451,7 +452,7 @@ TEST_F(WestImportedPage, BeamsKeepClearOfTheChordAtTheirEnd) {
     t.Ev(120, {0x80, 74, 0}).Ev(0, {0x80, 79, 0}).Ev(0, {0x80, 84, 0});
     t.Note(0, 79, 120).Note(0, 81, 240).Note(0, 79, 480).Note(0, 77, 960).End();
     ASSERT_TRUE(Import(SmfFile(0, 480, {t})));
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     const int row = FirstStaffRow(v);
     ASSERT_GE(row, 0);
     const std::vector<int> cols = NoteColumns(v, row);
@@ -490,7 +491,7 @@ TEST_F(WestImportedPage, BeamsKeepClearOfTheStaffAbove) {
     }
     left.Ev(0, {0x91, 48, 80}).Ev(960, {0x81, 48, 0}); // the left hand all on its own channel
     ASSERT_TRUE(Import(SmfFile(1, 480, {right.End(), left.End()})));
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     std::vector<int> staves;
     for (int r = 0; r < v.Rows; ++r)
         if (IsClefCell(v.PageSets[0][0][static_cast<size_t>(r)][0]))
@@ -527,7 +528,7 @@ TInkProbe InkAt(TViewFixture& fx, int zoom) {
 
 // The note heads a cell drew: its marks of a head's size inside its column,
 // top to bottom.
-std::vector<const TInkItem*> HeadsOf(const TInkProbe& ink, TMainView& v, int col, int row) {
+std::vector<const TInkItem*> HeadsOf(const TInkProbe& ink, TMainControl& v, int col, int row) {
     const int W = v.GetCellWidth();
     const double space = v.GetCellHeight() / 4.0;
     const int x0 = v.DrawEngine.GetLeftMarginPx() + col * W;
@@ -565,7 +566,7 @@ note(1, 1, 59, 2, 2)
 )"));
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path));
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     // The groups that start with a rest: the right hand's (stem up) and the left's (stem down).
     std::vector<std::pair<int, int>> groups; // column, row
     for (int r = 0; r < v.Rows; ++r)
@@ -653,7 +654,7 @@ note(1, 1, 43, 9, 3)
 )"));
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path));
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     int row = -1; // the left hand's staff
     for (int r = 0; r < v.Rows; ++r)
         if (IsClefCell(fx_.At(0, r)) && fx_.At(0, r).Note == -2)
@@ -779,7 +780,7 @@ for hand, ch, (held, triplet) in ((0, 0, (67, [64, 65])), (1, 1, (50, [60, 59]))
 )"));
     TMIDIReader reader;
     ASSERT_TRUE(reader.ImportMIDIFile(path));
-    TMainView& v = fx_.view;
+    TMainControl& v = fx_.view;
     // The ties: (start, end, row of the notes, row of the mark).
     struct TTie {
         int from, to, row, markRow;

@@ -7,6 +7,7 @@
 #include "model/modTQUtil.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
+#include "edit/modTQMainControl.h"
 
 constexpr int kDenseCols = 60;
 constexpr int kDenseRows = 40;
@@ -15,7 +16,7 @@ constexpr int kDenseRows = 40;
 // rows another; layer 1 holds a bar every 7 columns on every third row, and
 // underlined notes where the even rows of layer 0 have a gap (column 9 + 12k).
 inline void BuildDensePage(TViewFixture& fx) {
-    TMainView& v = fx.view;
+    TMainControl& v = fx.view;
     SetDefaultPageGeometry(v);
     const std::string even = "1_ 2_ 3__ 4__ | 5 6_ 7_{dot=1} 1 ~ 2 |";
     const std::string odd = "3 - 5__ 6__ :| |: 1_ 2_ 3 4 5 ||";

@@ -34,7 +34,7 @@
 #include "platform/gui/TQBitmap.h"
 #include "platform/gui/TQQtCanvas.h"
 #include "platform/gui/TQRecordingCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
 
@@ -81,11 +81,11 @@ struct TCollision {
 
 class TInkProbe {
 public:
-    explicit TInkProbe(TMainView& v, int layer = 0) : TInkProbe(v, Record(v, layer)) {}
+    explicit TInkProbe(TMainControl& v, int layer = 0) : TInkProbe(v, Record(v, layer)) {}
 
     // The probe of calls recorded from the page of `v` (Record), which a test
     // may have changed to show what the probe makes of a fault.
-    TInkProbe(TMainView& v, const std::vector<TCanvasCall>& calls)
+    TInkProbe(TMainControl& v, const std::vector<TCanvasCall>& calls)
         : v_(v), page_(Paper(v.PaintBoxWidth, v.PaintBoxHeight)) {
         const int cellW = v.GetCellWidth();
         for (const TCanvasCall& call : calls)
@@ -104,7 +104,7 @@ public:
     // The calls that draw the cells of page 0 of a layer of `v`, each with
     // the element and the piece of its note it draws.
     // The pictures they draw live until the next recording.
-    static std::vector<TCanvasCall> Record(TMainView& v, int layer = 0) {
+    static std::vector<TCanvasCall> Record(TMainControl& v, int layer = 0) {
         const int saved = CurLayer;
         CurLayer = layer;
         TCanvas* kept = v.OutCanvas;
@@ -382,14 +382,14 @@ private:
         return CanvasOpName(call.Op);
     }
 
-    TMainView& v_;
+    TMainControl& v_;
     QImage& page_;
     std::vector<TInkItem> items_;
 };
 
 // The touches notation intends, by the two items that meet: the one list of
 // exceptions of every collision check.
-inline bool IntendedTouch(const TMainView& v, const TInkItem& a, const TInkItem& b) {
+inline bool IntendedTouch(const TMainControl& v, const TInkItem& a, const TInkItem& b) {
     if (a.row < 0 || a.col < 0 || a.row >= v.Rows || a.col >= v.Cols)
         return false;
     const TCell& ca = v.PageSets[0][0][static_cast<size_t>(a.row)][static_cast<size_t>(a.col)];

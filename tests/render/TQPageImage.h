@@ -11,11 +11,11 @@
 
 #include "model/modTQUtil.h"
 #include "platform/gui/TQQtCanvas.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 
 // The test pages' default cell size (15 x 30 page units: a staff space is a
 // quarter of a row, half a column) and margins.
-inline void SetDefaultPageGeometry(TMainView& v) {
+inline void SetDefaultPageGeometry(TMainControl& v) {
     v.CellWidth = 15;
     v.CellHeight = 30;
     v.DrawUnit = 15;
@@ -26,7 +26,7 @@ inline void SetDefaultPageGeometry(TMainView& v) {
 }
 
 // Sets the zoom and sizes the paint box to a page of cols x rows cells.
-inline void FitPaintBox(TMainView& v, int cols, int rows, double zoom) {
+inline void FitPaintBox(TMainControl& v, int cols, int rows, double zoom) {
     v.Zoom = zoom;
     v.PaintBoxWidth = RoundToInt((v.LeftMargin + v.CellWidth * cols + v.RightMargin) * zoom);
     v.PaintBoxHeight = RoundToInt((v.TopMargin + v.CellHeight * rows + v.BottomMargin) * zoom);
@@ -34,7 +34,7 @@ inline void FitPaintBox(TMainView& v, int cols, int rows, double zoom) {
 
 class TPageImage {
 public:
-    explicit TPageImage(TMainView& v)
+    explicit TPageImage(TMainControl& v)
         : image(v.PaintBoxWidth, v.PaintBoxHeight, QImage::Format_RGB32), view_(v) {
         image.fill(Qt::gray);
         v.PaintBoxCanvas = &canvas;
@@ -53,7 +53,7 @@ public:
     TQtCanvas canvas{&image};
 
 private:
-    TMainView& view_;
+    TMainControl& view_;
 };
 
 inline TColor PixelAt(const QImage& image, int x, int y) { return QRgbToTColor(image.pixel(x, y)); }

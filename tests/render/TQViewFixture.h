@@ -17,7 +17,7 @@
 #include "render/modTQNotationApi.h"
 #include "platform/gui/TQRecordingCanvas.h"
 #include "model/modTQUtil.h"
-#include "render/modTQMainView.h"
+#include "edit/modTQMainControl.h"
 #include "tests/support/TQScoreFixture.h"
 
 class TViewFixture {
@@ -75,7 +75,7 @@ public:
     float X(int col) const { return 60.0f + 20.0f * static_cast<float>(col); }
     float Y(int row) const { return 50.0f + 40.0f * static_cast<float>(row); }
 
-    TMainView view;
+    TMainControl view;
     TRecordingCanvas canvas{TSize{1000, 1400}};
 
 private:

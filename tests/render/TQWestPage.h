@@ -11,6 +11,7 @@
 #include "render/modTQWestSlur.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
+#include "edit/modTQMainControl.h"
 
 constexpr int kWestCols = 40;
 constexpr int kWestRows = 18;
@@ -65,7 +66,7 @@ inline void PutWestGraceGroup(TViewFixture& fx, int col, int row) {
 }
 
 inline void BuildWestPage(TViewFixture& fx) {
-    TMainView& v = fx.view;
+    TMainControl& v = fx.view;
     SetDefaultPageGeometry(v);
     const std::string end = WestStaffEnd(kWestCols);
     const std::string braced = WestBracedStaffEnd(kWestCols);

@@ -14,6 +14,7 @@
 #include "tests/render/TQJianpuPage.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(JianpuPage, SamplePageDrawsEveryElement) {
         ASSERT_TRUE(fonts.loaded());
         TViewFixture fx(kCols, kRows);
         BuildJianpuPage(fx);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         FitPaintBox(v, kCols, kRows, 2.0);
         TPageImage page(v);
         const QImage& image = page.image;

@@ -12,6 +12,7 @@
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(MarksPage, EveryKindOnJianpuAndWesternRows) {
                     fx.At(c, r) = TScoreFixture::Cell(c % 5 == 0 ? "|" : std::to_string(c % 7 + 1));
             }
         }
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         FitPaintBox(v, kCols, kRows, 1.5);
         QImage plain;
         {

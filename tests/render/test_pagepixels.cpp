@@ -8,13 +8,14 @@
 #include "render/modTQOverlay.h"
 #include "tests/render/TQDensePage.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 TEST(PagePixels, DensePageAtZoomOneAndTwo) {
     for (double zoom : {1.0, 2.0}) {
         TViewFixture fx(kDenseCols, kDenseRows, 1);
         BuildDensePage(fx);
         SetDenseZoom(fx, zoom);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         TDrawEngine& e = v.DrawEngine;
         TPageImage page(v);
         QImage& image = page.image;

@@ -19,6 +19,7 @@
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(CompoundPage, SamplePageOfCompoundCellsGongcheAndCurves) {
         ASSERT_TRUE(fonts.loaded());
         TViewFixture fx(kCols, kRows);
         BuildSamplePage(fx);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         FitPaintBox(v, kCols, kRows, 2.5);
         TPageImage page(v);
         const QImage& image = page.image;

@@ -25,6 +25,7 @@
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(SymbolInk, GlyphOnlySymbolsChangePixelsInTheirCellAtZoomOneAndTwo) {
     constexpr int kCols = 2 * 13 + 1, kRows = 3;
     for (double zoom : {1.0, 2.0}) {
         TViewFixture fx(kCols, kRows);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         FitPaintBox(v, kCols, kRows, zoom);
         QImage blank;
         {
@@ -162,7 +163,7 @@ struct TArcInk {
 };
 
 template <class Draw>
-TArcInk PenArcInk(TMainView& v, Draw draw, int arc) {
+TArcInk PenArcInk(TMainControl& v, Draw draw, int arc) {
     TRecordingCanvas rec(TSize{v.PaintBoxWidth, v.PaintBoxHeight});
     TCanvas* kept = v.OutCanvas;
     v.OutCanvas = &rec;
@@ -220,7 +221,7 @@ TEST(SymbolInk, APenArcEndsAndPassesWhereItsDrawerPutsIt) {
         for (const tqtest::TLook& look : looks) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << look.name);
             TViewFixture fx(6, 3);
-            TMainView& v = fx.view;
+            TMainControl& v = fx.view;
             v.OutputKind = look.kind;
             FitPaintBox(v, 6, 3, look.zoom);
             const float W = static_cast<float>(v.GetCellWidth()), H = static_cast<float>(v.GetCellHeight());

@@ -17,6 +17,7 @@
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(SymbolSheet, EveryIdBesideItsNumber) {
         for (size_t i = 0; i < ids.size(); ++i)
             fx.At(SheetCol(i) - 1, SheetRow(i)) =
                 TScoreFixture::Cell("\"" + std::to_string(ids[i]) + "\"{size=0.6}");
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         FitPaintBox(v, kCols, kRows, 2.0);
         // The numbers alone, then with the symbols: a symbol is what changed.
         QImage labels;
@@ -133,7 +134,7 @@ TEST(SymbolSheet, PageWithBackgroundPictureTimeTempoAndInstruments) {
         fx.Row(5, "~{type=12,up=0} ~{type=12,up=40} ~{type=12,up=60} ~{type=12,up=128}");
         fx.At(2, 6) = TScoreFixture::Cell("~{type=7,iEnd=3,jEnd=1,shrink=1}");
         fx.At(2, 6).Text() = pic;
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         FitPaintBox(v, cols, rows, 2.0);
         TPageImage page(v);
         tqtest::SavePngIfWanted(page.image, musicFont ? "page_marks_sheet" : "page_marks_sheet_no_music_font");

@@ -89,7 +89,7 @@ struct TTieSpan {
 };
 
 // The ties `at` picks on the imported score's page 0.
-std::vector<TTieSpan> TiesAt(TMainView& v, TTieAt at) {
+std::vector<TTieSpan> TiesAt(TMainControl& v, TTieAt at) {
     const std::vector<int> rows = StaffRows(v);
     if (rows.empty())
         return {};
@@ -149,7 +149,7 @@ bool IsTieInk(const TInkItem& it, TTieAt at, const TTieSpan& span, const QRect& 
 
 // The column of the time signature between the tie's note and its end (after
 // the clef and key where it is carried in); -1 where there is none.
-int TimeSignatureColumn(TMainView& v, const TTieSpan& span) {
+int TimeSignatureColumn(TMainControl& v, const TTieSpan& span) {
     int time = -1;
     for (int col = std::max(span.from + 1, 1); col < span.to; ++col)
         if (v.PageSets[0][0][static_cast<size_t>(span.row)][static_cast<size_t>(col)].cellType == ctTimeSig)
@@ -159,7 +159,7 @@ int TimeSignatureColumn(TMainView& v, const TTieSpan& span) {
 
 // The ink of what the tie in `span` must stand clear of, as `probe` saw it.
 template <class IsTie>
-std::vector<QPoint> ClearOfInk(TMainView& v, const TInkProbe& probe, TClearOf of, const TTieSpan& span,
+std::vector<QPoint> ClearOfInk(TMainControl& v, const TInkProbe& probe, TClearOf of, const TTieSpan& span,
                                IsTie isTie) {
     const int row = span.row;
     switch (of) {
@@ -200,7 +200,7 @@ void ImportedTies::ExpectTiesClear(const TTieClearance& c) {
     fx_.reset();
     fx_ = std::make_unique<TViewFixture>(60, 40);
     ASSERT_TRUE(Import(c.script));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const std::vector<TTieSpan> ties = TiesAt(v, c.tie);
     ASSERT_FALSE(ties.empty()) << "no tie";
     for (const TTieSpan& span : ties) {
@@ -453,7 +453,7 @@ std::string HeldChordBars(int bars, const std::vector<int>& keys) {
 
 // The ties that leave the last note of a staff's row of the page the probe
 // saw (the current page).
-long TiesLeavingTheRow(TMainView& v, const TInkProbe& probe, int row) {
+long TiesLeavingTheRow(TMainControl& v, const TInkProbe& probe, int row) {
     const int last = NoteColumns(v, row, v.CurPage).back();
     return std::count_if(probe.Items().begin(), probe.Items().end(), [&](const TInkItem& it) {
         return std::abs(it.row - row) <= 1 && it.col == last && it.what == "Polygon";
@@ -465,7 +465,7 @@ long TiesLeavingTheRow(TMainView& v, const TInkProbe& probe, int row) {
 // space or more from the heads and the other tie, no taller than a space,
 // the upper one's ink over the upper head's middle, the lower one's under the
 // lower head's middle. `what` names the row in the figures printed.
-void ExpectTwoHeldTiesComingIn(TMainView& v, const TInkProbe& probe, int row, const std::string& what) {
+void ExpectTwoHeldTiesComingIn(TMainControl& v, const TInkProbe& probe, int row, const std::string& what) {
     const double space = v.GetCellHeight() / 4.0;
     const int first = NoteColumns(v, row, v.CurPage).front();
     std::vector<const TInkItem*> ties, heads;
@@ -522,7 +522,7 @@ TEST_F(ImportedTies, TiesOverTheBarLineClearTheSignsWrittenAgain) {
                        "    note(0, 0, 77, t + 3, 0.5)\n"
                        "    for k in (54, 59):\n"
                        "        note(0, 0, k, t + 3.5, 1)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     // The chords tied over a bar line into the same chord, each with its
@@ -592,7 +592,7 @@ TEST_F(ImportedTies, AChordIsTiedOnlyOnTheNotesItHolds) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const auto tied = FirstTie(v, {row});
         ASSERT_GE(tied.first, 0) << "no tie";
@@ -653,7 +653,7 @@ TEST_F(ImportedTies, AChordsTiesClearTheHeadsOfTheChordTheyEndOn) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         SetNotesSize({row}, c.size);
         const auto tied = FirstTie(v, {row});
@@ -729,7 +729,7 @@ TEST_F(ImportedTies, AChordsTiesStartBesideItsHeadsAtTheirSize) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         SetNotesSize({row}, c.size);
         const int from = FirstTie(v, {row}).first;
@@ -795,7 +795,7 @@ TEST_F(ImportedTies, AStemSideTieKeepsClearOfTheBeamsAsDrawn) {
             ~TBeamScale() { BeamInkScaleForTest() = 1.0f; }
         } const scale(c.beams);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const auto tied = FirstTie(v, {row});
         ASSERT_GE(tied.first, 0) << "no tie";
@@ -842,7 +842,7 @@ TEST_F(ImportedTies, TiesIntoAChordOfASecondReachItsHeads) {
         ASSERT_TRUE(Import(std::string("at(0, 0, mido.MetaMessage('key_signature', key='C'))\n"
                                        "note(0, 0, 67, 0, 2)\nfor k in ") + c.keys +
                            ":\n    note(0, 0, k, 2, 4)\nnote(0, 0, 67, 6, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::pair<int, int> ends = FirstTie(v, {row});
         const int from = ends.first, to = ends.second;
@@ -903,7 +903,7 @@ TEST_F(ImportedTies, LongTiesStayFlatAndClearOfTheOtherStaff) {
                        "    note(1, 1, 74, bar + 4.5, 0.5)\n"
                        "    for i in range(40):\n"
                        "        note(0, 0, 72 + i % 3, bar + 5 + i * 0.125, 0.125)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     for (int kind : {0, 1}) {
         SCOPED_TRACE(kind ? "printed" : "screen");
         ShowAs(v, kind);
@@ -956,7 +956,7 @@ TEST_F(ImportedTies, ATieCarriedOverTheSystemBreakComesInLevel) {
         ASSERT_TRUE(Import(std::string("for b in range(12):\n    t = 4 * b\n    for i in range(8):\n"
                                        "        note(0, 0, 72, t + 1 + i / 4, 0.25)\n    for k in ") +
                            c.keys + ":\n        note(0, 0, k, t + 3, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
         ASSERT_GE(rows.size(), 2u);
         SetNotesSize(rows, c.size);
@@ -1023,7 +1023,7 @@ TEST_F(ImportedTies, EachHeldNoteOfAChordKeepsItsTieOverTheSystemBreak) {
         const std::vector<int> keys = PlayedKeys();
         for (int key : c.keys)
             EXPECT_EQ(std::count(keys.begin(), keys.end(), key), kBars) << "key " << key;
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const std::vector<int> staffRows = StaffRows(v);
         ASSERT_GE(staffRows.size(), 2 * staves);
         OnScreenAndPrinted(v, "chord_tie_carried_" + std::to_string(&c - cases),
@@ -1075,7 +1075,7 @@ TEST_F(ImportedTies, EachHeldNoteOfAChordKeepsItsTieOverThePageBreak) {
         const std::vector<int> keys = PlayedKeys();
         for (int key : c.keys)
             EXPECT_EQ(std::count(keys.begin(), keys.end(), key), c.bars) << "key " << key;
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         ASSERT_GE(v.PageSets[0].size(), 2u);
         const std::vector<int> onPage1 = StaffRows(v, 0), onPage2 = StaffRows(v, 1);
         ASSERT_GE(onPage1.size(), 2 * staves);
@@ -1133,7 +1133,7 @@ TEST_F(ImportedTies, ATieEndsShortOfAWholeNotesSign) {
                        "    note(0, 0, 70, 4 * b + 3, 5)\n"
                        "    for i in range(16):\n"
                        "        note(1, 1, 48, 4 * b + i / 2, 0.5)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     // The ties into a whole note with a sign: the staff's row, the tie's
     // column (before the first note where it is carried in) and its end.
     struct TTie {
@@ -1191,7 +1191,7 @@ TEST_F(ImportedTies, TiesOfANoteTiedOnAndOnDoNotMeet) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(c.script));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         // The ties of the staff (a triplet's note keeps its tie in the row
         // above): the column each starts on and the one it ends on.
@@ -1255,7 +1255,7 @@ TEST_F(ImportedTies, AChordsTieOnTheStemSideStaysAtTheHeads) {
     ASSERT_TRUE(Import("note(0, 0, 62, 0, 0.5)\nnote(0, 0, 69, 0, 0.5)\n"
                        "note(0, 0, 64, 0.5, 0.5)\nnote(0, 0, 72, 0.5, 1)\n"
                        "note(0, 0, 65, 1, 0.5)\nnote(0, 0, 67, 1.5, 0.5)\nnote(0, 0, 69, 2, 2)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const std::pair<int, int> ends = FirstTie(v, {row});
     const int from = ends.first, to = ends.second;
@@ -1321,7 +1321,7 @@ TEST_F(ImportedTies, AChordsTieStandsAtTheHeadItTies) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import(std::string(c.script) + "note(0, 0, 65, 3, 1)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         // The chord's tie, and the single note it ends on.
@@ -1393,7 +1393,7 @@ TEST_F(ImportedTies, StackedTiesOfAChordKeepWhiteBetweenThemAndOffTheLines) {
                        "    note(0, 0, key, 6, 4)\n"
                        "for key in (65, 69, 72, 76):\n"
                        "    note(0, 0, key, 10, 4)\n"));
-    TMainView& v = fx_->view;
+    TMainControl& v = fx_->view;
     const int row = StaffRows(v)[0];
     const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
     std::vector<int> chords;
@@ -1488,7 +1488,7 @@ TEST_F(ImportedTies, TiesFromDottedNotesKeepClearOfTheirDots) {
                            "for key in (" + keys + ",):\n"
                            "    note(0, 0, key, " + std::to_string(c.start) + ", " + std::to_string(c.beats) +
                            ")\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const TCellRow& cells = v.PageSets[0][0][static_cast<size_t>(row)];
         int from = -1;
@@ -1543,7 +1543,7 @@ TEST_F(ImportedTies, AChordsTieStartFollowsTheHeadsBox) {
         const TWider wider(scale);
         ASSERT_TRUE(Import("note(0, 0, 67, 0, 2)\nnote(0, 0, 66, 0, 1)\nnote(0, 0, 65, 1, 1)\n"
                            "note(0, 0, 72, 2, 2)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 2u);
@@ -1600,7 +1600,7 @@ TEST_F(ImportedTies, AWholeChordsTiesFollowTheHeadGlyphsBox) {
             const TWider wider(scale);
             ASSERT_TRUE(Import("for k in (72, " + std::to_string(c.high) +
                                "):\n    note(0, 0, k, 0, 8)\nnote(0, 0, 72, 8, 4)\n"));
-            TMainView& v = fx_->view;
+            TMainControl& v = fx_->view;
             const int row = StaffRows(v)[0];
             const std::vector<int> cols = NoteColumns(v, row);
             ASSERT_GE(cols.size(), 2u);
@@ -1660,7 +1660,7 @@ TEST_F(ImportedTies, TiesOutOfAWholeChordStartAtItsHeads) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Import("for k in (72, " + std::to_string(c.high) +
                            "):\n    note(0, 0, k, 0, 8)\nnote(0, 0, 72, 8, 4)\n"));
-        TMainView& v = fx_->view;
+        TMainControl& v = fx_->view;
         const int row = StaffRows(v)[0];
         const std::vector<int> cols = NoteColumns(v, row);
         ASSERT_GE(cols.size(), 2u);

@@ -13,6 +13,7 @@
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQWestPage.h"
 #include "tests/support/TQTestSupport.h"
+#include "edit/modTQMainControl.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(WestPage, AccidentalsAreCentredOnTheirHeads) {
     TMusicFonts fonts(true, true);
     for (double zoom : {1.0, 2.0}) {
         TViewFixture fx(16, 2);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         SetDefaultPageGeometry(v);
         // B on the middle line and C in the space above it, each with a sharp,
         // a flat and a natural, a column apart.
@@ -197,7 +198,7 @@ TEST(WestPage, ASignsLeftEdgeIsWhereItsInkStartsAtTheNotesSize) {
     };
     for (const char* size : {"1", "0.7", "0.5"}) {
         TViewFixture fx(16, 2);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         SetDefaultPageGeometry(v);
         const std::string s = std::string(",size=") + size + "}";
         fx.Row(0, "&G{iEnd=15} ~ ~ ~ W:3@0{attr=1" + s + " ~ ~ W:3@1{attr=2" + s + " ~ ~ W:3@0{attr=6" + s +
@@ -231,7 +232,7 @@ TEST(WestPage, ASignsLeftEdgeIsWhereItsInkStartsAtTheNotesSize) {
 TEST(WestPage, StaffLinesAreThinAgainstTheSpace) {
     for (double zoom : {1.0, 2.0, 3.0, 4.0}) {
         TViewFixture fx(16, 2);
-        TMainView& v = fx.view;
+        TMainControl& v = fx.view;
         SetDefaultPageGeometry(v);
         fx.Row(0, "&G{iEnd=15} ~ ~ ~ W:3@0");
         FitPaintBox(v, 16, 2, zoom);
