@@ -92,7 +92,7 @@ int TfrmTempoSign::NoteCode() const {
 }
 
 void TfrmTempoSign::SetNoteCode(int code) {
-    (code == 1 ? rbtHalfNote : code == 4 ? rbt8thNote : rbt4thNote)->setChecked(true);
+    (code == kTempoHalf ? rbtHalfNote : code == kTempoEighth ? rbt8thNote : rbt4thNote)->setChecked(true);
 }
 
 void TfrmTempoSign::showEvent(QShowEvent* e) {
