@@ -36,8 +36,8 @@ using namespace midilayout;
 
 namespace {
 
-constexpr int kBarLine = 63;
-constexpr int kFinalBarLine = 61; // thin and thick
+constexpr int kBarLine = kBarSingle;
+constexpr int kFinalBarLine = kBarFinal;
 
 } // namespace
 
@@ -314,7 +314,9 @@ float TupletMarkReach(const TCellRow& row, int first, int last, bool below, bool
     int lead = first;
     while (lead < end && !IsWestNoteCell(at(lead), 1))
         ++lead;
-    auto onStems = [below](const TCell& cell) { return IsStemFlipped(cell) != below && cell.Note > 1; };
+    auto onStems = [below](const TCell& cell) {
+        return IsStemFlipped(cell) != below && cell.Note > kWestWhole;
+    };
     const bool stemSide = IsWestNoteCell(at(lead), 1) && onStems(at(lead));
     const bool beamed = WestTupletNumberAlone(row, first, end);
     const bool overBeam = stemSide && WestTupletBracketBeamFrom(row, first, end) >= 0;
