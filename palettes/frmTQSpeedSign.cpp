@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "lang/modTQLanguage.h"
+#include "model/modTQCellCodes.h"
 #include "palettes/frmTQDialogCommon.h"
 
 namespace {
