@@ -170,7 +170,7 @@ void TfrmMainTQ::ClickCell(int x, int y) {
             ShowCellHint(SelCol0 + 1.0f, SelRow0 + 0.25f, "CR");
         else if (PopupHintChecked && OnShowNoteHintPanel)
             OnShowNoteHintPanel(SelCol0, SelRow0);
-    } else if (cell && cell->Note == 146) {
+    } else if (cell && cell->Note == kSymSoundEffect) {
         const int index = cell->upNote;
         if (!SoundEffectPicked && PlayWindow.SoundEffectIndex)
             SavedSoundEffect = PlayWindow.SoundEffectIndex();

@@ -71,7 +71,7 @@ void TfrmMainTQ::btnSpeedClick() {
     GetCursorCell(cell);
     if (cell.cellType == ctTempo) {
         answer.bpm = cell.FontColor;
-        answer.noteCode = cell.Note == 1 || cell.Note == 4 ? cell.Note : 2;
+        answer.noteCode = cell.Note == kTempoHalf || cell.Note == kTempoEighth ? cell.Note : kTempoQuarter;
     }
     if (AskTempoSign(this, answer))
         ApplyTempoSign(answer.bpm, answer.noteCode);

@@ -62,7 +62,8 @@ void JoinBarRestsToTheirBarStart(int firstRow, int lastRow, const std::vector<TC
         return true;
     };
     auto barRest = [](const TCell& x) {
-        return x.cellType == ctWestern && x.Note == 20 && (x.option & (8u | 64u)) == 0 && x.CompressNotes().empty();
+        return x.cellType == ctWestern && x.Note == kRestWhole && (x.option & (8u | 64u)) == 0 &&
+               x.CompressNotes().empty();
     };
     for (int c = 0; c < last; ++c) {
         if (times[static_cast<std::size_t>(c)] < 0 || !CvtIsBarStart(times[static_cast<std::size_t>(c)]))
@@ -287,20 +288,20 @@ struct TLongNoteRoom {
     void ShareBeatColumns(int firstRow, int lastRow);
     // Empty cells a cell needs after it: one per dash of a long note, the
     // further rests of a half rest (two for each beat after it).
-    static int Needed(const TCell& cell) { return (cell.Note == 21 ? 2 : 1) * CvtBeatsAfter(cell); }
+    static int Needed(const TCell& cell) { return (cell.Note == kRestHalf ? 2 : 1) * CvtBeatsAfter(cell); }
     // On a lone staff whose quarter's room is known, a long note wants the
     // room of its value: each dash as far from the cell before it as a
     // quarter takes elsewhere on the row, and as much again to the next cell.
     int Spread(const TCell& cell) const {
         const int beats = CvtBeatsAfter(cell);
-        if (!lone || quarterCols <= 0.0 || beats == 0 || cell.Note == 21)
+        if (!lone || quarterCols <= 0.0 || beats == 0 || cell.Note == kRestHalf)
             return Needed(cell);
         return std::max(Needed(cell), CvtDashRoom(beats, quarterCols));
     }
     // The cells a cell cannot do without: its dashes, or its further '0's
     // written side by side.
     static int Least(const TCell& cell) {
-        if (cell.cellType == ctWestern && cell.Note == 21 && cell.CompressNotes().empty())
+        if (cell.cellType == ctWestern && cell.Note == kRestHalf && cell.CompressNotes().empty())
             return (cell.option & (64u | 8u)) ? 2 : 1;
         return Needed(cell);
     }
@@ -592,7 +593,7 @@ std::vector<TTimedBar> TimedBars(const TCellRow& staff, int first, int last) {
         if (ticks <= 0)
             return {};
         bars.back().onsets.emplace_back(c, bars.back().ticks);
-        bars.back().sign.push_back((x.Attr & 0xFu) != 0 && x.Note <= 9);
+        bars.back().sign.push_back((x.Attr & 0xFu) != 0 && x.Note <= kWest256th);
         bars.back().ticks += ticks;
     }
     bars.pop_back(); // after the last bar line
@@ -844,8 +845,8 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
             g.dot = 0;
         if (g.cellType == ctText || g.cellType == ctSoundEffect)
             continue;
-        if (g.cellType == ctSymbol && (g.Note == 117 || g.Note == 118)) {
-            const int n = g.Note == 117 ? 2 : 4;
+        if (g.cellType == ctSymbol && (g.Note == kSymCutTime || g.Note == kSymCommonTime)) {
+            const int n = g.Note == kSymCutTime ? 2 : 4;
             ResetCell(g, false);
             g.cellType = ctTimeSig;
             g.upNote = n;
@@ -877,10 +878,10 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
             if (IsShrinkCell(g) || IsGraceCell(g) || smallCopy) {
                 GetLongNoteInfo(g, isLong, dots);
                 ConvertSmallNotesCell(cells, i, row, ClefCell.Note);
-            } else if (g.Note == 14 || g.Note == 15 || g.Note == 41) {
+            } else if (g.Note == kSymSharp || g.Note == kSymFlat || g.Note == kSymNatural) {
                 g.cellType = ctSymbol;
                 g.yAdj = -6.0f;
-            } else if (g.Note >= 1 && g.Note <= 9) {
+            } else if (IsWestNoteCode(g.Note)) {
                 GetLongNoteInfo(g, isLong, dots);
                 ConvertNoteCell(g, i, row, ClefCell.Note);
             } else if (IsRestCell(g)) {
@@ -1037,6 +1038,6 @@ void TConvertW2J::FillGroupEndPlaceholders(int row, int clefCol, int endCol) {
     for (int r = GroupRows.front().row; r <= GroupRows.back().row; ++r)
         if (TCellRow* cells = CvtGridRow(0, r))
             if (TCell* cell = CellOf(*cells, endCol))
-                if (cell->Note == 32)
+                if (cell->Note == kBlankCode)
                     cell->Note = kRowEndCode;
 }

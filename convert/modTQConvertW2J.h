@@ -194,5 +194,5 @@ class TConvertW2J : public TCvtRoot {
 extern TConvertW2J W2JConverter;
 
 // Codes of converted cells.
-inline constexpr int kRowEndCode = 63;
-inline constexpr int kFinalBarCode = 61; // thin and thick
+inline constexpr int kRowEndCode = kBarSingle;
+inline constexpr int kFinalBarCode = kBarFinal;

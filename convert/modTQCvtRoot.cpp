@@ -711,7 +711,7 @@ int TCvtRoot::MoveRowEndBar(int row) {
         if (!cells || cols - 1 >= static_cast<int>(cells->size()))
             continue;
         TCell& cell = (*cells)[static_cast<std::size_t>(barCol)];
-        if (cell.Note != 63)
+        if (cell.Note != kBarSingle)
             continue;
         (*cells)[static_cast<std::size_t>(cols - 1)] = cell;
         ResetCell(cell, false);

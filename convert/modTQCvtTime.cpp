@@ -27,10 +27,10 @@ constexpr long kBarSpan = 10000000; // a time is bar x kBarSpan + ticks into the
 // its own here (whole-bar rests, the long note).
 long WestTicks(const TCell& cell) {
     long t = 0;
-    if (cell.Note >= 1 && cell.Note <= 9)
-        t = 4 * kQuarter >> (cell.Note - 1);
-    else if (cell.Note >= 21 && cell.Note <= 27)
-        t = 2 * kQuarter >> (cell.Note - 21);
+    if (IsWestNoteCode(cell.Note))
+        t = 4 * kQuarter >> (cell.Note - kWestWhole);
+    else if (cell.Note >= kRestHalf && cell.Note <= kRest128th)
+        t = 2 * kQuarter >> (cell.Note - kRestHalf);
     if (cell.option & kOptDoubleDotted)
         t += t / 2 + t / 4;
     else if (cell.option & kOptDotted)
@@ -53,13 +53,13 @@ int CvtBeatsAfter(const TCell& cell) {
         return 0;
     const int dots = (cell.option & 64u) ? 2 : (cell.option & 8u) ? 1 : 0;
     switch (cell.Note) {
-    case 1:
+    case kWestWhole:
         return dots == 2 ? 6 : dots == 1 ? 5 : 3;
-    case 2:
+    case kWestHalf:
         return dots == 0 ? 1 : dots + 1;
-    case 81:
+    case kWestBreve:
         return 6;
-    case 21:
+    case kRestHalf:
         return dots ? 2 : 1;
     default:
         return 0;

@@ -23,7 +23,7 @@ namespace {
 
 
 bool IsShortValue(const TCell& c) {
-    return c.cellType == ctWestern && c.Note >= 4 && c.Note <= 9;
+    return c.cellType == ctWestern && IsFlaggedWestNoteCode(c.Note);
 }
 
 bool IsBeamable(const TCell& c) {
@@ -50,7 +50,7 @@ bool NextSourceIsUnderlined(const TCellRow& src, int k) {
 }
 
 bool IsQuarterRest(const TCell& c) {
-    return c.cellType == ctWestern && c.Note == 22;
+    return c.cellType == ctWestern && c.Note == kRestQuarter;
 }
 
 void ClearRunBits(uint32_t& option) {
@@ -319,9 +319,10 @@ int BeamByBeat(TCellRow& row, const TCellRow& src, int c, int r, int cols) {
         TCell& x = row[static_cast<size_t>(k)];
         if (k > c && IsInsideBeat(src, x, k))
             continue;
-        if (x.cellType == ctWestern && x.Note >= 1 && x.Note < 3)
+        if (x.cellType == ctWestern && x.Note >= kWestWhole && x.Note <= kWestHalf)
             break;
-        if (x.cellType == ctWestern && x.Note >= 19 && x.Note <= 27 && !(x.option & kOptDotted))
+        if (x.cellType == ctWestern && x.Note >= kRestLongest && x.Note <= kRest128th &&
+            !(x.option & kOptDotted))
             break;
         if (x.UL == 0 || IsBarLineAt(k, r, page) || x.fontSizeR != size)
             break;
@@ -456,7 +457,7 @@ void BeamSmallNotes(TCellRow& row, int cols) {
             continue;
         const bool allShort =
             std::all_of(cell.CompressNotes().begin(), cell.CompressNotes().end(),
-                        [](const TCompressNote& n) { return n.code == kJianpuDot || n.code >= 4; });
+                        [](const TCompressNote& n) { return n.code == kJianpuDot || n.code >= kWestEighth; });
         if (!allShort)
             continue;
         cell.CompressNotes().front().option |= kOptBeamStart;
@@ -481,7 +482,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
     // Whole, half and quarter notes start no beam; bar lines carry no underline.
     for (int c = 0; c < cols; ++c) {
         TCell& cell = row[static_cast<size_t>(c)];
-        if (cell.cellType == ctWestern && cell.Note >= 1 && cell.Note <= 3)
+        if (cell.cellType == ctWestern && cell.Note >= kWestWhole && cell.Note <= kWestQuarter)
             cell.option &= ~kOptBeamStart;
         if (IsBarLineCell(cell))
             cell.UL = 0;

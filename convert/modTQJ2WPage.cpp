@@ -451,7 +451,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
         const bool keepKeys = selected || overRefused(r);
         if (TCellRow* cells = CvtGridRow(0, r))
             for (TCell& cell : *cells) {
-                if (IsWestRestCell(cell) && cell.Note > 21)
+                if (IsWestRestCell(cell) && cell.Note > kRestHalf)
                     cell.yAdj = twin ? -3.0f : 1.0f;
                 if (!keepKeys && IsJianpuKeyTextCell(cell))
                     ResetCell(cell);
@@ -459,7 +459,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
         if (twin)
             if (TCellRow* cells = CvtGridRow(1, r))
                 for (TCell& cell : *cells)
-                    if (IsWestRestCell(cell) && cell.Note > 21)
+                    if (IsWestRestCell(cell) && cell.Note > kRestHalf)
                         cell.yAdj = 3.0f;
     }
     // The cells that repeated key texts covered come back whole: the key texts

@@ -210,7 +210,7 @@ void TConvertJ2W::ApplyJianpuDashes(TCellRow& row, int c) {
     int at = -1;
     for (int k = std::min(c, n - 1); k >= 0; --k) {
         const TCell& cell = row[static_cast<size_t>(k)];
-        if (cell.cellType == ctWestern && cell.Note >= 1 && cell.Note <= 8) {
+        if (cell.cellType == ctWestern && cell.Note >= kWestWhole && cell.Note <= kWest128th) {
             at = k;
             break;
         }

@@ -68,7 +68,9 @@ TCellRow* MarkRowAbove(int firstRow) {
     return firstRow >= 1 && !IsMusicRow(firstRow - 1) ? CvtGridRow(0, firstRow - 1) : nullptr;
 }
 
-bool IsKeptMark(const TCell& mark) { return mark.markType != kNoMarkType && mark.Note == 32 && mark.Text().empty(); }
+bool IsKeptMark(const TCell& mark) {
+    return mark.markType != kNoMarkType && mark.Note == kBlankCode && mark.Text().empty();
+}
 
 // A sign that stands over one note in the row above (a fermata): it moves with
 // the columns put in before its note, as a kept mark's end does.

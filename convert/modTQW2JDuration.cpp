@@ -58,7 +58,8 @@ bool TConvertW2J::OtherStaffPlays(int row, int a, int b) const {
             continue;
         for (int c = std::max(a + 1, 0); c < b && c < ScanCols(*cells); ++c) {
             const TCell& x = (*cells)[static_cast<std::size_t>(c)];
-            if ((x.cellType == ctWestern && IsWestNoteOrRest(x, 1) && x.Note != 19 && x.Note != 20 && !IsClefCell(x)) ||
+            if ((x.cellType == ctWestern && IsWestNoteOrRest(x, 1) && x.Note != kRestLongest &&
+                 x.Note != kRestWhole && !IsClefCell(x)) ||
                 (x.cellType == ctJianpu && IsJianpuSound(x) && x.markType != mkMultiRest))
                 return true;
         }
@@ -72,7 +73,7 @@ bool TConvertW2J::EndsRun(int col, int row) const {
 }
 
 void TConvertW2J::GetLongNoteInfo(const TCell& cell, bool& isLong, int& dots) {
-    isLong = cell.Note == 1 || cell.Note == 2 || cell.Note == 81;
+    isLong = cell.Note == kWestWhole || cell.Note == kWestHalf || cell.Note == kWestBreve;
     dots = (cell.option & 64u) ? 2 : (cell.option & 8u) ? 1 : 0;
 }
 
@@ -82,11 +83,11 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
                          : 0;
     // One dash per quarter beyond the first: a whole note 3, dotted 5, double-dotted 6.
     int n = 0;
-    if (code == 1)
+    if (code == kWestWhole)
         n = dots == 2 ? 6 : dots == 1 ? 5 : 3;
-    else if (code == 2)
+    else if (code == kWestHalf)
         n = dots == 0 ? 1 : dots + 1;
-    else if (code == 81)
+    else if (code == kWestBreve)
         n = 6;
     if (n == 0 || col < 0 || col >= ScanCols(cells))
         return col;
@@ -198,7 +199,7 @@ int TConvertW2J::LongNoteToDashes(int dots, TCellRow& cells, int col, int row) {
         }
         TCell& dash = cells[static_cast<std::size_t>(c)];
         ResetCell(dash, false);
-        dash.Note = (code == 2 && dots == 2 && k == n - 1) ? kJianpuDot : kJianpuDash;
+        dash.Note = (code == kWestHalf && dots == 2 && k == n - 1) ? kJianpuDot : kJianpuDash;
     }
     // Never behind the note itself: the row pass must not visit it again.
     if (at.size() == static_cast<std::size_t>(n) && k > 0)
@@ -247,13 +248,13 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
     auto barRestEnd = [&](int m1) {
         return std::max(col, IsBarLineAt(m1, row, -1) ? m1 - 1 : m1);
     };
-    if ((code == 19 || code == 20) && bars > 1) {
+    if ((code == kRestLongest || code == kRestWhole) && bars > 1) {
         g.markType = mkMultiRest;
         g.markHAdj = bars;
         g.iEnd = barRestEnd(FindMeasureEndCol(col + 1, row));
         return col;
     }
-    if (code == 19 || code == 20) {
+    if (code == kRestLongest || code == kRestWhole) {
         const int m0 = FindMeasureStartCol(col - 1, row);
         const int m1 = FindMeasureEndCol(col + 1, row);
         // A staff of a system that rests while another staff plays: the
@@ -261,11 +262,11 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
         // staves' music of the measure starts once the system is converted
         // (a rest of its own columns would be a step of time of its own when
         // the system is played column by column).
-        if (code == 20 && !Quiet && CurLayer == 0 && OtherStaffPlays(row, m0, m1))
+        if (code == kRestWhole && !Quiet && CurLayer == 0 && OtherStaffPlays(row, m0, m1))
             return col;
         if (m1 - m0 < 2 * BeatsPerBar || BeatUnit == 2) {
             g.markType = mkMultiRest;
-            g.markHAdj = code == 19 ? 2 : 1;
+            g.markHAdj = code == kRestLongest ? 2 : 1;
             g.iEnd = barRestEnd(m1);
             return col;
         }
@@ -283,8 +284,8 @@ int TConvertW2J::ConvertRestCell(TCellRow& cells, int col, int row) {
         }
         return m1 - 1;
     }
-    if (code >= 22 && code <= 27) {
-        g.UL = code - 22;
+    if (IsWestShortRestCode(code)) {
+        g.UL = code - kRestQuarter;
         g.Note = '0';
         g.option |= dotFlag;
         // A tuplet that starts with the rest keeps its mark, as a note keeps
@@ -392,10 +393,10 @@ void TConvertW2J::FinishConvertedRow(TCellRow& cells, int row, int numerator) {
                     break;
                 if (IsDigitNote(cd) && cd.UL == 1)
                     ++counter;
-                if (counter >= 2 && cd.Note == 32) {
+                if (counter >= 2 && cd.Note == kBlankCode) {
                     counter = 0;
-                } else if (!IsDigitNote(cd) && cd.Note == 32 && cd.UL == 0 && ULAt(cells, d + 1) > 0 &&
-                           d > c) {
+                } else if (!IsDigitNote(cd) && cd.Note == kBlankCode && cd.UL == 0 &&
+                           ULAt(cells, d + 1) > 0 && d > c) {
                     cd.UL = ULAt(cells, d - 1);
                 }
                 if (IsCombineTailEnd(cd))
@@ -438,7 +439,7 @@ void TConvertW2J::FinishConvertedRow(TCellRow& cells, int row, int numerator) {
         TCell& cell = cells[static_cast<std::size_t>(c)];
         if (cell.cellType != ctText && cell.cellType != ctSoundEffect && cell.cellType != ctSymbol &&
             cell.cellType != ctTimeSig)
-            cell.upNote = 32;
+            cell.upNote = kBlankCode;
     }
     for (c = 0; c <= size - 3; ++c) {
         const TCell& cell = cells[static_cast<std::size_t>(c)];
@@ -512,7 +513,7 @@ void TConvertW2J::ShiftDashesRight(TCellRow& cells, int rowEnd) {
         if (cell.Note != kJianpuDash)
             continue;
         const TCell& left = cells[static_cast<std::size_t>(c - 1)];
-        if (left.Note == 32 && left.CompressNotes().empty())
+        if (left.Note == kBlankCode && left.CompressNotes().empty())
             continue;
         if (rowEnd >= 0 && c + 1 >= rowEnd)
             continue;

@@ -98,7 +98,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
                 cell->cellType = ctJianpu;
             }
             if (cell->Note == kClefNoKey)
-                cell->Note = 32;
+                cell->Note = kBlankCode;
             if (IsJianpuSound(*cell))
                 cell->FontName() = "NT";
         }

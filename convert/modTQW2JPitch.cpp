@@ -217,8 +217,8 @@ int TConvertW2J::KeyRewriteDegree(int& accid, int& degree) {
 // ---------------------------------------------------------------- note cells
 
 void TConvertW2J::ClearToJianpuNote(TCell& cell) {
-    cell.Note = 32;
-    cell.upNote = 32;
+    cell.Note = kBlankCode;
+    cell.upNote = kBlankCode;
     cell.cellType = ctJianpu;
     cell.UL = 0;
     cell.Attr = 0;
@@ -292,8 +292,8 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
         }
     }
     // Eighth 1 .. 1/128 5, code 9 6; longer values and the long note have none.
-    if (code > 3 && code <= 9)
-        cell.UL = code - 3;
+    if (code > kWestQuarter && code <= kWest256th)
+        cell.UL = code - kWestQuarter;
     cell.option = option & ~kOptMarkBelow;
 
     if (!drum && !IsFixedDoMode()) {
@@ -325,7 +325,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
 
     if (!(hint && chord && (option & kOptGrace) != 0))
         cell.fontSizeR = size;
-    if (code == 1 || code == 2)
+    if (code == kWestWhole || code == kWestHalf)
         cell.option &= ~(8u | 64u);
 }
 
@@ -342,7 +342,7 @@ void TConvertW2J::ConvertSmallNotesCell(TCellRow& cells, int col, int row, int c
     }
     for (int i = 0; i < GetCompressNoteCount(g); ++i) {
         TCompressNote& item = g.CompressNotes()[static_cast<std::size_t>(i)];
-        if (item.code == 32) {
+        if (item.code == kBlankCode) {
             item.octave = 0;
             item.attr = 0;
             item.option = 0;

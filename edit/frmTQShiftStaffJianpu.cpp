@@ -64,8 +64,8 @@ bool HangsBelowStaff(const TCell& c) {
         low = std::max(low, GetChordNotePos(c, k));
         high = std::min(high, GetChordNotePos(c, k));
     }
-    return low >= kBottomLine ||
-           (c.Note > 1 && !IsStemFlipped(c) && WestStemEndSteps(c, high, low, false) > static_cast<float>(kBottomLine));
+    return low >= kBottomLine || (c.Note > kWestWhole && !IsStemFlipped(c) &&
+                                  WestStemEndSteps(c, high, low, false) > static_cast<float>(kBottomLine));
 }
 
 // A key text as Change Tone writes it: "1 = D", larger than plain text.

@@ -182,7 +182,7 @@ void TransposeCell(TCell& cell, TRowTransposer& t) {
     const bool sounds = !((cell.option & kOptHideStem) && (cell.option & kOptHideHead));
     if (!cell.CompressNotes().empty()) {
         for (TCompressNote& item : cell.CompressNotes()) {
-            if (item.code >= 10)
+            if (item.code > kWest256th)
                 continue;
             float line = float(item.value);
             t.Note(line, item.attr, true);

@@ -78,7 +78,7 @@ void TMainControl::AutoUnderlineJianpuRow(TCellRow& cells, int row, bool selecte
     bool longGroup = false;
     bool d = false;
     auto at = [&](int col) -> TCell& { return cells[static_cast<size_t>(col)]; };
-    auto blankAt = [&](int col) { return col < size && at(col).Note == 32; };
+    auto blankAt = [&](int col) { return col < size && at(col).Note == kBlankCode; };
     for (int col = 0; col <= end; ++col) {
         TCell& cell = at(col);
         if (cell.cellType == ctTimeSig)
@@ -217,13 +217,13 @@ void TMainControl::SwapGroupUnderlines(TCellRow& cells, int col0, int col1) {
     auto westValue = [&](const TCell& c) {
         if (c.cellType != ctWestern)
             return 0;
-        if (c.Note == 4 || c.Note == 5)
+        if (c.Note == kWestEighth || c.Note == kWest16th)
             return c.Note;
-        if (c.Note == 23 || c.Note == 24)
-            return c.Note - 19;
+        if (c.Note == kRestEighth || c.Note == kRest16th)
+            return c.Note - kRestCodeOffset;
         return 0;
     };
-    auto setWest = [&](TCell& c, int v) { c.Note = c.Note >= 19 ? v + 19 : v; };
+    auto setWest = [&](TCell& c, int v) { c.Note = c.Note >= kRestLongest ? v + kRestCodeOffset : v; };
     int jCount = 0, wCount = 0;
     bool rewritten = false;
     for (int c = std::max(col0, 0); c <= last; ++c) {

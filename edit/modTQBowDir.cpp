@@ -73,16 +73,17 @@ bool RowHasBarLine(int row) {
 } // namespace
 
 bool IsBowSignCode(int code) {
-    return code == 5 || code == 6 || code == 8 || code == 20 || code == 111;
+    return code == kSymHookRight || code == kSymHookLeft || code == kSymWedgeDown || code == kSymCapBracket ||
+           code == kSymDownBow;
 }
 
 int ReverseBowSignCode(int code) {
     switch (code) {
-    case 5: return 6;
-    case 6: return 5;
-    case 8: return 111;
-    case 20:
-    case 111: return 8;
+    case kSymHookRight: return kSymHookLeft;
+    case kSymHookLeft: return kSymHookRight;
+    case kSymWedgeDown: return kSymDownBow;
+    case kSymCapBracket:
+    case kSymDownBow: return kSymWedgeDown;
     default: return code;
     }
 }
@@ -169,7 +170,7 @@ void TBowDir::PutBowSign(int col, int row, bool push) {
             break;
         if (k == 2 && n < 2 && IsMusicRow(row - k))
             break;
-        if (p->cellType == ctJianpu && p->Note == 32 && IsEmptyCell(*p)) {
+        if (p->cellType == ctJianpu && p->Note == kBlankCode && IsEmptyCell(*p)) {
             p->cellType = ctSymbol;
             p->yAdj = -BowSignLift(*RowRef(row), col, k, code);
             if (k == 1 && (blocked || n == 2))
@@ -180,13 +181,13 @@ void TBowDir::PutBowSign(int col, int row, bool push) {
         }
         if (p->cellType != ctSymbol)
             continue;
-        if (p->Note == 32 && !((blocked && k == 1) || n == 2)) {
+        if (p->Note == kBlankCode && !((blocked && k == 1) || n == 2)) {
             p->Note = code;
             return;
         }
         // the third slot is drawn over the first: only free when the sign
         // would stand over nothing but another bow sign
-        const bool clear = (p->Note == 32 || IsBowSignCode(p->Note)) && p->FontColor == 32;
+        const bool clear = (p->Note == kBlankCode || IsBowSignCode(p->Note)) && p->FontColor == kBlankCode;
         if (p->upNote == 32 && clear) {
             p->upNote = code;
             return;
@@ -221,9 +222,9 @@ void TBowDir::ClearBowSigns(int col, int row) {
             if (!p || p->cellType != ctSymbol)
                 continue;
             if (IsBowSignCode(p->Note))
-                p->Note = 32;
+                p->Note = kBlankCode;
             if (IsBowSignCode(p->upNote))
-                p->upNote = 32;
+                p->upNote = kBlankCode;
         }
 }
 

@@ -211,7 +211,7 @@ bool TBreakdown::ProcessGroup(int first, int last) {
             row = std::max(row, end);
         } else if (startColOk && staffOut.back() < s->Rows && !IsWestRow(row, 0, -1) && count == 1) {
             TCell& cell = OutPage[0][size_t(staffOut.back())][size_t(GroupStartCol)];
-            if (cell.Note != 58 && cell.Note != 59)
+            if (cell.Note != kBarRepeatStart && cell.Note != kBarRepeatEnd)
                 cell.scratch = kCleanMarker;
         }
         if (o.Follow)
@@ -224,9 +224,9 @@ bool TBreakdown::ProcessGroup(int first, int last) {
         if (rule_ == 2) {
             if (OutRow < s->Rows) {
                 if (o.Pre)
-                    out[size_t(blockStart)][size_t(GroupStartCol)].Note = 32;
+                    out[size_t(blockStart)][size_t(GroupStartCol)].Note = kBlankCode;
                 if (o.Follow && OutRow >= 1)
-                    out[size_t(OutRow - 1)][size_t(GroupStartCol)].Note = 32;
+                    out[size_t(OutRow - 1)][size_t(GroupStartCol)].Note = kBlankCode;
             }
         } else {
             for (int r = blockStart; r < OutRow && r < s->Rows; ++r) {
@@ -238,15 +238,15 @@ bool TBreakdown::ProcessGroup(int first, int last) {
                 if (cell.scratch == kCleanMarker) {
                     cell.scratch = 0;
                     if (cell.cellType != ctTimeSig) {
-                        cell.Note = 63;
+                        cell.Note = kBarSingle;
                         continue;
                     }
                 }
                 if (r == blockStart || r == OutRow - 1 || (!RowHasClef(out[size_t(r)], s->Cols) && count == 1))
                     for (int c = GroupStartCol; c < s->Cols; ++c) {
                         TCell& bar = out[size_t(r)][size_t(c)];
-                        if (bar.Note == 63 || bar.Note == 73 || bar.Note == 108)
-                            bar.Note = 32;
+                        if (bar.Note == kBarSingle || bar.Note == 'I' || bar.Note == 'l')
+                            bar.Note = kBlankCode;
                     }
             }
         }

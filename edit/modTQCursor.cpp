@@ -117,7 +117,8 @@ void TMainControl::WidenToNoteRun(int& first, int& last) {
     TCell cell;
     GetCell(cell, last, SelRow0);
     const bool west = cell.cellType == ctWestern;
-    const bool usable = IsNoteOrRestCell(cell) && !(IsWestNoteCell(cell, 1) && cell.Note >= 1 && cell.Note < 4);
+    const bool usable = IsNoteOrRestCell(cell) &&
+                        !(IsWestNoteCell(cell, 1) && cell.Note >= kWestWhole && cell.Note <= kWestQuarter);
     if (usable) {
         const int at = last;
         first = std::max(0, FindBeamGroupEnd(at, SelRow0, west, -1));

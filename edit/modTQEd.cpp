@@ -502,7 +502,9 @@ void TEd::FillConnectingBarLines(int col0, int col1, int top, int bottom) {
         const TCell& upper = (*page)[top][c];
         if (!IsBarLineCell(upper) || (*page)[bottom][c].Note != upper.Note)
             continue;
-        const int note = upper.Note == 58 ? 60 : upper.Note == 59 ? 61 : upper.Note;
+        const int note = upper.Note == kBarRepeatStart ? kBarThickThin
+                         : upper.Note == kBarRepeatEnd ? kBarFinal
+                                                       : upper.Note;
         for (int r = top + 1; r < bottom; ++r)
             (*page)[r][c].Note = note;
     }

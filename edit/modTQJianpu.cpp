@@ -518,7 +518,7 @@ bool TJianpuEditor::ExpandPackedCell() const {
             t.FontColor = packed.FontColor;
             t.UL = wasVertical ? packed.UL : note.value;
             t.option = note.option & ~(kOptGrace | kOptSlurStart | kOptSlurEnd);
-            t.upNote = 32;
+            t.upNote = kBlankCode;
         }
         if (note.option & kOptSlurStart) {
             slurStart = i;

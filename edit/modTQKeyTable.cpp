@@ -151,8 +151,8 @@ TKeyCommand KeyDownCommand(const TKeyInput& in, const TKeyState& st) {
     case vkDown: {
         const int sign = in.key == vkUp ? -1 : 1;
         if (ShiftDown || westNoteOrRest || (cursor.cellType == ctWestern && IsAccidentalSymbolCode(cursor.Note))) {
-            // a quarter rest (22) or shorter moves by a fifth of a step
-            if (CtrlDown && IsWestRestCell(cursor) && cursor.Note >= 22)
+            // a quarter rest or shorter moves by a fifth of a step
+            if (CtrlDown && IsWestRestCell(cursor) && cursor.Note >= kRestQuarter)
                 return Move(TKeyCmd::NudgeSelection, 0, sign * 0.2);
             return Move(TKeyCmd::NudgeSelection, 0, sign * 1.0);
         }

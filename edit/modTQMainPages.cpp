@@ -89,7 +89,7 @@ void TMainControl::TrimSelection() {
         for (int r = std::max(0, SelRow0); r <= SelRow1 && r < static_cast<int>(page.size()); ++r) {
             const TCellRow& cells = page[static_cast<size_t>(r)];
             if (col >= 0 && col < static_cast<int>(cells.size()) &&
-                (cells[static_cast<size_t>(col)].Note != 32 || !cells[static_cast<size_t>(col)].CompressNotes().empty()))
+                (cells[static_cast<size_t>(col)].Note != kBlankCode || !cells[static_cast<size_t>(col)].CompressNotes().empty()))
                 return true;
         }
         return false;

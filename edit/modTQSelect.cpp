@@ -28,11 +28,12 @@ constexpr int kBackgroundNote = 200119;
 // The half rest (21) only counts as a main note.
 enum class THalve { changed, shortest, other };
 THalve HalveWestCode(int32_t& code, bool smallNote) {
-    if ((code >= 1 && code <= 7) || (code >= 22 && code <= 26) || (code == 21 && !smallNote)) {
+    if ((code >= kWestWhole && code <= kWest64th) || (code >= kRestQuarter && code <= kRest64th) ||
+        (code == kRestHalf && !smallNote)) {
         ++code;
         return THalve::changed;
     }
-    if (code == 8 || code == 27)
+    if (code == kWest128th || code == kRest128th)
         return THalve::shortest;
     return THalve::other;
 }

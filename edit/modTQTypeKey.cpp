@@ -292,10 +292,10 @@ void TMainControl::SetUnderlines(int value, bool add, bool cycle) {
             ExtendRangeForNotes(top, c, right, cell);
         } else if (IsWestNoteOrRest(cell, 1)) {
             const bool rest = IsWestRestCell(cell);
-            const int base = rest ? 19 : 0;
-            int code = add ? cell.Note - base + value : value + 3;
-            code = std::clamp(code, 3, 8);
-            if (code == 3) {
+            const int base = rest ? kRestCodeOffset : 0;
+            int code = add ? cell.Note - base + value : value + kWestQuarter;
+            code = std::clamp(code, kWestQuarter, kWest128th);
+            if (code == kWestQuarter) {
                 int first = c, last = c;
                 if (FindTailGroupRange(c, r, first, last))
                     for (int k = first; k <= last; ++k)

@@ -107,8 +107,8 @@ bool TTQVerify::FindTimeSignature() {
                 MeasureTicks = TicksPerMeasure(Beats, BeatUnit);
                 return true;
             }
-            if (cell->cellType == ctSymbol && (cell->Note == 117 || cell->Note == 118)) {
-                Beats = cell->Note == 117 ? 2 : 4;
+            if (cell->cellType == ctSymbol && (cell->Note == kSymCutTime || cell->Note == kSymCommonTime)) {
+                Beats = cell->Note == kSymCutTime ? 2 : 4;
                 BeatUnit = Beats;
                 MeasureTicks = TicksPerMeasure(Beats, BeatUnit);
                 return true;
@@ -276,7 +276,7 @@ int TTQVerify::CountShrunk(const TCell& cell, bool west) const {
             sum += before / 2;
             continue;
         }
-        if (item.code == 32)
+        if (item.code == kBlankCode)
             continue;
         const int v = LevelTicks(SmallNoteLevel(item, west));
         int t = v;
@@ -325,7 +325,7 @@ int TTQVerify::CountSimplifiedTriplets(const TCellRow& cells, int& col, bool wes
             if (IsCountedNote(cell, false) && cell.UL == TripletLevel) {
                 ++notes;
                 lastNote = c;
-            } else if (!(cell.Note == 32 && cell.CompressNotes().empty())) {
+            } else if (!(cell.Note == kBlankCode && cell.CompressNotes().empty())) {
                 break;
             }
         }
@@ -358,7 +358,7 @@ int TTQVerify::CountCell(const TCellRow& cells, int& col, int row, bool west, in
     }
     if (!IsCountedNote(cell, west) || GetNotesVolAdj(cell) <= 49)
         return 0;
-    if ((west && cell.Note == 20) || cell.markType == mkMultiRest)
+    if ((west && cell.Note == kRestWhole) || cell.markType == mkMultiRest)
         return MeasureTicks;
     if (TripletSize > 0) {
         int c = col;

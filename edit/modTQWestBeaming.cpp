@@ -24,7 +24,7 @@ bool StemNote(const TCell& c) {
 }
 
 int Duration(int code) {
-    return code >= 1 && code <= 9 ? 1 << (9 - code) : 0;
+    return IsWestNoteCode(code) ? 1 << (kWest256th - code) : 0;
 }
 
 void CloseGroup(TCellRow& cells, int first, int last, int count) {
@@ -41,7 +41,7 @@ int FlipStemsInRow(int col, int row, TCellRow& cells, bool redraw) {
     if (FindTailGroupRange(col, row, start, end)) {
         for (int c = std::max(0, start); c <= end && InRow(cells, c); ++c) {
             TCell& cell = cells[static_cast<size_t>(c)];
-            if (cell.cellType == ctWestern && cell.Note >= 2 && cell.Note <= 9)
+            if (cell.cellType == ctWestern && cell.Note >= kWestHalf && cell.Note <= kWest256th)
                 cell.option ^= kOptStemUp;
         }
     } else if (InRow(cells, col)) {
@@ -120,7 +120,7 @@ void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit,
         TCell& cell = cells[static_cast<size_t>(c)];
         if (!cell.CompressNotes().empty() && cell.cellType == ctWestern) {
             close();
-            if (cell.Note > 3 && cell.fontSizeR >= 0.8f)
+            if (cell.Note > kWestQuarter && cell.fontSizeR >= 0.8f)
                 cell.option |= kOptBeamEnd;
             continue;
         }
@@ -138,7 +138,8 @@ void RegroupTailsInRow(int first, int last, int row, TCellRow& cells, int limit,
                 close();
             continue;
         }
-        if (IsWestRestCell(cell) || IsGraceNoteCell(cell) || (cell.Note == 32 && cell.CompressNotes().empty()))
+        if (IsWestRestCell(cell) || IsGraceNoteCell(cell) ||
+            (cell.Note == kBlankCode && cell.CompressNotes().empty()))
             continue;
         close(); // a quarter or longer note, a bar line or another mark
     }
@@ -206,9 +207,9 @@ void AutoUnderlineRow(TCellRow& cells, int row, bool selectedOnly) {
     for (int c = first; c <= last; ++c) {
         TCell& cell = cells[static_cast<size_t>(c)];
         const bool west = cell.cellType == ctWestern;
-        if (west && cell.Note == 2 && cell.yAdj > 0 && !IsStemFlipped(cell))
+        if (west && cell.Note == kWestHalf && cell.yAdj > 0 && !IsStemFlipped(cell))
             cell.option |= kOptStemUp;
-        if (west && cell.Note >= 3 && cell.Note <= 6) {
+        if (west && cell.Note >= kWestQuarter && cell.Note <= kWest32nd) {
             if (count == 0)
                 start = c;
             ++count;

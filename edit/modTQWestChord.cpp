@@ -47,7 +47,7 @@ bool IsFreeRun(int start, int n, int row, int cursorCol) {
     if (start < 0 || start + n > frmMainTQ->Cols)
         return false;
     for (int c = start; c < start + n; ++c)
-        if (c != cursorCol && GridCell(c, row).Note != 32)
+        if (c != cursorCol && GridCell(c, row).Note != kBlankCode)
             return false;
     return true;
 }
@@ -286,7 +286,7 @@ void AdjustStemLength(float delta) {
             continue;
         for (int c = s->SelCol0; c <= s->SelCol1; ++c) {
             TCell& cell = GridCell(c, r);
-            const bool note = IsWestNoteCell(cell) && cell.Note != 1;
+            const bool note = IsWestNoteCell(cell) && cell.Note != kWestWhole;
             const bool afterShrunk = c > 0 && IsShrinkCell(GridCell(c - 1, r));
             if (!note && !afterShrunk)
                 continue;
@@ -316,14 +316,14 @@ bool ShrinkWestNotes(int rate) {
         TCell& cell = GridCell(c, row);
         if (IsShrinkCell(cell))
             break;
-        if (IsEmptyCell(cell) || cell.Note == 32) {
+        if (IsEmptyCell(cell) || cell.Note == kBlankCode) {
             if (!IsWestNoteOrRest(cell))
                 continue;
         }
         if (!IsWestNoteOrRest(cell))
             break;
         TCompressNote item{cell.Note, static_cast<int>(cell.yAdj), 0, cell.Attr, cell.option, 0};
-        if (cell.Note < 4)
+        if (cell.Note < kWestEighth)
             item.option &= ~kOptBeamEnd;
         if (IsTupletMarkCell(cell)) {
             item.option |= kOptSlurStart;

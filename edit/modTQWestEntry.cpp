@@ -63,7 +63,7 @@ int StaffShift(const TCell& header) {
 }
 
 bool IsWestNoteValue(int code) {
-    return code >= 1 && code <= 9;
+    return IsWestNoteCode(code);
 }
 
 // Staff steps that keep a note's pitch when the clef changes from `from` to `to`.
@@ -101,7 +101,9 @@ bool LoneStemUp(const TCell& cell) { return static_cast<int>(cell.yAdj) >= 1; }
 // of a note on its own; a note that moved takes it too, unless the user had
 // turned the stem against that rule, which then stays as it was.
 void SetLoneStem(const TCell& before, TCell& cell) {
-    auto stemmed = [](const TCell& c) { return c.cellType == ctWestern && c.Note >= 2 && c.Note <= 9; };
+    auto stemmed = [](const TCell& c) {
+        return c.cellType == ctWestern && c.Note >= kWestHalf && c.Note <= kWest256th;
+    };
     if (!stemmed(cell))
         return;
     const bool wasNote = stemmed(before);
@@ -114,7 +116,8 @@ void SetLoneStem(const TCell& before, TCell& cell) {
 // the beam group around its note; a dash, a dot or an underline typed after a
 // note acts on that note.
 bool ReachesNeighbours(int code) {
-    return (code >= 1 && code <= 9) || code == 12 || code == 13 || code == 49 || code == 103;
+    return IsWestNoteCode(code) || code == wcShorterValue || code == wcLongerValue || code == wcDotKey ||
+           code == wcCycleDots;
 }
 
 } // namespace
@@ -140,14 +143,14 @@ bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool /*redraw*/)
     } else {
         if (saveUndo) {
             // Decombining and flipping reach the whole tail group beyond the selection.
-            if (code == 114 || code == 100)
+            if (code == wcDecombineTail || code == wcFlipStems)
                 Undo.SaveSelectedRows(false);
             else if (ReachesNeighbours(code))
                 Undo.SaveBlock(0, std::min(s->SelRow0, s->SelRow1), s->Cols - 1, std::max(s->SelRow0, s->SelRow1));
             else
                 Undo.SaveUndo();
         }
-        result = (code >= 1 && code <= 7) || IsWestRestCode(code);
+        result = (code >= kWestWhole && code <= kWest64th) || IsWestRestCode(code);
         if ((code < 0 || IsBarLineCode(code)) && s->HasJianpuPage()) {
             CurLayer = 1;
             Undo.SaveUndo();
@@ -162,12 +165,12 @@ bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool /*redraw*/)
             for (int r = s->SelRow0; r <= s->SelRow1 && !stop; ++r)
                 for (int c = s->SelCol0; c <= s->SelCol1; ++c) {
                     WestNoteCommand(code, GridCell(c, r), c, r, position);
-                    if (code == 114) {
+                    if (code == wcDecombineTail) {
                         stop = true;
                         break;
                     }
                 }
-            if (code == 100 && WestEntryHooks().FlipMarks)
+            if (code == wcFlipStems && WestEntryHooks().FlipMarks)
                 WestEntryHooks().FlipMarks();
         }
         if (single && result) {
@@ -186,14 +189,14 @@ bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool /*redraw*/)
 }
 
 void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float position) {
-    if (code == 63 && IsClefCell(cell)) {
+    if (code == kBarSingle && IsClefCell(cell)) {
         cell.playDur = cell.playDur ^ 0x10;
         return;
     }
     const TCell before = cell;
     cell.cellType = ctWestern;
-    if (code == 81) {
-        cell.Note = 1;
+    if (code == kWestBreve) {
+        cell.Note = kWestWhole;
         cell.option |= kOptBreve;
     } else if (noteIndex >= 1 && !cell.CompressNotes().empty()) {
         TCompressNote& item =
@@ -205,13 +208,13 @@ void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float p
         cell.Note = code;
         if (IsWestRestCode(code))
             cell.yAdj = 0.0f;
-        else if (code >= 1 && code < 4)
+        else if (code >= kWestWhole && code <= kWestQuarter)
             DecombineTailGroup(col, row);
     }
     if (position != kNoPosition)
         cell.yAdj = position;
     cell.dot = 0;
-    if (code == 1 || code == 81) {
+    if (code == kWestWhole || code == kWestBreve) {
         if (IsStemFlipped(cell)) {
             cell.option &= ~kOptStemUp;
             return;
@@ -260,7 +263,7 @@ void PlaceBarLine(TCell& cell, int code) {
     if (GetRowGroup(s->SelRow0, -1) >= 0)
         group = GroupRows;
     const int mt = cell.markType;
-    const bool markCase = code == 58 &&
+    const bool markCase = code == kBarRepeatStart &&
                           (mt == mkStartBracketWithBar || mt == mkSystemBracket || mt == mkStaffBraceWithBar ||
                            mt == mkStaffBrace) &&
                           !group.empty() && IsJianpuMusicRow(group.front().row);
@@ -268,7 +271,7 @@ void PlaceBarLine(TCell& cell, int code) {
     // Typing on one staff never changes another: the bar line goes through the
     // group only where every other staff is free at its column.
     const auto freeFor = [&](const TCell& c) {
-        return IsEmptyCell(c) || IsBarLineCode(c.Note) || (IsClefCell(c) && code == 58);
+        return IsEmptyCell(c) || IsBarLineCode(c.Note) || (IsClefCell(c) && code == kBarRepeatStart);
     };
     const bool groupFree = std::all_of(group.begin(), group.end(), [&](const TGroupData& g) {
         return g.row == s->SelRow0 || freeFor(GridCell(col, g.row, 0));
@@ -282,13 +285,15 @@ void PlaceBarLine(TCell& cell, int code) {
         Undo.SaveBlock(col, first, col, last);
         for (const TGroupData& g : group) {
             TCell& c = GridCell(col, g.row, 0);
-            if (IsClefCell(c) && code == 58)
+            if (IsClefCell(c) && code == kBarRepeatStart)
                 c.option ^= kOptDoubleDotted;
             else
                 c.Note = code;
         }
         if (!(cell.option & kOptDoubleDotted)) {
-            const int link = code == 58 ? 60 : code == 59 ? 61 : code;
+            const int link = code == kBarRepeatStart ? kBarThickThin
+                             : code == kBarRepeatEnd ? kBarFinal
+                                                     : code;
             for (const TGroupData& g : group) {
                 if (!g.hasSystemMark)
                     continue;
@@ -485,7 +490,8 @@ void SetRowClef(int col, int row, int clef, int& oldClef, bool wholeRow) {
     TCellRow& cells = GridRowRef(row, 0);
     for (int c = start; c < end; ++c) {
         const TCell& cell = cells[size_t(c)];
-        if (!wholeRow && cell.cellType == ctWestern && cell.Note >= 2 && cell.Note <= 8 && cell.yAdj > 0)
+        if (!wholeRow && cell.cellType == ctWestern && cell.Note >= kWestHalf && cell.Note <= kWest128th &&
+            cell.yAdj > 0)
             stemCols.push_back(c);
     }
     for (int l = 0; l < (s->HasJianpuPage() ? 2 : 1); ++l) {
@@ -532,7 +538,7 @@ void ToggleNoteFlag(TCell& cell, uint32_t bits, uint32_t clear) {
     if (!cell.CompressNotes().empty()) {
         for (size_t i = 0; i < cell.CompressNotes().size(); ++i) {
             TCompressNote& item = cell.CompressNotes()[i];
-            if ((n == 0 || int(i) == n - 1) && item.code != 32)
+            if ((n == 0 || int(i) == n - 1) && item.code != kBlankCode)
                 item.option = ToggleFlagBits(item.option, bits, clear);
         }
         return;
@@ -563,8 +569,8 @@ void ToggleCellFlag(TCell& cell, uint32_t bits, uint32_t clear) {
 namespace {
 
 int StepCode(int code, int delta) {
-    if (IsWestRestCode(code) && code != 87) {
-        if (code < 22) // multi-measure, whole and half rests enter the ring
+    if (IsWestRestCode(code) && code != kRestMultiBar) {
+        if (code < kRestQuarter) // multi-measure, whole and half rests enter the ring
             return delta > 0 ? 22 : std::max(19, code + delta);
         int r = code + delta;
         if (r >= 28)
@@ -621,8 +627,8 @@ bool IsAnyNote(const TCell& c) {
 void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
     const int n = MainControl()->GetKeyTargetNote(cell);
     const bool west = IsWestNoteCell(cell);
-    if (code >= 3 && code <= 9 && IsJianpuNoteCell(cell) && !IsWestRow(row, 0, -1)) {
-        const int ul = code - 3;
+    if (code >= kWestQuarter && code <= kWest256th && IsJianpuNoteCell(cell) && !IsWestRow(row, 0, -1)) {
+        const int ul = code - kWestQuarter;
         if (n >= 1 && int(cell.CompressNotes().size()) >= n) {
             cell.CompressNotes()[size_t(n - 1)].value = ul;
             cell.UL = ul;
@@ -651,7 +657,7 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
         return;
     }
     case wcFlipStems:
-        if (west && cell.Note >= 2 && cell.Note <= 9)
+        if (west && cell.Note >= kWestHalf && cell.Note <= kWest256th)
             col = FlipStems(CurLayer, col, row, false);
         return;
     case wcAddChordNote:
@@ -742,7 +748,7 @@ void WestNoteCommand(int code, TCell& cell, int& col, int row, float position) {
             ToggleCellFlag(cell, kOptTenuto, kOptStaccato);
         return;
     case wcBeamBreak:
-        if (west && cell.Note >= 4)
+        if (west && cell.Note >= kWestEighth)
             ToggleNoteFlag(cell, kOptBeamBreak);
         return;
     case wcCrossHead:

@@ -60,7 +60,7 @@ float WrittenNoteReachSteps(const TCellRow& row, int col, bool below) {
     int low = 0, high = 0;
     ChordSpan(cell, low, high);
     const float head = dir * static_cast<float>(below ? low : high);
-    if (IsStemFlipped(cell) == below || cell.Note <= 1)
+    if (IsStemFlipped(cell) == below || cell.Note <= kWestWhole)
         return head + 2.0f * WestHeadReach(cell.fontSizeR);
     return std::max(dir * WestStemEndSteps(cell, high, low, !below), BeamInkAt(row, col, below));
 }
@@ -86,7 +86,7 @@ float TupletMarkReachSteps(const TCellRow& row, int first, int last, bool below)
     int lead = first;
     while (lead < end && !IsWestNoteCell(at(lead), 1))
         ++lead;
-    auto onStems = [below](const TCell& cell) { return IsStemFlipped(cell) != below && cell.Note > 1; };
+    auto onStems = [below](const TCell& cell) { return IsStemFlipped(cell) != below && cell.Note > kWestWhole; };
     const bool stemSide = IsWestNoteCell(at(lead), 1) && onStems(at(lead));
     const bool beamed = WestTupletNumberAlone(row, first, end);
     const bool overBeam = stemSide && WestTupletBracketBeamFrom(row, first, end) >= 0;

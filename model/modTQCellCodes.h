@@ -47,8 +47,6 @@ constexpr int32_t kBarThickThin = 60;   // '<' the start-repeat pair without dot
 constexpr int32_t kBarFinal = 61;       // '=' thin and thick
 constexpr int32_t kBarDouble = 62;      // '>' two thin lines
 constexpr int32_t kBarSingle = 63;      // '?' the plain bar line, also a row's end
-constexpr int32_t kBarAlt173 = 173;     // two further codes drawn as the thick and thin pair
-constexpr int32_t kBarAlt177 = 177;
 
 // ---- Auxiliary symbols of a Gongche cell (its Note when not a degree) ----
 

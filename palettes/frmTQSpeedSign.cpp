@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "lang/modTQLanguage.h"
+#include "model/modTQCellCodes.h"
 #include "palettes/frmTQDialogCommon.h"
 
 namespace {
@@ -92,7 +93,7 @@ int TfrmTempoSign::NoteCode() const {
 }
 
 void TfrmTempoSign::SetNoteCode(int code) {
-    (code == 1 ? rbtHalfNote : code == 4 ? rbt8thNote : rbt4thNote)->setChecked(true);
+    (code == kTempoHalf ? rbtHalfNote : code == kTempoEighth ? rbt8thNote : rbt4thNote)->setChecked(true);
 }
 
 void TfrmTempoSign::showEvent(QShowEvent* e) {

@@ -207,7 +207,7 @@ bool MakeJianpuChord(TCell& cell, int size) {
     }
     cell.CompressNotes() = std::move(notes);
     cell.shrinkRate = 0;
-    cell.Note = 32;
+    cell.Note = kBlankCode;
     cell.Attr = kStyleVertical;
     return true;
 }

@@ -27,7 +27,7 @@ using palette_cells::Done;
 using palette_cells::ForSelected;
 using palette_cells::PageCell;
 
-constexpr int kEmptySlot = 32;
+constexpr int kEmptySlot = kBlankCode;
 constexpr uint32_t kSignSideBits = 0x800000 | 0x1000000;
 
 bool IsNoteLike(const TCell& c) {
@@ -146,9 +146,9 @@ void WriteSymbolToCell(int code, TCell& cell, bool westRow, bool single) {
             return;
         }
         // The Western stem strokes run once at the cursor (InsertSpecialSymbol).
-        if (code == 34 && IsWestNoteCell(cell)) return;
+        if (code == kSymStemStrokes && IsWestNoteCell(cell)) return;
         cell.option = ApplyNoteFlagSymbol(code, cell.option);
-        if (code == 183 && !(cell.option & kOptCrossStaff)) cell.breakPoint = 0;
+        if (code == kSymCrossStaff && !(cell.option & kOptCrossStaff)) cell.breakPoint = 0;
         if (cell.cellType == ctJianpu) cell.option &= ~kOptStaccato;
         return;
     }
@@ -162,8 +162,8 @@ void WriteSymbolToCell(int code, TCell& cell, bool westRow, bool single) {
     }
     cell.cellType = ctSymbol;
     cell.Text().clear();
-    if (code >= 10000 && code < 10030) cell.Note = code;
-    else if (code == 146) {
+    if (IsPercussionSyllableCode(code)) cell.Note = code;
+    else if (code == kSymSoundEffect) {
         // The play window's sound effect; set by the play window's hook.
         if (PaletteHooks().SelectedSoundEffect) cell.upNote = PaletteHooks().SelectedSoundEffect();
     } else
@@ -176,7 +176,7 @@ void InsertSpecialSymbol(int code) {
     TCell* cursor = PageCell(*s, s->SelCol0, s->SelRow0);
     // Stem strokes on a Western note are the Western note command's, with its
     // own undo item and redraw.
-    if (code == 34 && cursor && IsWestNoteCell(*cursor)) {
+    if (code == kSymStemStrokes && cursor && IsWestNoteCell(*cursor)) {
         AddWestNoteOrProp(wcTremoloStrokes, true, kNoPosition, true);
         return;
     }

@@ -21,7 +21,7 @@ constexpr int kMaxStep = 10000;
 bool IsByte(int note, int byte) { return note == byte || note == static_cast<int8_t>(byte); }
 
 // The two-bar and whole-bar rests, which last their bar.
-bool IsWholeBarRest(const TCell& cell) { return cell.Note == 19 || cell.Note == 20; }
+bool IsWholeBarRest(const TCell& cell) { return cell.Note == kRestLongest || cell.Note == kRestWhole; }
 
 } // namespace
 
@@ -62,13 +62,13 @@ int TBitCount::CellBits(const TCell& cell, int column, TTupletScratch& tuplet) c
     if (IsWholeBarRest(cell))
         return BarLength;
     const int code = cell.Note;
-    if (code == 87)
+    if (code == kRestMultiBar)
         return 0;
     int value = code;
     if (IsWestRestCode(code))
-        value = code - 19;
-    else if (code == 81)
-        value = 1;
+        value = code - kRestCodeOffset;
+    else if (code == kWestBreve)
+        value = kWestWhole;
     if (value < 1 || value > 11)
         return 0;
     int bits = 1 << (11 - value);

@@ -37,8 +37,8 @@ using namespace midilayout;
 
 namespace {
 
-constexpr int kBarLine = 63;
-constexpr int kFinalBarLine = 61; // thin and thick
+constexpr int kBarLine = kBarSingle;
+constexpr int kFinalBarLine = kBarFinal;
 
 } // namespace
 

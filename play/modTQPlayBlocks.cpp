@@ -48,7 +48,7 @@ float TupletFactor(int count) {
     return 1.0f;
 }
 
-bool IsKeyAccidentalCode(int code) { return code == 14 || code == 15 || code == 41; }
+bool IsKeyAccidentalCode(int code) { return code == kSymSharp || code == kSymFlat || code == kSymNatural; }
 
 // --- staves and start ---
 
@@ -213,7 +213,7 @@ void TPlayState::CompressedCellToItems(const TCell& cell, int column, std::vecto
         const TCompressNote& e = cell.CompressNotes()[static_cast<size_t>(k)];
         const int code = e.code;
         if (west) {
-            if (code >= 10)
+            if (code > kWest256th)
                 continue;
             TCell one;
             MakeCompressNoteCell(cell, k, one);
@@ -228,7 +228,7 @@ void TPlayState::CompressedCellToItems(const TCell& cell, int column, std::vecto
         }
         const bool dash = code == (kJianpuDash & 0xFF) || code == kJianpuDash;
         const bool dot = code == (kJianpuDot & 0xFF) || code == kJianpuDot;
-        if (code == 32) {
+        if (code == kBlankCode) {
             ++limit;
             continue;
         }

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kMsgNoStartCell = 1054;
-constexpr int kSoundEffectCode = 146;
+constexpr int kSoundEffectCode = kSymSoundEffect;
 
 // The main window's drawing part when the current score has one (not in tests).
 TMainControl* View() { return dynamic_cast<TMainControl*>(frmMainTQ); }

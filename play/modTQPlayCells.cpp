@@ -252,24 +252,26 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             // 8b.
             AddJianpuVerticalItem(cell, column, items, staff, merge);
             AfterNoteCell(column, row, items, staff, true);
-        } else if (cell.markType == mkMultiRest ||
-                   (west && cell.cellType == ctWestern && (cell.Note == 19 || cell.Note == 20) &&
-                    LeadsSilentBar(column, row, staff))) {
+        } else if (cell.markType == mkMultiRest || (west && cell.cellType == ctWestern &&
+                                                    (cell.Note == kRestLongest || cell.Note == kRestWhole) &&
+                                                    LeadsSilentBar(column, row, staff))) {
             // 8c. n bars (at least one) of the signature in force. A Western
             // whole-bar rest is timed by the other staves' notes, but where
             // every sounding staff rests through the bar nothing else times
             // it: the first such rest lasts the bar (two for the two-bar rest).
-            const int bars = cell.markType == mkMultiRest ? std::max<int>(cell.markHAdj, 1) : cell.Note == 19 ? 2 : 1;
+            const int bars = cell.markType == mkMultiRest ? std::max<int>(cell.markHAdj, 1)
+                             : cell.Note == kRestLongest  ? 2
+                                                          : 1;
             const int64_t d = BarUnits(bars, TimeSigNum, TimeSigDen > 0 ? TimeSigDen : 4, PlayTempo);
             TPlayItem rest = item;
             rest.Kind = pkRest;
             rest.Duration = static_cast<int>(std::clamp<int64_t>(d, 0, INT32_MAX));
             AppendPlayItem(items, rest);
-        } else if (cell.Note == 20 && cell.cellType == ctWestern) {
+        } else if (cell.Note == kRestWhole && cell.cellType == ctWestern) {
             // 8d. Timed by the bar counter, by the notes of the other staves.
         } else if (IsTimeSignatureCell(cell)) {
             AddTimeSignatureItem(cell, column, row);
-        } else if (cell.Note == 32 && cell.cellType == ctJianpu) {
+        } else if (cell.Note == kBlankCode && cell.cellType == ctJianpu) {
             // 8f.
         } else if (IsBarLineCell(cell)) {
             MeasureAccidentals[st].clear();
@@ -278,8 +280,8 @@ bool TPlayState::BuildStaffCellItems(int column, int row, std::vector<TPlayItem>
             NoteCellItems(cell, column, row, item, items, staff, merge, west);
         } else if (cell.cellType == ctSymbol && IsKeyAccidentalCode(cell.Note)) {
             // 8l. A sharp, flat or natural written as a symbol holds for the bar.
-            const int code = cell.Note == 14 ? 1 : cell.Note == 15 ? 2 : 3;
-            const int clef = cell.Note == 14 ? CurClef
+            const int code = cell.Note == kSymSharp ? 1 : cell.Note == kSymFlat ? 2 : 3;
+            const int clef = cell.Note == kSymSharp ? CurClef
                              : static_cast<size_t>(st) < GroupRows.size() ? GroupRows[static_cast<size_t>(st)].clef
                                                                            : CurClef;
             RememberAccidentalCode(code, static_cast<int>(std::trunc(cell.yAdj)), clef, staff);

@@ -338,11 +338,11 @@ void TPlayState::ScanHeaderSettings(int& volume, int& tempo, uint32_t* micros) {
             const TCell* cell = CellAtAddress(c, r);
             if (!cell)
                 continue;
-            if (cell->cellType == ctTextSymbol && cell->Note == 43)
+            if (cell->cellType == ctTextSymbol && cell->Note == kTextSymSimilar)
                 TitleSymbol43 = 1;
             const int program = cell->upNote;
-            if (!instrument && r < firstRow - 1 && cell->cellType == ctSoundEffect && cell->Note == 146 &&
-                program >= 0 && program <= 127) {
+            if (!instrument && r < firstRow - 1 && cell->cellType == ctSoundEffect &&
+                cell->Note == kSymSoundEffect && program >= 0 && program <= 127) {
                 TPlayItem change;
                 change.Kind = pkInstrument;
                 change.Duration = program;

@@ -24,7 +24,7 @@ constexpr int kDegreeTable[7][5] = {
     {0, 1, 2, 11, 10}, {2, 3, 4, 1, 0}, {4, 5, 6, 3, 2}, {5, 6, 7, 4, 3},
     {7, 8, 9, 6, 5},   {9, 10, 11, 8, 7}, {11, 0, 1, 10, 9},
 };
-constexpr int kBlank = 32;
+constexpr int kBlank = kBlankCode;
 
 // Byte codes of the extension dash and the dot, as the cells hold them (signed or not).
 bool IsByte(int note, int byte) { return note == byte || note == static_cast<int8_t>(byte); }

@@ -47,7 +47,9 @@ void ApplyKeyAccidentalSymbols(int column) {
         if (!clef || !IsClefCell(*clef))
             continue;
         const int letter = LetterOf(*clef, static_cast<int>(std::lround(sym->yAdj)));
-        KeyAccidentals[letter] = static_cast<int8_t>(sym->Note == 14 ? 1 : sym->Note == 15 ? 2 : 0);
+        KeyAccidentals[letter] = static_cast<int8_t>(sym->Note == kSymSharp  ? 1
+                                                     : sym->Note == kSymFlat ? 2
+                                                                             : 0);
     }
 }
 
@@ -507,7 +509,8 @@ bool TPlayState::LeadsSilentBar(int column, int row, int staff) const {
                 const TCell* cell = CellAtAddress(c, GroupRows[st].row - layer, -1, layer);
                 if (!cell)
                     continue;
-                const bool barRest = cell->cellType == ctWestern && (cell->Note == 19 || cell->Note == 20) &&
+                const bool barRest = cell->cellType == ctWestern &&
+                                     (cell->Note == kRestLongest || cell->Note == kRestWhole) &&
                                      cell->markType != mkMultiRest;
                 if (barRest) {
                     if (!found)

@@ -159,7 +159,7 @@ bool TPlayState::ScanOrnamentSymbols(int column, int row, int rowsUp, std::vecto
     if (note->cellType == ctJianpu)
         second = CellAtAddress(column, row + 1);
     if ((sym->cellType == ctText && sym->Text().find("tr") != std::string::npos) ||
-        (sym->cellType == ctTextSymbol && sym->Note == 15))
+        (sym->cellType == ctTextSymbol && sym->Note == kTextSymTrill))
         return StartOrnament(column, row, 1, sym->Attr, list, staff);
     if ((note->option & (kOptStaccato | kOptWedge)) || (sym->cellType == ctSymbol && HasSymbolCode(*sym, 26))) {
         TTrillRec& s = Ornaments[3];

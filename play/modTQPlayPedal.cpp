@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kPedalDownCode = 86;
-constexpr int kPedalUpCode = 87;
+constexpr int kPedalUpCode = kSymPedalUp;
 
 } // namespace
 

@@ -54,28 +54,30 @@ int TPlayState::FindNavigationMark(int column, int previous) const {
         if (c->cellType != ctText && c->cellType != ctSymbol && c->cellType != ctTextSymbol)
             return above && (c->markType == mkVoltaFirstClosed || c->markType == mkVoltaFirst) ? 5 : 0;
         const std::string text = c->cellType == ctText ? UpperTrim(c->Text()) : std::string();
-        if (c->cellType == ctSymbol && c->Note == 40)
+        if (c->cellType == ctSymbol && c->Note == kSymSegno)
             return 1;
-        if ((c->cellType == ctTextSymbol && c->Note == 13) || text == "D.S.")
+        if ((c->cellType == ctTextSymbol && c->Note == kTextSymDalSegno) || text == "D.S.")
             return 2;
-        if (c->cellType == ctSymbol && c->Note == 39)
+        if (c->cellType == ctSymbol && c->Note == kSymCoda)
             return 3;
-        if ((c->cellType == ctTextSymbol && c->Note == 14) || text == "D.C." || (above && text == "DA CAPO"))
+        if ((c->cellType == ctTextSymbol && c->Note == kTextSymDaCapo) || text == "D.C." ||
+            (above && text == "DA CAPO"))
             return 4;
         if (above && (c->markType == mkVoltaFirstClosed || c->markType == mkVoltaFirst))
             return 5;
-        if ((c->cellType == ctTextSymbol && c->Note == 26) || text.find("FINE") != std::string::npos)
+        if ((c->cellType == ctTextSymbol && c->Note == kTextSymFine) ||
+            text.find("FINE") != std::string::npos)
             return 6;
-        if (c->cellType == ctSymbol && c->Note == 1) {
+        if (c->cellType == ctSymbol && c->Note == kSymFermata) {
             const TCell* bar = CellAtAddress(column, last);
             if (bar && IsBarLineCell(*bar))
                 return 6;
         }
-        // Above the staff, the Fine codes 53 and 61 count on a symbol cell only (a
+        // Above the staff, the two Fine symbols count on a symbol cell only (a
         // Jianpu '5' or a repeat bar line is no Fine).
-        if (above && c->cellType == ctSymbol && (c->Note == 53 || c->Note == 61))
+        if (above && c->cellType == ctSymbol && (c->Note == kSymFineHook || c->Note == kSymFineCorners))
             return 6;
-        if ((c->cellType == ctTextSymbol && c->Note == 79) || text == "CODA")
+        if ((c->cellType == ctTextSymbol && c->Note == kTextSymCoda) || text == "CODA")
             return 7;
         return 0;
     };

@@ -162,7 +162,9 @@ int TPlayState::TempoWordValueOf(const TCell* c, int& numeric, int& poco) const 
     case ctTempo: {
         numeric = 0;
         const int bpm = c->FontColor;
-        const int n = (c->Note == 1 || c->Note == 2 || c->Note == 4) ? c->Note : 2;
+        const int n = (c->Note == kTempoHalf || c->Note == kTempoQuarter || c->Note == kTempoEighth)
+                          ? c->Note
+                          : kTempoQuarter;
         if (bpm < 10 || bpm > 500)
             return 0;
         return static_cast<int>(bpm * static_cast<double>(kBpmFactor) * 2.0 / n);
@@ -319,7 +321,7 @@ void TPlayState::BuildTempoMap() {
                     MetronomeInForce = false;
                 else if (v > 0 && cell && cell->cellType == ctTempo)
                     MetronomeInForce = true;
-                if (cell && cell->cellType == ctTextSymbol && cell->Note == 43)
+                if (cell && cell->cellType == ctTextSymbol && cell->Note == kTextSymSimilar)
                     TitleSymbol43 = 1;
                 if (v >= 10 && v <= 500)
                     TempoHistory.push_back(static_cast<int16_t>(v));
@@ -408,11 +410,11 @@ bool TPlayState::IsAccentedNote(int column, int row, int layer) const {
 bool TPlayState::IsAccentedCell(const TCell* c, const TCell* up) {
     if (c && c->cellType == ctWestern && (c->option & kOptAccent))
         return true;
-    return up && up->cellType == ctSymbol && (up->Note == 9 || up->upNote == 9);
+    return up && up->cellType == ctSymbol && (up->Note == kSymAccent || up->upNote == kSymAccent);
 }
 
 void TPlayState::AccentLastItem(const TCell& cell) {
-    if (!PlayList.empty() && HasSymbolCode(cell, 9))
+    if (!PlayList.empty() && HasSymbolCode(cell, kSymAccent))
         PlayList.back().Volume = static_cast<uint8_t>(ScaleVelocity(PlayList.back().Volume, 1.5));
 }
 
@@ -431,7 +433,8 @@ bool TPlayState::IsTempoRampCell(int column, int row) const {
     if (!c)
         return false;
     if (c->cellType == ctTextSymbol)
-        return c->Note == 24 || c->Note == 38 || c->Note == 42 || c->Note == 48 || c->Note == 55 || c->Note == 57;
+        return c->Note == kTextSymBlankRamp || c->Note == kTextSymRit || c->Note == kTextSymRallent ||
+               c->Note == kTextSymAccel || c->Note == kTextSymFaster || c->Note == kTextSymSlower;
     if (c->cellType != ctText)
         return false;
     const bool db = DoubleByte(*c);
@@ -450,7 +453,8 @@ bool TPlayState::IsDynamicRampCell(int column, int row) const {
     if (c->markType >= mkCrescendo && c->markType <= mkOpenDecrescendo)
         return true;
     if (c->cellType == ctTextSymbol)
-        return c->Note == 21 || c->Note == 22 || c->Note == 25 || c->Note == 68 || c->Note == 69;
+        return c->Note == kTextSymDim || c->Note == kTextSymCresc || c->Note == kTextSymDecresc ||
+               c->Note == kTextSymSofter || c->Note == kTextSymLouder;
     if (c->cellType != ctText)
         return false;
     const bool db = DoubleByte(*c);

@@ -263,7 +263,7 @@ void TPlayState::TryJianpuTriplet(int column, int row, int staff) {
                 ++n;
             return true;
         }
-        return cell->Note == 32;
+        return cell->Note == kBlankCode;
     };
     for (stop = column; stop < frmMainTQ->Cols; ++stop)
         if (!walk(stop))

@@ -58,10 +58,10 @@ bool OnPage(const TPlayItem& item) {
 } // namespace
 
 int WestRestValue(int code) {
-    if (code >= 20 && code <= 27)
-        return code - 19;
-    if (code == 19)
-        return 81;
+    if (code >= kRestWhole && code <= kRest128th)
+        return code - kRestCodeOffset;
+    if (code == kRestLongest)
+        return kWestBreve;
     return code;
 }
 
@@ -323,7 +323,7 @@ void TPlayState::WestCellToItems(const TCell& cell, std::vector<TPlayItem>& list
     }
     bool made = false;
     for (int k = 0; k < n; ++k) {
-        if (cell.CompressNotes()[static_cast<size_t>(k)].code >= 10)
+        if (cell.CompressNotes()[static_cast<size_t>(k)].code > kWest256th)
             continue;
         TCell note;
         MakeCompressNoteCell(cell, k, note);
@@ -408,7 +408,7 @@ void TPlayState::AuditionWestCell(int column, int row) {
             }
         } else if (!cell.CompressNotes().empty()) {
             for (int k = 0; k < static_cast<int>(cell.CompressNotes().size()); ++k) {
-                if (cell.CompressNotes()[static_cast<size_t>(k)].code >= 10)
+                if (cell.CompressNotes()[static_cast<size_t>(k)].code > kWest256th)
                     continue;
                 TCell one;
                 MakeCompressNoteCell(cell, k, one);

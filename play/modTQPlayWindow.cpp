@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kSoundEffectSymbol = 146;
+constexpr int kSoundEffectSymbol = kSymSoundEffect;
 
 TCell* CurrentCell(int col, int row) {
     TMainScore* s = frmMainTQ;

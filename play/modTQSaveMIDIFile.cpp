@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "platform/core/TQCodec.h"
@@ -24,7 +25,7 @@ bool BuildList(bool showMessages) {
 }
 
 // A staff header's clef cell (a Western clef, not a key reset).
-bool IsClefHeader(const TCell& c) { return c.cellType == ctWestern && c.Note < 0 && c.Note > -8; }
+bool IsClefHeader(const TCell& c) { return c.cellType == ctWestern && c.Note < 0 && c.Note >= kClefLastCode; }
 
 // Sharps (negative: flats) of a clef cell's key: key codes 1..5 and 13, 14 are
 // 1..7 sharps, 6..12 are 1..7 flats.

@@ -48,9 +48,9 @@ float GetBarLineX(TDrawEngine* d, float x, int col) {
 
 std::optional<float> BarLineInkRight(TDrawEngine* d, float x, const TCell& cell, int col, int row) {
     const float v = static_cast<float>(MainView()->GetCellWidth());
-    if (cell.Note == 63)
+    if (cell.Note == kBarSingle)
         return GetBarLineX(d, x, col) + static_cast<float>(static_cast<int>(0.12f * v));
-    if (cell.Note < 58 || cell.Note > 62)
+    if (cell.Note < kBarRepeatStart || cell.Note > kBarDouble)
         return std::nullopt;
     const int reach = 4 * std::max(MainView()->GetCellHeight(), 8);
     const TInkBox ink = MeasureInk("", reach, InkScaleForCell(static_cast<float>(MainView()->GetCellHeight())),
@@ -68,7 +68,7 @@ bool BarLineInkAt(TDrawEngine* d, int col, int row, float& left, float& top, flo
     const float u = static_cast<float>(mv->GetCellHeight());
     const int reach = 4 * std::max(mv->GetCellHeight(), 8);
     const TInkBox ink = MeasureInk("", reach, InkScaleForCell(u), [&](float px, float py) {
-        if (cell->Note == 63)
+        if (cell->Note == kBarSingle)
             DrawThickBarLine(d, px, py, col, u, *cell);
         else
             DrawRepeatBar(d, px, py, *cell, col, row);

@@ -190,7 +190,7 @@ void RestBitmap(TDrawEngine* d, int k, float x, float y, const TCell& cell, floa
 } // namespace
 
 float RestPictureColumns(int code) {
-    return code >= 22 && code <= 27 ? kRestPictures[code - 22].width : 0.0f;
+    return code >= kRestQuarter && code <= kRest128th ? kRestPictures[code - kRestQuarter].width : 0.0f;
 }
 
 void DrawRest4thBitmap(TDrawEngine* d, float x, float y, const TCell& cell, float f) {

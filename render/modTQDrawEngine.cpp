@@ -372,7 +372,7 @@ void DrawCellOfType(TDrawEngine* d, TCell& cell, int c, int r, float x, float y,
             DrawInsertedImage(d, px, py, cell);
         break;
     case ctWestern: {
-        if (cell.Note == 63)
+        if (cell.Note == kBarSingle)
             DrawThickBarLine(d, px, y, c, YUnit(), cell);
         else if (IsBarLineCell(cell))
             DrawRepeatBar(d, px, y, cell, c, r);
@@ -598,14 +598,14 @@ void DrawJianpuCell(TDrawEngine* d, float x, float y, const TCell& cell, int col
         (HasNotesVolAdj(cell) || cell.playDur != 0 || HasCrescRateAdj(cell) || HasRitArpRateAdj(cell)))
         SetFontColor(GetHighlightColor(d));
     switch (cell.Note) {
-    case 63:
+    case kBarSingle:
         DrawThickBarLine(d, x, y, col, YUnit(), cell);
         return;
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 62:
+    case kBarRepeatStart:
+    case kBarRepeatEnd:
+    case kBarThickThin:
+    case kBarFinal:
+    case kBarDouble:
         DrawRepeatBar(d, x, y, cell, col, row);
         return;
     default:

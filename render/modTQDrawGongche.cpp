@@ -277,32 +277,32 @@ void DrawGongcheSymbol(TDrawEngine* d, float x, float y, const TCell& cell) {
     case 5: // △
         DrawGongcheChar(d, out, x + 0.4f * xu - 0.5f * f, y + 0.18f * yu - 0.5f * f, 0xA1, 0xF7, cell, 0.7f);
         break;
-    case 6:
-    case 7:
+    case kGongcheTen:
+    case kGongcheNine:
         if (FontInstalled("Arial")) {
             SetCanvasFont("Arial", 0, fsBold);
             SetFontSize(DrawScale() * 0.7f * s);
             SetBrushStyle(bsClear);
-            if (cell.Note == 6)
+            if (cell.Note == kGongcheTen)
                 CanvasTextOut(x + 0.6f * xu - 0.37f * f, y + 0.2f * yu - 0.5f * f, "X");
             else
                 CanvasTextOut(x + 0.5f * xu - 0.6f * f, y + 0.2f * yu - 0.6f * f, "IX");
             RestoreNoteFont(out);
-        } else if (cell.Note == 6) {
+        } else if (cell.Note == kGongcheTen) {
             DrawGongcheChar(d, out, x + 0.4f * xu, y + 0.18f * yu, 0xA2, 0xFA, cell, 0.7f); // Ⅹ
         } else {
             DrawGongcheChar(d, out, x + 0.4f * xu, y + 0.18f * yu, 0xA2, 0xF9, cell, 0.7f); // Ⅸ
         }
         break;
-    case 8:
-    case 9: {
+    case kGongcheHookedLine:
+    case kGongcheLine: {
         const int cx = static_cast<int>(x + xu);
         const int cy = static_cast<int>(y + 0.55f * yu);
         const int L = static_cast<int>(0.5f * xu * s);
         const int saved = GetPenWidth();
         SetPenWidth(static_cast<int>(std::max(1.0f, std::floor(0.1f * xu))));
         DrawLine(static_cast<float>(cx - L), static_cast<float>(cy), static_cast<float>(cx + L), static_cast<float>(cy));
-        if (cell.Note == 8) {
+        if (cell.Note == kGongcheHookedLine) {
             const int k = std::max(1, static_cast<int>(std::ceil(0.3f * static_cast<float>(L) * s)));
             DrawLine(static_cast<float>(cx - L), static_cast<float>(cy), static_cast<float>(cx - L + k),
                      static_cast<float>(cy - k));

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kDotCode = kJianpuDot & 0xFF;
-constexpr int kBlank = 32;
+constexpr int kBlank = kBlankCode;
 constexpr float kNone = -10.0f;
 // The width of a cell the notes of a group take at most (x units); how much
 // lower than its usual place a grace note's sign stands, the room an octave

@@ -164,14 +164,14 @@ TLeftRoom RoomAfterLeftCell(TDrawEngine* d, float x, float y, int col, int row, 
     const float xu = XUnit();
     const float gap = std::max(1.5f, 0.1f * xu);
     TLeftRoom room;
-    if (!left || left->Note == 32 || left->cellType != ctJianpu)
+    if (!left || left->Note == kBlankCode || left->cellType != ctJianpu)
         return room;
     if (IsJianpuSound(*left) && !IsDashNote(left->Note) && !IsDotNote(left->Note) && !IsShrinkCell(*left) &&
         !IsVerticalCell(*left) && !IsGraceCell(*left)) {
         // The note before as it is drawn: its digit, ring, marks and dots
         // (which read the cell before it only for being empty).
         const TCell* leftLeft = col > 1 ? CellAtAddress(col - 2, row) : nullptr;
-        const bool leftLeftEmpty = leftLeft && leftLeft->Note == 32;
+        const bool leftLeftEmpty = leftLeft && leftLeft->Note == kBlankCode;
         const std::string key = "leftnote|" + std::to_string(left->Note) + "|" + std::to_string(left->Attr) + "|" +
                                 std::to_string(left->dot) + "|" + std::to_string(left->option) + "|" +
                                 std::to_string(left->fontSizeR) + "|" + left->FontName() + "|" +
@@ -344,7 +344,7 @@ float RoomBeforeRightCell(TDrawEngine* d, float x, int col, int row) {
     if (col + 1 >= mv->Cols)
         return x + xu;
     const TCell* right = CellAtAddress(col + 1, row);
-    if (!right || right->Note == 32)
+    if (!right || right->Note == kBlankCode)
         return x + 2.0f * xu;
     if (right->cellType != ctJianpu)
         return x + xu;
@@ -356,7 +356,7 @@ float RoomBeforeRightCell(TDrawEngine* d, float x, int col, int row) {
         const float rd = right->fontSizeR - 1.0f;
         return ink.empty ? x + xu : x + xu + (0.15f - 0.35f * rd) * xu + ink.left - gap;
     }
-    if (right->Note == 63)
+    if (right->Note == kBarSingle)
         return GetBarLineX(d, x + xu, col + 1) - gap;
     if (IsDashNote(right->Note))
         return x + xu + 0.1f * xu - gap;
@@ -475,7 +475,7 @@ void DrawJianpuStyleMark(TDrawEngine* d, float x, float y, const TCell& cell, in
     const float xu = XUnit(), yu = YUnit();
     const float s = cell.fontSizeR, dd = s - 1.0f;
     // Style mark.
-    const float xL = left && left->Note == 32 ? x - 0.05f * xu : x;
+    const float xL = left && left->Note == kBlankCode ? x - 0.05f * xu : x;
     // The arcs of marks 2 to 5 stand beside or over the digit, a gap
     // from its ink: raised where they would run into it.
     const bool arcMark = styleNibble >= kStyleFontMark2 && styleNibble <= kStyleFontMark5 && note != '*';
@@ -626,7 +626,7 @@ void DrawJianpuNoteMarks(TDrawEngine* d, float x, float y, uint32_t option, int 
     const float h = 0.4f * yu * s;
     if (IsPercussionSyllableCell(cell))
         y += 0.15f * yu;
-    if (cell.Note == 32 && cell.CompressNotes().empty())
+    if (cell.Note == kBlankCode && cell.CompressNotes().empty())
         return;
 
     // Glyph marks take the drawing colour like the drawn ones.

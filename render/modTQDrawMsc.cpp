@@ -374,7 +374,7 @@ float tempoFigureInkScale = 1.0f;
 
 TCell TempoNoteCell(const TCell& tempo, float& shift) {
     TCell note = tempo;
-    const int kind = tempo.Note == 1 || tempo.Note == 4 ? tempo.Note : 2;
+    const int kind = tempo.Note == kTempoHalf || tempo.Note == kTempoEighth ? tempo.Note : kTempoQuarter;
     note.Note = kind == 1 ? 2 : kind == 2 ? 3 : 4;
     shift = kind == 4 ? kTempoEighthShift : 0.0f;
     note.option |= 1u;

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kDotCode = kJianpuDot & 0xFF;
-constexpr int kBlank = 32;
+constexpr int kBlank = kBlankCode;
 // How far the sign of a small note stands above its usual height (of the row),
 // and further for each octave dot of the note before it.
 constexpr float kSignLift = 0.08f;

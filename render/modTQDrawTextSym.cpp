@@ -566,7 +566,8 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
         const TWestPlace place = d->WestPlaceOf(c, staff);
         TWestBeamLine beams;
         int first = 0, last = 0;
-        const bool grouped = above->Note > 1 && WestBeamLineAt(*cells, c, beams, &first, &last, staff);
+        const bool grouped =
+            above->Note > kWestWhole && WestBeamLineAt(*cells, c, beams, &first, &last, staff);
         const bool beamed = (above->option & (kOptBeamStart | kOptBeamEnd)) != 0 || grouped;
         // The flags of a lone stem going down hang under the staff.
         const TNoteAcross at = NoteAcross(d, *above, c, staff, place.moved, !beamed && !IsStemFlipped(*above));
@@ -575,7 +576,7 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
                 head(*above, span, *middle);
         // A stem going down from a head gone over to the staff below stands
         // under the text.
-        if (above->Note <= 1 || IsStemFlipped(*above) || place.stemEndY <= 0 ||
+        if (above->Note <= kWestWhole || IsStemFlipped(*above) || place.stemEndY <= 0 ||
             WestHeadStaffOf(*above, staff, OuterHeadPos(*above, false)).row > staff)
             continue;
         const float end = static_cast<float>(place.stemEndY);
@@ -647,7 +648,7 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
         // A stem going up from a head gone over to the staff above stands
         // over the text.
         const int outer = OuterHeadPos(*below, true);
-        if (below->Note <= 1 || !IsStemFlipped(*below) || IsWholeNoteValue(*below) ||
+        if (below->Note <= kWestWhole || !IsStemFlipped(*below) || IsWholeNoteValue(*below) ||
             WestHeadStaffOf(*below, staff, outer).row < staff)
             continue;
         if (!grouped) {
@@ -671,7 +672,8 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
 }
 
 float DynamicDropUnderStaff(TDrawEngine* d, int /*col*/, int row, float x, float y, const TCell& cell) {
-    if (cell.Note < 1 || cell.Note > 12 || row < 1 || !IsWestRow(row - 1, 0, -1))
+    if (cell.Note < kTextSymFirstDynamic || cell.Note > kTextSymLastDynamic || row < 1 ||
+        !IsWestRow(row - 1, 0, -1))
         return 0.0f;
     const TMainView* mv = MainView();
     const float Y = YUnit();

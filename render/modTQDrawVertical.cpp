@@ -279,7 +279,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
         if (col > 0) {
             TCell left;
             GetCell(left, col - 1, row, -1, -1);
-            if (left.Note == 32)
+            if (left.Note == kBlankCode)
                 xA -= 0.05f * xu;
         }
         if (grace)

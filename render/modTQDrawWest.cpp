@@ -239,7 +239,7 @@ constexpr float kSignAfterBlankRows = 0.05f;
 // Whether the cell before (col, row) is blank, where a sign stands further left.
 bool BlankBefore(int col, int row) {
     TCell left;
-    return col > 0 && GetCell(left, col - 1, row, -1, -1) && left.Note == 32;
+    return col > 0 && GetCell(left, col - 1, row, -1, -1) && left.Note == kBlankCode;
 }
 float signInkScale = 1.0f;
 // How far a sign of kind 1..9 before a head of size f reaches above or below
@@ -765,10 +765,11 @@ float WestHeadInkLeft(const TCell& note) {
     if (IsWholeNoteValue(note))
         return WholeHeadInk(f, 1.0f, left, right) ? left : HeadBoxLeftInCell(true, f);
     const float point = kCellPoint + kChordInset;
-    const bool ink = note.Note == 2 ? HeadGlyphInk(kHalfHeadCode, point + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f),
-                                                   kHalfHeadSize, f, left, right)
-                                    : HeadGlyphInk(kBlackHeadCode, point + HeadBoxLeftColumns(f), kBlackHeadSize,
-                                                   f, left, right);
+    const bool ink =
+        note.Note == kWestHalf
+            ? HeadGlyphInk(kHalfHeadCode, point + Sz(kHalfGlyphX, kHalfGlyphXPerSize, f), kHalfHeadSize, f,
+                           left, right)
+            : HeadGlyphInk(kBlackHeadCode, point + HeadBoxLeftColumns(f), kBlackHeadSize, f, left, right);
     // Without the glyph's ink, where its box starts.
     return ink ? left : WestStemDownLeft(note);
 }
@@ -952,7 +953,7 @@ void LedgerCutBeside(int col, int row, const TCell& note, int line, float& left,
 // the drawing gives flags (not one of a beamed group), its flags hanging
 // from its stem's end as the drawing sets it.
 bool FlagUpBesideSigns(int col, int row, const TCell& flagged, const TCell& note) {
-    if (flagged.Note <= 1 || (flagged.option & kOptHideStem) || !DrawsNoteFlags(flagged) ||
+    if (flagged.Note <= kWestWhole || (flagged.option & kOptHideStem) || !DrawsNoteFlags(flagged) ||
         (flagged.option & (kOptBeamStart | kOptBeamEnd)))
         return false;
     if (const TCellRow* cells = RowAtAddress(row)) {
@@ -1004,7 +1005,7 @@ std::optional<float> NoteBeforeReach(int col, int row, const TCell& note) {
     const std::vector<bool> aside = WestHeadsAside(&MainView()->DrawEngine, *before);
     const bool asideRight = std::find(aside.begin(), aside.end(), true) != aside.end() &&
                             WestHeadAsideGoesRight(false, true);
-    const bool stem = before->Note > 1 && !(before->option & kOptHideStem);
+    const bool stem = before->Note > kWestWhole && !(before->option & kOptHideStem);
     if (!stem && !asideRight)
         return std::nullopt;
     float reach = BlackHeadsRight(before->fontSizeR, asideRight);
@@ -1235,7 +1236,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
         gNoteMoved = moved;
         const TRect box = DrawWestChord(d, x, y, col, row, cell, owner);
         gNoteMoved = keptMove;
-        if (!symbol && !IsWholeNoteValue(cell) && cell.Note > 1) {
+        if (!symbol && !IsWholeNoteValue(cell) && cell.Note > kWestWhole) {
             // A free stem going up stops short of a head hanging down from the
             // staff above, by at most a space.
             TCell stemCell = cell;
@@ -1311,7 +1312,7 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
     const float Y = YUnit();
     const float f = cell.fontSizeR;
     const bool up = StemUp(cell);
-    float w = cell.Note == 1 ? 0.68f * X : 0.56f * X;
+    float w = cell.Note == kWestWhole ? 0.68f * X : 0.56f * X;
     if (f != 1.0f)
         w -= (1.0f - f) * X * 0.5f;
     if (up)
@@ -1466,7 +1467,7 @@ TRect DrawHeadOfValue(TDrawEngine* d, float x, float y, const TCell& cell, const
                       float shift, float middle) {
     if (IsWholeNoteValue(cell))
         return DrawWholeHead(d, x, y, cell, option, shift, middle);
-    if (cell.Note == 2)
+    if (cell.Note == kWestHalf)
         return DrawHalfHead(d, x, y, cell, option, shift, middle);
     return DrawFilledHead(d, x, y, cell, owner, option, shift, middle);
 }
@@ -1805,7 +1806,7 @@ namespace {
 // that line to the left, where its head is set aside left of the stem going
 // down (a whole chord sets it aside to the left always), or to the right.
 bool LedgerSecondAsideLeft(const TCell& cell) {
-    return cell.Note == 1 || !StemUp(cell);
+    return cell.Note == kWestWhole || !StemUp(cell);
 }
 
 // Whether one head of a second among a chord's heads stands on its ledger
@@ -1980,7 +1981,7 @@ TDotsAcross WestDotsAcross(TDrawEngine* d, int col, int row, const TCell& cell, 
     const float f = cell.fontSizeR;
     const float c = static_cast<float>(col);
     TCell next;
-    const bool nextEmpty = GetCell(next, col + 1, row, -1, -1) && next.Note == 32;
+    const bool nextEmpty = GetCell(next, col + 1, row, -1, -1) && next.Note == kBlankCode;
     // The dots move with the writer's offset as the head does.
     const float cx = FirstDotMiddle(c, X, static_cast<float>(d->GetLeftMarginPx()),
                                     WestCellOffset(cell, col, row) + moved, anyShift, StemUp(cell), nextEmpty, f);
@@ -2025,7 +2026,7 @@ bool DrawsNoteFlags(const TCell& cell) {
         return false;
     if ((cell.option & kOptStemJoinedAbove) && up && cell.UL == 0)
         return false;
-    const int F = cell.Note - 3;
+    const int F = cell.Note - kWestQuarter;
     return F >= 1 && F <= 6;
 }
 
@@ -2033,7 +2034,7 @@ void DrawNoteFlags(TDrawEngine* d, const TFPoint4& R, const TCell& cell) {
     if (!DrawsNoteFlags(cell))
         return;
     const bool up = StemUp(cell);
-    const int F = cell.Note - 3;
+    const int F = cell.Note - kWestQuarter;
     const float X = XUnit();
     const float Y = YUnit();
     const float f = cell.fontSizeR;
@@ -2163,13 +2164,13 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
     const float X = XUnit();
     const float Y = YUnit();
     const bool ends = (cell.option & kOptBeamEnd) != 0;
-    d->BeamMode = ends && cell.Note >= 4 && N >= 2 ? 1 : 0;
+    d->BeamMode = ends && cell.Note >= kWestEighth && N >= 2 ? 1 : 0;
     std::vector<TCell> notes;
     d->GroupPlaces.clear();
     const float step = WestGroupNoteStep(cell) * X;
     for (int k = 0; k < N; ++k)
         DrawCompressedWestNote(d, x + static_cast<float>(k) * step, y, k, cell, notes, col, row);
-    if (ends && cell.Note >= 4) {
+    if (ends && cell.Note >= kWestEighth) {
         DrawWestBeamGroup(d, cell, notes);
     } else if (IsGraceNoteCell(cell) && notes.size() == 1) {
         DrawGraceSlash(x, static_cast<float>(d->GroupPlaces[0].stemEndY), StemUp(cell));
@@ -2230,7 +2231,7 @@ void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell
         DrawWestRest(d, x, y, note);
         // A rest keeps its place in the beam with its neighbour's stem.
         R = d->BeamPoints.empty() ? TFPoint4{x, y, x, y} : d->BeamPoints.back();
-    } else if (note.Note == 32 && !d->BeamPoints.empty()) {
+    } else if (note.Note == kBlankCode && !d->BeamPoints.empty()) {
         R = d->BeamPoints.back();
     } else {
         R = DrawWesternNote(d, x, y + (static_cast<float>(item.value) - cell.yAdj) * 0.125f * YUnit(), col, row, note,

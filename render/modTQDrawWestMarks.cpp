@@ -451,7 +451,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
         draw(d, px, py, cell, size * scale);
     };
     switch (cell.Note) {
-    case 14:
+    case kSymSharp:
         if (font) {
             P(-0.05f, -1.3f, px, py);
             glyph(DrawSharpGlyph, 1.2f);
@@ -460,7 +460,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
             StrokesGrownLeft(d, px, py, cell, 1.2f, 2);
         }
         break;
-    case 15:
+    case kSymFlat:
         if (font) {
             P(-0.02f, -1.28f, px, py);
             glyph(DrawFlatGlyph, 1.2f);
@@ -469,7 +469,7 @@ void DrawAccidentalSymbolNote(TDrawEngine* d, float x, float y, const TCell& cel
             picture(DrawFlatBitmap, 1.3f);
         }
         break;
-    case 41:
+    case kSymNatural:
         if (font) {
             P(-0.05f, -1.2f, px, py);
             glyph(DrawNaturalGlyph, 1.1f);
@@ -542,7 +542,7 @@ void DrawHeadParentheses(TDrawEngine* d, float x, float y, const TCell& cell) {
     if (IsWholeNoteValue(cell)) {
         l = Sz(-0.05f, -0.1f, f);
         r = Sz(0.9f, 0.7f, f);
-    } else if (cell.Note == 2) {
+    } else if (cell.Note == kWestHalf) {
         l = Sz(-0.1f, -0.1f, f);
         r = Sz(0.75f, 0.7f, f);
     } else {

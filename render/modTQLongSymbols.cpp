@@ -70,7 +70,7 @@ float HairpinOverNotes(TDrawEngine* d, const TCell& cell, int col, int row, floa
             for (const int p : heads)
                 top = std::min(top, rowTop + (0.5f + 0.125f * static_cast<float>(p) - 0.25f * WestHeadReach()) * H);
             const int stemEnd = d->WestPlaceOf(c, row).stemEndY;
-            if (IsStemFlipped(*note) && note->Note >= 2 && stemEnd > 0)
+            if (IsStemFlipped(*note) && note->Note >= kWestHalf && stemEnd > 0)
                 top = std::min(top, static_cast<float>(stemEnd));
         }
     }

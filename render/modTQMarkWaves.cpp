@@ -281,7 +281,7 @@ float ArpeggioShiftLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
     if (!across)
         return 0.0f;
     float left = std::min({WestHeadsLeft(cell), ChordSignSetLeft(col, row, cell), LedgerLinesLeft(cell)});
-    if (cell.Note > 1 && !IsWholeNoteValue(cell) && !IsStemFlipped(cell))
+    if (cell.Note > kWestWhole && !IsWholeNoteValue(cell) && !IsStemFlipped(cell))
         left = std::min(left, WestStemDownLeft(cell));
     const float quarterSpace = 0.0625f * ColumnsPerRow();
     // In whole pixels, as the drawn wave's bends fall on them.

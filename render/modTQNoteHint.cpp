@@ -89,7 +89,7 @@ std::string CellNames(const TCell& cell, int col, int row) {
     if (!cell.CompressNotes().empty()) {
         for (size_t k = 0; k < cell.CompressNotes().size(); ++k) {
             const TCompressNote& n = cell.CompressNotes()[k];
-            if (IsWestRestCode(n.code) || n.code == 32)
+            if (IsWestRestCode(n.code) || n.code == kBlankCode)
                 continue;
             if (!out.empty())
                 out += " ";

@@ -23,7 +23,7 @@ namespace {
 
 const char* const kMusical = "MusicalSymbols";
 const char* const kToccata = "Toccata";
-constexpr int kEmptySlot = 32;
+constexpr int kEmptySlot = kBlankCode;
 
 float XUnit() { return static_cast<float>(MainView()->GetCellWidth()); }
 float YUnit() { return static_cast<float>(MainView()->GetCellHeight()); }

@@ -197,7 +197,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     const float s = cell.fontSizeR;
     const bool up = IsStemFlipped(cell);
     // A note without a value is drawn as a quarter; the cell keeps its code.
-    const int value = cell.Note < 1 ? 3 : cell.Note;
+    const int value = cell.Note < kWestWhole ? kWestQuarter : cell.Note;
     const float fl = static_cast<float>(left), ft = static_cast<float>(top), fr = static_cast<float>(right),
                 fb = static_cast<float>(bottom);
     const float outer = up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
@@ -323,7 +323,7 @@ void DrawWestStemSlashes(TDrawEngine* d, float x, float y, float, float y2, cons
         SlashOffset = 0.3f;
     const float g = SlashOffset;
     float y0;
-    if (cell.Note == 1) {
+    if (cell.Note == kWestWhole) {
         y0 = y - 0.2f * dir * Y * s + 0.15f * Y;
         if (up)
             y0 -= (0.1f + g) * Y;
@@ -333,10 +333,10 @@ void DrawWestStemSlashes(TDrawEngine* d, float x, float y, float, float y2, cons
             y0 += up ? 0.2f * Y * s : -0.3f * Y * s;
         y0 += 0.09f * Y * s;
     } else {
-        y0 = y2 + 0.3f * (cell.Note == 81 ? 1.0f : dir) * Y * s;
-        if (cell.Note > 3)
+        y0 = y2 + 0.3f * (cell.Note == kWestBreve ? 1.0f : dir) * Y * s;
+        if (cell.Note > kWestQuarter)
             y0 += up ? 0.1f * Y : -0.1f * Y;
-        if (up && (cell.Note == 2 || cell.Note == 3)) {
+        if (up && (cell.Note == kWestHalf || cell.Note == kWestQuarter)) {
             r = -r;
             y0 += 0.1f * Y;
         }
@@ -654,7 +654,7 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
             take(up ? y + half + 0.5f * step : y - half - 0.5f * step, worst);
         }
         const float head = middle(nearest.pos);
-        if (up && !IsStemFlipped(*o) && o->Note > 1) {
+        if (up && !IsStemFlipped(*o) && o->Note > kWestWhole) {
             const int stemEnd = d->WestPlaceOf(c, other).stemEndY;
             const float stemX = cellX + WestStemDownLeft(*o) * X;
             if (stemEnd > 0 && stemX >= a.x1 && stemX <= b.x1 + 0.1f * X)
@@ -841,7 +841,7 @@ bool WestBeamLineOf(const TCellRow& row, int first, int last, TWestBeamLine& lin
         if (at >= 0 && IsCrossStaff(cell))
             HeadsAsDrawn(cell, at, notes.back());
         p.push_back(BeamNoteStem(notes.back(), line.up, cell));
-        line.levels = std::max(line.levels, cell.Note - 3);
+        line.levels = std::max(line.levels, cell.Note - kWestQuarter);
     }
     if (notes.size() < 2)
         return false;
@@ -875,7 +875,7 @@ float HeadTopSteps(const TCell& cell) {
 // (no beam over it).
 float LoneNoteInkTopSteps(const TCell& cell) {
     const float head = HeadTopSteps(cell);
-    if (cell.Note <= 1 || !IsStemFlipped(cell) || IsWholeNoteValue(cell))
+    if (cell.Note <= kWestWhole || !IsStemFlipped(cell) || IsWholeNoteValue(cell))
         return head;
     // The flags hang from the stem's end, their glyphs' ink rising past it
     // as the drawing sets them (a 32nd's third flag well over it); two steps
@@ -892,7 +892,7 @@ float LoneNoteInkTopSteps(const TCell& cell) {
 // stems, their bars as DrawWestBeamBar draws them to the cell.
 float GroupInkTopSteps(const TCell& cell) {
     const int n = GetCompressNoteCount(cell);
-    const bool beamed = (cell.option & kOptBeamEnd) && cell.Note >= 4 && n >= 2;
+    const bool beamed = (cell.option & kOptBeamEnd) && cell.Note >= kWestEighth && n >= 2;
     const bool up = IsStemFlipped(cell);
     const float step = WestGroupNoteStep(cell);
     float top = std::numeric_limits<float>::max();
@@ -902,7 +902,7 @@ float GroupInkTopSteps(const TCell& cell) {
         notes.push_back(WestGroupNote(cell, k));
         const TCell& note = notes.back();
         const float x = static_cast<float>(k) * step;
-        if (IsWestRestCode(note.Note) || note.Note == 32) {
+        if (IsWestRestCode(note.Note) || note.Note == kBlankCode) {
             // It keeps its place in the beam with its neighbour's stem.
             p.push_back(p.empty() ? TFPoint4{x, 0.0f, x, 0.0f} : p.back());
             continue;
@@ -937,8 +937,8 @@ float WestNoteInkTopSteps(const TCellRow& row, int col) {
     if (IsWestNoteGroupCell(cell) && !cell.CompressNotes().empty())
         return GroupInkTopSteps(cell);
     TWestBeamLine beams;
-    if (cell.Note > 1 && IsStemFlipped(cell) && !IsWholeNoteValue(cell) && IsFlaggedWestNoteCode(cell.Note) &&
-        WestBeamLineAt(row, col, beams)) {
+    if (cell.Note > kWestWhole && IsStemFlipped(cell) && !IsWholeNoteValue(cell) &&
+        IsFlaggedWestNoteCode(cell.Note) && WestBeamLineAt(row, col, beams)) {
         const float head = HeadTopSteps(cell);
         if (!beams.up)
             return head;
@@ -1104,7 +1104,7 @@ namespace {
 // its end notes allow (LimitBeamSlope).
 void SettleGroupBeam(std::vector<TFPoint4>& p, const std::vector<TCell>& notes, int n, bool up, float Y,
                      bool percussion) {
-    auto isNote = [](const TCell& c) { return c.Note != 32 && !IsWestRestCode(c.Note); };
+    auto isNote = [](const TCell& c) { return c.Note != kBlankCode && !IsWestRestCode(c.Note); };
     const TFPoint4 first = p.front();
     const TFPoint4 last = p[static_cast<size_t>(n) - 1];
     float m = 10000.0f;
@@ -1123,7 +1123,7 @@ void SettleGroupBeam(std::vector<TFPoint4>& p, const std::vector<TCell>& notes, 
             L = Y;
         else
             L = up ? q.y1 - q.y2 : q.y2 - q.y1;
-        if (c.Note > 4)
+        if (c.Note > kWestEighth)
             L -= static_cast<float>(c.Note - 4) * 0.1f * Y * c.fontSizeR;
         m = std::min(m, L);
     }
@@ -1154,7 +1154,7 @@ void DrawWestBeamGroup(TDrawEngine* d, const TCell& owner, std::vector<TCell>& n
     const float X = XUnit();
     const float Y = YUnit();
     const bool up = IsStemFlipped(notes.front());
-    auto isNote = [](const TCell& c) { return c.Note != 32 && !IsWestRestCode(c.Note); };
+    auto isNote = [](const TCell& c) { return c.Note != kBlankCode && !IsWestRestCode(c.Note); };
     SettleGroupBeam(p, notes, n, up, Y, d->GetCurrentClef() == -4);
     const float slope = p[static_cast<size_t>(n) - 1].x1 != p.front().x1
                             ? -(p[static_cast<size_t>(n) - 1].y2 - p.front().y2) /
@@ -1195,10 +1195,10 @@ bool DrawWestBeamLevel(TDrawEngine* d, int level, const TCell& owner, std::vecto
     std::vector<int> kind(static_cast<size_t>(n), kOutside);
     for (int i = 0; i < n; ++i) {
         const TCell& c = notes[static_cast<size_t>(i)];
-        if (c.Note == 32 || IsWestRestCode(c.Note)) {
+        if (c.Note == kBlankCode || IsWestRestCode(c.Note)) {
             for (int j = i + 1; j < n; ++j) {
                 const TCell& next = notes[static_cast<size_t>(j)];
-                if (next.Note != 32 && !IsWestRestCode(next.Note)) {
+                if (next.Note != kBlankCode && !IsWestRestCode(next.Note)) {
                     p[static_cast<size_t>(i)] = p[static_cast<size_t>(j)];
                     break;
                 }

@@ -57,11 +57,11 @@ float BarRestGrowth() {
     return WestNoteGlyphStretch();
 }
 float RestDotColumns(const TCell& rest, float s, int k) {
-    const bool bar = rest.Note <= 21;
+    const bool bar = rest.Note <= kRestHalf;
     const float* dots = bar ? kBarRestDots : kGlyphRestDots;
     float from = bar ? kBarRestLineLeft : dots[0];
     if (!bar && MusicFontInstalled("MusicalSymbols")) {
-        const TRestForm& form = kRests[rest.Note - 22];
+        const TRestForm& form = kRests[rest.Note - kRestQuarter];
         from = form.ga + form.gaK * (s - 1.0f);
     }
     return dots[k] + (dots[k] - from) * (WestNoteGlyphStretch() - 1.0f);
@@ -82,12 +82,13 @@ float DrawnRestSize(const TCell& rest, float staffSize) {
 bool WestRestReach(int code, float& top, float& bottom) {
     static const float kReach[6][2] = {{-2.8f, 2.8f}, {-1.4f, 2.2f}, {-1.5f, 4.0f},
                                        {-3.5f, 4.0f}, {-5.5f, 4.2f}, {-7.5f, 4.4f}};
-    if (code < 22 || code > 27)
+    if (code < kRestQuarter || code > kRest128th)
         return false;
     // A taller rest grows about its middle.
-    const float grow = 0.5f * (kReach[code - 22][1] - kReach[code - 22][0]) * (restInkScale - 1.0f);
-    top = kReach[code - 22][0] - grow;
-    bottom = kReach[code - 22][1] + grow;
+    const float grow =
+        0.5f * (kReach[code - kRestQuarter][1] - kReach[code - kRestQuarter][0]) * (restInkScale - 1.0f);
+    top = kReach[code - kRestQuarter][0] - grow;
+    bottom = kReach[code - kRestQuarter][1] + grow;
     return true;
 }
 
@@ -96,9 +97,9 @@ float& RestInkScaleForTest() {
 }
 
 bool WestRestAcross(const TCell& rest, float staffSize, float& left, float& right) {
-    if (rest.Note < 22 || rest.Note > 27 || !MusicFontInstalled("MusicalSymbols"))
+    if (rest.Note < kRestQuarter || rest.Note > kRest128th || !MusicFontInstalled("MusicalSymbols"))
         return false;
-    const TRestForm& form = kRests[rest.Note - 22];
+    const TRestForm& form = kRests[rest.Note - kRestQuarter];
     const TTextInkEm box = LegacyGlyphInkEm("MusicalSymbols", static_cast<uint8_t>(form.glyph));
     if (box.empty)
         return false;
@@ -113,13 +114,13 @@ bool WestRestAcross(const TCell& rest, float staffSize, float& left, float& righ
 }
 
 float WestRestRight(const TCell& rest, float staffSize) {
-    const bool bar = rest.Note <= 21;
+    const bool bar = rest.Note <= kRestHalf;
     float left = 0.0f, right = 0.0f;
     if (bar) {
         right = kWestCellPoint + kBarRestLineLeft + kBarRestLineWidth * BarRestGrowth();
     } else if (!WestRestAcross(rest, staffSize, left, right)) {
         // The picture drawn without the music font, from its left edge.
-        const TRestForm& form = kRests[rest.Note - 22];
+        const TRestForm& form = kRests[rest.Note - kRestQuarter];
         const float s = DrawnRestSize(rest, staffSize);
         right = kWestCellPoint + form.ba + form.baK * (s - 1.0f) + RestPictureColumns(rest.Note) * s;
     }
@@ -141,7 +142,7 @@ bool WestRestReach(const TCell& rest, float& top, float& bottom) {
 }
 
 void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
-    if (cell.Note < 19 || cell.Note > 27)
+    if (cell.Note < kRestLongest || cell.Note > kRest128th)
         return;
     TMainView* mv = MainView();
     const float X = XUnit();
@@ -166,25 +167,25 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
 
     const bool dotted = (cell.option & kOptDotted) || (cell.option & kOptDoubleDotted);
     const bool twoDots = (cell.option & kOptDoubleDotted) != 0;
-    if (cell.Note <= 21) {
+    if (cell.Note <= kRestHalf) {
         SetBrushStyle(bsSolid);
         SetBrushColor(d->CurColor);
         y -= 0.7f * Y;
-        const float r = cell.Note == 20 ? -0.25f : -0.125f;
+        const float r = cell.Note == kRestWhole ? -0.25f : -0.125f;
         // Its block and line are as wide, and the line as thick, as the
         // heads' columns grow; the block stands as far into the line.
         const float grow = BarRestGrowth();
         const float blockLeft = -0.02f + (-0.02f - kBarRestLineLeft) * (grow - 1.0f);
         const int barW = static_cast<int>(0.7f * X * grow);
-        if (cell.Note == 19)
+        if (cell.Note == kRestLongest)
             FillBar(x + blockLeft * X, y + (2.0f * r + 0.5f) * Y, barW, static_cast<int>(0.265f * Y), -1);
         else
             FillBar(x + blockLeft * X, y + (0.5f + r) * Y, barW, static_cast<int>(0.18f * Y), -1);
         const int lineW = static_cast<int>(kBarRestLineWidth * X * grow);
         const int lineH = static_cast<int>(0.12f * X * grow);
-        if (cell.Note == 21) {
+        if (cell.Note == kRestHalf) {
             FillBar(x + kBarRestLineLeft * X, y + (0.625f + r) * Y, lineW, lineH, -1);
-        } else if (cell.Note == 20) {
+        } else if (cell.Note == kRestWhole) {
             FillBar(x + kBarRestLineLeft * X, y + (0.5f + r) * Y, lineW, lineH, -1);
         } else {
             FillBar(x + kBarRestLineLeft * X, y + (0.375f + r) * Y, lineW, lineH, -1);
@@ -199,7 +200,7 @@ void DrawWestRest(TDrawEngine* d, float x, float y, TCell cell) {
         return;
     }
 
-    const TRestForm& form = kRests[cell.Note - 22];
+    const TRestForm& form = kRests[cell.Note - kRestQuarter];
     const float k = s - 1.0f;
     if (MusicFontInstalled("MusicalSymbols")) {
         TCell sized = cell;

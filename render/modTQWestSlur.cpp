@@ -53,10 +53,10 @@ float RowsDown(int row, float H) {
 
 
 bool IsWhole(const TCell& c) {
-    return c.Note == 1 || c.Note == 81;
+    return c.Note == kWestWhole || c.Note == kWestBreve;
 }
 bool HasStem(const TCell& c) {
-    return c.Note >= 2;
+    return c.Note >= kWestHalf;
 }
 bool Flipped(const TCell& c) {
     return IsStemFlipped(c);
@@ -1038,7 +1038,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
     float x2 = EndXBase(cell, e, row);
     // Over or under the end note's heads, as far across them as it runs
     // across those of size 1.
-    const float across = cell.Note == 1   ? 0.1f
+    const float across = cell.Note == kWestWhole   ? 0.1f
                          : stemSideTie    ? (f.fe ? 0.1f : 0.15f)
                          : f.fe           ? 0.1f
                          : f.m            ? -0.15f
@@ -1143,7 +1143,7 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
     y2 += (f.b ? 0.1f : 0.25f) * H;
 
     float x2 = EndXBase(cell, e, row);
-    const float across = cell.Note == 1 ? 0.1f : f.fe ? 0.25f : f.m ? -0.15f : 0.15f;
+    const float across = cell.Note == kWestWhole ? 0.1f : f.fe ? 0.25f : f.m ? -0.15f : 0.15f;
     x2 += across * W;
     x2 += 0.1f * W * static_cast<float>(cell.markWAdj);
     x2 += EndShift(e, endFound, 0.4f + across);
@@ -2032,7 +2032,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     // On the stem side, the line at a last note met at its head stands as
     // far from it as on the heads' side.
     bool endAtHead = false, endStemHere = false;
-    if (v && c.Note > 1) {
+    if (v && c.Note > kWestWhole) {
         // A last note whose stem goes the other way is met at its head; in
         // one beam every stem goes the first note's way, to the beam.
         endStemHere = HasStem(e) && !IsWhole(e) && (beamed || Flipped(e) != b);
@@ -2084,7 +2084,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
     const TNumberAcross across = NumberAcross(n, (x1 + x2) / 2.0f);
     const TNumberAcross* number = n > 0 ? &across : nullptr;
     // A bracket on its notes' stem side keeps clear of the stems between its ends.
-    if (v && c.Note > 1 && !beamed && x2 > x1) {
+    if (v && c.Note > kWestWhole && !beamed && x2 > x1) {
         const float out = BracketClearOfStems(g, x1, y1, x2, y2, number);
         y1 += b ? out : -out;
         y2 += b ? out : -out;
@@ -2113,7 +2113,7 @@ void DrawWestTupletMark(TDrawEngine* d, float x, int col, int row, bool numberOn
             o = f ? o + kNumberAloneIn * H + hA : o - (kNumberAloneOverHeads * H + hA);
     }
 
-    float ny = (y1 + y2) / 2.0f + o + NumberFromLine(v && c.Note > 1 && !f) * H;
+    float ny = (y1 + y2) / 2.0f + o + NumberFromLine(v && c.Note > kWestWhole && !f) * H;
     if (numberOnly && n > 0)
         ny = NumberClearOfRests(ny, across, col, mark.iEnd, row, b);
     DrawTupletNumber(d, across.x, ny, n, wipe);
@@ -2229,7 +2229,7 @@ void DrawWestTupletBracket(TDrawEngine* d, float x, int col, int row) {
     }
     int n = 0;
     for (const TCompressNote& note : c.CompressNotes())
-        if (note.code != 32)
+        if (note.code != kBlankCode)
             ++n;
     if (!below) {
         const float out = SqueezedBracketClearOfStaff(row, flip, y1 - my - hadj, y2 - ey - hadj, n > 0);

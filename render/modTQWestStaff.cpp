@@ -766,11 +766,11 @@ void DrawWestCellDispatch(TDrawEngine* d, float x, float y, int col, int row, TC
             DrawKeyCancel(d, x, y, col, row);
         return;
     }
-    if (code >= 58 && code <= 63) {
+    if (code >= kBarRepeatStart && code <= kBarSingle) {
         ClearBarAccidTable();
         return;
     }
-    if (cell.Note >= 19 && cell.Note <= 27)
+    if (cell.Note >= kRestLongest && cell.Note <= kRest128th)
         DrawWestRest(d, x + WestCellOffset(cell, col, row) - RestRoomForNextSign(col, row, cell), y, cell);
     else
         DrawWestCell(d, x, y, col, row, cell);
