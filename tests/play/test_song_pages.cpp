@@ -318,7 +318,7 @@ TEST(SongPagesFill, PagesBeforeTheLastAreFilledToTheirFoot) {
     ASSERT_TRUE(fonts.loaded());
     for (const TFill& song : songs) {
         SCOPED_TRACE(song.song);
-        TMainView view;
+        TMainControl view;
         const std::optional<bool> imported = ImportInstalledSong(view, song.song);
         if (!imported)
             GTEST_SKIP() << "openttd-openmsx is not installed";
