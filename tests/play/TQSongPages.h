@@ -34,17 +34,23 @@ inline bool ImportSong(TMainControl& view, const std::string& path) {
     return imported;
 }
 
+// Page `page` of `view` on the test pages' cells (15 by 30 pixels), where
+// the song pages are probed and measured.
+inline void ShowSongPage(TViewFixture& fx, const TMainView& view, std::size_t page) {
+    fx.view.CellWidth = 15;
+    fx.view.CellHeight = 30;
+    fx.view.DrawUnit = 15;
+    fx.view.CurKey = view.CurKey;
+    fx.view.PageSets[0][0] = view.PageSets[0][page];
+}
+
 // The collisions of page `page` of `view` at a zoom, its rows stretched by
 // a vertical rate (`rate`); the probed page is written to TQ_TEST_PNG_DIR as
 // `png` when both are given.
 inline std::vector<TCollision> ProbeSongPage(const TMainControl& view, std::size_t page, int zoom,
                                              const std::string& png = {}, float rate = 1.0f) {
     TViewFixture fx(view.Cols, view.Rows);
-    fx.view.CellWidth = 15;
-    fx.view.CellHeight = 30;
-    fx.view.DrawUnit = 15;
-    fx.view.CurKey = view.CurKey;
-    fx.view.PageSets[0][0] = view.PageSets[0][page];
+    ShowSongPage(fx, view, page);
     fx.view.VerticalRate = rate;
     std::vector<TCollision> list;
     if (rate == 1.0f) {
@@ -67,11 +73,7 @@ inline std::vector<TCollision> ProbeSongPage(const TMainControl& view, std::size
 // the test pages' cells as ProbeSongPage draws it, in staff spaces.
 inline double SongPageWhiteUnderInk(const TMainView& view, std::size_t page) {
     TViewFixture fx(view.Cols, view.Rows);
-    fx.view.CellWidth = 15;
-    fx.view.CellHeight = 30;
-    fx.view.DrawUnit = 15;
-    fx.view.CurKey = view.CurKey;
-    fx.view.PageSets[0][0] = view.PageSets[0][page];
+    ShowSongPage(fx, view, page);
     FitPaintBox(fx.view, view.Cols, view.Rows, 1.0);
     const TPageImage drawn(fx.view);
     const double foot = (fx.view.TopMargin + fx.view.CellHeight * view.Rows) * fx.view.Zoom;
