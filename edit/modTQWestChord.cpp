@@ -95,7 +95,7 @@ bool MakeWestChord() {
         int interval = recs[size_t(i) + 1].pos - recs[size_t(i)].pos;
         if (interval == 0)
             interval = 2;
-        chord.westChordArray().push_back({interval, recs[size_t(i)].attr, recs[size_t(i)].option, 0});
+        chord.westChordArray().push_back({interval, recs[size_t(i)].attr, recs[size_t(i)].option});
     }
     // A chord outside a beamed group turns its stem away from the note
     // farthest from the middle line; a beamed group keeps its own direction.
@@ -167,7 +167,7 @@ void AddWestChordThird(TCell& cell) {
         cell.option |= kOptGrace;
         cell.CompressNotes().clear();
     }
-    cell.westChordArray().push_back({2, 0, 0, 0});
+    cell.westChordArray().push_back({2, 0, 0});
 }
 
 void DeleteWestChordNote(TCell& cell) {
@@ -322,7 +322,7 @@ bool ShrinkWestNotes(int rate) {
         }
         if (!IsWestNoteOrRest(cell))
             break;
-        TCompressNote item{cell.Note, static_cast<int>(cell.yAdj), 0, cell.Attr, cell.option, 0};
+        TCompressNote item{cell.Note, static_cast<int>(cell.yAdj), 0, cell.Attr, cell.option};
         if (cell.Note < kWestEighth)
             item.option &= ~kOptBeamEnd;
         if (IsTupletMarkCell(cell)) {

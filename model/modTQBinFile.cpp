@@ -564,7 +564,7 @@ void WriteCellRecord(TBinWriter& out, const TCell& cell, int col, int row, const
             out.I32(w.interval);
             out.U32(w.attr);
             out.U32(w.option);
-            out.I32(0);
+            out.I32(0); // a slot for the head's drawn place, which is never stored
         }
         break;
     default:
@@ -631,7 +631,6 @@ bool ReadWestChords(TBinReader& in, TCell& cell, int version) {
             w.attr = 0;
             w.option |= 64;
         }
-        w.headY = 0;
         cell.westChordArray().push_back(w);
     }
     return true;

@@ -415,7 +415,6 @@ struct TCompressNote {
     int32_t octave = 0;  // the note's dot value (octave dots)
     uint32_t attr = 0;   // the note's Attr
     uint32_t option = 0; // the note's option
-    int32_t headX = 0;   // run-time x centre of the head (Western groups); not stored
     bool operator==(const TCompressNote&) const = default;
 };
 
@@ -424,7 +423,6 @@ struct TWestChord {
     int32_t interval = 0; // staff steps to its neighbour in the chord
     uint32_t attr = 0;
     uint32_t option = 0;
-    int32_t headY = 0;    // run-time y of the head; stored as 0
     bool operator==(const TWestChord&) const = default;
 };
 

@@ -55,10 +55,6 @@ float Sz(float a, float b, float f) { return a + b * (f - 1.0f); }
 
 TRect BoxOf(float l, float t, float r, float b) { return TRect{RoundToInt(l), RoundToInt(t), RoundToInt(r), RoundToInt(b)}; }
 
-// The grid cell itself (current page and layer), for the positions drawing
-// writes back; nullptr outside the grid.
-TCell* GridCell(int col, int row) { return const_cast<TCell*>(CellAtAddress(col, row)); }
-
 // Row tops as the cell loop places them.
 float RowTop(const TDrawEngine* d, int row) {
     return static_cast<float>(row * d->GetBaseYUnit() + d->GetTopMarginPx());
@@ -1356,10 +1352,6 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
         d->NotePlace.headY = 0;
         last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1],
                             anyShift, aside + columns[static_cast<size_t>(k) + 1] * X);
-        cell.westChordArray()[static_cast<size_t>(k)].headY = d->NotePlace.headY;
-        if (TCell* grid = GridCell(col, row); grid && grid != &cell &&
-                                               static_cast<int>(grid->westChordArray().size()) == n)
-            grid->westChordArray()[static_cast<size_t>(k)].headY = d->NotePlace.headY;
         remember(s[static_cast<size_t>(k) + 1]);
         t = pk;
     }
@@ -2179,8 +2171,6 @@ void DrawWesternNoteGroup(TDrawEngine* d, float x, float y, int col, int row, TC
         // The cell stands where its first small note does.
         if (TWestPlace* place = d->WestPlaceAt(col, row))
             *place = d->GroupPlaces[0];
-        for (size_t k = 0; k < d->GroupPlaces.size() && k < cell.CompressNotes().size(); ++k)
-            cell.CompressNotes()[k].headX = d->GroupPlaces[k].x;
     }
     d->BeamMode = 0;
 

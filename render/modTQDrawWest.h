@@ -9,9 +9,7 @@
 // factor. Staff positions count steps of yu / 8 downwards from the middle line.
 //
 // Drawing keeps where it drew in the drawing engine's places (TWestPlace: head
-// centre x, a head y, stem-end y) and writes back, into the drawn grid cell,
-// the headY of chord items and the headX of small notes, which are not stored.
-// Nothing else of the score changes.
+// centre x, a head y, stem-end y); the score's cells are left as they are.
 #include <string>
 #include <vector>
 

@@ -109,7 +109,7 @@ TEST_F(CursorWindowTest, ShrinkMenuIsOnlyForShrunkCellsAndJianpuChords) {
     auto withSmallNotes = [](const char* token, uint32_t style) {
         TCell c = TScoreFixture::Cell(token);
         c.Attr = (c.Attr & 0x0Fu) | style;
-        c.CompressNotes() = {TCompressNote{'1', 0, 0, 0, 0, 0}, TCompressNote{'3', 0, 0, 0, 0, 0}};
+        c.CompressNotes() = {TCompressNote{'1', 0, 0, 0, 0}, TCompressNote{'3', 0, 0, 0, 0}};
         return c;
     };
     Cell(0, 1) = withSmallNotes("1", 0xA0);

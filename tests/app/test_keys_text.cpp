@@ -113,7 +113,7 @@ TEST_F(WindowKeys, FullWidthCommaLowersLikeTheComma) {
 
 TEST_F(WindowKeys, CtrlDigitChoosesASmallNote) {
     Row(1, "1");
-    At(0, 1).CompressNotes() = {TCompressNote{'1', 0, 0, 0, 0, 0}, TCompressNote{'3', 0, 0, 0, 0, 0}};
+    At(0, 1).CompressNotes() = {TCompressNote{'1', 0, 0, 0, 0}, TCompressNote{'3', 0, 0, 0, 0}};
     At(0, 1).Attr = 0xA0;
     Select(0, 1, 0, 1);
     const TCell before = At(0, 1);

@@ -98,7 +98,6 @@ TState WithoutPitches(TState s) {
                     c.Attr = c.Attr == kNoAttr ? 0 : c.Attr & ~0xFu;
                     for (TWestChord& item : c.westChordArray()) {
                         item.interval = 0;
-                        item.headY = 0;
                         item.attr = item.attr == kNoAttr ? 0 : item.attr & ~0xFu;
                     }
                     for (TCompressNote& item : c.CompressNotes()) {

@@ -84,7 +84,7 @@ void FillScore(TMainScore& s) {
                     cell.UL = 1;
                     if (c % 10 == 0) {
                         cell.Attr = 0xA0;
-                        cell.CompressNotes() = {{'3', 1, 0, 0, 0, 0}, {'5', 1, 0, 0, 0, 0}};
+                        cell.CompressNotes() = {{'3', 1, 0, 0, 0}, {'5', 1, 0, 0, 0}};
                     }
                 }
 }

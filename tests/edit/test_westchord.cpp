@@ -178,7 +178,7 @@ TEST(WestChord, ShrinkAndExpand) {
     fx.Select(2, 1, 2, 1);
     EXPECT_FALSE(ShrinkWestNotes(50));
     fx.Row(2, "W:3@0 W:3@0 W:4@0 W:3@0");
-    fx.At(2, 2).CompressNotes() = {TCompressNote{4, 0, 0, 0, 0, 0}, TCompressNote{4, 1, 0, 0, 0, 0}};
+    fx.At(2, 2).CompressNotes() = {TCompressNote{4, 0, 0, 0, 0}, TCompressNote{4, 1, 0, 0, 0}};
     fx.At(2, 2).Attr = 0xA0;
     const TCell shrunk = fx.At(2, 2);
     fx.Select(2, 2, 2, 2);
@@ -236,7 +236,7 @@ TEST(AutoUnderlineRow, BeamPatterns) {
 TEST(GetWestNoteNames, ChordSmallNotesAndTwin) {
     TEditFixture fx(12, 4, 1, 1);
     fx.Row(1, "&G W:3@6+2+2 W:3@0");
-    fx.At(2, 1).CompressNotes() = {TCompressNote{4, 0, 0, 0, 0, 0}, TCompressNote{4, 6, 0, 0, 0, 0}};
+    fx.At(2, 1).CompressNotes() = {TCompressNote{4, 0, 0, 0, 0}, TCompressNote{4, 6, 0, 0, 0}};
     fx.Row(1, "~ W:3@3", 0, 1);
     EXPECT_EQ(GetWestNoteNames(1, 1, false), "GtEtCuF");
     EXPECT_EQ(GetWestNoteNames(2, 1, false), "B C");

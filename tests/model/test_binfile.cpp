@@ -86,7 +86,7 @@ TEST(BinScoreRoundTrip, EveryKindOfCellAndBothLayersComeBack) {
     TCell shrink = JianpuOne();
     shrink.Attr = 0xA0;
     shrink.UL = 1;
-    shrink.CompressNotes() = {{'3', 1, 1, 0x1, 0x8, 0}, {'5', 2, -1, 0x30, 0, 0}};
+    shrink.CompressNotes() = {{'3', 1, 1, 0x1, 0x8}, {'5', 2, -1, 0x30, 0}};
     shrink.fontSizeR = 0.9f;
     shrink.xAdj = -1.5f;
     shrink.yAdj = 2.25f;
@@ -108,7 +108,7 @@ TEST(BinScoreRoundTrip, EveryKindOfCellAndBothLayersComeBack) {
     west.stemAdj = 1.5f;
     west.breakPoint = 2;
     west.FontCharset = 1; // cells without a text tail read back with charset 1
-    west.westChordArray() = {{2, 0x1, 0x8, 0}, {3, 0, 0, 0}};
+    west.westChordArray() = {{2, 0x1, 0x8}, {3, 0, 0}};
     s.At(7, 2) = west;
 
     TCell symbol;
@@ -156,7 +156,7 @@ TEST(BinScoreRoundTrip, ScoresLargerThanTheReadersWindowComeBackCellForCell) {
                     if (n % 7 == 3) {
                         cell.cellType = ctWestern;
                         cell.Note = 3 + n % 5;
-                        cell.westChordArray() = {{2, 0x1, uint32_t(n % 3), 0}};
+                        cell.westChordArray() = {{2, 0x1, uint32_t(n % 3)}};
                         cell.FontCharset = 1; // cells without a text tail read back with charset 1
                     } else {
                         cell.cellType = ctJianpu;
@@ -166,7 +166,7 @@ TEST(BinScoreRoundTrip, ScoresLargerThanTheReadersWindowComeBackCellForCell) {
                         cell.FontCharset = n % 3;
                         if (n % 5 == 0) {
                             cell.Attr = 0xA0;
-                            cell.CompressNotes() = {{'3', 1, n % 4 - 2, 0, 0, 0}};
+                            cell.CompressNotes() = {{'3', 1, n % 4 - 2, 0, 0}};
                         }
                     }
                     cell.dot = n % 9 - 4;

@@ -247,14 +247,13 @@ TEST(BinScoreVersions, WesternClefKeysChordsAndWholeNotes) {
     OldRecord chord;
     chord.type = ctWestern;
     chord.note = 3;
-    chord.chord = {{2, 65536, 0x2000, 0}, {1, 11, 0, 0}, {1, 16, 0, 0}};
+    chord.chord = {{2, 65536, 0x2000}, {1, 11, 0}, {1, 16, 0}};
     TCell c = Decode(chord, 350);
     ASSERT_EQ(c.westChordArray().size(), 3u);
     EXPECT_EQ(c.westChordArray()[0].attr, 3u);     // old sharp code of chord notes
     EXPECT_EQ(c.westChordArray()[0].option, 0u);   // options before 392 were not kept
     EXPECT_EQ(c.westChordArray()[1].option, 8u);   // dot
     EXPECT_EQ(c.westChordArray()[2].option, 64u);  // double dot
-    EXPECT_EQ(c.westChordArray()[2].headY, 0);
 
     OldRecord whole;
     whole.type = ctWestern;
@@ -266,7 +265,7 @@ TEST(BinScoreVersions, WesternClefKeysChordsAndWholeNotes) {
     small.type = ctWestern;
     small.note = 3;
     small.size = 0.6f;
-    small.chord = {{2, 0, 0, 0}};
+    small.chord = {{2, 0, 0}};
     EXPECT_TRUE(Decode(small, 413).option & 0x10000000u);
 }
 
@@ -278,9 +277,9 @@ TEST(BinScoreVersions, SmallNoteListsOfOldVersions) {
     r.type = 5;
     r.note = '1';
     r.size = 0.7f;
-    TCompressNote first{'2', 0, 0, 0, 0xFFFFFFFFu, 0};
-    TCompressNote second{'3', 1, 0, 1, 0x8, 0}; // old Attr code 1: circled
-    r.small = {TCompressNote{'2', 0, 0, 0, 0, 0}, second};
+    TCompressNote first{'2', 0, 0, 0, 0xFFFFFFFFu};
+    TCompressNote second{'3', 1, 0, 1, 0x8}; // old Attr code 1: circled
+    r.small = {TCompressNote{'2', 0, 0, 0, 0}, second};
     TCell c = Decode(r, 404);
     EXPECT_EQ(c.cellType, ctJianpu);
     EXPECT_EQ(c.Attr, 0xB0u);

@@ -68,8 +68,8 @@ TCell BusyCell() {
     c.yAdj = -2.0f;
     c.stemAdj = 0.5f;
     c.auxByte = 9;
-    c.CompressNotes() = {{'1', 1, 0, 0, 0, 0}};
-    c.westChordArray() = {{2, 0, 0, 0}};
+    c.CompressNotes() = {{'1', 1, 0, 0, 0}};
+    c.westChordArray() = {{2, 0, 0}};
     c.breakPoint = 2;
     c.scratch = 2018;
     return c;
@@ -291,7 +291,7 @@ TEST(AttrWord, SetNoteAttrAddressesMainChordAndSmallNotes) {
     TCell chord;
     chord.cellType = ctWestern;
     chord.Note = 3;
-    chord.westChordArray() = {{2, 0x00, 0, 0}, {2, 0x80, 0, 0}};
+    chord.westChordArray() = {{2, 0x00, 0}, {2, 0x80, 0}};
     SetNoteAttr(chord, 0, 0x80); // every note
     EXPECT_EQ(chord.Attr, 0x80u);
     EXPECT_EQ(chord.westChordArray()[0].attr, 0x80u);
@@ -305,7 +305,7 @@ TEST(AttrWord, SetNoteAttrAddressesMainChordAndSmallNotes) {
     EXPECT_EQ(chord, before);
 
     TCell small;
-    small.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0}, {'3', 0, 0, 0x80, 0, 0}};
+    small.CompressNotes() = {{'1', 0, 0, 0, 0}, {32, 0, 0, 0, 0}, {'3', 0, 0, 0x80, 0}};
     SetNoteAttr(small, 0, 0x80);
     EXPECT_EQ(small.CompressNotes()[0].attr, 0x80u);
     EXPECT_EQ(small.CompressNotes()[1].attr, 0x00u); // blank skipped
@@ -373,7 +373,7 @@ TEST(FlagWords, MoveSignToOtherSideStepsTheAddressedNote) {
 
     // Western chord: item ClampChordIndex(k) when it has an accidental.
     TCell chord = west;
-    chord.westChordArray() = {{2, 0x2, 0, 0}, {2, 0x0, 0, 0}};
+    chord.westChordArray() = {{2, 0x2, 0}, {2, 0x0, 0}};
     MoveSignToOtherSide(chord, 2); // k = 1 -> chord item 0
     EXPECT_EQ(chord.westChordArray()[0].option, A);
     MoveSignToOtherSide(chord, 3); // k = 2 -> item 1, no accidental -> the cell (Attr 1)
@@ -382,7 +382,7 @@ TEST(FlagWords, MoveSignToOtherSideStepsTheAddressedNote) {
 
     // Western small notes: item k whatever its accidental; else the cell when it has one.
     TCell group = west;
-    group.CompressNotes() = {{3, 2, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0}};
+    group.CompressNotes() = {{3, 2, 0, 0, 0}, {3, 4, 0, 0, 0}};
     MoveSignToOtherSide(group, 2);
     EXPECT_EQ(group.CompressNotes()[1].option, A);
     MoveSignToOtherSide(group, 5);
@@ -392,7 +392,7 @@ TEST(FlagWords, MoveSignToOtherSideStepsTheAddressedNote) {
     TCell shrunk;
     shrunk.Note = '1';
     shrunk.Attr = 0xA0;
-    shrunk.CompressNotes() = {{'1', 0, 0, 0x1, 0, 0}, {'2', 0, 0, 0x0, 0, 0}};
+    shrunk.CompressNotes() = {{'1', 0, 0, 0x1, 0}, {'2', 0, 0, 0x0, 0}};
     MoveSignToOtherSide(shrunk, 1);
     EXPECT_EQ(shrunk.CompressNotes()[0].option, A);
     MoveSignToOtherSide(shrunk, 2); // item without accidental, cell without one
@@ -428,7 +428,7 @@ TEST(PlayBytes, EachSetterWritesItsByteOnly) {
 }
 
 TEST(SmallNotes, CopyBetweenCellAndItem) {
-    const TCompressNote item{'6', 2, -1, 0x21, 0x8, 77};
+    const TCompressNote item{'6', 2, -1, 0x21, 0x8};
     TCell cell = BusyCell();
     CompressNoteToCell(item, cell);
     EXPECT_EQ(cell.Note, '6');
@@ -440,7 +440,7 @@ TEST(SmallNotes, CopyBetweenCellAndItem) {
 
     TCell jianpu;
     jianpu.Note = '1';
-    jianpu.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, item};
+    jianpu.CompressNotes() = {{'1', 0, 0, 0, 0}, item};
     TCell out;
     MakeCompressNoteCell(jianpu, 1, out);
     EXPECT_EQ(out.Note, '6');
@@ -451,7 +451,7 @@ TEST(SmallNotes, CopyBetweenCellAndItem) {
     EXPECT_EQ(out, jianpu);
 
     TCell west = TScoreFixture::Cell("W:3@1");
-    west.CompressNotes() = {{4, -3, 0, 0x2, 0x1, 0}};
+    west.CompressNotes() = {{4, -3, 0, 0x2, 0x1}};
     MakeCompressNoteCell(west, 0, out);
     EXPECT_EQ(out.Note, 4);
     EXPECT_EQ(out.yAdj, -3.0f);
@@ -470,14 +470,14 @@ TEST(SmallNotes, CopyBetweenCellAndItem) {
 TEST(SmallNotes, FindCompressNoteIndexCountsNotesOnly) {
     TCell jianpu;
     // items: dot, 1, blank, 2, 0 (rest counts as a note character), 3
-    jianpu.CompressNotes() = {{-73, 0, 0, 0, 0, 0}, {'1', 0, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0},
-                            {'2', 0, 0, 0, 0, 0}, {'0', 0, 0, 0, 0, 0}, {'3', 0, 0, 0, 0, 0}};
+    jianpu.CompressNotes() = {{-73, 0, 0, 0, 0}, {'1', 0, 0, 0, 0}, {32, 0, 0, 0, 0},
+                            {'2', 0, 0, 0, 0}, {'0', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}};
     const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {-3, -3}, {2, 4}, {3, 5}, {4, 6}, {5, 1}};
     for (auto [n, index] : cases)
         EXPECT_EQ(FindCompressNoteIndex(n, jianpu), index) << n;
 
     TCell west = TScoreFixture::Cell("W:3");
-    west.CompressNotes() = {{22, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, {9, 0, 0, 0, 0, 0}};
+    west.CompressNotes() = {{22, 0, 0, 0, 0}, {4, 0, 0, 0, 0}, {9, 0, 0, 0, 0}};
     EXPECT_EQ(FindCompressNoteIndex(2, west), 3);
     EXPECT_EQ(FindCompressNoteIndex(3, west), 1);
 }
@@ -559,6 +559,6 @@ TEST(Chords, CentreIsTheMeanStaffPosition) {
     EXPECT_EQ(GetChordCentre(TScoreFixture::Cell("W:3@4+2+3")), 1);  // (4 + 2 - 1) / 3
     EXPECT_EQ(GetChordCentre(TScoreFixture::Cell("W:3@-4+4")), -6); // (-4 - 8) / 2
     TCell group = TScoreFixture::Cell("W:3@0");
-    group.CompressNotes() = {{4, 2, 0, 0, 0, 0}, {22, 90, 0, 0, 0, 0}, {5, 7, 0, 0, 0, 0}};
+    group.CompressNotes() = {{4, 2, 0, 0, 0}, {22, 90, 0, 0, 0}, {5, 7, 0, 0, 0}};
     EXPECT_EQ(GetChordCentre(group), 4); // the rest's position does not count
 }

@@ -49,9 +49,9 @@ TEST(CompactCell, ListsEditLikeVectors) {
     EXPECT_EQ(c.CompressNotes().begin(), c.CompressNotes().end());
     for (TCompressNote& n : c.CompressNotes()) // an empty list iterates nothing
         n.code = 0;
-    c.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, {'3', 0, 0, 0, 0, 0}};
-    c.CompressNotes().insert(c.CompressNotes().begin() + 1, TCompressNote{'2', 0, 0, 0, 0, 0});
-    c.CompressNotes().push_back({'4', 0, 0, 0, 0, 0});
+    c.CompressNotes() = {{'1', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}};
+    c.CompressNotes().insert(c.CompressNotes().begin() + 1, TCompressNote{'2', 0, 0, 0, 0});
+    c.CompressNotes().push_back({'4', 0, 0, 0, 0});
     auto codes = [&]() {
         std::string s;
         for (const TCompressNote& n : c.CompressNotes())
@@ -73,7 +73,7 @@ TEST(CompactCell, ListsEditLikeVectors) {
     EXPECT_EQ(asVector.size(), 1u);
 
     c.CompressNotes().erase(c.CompressNotes().begin());
-    c.westChordArray().push_back({2, 0, 0, 0});
+    c.westChordArray().push_back({2, 0, 0});
     c.westChordArray().clear();
     EXPECT_TRUE(c == TCell());
 }
@@ -189,13 +189,13 @@ TEST(CompactCell, TheOutOfLineBlockFollowsItsValues) {
         {"font name edited back", [](TCell& c) { c.FontName() += "x"; },
          [](TCell& c, const TCell&) { c.FontName().pop_back(); }},
         {"small notes erased",
-         [](TCell& c) { c.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, {'2', 0, 0, 0, 0, 0}}; },
+         [](TCell& c) { c.CompressNotes() = {{'1', 0, 0, 0, 0}, {'2', 0, 0, 0, 0}}; },
          [](TCell& c, const TCell&) { c.CompressNotes().erase(c.CompressNotes().begin(), c.CompressNotes().end()); }},
         {"small notes resized", [](TCell& c) { c.CompressNotes().push_back({}); },
          [](TCell& c, const TCell&) { c.CompressNotes().resize(0); }},
-        {"chords popped", [](TCell& c) { c.westChordArray().push_back({2, 0, 0, 0}); },
+        {"chords popped", [](TCell& c) { c.westChordArray().push_back({2, 0, 0}); },
          [](TCell& c, const TCell&) { c.westChordArray().pop_back(); }},
-        {"chords assigned empty", [](TCell& c) { c.westChordArray() = {{2, 0, 0, 0}}; },
+        {"chords assigned empty", [](TCell& c) { c.westChordArray() = {{2, 0, 0}}; },
          [](TCell& c, const TCell&) { c.westChordArray() = std::vector<TWestChord>(); }},
     };
     for (const TCell& start : {plain, tagged})
@@ -213,14 +213,14 @@ TEST(CompactCell, TheOutOfLineBlockFollowsItsValues) {
     TCell full;
     full.Text() = "1=bE";
     full.FontName() = "Song Ti";
-    full.CompressNotes() = {{'3', 1, 0, 0, 0, 0}, {'5', 1, 0, 0, 0, 0}};
-    full.westChordArray() = {{2, 0, 0, 0}};
+    full.CompressNotes() = {{'3', 1, 0, 0, 0}, {'5', 1, 0, 0, 0}};
+    full.westChordArray() = {{2, 0, 0}};
     const TCell kept = full;
     TCell copy = full;
     copy.Text()[0] = '2';
     copy.FontName() += "!";
     copy.CompressNotes()[1].code = '6';
-    copy.westChordArray().push_back({3, 0, 0, 0});
+    copy.westChordArray().push_back({3, 0, 0});
     EXPECT_TRUE(full == kept);
     EXPECT_EQ(copy.Text(), "2=bE");
     EXPECT_EQ(copy.FontName(), "Song Ti!");
@@ -274,7 +274,7 @@ TEST(CompactCell, TheOutOfLineBlockFollowsItsValues) {
     TCellRow row;
     for (int i = 0; i < 100; ++i) {
         row.push_back(i % 2 ? full : plain);
-        row.back().CompressNotes().push_back({'1' + i % 7, 0, 0, 0, 0, 0});
+        row.back().CompressNotes().push_back({'1' + i % 7, 0, 0, 0, 0});
     }
     for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);

@@ -127,7 +127,7 @@ TEST(CellTests, WhatCountsAsNoteRestBarOrEmpty) {
 
 TEST(CellTests, WesternCells) {
     TCell group = TScoreFixture::Cell("W:22");
-    group.CompressNotes().push_back(TCompressNote{3, 2, 0, 0, 0, 0});
+    group.CompressNotes().push_back(TCompressNote{3, 2, 0, 0, 0});
     EXPECT_TRUE(IsWestNoteCell(group, 1)) << "a cell with small notes is a note whatever its code";
 
     TCell whole0 = TScoreFixture::Cell("W:0");
@@ -188,7 +188,7 @@ TEST(CellTests, StylesDotsAndUpperNotes) {
 
     TCell vertical = TScoreFixture::Cell("~{attr=0xB0}");
     EXPECT_FALSE(IsDotCell(vertical)) << "a vertical cell with no small notes is no dot";
-    vertical.CompressNotes().push_back(TCompressNote{-73, 0, 0, 0, 0, 0});
+    vertical.CompressNotes().push_back(TCompressNote{-73, 0, 0, 0, 0});
     EXPECT_TRUE(IsDotCell(vertical));
     EXPECT_TRUE(IsDotCell(TScoreFixture::Cell(".")));
 

@@ -385,7 +385,7 @@ TEST(ColumnSearches, NoteCounts) {
     fx.Row(0, "3 4 ~ 5 6{attr=0xC0}");
     fx.Row(1, "~{attr=0xA0} 3 ~{attr=0xB0} ~{attr=0xC0}");
     TCell& shrunk = fx.At(0, 1);
-    shrunk.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0}, {'2', 0, 0, 0, 0, 0}};
+    shrunk.CompressNotes() = {{'1', 0, 0, 0, 0}, {32, 0, 0, 0, 0}, {'2', 0, 0, 0, 0}};
     fx.At(2, 1).CompressNotes() = shrunk.CompressNotes(); // vertical: one note
     fx.At(3, 1).CompressNotes() = shrunk.CompressNotes(); // grace with small notes
     fx.Row(0, "1 2 3 4 5 6", 0, 1);

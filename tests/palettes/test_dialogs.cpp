@@ -114,7 +114,7 @@ TEST(CellPropertyView, ShowsTheFields) {
     EXPECT_EQ(g[10][1], "1.0000");
     EXPECT_EQ(CellPropertyCaption(4, 2), "i=4 j=2");
     EXPECT_EQ(CellPropertyDebugText(cell), "");
-    cell.westChordArray().push_back({2, 17, 0, 0});
+    cell.westChordArray().push_back({2, 17, 0});
     EXPECT_EQ(CellPropertyDebugText(cell), "17");
 }
 

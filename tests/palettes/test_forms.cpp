@@ -112,7 +112,7 @@ namespace {
 TEST(CellPropertyForm, ShowsTheCursorCell) {
     TPaletteFixture fx;
     fx.At(3, 2).Attr = 0xB1;
-    fx.At(3, 2).westChordArray().push_back({2, 5, 0, 0});
+    fx.At(3, 2).westChordArray().push_back({2, 5, 0});
     fx.Select(3, 2, 3, 2);
     TfrmCellProperty form;
     form.show();

@@ -100,7 +100,7 @@ TEST_F(AuditionTest, JianpuClicks) {
     EXPECT_EQ(click(5, 2), (S{"on 0,9 v90 ch0"}));
     // A vertical chord sounds every note.
     TCell& chord = fx_.At(6, 2);
-    chord.CompressNotes() = {{'1', 0, 0, 0, 0, 0}, {'3', 0, 0, 0, 0, 0}, {'5', 0, 1, 0, 0, 0}};
+    chord.CompressNotes() = {{'1', 0, 0, 0, 0}, {'3', 0, 0, 0, 0}, {'5', 0, 1, 0, 0}};
     EXPECT_EQ(click(6, 2), (S{"on 0,2 v90 ch0", "on 0,6 v90 ch0", "on 1,9 v90 ch0"}));
     EXPECT_TRUE(boxes_.shown.empty());
 }

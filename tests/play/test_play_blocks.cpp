@@ -298,8 +298,8 @@ TEST(PlayBlocksTest, SmallNotesOfOneCell) {
 
     TCell jianpu = TScoreFixture::Cell("1");
     const int dot = static_cast<int8_t>(0xB7), dash = static_cast<int8_t>(0x96);
-    jianpu.CompressNotes() = {{'1', 1, 0, 0, 0, 0}, {dot, 0, 0, 0, 0, 0}, {'2', 1, 1, 0, 0, 0},
-                            {dash, 1, 0, 0, 0, 0}, {'0', 1, 0, 0, 0, 0}, {'5', 2, 0, 0, 0, 0}};
+    jianpu.CompressNotes() = {{'1', 1, 0, 0, 0}, {dot, 0, 0, 0, 0}, {'2', 1, 1, 0, 0},
+                            {dash, 1, 0, 0, 0}, {'0', 1, 0, 0, 0}, {'5', 2, 0, 0, 0}};
     std::vector<TPlayItem> list;
     play.CompressedCellToItems(jianpu, 4, list, 3);
     // the dot before '2' lengthens the play list's last item by half (1920), the
@@ -323,7 +323,7 @@ TEST(PlayBlocksTest, SmallNotesOfOneCell) {
     EXPECT_EQ(play.ActiveTuplet[3].Left, 0);
 
     TCell west = TScoreFixture::Cell("W:4@6");
-    west.CompressNotes() = {{4, 6, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0}, {32, 0, 0, 0, 0, 0}};
+    west.CompressNotes() = {{4, 6, 0, 0, 0}, {4, 4, 0, 0, 0}, {32, 0, 0, 0, 0}};
     play.CurClef = -1;
     list.clear();
     play.CompressedCellToItems(west, 2, list, 0);

@@ -95,7 +95,7 @@ TEST_F(PlayJianpuTest, PitchesInTheKey) {
 TEST_F(PlayJianpuTest, SmallVerticalChordBorrowsFromTheNextNote) {
     fx_.Row(1, "1_ 1");
     TCell chord = fx_.At(0, 1);
-    chord.CompressNotes() = {{'1', 1, 0, 0, 0, 0}, {'3', 1, 0, 0, 0, 0}, {'5', 1, 1, 0, 0, 0}};
+    chord.CompressNotes() = {{'1', 1, 0, 0, 0}, {'3', 1, 0, 0, 0}, {'5', 1, 1, 0, 0}};
     chord.fontSizeR = 0.8f;
     std::vector<TPlayItem> list;
     play_.AddJianpuVerticalItem(chord, 0, list, 0, false);
@@ -122,7 +122,7 @@ TEST_F(PlayJianpuTest, SmallVerticalChordBorrowsFromTheNextNote) {
 TEST_F(PlayJianpuTest, GraceListTakesTimeFromTheItemBefore) {
     fx_.Row(1, "5");
     TCell grace = fx_.At(0, 1);
-    grace.CompressNotes() = {{'6', 1, 0, 0, 0, 0}, {'5', 1, 0, 0, 0, 0}};
+    grace.CompressNotes() = {{'6', 1, 0, 0, 0}, {'5', 1, 0, 0, 0}};
     TPlayItem before;
     before.Duration = 1280;
     before.Notes[0] = {0, 0, 100, 1280, 0, 0, 0};

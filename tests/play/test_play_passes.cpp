@@ -284,7 +284,7 @@ TEST_F(PlayPassTest, CellBuilderDispatch) {
     // into the next note's item, the fourth an item of its own; a dash releases nothing.
     TCell& shrunk = fx.At(1, 1);
     shrunk.Attr = 0xA0;
-    shrunk.CompressNotes() = {{'1', 2, 0, 0, 0, 0}, {'2', 2, 0, 0, 0, 0}, {'3', 2, 0, 0, 0, 0}, {'4', 2, 0, 0, 0, 0}};
+    shrunk.CompressNotes() = {{'1', 2, 0, 0, 0}, {'2', 2, 0, 0, 0}, {'3', 2, 0, 0, 0}, {'4', 2, 0, 0, 0}};
     std::vector<TPlayItem> col1, col2, col3;
     play_.BuildStaffCellItems(1, 1, col1, 0, false);
     ASSERT_EQ(col1.size(), 3u);

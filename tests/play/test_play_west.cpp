@@ -138,7 +138,7 @@ namespace {
 TEST_F(WestPitchTest, GraceNotesBorrowFromTheItemBefore) {
     Staff("&G W:3@6", -1);
     TCell grace = TScoreFixture::Cell("W:3@4");
-    grace.CompressNotes() = {{3, 4, 0, 0, 0, 0}, {3, 3, 0, 1, 0, 0}}; // E, then F sharp
+    grace.CompressNotes() = {{3, 4, 0, 0, 0}, {3, 3, 0, 1, 0}}; // E, then F sharp
     TPlayItem before;
     before.Duration = 1280;
     before.Notes[0] = {0, 0, 100, 1280, 0, 0, 0};

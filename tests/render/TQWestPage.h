@@ -62,7 +62,7 @@ inline void PutWestGraceGroup(TViewFixture& fx, int col, int row) {
     g = TScoreFixture::Cell("W:4@0{opt=5,attr=0xC0}");
     g.fontSizeR = 0.7f;
     g.shrinkRate = 0;
-    g.CompressNotes() = {{4, -2, 0, 0, 0, 0}, {4, -1, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0}};
+    g.CompressNotes() = {{4, -2, 0, 0, 0}, {4, -1, 0, 0, 0}, {5, 0, 0, 0, 0}};
 }
 
 inline void BuildWestPage(TViewFixture& fx) {

@@ -166,7 +166,7 @@ TEST(CellLoop, DispatchesEachKindToItsDrawer) {
         {"5", {"note 2,1 100,90"}},
         {"5{x=5,y=-2}", {"note 2,1 120,82"}}, // offsets in tenths of the y unit
         {"5{attr=0xA0}", {"shrink 2,1 100,90"}, nullptr,
-         [](TCell& c) { c.CompressNotes() = {TCompressNote{'5', 1, 0, 0, 0, 0}, TCompressNote{'6', 1, 0, 0, 0, 0}}; }},
+         [](TCell& c) { c.CompressNotes() = {TCompressNote{'5', 1, 0, 0, 0}, TCompressNote{'6', 1, 0, 0, 0}}; }},
         {"5{attr=0xB0}", {"vertical 2,1 100,90"}},
         {"5{attr=0xC0}", {"grace 2,1 100,90"}},
         {"5{attr=0xD0}", {"grace 2,1 100,90"}},
@@ -194,7 +194,7 @@ TEST(CellLoop, DispatchesEachKindToItsDrawer) {
         {"S:5", {}, pointsOf(TCanvasOp::Polyline, {{102, 126}, {118, 126}, {111, 119}})},
         // list form: the first group 0.2 x unit left, at 0.7 size
         {"S:5{attr=0xA0}", {}, pointsOf(TCanvasOp::Polyline, {{100, 126}, {112, 126}, {107, 121}}),
-         [](TCell& c) { c.CompressNotes() = {TCompressNote{5, 0, 0, 32, 32, 0}}; }},
+         [](TCell& c) { c.CompressNotes() = {TCompressNote{5, 0, 0, 32, 32}}; }},
         // a percussion syllable: the symbol 2 pixels up, its marks from 4 pixels down
         {"S:10003{opt=0x20}", {"marks 2,1 100,94"}, textAt("台", 102, 106)},
         // Western cells go to the staff drawer at (x + 0.2 x unit, y + 0.7 y unit),

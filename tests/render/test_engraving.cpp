@@ -805,7 +805,7 @@ TEST(Engraving, ATupletNumberStandsOverTheMiddleOfItsCurveOrBracket) {
                 fx.Row(1, c.west ? "&G/0" + WestStaffEnd(kCols) + " ~ ~ " + notes + " ~ W:63"
                                  : "~ ~ ~ " + notes + " ~");
                 if (c.squeezed)
-                    fx.At(3, 1).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0, 0});
+                    fx.At(3, 1).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0});
                 for (const TLook& look : kLooks) {
                     const std::string name = std::string(c.what) + ", " + std::to_string(n) +
                                              " notes, figure " +
@@ -896,7 +896,7 @@ TEST(Engraving, ASqueezedCellsTupletNumberBreaksItsBracketAndWipesNoStaffLine) {
         for (int k = 1; k < n; ++k)
             cells += " ~";
         fx.Row(kRow, cells + " ~ W:63");
-        fx.At(kCol, kRow).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0, 0});
+        fx.At(kCol, kRow).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0});
         for (const TLook& look : kLooks) {
             SCOPED_TRACE(std::to_string(n) + " notes, " + look.name);
             fx.view.OutputKind = look.kind;
@@ -957,7 +957,7 @@ TEST(Engraving, ASqueezedCellsBracketAtItsHeadsStandsClearOfTheStaff) {
             for (int k = 1; k < n; ++k)
                 cells += " ~";
             fx.Row(kRow, cells + " ~ W:63");
-            fx.At(kCol, kRow).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0, 0});
+            fx.At(kCol, kRow).CompressNotes().assign(static_cast<size_t>(n), TCompressNote{4, 0, 0, 0, 0});
             for (const TLook& look : kLooks) {
                 const std::string name =
                     std::string(up ? "stems up" : "stems down") + ", " + std::to_string(n) + " notes, " + look.name;

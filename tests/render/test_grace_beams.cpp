@@ -386,7 +386,7 @@ TEST(GraceBeams, TheInkOverAStaffHoldsTheBeamsOfAGroupPackedInOneCell) {
         g.fontSizeR = 0.6f;
         g.shrinkRate = 0;
         for (int p : c.pos)
-            g.CompressNotes().push_back({c.value, p, 0, 0, 0, 0});
+            g.CompressNotes().push_back({c.value, p, 0, 0, 0});
         TDrawEngine* d = &fx.view.DrawEngine;
         for (const TLook& look : kLooks) {
             SCOPED_TRACE(std::string(c.what) + ", " + look.name);
@@ -497,7 +497,7 @@ TEST(GraceBeams, APackedGraceNoteIsSlashedAsAGraceNoteInItsOwnColumn) {
         g = TScoreFixture::Cell(up ? "W:4@3{opt=1,attr=0xC0}" : "W:4@-3{opt=0,attr=0xC0}");
         g.fontSizeR = 0.6f;
         g.shrinkRate = 0;
-        g.CompressNotes().push_back({4, up ? 3 : -3, 0, 0, 0, 0});
+        g.CompressNotes().push_back({4, up ? 3 : -3, 0, 0, 0});
         for (const TLook& look : kLooks) {
             SCOPED_TRACE(std::string(up ? "stem up, " : "stem down, ") + look.name);
             fx.view.OutputKind = look.kind;
@@ -571,7 +571,7 @@ TEST(GraceBeams, AStubReachesItsStemAsTheBeamDoes) {
             g.fontSizeR = 0.6f;
             g.shrinkRate = 0;
             for (int v : values)
-                g.CompressNotes().push_back({v, pos, 0, 0, 0, 0});
+                g.CompressNotes().push_back({v, pos, 0, 0, 0});
         }
         const int lastCol = c.packed ? kFrom : kTo;
         for (const TLook& look : kLooks) {

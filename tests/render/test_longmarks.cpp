@@ -458,7 +458,7 @@ TEST(WaveMarks, ArpeggioBesideAVerticalChordStartsHigherPerNote) {
     for (int notes : {2, 3, 4}) {
         TViewFixture fx(12, 6);
         TCell& c = Mark(fx, "5{attr=0xB0,mark=26,iEnd=2,jEnd=3}");
-        c.CompressNotes().assign(static_cast<size_t>(notes), TCompressNote{'5', 0, 0, 0, 0, 0});
+        c.CompressNotes().assign(static_cast<size_t>(notes), TCompressNote{'5', 0, 0, 0, 0});
         fx.canvas.Clear();
         DrawArpeggioWave(&fx.view.DrawEngine, kX, kY, kX, 200.0f, c, 1.0f);
         ASSERT_FALSE(fx.canvas.Calls().empty());

@@ -167,8 +167,8 @@ TEST(SymbolCell, ListFormSpacesItsGroupsAndLeavesTheCellAlone) {
     cell.Attr = 0xA0;
     cell.shrinkRate = 100;
     // three groups: a hook; a hook with a third slot; a hook in every slot
-    cell.CompressNotes() = {TCompressNote{5, 0, 0, 32, 32, 0}, TCompressNote{5, 0, 0, 32, 5, 0},
-                          TCompressNote{5, 0, 0, 5, 5, 0}};
+    cell.CompressNotes() = {TCompressNote{5, 0, 0, 32, 32}, TCompressNote{5, 0, 0, 32, 5},
+                          TCompressNote{5, 0, 0, 5, 5}};
     const TCell before = cell;
     DrawCellSymbolList(&fx.view.DrawEngine, kX, kY, cell, kCol, kRow);
     EXPECT_EQ(fx.At(kCol, kRow), before);

@@ -457,11 +457,13 @@ TEST(WestNotes, SmallNotesSitSideBySide) {
     Staff(fx, "W:4@0{attr=0xA0,opt=5}");
     TCell& g = fx.At(2, 1);
     g.shrinkRate = 40;
-    g.CompressNotes() = {{4, 0, 0, 0, 0, 0}, {4, -1, 0, 0, 0, 0}, {4, -2, 0, 0, 0, 0}};
+    g.CompressNotes() = {{4, 0, 0, 0, 0}, {4, -1, 0, 0, 0}, {4, -2, 0, 0, 0}};
     DrawRow(fx);
-    EXPECT_EQ(g.CompressNotes()[1].headX - g.CompressNotes()[0].headX, 20);
-    EXPECT_EQ(g.CompressNotes()[2].headX - g.CompressNotes()[1].headX, 20);
-    EXPECT_EQ(fx.Place(2, 1).x, g.CompressNotes()[0].headX);
+    const std::vector<TWestPlace>& heads = fx.view.DrawEngine.GroupPlaces;
+    ASSERT_EQ(heads.size(), 3u);
+    EXPECT_EQ(heads[1].x - heads[0].x, 20);
+    EXPECT_EQ(heads[2].x - heads[1].x, 20);
+    EXPECT_EQ(fx.Place(2, 1).x, heads[0].x);
     // one beam over the three
     EXPECT_EQ(Quads(fx.canvas).size(), 1u) << fx.canvas.Dump();
     EXPECT_EQ(fx.view.DrawEngine.BeamMode, 0);
@@ -518,7 +520,7 @@ TEST(WestNotes, DrawingAPageLeavesItsSavedFileUnchanged) {
         TViewFixture fx(12, 4);
         Staff(fx, c.cells);
         if (c.smallNotes)
-            fx.At(2, 1).CompressNotes() = {{4, 0, 0, 0, 0, 0}, {4, -1, 0, 0, 0, 0}, {4, -2, 0, 0, 0, 0}};
+            fx.At(2, 1).CompressNotes() = {{4, 0, 0, 0, 0}, {4, -1, 0, 0, 0}, {4, -2, 0, 0, 0}};
         FitPaintBox(fx.view, 12, 4, 1.0);
         const std::string before = (dir / "before.mus").string(), after = (dir / "after.mus").string();
         ASSERT_TRUE(SaveBinaryScore(before, &fx.view, true));
