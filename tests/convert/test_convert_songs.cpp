@@ -53,6 +53,7 @@
 #include "play/modTQPlayState.h"
 #include "edit/modTQMainControl.h"
 #include "tests/convert/TQConvertServices.h"
+#include "tests/play/TQTripletScripts.h"
 #include "tests/support/TQMidoFile.h"
 #include "tests/support/TQTestSupport.h"
 
@@ -621,16 +622,7 @@ note(1, 1, 48, 8, 4)
          {{0, 48, 960},    {0, 72, 320},    {320, 74, 160},  {480, 76, 160},  {640, 77, 320},
           {960, 43, 960},  {960, 79, 480},  {1440, 81, 480}, {1920, 48, 960}, {1920, 76, 480},
           {2880, 43, 960}, {3200, 79, 160}, {3360, 81, 480}, {3840, 48, 1920}, {3840, 79, 1920}}},
-        {"one column against a triplet", R"(
-for n, ch in ((0, 0), (1, 1), (2, 2)):
-    at(n, 0, mido.Message('program_change', channel=ch, program=0))
-for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1), (77, 2, 2)]:
-    note(0, 0, key, on, beats)
-for key, on, beats in [(48, 0, 1 / 2), (50, 1 / 2, 1 / 2), (52, 1, 1), (53, 2, 2)]:
-    note(1, 1, key, on, beats)
-for key, on, beats in [(60, 0, 1 / 2), (64, 1 / 2, 1), (67, 3 / 2, 1 / 2), (60, 2, 2)]:
-    note(2, 2, key, on, beats)
-)",
+        {"one column against a triplet", tqtest::kOneColumnAgainstATriplet,
          {{0, 48, 240},   {0, 60, 240},   {0, 72, 320},   {240, 50, 240}, {240, 64, 480},  {320, 74, 160},
           {480, 52, 480}, {480, 76, 480}, {720, 67, 240}, {960, 53, 960}, {960, 60, 960}, {960, 77, 960}}},
     };

@@ -14,6 +14,7 @@
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
 #include "tests/play/TQMidiPathTest.h"
+#include "tests/play/TQTripletScripts.h"
 
 namespace {
 
@@ -134,16 +135,7 @@ for i, key in enumerate([48, 43]):
 // other a quarter. The notes of that column sound together on the half beat;
 // the eighth is not put off to a step of its own after the quarter.
 TEST_F(StaffTupletImport, StraightNotesOfOneColumnAgainstATripletSoundTogether) {
-    ASSERT_TRUE(Import(R"(
-for n, ch in ((0, 0), (1, 1), (2, 2)):
-    at(n, 0, mido.Message('program_change', channel=ch, program=0))
-for key, on, beats in [(72, 0, 2 / 3), (74, 2 / 3, 1 / 3), (76, 1, 1), (77, 2, 2)]:
-    note(0, 0, key, on, beats)
-for key, on, beats in [(48, 0, 1 / 2), (50, 1 / 2, 1 / 2), (52, 1, 1), (53, 2, 2)]:
-    note(1, 1, key, on, beats)
-for key, on, beats in [(60, 0, 1 / 2), (64, 1 / 2, 1), (67, 3 / 2, 1 / 2), (60, 2, 2)]:
-    note(2, 2, key, on, beats)
-)"));
+    ASSERT_TRUE(Import(tqtest::kOneColumnAgainstATriplet));
     const std::vector<int> rows = StaffRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(Written(rows[0]), "3:3t 4t 3 2 | ");
