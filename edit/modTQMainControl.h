@@ -141,7 +141,7 @@ public:
     bool NewScoreGrid(int& cols, int& rows) const;
     void mitNewClick();
     void mitOpenClick();
-    // Save asks (4410) before it replaces a file that changed on disk since
+    // Save asks (sidFileChangedOnDisk) before it replaces a file that changed on disk since
     // this score read or wrote it: Yes replaces it, No saves under another
     // name, Cancel saves nothing. The check holds up to the file's
     // replacement: a file another window or program saved meanwhile is not

@@ -16,12 +16,9 @@
 #include "platform/core/TQFiles.h"
 #include "platform/core/TQMessage.h"
 #include "edit/modTQMainControl.h"
+#include "lang/modTQStringIds.h"
 
 namespace {
-
-// Save: the file changed on disk since the score read or wrote it (the
-// string tables' sidFileChangedOnDisk).
-constexpr int kFileChangedOnDiskId = 4410;
 
 bool IsUntitled(const std::string& name) { return name.empty() || name == "Untitled"; }
 
@@ -210,7 +207,7 @@ void TMainControl::mitSaveClick() {
     guard.stamped = FileStamp;
     for (bool ask = stamped && ChangedOnDisk(FileStamp, FileName);; ask = true) {
         if (ask) {
-            const int answer = MessageById(mbYesNoAndCancel, kFileChangedOnDiskId, "\n" + FileName, mkWarning);
+            const int answer = MessageById(mbYesNoAndCancel, sidFileChangedOnDisk, "\n" + FileName, mkWarning);
             if (answer == mrNo)
                 mitSaveAsClick();
             if (answer != mrYes)
