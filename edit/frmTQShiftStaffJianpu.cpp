@@ -19,6 +19,7 @@
 #include "render/modTQWestStaff.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQMainView.h"
+#include "render/modTQUnits.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool IsKeyPlace(const TCell& c) { return IsEmptyCell(c) || IsJianpuKeyTextCell(c
 // under it where the drawing ends it (staff steps below the middle line: the
 // bottom line is 4).
 bool HangsBelowStaff(const TCell& c) {
-    constexpr int kBottomLine = 4;
+    constexpr int kBottomLine = kOuterLineSteps;
     if (IsClefCell(c))
         return true;
     if (!IsWestNoteCell(c, 1))

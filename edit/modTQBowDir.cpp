@@ -10,6 +10,7 @@
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
 #include "model/modTQUndo.h"
+#include "layout/modTQEngraving.h"
 #include "layout/modTQStaffSkyline.h"
 #include "render/modTQWestStaff.h"
 #include "render/modTQNotationApi.h"
@@ -131,10 +132,11 @@ float BowSignLift(const TCellRow& cells, int col, int k, int code) {
     if (!IsWestNoteCell(note, 1) || !note.CompressNotes().empty())
         return 0.0f;
     // In rows down from the staff's top line, its row's top: the middle
-    // line half a row under it, a step an eighth of a row.
-    constexpr float kWhite = 0.125f;
-    const float noteTop =
-        0.5f - *TStaffSkyline(cells, nullptr, kSkyNotesAsDrawn, col, col).At(TSkySide::kAbove, col, kSkyNotesAsDrawn) / 8.0f;
+    // line half a row under it.
+    constexpr float kWhite = engraving::kBowSignOverNoteSpaces / kSpacesPerRow;
+    const float noteTop = 0.5f - *TStaffSkyline(cells, nullptr, kSkyNotesAsDrawn, col, col)
+                                         .At(TSkySide::kAbove, col, kSkyNotesAsDrawn) /
+                                     kStepsPerRow;
     const float signBottom = SpecialSymbolInkBottomRows(&MainView()->DrawEngine, code) - static_cast<float>(k);
     const float lift = signBottom - (noteTop - kWhite);
     return lift > 0.0f ? lift / CellOffsetRows() : 0.0f;

@@ -90,7 +90,7 @@ int TTQVerify::TicksPerMeasure(int beats, int unit) {
     if (unit < 1)
         return 0;
     // A damaged file may hold any numerator: the product is taken wide.
-    const long long ticks = (static_cast<long long>(beats) * 128) / unit;
+    const long long ticks = (static_cast<long long>(beats) * kCheckTicksPerWhole) / unit;
     return static_cast<int>(std::clamp<long long>(ticks, INT_MIN, INT_MAX));
 }
 
@@ -123,7 +123,7 @@ bool TTQVerify::FindTimeSignature() {
     guessing_ = false;
     s->CurPage = savedPage;
     CurLayer = savedLayer;
-    int n = int(std::lround(AverageTicks / 32.0f));
+    int n = int(std::lround(AverageTicks / static_cast<float>(kCheckTicksPerQuarter)));
     if (n < 1 || n > 12)
         n = 4;
     Beats = n;

@@ -11,6 +11,10 @@
 
 #include "model/modTQMainScore.h"
 
+// The beat check's scale: ticks a whole note and a quarter.
+inline constexpr int kCheckTicksPerWhole = 128;
+inline constexpr int kCheckTicksPerQuarter = kCheckTicksPerWhole / 4;
+
 class TTQVerify {
 public:
     // scope: 0 all pages, 1 from the cursor row to the end, 2 the selected rows.
@@ -20,8 +24,8 @@ public:
     int32_t StartPage = 0;
     int32_t Beats = 4;
     int32_t BeatUnit = 4;
-    int32_t MeasureTicks = 128;
-    int32_t GroupTicks = 128;
+    int32_t MeasureTicks = kCheckTicksPerWhole;
+    int32_t GroupTicks = kCheckTicksPerWhole;
     int32_t TimeSigRow = -1;
     float AverageTicks = 0.0f;
     int32_t TripletSize = 0;

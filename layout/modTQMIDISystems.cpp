@@ -34,12 +34,14 @@
 #include "render/modTQWestStaff.h"
 #include "render/modTQWestRest.h"
 #include "render/modTQWestSlur.h"
+#include "layout/modTQEngraving.h"
 #include "layout/modTQMIDISystems.h"
 #include "layout/modTQStaffHeader.h"
 #include "layout/modTQStaffSkyline.h"
 #include "render/modTQCellOffset.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
+#include "render/modTQUnits.h"
 
 using namespace midilayout;
 
@@ -49,7 +51,7 @@ namespace {
 // drawing sets it, in columns from the clef cell's left edge, after the
 // treble or the bass clef, whichever reaches further; 0 without one.
 double KeyInkRight(int sharps) {
-    const double kColumn = 4.0 / ColumnsPerRow(); // spaces a column
+    const double kColumn = double{kSpacesPerRow} / ColumnsPerRow(); // spaces a column
     return StaffKeySignatureReach(KeyCodeOfSharps(sharps)) / kColumn;
 }
 
@@ -147,9 +149,9 @@ std::vector<int> GridWidths(const std::vector<double>& shares, const std::vector
 // space between; so does what reaches over the whole gap where the other
 // staff holds nothing out of its lines there (high notes of a lower staff
 // under a rest of the staff above).
-double GapWant(const std::map<int, double>& down, const std::map<int, double>& up, int apart = 3) {
-    constexpr double kClear = 1.0, kRow = 4.0;
-    const double kBetween = kRow * (apart - 1);
+double GapWant(const std::map<int, double>& down, const std::map<int, double>& up,
+               int apart = engraving::kStaffRowsApart) {
+    const double kBetween = kSpacesPerRow * (apart - 1);
     double reach = 0;
     for (const auto& [c, d] : down) {
         reach = std::max(reach, d);
@@ -159,7 +161,7 @@ double GapWant(const std::map<int, double>& down, const std::map<int, double>& u
     }
     for (const auto& [c, u] : up)
         reach = std::max(reach, u);
-    return std::max(0.0, (reach + kClear - kBetween) / kRow);
+    return std::max(0.0, (reach + engraving::kStaffGapClearSpaces - kBetween) / kSpacesPerRow);
 }
 
 // The rows a gap between two systems three rows apart wants beyond them for
@@ -177,8 +179,10 @@ double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, d
                         const std::vector<std::pair<int, uint32_t>>& marks, int end) {
     // In spaces: a step is half of one, a row four; the mark's cell's top
     // stands a row over the lower staff's top line, unlifted.
-    constexpr double kBetween = 8.0, kRow = 4.0, kUnder = 0.75, kOver = 0.5, kStep = 0.5;
-    const double unit = kRow * CellOffsetRows();
+    constexpr double kBetween = kSpacesPerRow * (engraving::kStaffRowsApart - 1),
+                     kUnder = engraving::kTempoMarkOverStaffSpaces,
+                     kOver = engraving::kTempoMarkUnderStaffAboveSpaces, kStep = 1.0 / kStepsPerSpace;
+    const double unit = kSpacesPerRow * CellOffsetRows();
     auto most = [](const std::map<int, double>& reach, int from, int to) {
         double m = 0;
         for (auto at = reach.lower_bound(from); at != reach.end() && at->first <= to; ++at)
@@ -201,15 +205,15 @@ double TempoMarkGapWant(const std::map<int, double>& down, const std::map<int, d
         double lift = 0;
         for (const TTempoMarkInk::TPart& part : {ink.note, ink.figures}) {
             const TSpan span{static_cast<int>(std::floor(at + part.left)),
-                             static_cast<int>(std::ceil(at + part.right)) - 1, kRow - part.bottom * kStep,
-                             (part.bottom - part.top) * kStep};
+                             static_cast<int>(std::ceil(at + part.right)) - 1,
+                             kSpacesPerRow - part.bottom * kStep, (part.bottom - part.top) * kStep};
             lift = std::max(lift, most(up, span.from - 1, span.to + 1) + kUnder - span.foot);
             spans.push_back(span);
         }
         double need = 0;
         for (const TSpan& span : spans)
             need = std::max(need, most(down, span.from, span.to) + span.foot + lift + span.high + kOver);
-        want = std::max(want, (need + unit - kBetween) / kRow);
+        want = std::max(want, (need + unit - kBetween) / kSpacesPerRow);
     }
     return want;
 }
@@ -751,7 +755,7 @@ struct TPagePlanner::TReachWalk {
         auto slanted = [markBelow](double& a, double& b) {
             const float side = markBelow ? 1.0f : -1.0f;
             float y1 = side * static_cast<float>(a), y2 = side * static_cast<float>(b);
-            WestTupletSlantMove(y1, y2, 4.0f);
+            WestTupletSlantMove(y1, y2, kSpacesPerRow);
             a = side * y1;
             b = side * y2;
         };
@@ -762,7 +766,7 @@ struct TPagePlanner::TReachWalk {
             // line between the group's first and last stems.
             auto past = [&](int c) {
                 const double at = beam.At(static_cast<float>(c));
-                return markBelow ? (at - 4.0) / 2.0 : (-4.0 - at) / 2.0;
+                return SpacesPastOuterLine(markBelow ? at : -at);
             };
             double first = past(g.from), last = past(g.to);
             slanted(first, last);
@@ -778,9 +782,10 @@ struct TPagePlanner::TReachWalk {
         for (const TGroupNote& note : g.notes) {
             const bool onStem = note.up != markBelow;
             const bool toBeam = onStem && onBeam && note.col >= beam.col0 && note.col <= beam.col1;
-            const double from = toBeam   ? BeamPast(beam, static_cast<float>(note.col), markBelow)
-                                : onStem ? (markBelow ? note.stemDown : note.stemUp)
-                                         : (markBelow ? note.low - 4 : -4 - note.high) / 2.0;
+            const double from =
+                toBeam   ? BeamPast(beam, static_cast<float>(note.col), markBelow)
+                : onStem ? (markBelow ? note.stemDown : note.stemUp)
+                         : SpacesPastOuterLine(static_cast<double>(markBelow ? note.low : -note.high));
             stems = std::max(stems, from);
             const double end = from + (onStem ? ink.line : atHeads.line);
             middle = std::max(middle, end);
@@ -802,8 +807,10 @@ struct TPagePlanner::TReachWalk {
             first = last = middle;
         } else {
             auto end = [&](const TGroupNote& note) {
-                return note.up != markBelow ? StemEnd(note, written, markBelow) + ink.line
-                                            : (markBelow ? note.low - 4 : -4 - note.high) / 2.0 + atHeads.line;
+                return note.up != markBelow
+                           ? StemEnd(note, written, markBelow) + ink.line
+                           : SpacesPastOuterLine(static_cast<double>(markBelow ? note.low : -note.high)) +
+                                 atHeads.line;
             };
             first = end(g.notes.front());
             last = end(g.notes.back());
@@ -848,7 +855,7 @@ struct TPagePlanner::TReachWalk {
     // `below`) a beam's line stands at column `col`, in spaces.
     static double BeamPast(const TWestBeamLine& beam, float col, bool below) {
         const double at = beam.At(std::clamp(col, beam.col0, beam.col1));
-        return below ? (at - 4.0) / 2.0 : (-4.0 - at) / 2.0;
+        return SpacesPastOuterLine(below ? at : -at);
     }
 
     // How much further out a slanted beam stands at the hooks of a bracket
@@ -899,13 +906,16 @@ struct TPagePlanner::TReachWalk {
         double down = 0, up = 0;
         for (const THead& h : heads) {
             const int sign = static_cast<int>(h.attr);
-            down =
-                std::max(down, (h.pos - 4) / 2.0 + std::max(kHead, sign ? WestSignReach(sign, false) : 0.0));
-            up = std::max(up, (-4 - h.pos) / 2.0 + std::max(kHead, sign ? WestSignReach(sign, true) : 0.0));
+            down = std::max(down, SpacesPastOuterLine(static_cast<double>(h.pos)) +
+                                      std::max(kHead, sign ? WestSignReach(sign, false) : 0.0));
+            up = std::max(up, SpacesPastOuterLine(static_cast<double>(-h.pos)) +
+                                  std::max(kHead, sign ? WestSignReach(sign, true) : 0.0));
         }
         const int top = heads.back().pos, bottom = heads.front().pos;
-        const double endUp = (-4 - top) / 2.0 + WestStemReach(it.value, top, true);
-        const double endDown = (bottom - 4) / 2.0 + WestStemReach(it.value, bottom, false);
+        const double endUp =
+            SpacesPastOuterLine(static_cast<double>(-top)) + WestStemReach(it.value, top, true);
+        const double endDown =
+            SpacesPastOuterLine(static_cast<double>(bottom)) + WestStemReach(it.value, bottom, false);
         // A lone stem's end carries the note's flags, as far past it as
         // the drawing sets their glyphs.
         const double stemUp = std::max(up, endUp + WestFlagReach(it.value, true)),
@@ -1153,11 +1163,10 @@ int GiveBackRows(RowsOf rowsOf, std::size_t next, std::size_t count, const std::
 // evenly over the page, one each.
 template <class RowsOf>
 int SpreadPageRows(RowsOf rowsOf, std::size_t next, std::size_t count, std::vector<int>& gaps, int spare) {
-    constexpr int kMostRounds = 2, kMostMoreBetween = 2;
     int round = static_cast<int>(count) - 1;
     for (std::size_t k = next; k < next + count; ++k)
         round += static_cast<int>(rowsOf(k).size()) - 1;
-    for (int r = 0; r < kMostRounds && round > 0 && spare >= round; ++r, spare -= round) {
+    for (int r = 0; r < engraving::kPageFillMostRounds && round > 0 && spare >= round; ++r, spare -= round) {
         for (std::size_t k = next; k < next + count; ++k) {
             std::vector<int>& at = rowsOf(k);
             for (std::size_t s = 1; s < at.size(); ++s)
@@ -1166,7 +1175,7 @@ int SpreadPageRows(RowsOf rowsOf, std::size_t next, std::size_t count, std::vect
         for (std::size_t k = 0; k + 1 < count; ++k)
             ++gaps[k];
     }
-    for (int more = 0; more < kMostMoreBetween; ++more)
+    for (int more = 0; more < engraving::kPageFillMostMoreBetweenSystems; ++more)
         for (std::size_t k = 0; k + 1 < count && spare > 0; ++k, --spare)
             ++gaps[k];
     // Fewer rows than the staff gaps: a row to gaps spread evenly over the page.

@@ -7,6 +7,7 @@
 #include "render/modTQWestStaff.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
+#include "render/modTQUnits.h"
 
 using namespace headerwhite;
 
@@ -26,7 +27,7 @@ int ClefColumns() {
 // (when one follows) keeps its white from the last sign by its ink where the
 // drawing sets it.
 int HeaderColumns(int key, const TCell* time) {
-    const float kColumn = 4.0f / ColumnsPerRow(); // spaces a column
+    const float kColumn = kSpacesPerRow / ColumnsPerRow(); // spaces a column
     const float reach = StaffKeySignatureReach(key) / kColumn;
     float left = 0.0f, right = 0.0f;
     if (reach <= 0.0f || !time || !StaffTimeSignatureInkColumns(*time, left, right))
@@ -55,8 +56,8 @@ int MeterColumn(int sharps, int num, int den) {
     meter.Note = num > 0 ? den : 4;
     float left = 0.0f, right = 0.0f;
     StaffTimeSignatureInkColumns(meter, left, right);
-    const double kColumn = 4.0 / ColumnsPerRow(); // spaces a column
-    const double clefWhite = kImportClefToMeterSpaces * ColumnsPerRow() / 4.0;
+    const double kColumn = double{kSpacesPerRow} / ColumnsPerRow(); // spaces a column
+    const double clefWhite = kImportClefToMeterSpaces * ColumnsPerRow() / kSpacesPerRow;
     const double keyRight = StaffKeySignatureReach(KeyCodeOfSharps(sharps)) / kColumn;
     const double reach = std::max(TrebleOrBassClefInkRight() + clefWhite,
                                   sharps == 0 ? 0.0 : keyRight + kImportKeyToMeterColumns);

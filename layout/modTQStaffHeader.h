@@ -5,25 +5,11 @@
 //
 // Units: a staff space; a row is four spaces; a column is a row's share of
 // them (ColumnsPerRow), two columns a row on the default grid.
+#include "layout/modTQEngraving.h"
 #include "model/modTQCell.h"
 
-// The whites of a staff header, one table. The import and the conversion
-// keep different whites between the key signature and the time signature,
-// and after the bare clef; each is named here, with its unit.
-namespace headerwhite {
-// Imported staves: from the key signature's last sign to the time
-// signature's ink, in columns (0.8 space on the default grid).
-inline constexpr float kImportKeyToMeterColumns = 0.4f;
-// Imported staves: from the bare clef's ink to the time signature's ink, in
-// spaces.
-inline constexpr double kImportClefToMeterSpaces = 0.5;
-// Converted staves: from the key signature's last sign to the time
-// signature's ink, in columns (a quarter space on the default grid).
-inline constexpr float kConvertedKeyToMeterColumns = 0.125f;
-// Converted staves: after the bare clef's ink, before the time signature or
-// the first note, in columns.
-inline constexpr float kConvertedClefColumns = 1.0f;
-} // namespace headerwhite
+// The header's whites are named in the engraving table (headerwhite,
+// layout/modTQEngraving.h).
 
 // The key code of a staff header (0 C, 1..5 G..B, 13 F sharp, 14 C sharp,
 // 6..12 F..C flat) of a signed count of sharps.

@@ -61,7 +61,7 @@ float WrittenNoteReachSteps(const TCellRow& row, int col, bool below) {
     ChordSpan(cell, low, high);
     const float head = dir * static_cast<float>(below ? low : high);
     if (IsStemFlipped(cell) == below || cell.Note <= kWestWhole)
-        return head + 2.0f * WestHeadReach(cell.fontSizeR);
+        return head + kStepsPerSpace * WestHeadReach(cell.fontSizeR);
     return std::max(dir * WestStemEndSteps(cell, high, low, !below), BeamInkAt(row, col, below));
 }
 
@@ -80,7 +80,7 @@ float TupletMarkReachSteps(const TCellRow& row, int first, int last, bool below)
     const float dir = below ? 1.0f : -1.0f;
     const int end = std::min(last, static_cast<int>(row.size()) - 1);
     if (end < first)
-        return dir * 4.0f;
+        return dir * kOuterLineSteps;
     auto at = [&](int c) -> const TCell& { return row[static_cast<std::size_t>(c)]; };
     const bool restEnds = WestTupletRestEnds(row, first, end).Any();
     int lead = first;
@@ -93,7 +93,7 @@ float TupletMarkReachSteps(const TCellRow& row, int first, int last, bool below)
     // The number stands as far past the line whatever the heads' size.
     const TTupletMarkInk atStems = WestTupletMarkInk(below, overBeam),
                          atHeads = WestTupletMarkInk(below, false, true);
-    float line = restEnds ? 4.0f + 2.0f * WestRestBracketClear() : 0.0f, alone = 0.0f;
+    float line = restEnds ? kOuterLineSteps + kStepsPerSpace * WestRestBracketClear() : 0.0f, alone = 0.0f;
     // Each note's column, where the line would stand over it at its stem's
     // end on the mark's side (none where it goes the other way) and at its
     // heads, in spaces outward.
@@ -114,8 +114,8 @@ float TupletMarkReachSteps(const TCellRow& row, int first, int last, bool below)
         const bool stem = onStems(cell);
         const float from = stem ? dir * WestStemEndSteps(cell, high, low, !below) : head;
         const TTupletMarkInk ink = stem ? atStems : WestTupletMarkInk(below, false, true, cell.fontSizeR);
-        line = std::max(line, from + 2.0f * ink.line);
-        alone = std::max(alone, from + 2.0f * ink.numberAlone);
+        line = std::max(line, from + kStepsPerSpace * ink.line);
+        alone = std::max(alone, from + kStepsPerSpace * ink.numberAlone);
         if (!drawnLine)
             continue;
         // A stem ends on its beam's line, as the drawing stands it.
@@ -123,31 +123,34 @@ float TupletMarkReachSteps(const TCellRow& row, int first, int last, bool below)
         const float tip =
             stem && WestBeamLineAt(row, c, beam) && beam.up != below ? dir * beam.At(static_cast<float>(c)) : from;
         const float atHead = stem ? WestTupletMarkInk(below, false, true, cell.fontSizeR).line : ink.line;
-        ends.push_back({c, stem ? std::optional<double>(tip / 2.0 + ink.line) : std::nullopt, head / 2.0 + atHead});
+        ends.push_back({c,
+                        stem ? std::optional<double>(static_cast<double>(tip) / kStepsPerSpace + ink.line)
+                             : std::nullopt,
+                        static_cast<double>(head) / kStepsPerSpace + atHead});
     }
     if (beamed)
         return dir * alone;
     const TTupletMarkInk& numberInk = stemSide ? atStems : atHeads;
     if (restEnds || ends.size() < 2)
-        return dir * (line + 2.0f * numberInk.number);
+        return dir * (line + kStepsPerSpace * numberInk.number);
     // Between its first and last notes the line runs from the one's end to
     // the other's (on its stems' side, the last note met at its heads where
     // its stem goes the other way; else both at their heads), the lower end
     // of a slanted line moved (a row is eight steps), past the stems between
     // them on its stems' side.
     auto lineEnd = [&](const TEnd& e) { return stemSide && e.stem ? *e.stem : e.head; };
-    float y1 = 2.0f * dir * static_cast<float>(lineEnd(ends.front())),
-          y2 = 2.0f * dir * static_cast<float>(lineEnd(ends.back()));
-    WestTupletSlantMove(y1, y2, 8.0f);
+    float y1 = kStepsPerSpace * dir * static_cast<float>(lineEnd(ends.front())),
+          y2 = kStepsPerSpace * dir * static_cast<float>(lineEnd(ends.back()));
+    WestTupletSlantMove(y1, y2, kStepsPerRow);
     std::vector<TTupletInnerStem> stems;
     for (std::size_t k = 1; stemSide && k + 1 < ends.size(); ++k)
         if (ends[k].stem)
             stems.push_back({static_cast<double>(ends[k].col), *ends[k].stem - atStems.line,
                              WestTupletStemUnderNumber(ends[k].col, first, end)});
     const TTupletBracketReach reach =
-        WestTupletBracketReach(below, ends.front().col, dir * y1 / 2.0f, ends.back().col, dir * y2 / 2.0f, stems,
-                               numberInk);
-    return dir * static_cast<float>(2.0 * std::max(reach.line, reach.number));
+        WestTupletBracketReach(below, ends.front().col, dir * y1 / kStepsPerSpace, ends.back().col,
+                               dir * y2 / kStepsPerSpace, stems, numberInk);
+    return dir * static_cast<float>(kStepsPerSpace * std::max(reach.line, reach.number));
 }
 
 TStaffSkyline::TStaffSkyline(const TCellRow& staff, const TCellRow* rowAbove, unsigned kinds, int first, int last) {
@@ -203,7 +206,7 @@ void TStaffSkyline::AddTies(const TCellRow& staff, const TCellRow* rowAbove, uns
     // A tie's curve stands past the outer head on its side, at the note it
     // leaves or the one it reaches, as far past the head's ink as the drawing
     // bends it.
-    const float past = 2.0f * (WestHeadReach() + WestTieReach());
+    const float past = kStepsPerSpace * (WestHeadReach() + WestTieReach());
     const int n = static_cast<int>(staff.size());
     for (int c = 0; c <= last && c < n; ++c) {
         const TCell& note = staff[static_cast<std::size_t>(c)];

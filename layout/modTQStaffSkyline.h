@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/modTQCell.h"
+#include "render/modTQUnits.h"
 
 // The kinds of ink a skyline holds; a reader asks for the kinds it keeps
 // clear of. Each writer counts what its room is for, so they differ: the
@@ -80,12 +81,14 @@ private:
     std::vector<TSpan> above_, below_;
 };
 
-// The staff's outer lines, in steps from the middle line.
-inline constexpr float kOuterLineSteps = 4.0f;
-
 // A staff's reach in staff spaces (two steps) past its outer line on that
 // side, from one in steps out from the middle line.
-inline double SpacesPastOuterLine(float steps) { return (steps - static_cast<double>(kOuterLineSteps)) / 2.0; }
+inline double SpacesPastOuterLine(float steps) {
+    return (steps - static_cast<double>(kOuterLineSteps)) / kStepsPerSpace;
+}
+inline double SpacesPastOuterLine(double steps) {
+    return (steps - kOuterLineSteps) / kStepsPerSpace;
+}
 
 // The chord's outer staff position on `below`'s side (its lowest head
 // below, its highest above), in steps down from the middle line.

@@ -253,8 +253,8 @@ void TWriteMIDIFile::NoteOff(uint32_t delta, int key, int channel) {
 
 namespace {
 
-// Play units per tick: a quarter is 1280 units and 144 ticks.
-constexpr double kUnitsPerTick = 1280.0 / 144.0;
+// Play units per tick (a quarter at play tempo 100).
+constexpr double kUnitsPerTick = double{kPlayUnitsPerQuarter} / kTicksPerQuarter;
 
 // MIDI key of a note; -1 when it is not a playable key.
 int NoteKey(const TPNote& n) {

@@ -98,7 +98,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
             }
             if (n.code == ' ')
                 continue;
-            last = 256 >> std::clamp(n.value, 0, 8);
+            last = kBitsPerQuarter >> std::clamp(n.value, 0, 8);
             bits += last;
         }
         return TupletBits(bits, column, tuplet);
@@ -107,11 +107,11 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
     if (cell.playDur >= 0 && cell.playDur < 31 && ones == 9)
         return 0;
     if (cell.playDur >= 0 && cell.playDur < 31 && ones >= 1 && ones <= 8) {
-        const int base = 1024 >> (ones - 1);
+        const int base = kBitsPerWhole >> (ones - 1);
         const int tens = cell.playDur / 10;
         bits = tens == 1 ? base + base / 2 : tens == 2 ? base + base / 2 + base / 4 : base;
     } else {
-        bits = 256 >> std::clamp<int>(cell.UL, 0, 8);
+        bits = kBitsPerQuarter >> std::clamp<int>(cell.UL, 0, 8);
     }
     if (cell.option & kOptDotted)
         bits += bits / 2;
@@ -290,7 +290,8 @@ void TBitCount::Count(int startColumn) {
 }
 
 void TBitCount::ShortenSteps(size_t from) {
-    const float unitsPerBit = static_cast<float>(owner_.PlayUnitsOfValue(3, 0)) / 256.0f;
+    const float unitsPerBit =
+        static_cast<float>(owner_.PlayUnitsOfValue(3, 0)) / static_cast<float>(kBitsPerQuarter);
     std::vector<TPlayItem>& list = owner_.PlayList;
     for (size_t i = from; i < list.size(); ++i) {
         TPlayItem& item = list[i];
@@ -304,7 +305,9 @@ void TBitCount::ShortenSteps(size_t from) {
                 continue;
             // A step lasts its bits at the tempo its item was reckoned at: a
             // tempo change inside the bar does not time the bar's earlier steps.
-            const float perBit = item.Tempo > 0 ? 128000.0f / (256.0f * item.Tempo) : unitsPerBit;
+            const float perBit = item.Tempo > 0 ? static_cast<float>(kQuarterUnitsAtTempoOne) /
+                                                      (static_cast<float>(kBitsPerQuarter) * item.Tempo)
+                                                : unitsPerBit;
             const float units = static_cast<float>(st.Bits) * perBit;
             if (item.Duration > 1 && static_cast<float>(item.Duration - 1) > units)
                 item.Duration = static_cast<int>(std::lround(units));

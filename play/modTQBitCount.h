@@ -9,6 +9,10 @@
 
 class TPlayState;
 
+// The bar rhythm's scale: bits a whole note and a quarter.
+inline constexpr int kBitsPerWhole = 1024;
+inline constexpr int kBitsPerQuarter = kBitsPerWhole / 4;
+
 // One step of a bar: its length in bits and the score column of its onset.
 struct TPlayBitLength {
     int Bits = 0;

@@ -22,6 +22,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQWorkProgress.h"
+#include "layout/modTQEngraving.h"
 #include "layout/modTQStaffSkyline.h"
 #include "render/modTQWestStaff.h"
 #include "render/modTQWestRest.h"
@@ -32,6 +33,7 @@
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
+#include "render/modTQUnits.h"
 
 using namespace midilayout;
 
@@ -104,13 +106,9 @@ void midilayout::FillChordCell(TCell& cell, const TMIDIStaffItem& item, const st
 
 namespace {
 
-// The outer lines of a staff and its first ledger lines, in steps from its
-// middle line.
-constexpr float kStaffOuterLine = 4.0f;
-constexpr float kFirstLedgerLine = 6.0f;
-// The white beams brought in toward their heads keep from a ledger line of
-// those heads, in steps from the line's middle.
-constexpr float kBeamLedgerWhite = 1.0f;
+// A staff's first ledger lines, in steps from its middle line: a space past
+// its outer lines.
+constexpr float kFirstLedgerLine = kOuterLineSteps + kStepsPerSpace;
 
 // The place (yAdj) of the rest of column c inside the beamed group of
 // columns first..last clear of the group's beams `beams`, the short way up or
@@ -230,7 +228,8 @@ float RestsOutOfTheStaff(const TCellRow& cells, int first, int last, const TWest
         if (!IsWestRestCell(rest) || !WestRestReach(rest.Note, top, bottom))
             continue;
         const float shift = RestPlaceOffTheBeam(cells, c, first, last, beams) * kWestRestStepsPerUnit;
-        out += std::max(0.0f, -kStaffOuterLine - (top + shift)) + std::max(0.0f, bottom + shift - kStaffOuterLine);
+        out += std::max(0.0f, -kOuterLineSteps - (top + shift)) +
+               std::max(0.0f, bottom + shift - kOuterLineSteps);
     }
     return out;
 }
@@ -257,7 +256,7 @@ std::optional<float> ShortestBeamedStem(const TCellRow& cells, int first, int la
 }
 
 // Whether the beams `beams` of the group of columns first..last keep their
-// white (kBeamLedgerWhite) from the ledger lines of its heads over the staff
+// white (kBeamLedgerWhiteSteps) from the ledger lines of its heads over the staff
 // (stems down) or under it (stems up), at each note that has them.
 bool BeamsClearOfTheLedgerLines(const TCellRow& cells, int first, int last, const TWestBeamLine& beams) {
     for (int c = first; c <= last; ++c) {
@@ -270,9 +269,11 @@ bool BeamsClearOfTheLedgerLines(const TCellRow& cells, int first, int last, cons
         const auto [high, low] = std::minmax_element(heads.begin(), heads.end());
         float top = 0.0f, bottom = 0.0f;
         beams.Ink(static_cast<float>(c), top, bottom);
-        if (!beams.up && static_cast<float>(*high) <= -kFirstLedgerLine && top < kBeamLedgerWhite - kFirstLedgerLine)
+        if (!beams.up && static_cast<float>(*high) <= -kFirstLedgerLine &&
+            top < engraving::kBeamLedgerWhiteSteps - kFirstLedgerLine)
             return false;
-        if (beams.up && static_cast<float>(*low) >= kFirstLedgerLine && bottom > kFirstLedgerLine - kBeamLedgerWhite)
+        if (beams.up && static_cast<float>(*low) >= kFirstLedgerLine &&
+            bottom > kFirstLedgerLine - engraving::kBeamLedgerWhiteSteps)
             return false;
     }
     return true;
@@ -283,20 +284,17 @@ bool BeamsClearOfTheLedgerLines(const TCellRow& cells, int first, int last, cons
 // inside the group, set off the beams, hangs out of the staff. The stems of
 // such a group come in toward their heads, as far as the rests need to stand
 // in the staff or as near it as they come, but never shorter than three
-// spaces (kRestRoomStemLeast) nor onto the ledger lines of the heads: the
+// spaces (kRestRoomStemLeastSteps) nor onto the ledger lines of the heads: the
 // beams leave the rests their room. The
 // beams are where the drawing sets them with the shorter stems
 // (WestBeamLineOf); `beams` is left the group's beams as drawn.
-constexpr float kRestRoomStemLeast = 6.0f;   // steps from the head to the beams' line
-constexpr float kRestRoomStemAdjStep = 0.25f; // a step of the stems' stemAdj (a tenth of a row a unit)
-constexpr int kRestRoomStemAdjSteps = 40;
 void ShortenStemsForTheRests(TCellRow& cells, int first, int last, TWestBeamLine& beams) {
     float best = RestsOutOfTheStaff(cells, first, last, beams);
     if (best <= 0.0f)
         return;
     // stemAdj moves the stem's end up: in toward the heads of stems going
     // down, out from those of stems going up.
-    const float toward = beams.up ? -kRestRoomStemAdjStep : kRestRoomStemAdjStep;
+    const float toward = beams.up ? -engraving::kRestRoomStemAdjStep : engraving::kRestRoomStemAdjStep;
     std::vector<float> kept;
     for (int c = first; c <= last; ++c)
         kept.push_back(cells[static_cast<std::size_t>(c)].stemAdj);
@@ -308,13 +306,14 @@ void ShortenStemsForTheRests(TCellRow& cells, int first, int last, TWestBeamLine
         }
     };
     int chosen = 0;
-    for (int k = 1; k <= kRestRoomStemAdjSteps; ++k) {
+    for (int k = 1; k <= engraving::kRestRoomStemAdjTries; ++k) {
         shorten(k);
         TWestBeamLine line;
         if (!WestBeamLineOf(cells, first, last, line))
             break;
         const std::optional<float> stem = ShortestBeamedStem(cells, first, last, line);
-        if (!stem || *stem < kRestRoomStemLeast || !BeamsClearOfTheLedgerLines(cells, first, last, line))
+        if (!stem || *stem < engraving::kRestRoomStemLeastSteps ||
+            !BeamsClearOfTheLedgerLines(cells, first, last, line))
             break;
         const float out = RestsOutOfTheStaff(cells, first, last, line);
         if (out < best) {
@@ -492,8 +491,8 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark
                (!IsWestNoteCell(cell, 1) || IsFlaggedWestNoteCode(cell.Note));
     };
     // Steps from the mark's cell's top down to the staff's middle line, the
-    // mark in the row right over the staff: a row is eight steps.
-    constexpr float kMiddle = 12.0f, kRow = 8.0f;
+    // mark in the row right over the staff.
+    constexpr float kMiddle = kStepsPerRow + kOuterLineSteps;
     float lift = -1e9f, room = 1e9f; // steps
     for (const TTempoMarkInk::TPart& part : {ink.note, ink.figures}) {
         const int from = static_cast<int>(std::floor(at + part.left));
@@ -507,20 +506,23 @@ int TempoMarkLift(const TLayer& pages, int page, int staffRow, const TCell& mark
             ++last;
         const float up =
             *TStaffSkyline(staff, nullptr, kClearAbove, first, last).Reach(TSkySide::kAbove, first, last, kClearAbove);
-        lift = std::max(lift, up + 1.5f - (kMiddle - part.bottom));
+        lift = std::max(lift,
+                        up + kStepsPerSpace * engraving::kTempoMarkOverStaffSpaces - (kMiddle - part.bottom));
         // Nor does it rise into what the nearest staff above reaches down
         // with over its columns: it keeps a step from that staff's notes,
         // rests and ties.
         for (int by = 3; by <= 5; ++by)
             if (StaffAt(pages, page, staffRow, -by)) {
                 const float low = NotesAndTiesReachBelow(pages, page, staffRow - by, std::max(from, 0), to);
-                room = std::min(room, kRow * static_cast<float>(by) - low - 1.0f - (kMiddle - part.top));
+                room = std::min(room, kStepsPerRow * static_cast<float>(by) - low -
+                                          kStepsPerSpace * engraving::kTempoMarkUnderStaffAboveSpaces -
+                                          (kMiddle - part.top));
                 break;
             }
     }
-    lift = std::min(lift, room) - kRow * static_cast<float>(over - 1);
+    lift = std::min(lift, room) - kStepsPerRow * static_cast<float>(over - 1);
     // In whole units of the mark's offset, as the drawing moves it.
-    return lift > 0.0f ? static_cast<int>(std::ceil(lift / (kRow * CellOffsetRows()))) : 0;
+    return lift > 0.0f ? static_cast<int>(std::ceil(lift / (kStepsPerRow * CellOffsetRows()))) : 0;
 }
 
 } // namespace

@@ -25,7 +25,8 @@ int LayerBase() { return CurLayer == 1 ? kPlayStaves : 0; }
 // tempo 100 (1280 each), scaled to the tempo once, as a note held by dashes is,
 // so that they last the ticks of their beats.
 int64_t BarUnits(int bars, int num, int den, int tempo) {
-    return std::llround(static_cast<double>(bars) * 1280.0 * num * 4 / den * 100.0 / std::max(tempo, 1));
+    return std::llround(static_cast<double>(bars) * kPlayUnitsPerQuarter * num * 4 / den * 100.0 /
+                        std::max(tempo, 1));
 }
 
 } // namespace

@@ -88,7 +88,7 @@ int TPlayState::JianpuDashExtension(int units, int column, int row) const {
 int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t attr, int64_t option, int staff,
                                    int playDur) {
     (void)attr;
-    int64_t units = 1280;
+    int64_t units = kPlayUnitsPerQuarter;
     const int ones = playDur % 10;
     if (playDur >= 0 && playDur < 31 && ones == 9)
         return 0;
@@ -99,7 +99,7 @@ int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t
         units = tens == 1 ? RoundToInt(base * 1.5) : tens == 2 ? RoundToInt(base * 1.75) : base;
     } else {
         static constexpr int kByUnderlines[8] = {1280, 640, 320, 160, 80, 40, 20, 10};
-        units = (underlines >= 0 && underlines <= 7) ? kByUnderlines[underlines] : 1280;
+        units = (underlines >= 0 && underlines <= 7) ? kByUnderlines[underlines] : kPlayUnitsPerQuarter;
     }
     // The value with its dots and dashes is reckoned at tempo 100 (1280 a
     // quarter) and scaled to the tempo once: a note held by dashes lasts as

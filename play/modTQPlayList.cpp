@@ -34,8 +34,8 @@ uint32_t ItemQuarterMicros(const TPlayItem& item) {
 
 int64_t StepTicks(int duration, int tempo) {
     // A quarter at play tempo t lasts 128000 / t units and 144 ticks.
-    const int64_t ticks =
-        std::llround(static_cast<double>(duration) * std::max(tempo, 1) * kTicksPerQuarter / 128000.0);
+    const int64_t ticks = std::llround(static_cast<double>(duration) * std::max(tempo, 1) * kTicksPerQuarter /
+                                       double{kQuarterUnitsAtTempoOne});
     return std::max<int64_t>(ticks, 0);
 }
 
@@ -44,7 +44,7 @@ namespace {
 // Grid points a quarter: 256ths (4 a quarter x 16), their dots and triplets.
 constexpr int kPlaceGridPerQuarter = 192;
 // Play units a quarter at play tempo t: 128000 / t.
-constexpr double kQuarterUnitsAtTempo = 128000.0;
+constexpr double kQuarterUnitsAtTempo = kQuarterUnitsAtTempoOne;
 // How far a step's units may lie from the value they were reckoned from: a
 // rounding, a dot added to a rounded value, a tuplet's value rounded up.
 constexpr double kRoundingReach = 1.6;

@@ -163,6 +163,10 @@ int NoteCount(const TPlayItem& item);
 // and a quarter lasts ItemQuarterMicros. The ticks of each step are whole, so
 // rounding a step to play units never adds up over a piece.
 inline constexpr int kTicksPerQuarter = 144;
+// Play units a quarter note lasts at play tempo 100 (60 a minute); at play
+// tempo t, kQuarterUnitsAtTempoOne / t.
+inline constexpr int kPlayUnitsPerQuarter = 1280;
+inline constexpr int kQuarterUnitsAtTempoOne = kPlayUnitsPerQuarter * 100;
 // The microseconds a quarter of a play tempo: the whole beats a minute of the
 // tempo mark that gives the value (a mark of b plays at trunc(b x 5 / 3), 120
 // at 199), else the value's own (100 = 60 a minute).

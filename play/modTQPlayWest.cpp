@@ -69,7 +69,8 @@ int TPlayState::PlayUnitsOfValue(int value, uint32_t option) const {
     // trunc(1280 / (2^(value - 1) x 0.25)), within 32 bits, at the tempo
     // rounded to the nearest unit: a truncated 16th at a fast tempo loses
     // nearly a unit, and a run of them drifts from the other staves and the file.
-    const double raw = 1280.0 / (std::ldexp(1.0, std::clamp(value, -20, 200) - 1) * 0.25);
+    const double raw =
+        double{kPlayUnitsPerQuarter} / (std::ldexp(1.0, std::clamp(value, -20, 200) - 1) * 0.25);
     const int64_t u = static_cast<int64_t>(std::min(raw, 2.0e9));
     const int64_t tempo = std::max(PlayTempo, 1);
     const int64_t scaled = (u * ((option & kOptTenuto) ? 105 : 100) + tempo / 2) / tempo;
@@ -118,7 +119,7 @@ int TPlayState::TickedTupletUnits(const TTupletRec& t, int column) const {
         return -1;
     constexpr double kLengthsPerQuarter = 256.0;   // TupletTimeAt's lengths
     constexpr double kTimeOfNotes = 4.0;           // the notes sound in the time of four (TupletFactor)
-    constexpr double kUnitsPerQuarterAt1 = 128000; // a quarter at play tempo t lasts 128000 / t units (StepTicks)
+    constexpr double kUnitsPerQuarterAt1 = kQuarterUnitsAtTempoOne; // a quarter at play tempo t (StepTicks)
     const double ticksPerLength = kTimeOfNotes / t.TickedCount * kTicksPerQuarter / kLengthsPerQuarter;
     const int64_t from = std::llround(static_cast<double>(before) * ticksPerLength);
     const int64_t to = std::llround(static_cast<double>(before + own) * ticksPerLength);

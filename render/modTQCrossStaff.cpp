@@ -9,6 +9,7 @@
 #include "model/modTQUtil.h"
 #include "render/modTQCrossStaff.h"
 #include "render/modTQNoteHint.h"
+#include "render/modTQUnits.h"
 #include "render/modTQWestRest.h"
 #include "render/modTQWestSlur.h"
 #include "render/modTQCellOffset.h"
@@ -98,7 +99,7 @@ bool GetCrossStaffStemPoints(TDrawEngine* d, const TCell& cell, TDrawParam& beam
         for (const TWestChord& item : cell.westChordArray())
             sum += item.interval;
         beam.y = yMid;
-        stem.y = RoundToInt(h - Y * 0.125f * static_cast<float>(sum) - 0.05f * Y);
+        stem.y = RoundToInt(h - StepPixels(Y) * static_cast<float>(sum) - 0.05f * Y);
         beam.x = stem.x = RoundToInt(x0 + 0.2f * X * cell.fontSizeR);
         return true;
     }

@@ -27,6 +27,7 @@
 #include "render/modTQDrawWest.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
+#include "render/modTQUnits.h"
 
 namespace {
 
@@ -421,24 +422,23 @@ float TempoFiguresAt(const TCell& cell) {
 } // namespace
 
 TTempoMarkInk TempoMarkInk(const TCell& tempo) {
-    constexpr float kSteps = 8.0f; // a row
     const float f = tempo.fontSizeR;
     float shift = 0.0f;
     const TCell note = TempoNoteCell(tempo, shift);
     TTempoMarkInk ink;
     // The note, drawn at its point, of the mark's size.
     const TWestNoteInk n = WestLoneNoteInk(note.Note, note.stemAdj, f);
-    ink.note = {kTempoNoteX + n.left, (kTempoNoteY + n.top) * kSteps, kTempoNoteX + n.right,
-                (kTempoNoteY + n.bottom) * kSteps};
+    ink.note = {kTempoNoteX + n.left, (kTempoNoteY + n.top) * kStepsPerRow, kTempoNoteX + n.right,
+                (kTempoNoteY + n.bottom) * kStepsPerRow};
     // The figures, from their text cell's corner by their font's box.
     const TTextInkEm text = TextInkEm(TempoFigureFace(), TempoFigures(tempo));
     const float emRows = FontEmRows() * f, emColumns = emRows * ColumnsPerRow();
     const float x = TempoFiguresColumn(tempo), y = kTempoFiguresY + kTempoFiguresYPerSize * (f - 1.0f);
-    const float middle = (y + 0.5f * (text.top + text.bottom) * emRows) * kSteps;
-    const float half = 0.5f * (text.bottom - text.top) * emRows * kSteps * tempoFigureInkScale;
+    const float middle = (y + 0.5f * (text.top + text.bottom) * emRows) * kStepsPerRow;
+    const float half = 0.5f * (text.bottom - text.top) * emRows * kStepsPerRow * tempoFigureInkScale;
     ink.figures = {x + text.left * emColumns, middle - half, x + text.right * emColumns, middle + half};
     if (text.empty) // no font to ask: where the figures start
-        ink.figures = {x, y * kSteps, x, y * kSteps};
+        ink.figures = {x, y * kStepsPerRow, x, y * kStepsPerRow};
     ink.width = x + text.advance * emColumns;
     return ink;
 }

@@ -14,6 +14,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUtil.h"
+#include "render/modTQUnits.h"
 #include "render/modTQWestStaff.h"
 #include "platform/core/TQCodec.h"
 #include "platform/gui/TQGlyphMap.h"
@@ -495,7 +496,7 @@ float BeamBottomOver(TDrawEngine* d, const TCellRow& cells, int row, int first, 
     const float from = std::max(x0, a.stemLeft), to = std::min(x1, b.stemRight);
     if (from > to)
         return lowest;
-    const float past = WestBeamReach(false, beams.size) * 0.25f * YUnit();
+    const float past = WestBeamReach(false, beams.size) * SpacePixels(YUnit());
     for (const float x : {from, to}) {
         const float y = static_cast<float>(InterpolateFloat(a.stemLeft, static_cast<float>(endA), b.stemLeft,
                                                             static_cast<float>(endB),
@@ -552,7 +553,7 @@ float StaffInkBottomOver(TDrawEngine* d, int row, float x0, float x1) {
     // rounding of its glyph.
     const auto head = [&](const TCell& note, const TWestHeadSpan& span, float middle) {
         if (Meets(span.left, span.right, x0, x1))
-            lowest = std::max(lowest, middle + WestHeadReach(note.fontSizeR) * 0.25f * YUnit() + 1.0f);
+            lowest = std::max(lowest, middle + WestHeadReach(note.fontSizeR) * SpacePixels(YUnit()) + 1.0f);
     };
     int beamsTo = -1; // the last column of the beams read
     for (int c = c0; c <= c1; ++c) {
@@ -610,7 +611,7 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
     float highest = static_cast<float>(StaffLineTop(staffTop, 0));
     const auto head = [&](const TCell& note, const TWestHeadSpan& span, float middle) {
         if (Meets(span.left, span.right, x0, x1))
-            highest = std::min(highest, middle - WestHeadReach(note.fontSizeR) * 0.25f * YUnit() - 1.0f);
+            highest = std::min(highest, middle - WestHeadReach(note.fontSizeR) * SpacePixels(YUnit()) - 1.0f);
     };
     const TCellRow* cells = RowAtAddress(staff);
     const auto [c0, c1] = ColumnsOver(d, x0, x1);
@@ -618,7 +619,7 @@ float StaffInkTopOver(TDrawEngine* d, int row, float x0, float x1) {
     for (int c = c0; c <= c1; ++c) {
         const TStaffSizeScope size(d, WestStaffSizeAt(c, staff));
         const float middle = staffTop + 0.5f * YUnit();
-        const auto atSteps = [&](float steps) { return middle + steps * 0.125f * YUnit() - 1.0f; };
+        const auto atSteps = [&](float steps) { return middle + steps * StepPixels(YUnit()) - 1.0f; };
         CrossStaffHeadsOnto(d, staff, c, staff, head);
         const TCell* below = CellOfRow(cells, c);
         if (!below || !IsWestNoteCell(*below))
@@ -677,7 +678,7 @@ float DynamicDropUnderStaff(TDrawEngine* d, int /*col*/, int row, float x, float
         return 0.0f;
     const TMainView* mv = MainView();
     const float Y = YUnit();
-    const float space = 0.25f * Y;
+    const float space = SpacePixels(Y);
     const std::string key = "dynamic|" + std::to_string(cell.Note) + "|" + std::to_string(cell.fontSizeR) + "|" +
                             std::to_string(mv->TextSymSize) + "|" + std::to_string(MusicFontInstalled(kMusical)) +
                             "|" + std::to_string(mv->GetCellWidth()) + "x" + std::to_string(mv->GetCellHeight()) +

@@ -20,6 +20,7 @@
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
 #include "model/modTQUtil.h"
+#include "render/modTQUnits.h"
 #include "render/modTQWestStaff.h"
 #include "render/modTQMarkGlyphs.h"
 #include "render/modTQCrossStaff.h"
@@ -243,7 +244,6 @@ float signInkScale = 1.0f;
 // sign is drawn, or the ink of the picture drawn in its place, as tall as the
 // test hook makes it.
 float SignInkSteps(int kind, bool above, float f = 1.0f) {
-    constexpr float kStepsPerRow = 8.0f;
     const int k = kind >= 1 && kind <= 9 ? kind : 1;
     float top = 0.0f, bottom = 0.0f;
     TWestSignInk ink;
@@ -368,30 +368,28 @@ float WestHeadInkDrop() {
 }
 
 float WestHeadBoxReach(bool above, float f, bool half) {
-    // A row is four spaces. The head's ink moves down with the staff lines
+    // The head's ink moves down with the staff lines
     // and leaves its box where it was; the box grows from the head's origin
     // as the head drawers set it.
-    constexpr float kRow = 4.0f;
     const float drop = WestHeadInkDrop();
     const float top = Sz(kHeadBoxTop, half ? kHalfBoxTopPerSize : kBlackBoxTopPerSize, f);
     const float bottom = Sz(kHeadBoxBottom, half ? -kHalfBoxBottomPerSize : -kBlackBoxBottomPerSize, f);
-    return above ? (top - kHeadOriginMiddle) * kRow + drop : (kHeadOriginMiddle - bottom) * kRow - drop;
+    return above ? (top - kHeadOriginMiddle) * kSpacesPerRow + drop
+                 : (kHeadOriginMiddle - bottom) * kSpacesPerRow - drop;
 }
 
 TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
-    // A row is four spaces.
-    constexpr float kRow = 4.0f;
     TWestNoteInk ink;
     // The head's ink stands with its middle on its line or space as drawn
     // (WestHeadBoxReach), as large as the note.
-    const float middle = -kHeadOriginMiddle + WestHeadInkDrop() / kRow;
+    const float middle = -kHeadOriginMiddle + WestHeadInkDrop() / kSpacesPerRow;
     ink.left = kChordInset + HeadBoxLeftColumns(f);
     ink.right = ink.left + f * WestHeadWidthColumns();
-    ink.bottom = middle + WestHeadReach(f) / kRow;
+    ink.bottom = middle + WestHeadReach(f) / kSpacesPerRow;
     // The stem's end as the stem drawer sets it from the head on the middle
     // line at the note's size, stemAdj tenths of a row longer; eight steps a
     // row.
-    ink.top = middle + WestStemEndSteps(value, 0, 0, true, stemAdj, f) / 8.0f;
+    ink.top = middle + WestStemEndSteps(value, 0, 0, true, stemAdj, f) / kStepsPerRow;
     if (value >= 4 && value <= 5) {
         // The flag hangs from the stem's end, right of the stem, which
         // stands on the head's right edge: its glyph's box where the flag
@@ -415,7 +413,7 @@ TWestNoteInk WestLoneNoteInk(int value, float stemAdj, float f) {
 }
 
 float WestSignReach(int kind, bool above) {
-    return 0.5f * SignInkSteps(kind, above);
+    return SignInkSteps(kind, above) / kStepsPerSpace;
 }
 
 float& SignInkScaleForTest() {
@@ -504,11 +502,9 @@ void FlagInkRows(int value, bool up, float& top, float& bottom, float f = 1.0f) 
 } // namespace
 
 float WestFlagReach(int value, bool up, float f) {
-    // A row is four spaces.
-    constexpr float kRow = 4.0f;
     float top = 0.0f, bottom = 0.0f;
     FlagInkRows(value, up, top, bottom, f);
-    return (up ? -top : bottom) * kRow;
+    return (up ? -top : bottom) * kSpacesPerRow;
 }
 
 float& FlagInkScaleForTest() {
@@ -537,8 +533,7 @@ float quarterSpaceScale = 1.0f;
 } // namespace
 
 float WestQuarterSpaceColumns() {
-    // A row is four spaces.
-    return 0.0625f * ColumnsPerRow() * quarterSpaceScale;
+    return 0.25f * ColumnsPerRow() / kSpacesPerRow * quarterSpaceScale;
 }
 
 float& QuarterSpaceScaleForTest() {
@@ -958,7 +953,6 @@ bool FlagUpBesideSigns(int col, int row, const TCell& flagged, const TCell& note
             return false;
     }
     // In steps down from the middle line: eight a row.
-    constexpr float kStepsPerRow = 8.0f;
     const std::vector<int> heads = HeadPositions(flagged);
     const auto [high, low] = std::minmax_element(heads.begin(), heads.end());
     float top = 0.0f, bottom = 0.0f;
@@ -1180,7 +1174,7 @@ float RoomAfterKeyBefore(TDrawEngine* d, float x, float y, int col, int row, con
         return 0.0f;
     const float X = XUnit();
     const float Y = YUnit();
-    const float white = std::min(0.125f * Y, 0.03125f * Y + key.grown);
+    const float white = std::min(StepPixels(Y), 0.03125f * Y + key.grown);
     // The cell's left edge as the note is drawn (its offset and the moves
     // before included), and the leftmost of its signs, heads and ledger
     // lines (as far as they reach for a second set aside), less a pixel.
@@ -1240,7 +1234,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
                 TCell measured = cell;
                 measured.option |= kOptHideStem;
                 DrawWestStem(R, d, box.Left, box.Top, box.Right, box.Bottom, measured, col, row);
-                const float over = std::min(StemCeiling(col, row) - R.y2, 0.25f * Y);
+                const float over = std::min(StemCeiling(col, row) - R.y2, SpacePixels(Y));
                 if (over > 0.0f)
                     stemCell.stemAdj -= over / (0.1f * Y);
             }
@@ -1255,7 +1249,7 @@ TFPoint4 DrawWesternNote(TDrawEngine* d, float x, float y, int col, int row, TCe
             const float sx = static_cast<float>(box.Right) + 0.3f * X;
             const float sy = static_cast<float>(box.Bottom) - 0.5f * Y;
             DrawWestStemSlashes(d, sx, sy, sx, sy, cell, 0.7f);
-            R.y1 = static_cast<float>(box.Top) + 0.25f * Y;
+            R.y1 = static_cast<float>(box.Top) + SpacePixels(Y);
             R.y2 = static_cast<float>(box.Bottom);
             DrawChordOrnaments(d, col, row, x, R, cell);
         } else if (owner.CompressNotes().empty() && d->BeamMode == 0) {
@@ -1347,7 +1341,7 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
     int sum = 0;
     for (int k = 0; k < n; ++k) {
         sum += cell.westChordArray()[static_cast<size_t>(k)].interval;
-        const float yk = y - static_cast<float>(sum) * 0.125f * Y;
+        const float yk = y - static_cast<float>(sum) * StepPixels(Y);
         const int pk = m - sum;
         d->NotePlace.headY = 0;
         last = DrawWestHead(d, x, yk, k, col, row, cell, owner, m, pk, s[static_cast<size_t>(k) + 1],
@@ -1373,7 +1367,7 @@ TRect DrawWestChord(TDrawEngine* d, float x, float y, int col, int row, TCell& c
             mm = 0;
     }
     if (IsWestNoteCell(cell)) {
-        const float yLast = y - static_cast<float>(sum) * 0.125f * Y;
+        const float yLast = y - static_cast<float>(sum) * StepPixels(Y);
         if (t >= 6 || t <= -6)
             DrawLedgerLines(d, x, yLast, t, cell, col, row);
         if (mm != t && (mm >= 6 || mm <= -6))
@@ -1426,10 +1420,12 @@ std::vector<int> GetChordHeadPositions(const TCell& cell) {
     return P;
 }
 
-int StaffLineTop(float y, int k) { return RoundToInt(y) + RoundToInt(static_cast<float>(k) * 0.25f * YUnit()); }
+int StaffLineTop(float y, int k) {
+    return RoundToInt(y) + RoundToInt(static_cast<float>(k) * SpacePixels(YUnit()));
+}
 
 int StaffLineThickness() {
-    return std::max(1, static_cast<int>(std::lround(kStaffLineSpaces * 0.25f * YUnit())));
+    return std::max(1, static_cast<int>(std::lround(kStaffLineSpaces * SpacePixels(YUnit()))));
 }
 
 float StaffStepMiddle(float y, int step) {
@@ -1447,7 +1443,7 @@ namespace {
 // whole pixel); else where the origin puts it.
 float HeadMiddle(float y, int pos) {
     const float Y = YUnit();
-    const float top = y - 0.7f * Y - static_cast<float>(pos) * 0.125f * Y;
+    const float top = y - 0.7f * Y - static_cast<float>(pos) * StepPixels(Y);
     if (std::abs(top - std::round(top)) > 0.05f)
         return y - kHeadOriginMiddle * Y + 0.5f * static_cast<float>(StaffLineThickness());
     return StaffStepMiddle(top, pos + 4);
@@ -1594,7 +1590,7 @@ namespace {
 // quarter row each, the row already scaled for a reduced staff), times the
 // cell's size: the head box spans it from the head's left edge.
 float HeadWidth(float f) {
-    return HeadWidthSpaces() * 0.25f * YUnit() * f;
+    return HeadWidthSpaces() * SpacePixels(YUnit()) * f;
 }
 
 // The shift of a head to the other side of the stem, in pixels (negative:
@@ -1695,7 +1691,8 @@ void DrawWholeHeadGlyph(TDrawEngine* d, float x, float y, uint32_t option, const
         return;
     }
     const float f = cell.fontSizeR;
-    DrawHeadBitmap(d, x + Sz(-0.3f, -0.38f, f) * X, y + Sz(-0.33f, -0.15f, f) * Y, 2, 0.25f * Y * f, middle);
+    DrawHeadBitmap(d, x + Sz(-0.3f, -0.38f, f) * X, y + Sz(-0.33f, -0.15f, f) * Y, 2, SpacePixels(Y) * f,
+                   middle);
 }
 
 TRect DrawFilledHead(TDrawEngine* d, float x, float y, const TCell& cell, const TCell&, uint32_t option,
@@ -1847,13 +1844,13 @@ void DrawLedgerLines(TDrawEngine* d, float x, float y, int pos, const TCell& cel
     const float xl = x + LedgerStart(IsWholeNoteValue(cell), cell.fontSizeR) * X;
     // The lines stand on the staff's own line places: the heads' middles
     // stand on them. The outermost is the head's line or the one inside it.
-    const float staffTop = y - 0.7f * Y - static_cast<float>(pos) * 0.125f * Y;
+    const float staffTop = y - 0.7f * Y - static_cast<float>(pos) * StepPixels(Y);
     const bool onGrid = std::abs(staffTop - std::round(staffTop)) <= 0.05f;
     const int outer = pos + 4 >= 0 ? (pos + 4) / 2 : -(-(pos + 4) / 2);
     // About 0.16 staff space thick, never under a pixel, as thick as a
     // staff line or two pixels more, so that both have one middle.
     const int staffThick = StaffLineThickness();
-    int thick = std::max(staffThick, RoundToInt(0.16f * 0.25f * Y));
+    int thick = std::max(staffThick, RoundToInt(0.16f * SpacePixels(Y)));
     if ((thick - staffThick) % 2 != 0)
         --thick;
     const float yl = y - 0.2f * Y;
@@ -1911,16 +1908,16 @@ void DrawWestDots(TDrawEngine* d, int col, int row, int parity, int i, float, fl
     const bool onLine = parity % 2 == 0;
     float yd = y - 0.23f * Y;
     if (onLine)
-        yd -= 0.125f * Y;
+        yd -= StepPixels(Y);
     if ((i < 0 && !StemUp(cell) && n > 0 && interval(0) == 1 && onLine) || (cell.option & kOptDotLower))
-        yd += 0.25f * Y;
+        yd += SpacePixels(Y);
     if (anyShift && !StemUp(cell)) {
         if (interval(i) == 1 && interval(i + 1) == 1 && i >= 0 && i + 1 < n && std::abs(pos) % 2 == 1)
-            yd += 0.25f * Y;
+            yd += SpacePixels(Y);
     } else if (anyShift) {
         const bool secondHere = (i >= 0 && interval(i) == 1) || (i - 1 >= 0 && interval(i - 1) == 1);
         if (std::abs(m) % 2 == 0 && secondHere)
-            yd += 0.25f * Y;
+            yd += SpacePixels(Y);
     }
     if (d->GetSizeFactor() != 1.0f)
         yd -= 0.4f * Y;
@@ -2120,12 +2117,12 @@ void DrawCrossStaffChord(TDrawEngine* d, int, int row, float x, const TCell& cel
         if (i >= 0)
             for (int p = P[static_cast<size_t>(i)]; p <= 6; ++p)
                 if (p % 2 == 0)
-                    line(yref + (static_cast<float>(p / 2) - 4.0f) * 0.25f * Y, i - 1);
+                    line(yref + (static_cast<float>(p / 2) - 4.0f) * SpacePixels(Y), i - 1);
         if (P[0] >= 18) {
             int j = 0;
             for (int p = P[0]; p >= 18; --p, ++j)
                 if (p % 2 == 0)
-                    line(yref + (static_cast<float>(p / 2) - 4.0f) * 0.25f * Y, j);
+                    line(yref + (static_cast<float>(p / 2) - 4.0f) * SpacePixels(Y), j);
         }
     } else {
         int i = -1;
@@ -2136,13 +2133,13 @@ void DrawCrossStaffChord(TDrawEngine* d, int, int row, float x, const TCell& cel
             int j = i + 1;
             for (int p = P[static_cast<size_t>(i)]; p >= -6; --p, --j)
                 if (p % 2 == 0)
-                    line(yref + (static_cast<float>(p / 2) + 4.0f) * 0.25f * Y, j);
+                    line(yref + (static_cast<float>(p / 2) + 4.0f) * SpacePixels(Y), j);
         }
         if (P[static_cast<size_t>(n)] <= -18) {
             int j = n;
             for (int p = P[static_cast<size_t>(n)]; p <= -18; ++p, --j)
                 if (p % 2 == 0)
-                    line(yref + (static_cast<float>(p / 2) + 4.0f) * 0.25f * Y, j);
+                    line(yref + (static_cast<float>(p / 2) + 4.0f) * SpacePixels(Y), j);
         }
     }
 }
@@ -2224,8 +2221,8 @@ void DrawCompressedWestNote(TDrawEngine* d, float x, float y, int k, TCell& cell
     } else if (note.Note == kBlankCode && !d->BeamPoints.empty()) {
         R = d->BeamPoints.back();
     } else {
-        R = DrawWesternNote(d, x, y + (static_cast<float>(item.value) - cell.yAdj) * 0.125f * YUnit(), col, row, note,
-                            cell);
+        R = DrawWesternNote(d, x, y + (static_cast<float>(item.value) - cell.yAdj) * StepPixels(YUnit()), col,
+                            row, note, cell);
         place = d->NotePlace;
     }
     if (!(cell.option & kOptHideStem))

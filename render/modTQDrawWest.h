@@ -19,6 +19,7 @@
 #include "render/modTQDrawAccid.h"
 #include "render/modTQDrawBase.h"
 #include "render/modTQInkMeasure.h"
+#include "render/modTQUnits.h"
 
 class TDrawEngine;
 struct TWestPlace;
@@ -266,9 +267,6 @@ float LedgerLineRight(bool whole, bool asideRight);
 // its own column; in the page's columns, as wide against its rows as its
 // cells are, 0 where it starts that far in already.
 float WestMovedClearOfBarAtMost(float inkLeft);
-// How many of the page's columns a row of its cells is high (two at the
-// usual cell size).
-float ColumnsPerRow();
 // A quarter of a space of the staff, in the page's columns: the white the
 // drawing keeps between the ink before a note (a curve ending on it) and
 // that note's signs or heads.

@@ -24,6 +24,7 @@
 #include "render/modTQDrawWest.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
+#include "render/modTQUnits.h"
 
 namespace {
 
@@ -863,7 +864,7 @@ bool HeadSideTaken(TDrawEngine* d, int col, int row, const TCell& cell, float fr
     const TCell* n = other >= 0 ? CellAtAddress(col, other) : nullptr;
     if (!n || !IsWestNoteCell(*n, 1) || IsCrossStaff(*n))
         return false;
-    const float clear = 0.25f * 0.25f * YUnit();
+    const float clear = 0.25f * SpacePixels(YUnit());
     // The other staff's heads stand on its own lines, at its own size (a
     // reduced staff's closer together and smaller): measured as its drawer
     // draws them, with the drawing set to that size.

@@ -20,6 +20,7 @@
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawWest.h"
+#include "render/modTQUnits.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
 
@@ -283,7 +284,7 @@ float ArpeggioShiftLeft(TDrawEngine* d, int col, int row, const TCell& cell) {
     float left = std::min({WestHeadsLeft(cell), ChordSignSetLeft(col, row, cell), LedgerLinesLeft(cell)});
     if (cell.Note > kWestWhole && !IsWholeNoteValue(cell) && !IsStemFlipped(cell))
         left = std::min(left, WestStemDownLeft(cell));
-    const float quarterSpace = 0.0625f * ColumnsPerRow();
+    const float quarterSpace = 0.25f * ColumnsPerRow() / kSpacesPerRow;
     // In whole pixels, as the drawn wave's bends fall on them.
     const float X = XUnit();
     return std::max(0.0f, std::ceil((across->second + quarterSpace - left) * X) / X);

@@ -13,6 +13,7 @@
 #include "model/modTQScan.h"
 #include "model/modTQTailLinks.h"
 #include "model/modTQUtil.h"
+#include "render/modTQUnits.h"
 #include "render/modTQWestStaff.h"
 #include "render/modTQCrossStaff.h"
 #include "render/modTQNoteHint.h"
@@ -201,7 +202,7 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
     const float fl = static_cast<float>(left), ft = static_cast<float>(top), fr = static_cast<float>(right),
                 fb = static_cast<float>(bottom);
     const float outer = up ? static_cast<float>(GetChordNotePos(cell, GetChordNoteCount(cell) - 1)) : cell.yAdj;
-    float L = StemPastBox(value, s) * Y + (fb - ft) + StemToMiddleSteps(cell, outer, up) * 0.125f * Y;
+    float L = StemPastBox(value, s) * Y + (fb - ft) + StemToMiddleSteps(cell, outer, up) * StepPixels(Y);
     if (cell.stemAdj != 0.0f)
         L += (up ? 0.1f : -0.1f) * cell.stemAdj * Y;
 
@@ -247,10 +248,8 @@ void DrawWestStem(TFPoint4& out, TDrawEngine* d, int left, int top, int right, i
 }
 
 float WestStemReach(int value, int outerPos, bool up) {
-    // A row is four spaces.
-    constexpr float kRow = 4.0f;
-    return StemPastBox(value, 1.0f) * kRow + WestHeadBoxReach(up) +
-           0.5f * StemToMiddleSteps(static_cast<float>(outerPos), up);
+    return StemPastBox(value, 1.0f) * kSpacesPerRow + WestHeadBoxReach(up) +
+           StemToMiddleSteps(static_cast<float>(outerPos), up) / kStepsPerSpace;
 }
 
 // Where a stem of a note of value `value` and size f ends, in steps, its
@@ -259,14 +258,13 @@ float WestStemReach(int value, int outerPos, bool up) {
 // `cell` goes there (any note's where none is given).
 static float StemEndSteps(int value, int high, int low, bool up, float stemAdj, float f = 1.0f,
                           const TCell* cell = nullptr) {
-    constexpr float kStepsPerRow = 8.0f;
     const bool half = value == 2;
     const float outer = static_cast<float>(up ? high : low);
     const float past = StemPastBox(value, f) * kStepsPerRow +
                        (cell ? StemToMiddleSteps(*cell, outer, up) : StemToMiddleSteps(outer, up)) +
                        (up ? 0.1f : -0.1f) * stemAdj * kStepsPerRow;
-    return up ? static_cast<float>(high) - 2.0f * WestHeadBoxReach(true, f, half) - past
-              : static_cast<float>(low) + 2.0f * WestHeadBoxReach(false, f, half) + past;
+    return up ? static_cast<float>(high) - kStepsPerSpace * WestHeadBoxReach(true, f, half) - past
+              : static_cast<float>(low) + kStepsPerSpace * WestHeadBoxReach(false, f, half) + past;
 }
 
 float WestStemEndSteps(const TCell& cell, int high, int low, bool up) {
@@ -278,13 +276,12 @@ float WestStemEndSteps(int value, int high, int low, bool up, float stemAdj, flo
 }
 
 float WestBeamReach(bool up, float size) {
-    constexpr float kRow = 4.0f;
     if (up)
-        return BeamAbove() * kRow;
+        return BeamAbove() * kSpacesPerRow;
     // The bar hangs from BeamAbove over the stem's end as thick as the
     // drawing draws it at the group's size: thicker than at size 1 by this.
     const float thicker = BeamThicknessAtSize(size, false, 1.0f) - BeamThicknessAtSize(1.0f, false, 1.0f);
-    return (BeamBelow() + thicker) * kRow;
+    return (BeamBelow() + thicker) * kSpacesPerRow;
 }
 
 float WestBeamInkPastStem(const TCell& first, bool up, float Y) {
@@ -432,7 +429,7 @@ void LimitSlope(std::vector<TFPoint4>& p, bool stemsUp, float Y) {
     // The heads that count are those nearest the beam, where each end's own
     // stem would stop a stem's length from: a chord's stem starts on its head
     // farthest from the beam, and its length holds the whole chord.
-    const float space = 0.25f * Y;
+    const float space = SpacePixels(Y);
     const float heads = b.y2 - a.y2;
     const int steps = RoundToInt(std::fabs(heads) / (0.5f * space));
     const float slant = (steps == 0 ? 0.0f : steps == 1 ? 0.25f : steps == 2 ? 0.5f : 1.0f) * space;
@@ -530,7 +527,7 @@ void DrawBeamedGraceSlash(TDrawEngine* d, const TFPoint4& q, const TCell& first,
 // the heads as DrawWestStem takes it (WestHeadBoxReach); 0 where it fits.
 float SlashRoomShort(const TFPoint4& q, const TWestBeamNote& note, const TCell& first, bool up, float Y) {
     const float f = first.fontSizeR;
-    const float step = 0.125f * Y;
+    const float step = StepPixels(Y);
     const float start = StemStartInBox(note.value, up, f) * Y;
     const float heads = static_cast<float>(note.low - note.high) * step;
     const float head = 2.0f * WestHeadReach(f) * step;
@@ -551,7 +548,7 @@ float FreeStem(const TFPoint4& q, const TWestBeamNote& note, bool up, float Y, f
     float L = up ? q.y1 - q.y2 : q.y2 - q.y1;
     if (note.value > 4)
         L -= BeamStackDepth(note.value - 4, size, grace, Y);
-    return L - static_cast<float>(note.chordSteps) * Y * 0.125f;
+    return L - static_cast<float>(note.chordSteps) * StepPixels(Y);
 }
 
 // How much further than its head the sign `attr` of a note's head nearest
@@ -615,10 +612,10 @@ float NeighbourOverlap(TDrawEngine* d, int row, bool up, const std::vector<TFPoi
         return 0.0f;
     const float X = XUnit();
     const float Y = YUnit();
-    const float step = 0.125f * Y;
+    const float step = StepPixels(Y);
     // A head's ink past the middle of its ink, a space a quarter row; that
     // middle on its line or space as the staff's lines are drawn.
-    const float half = WestHeadReach() * 0.25f * Y;
+    const float half = WestHeadReach() * SpacePixels(Y);
     const float top = static_cast<float>(other * d->GetBaseYUnit() + d->GetTopMarginPx());
     auto middle = [&](int pos) { return StaffStepMiddle(top, pos + 4); };
     const TFPoint4& a = p.front();
@@ -762,7 +759,6 @@ float TWestBeamLine::At(float col) const {
 }
 
 void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
-    constexpr float kStepsPerRow = 8.0f;
     const float at = At(col);
     const float stack = BeamStackDepth(levels - 1, size, grace, kStepsPerRow);
     // Each bar stands over the line and hangs from there as thick as the
@@ -776,16 +772,13 @@ void TWestBeamLine::Ink(float col, float& top, float& bottom) const {
 
 namespace {
 
-// In steps down from the middle line, a row being eight.
-constexpr float kStepsPerRow = 8.0f;
-
 // The stem of a beamed note (of `cell`) at its column, in steps: from inside
 // its heads' box past it as DrawWestStem sets it at the note's size, as many
 // tenths of a row longer as the cell asks.
 TFPoint4 BeamNoteStem(const TWestBeamNote& note, bool up, const TCell& cell) {
     const float f = cell.fontSizeR;
-    const float boxTop = static_cast<float>(note.high) - 2.0f * WestHeadBoxReach(true, f);
-    const float boxBottom = static_cast<float>(note.low) + 2.0f * WestHeadBoxReach(false, f);
+    const float boxTop = static_cast<float>(note.high) - kStepsPerSpace * WestHeadBoxReach(true, f);
+    const float boxBottom = static_cast<float>(note.low) + kStepsPerSpace * WestHeadBoxReach(false, f);
     const float start = StemStartInBox(note.value, up, f) * kStepsPerRow;
     const float end = StemEndSteps(note.value, note.high, note.low, up, cell.stemAdj, f, &cell);
     return up ? TFPoint4{note.col, boxBottom - start, note.col, end}
@@ -811,7 +804,7 @@ void HeadsAsDrawn(const TCell& cell, int at, TWestBeamNote& note) {
     const std::vector<int> heads = GetChordHeadPositions(cell);
     for (std::size_t k = 0; k < heads.size(); ++k) {
         const TWestHeadStaff drawn = WestHeadStaffOf(cell, at, heads[k]);
-        const int steps = drawn.pos + (drawn.row - at) * static_cast<int>(kStepsPerRow);
+        const int steps = drawn.pos + (drawn.row - at) * kStepsPerRow;
         note.high = k == 0 ? steps : std::min(note.high, steps);
         note.low = k == 0 ? steps : std::max(note.low, steps);
     }

@@ -28,6 +28,7 @@
 #include "render/modTQDrawMsc.h"
 #include "render/modTQDrawWest.h"
 #include "render/modTQMainView.h"
+#include "render/modTQUnits.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ float QuarterSpaceBefore(int col, int row, const TCell& e, float left) {
 float CarriedTieEndX(int col, int row, const TCell& e) {
     constexpr float kWhite = 0.2f;
     const float W = WUnit();
-    const float space = 0.25f * ColumnsPerRow();
+    const float space = ColumnsPerRow() / kSpacesPerRow;
     const float moved = WestPlaceOf(col, row).moved;
     const float x = Left() + (static_cast<float>(col) + WestHeadInkLeft(e) - kWhite * space) * W +
                     WestCellOffset(e, col, row) + moved;
@@ -349,7 +350,7 @@ float LedgerClearX(int col, int row, const TCell& e, float yEnd) {
     const int top = GetChordNotePosFromEnd(e, 0);
     const int bottom = static_cast<int>(e.yAdj);
     const float H = HUnit();
-    const float u = 0.125f * H;
+    const float u = StepPixels(H);
     const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     float left = 1.0e9f;
     const auto near = [&](int pos) {
@@ -393,7 +394,8 @@ bool NumberPastKeptCurve(TDrawEngine* d, int col, int row, bool down, TPoint& at
         inner = down ? std::min(inner, p.y) : std::max(inner, p.y);
     }
     // Only a slur bending the same way over the number's place.
-    if (std::abs(outer) >= (1 << 30) || (down ? inner < at.y - 0.25f * H : inner > at.y + 0.25f * H))
+    if (std::abs(outer) >= (1 << 30) ||
+        (down ? inner < at.y - SpacePixels(H) : inner > at.y + SpacePixels(H)))
         return false;
     const TTupletNumberInk ink = TupletNumberInkRows();
     const float clear = 0.0625f * H + 1.0f;
@@ -447,7 +449,7 @@ float ChordTiesStartX(int col, int row, const TCell& cell) {
 // fifth of a space short of a stem going down, which stands on the heads'
 // left edge (in columns from the end chord's cell).
 float ChordTieEndColumns(const TCell& e) {
-    const float space = 0.25f * ColumnsPerRow();
+    const float space = ColumnsPerRow() / kSpacesPerRow;
     const float head = WestHeadInkLeft(e) - 0.1f * space;
     if (HasStem(e) && !Flipped(e) && !IsWhole(e))
         return std::min(head, WestStemDownLeft(e) - 0.2f * space);
@@ -541,7 +543,7 @@ float BendClearOfStaffLines(TDrawEngine* d, int col, int row, float x1, float x2
     if (t <= 1)
         return bend;
     const float H = HUnit();
-    const float space = 0.25f * H;
+    const float space = SpacePixels(H);
     float depth = LevelTieDepth(x1, x2, t, cell, bend);
     // A quarter space of white, in whole pixels. It bends no more than that
     // further than it did and than a tie may (nor than `most`), and past its
@@ -665,9 +667,7 @@ float WestRestBracketClear() {
 }
 
 float WestTieReach() {
-    // A row is four spaces.
-    constexpr float kRow = 4.0f;
-    return TieBend(kRow) + 0.5f * kCurvePen * kRow;
+    return TieBend(kSpacesPerRow) + 0.5f * kCurvePen * kSpacesPerRow;
 }
 
 bool IsSlurInsideGroup(const TCell& cell, int col) {
@@ -781,7 +781,7 @@ float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const 
         return 0.0f;
     const float H = HUnit();
     const int most = static_cast<int>(std::ceil(0.5f * H));
-    const int clear = most + static_cast<int>(std::ceil(kMarksWhite * 0.25f * H)) + 2;
+    const int clear = most + static_cast<int>(std::ceil(kMarksWhite * SpacePixels(H))) + 2;
     int out = 0;
     bool any = false;
     for (const TMarkedEnd& end : ends) {
@@ -799,7 +799,8 @@ float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const 
                        static_cast<int>(std::floor(y + marks.top)) - clear,
                        static_cast<int>(std::ceil(x + marks.right)) + clear,
                        static_cast<int>(std::ceil(y + marks.bottom)) + clear);
-        const int need = MarksWhiteOut(curve, marks, TFPoint{x, y}, below, most, kMarksWhite * 0.25f * H);
+        const int need =
+            MarksWhiteOut(curve, marks, TFPoint{x, y}, below, most, kMarksWhite * SpacePixels(H));
         out = any ? std::max(out, need) : need;
         any = true;
     }
@@ -816,7 +817,7 @@ float MarksWhiteMove(int col, int row, const TCell& cell, const TCell& e, const 
 // there.
 float OuterHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool over) {
     const float u = 0.125f * HUnit();
-    const float m = Top() + RowsDown(row, HUnit()) * HUnit() + 4.0f * u;
+    const float m = Top() + RowsDown(row, HUnit()) * HUnit() + kOuterLineSteps * u;
     const float a = HeadMarksRoom(cell, drawn, row, over);
     const float reach = HeadReachPastSizeOne(cell);
     return over ? m + (static_cast<float>(GetChordNotePosFromEnd(cell, 0)) - kCurveOverHead - reach) * u - a
@@ -861,7 +862,7 @@ float BeamRoom(int col, int row, const TCell& c, const TCell& e, int eStemEnd, f
     if (!IsValidCellPos(col, row) || !IsInCombineTailGroup(col, row))
         return 1.0e9f;
     const float H = HUnit();
-    const float u = 0.125f * H;
+    const float u = StepPixels(H);
     const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     TWestBeamLine line;
     line.up = !below;
@@ -940,8 +941,8 @@ float PastBeamInk(int col, int row, bool below) {
 
 float WestSlurHeadY(const TCell& cell, const TWestPlace& drawn, int row, bool below) {
     const float H = HUnit();
-    const float u = 0.125f * H;
-    const float m = Top() + RowsDown(row, H) * H + 4.0f * u;
+    const float u = StepPixels(H);
+    const float m = Top() + RowsDown(row, H) * H + kOuterLineSteps * u;
     if (IsWhole(cell) && below)
         return m + (cell.yAdj - 3.0f + HeadReachPastSizeOne(cell)) * u + HeadMarksRoom(cell, drawn, row, false);
     if (!Flipped(cell) && !below)
@@ -987,7 +988,7 @@ void DrawWestSlurToCell(TDrawEngine* d, float x, int col, int row, const TCell& 
                                           StemX(col, row, cell), StemX(cell.iEnd, row, e))
                                : 1.0e9f;
     const bool stemSideTie = tie && !carried && f.s && HasStem(cell) && IsWestNoteCell(e, 1) &&
-                             outerPos(e) == outerPos(cell) && beamRoom >= 0.125f * H;
+                             outerPos(e) == outerPos(cell) && beamRoom >= StepPixels(H);
     float y1 = carried                ? WestSlurHeadY(e, endPlace, row, f.b)
                : stemSideTie          ? OuterHeadY(cell, WestPlaceOf(col, row), row, !f.b)
                : f.s && HasStem(cell) ? WestSlurStemEndY(cell, stemEnd, row, cell)
@@ -1156,7 +1157,7 @@ void DrawWestThreePointSlur(TDrawEngine* d, float x, int col, int row, const TCe
         g = g / 3.0f;
     else if (span == 2)
         g = 2.0f * g / 3.0f;
-    const float lift = 0.125f * H * g + 0.05f * H * static_cast<float>(cell.markHAdj);
+    const float lift = StepPixels(H) * g + 0.05f * H * static_cast<float>(cell.markHAdj);
     float ym = (y1 + y2) / 2.0f + (f.b ? lift : -lift);
 
     // Past the marks at the heads it keeps its white from them as filled.
@@ -1187,7 +1188,7 @@ namespace {
 // A short tie bends as deep as it may.
 float ChordTieDepth(float x1, float x2, float y, int col, int row, const TCell& cell, bool up, float& last) {
     const float H = HUnit();
-    const float space = 0.25f * H;
+    const float space = SpacePixels(H);
     const int t = cell.iEnd - col;
     const float most = LevelTieDepth(x1, x2, t, cell, TieBend(H));
     // A short tie (between neighbouring chords) crosses the lines steeply:
@@ -1328,7 +1329,7 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     // little off its head's middle toward its bend, so no two ties meet.
     const float W = WUnit();
     const float H = HUnit();
-    const float space = 0.25f * H;
+    const float space = SpacePixels(H);
     TWestPlace endPlace;
     const TCell e = FindEndNote(col, row, cell, &endPlace);
     // A curve spans half a column at least: between chords in neighbouring
@@ -1372,7 +1373,8 @@ void DrawWestChordTies(TDrawEngine* d, float /*x*/, int col, int row, const TCel
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;
     for (const THeldTie& tie : ties) {
-        const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
+        const float y =
+            middle + StepPixels(H) * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
         // A tie coming in among the end chord's ledger lines ends short of them.
         const float to = AsideHeadInTheWay(d, e, tie.pos, tie.up) ? x2 : pastAside;
         float ex = toRowEnd ? x2
@@ -1452,13 +1454,14 @@ void DrawWestCarriedChordTies(TDrawEngine* d, int col, int row, const TCell& cel
                               const TCell& e) {
     const float W = WUnit();
     const float H = HUnit();
-    const float space = 0.25f * H;
+    const float space = SpacePixels(H);
     const float x2 = std::min(CarriedTieEndX(cell.iEnd, row, e), SignClearX(cell.iEnd, row, e));
     const float middle = Top() + (RowsDown(row, H) + 0.5f) * H;
     SetPenWidthScaled(kCurvePen);
     float lastUp = -1.0e9f, lastDown = 1.0e9f;
     for (const THeldTie& tie : HeldTies(start, e, false)) {
-        const float y = middle + 0.125f * H * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
+        const float y =
+            middle + StepPixels(H) * static_cast<float>(tie.pos) + (tie.up ? -0.25f : 0.25f) * space;
         const float x1 = CarriedTieStartX(d, col, row, y);
         float ex = std::max(std::min({x2, StemClearX(cell.iEnd, row, e, !tie.up, tie.pos),
                                       LedgerClearX(cell.iEnd, row, e, y)}),
@@ -1559,8 +1562,9 @@ void DrawWestSlurMarkSingle(TDrawEngine* d, float x, int col, int row, const TCe
                                std::trunc((flip ? 0.6f : -0.65f) * H));
     } else {
         DrawWestThreePointSlur(d, x, col, row, WithBelow(cell, !flip), std::trunc(-0.1f * H));
-        DrawWestThreePointSlur(d, x, col, row, WithBelow(cell, flip),
-                               std::trunc(-0.125f * H * static_cast<float>(cell.westChordArray()[0].interval)));
+        DrawWestThreePointSlur(
+            d, x, col, row, WithBelow(cell, flip),
+            std::trunc(-StepPixels(H) * static_cast<float>(cell.westChordArray()[0].interval)));
     }
 }
 
@@ -1584,8 +1588,8 @@ namespace {
 template <class F>
 void ForEachRestInk(int first, int last, int row, F f) {
     const float H = HUnit();
-    const float u = 0.125f * H; // a step: half a space
-    const float middle = Top() + RowsDown(row, H) * H + 4.0f * u;
+    const float u = StepPixels(H); // a step: half a space
+    const float middle = Top() + RowsDown(row, H) * H + kOuterLineSteps * u;
     for (int c = first; c <= last; ++c) {
         TCell rest;
         float top = 0.0f, bottom = 0.0f;
@@ -1763,7 +1767,7 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     const float H = HUnit();
     const int row = g.row;
     const bool b = g.b;
-    const float space = 0.25f * H;
+    const float space = SpacePixels(H);
     // Beamed notes on the bracket's side: their beam is thicker than a
     // stem's end, and the bracket's hooks keep a space from it.
     const TCellRow* cells = RowAtAddress(row);
@@ -1813,7 +1817,7 @@ float BracketClearOfStems(const TTupletGroup& g, float x1, float y1, float x2, f
                           const TNumberAcross* number) {
     const bool b = g.b;
     // Outward from the notes, in staff spaces.
-    const double space = HUnit() / 4.0;
+    const double space = SpacePixels(HUnit());
     auto out = [&](float y) { return (b ? y : -y) / space; };
     std::vector<TTupletInnerStem> stems;
     for (int k = g.firstCol + 1; k < g.c.iEnd; ++k) {
@@ -1867,19 +1871,17 @@ bool DrawTupletBracket(float x1, float y1, float x2, float y2, float o, const TN
 // How far a tuplet number moved past a rest (NumberClearOfRests) reaches
 // past the rest's ink, in staff spaces: its white and its whole height.
 static float NumberPastRest() {
-    constexpr float kRow = 4.0f;
-    return (kNumberPastRest + NumberInk(false) + NumberInk(true)) * kRow;
+    return (kNumberPastRest + NumberInk(false) + NumberInk(true)) * kSpacesPerRow;
 }
 
 float WestTupletLinePastInnerStem(bool below, bool underNumber) {
-    // A row is four spaces. Under its notes the number hangs from the line
+    // Under its notes the number hangs from the line
     // (their stems go down); its ink toward the notes lies that far from the
     // line's middle, growing down.
-    constexpr float kRow = 4.0f;
     if (!underNumber)
-        return 0.125f * kRow;
+        return 0.125f * kSpacesPerRow;
     const float numberInk = NumberInnerInkFromLine(below, below);
-    return (0.0625f + (below ? -numberInk : numberInk)) * kRow;
+    return (0.0625f + (below ? -numberInk : numberInk)) * kSpacesPerRow;
 }
 
 double WestTupletInnerStemsPush(bool below, double x1, double first, double x2, double last,
@@ -1905,24 +1907,25 @@ bool WestTupletStemUnderNumber(int col, int from, int to) {
 }
 
 TTupletMarkInk WestTupletMarkInk(bool below, bool overBeam, bool atHeads, float size) {
-    // A row is four spaces; out from the stems is up above them, down below.
-    constexpr float kRow = 4.0f;
+    // Out from the stems is up above them, down below.
     if (atHeads) {
         // From the outer head's middle (a step is an eighth of a row): where a
         // curve at heads of the notes' size starts, the line further out;
         // the number over the line's middle by its offset, its ink past that;
         // alone, further out.
         const float from = (below ? kCurveUnderHead : kCurveOverHead) + HeadReachPastSizeOne(size);
-        const float line = from / 8.0f + TupletLineOut(below, true);
+        const float line = from / kStepsPerRow + TupletLineOut(below, true);
         const float number = (below ? NumberFromLine(false) : -NumberFromLine(false)) + NumberInk(below);
         const float alone = line + number + (below ? kNumberAloneIn : kNumberAloneOverHeads);
-        return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
+        return {line * kSpacesPerRow, (line + 0.5f * kBracketPen) * kSpacesPerRow, number * kSpacesPerRow,
+                alone * kSpacesPerRow, NumberPastRest()};
     }
     const float line = TupletLineOut(below, false) + (below ? -kCurveOverStemDown : kCurveOverStemUp) +
                        (overBeam ? kBracketPastBeam : 0.0f);
     const float number = (below ? NumberFromLine(true) : -NumberFromLine(false)) + NumberInk(below);
     const float alone = line - (overBeam ? kBracketPastBeam : 0.0f) - kNumberAloneIn + number;
-    return {line * kRow, (line + 0.5f * kBracketPen) * kRow, number * kRow, alone * kRow, NumberPastRest()};
+    return {line * kSpacesPerRow, (line + 0.5f * kBracketPen) * kSpacesPerRow, number * kSpacesPerRow,
+            alone * kSpacesPerRow, NumberPastRest()};
 }
 
 void WestTupletSlantMove(float& y1, float& y2, float row) {

@@ -28,6 +28,7 @@
 #include "render/modTQDrawWest.h"
 #include "render/modTQInkMeasure.h"
 #include "render/modTQMainView.h"
+#include "render/modTQUnits.h"
 
 namespace {
 
@@ -541,7 +542,7 @@ float keySignWidthScale = 1.0f;
 void KeySignInk(bool sharp, float& left, float& right) {
     // A glyph of drawing size f is set in a font of f draw units: its em in
     // rows as the page's proportions have it, a row being four spaces.
-    const float emSpaces = 4.0f * FontEmRows();
+    const float emSpaces = kSpacesPerRow * FontEmRows();
     const float size = sharp ? kSignGlyphSize * kKeySharpFactor : kKeyFlatSize;
     GlyphInkEm(kMusical, sharp ? kKeySharpCode : kKeyFlatCode, left, right);
     left *= size * emSpaces;
@@ -569,12 +570,11 @@ float KeySignatureReach(int count, int clefNote) {
     // The header's point stands 0.2 column into the clef cell (the cell's
     // point), and a staff's own header moves it further; a row is four
     // spaces, a column its share of them.
-    constexpr float kRow = 4.0f;
-    const float kColumn = kRow / ColumnsPerRow();
+    const float kColumn = kSpacesPerRow / ColumnsPerRow();
     const float first = (kWestCellPoint + kHeaderInset + KeyFirstSignAt(clefNote, false) + kKeyGlyphAt) * kColumn;
     float left = 0.0f, right = 0.0f;
     KeySignInk(count > 0, left, right);
-    return first + static_cast<float>(n - 1) * kKeySignStep * kRow + right;
+    return first + static_cast<float>(n - 1) * kKeySignStep * kSpacesPerRow + right;
 }
 
 float KeySignatureGrowth(int count) {
@@ -613,12 +613,12 @@ void DrawKeySignature(TDrawEngine* d, float x, float y, TCell clef, bool cancel)
         const float ax = xK + static_cast<float>(i - 1) * w;
         if (count > 0) {
             const TKeyStep& k = kSharpSteps[i - 1][column];
-            DrawKeySharp(d, ax, yK + k.step * 0.125f * Y, OctaveMove(k.sel, r), clef, kKeySharpFactor,
+            DrawKeySharp(d, ax, yK + k.step * StepPixels(Y), OctaveMove(k.sel, r), clef, kKeySharpFactor,
                          cancel);
             KeyAccidentals[kSharpLetters[i - 1]] = 1;
         } else {
             const TKeyStep& k = kFlatSteps[i - 1][column];
-            DrawKeyFlat(d, ax, yK + k.step * 0.125f * Y, OctaveMove(k.sel, r), clef, 1.0f, cancel);
+            DrawKeyFlat(d, ax, yK + k.step * StepPixels(Y), OctaveMove(k.sel, r), clef, 1.0f, cancel);
             KeyAccidentals[kFlatLetters[i - 1]] = 2;
         }
     }
