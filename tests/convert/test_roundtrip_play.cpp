@@ -386,22 +386,33 @@ std::vector<TThirdsNote> ThirdsNotes(const std::vector<TSoundedNote>& notes) {
 
 // Triplet quarters whose notes differ in length: a half and a quarter under
 // one 3, a half, then a quarter and a half under one 3, a half. Typed in
-// Western (alone, and over a bass of halves, where the columns are shared
-// time) or in Jianpu (1 - 2 under the 3), and converted there and back,
-// every note keeps its third of a beat and its length: as Jianpu the half's
-// dash is the group's time, under the mark (it played no time, and the
-// group's last half left its dash outside the mark).
+// Western (alone, and over a bass of halves or of quarters, where the
+// columns are shared time) or in Jianpu (1 - 2 under the 3), and converted
+// there and back, every note keeps its third of a beat and its length: as
+// Jianpu the half's dash is the group's time, under the mark (it played no
+// time, and the group's last half left its dash outside the mark).
 TEST_F(RoundTripPlay, AHalfUnderTheTripletOfQuartersKeepsItsTimeBothWays) {
     // | 3:(C5 half, D5 quarter) E5 half | 3:(F5 quarter, G5 half) C5 half |
     const std::vector<TThirdsNote> melody = {{0, 72, 4},  {4, 74, 2},  {6, 76, 6},
                                              {12, 77, 2}, {14, 79, 4}, {18, 72, 6}};
-    // Under it | C3 F3 | G3 G2 |, halves.
-    std::vector<TThirdsNote> withBass = melody;
-    for (const TThirdsNote n : {TThirdsNote{0, 48, 6}, {6, 53, 6}, {12, 55, 6}, {18, 43, 6}})
-        withBass.push_back(n);
-    std::sort(withBass.begin(), withBass.end(), [](const TThirdsNote& a, const TThirdsNote& b) {
-        return std::tie(a.at, a.pitch) < std::tie(b.at, b.pitch);
-    });
+    auto withBass = [&melody](std::vector<TThirdsNote> bass) {
+        bass.insert(bass.end(), melody.begin(), melody.end());
+        std::sort(bass.begin(), bass.end(), [](const TThirdsNote& a, const TThirdsNote& b) {
+            return std::tie(a.at, a.pitch) < std::tie(b.at, b.pitch);
+        });
+        return bass;
+    };
+    // Under it | C3 F3 | G3 G2 |, halves, or | C3 E3 G3 E3 | twice, quarters
+    // (a column of the bass in the middle of each triplet half).
+    const std::vector<TThirdsNote> overHalves = withBass({{0, 48, 6}, {6, 53, 6}, {12, 55, 6}, {18, 43, 6}});
+    const std::vector<TThirdsNote> overQuarters = withBass({{0, 48, 3},
+                                                            {3, 52, 3},
+                                                            {6, 55, 3},
+                                                            {9, 52, 3},
+                                                            {12, 48, 3},
+                                                            {15, 52, 3},
+                                                            {18, 55, 3},
+                                                            {21, 52, 3}});
     const struct TCase {
         const char* name;
         bool west; // typed in Western (else Jianpu)
@@ -418,7 +429,14 @@ TEST_F(RoundTripPlay, AHalfUnderTheTripletOfQuartersKeepsItsTimeBothWays) {
           "&G{mark=54191118,jEnd=4} ~ T:4/4 W:2@-1{mark=86,iEnd=4} W:3@-2 W:2@-3 | W:3@-4{mark=86,iEnd=8} W:2@-5 "
           "W:2@-1 |",
           "", "&F ~ T:4/4 W:2@1 ~ W:2@-2 | W:2@-3 ~ W:2@4 |"},
-         withBass},
+         overHalves},
+        {"a Western grand staff over quarters",
+         true,
+         {"", "",
+          "&G{mark=54191118,jEnd=4} ~ T:4/4 W:2@-1{mark=86,iEnd=5} ~ W:3@-2 W:2@-3 ~ | W:3@-4{mark=86,iEnd=10} "
+          "W:2@-5 ~ W:2@-1 ~ |",
+          "", "&F ~ T:4/4 W:3@1 W:3@-1 ~ W:3@-3 W:3@-1 | W:3@1 ~ W:3@-1 W:3@-3 W:3@-1 |"},
+         overQuarters},
         {"one Jianpu staff",
          false,
          {"", "\"1=C\" T:4/4", "1'{mark=56,iEnd=2} - 2' 3' - | 4'{mark=56,iEnd=8} 5' - 1' - |"},
