@@ -45,6 +45,27 @@ bool IsDigitNote(const TCell& cell) {
     return IsJianpuDigit(cell.Note);
 }
 
+// A tuplet's mark reaches over the dashes and dot cells of its last note:
+// they are the group's time (a half ending a group of triplet quarters is
+// its digit and a dash, both under the 3).
+void TupletMarksOverDashes(TCellRow& cells) {
+    const int cols = ScanCols(cells);
+    for (TCell& mark : cells) {
+        if (!IsTupletMarkCell(mark) || mark.iEnd < 0 || mark.iEnd >= cols)
+            continue;
+        const TCell& last = cells[static_cast<std::size_t>(mark.iEnd)];
+        if (last.cellType != ctJianpu || !(IsJianpuSound(last) || last.Note == kJianpuDash || last.Note == kJianpuDot))
+            continue;
+        for (int c = mark.iEnd + 1; c < cols; ++c) {
+            const TCell& x = cells[static_cast<std::size_t>(c)];
+            if (x.cellType == ctJianpu && (x.Note == kJianpuDash || x.Note == kJianpuDot))
+                mark.iEnd = static_cast<decltype(mark.iEnd)>(c);
+            else if (!IsBlank(cells, c))
+                break;
+        }
+    }
+}
+
 } // namespace
 
 // Another staff of the system (GroupRows) holds a note or a timed rest between
@@ -504,6 +525,7 @@ void TConvertW2J::FinishConvertedRow(TCellRow& cells, int row, int numerator) {
     (void)row;
     ShiftDashesRight(cells, RowEndLimit);
     DotsToDotCells(cells);
+    TupletMarksOverDashes(cells);
 }
 
 void TConvertW2J::ShiftDashesRight(TCellRow& cells, int rowEnd) {

@@ -2,6 +2,7 @@
 #include "play/modTQBitCount.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "model/modTQCellAccess.h"
@@ -117,14 +118,13 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
         bits += bits / 2;
     else if (cell.option & kOptDoubleDotted)
         bits += bits / 2 + bits / 4;
-    const bool inTuplet = tuplet.Count > 0;
-    bits = TupletBits(bits, column, tuplet);
-    if (inTuplet)
-        return bits;
-    // Dashes and dot cells after the note, as far as the next sound or bar line.
+    // Dashes and dot cells after the note, as far as the next sound or bar
+    // line; in a tuplet those under its mark, which are the group's time (a
+    // half among triplet quarters is 1 - under the 3).
+    const int last = tuplet.Count > 0 ? tuplet.LastCol : INT_MAX;
     const int base = bits;
     bool firstDot = true;
-    for (int col = column + 1; frmMainTQ && col < frmMainTQ->Cols; ++col) {
+    for (int col = column + 1; frmMainTQ && col < frmMainTQ->Cols && col <= last; ++col) {
         const TCell* c = CellAtAddress(col, row, -1, layer);
         if (!c)
             break;
@@ -137,7 +137,7 @@ int TBitCount::JianpuCellBits(const TCell& cell, int column, int row, int layer,
             break;
         }
     }
-    return bits;
+    return TupletBits(bits, column, tuplet);
 }
 
 int TBitCount::TupletBits(int bits, int column, TTupletScratch& tuplet) const {

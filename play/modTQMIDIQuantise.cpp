@@ -199,7 +199,6 @@ TMIDIReader::TripletSpansOf(const std::vector<TRawNote>& list, const std::vector
     // to the 32nds. A window whose three onsets fall on its three triplet
     // points is one in any case.
     constexpr double kTripletSlack = 0.8; // units an onset may stand off the tuplet grid
-    constexpr int kQuarterTripletStep = 2 * kTripletStep;
     constexpr int kQuintuplet = 5;
     std::vector<TTripletSpan> spans;
     // A window's onsets (those that round to it on the 32nds, a quick

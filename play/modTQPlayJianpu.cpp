@@ -64,12 +64,12 @@ void TPlayState::JianpuNotePitch(int note, int dots, uint32_t attr, int column, 
     slot.Octave = static_cast<int8_t>(OctaveMarkShift(column, staff) + carry + dots + KeyOctave);
 }
 
-int TPlayState::JianpuDashExtension(int units, int column, int row) const {
+int TPlayState::JianpuDashExtension(int units, int column, int row, int lastCol) const {
     if (!frmMainTQ)
         return 0;
     int64_t added = 0;
     bool firstDot = true;
-    for (int col = column + 1; col < frmMainTQ->Cols; ++col) {
+    for (int col = column + 1; col < frmMainTQ->Cols && (lastCol < 0 || col <= lastCol); ++col) {
         const TCell* c = CellAtAddress(col, row);
         if (!c)
             break;
@@ -125,7 +125,12 @@ int TPlayState::JianpuCellDuration(int underlines, int column, int row, uint32_t
             // (its length at the tempo, times the tuplet's factor, rounded up;
             // in a group of five to seven, up to the tick nearest its time),
             // so that both notations keep every later note at one time.
+            // Its dashes and dots under the mark are the group's time too
+            // (a half among triplet quarters is 1 - under the 3).
             const int ticked = TickedTupletUnits(t, column);
+            if (ticked < 0)
+                units += JianpuDashExtension(static_cast<int>(std::min<int64_t>(units, INT32_MAX / 4)), column, row,
+                                             t.LastCol);
             units = ticked >= 0 ? ticked
                                 : static_cast<int64_t>(std::ceil(
                                       static_cast<double>(RoundToInt(static_cast<double>(units) * toTempo)) * t.Factor));

@@ -309,8 +309,9 @@ public:
     void JianpuNotePitch(int note, int dots, uint32_t attr, int column, int staff, TPNote& slot);
     // Play units of a Jianpu cell; option -1 reads the cell's option word.
     int JianpuCellDuration(int underlines, int column, int row, uint32_t attr, int64_t option, int staff, int playDur);
-    // Units added by the dashes and dot cells after the cell, up to the next note or bar line.
-    int JianpuDashExtension(int units, int column, int row) const;
+    // Units added by the dashes and dot cells after the cell, up to the next note or bar line (and not
+    // past lastCol where it is given).
+    int JianpuDashExtension(int units, int column, int row, int lastCol = -1) const;
     // One item for a vertical chord cell (merged into the list's first item with merge).
     void AddJianpuVerticalItem(const TCell& cell, int column, std::vector<TPlayItem>& list, int staff, bool merge);
     // One item per note of a grace cell; grace notes take their time from the item before.

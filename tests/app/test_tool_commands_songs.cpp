@@ -510,8 +510,9 @@ TEST_F(ToolCommandsSongs, TypedSongs) {
 namespace {
 
 // Verify Beats on an imported page holding tuplets: a beat of five 16ths in
-// the time of four, and a bar of triplets whose notes differ in length (a
-// quarter and an eighth under one 3, an eighth and a quarter under another).
+// the time of four, a bar of triplets whose notes differ in length (a
+// quarter and an eighth under one 3, an eighth and a quarter under another),
+// and a half and a quarter under one 3 of triplet quarters in the last bar.
 // Every bar of the file is in time, so nothing is marked; after the user
 // dots a quarter of bar 3 (the '.' key), that bar and only it is marked.
 TEST_F(ToolCommandsSongs, VerifyBeatsCountsQuintupletsAndUnevenTripletsOfAnImport) {
@@ -524,7 +525,8 @@ for i, key in enumerate([72, 74, 76, 77, 79]):
     note(0, 0, key, i / 5, 1 / 5)
 for key, on, beats in [(81, 1, 1), (79, 2, 1), (77, 3, 1),
                        (72, 4, 2 / 3), (74, 14 / 3, 1 / 3), (76, 5, 1 / 3), (77, 16 / 3, 2 / 3), (79, 6, 2),
-                       (72, 8, 1), (74, 9, 1), (76, 10, 1), (77, 11, 1), (72, 12, 4)]:
+                       (72, 8, 1), (74, 9, 1), (76, 10, 1), (77, 11, 1),
+                       (72, 12, 4 / 3), (74, 40 / 3, 2 / 3), (72, 14, 2)]:
     note(0, 0, key, on, beats)
 for key, on, beats in [(48, 0, 1), (52, 1, 1), (55, 2, 1), (52, 3, 1), (48, 4, 2), (43, 6, 2), (48, 8, 4),
                        (48, 12, 4)]:
@@ -556,8 +558,8 @@ for key, on, beats in [(48, 0, 1), (52, 1, 1), (55, 2, 1), (52, 3, 1), (48, 4, 2
         if (bars == 2 && ++notesOfBar3 == 2)
             quarterOfBar3 = c;
     }
-    // One group of five and two of three, written as the file plays them.
-    ASSERT_EQ(groups, (std::vector<int>{5, 3, 3}));
+    // One group of five and three of three, written as the file plays them.
+    ASSERT_EQ(groups, (std::vector<int>{5, 3, 3, 3}));
     ASSERT_GE(quarterOfBar3, 0) << "the D5 of bar 3";
     ASSERT_EQ(At(quarterOfBar3, top).Note, kQuarter);
 

@@ -595,8 +595,10 @@ TEST_F(ConvertSongs, WholeNotesAtASystemsEndKeepTheirBeatsBothWays) {
 // left hand: a swung quarter and eighth, an eighth and a quarter, and after a
 // quarter's rest a triplet quarter's rest before an eighth. A swung pair
 // against two other staves, one striking an eighth and the other a quarter
-// in the middle of its quarter. The import writes each as one head under
-// its 3; as Jianpu and back as Western every note keeps its tick and its
+// in the middle of its quarter. Triplet quarters over quarters: a half and a
+// quarter under one 3, on the bar's first beat and on its third. The import
+// writes each as one head under its 3; as Jianpu (the half a digit and a
+// dash under the 3) and back as Western every note keeps its tick and its
 // length, and the triplet's rest its share of the group (joined with the
 // rest before it into a half rest, it left the eighth alone under the 3, a
 // third of a beat late).
@@ -622,6 +624,17 @@ note(1, 1, 48, 8, 4)
          {{0, 48, 960},    {0, 72, 320},    {320, 74, 160},  {480, 76, 160},  {640, 77, 320},
           {960, 43, 960},  {960, 79, 480},  {1440, 81, 480}, {1920, 48, 960}, {1920, 76, 480},
           {2880, 43, 960}, {3200, 79, 160}, {3360, 81, 480}, {3840, 48, 1920}, {3840, 79, 1920}}},
+        {"triplet quarters", R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 4 / 3), (74, 4 / 3, 2 / 3), (76, 2, 2), (77, 4, 2), (79, 6, 4 / 3), (76, 22 / 3, 2 / 3)]:
+    note(0, 0, key, on, beats)
+for b, key in enumerate([48, 52, 55, 52] * 2):
+    note(1, 1, key, b, 1)
+)",
+         {{0, 48, 480},    {0, 72, 640},    {480, 52, 480},  {640, 74, 320},  {960, 55, 480},  {960, 76, 960},
+          {1440, 52, 480}, {1920, 48, 480}, {1920, 77, 960}, {2400, 52, 480}, {2880, 55, 480}, {2880, 79, 640},
+          {3360, 52, 480}, {3520, 76, 320}}},
         {"one column against a triplet", tqtest::kOneColumnAgainstATriplet,
          {{0, 48, 240},   {0, 60, 240},   {0, 72, 320},   {240, 50, 240}, {240, 64, 480},  {320, 74, 160},
           {480, 52, 480}, {480, 76, 480}, {720, 67, 240}, {960, 53, 960}, {960, 60, 960}, {960, 77, 960}}},

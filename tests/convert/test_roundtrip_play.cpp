@@ -3,7 +3,10 @@
 // and the same steps give the same cells every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/modTQUndo.h"
@@ -350,6 +353,107 @@ TEST_F(RoundTripPlay, DashesComeBackInTheirColumns) {
         for (size_t k = 0; k < c.staves.size(); ++k)
             EXPECT_EQ(JianpuColumns(f, c.staves[k]), c.typed[k]) << "back as Jianpu, staff " << k;
         EXPECT_EQ(HeldNotes(PlayedNotes(false)), c.heard) << "back as Jianpu";
+        EXPECT_EQ(f.dialogs, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A note counted in thirds of a quarter (the grid of triplet quarters and
+// triplet eighths alike): onset, MIDI pitch, length; each rounded to the
+// nearest third.
+struct TThirdsNote {
+    int at;
+    int pitch;
+    int thirds;
+    bool operator==(const TThirdsNote&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TThirdsNote& n) {
+    return os << "{" << n.at << ", " << n.pitch << ", " << n.thirds << "}";
+}
+
+std::vector<TThirdsNote> ThirdsNotes(const std::vector<TSoundedNote>& notes) {
+    constexpr double kThird = 1280.0 / 3; // play units of a third of a quarter at tempo 100
+    std::vector<TThirdsNote> out;
+    for (const TSoundedNote& n : notes)
+        out.push_back({static_cast<int>(std::lround(n.onset / kThird)), n.pitch,
+                       static_cast<int>(std::lround(n.length / kThird))});
+    return out;
+}
+
+// Triplet quarters whose notes differ in length: a half and a quarter under
+// one 3, a half, then a quarter and a half under one 3, a half. Typed in
+// Western (alone, and over a bass of halves or of quarters, where the
+// columns are shared time) or in Jianpu (1 - 2 under the 3), and converted
+// there and back, every note keeps its third of a beat and its length: as
+// Jianpu the half's dash is the group's time, under the mark (it played no
+// time, and the group's last half left its dash outside the mark).
+TEST_F(RoundTripPlay, AHalfUnderTheTripletOfQuartersKeepsItsTimeBothWays) {
+    // | 3:(C5 half, D5 quarter) E5 half | 3:(F5 quarter, G5 half) C5 half |
+    const std::vector<TThirdsNote> melody = {{0, 72, 4},  {4, 74, 2},  {6, 76, 6},
+                                             {12, 77, 2}, {14, 79, 4}, {18, 72, 6}};
+    auto withBass = [&melody](std::vector<TThirdsNote> bass) {
+        bass.insert(bass.end(), melody.begin(), melody.end());
+        std::sort(bass.begin(), bass.end(), [](const TThirdsNote& a, const TThirdsNote& b) {
+            return std::tie(a.at, a.pitch) < std::tie(b.at, b.pitch);
+        });
+        return bass;
+    };
+    // Under it | C3 F3 | G3 G2 |, halves, or | C3 E3 G3 E3 | twice, quarters
+    // (a column of the bass in the middle of each triplet half).
+    const std::vector<TThirdsNote> overHalves = withBass({{0, 48, 6}, {6, 53, 6}, {12, 55, 6}, {18, 43, 6}});
+    const std::vector<TThirdsNote> overQuarters = withBass({{0, 48, 3},
+                                                            {3, 52, 3},
+                                                            {6, 55, 3},
+                                                            {9, 52, 3},
+                                                            {12, 48, 3},
+                                                            {15, 52, 3},
+                                                            {18, 55, 3},
+                                                            {21, 52, 3}});
+    const struct TCase {
+        const char* name;
+        bool west; // typed in Western (else Jianpu)
+        std::vector<const char*> rows;
+        const std::vector<TThirdsNote>& heard;
+    } cases[] = {
+        {"one Western staff",
+         true,
+         {"", "", "&G ~ T:4/4 W:2@-1{mark=86,iEnd=4} W:3@-2 W:2@-3 | W:3@-4{mark=86,iEnd=8} W:2@-5 W:2@-1 |"},
+         melody},
+        {"a Western grand staff",
+         true,
+         {"", "",
+          "&G{mark=54191118,jEnd=4} ~ T:4/4 W:2@-1{mark=86,iEnd=4} W:3@-2 W:2@-3 | W:3@-4{mark=86,iEnd=8} W:2@-5 "
+          "W:2@-1 |",
+          "", "&F ~ T:4/4 W:2@1 ~ W:2@-2 | W:2@-3 ~ W:2@4 |"},
+         overHalves},
+        {"a Western grand staff over quarters",
+         true,
+         {"", "",
+          "&G{mark=54191118,jEnd=4} ~ T:4/4 W:2@-1{mark=86,iEnd=5} ~ W:3@-2 W:2@-3 ~ | W:3@-4{mark=86,iEnd=10} "
+          "W:2@-5 ~ W:2@-1 ~ |",
+          "", "&F ~ T:4/4 W:3@1 W:3@-1 ~ W:3@-3 W:3@-1 | W:3@1 ~ W:3@-1 W:3@-3 W:3@-1 |"},
+         overQuarters},
+        {"one Jianpu staff",
+         false,
+         {"", "\"1=C\" T:4/4", "1'{mark=56,iEnd=2} - 2' 3' - | 4'{mark=56,iEnd=8} 5' - 1' - |"},
+         melody},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJ2WFixture f(28, 8);
+        Enter(f, {c.name, 0, c.rows, {}});
+        ASSERT_EQ(ThirdsNotes(PlayedNotes(c.west)), c.heard) << "as typed";
+        for (bool west : {!c.west, c.west}) {
+            if (west)
+                f.j2w.ConvertJ2WAllPages(0, false);
+            else
+                f.fx.cvt.ConvertW2JAllPages(0, false);
+            EXPECT_EQ(ThirdsNotes(PlayedNotes(west)), c.heard) << (west ? "as Western" : "as Jianpu");
+        }
         EXPECT_EQ(f.dialogs, 0);
     }
 }

@@ -199,4 +199,30 @@ for b, key in enumerate([48, 52, 55, 52]):
     EXPECT_EQ(Exported(), want);
 }
 
+// Triplet quarters that last two of the group's steps, against straight
+// quarters: a half and a quarter under one 3 on the bar's first beat, and
+// on its third after a half. Each note is one head of the value it lasts (a
+// half under the 3, not two tied triplet quarters), and every note plays at
+// its tick and for its length through the play list into the export.
+TEST_F(StaffTupletImport, TripletQuartersOfDifferentLengthsAreOneHeadEach) {
+    ASSERT_TRUE(Import(R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 4 / 3), (74, 4 / 3, 2 / 3), (76, 2, 2), (77, 4, 2), (79, 6, 4 / 3), (76, 22 / 3, 2 / 3)]:
+    note(0, 0, key, on, beats)
+for b, key in enumerate([48, 52, 55, 52] * 2):
+    note(1, 1, key, b, 1)
+)"));
+    const std::vector<int> rows = StaffRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Written(rows[0]), "3:2t 3t 2 | 2 3:2t 3t | ");
+    EXPECT_EQ(Written(rows[1]), "3 3 3 3 | 3 3 3 3 | ");
+    // At 480 ticks a quarter: a triplet quarter 320, a triplet half 640.
+    const std::vector<std::tuple<long, int, long>> want = {
+        {0, 48, 480},    {0, 72, 640},    {480, 52, 480},  {640, 74, 320},  {960, 55, 480},  {960, 76, 960},
+        {1440, 52, 480}, {1920, 48, 480}, {1920, 77, 960}, {2400, 52, 480}, {2880, 55, 480}, {2880, 79, 640},
+        {3360, 52, 480}, {3520, 76, 320}};
+    EXPECT_EQ(Exported(), want);
+}
+
 } // namespace
