@@ -211,18 +211,20 @@ std::vector<TMIDIStaffItem> TMIDIReader::StaffItems(const TStaffPlan& st, int64_
     };
     // Inside a tuplet span of the staff every note and rest is one head of
     // the value it lasts in the group: the group's value, or among triplet
-    // eighths a quarter where it lasts two of their steps (a swung pair is a
-    // quarter and an eighth under one 3), among triplet quarters a half; a
-    // longer one is tied. Triplet 16ths stay one head a step. A group counts
-    // three or six of its value in the time of two, or five in the time of
-    // four.
+    // eighths, 16ths or quarters the next longer value where it lasts two
+    // of their steps (a swung pair is a quarter and an eighth under one 3, a
+    // 16th triplet's long-short pair an eighth and a 16th, among triplet
+    // quarters a half); a longer one is tied. Quintuplets stay one head a
+    // step. A group counts three or six of its value in the time of two, or
+    // five in the time of four.
     auto put = [&](int64_t a, int64_t b, int seg, bool tieAtEnd) {
         while (a < b) {
             if (const TTripletSpan* span = SpanAt(st.triplets, a)) {
                 const int64_t e = std::min(b, span->end);
+                const bool pairs = span->step == kTripletStep || span->step == kSixteenthTripletStep ||
+                                   span->step == kQuarterTripletStep;
                 for (int64_t after = span->After(a); after <= e; a = after, after = span->After(a)) {
-                    const bool pair = (span->step == kTripletStep || span->step == kQuarterTripletStep) &&
-                                      span->After(after) <= e;
+                    const bool pair = pairs && span->After(after) <= e;
                     if (pair)
                         after = span->After(after);
                     TMIDIStaffItem it;

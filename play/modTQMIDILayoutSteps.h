@@ -18,7 +18,8 @@ constexpr int kBeat = kUnitsPerWhole / 4; // a quarter note
 constexpr int kStep = kBeat / 8;          // a 32nd note: the grid of onsets
 constexpr int kFineStep = kStep / 2;      // a 64th note: the finest written value (see FineSpansOf)
 constexpr int kTripletStep = kBeat / 3;   // an eighth of a triplet
-constexpr int kQuarterTripletStep = 2 * kTripletStep; // a quarter of a triplet
+constexpr int kSixteenthTripletStep = kTripletStep / 2; // a 16th of a triplet
+constexpr int kQuarterTripletStep = 2 * kTripletStep;  // a quarter of a triplet
 constexpr int kMsgTooLarge = 3721;
 
 // The key a piece is spelt in: its signature and whether it is the minor key

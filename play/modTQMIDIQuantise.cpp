@@ -244,8 +244,8 @@ TMIDIReader::TripletSpansOf(const std::vector<TRawNote>& list, const std::vector
         } else {
             for (const int64_t half : {beat, beat + kBeat / 2})
                 if (BeatFitsBars(barLengths, half, kBeat / 2) &&
-                    fits({half, half + kBeat / 2, kTripletStep / 2}, points))
-                    spans.push_back({half, half + kBeat / 2, kTripletStep / 2});
+                    fits({half, half + kBeat / 2, kSixteenthTripletStep}, points))
+                    spans.push_back({half, half + kBeat / 2, kSixteenthTripletStep});
         }
         std::size_t j = i;
         while (j < list.size() && Snap(list[j].on, kStep) < next)

@@ -1805,6 +1805,16 @@ void PlaceBracketOverRests(const TTupletGroup& g, float x, float& x1, float& y1,
     if (!numberOnly && CombineTailStartCol(g.col, row) >= 0 && CombineTailEndCol(g.col + 1, row) >= g.mark.iEnd &&
         RestReachesLevel(y1, g.col, g.mark.iEnd, row, b))
         numberOnly = true;
+    // Else the line runs a step (half a space) past the group's rests, where
+    // one set off a beam hangs out of the staff further than it would stand.
+    if (!numberOnly) {
+        const float step = 0.125f * H;
+        ForEachRestInk(g.col, g.mark.iEnd, row, [&](int, const TCell&, float inkTop, float inkBottom) {
+            y1 = b ? std::max(y1, inkBottom + step) : std::min(y1, inkTop - step);
+            return true;
+        });
+        y2 = y1;
+    }
 }
 
 // How far a bracket on its notes' stem side, from (x1, y1) to (x2, y2), moves
@@ -1980,7 +1990,9 @@ int WestTupletBracketBeamTo(const TCellRow& row, int col, int end) {
     const int from = WestTupletBracketBeamFrom(row, col, end);
     if (from < 0)
         return -1;
-    const int to = CombineTailEndColIn(row, TupletFirstNoteCol(row, col, end));
+    // Walked from the column after the beam's first note: the note that
+    // begins a beam stops a walk from its own column.
+    const int to = CombineTailEndColIn(row, from + 1);
     return to > from ? to : -1;
 }
 

@@ -166,8 +166,8 @@ int WestTupletBracketBeamFrom(const TCellRow& row, int col, int end);
 // The last column of that beam where the drawing moves the bracket out by
 // what the beam, slanted, gains at the bracket's hooks over what it reaches
 // at the group's first and last notes: where the group's first note stands
-// on a beam begun before it; -1 elsewhere (a beam that begins at the group's
-// first note moves it by no slant).
+// on a beam that runs on to a later note, begun before it or at it; -1
+// elsewhere.
 int WestTupletBracketBeamTo(const TCellRow& row, int col, int end);
 // A Western note or rest strictly between the two columns.
 bool HasNoteOrRestBetween(int col1, int col2, int row);

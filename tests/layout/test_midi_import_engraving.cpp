@@ -4945,3 +4945,87 @@ for i in range(56):
 }
 
 } // namespace
+
+// A triplet of 16ths that begins with a rest and ends with one, its note on
+// the beam of the notes after it, its bracket below them over the rests.
+// Where the import sets the last rest off a low beam, under it and past the
+// staff (freedoom2's D_DM2INT: a rest, A5 with its stem down, a rest, then C5
+// and D5 beamed with A5), the bracket ran across that rest; where the beam
+// slants down past the last rest to a later note, the bracket's hook after
+// the rest ran up into the beam (the bracket kept its room from a beam that
+// begins at the group's note by no slant). The bracket keeps a quarter space
+// from a rest set off the beam and from the beam, and nothing touches, on the
+// screen at zoom 1 and 2 and printed.
+TEST_F(ImportedEngraving, ATupletBracketOverRestsClearsThemAndTheBeam) {
+    struct TCase {
+        const char* name;
+        const char* script;
+        bool restOffTheBeam; // the import sets a rest of some group under the beam
+    };
+    const TCase cases[] = {
+        {"the last rest under a low beam",
+         "for beat in range(8):\n"
+         "    note(0, 0, 81, beat + 1 / 6, 1 / 6)\n"
+         "    note(0, 0, 72, beat + 1 / 2, 3 / 8)\n"
+         "    note(0, 0, 74, beat + 7 / 8, 1 / 8)\n",
+         true},
+        {"the beam slanting down past the last rest",
+         "for beat in range(8):\n"
+         "    note(0, 0, 81, beat + 1 / 6, 1 / 6)\n"
+         "    note(0, 0, 64, beat + 1 / 2, 1 / 4)\n",
+         false},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fx_.reset(); // the old view leaves before the new one is the current score
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+        ASSERT_TRUE(Import(t.script));
+        TMainControl& v = fx_->view;
+        const std::vector<int> rows = StaffRows(v);
+        ASSERT_EQ(rows.size(), 1u);
+        const int row = rows[0];
+        auto cell = [&](int col) -> const TCell& {
+            return v.PageSets[0][0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+        };
+        int brackets = 0, restsOff = 0;
+        OnScreenAndPrinted(v, [&](const TLook& look, const TInkProbe& probe) {
+            SCOPED_TRACE(look.name);
+            const double space = v.GetCellHeight() / 4.0;
+            double toRests = 1e9, toBeam = 1e9;
+            for (int col = 0; col < v.Cols; ++col) {
+                if (cell(col).markType != mkTupletBracket || !IsWestRestCell(cell(col)))
+                    continue;
+                ++brackets;
+                const int end = cell(col).iEnd;
+                const auto line = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col == col && it.what == "LineTo";
+                });
+                // The beam of the group's note, drawn by its last note's cell.
+                const auto beam = InkOf(probe, [&](const TInkItem& it) {
+                    return it.row == row && it.col > col && it.col <= end + 3 && it.what == "Polygon";
+                });
+                ASSERT_FALSE(line.empty() || beam.empty()) << "column " << col;
+                const double clearBeam = Clearance(line, beam) / space;
+                toBeam = std::min(toBeam, clearBeam);
+                EXPECT_GE(clearBeam, 0.25) << "the bracket of column " << col << " to the beam";
+                for (int c = col; c <= end; ++c) {
+                    if (!IsWestRestCell(cell(c)) || cell(c).yAdj == 0.0f)
+                        continue;
+                    ++restsOff;
+                    const double clearRest = Clearance(line, InkOf(probe, c, c, row)) / space;
+                    toRests = std::min(toRests, clearRest);
+                    EXPECT_GE(clearRest, 0.25) << "the bracket of column " << col << " to its rest in column " << c;
+                }
+            }
+            tqtest::Figures("%s, %s: the bracket to the beam %.2f space at the least\n", t.name, look.name, toBeam);
+            if (toRests < 1e9)
+                tqtest::Figures("%s, %s: the bracket to a rest set off the beam %.2f space at the least\n", t.name,
+                                look.name, toRests);
+            ExpectNothingTouches(v, probe);
+        });
+        EXPECT_GE(brackets, 3 * 4) << "a bracket over rests in every beat of the first system";
+        if (t.restOffTheBeam) {
+            EXPECT_GE(restsOff, 3 * 2) << "a rest set off the beam under it in every other beat";
+        }
+    }
+}

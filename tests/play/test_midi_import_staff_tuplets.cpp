@@ -148,6 +148,35 @@ TEST_F(StaffTupletImport, StraightNotesOfOneColumnAgainstATripletSoundTogether) 
     EXPECT_EQ(Exported(), want);
 }
 
+// Triplet 16ths whose notes last one or two of the group's steps, against
+// straight eighths and 16ths in the left hand: a long-short pair, a
+// short-long pair, and a rest of two steps before a 16th, while the left
+// hand strikes a 16th in the middle of that rest. Each note or rest is one
+// head under its 3 (an eighth where it lasts two steps), and the left hand's
+// 16th sounds on its own beat, not after the triplet's next note.
+TEST_F(StaffTupletImport, TripletSixteenthsOfDifferentLengthsAreOneHeadEach) {
+    ASSERT_TRUE(Import(R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 1 / 3), (74, 1 / 3, 1 / 6), (76, 1 / 2, 1 / 6), (77, 2 / 3, 1 / 3),
+                       (79, 4 / 3, 1 / 6), (81, 3 / 2, 1 / 2), (84, 2, 2)]:
+    note(0, 0, key, on, beats)
+for key, on, beats in [(48, 0, 1 / 2), (52, 1 / 2, 1 / 2), (55, 1, 1 / 4), (52, 5 / 4, 1 / 4), (48, 3 / 2, 1 / 2),
+                       (43, 2, 2)]:
+    note(1, 1, key, on, beats)
+)"));
+    const std::vector<int> rows = StaffRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Written(rows[0]), "3:4t 5t 3:5t 4t 3:r4t 5t 4 2 | ");
+    EXPECT_EQ(Written(rows[1]), "4 4 5 5 4 2 | ");
+    // At 480 ticks a quarter a triplet 16th is 80.
+    const std::vector<std::tuple<long, int, long>> want = {
+        {0, 48, 240},   {0, 72, 160},   {160, 74, 80},  {240, 52, 240}, {240, 76, 80},  {320, 77, 160},
+        {480, 55, 120}, {600, 52, 120}, {640, 79, 80},  {720, 48, 240}, {720, 81, 240}, {960, 43, 960},
+        {960, 84, 960}};
+    EXPECT_EQ(Exported(), want);
+}
+
 // Five 16ths in the time of four in the right hand, quarters in the left:
 // the beat is written as five 16ths under one bracket of 5, and every note
 // keeps its time. The export counts 144 ticks a quarter, where a fifth of a

@@ -312,7 +312,7 @@ TEST(SongPagesFill, PagesBeforeTheLastAreFilledToTheirFoot) {
         std::size_t last;   // the systems on the last page
     };
     const TFill songs[] = {{"boogi_marabi_redfarn", 10, 4, 2}, {"city_blues_redfarn", 5, 4, 2},
-                           {"keep_on_rolling", 49, 10, 1},     {"no_work_song_redfarn", 10, 4, 2},
+                           {"keep_on_rolling", 48, 10, 1},     {"no_work_song_redfarn", 10, 4, 2},
                            {"moo_redfarn", 9, 3, 1}};
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());

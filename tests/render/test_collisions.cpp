@@ -175,7 +175,9 @@ TEST(Collisions, TupletBracketsOfTwoStavesThatMeetAreCounted) {
 
 // A tuplet bracket that begins on a rest is drawn by the rest's cell; the
 // bracket and the rest are still two elements, and a rest moved into the
-// bracket's line is counted as touching it.
+// bracket's line is counted as touching it. (The bracket runs past a rest
+// moved out of the staff: the bracket's own adjustment pulls it back onto
+// the rest here.)
 TEST(Collisions, ARestInItsOwnTupletBracketIsCounted) {
     TMusicFonts fonts(true, true);
     ASSERT_TRUE(fonts.loaded());
@@ -185,7 +187,7 @@ TEST(Collisions, ARestInItsOwnTupletBracketIsCounted) {
         bool meet;
     };
     const TCase cases[] = {{"rest in the staff", "W:23{iEnd=6,mark=86}", false},
-                           {"rest moved up into the bracket", "W:23{iEnd=6,mark=86,y=-4}", true}};
+                           {"rest moved up into the bracket", "W:23{iEnd=6,mark=86,y=-4,hadj=-5}", true}};
     constexpr int cols = 12, rows = 4;
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
