@@ -62,4 +62,9 @@ function(tq_precompile target)
     list(APPEND headers ${TQ_PCH_WIDGETS})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without its time stamps clang's precompiled header is the same from one
+    # build to the next, so ccache finds the sources that include it.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
 endfunction()
