@@ -13,7 +13,7 @@ TQ_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-de
   libfluidsynth-dev timgm6mb-soundfont fonts-noto-cjk fonts-liberation2 fonts-texgyre
   xvfb xauth nodejs npm
   python3-mido poppler-utils file qt6-translations-l10n openttd-openmsx abcmidi lilypond freedoom
-  clang libclang-rt-dev qpdf ccache)
+  clang libclang-rt-dev qpdf ccache ninja-build)
 
 # Peers the measuring scripts (tests/bench/compare_*) set Tonquill's output
 # beside; installed only when such a script runs, never for the tests.
@@ -68,6 +68,10 @@ tq_jobs() { nproc 2>/dev/null || echo 2; }
 # under the clone are hashed relative to it.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TQ_ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# Each library and test program precompiles its common headers (tq_precompile
+# in cmake/TQ.cmake); ccache caches such compiles only when told that the
+# precompiled header, made a moment before, may be newer than the compile.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 # The compiler cache, when installed, as cmake options.
 tq_cache_options() {
@@ -76,31 +80,46 @@ tq_cache_options() {
   fi
 }
 
+# A new build folder is built by Ninja, which compiles a library's sources
+# while the libraries it links are still being built.
+tq_generator_options() {
+  if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    echo "-G Ninja"
+  fi
+}
+
 # tq_build <build dir> [cmake options...]
 tq_build() {
   local dir="$1"; shift
   # shellcheck disable=SC2046
-  cmake -S "$TQ_ROOT" -B "$dir" $(tq_cache_options) "$@" >/dev/null
+  cmake -S "$TQ_ROOT" -B "$dir" $(tq_generator_options "$dir") $(tq_cache_options) "$@" >/dev/null
   cmake --build "$dir" -j "$(tq_jobs)"
 }
 
 # The fuzz targets and the readers under them, built with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors as in
-# the other builds. Each target runs over its kept corpus (tests/fuzz/corpus_*)
-# and then on new inputs for <seconds>, all targets at once; an input that
-# breaks a reader fails the run and is copied into the kept corpus, to be
-# mended and kept there.
-# tq_fuzz <build dir> <seconds>
-tq_fuzz() {
-  local dir="$1" secs="$2"
+# the other builds.
+# tq_fuzz_build <build dir>
+TQ_FUZZ_TARGETS=(binscore:bin textscore:text drawpage:bin layout:layout midi:midi book:book)
+tq_fuzz_build() {
+  local dir="$1"
   # shellcheck disable=SC2046
-  CC=clang CXX=clang++ cmake -S "$TQ_ROOT" -B "$dir" $(tq_cache_options) -DTQ_FUZZ=ON -DTQ_BUILD_BENCH=OFF \
+  CC=clang CXX=clang++ cmake -S "$TQ_ROOT" -B "$dir" $(tq_generator_options "$dir") $(tq_cache_options) -DTQ_FUZZ=ON -DTQ_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
-  local targets=(binscore:bin textscore:text drawpage:bin layout:layout midi:midi book:book)
-  local names=()
-  for t in "${targets[@]}"; do names+=("fuzz_${t%%:*}"); done
+  local names=() t
+  for t in "${TQ_FUZZ_TARGETS[@]}"; do names+=("fuzz_${t%%:*}"); done
   cmake --build "$dir" -j "$(tq_jobs)" --target "${names[@]}"
+}
+
+# Each fuzz target built by tq_fuzz_build runs over its kept corpus
+# (tests/fuzz/corpus_*) and then on new inputs for <seconds>, all targets at
+# once; an input that breaks a reader fails the run and is copied into the kept
+# corpus, to be mended and kept there.
+# tq_fuzz_run <build dir> <seconds>
+tq_fuzz_run() {
+  local dir="$1" secs="$2"
+  local targets=("${TQ_FUZZ_TARGETS[@]}")
   local work="$dir/fuzz-run"
   rm -rf "$work"
   local pids=() t name corpus
@@ -132,3 +151,4 @@ tq_fuzz() {
   done
   return $failed
 }
+
