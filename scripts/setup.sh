@@ -68,10 +68,6 @@ tq_jobs() { nproc 2>/dev/null || echo 2; }
 # under the clone are hashed relative to it.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TQ_ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
-# Each library and test program precompiles its common headers (tq_precompile
-# in cmake/TQ.cmake); ccache caches such compiles only when told that the
-# precompiled header, made a moment before, may be newer than the compile.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 # The compiler cache, when installed, as cmake options.
 tq_cache_options() {
