@@ -1327,7 +1327,9 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
 // apart by it and the bracket keeps to its stems' side, a space clear of the
 // tie at least (with the staves three rows apart it went below its notes);
 // in the last bar, no tie over it, it keeps to the stems' side too. On the
-// screen and printed, nothing touches.
+// screen and printed, nothing touches. (The import reads the bar's second
+// half as triplet quarters, A4 a half and G4 a quarter under one 3, so the
+// group's notes stand in its first and last columns.)
 TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
     ASSERT_TRUE(Import("for bar in range(3):\n"
                        "    b = bar * 4\n"
@@ -1374,10 +1376,13 @@ TEST_F(ImportedEngraving, ATupletBracketClearsTheTieOfTheStaffAbove) {
             SCOPED_TRACE("the triplet of column " + std::to_string(marks[k]));
             const std::vector<QPoint> mark = markInk(marks[k]);
             ASSERT_FALSE(mark.empty());
-            // The triplet's note: its head against the mark's side.
+            // The group's notes, their heads and stems against the mark's
+            // side (the mark's own ink stands in the group's first column).
+            const int last = cell(rows[1], marks[k]).iEnd;
             const QRect head = InkBox(probe, [&](const TInkItem& it) {
-                return it.row == rows[1] && it.col > marks[k] && it.col < cell(rows[1], marks[k]).iEnd &&
-                       it.kind != TInkClass::Under;
+                const bool mark = it.col == marks[k] && (it.what == "LineTo" || it.what == "text \"3\"");
+                return it.row == rows[1] && it.col >= marks[k] && it.col <= last && it.kind != TInkClass::Under &&
+                       !mark;
             });
             ASSERT_FALSE(head.isEmpty());
             const int markTop = std::min_element(mark.begin(), mark.end(), [](const QPoint& a, const QPoint& b) {
