@@ -738,9 +738,9 @@ void TfrmMainTQ::SetHooks() {
     frmMainTQ = this;
     PaintBoxCanvas = &PagePicture.Canvas();
     OutCanvas = PaintBoxCanvas;
-    OnPageResized = [this](int width, int height) {
-        PaintBoxWidth = std::max(1, width);
-        PaintBoxHeight = std::max(1, height);
+    OnPageResized = [this] {
+        PaintBoxWidth = std::max(1, GetPageWidthPx());
+        PaintBoxHeight = std::max(1, GetPageHeightPx());
         if (PagePicture.Width() != PaintBoxWidth || PagePicture.Height() != PaintBoxHeight)
             PagePicture.SetSize(PaintBoxWidth, PaintBoxHeight);
         if (working_ == 0)
@@ -939,7 +939,7 @@ void TfrmMainTQ::FormCreate() {
     SlurMode = false;
     OutputKind = 0;
     SelCol0 = SelRow0 = SelCol1 = SelRow1 = 0;
-    OnPageResized(GetPageWidthPx(), GetPageHeightPx());
+    OnPageResized();
     // 19
     PageCaption();
     // 20
@@ -981,6 +981,8 @@ TViewPrefs TfrmMainTQ::CollectViewPrefs() const {
     v.ColorCopyImage = ColorCopyImage;
     v.FooterFontSize = FooterFontSize;
     v.FixedKeyChecked = mitFixedKeyChecked;
+    v.Zoom = Zoom;
+    v.PrintZoom = PrintZoom;
     return v;
 }
 
@@ -998,6 +1000,8 @@ void TfrmMainTQ::ApplyViewPrefs() {
     ColorCopyImage = v.ColorCopyImage;
     FooterFontSize = v.FooterFontSize;
     mitFixedKeyChecked = v.FixedKeyChecked;
+    Zoom = v.Zoom;
+    PrintZoom = v.PrintZoom;
 }
 
 void TfrmMainTQ::SetWorkFolders(const std::string& music, const std::string& image) {
@@ -1705,7 +1709,7 @@ void TfrmMainTQ::LayoutSliceView() {
     };
     for (int i = 0; i < 50 && !fits(); ++i)
         Zoom *= 0.99;
-    OnPageResized(GetPageWidthPx(), GetPageHeightPx());
+    OnPageResized();
     if (SliceView == 2) {
         pbxRight->setGeometry(pbxMain->width() + SliceGap, 0, PaintBoxWidth, PaintBoxHeight);
         scrContents->resize(pbxRight->x() + PaintBoxWidth, PaintBoxHeight);
@@ -1730,7 +1734,7 @@ void TfrmMainTQ::btnCloseSliceClick() {
     scrMain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrMain->setStyleSheet(QString());
-    OnPageResized(GetPageWidthPx(), GetPageHeightPx());
+    OnPageResized();
     RefreshPageCombo();
     panSliceViewButton->hide();
     ApplyZoom();

@@ -180,6 +180,8 @@ void TfrmMainTQ::AddToolHandlers(TCommandHandlers& h) {
         };
         if (mitPreferenceClick(parts, this, hooks))
             ApplyViewPrefs();
+        // The print size is kept even when a smaller grid was refused.
+        PrintZoom = viewPrefs_.PrintZoom;
         RedrawPage();
     };
     h["mitSpecifyCompClick"] = [this](QAction*) { mitSpecifyCompClick(this); };

@@ -399,7 +399,7 @@ void TMainControl::mitFilttoHeightClick() {
 
 void TMainControl::ApplyZoom() {
     if (OnPageResized)
-        OnPageResized(GetPageWidthPx(), GetPageHeightPx());
+        OnPageResized();
     Controls.ScrollY = std::max(0, (SelRow0 - 1) * GetCellHeight() + GetTopMargin());
     Controls.ScrollX = std::max(0, (SelCol0 - 1) * GetCellWidth() + GetLeftMargin());
     Controls.ScrollRequested = true;

@@ -391,7 +391,7 @@ void TfrmPref::FormShow() {
     spnTopMargin->setValue(s.TopMargin);
     spnBottomMargin->setValue(s.BottomMargin);
     (m.Unit == 1 ? rbtMillimetres : rbtInches)->setChecked(true);
-    spnPrintAdj->setValue(static_cast<int>(std::lround(s.PrintZoom * 100.0)));
+    spnPrintAdj->setValue(static_cast<int>(std::lround(parts_.View.PrintZoom * 100.0)));
     NoteFontStyle = s.NoteFontStyle;
     NoteFontCharset = s.NoteFontCharset;
     EnglishFontStyle = s.EnglishFontStyle;
@@ -670,7 +670,7 @@ bool TfrmPref::btnOkClick() {
         LanguageChanged = false;
     }
     // 7
-    s.PrintZoom = static_cast<float>(spnPrintAdj->value()) * 0.01f;
+    v.PrintZoom = static_cast<float>(spnPrintAdj->value()) * 0.01f;
     m.LoadPreFile = chkLoadPreFile->isChecked();
     m.CopyImageQuality = tbrImageQuality->value();
     // 8

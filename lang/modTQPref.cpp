@@ -255,10 +255,9 @@ void LoadPreferences(TPrefParts& p) {
         TellPrefProblem(sidPrefsUnreadable);
     LoadPagePreferences(p);
     TPrefReader r(kPref);
-    TMainScore& s = p.Score;
     TMainSettings& m = p.Settings;
 
-    s.PrintZoom = static_cast<float>(r.Int("PrintAdj", 90, kMinPrintAdj, kMaxPrintAdj)) * 0.01f;
+    p.View.PrintZoom = static_cast<float>(r.Int("PrintAdj", 90, kMinPrintAdj, kMaxPrintAdj)) * 0.01f;
     // an empty folder text is no folder: the current one stays
     const std::string musicFolder = r.String("defFileDir", m.MusicFolder);
     const std::string imageFolder = r.String("defImgDir", m.ImageFolder);
@@ -268,7 +267,7 @@ void LoadPreferences(TPrefParts& p) {
         m.ImageFolder = IncludeTrailingSeparator(imageFolder);
     m.HistoryFileNo = r.Int("historyFileNo", m.HistoryFileNo, kMinHistory, kMaxHistory);
     m.LoadPreFile = r.Bool("loadPreFile", m.LoadPreFile);
-    s.Zoom = r.Float("Zoom", 1.0, kMinZoom, kMaxZoom);
+    p.View.Zoom = r.Float("Zoom", 1.0, kMinZoom, kMaxZoom);
 
     for (const TToolWindowKeys& k : kToolWindows) {
         m.*k.visible = r.Bool(k.visibleKey, false);
@@ -364,7 +363,7 @@ bool SavePreferences(const TPrefDialogValues& v, TPrefParts& p) {
 bool WritePreferencesAtExit(const TPrefParts& p) {
     const TMainSettings& m = p.Settings;
     TPrefWriter w;
-    w.Float("Zoom", p.Score.Zoom);
+    w.Float("Zoom", p.View.Zoom);
     for (const TToolWindowKeys& k : kToolWindows) {
         w.Bool(k.visibleKey, m.*k.visible);
         w.Int(k.leftKey, m.*k.left);

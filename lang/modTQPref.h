@@ -17,7 +17,7 @@
 #include "lang/modTQMainSettings.h"
 #include "model/modTQMainScore.h"
 
-// Colours and switches of the drawing part that the preferences keep. The
+// Colours, switches and scales of the drawing part that the preferences keep. The
 // window copies them into its drawing object after loading, and back before
 // the exit writer runs. Colours are Windows COLORREF values (0x00BBGGRR).
 struct TViewPrefs {
@@ -33,6 +33,8 @@ struct TViewPrefs {
     bool ColorCopyImage = false;
     int FooterFontSize = 8;
     bool FixedKeyChecked = false; // menu "Fixed-doh"
+    double Zoom = 1.0;            // the screen's zoom the window opens with
+    double PrintZoom = 0.9f;      // the print size: PrintAdj (90 by default) x 0.01
 };
 
 // The parts of the main window that the preferences fill and save.

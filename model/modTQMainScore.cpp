@@ -96,7 +96,7 @@ bool TMainScore::CalcPageGrid() {
     Cols = static_cast<int>(cols);
     Rows = static_cast<int>(rows);
     if (OnPageResized)
-        OnPageResized(GetPageWidthPx(), GetPageHeightPx());
+        OnPageResized();
     return true;
 }
 
@@ -129,22 +129,6 @@ bool TMainScore::AllocatePage(int layer, int page, bool clearAll, int keepRows, 
 
 bool TMainScore::AllocateCurrentLayerPage(int page, bool clearAll, int keepRows, int keepCols) {
     return AllocatePage(CurLayer, page, clearAll, keepRows, keepCols);
-}
-
-int TMainScore::GetLeftMargin() const { return ZoomedUnits(LeftMargin * Zoom); }
-
-int TMainScore::GetTopMargin() const { return ZoomedUnits(TopMargin * Zoom); }
-
-int TMainScore::GetPageWidthPx() const {
-    return static_cast<int>(GetCellWidth() * static_cast<double>(Cols) + (LeftMargin + RightMargin) * Zoom);
-}
-
-int TMainScore::GetPageHeightPx() const {
-    return static_cast<int>(GetCellHeight() * static_cast<double>(Rows) + (TopMargin + BottomMargin) * Zoom);
-}
-
-float TMainScore::GetDrawScale() const {
-    return static_cast<float>(DrawUnit * (Printing ? PrintZoom : Zoom));
 }
 
 bool TMainScore::HasJianpuPage() const {

@@ -64,20 +64,6 @@ public:
     int PageWidthUnits = 1000;
     int PageHeightUnits = 1294;
     int DrawUnit = 15;       // half the cell height
-    double Zoom = 1.0;       // screen pixels per page unit
-    // The print size adjustment (preference PrintAdj x 0.01): printed text is
-    // the screen's at the default, larger or smaller in proportion otherwise.
-    static constexpr float DefaultPrintZoom = 0.9f;
-    // Scale used instead of Zoom while printing; as fine as Zoom, so that a
-    // page printed at the screen's scale sets its fonts at the screen's sizes.
-    double PrintZoom = DefaultPrintZoom;
-    bool Printing = false;   // the printer is printing
-    // The drawing engine's size factor (0.7 inside a reduced-size staff run); it
-    // scales the y unit that every drawer sees.
-    float DrawSizeFactor = 1.0f;
-    // Extra vertical factor of the row height on screen (a preference of the
-    // drawing engine); restoring cells by undo sets it back to 1.0.
-    float VerticalRate = 1.0f;
     int PrintableWidth = 910;   // page less the margins, page units
     int PrintableHeight = 1204;
 
@@ -121,8 +107,9 @@ public:
     // or a cell width that leave less than one column or one row are refused:
     // false, and every geometry member keeps its value.
     bool CalcPageGrid();
-    // The window sizes its paint box to the page in pixels (width, height).
-    std::function<void(int, int)> OnPageResized;
+    // The page's size changed: the window sizes its paint box to the page as
+    // drawn, in pixels.
+    std::function<void()> OnPageResized;
     // Makes sure page `page` of the layer (-1: CurLayer) exists with the grid's
     // shape (Rows + 1 rows of Cols + 1 cells), and so every page created on the
     // way; then resets columns 0..Cols - 1 of every row, except the top-left block
@@ -130,16 +117,6 @@ public:
     // other than 0, 1, -1 or a negative page.
     bool AllocatePage(int layer, int page, bool clearAll, int keepRows, int keepCols);
     bool AllocateCurrentLayerPage(int page, bool clearAll, int keepRows, int keepCols);
-    // Sizes in screen pixels (round half up through the zoom).
-    int GetCellWidth() const;   // x unit: CellWidth x Zoom
-    int GetCellHeight() const;  // y unit: CellHeight x Zoom x VerticalRate x DrawSizeFactor
-    int GetCellHeightAt(float sizeFactor) const; // the y unit at another size factor
-    int GetLeftMargin() const;
-    int GetTopMargin() const;
-    int GetPageWidthPx() const;
-    int GetPageHeightPx() const;
-    // One draw unit in device pixels: DrawUnit x (PrintZoom while printing, else Zoom).
-    float GetDrawScale() const;
     // Layer 1 holds at least one page, no more than layer 0, and its page at
     // CurPage has the grid's rows.
     bool HasJianpuPage() const;
@@ -149,22 +126,6 @@ public:
     // with every cell empty.
     void AddMissingJianpuPages();
 };
-
-// Page units in pixels at the zoom, to the nearest pixel. A zoom reckoned in
-// single precision (a printer's page width over the page's units) lands a few
-// millionths off its exact value: a size half-way between two pixels would
-// round one way on the screen and the other on paper, and every column after
-// it would stand a pixel further off. Such a size rounds up either way.
-inline int ZoomedUnits(double units) { return RoundToInt(units + 1.0e-4); }
-
-// Inline: the drawers ask for the units many times per cell.
-inline int TMainScore::GetCellWidth() const { return ZoomedUnits(CellWidth * Zoom); }
-
-inline int TMainScore::GetCellHeightAt(float sizeFactor) const {
-    return ZoomedUnits(CellHeight * Zoom * static_cast<double>(VerticalRate) * static_cast<double>(sizeFactor));
-}
-
-inline int TMainScore::GetCellHeight() const { return GetCellHeightAt(DrawSizeFactor); }
 
 // The cell's option word has the cross-staff bit 0x40000 (a note drawn across two staves).
 bool IsCrossStaff(const TCell& cell);

@@ -384,6 +384,7 @@ void TUndo::SelectAndGo(const TUndoItem& item) {
 void TUndo::RestoreCells(const TUndoItem& item) {
     TMainScore& s = *frmMainTQ;
     std::size_t i = 0;
+    bool restored = false;
     auto pass = [&](int layer, std::size_t limit) {
         if (!LayerHoldsPage(s, layer, item.page))
             return;
@@ -391,7 +392,7 @@ void TUndo::RestoreCells(const TUndoItem& item) {
         WalkBlock(s, item.block, [&](int c, int r) {
             if (i < limit) {
                 pg[r][c] = item.cells[i++];
-                s.VerticalRate = 1.0f;
+                restored = true;
             }
         });
     };
@@ -401,6 +402,8 @@ void TUndo::RestoreCells(const TUndoItem& item) {
     pass(item.layer, firstPart);
     if (item.otherLayerStart != -1 && std::size_t(item.otherLayerStart) == i)
         pass(OtherLayer(item.layer), item.cells.size());
+    if (restored && OnCellsRestored)
+        OnCellsRestored();
 }
 
 void TUndo::SaveRedoItem(const TUndoItem& item) {

@@ -64,6 +64,8 @@ public:
     std::function<void()> OnClearHighlights;  // before a whole-score snapshot is put back
     std::function<void(int)> OnGoToPage;      // after CurPage was set
     std::function<void()> OnPageCaption;
+    // A cell was put back: the drawing drops its stretched row height.
+    std::function<void()> OnCellsRestored;
 
     // Folder of the snapshot files (the private temporary folder).
     std::string TempFolder() const;

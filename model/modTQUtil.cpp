@@ -10,7 +10,6 @@
 
 #include <fnmatch.h>
 
-#include "model/modTQMainScore.h"
 
 // ---- Numbers and geometry ----
 
@@ -92,16 +91,6 @@ int AddWithWrap(int a, int b, bool wrap) {
     const int sum = a + b;
     return (wrap && sum >= 4) ? 0 : sum;
 }
-
-// ---- Grid spans to pixels ----
-
-static int CellHeightPx() { return frmMainTQ ? frmMainTQ->GetCellHeight() : 0; }
-static int CellWidthPx() { return frmMainTQ ? frmMainTQ->GetCellWidth() : 0; }
-
-int RowSpanToPixels(int a, int b) { return (a + b) * CellHeightPx(); }
-int ColSpanToPixels(int a, int b) { return (a + b) * CellWidthPx(); }
-int RowsToPixels(int a) { return a * CellHeightPx(); }
-int ColsToPixels(int a) { return a * CellWidthPx(); }
 
 // ---- Colours ----
 

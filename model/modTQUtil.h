@@ -60,13 +60,6 @@ bool CrossProductPositiveXY(int x0, int y0, int x1, int y1, int x2, int y2);
 // a + b; 0 instead when wrap is set and the sum is 4 or more.
 int AddWithWrap(int a, int b, bool wrap);
 
-// ---- Grid spans to pixels (current score's cell size in pixels) ----
-
-int RowSpanToPixels(int a, int b); // (a + b) x cell height
-int ColSpanToPixels(int a, int b); // (a + b) x cell width
-int RowsToPixels(int a);
-int ColsToPixels(int a);
-
 // ---- Colours (COLORREF 0x00BBGGRR) ----
 
 int ByteToInt(uint8_t b);

@@ -286,7 +286,7 @@ bool PrintBookPage(TMainControl& holder, const TMusic& entry, const TBookPageJob
     holder.OutputKind = 1;
     holder.OutCanvas = sink.PageCanvas();
     holder.Zoom = DirectPrintZoom(holder, w, h);
-    holder.PrintZoom = holder.Zoom * (holder.PrintZoom / TMainScore::DefaultPrintZoom);
+    holder.PrintZoom = holder.Zoom * (holder.PrintZoom / TMainView::DefaultPrintZoom);
     holder.Printing = true;
     holder.RedrawPage();
     const int pageHeight = holder.PageHeightUnits > 0

@@ -437,7 +437,7 @@ bool PrintDirect(TMainView& view, TPrintSink& sink, int copies, bool allPages, i
     // takes the same scale as every other mark, the page's zoom, and the
     // sink's canvas counts points as the screen does. The print size
     // adjustment scales text from there (at its default, not at all).
-    view.PrintZoom = view.Zoom * (view.PrintZoom / TMainScore::DefaultPrintZoom);
+    view.PrintZoom = view.Zoom * (view.PrintZoom / TMainView::DefaultPrintZoom);
     view.Printing = true;
     const int held = static_cast<int>(view.PageSets[static_cast<std::size_t>(CurLayer == 1)].size());
     const int total = copies * (allPages ? std::max(1, std::min(pageCount, held)) : 1);

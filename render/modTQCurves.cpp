@@ -13,6 +13,7 @@
 #include "platform/gui/TQGlyphMap.h"
 #include "render/modTQCvsDraw.h"
 #include "render/modTQDrawEngine.h"
+#include "render/modTQDrawScaleView.h"
 #include "render/modTQMainView.h"
 
 namespace {
@@ -944,22 +945,22 @@ constexpr int kTupletNumberStyle = fsBold | fsItalic;
 float tupletNumberSizeScale = 1.0f;
 
 // The score's draw unit in page pixels (the font's points on screen).
-float DrawUnitPixels(const TMainScore& score) {
+float DrawUnitPixels(const TMainView& score) {
     return static_cast<float>(score.DrawUnit * score.Zoom);
 }
 
 // The tuplet number's size on screen, in whole points: at the size of the
 // staff it is drawn on, as its bracket is.
-float TupletNumberScreenPoints(const TMainScore& score) {
+float TupletNumberScreenPoints(const TMainView& score) {
     return std::ceil(0.6f * DrawUnitPixels(score) * tupletNumberSizeScale * score.DrawSizeFactor);
 }
 
 // Where a tuplet number drawn at height y clears its background from, and
 // where its text starts, in pixels.
-float TupletNumberBoxTop(const TMainScore& score, float y) {
+float TupletNumberBoxTop(const TMainView& score, float y) {
     return y - 0.1f * static_cast<float>(score.GetCellHeight());
 }
-float TupletNumberTextTop(const TMainScore& score, float y) {
+float TupletNumberTextTop(const TMainView& score, float y) {
     return TupletNumberBoxTop(score, y) - 0.3f * DrawUnitPixels(score) * score.DrawSizeFactor;
 }
 
@@ -982,14 +983,14 @@ namespace {
 
 // The tuplet number's em on the score as it is laid out (no view need draw
 // it), in pixels: its screen points are 96/72 pixels.
-float TupletNumberEmPixels(const TMainScore& score) {
+float TupletNumberEmPixels(const TMainView& score) {
     return TupletNumberScreenPoints(score) * (96.0f / 72.0f);
 }
 
 } // namespace
 
 TTupletNumberInk TupletNumberInkRows() {
-    const TMainScore& score = *frmMainTQ;
+    const TMainView& score = DrawScaleView();
     const float H = std::max(static_cast<float>(score.GetCellHeight()), 1.0f);
     const float em = TupletNumberEmPixels(score) / H;
     const float textTop = -TupletNumberTextTop(score, 0.0f) / H;
@@ -1003,7 +1004,7 @@ TTupletNumberInk TupletNumberInkRows() {
 }
 
 TTupletNumberAcross TupletNumberInkColumns(int number) {
-    const TMainScore& score = *frmMainTQ;
+    const TMainView& score = DrawScaleView();
     const float W = std::max(static_cast<float>(score.GetCellWidth()), 1.0f);
     const float em = TupletNumberEmPixels(score) / W;
     const std::string text = std::to_string(number);

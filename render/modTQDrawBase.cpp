@@ -139,11 +139,11 @@ int TDrawBaseObj::GetLeftMarginPx() const { return MainView()->GetLeftMargin(); 
 int TDrawBaseObj::GetTopMarginPx() const { return MainView()->GetTopMargin(); }
 int TDrawBaseObj::GetPageWidthPx() const {
     const TMainView* mv = MainView();
-    return mv->PaintBoxWidth > 0 ? mv->PaintBoxWidth : mv->TMainScore::GetPageWidthPx();
+    return mv->PaintBoxWidth > 0 ? mv->PaintBoxWidth : mv->GetPageWidthPx();
 }
 int TDrawBaseObj::GetPageHeightPx() const {
     const TMainView* mv = MainView();
-    return mv->PaintBoxHeight > 0 ? mv->PaintBoxHeight : mv->TMainScore::GetPageHeightPx();
+    return mv->PaintBoxHeight > 0 ? mv->PaintBoxHeight : mv->GetPageHeightPx();
 }
 int TDrawBaseObj::GetOutputKind() const { return MainView()->OutputKind; }
 int TDrawBaseObj::GetCurrentClef() const { return MainView()->CurClef; }

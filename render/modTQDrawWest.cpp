@@ -36,6 +36,7 @@
 #include "render/modTQDrawEngine.h"
 #include "render/modTQDrawMsc.h"
 #include "render/modTQInkMeasure.h"
+#include "render/modTQDrawScaleView.h"
 #include "render/modTQMainView.h"
 #include "render/modTQViewQuery.h"
 
@@ -515,7 +516,7 @@ namespace {
 
 // A row's height in the score's page units (never 0).
 float RowUnits() {
-    const TMainScore* s = frmMainTQ;
+    const TMainView* s = &DrawScaleView();
     return std::max(static_cast<float>(s->CellHeight) * s->VerticalRate * s->DrawSizeFactor, 1.0f);
 }
 
@@ -785,7 +786,8 @@ float TKeySignatureInk::RightPx(float top, float bottom) const {
 }
 
 float WestNoteGlyphStretch() {
-    return frmMainTQ->VerticalRate > 0.0f ? frmMainTQ->VerticalRate : 1.0f;
+    const float rate = DrawScaleView().VerticalRate;
+    return rate > 0.0f ? rate : 1.0f;
 }
 
 float WestHeadWidthColumns() {
@@ -798,7 +800,7 @@ float WestSignLeftOfHead(int kind, float f, float staff) {
 }
 
 float WestDrawnStaffSize() {
-    return frmMainTQ->DrawSizeFactor;
+    return DrawScaleView().DrawSizeFactor;
 }
 
 float& HeadWidthScaleForTest() {

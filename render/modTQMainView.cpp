@@ -5,14 +5,21 @@
 #include <exception>
 #include <stdexcept>
 
+#include "model/modTQUndo.h"
+#include "render/modTQDrawScaleView.h"
 #include "model/modTQUtil.h"
 #include "platform/core/TQStrings.h"
 
 TMainView::TMainView() {
     OutputKind = 0;
-    OnPageResized = [this](int width, int height) {
-        PaintBoxWidth = width;
-        PaintBoxHeight = height;
+    OnPageResized = [this] {
+        PaintBoxWidth = GetPageWidthPx();
+        PaintBoxHeight = GetPageHeightPx();
+    };
+    // The row height undo puts back is the current view's own.
+    Undo.OnCellsRestored = [] {
+        if (auto* view = dynamic_cast<TMainView*>(frmMainTQ))
+            view->VerticalRate = 1.0f;
     };
 }
 
@@ -21,6 +28,46 @@ TMainView* mainview_detail::gLastView = nullptr;
 TMainView::~TMainView() {
     if (mainview_detail::gLastView == this)
         mainview_detail::gLastView = nullptr;
+}
+
+int TMainView::GetLeftMargin() const { return ZoomedUnits(LeftMargin * Zoom); }
+
+int TMainView::GetTopMargin() const { return ZoomedUnits(TopMargin * Zoom); }
+
+int TMainView::GetPageWidthPx() const {
+    return static_cast<int>(GetCellWidth() * static_cast<double>(Cols) + (LeftMargin + RightMargin) * Zoom);
+}
+
+int TMainView::GetPageHeightPx() const {
+    return static_cast<int>(GetCellHeight() * static_cast<double>(Rows) + (TopMargin + BottomMargin) * Zoom);
+}
+
+float TMainView::GetDrawScale() const {
+    return static_cast<float>(DrawUnit * (Printing ? PrintZoom : Zoom));
+}
+
+int RowSpanToPixels(int a, int b) { return (a + b) * MainView()->GetCellHeight(); }
+int ColSpanToPixels(int a, int b) { return (a + b) * MainView()->GetCellWidth(); }
+int RowsToPixels(int a) { return a * MainView()->GetCellHeight(); }
+int ColsToPixels(int a) { return a * MainView()->GetCellWidth(); }
+
+const TMainView& DrawScaleView() {
+    if (auto* view = dynamic_cast<TMainView*>(frmMainTQ))
+        return *view;
+    static TMainView plain;
+    if (frmMainTQ) {
+        const TMainScore& s = *frmMainTQ;
+        plain.CellWidth = s.CellWidth;
+        plain.CellHeight = s.CellHeight;
+        plain.DrawUnit = s.DrawUnit;
+        plain.LeftMargin = s.LeftMargin;
+        plain.RightMargin = s.RightMargin;
+        plain.TopMargin = s.TopMargin;
+        plain.BottomMargin = s.BottomMargin;
+        plain.Cols = s.Cols;
+        plain.Rows = s.Rows;
+    }
+    return plain;
 }
 
 TMainView* mainview_detail::FindMainView() {

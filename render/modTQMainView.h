@@ -35,6 +35,32 @@ public:
     int CurClef = -1;               // clef of the row being drawn
     int CurKey = 0;                 // key code of that clef (ReadClefKeyBefore)
 
+    // --- the drawing's scale: page units to device pixels ---
+    double Zoom = 1.0;       // screen pixels per page unit
+    // The print size adjustment (preference PrintAdj x 0.01): printed text is
+    // the screen's at the default, larger or smaller in proportion otherwise.
+    static constexpr float DefaultPrintZoom = 0.9f;
+    // Scale used instead of Zoom while printing; as fine as Zoom, so that a
+    // page printed at the screen's scale sets its fonts at the screen's sizes.
+    double PrintZoom = DefaultPrintZoom;
+    bool Printing = false;   // the printer is printing
+    // The drawing engine's size factor (0.7 inside a reduced-size staff run); it
+    // scales the y unit that every drawer sees.
+    float DrawSizeFactor = 1.0f;
+    // Extra vertical factor of the row height on screen; a cell put back by
+    // undo sets it back to 1.0.
+    float VerticalRate = 1.0f;
+    // Sizes in device pixels (round half up through the zoom).
+    int GetCellWidth() const;   // x unit: CellWidth x Zoom
+    int GetCellHeight() const;  // y unit: CellHeight x Zoom x VerticalRate x DrawSizeFactor
+    int GetCellHeightAt(float sizeFactor) const; // the y unit at another size factor
+    int GetLeftMargin() const;
+    int GetTopMargin() const;
+    int GetPageWidthPx() const;
+    int GetPageHeightPx() const;
+    // One draw unit in device pixels: DrawUnit x (PrintZoom while printing, else Zoom).
+    float GetDrawScale() const;
+
     // The paint box: its canvas and size in pixels. CalcPageGrid sizes it to the
     // page through OnPageResized; a window that replaces that hook sets the size.
     TCanvas* PaintBoxCanvas = nullptr;
@@ -123,6 +149,22 @@ private:
     TCanvas* saved_;
 };
 
+// Page units in pixels at the zoom, to the nearest pixel. A zoom reckoned in
+// single precision (a printer's page width over the page's units) lands a few
+// millionths off its exact value: a size half-way between two pixels would
+// round one way on the screen and the other on paper, and every column after
+// it would stand a pixel further off. Such a size rounds up either way.
+inline int ZoomedUnits(double units) { return RoundToInt(units + 1.0e-4); }
+
+// Inline: the drawers ask for the units many times per cell.
+inline int TMainView::GetCellWidth() const { return ZoomedUnits(CellWidth * Zoom); }
+
+inline int TMainView::GetCellHeightAt(float sizeFactor) const {
+    return ZoomedUnits(CellHeight * Zoom * static_cast<double>(VerticalRate) * static_cast<double>(sizeFactor));
+}
+
+inline int TMainView::GetCellHeight() const { return GetCellHeightAt(DrawSizeFactor); }
+
 // The file name as the window shows it: a score not yet saved is called
 // "untitled" in the interface's own words (string 1028).
 std::string ShownFileName(const std::string& name);
@@ -143,3 +185,9 @@ inline TMainView* MainView() {
         return view;
     return mainview_detail::FindMainView();
 }
+
+// Grid spans in pixels at the current view's cell size.
+int RowSpanToPixels(int a, int b); // (a + b) x cell height
+int ColSpanToPixels(int a, int b); // (a + b) x cell width
+int RowsToPixels(int a);
+int ColsToPixels(int a);

@@ -262,6 +262,17 @@ TEST_F(CommandTest, CompressionStepsByCell) {
     EXPECT_EQ(At(4, 1).shrinkRate, before + 7);
 }
 
+TEST_F(CommandTest, UndoOfACellGivesRowsTheirPlainHeight) {
+    At(2, 3) = TScoreFixture::Cell("6");
+    w->SelCol0 = w->SelCol1 = 2, w->SelRow0 = w->SelRow1 = 3;
+    Trigger("btnCut");
+    w->VerticalRate = 1.5f;
+    Trigger("btnUndo");
+    EXPECT_EQ(At(2, 3).Note, '6');
+    EXPECT_FLOAT_EQ(w->VerticalRate, 1.0f);
+    EXPECT_EQ(w->GetCellHeight(), RoundToInt(w->CellHeight * w->Zoom));
+}
+
 TEST_F(CommandTest, HintSizesTakeAWholeScoreUndoStep) {
     w->SetModified(false);
     const size_t before = Undo.UndoList.size();

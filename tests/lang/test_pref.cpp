@@ -51,7 +51,7 @@ TEST_F(PrefTest, FirstStartGivesEveryDefault) {
     score.PaperWidth = 3.0f;
     score.PaperType = 0;
     score.CellWidth = 20;
-    score.Zoom = 2.5;
+    view.Zoom = 2.5;
     score.NoteFontStyle = 0;
     settings.HistoryFileNo = 9; // "the current value" keys keep the members
     settings.LoadPreFile = false;
@@ -69,8 +69,8 @@ TEST_F(PrefTest, FirstStartGivesEveryDefault) {
     EXPECT_EQ(score.RightMargin, 30);
     EXPECT_EQ(score.TopMargin, 50);
     EXPECT_EQ(score.BottomMargin, 40);
-    EXPECT_EQ(score.Zoom, 1.0);
-    EXPECT_FLOAT_EQ(score.PrintZoom, 0.9f);
+    EXPECT_EQ(view.Zoom, 1.0);
+    EXPECT_FLOAT_EQ(view.PrintZoom, 0.9f);
     EXPECT_TRUE(useChinese);
     EXPECT_EQ(view.GridColor, 0xCDCDCD) << "grid grey 205";
 
@@ -183,7 +183,7 @@ TEST_F(PrefTest, SaveAndExitWritersRoundTripEveryKey) {
     EXPECT_EQ(settings.MusicFolder, "/data/scores/") << "the dialog's folders become the window's";
     EXPECT_EQ(settings.ImageFolder, "/data/pictures/");
 
-    score.Zoom = 1.75;
+    view.Zoom = 1.75;
     score.CurPage = 4;
     settings.WestDlgVisible = true;
     settings.DynDlgVisible = false;
@@ -232,8 +232,8 @@ TEST_F(PrefTest, SaveAndExitWritersRoundTripEveryKey) {
     EXPECT_EQ(s2.CellHeight, 30) << "never written";
     EXPECT_EQ(std::vector<int>({s2.LeftMargin, s2.RightMargin, s2.TopMargin, s2.BottomMargin}),
               std::vector<int>({11, 12, 13, 14}));
-    EXPECT_FLOAT_EQ(s2.PrintZoom, 1.2f);
-    EXPECT_EQ(s2.Zoom, 1.75);
+    EXPECT_FLOAT_EQ(v2.PrintZoom, 1.2f);
+    EXPECT_EQ(v2.Zoom, 1.75);
     EXPECT_EQ(s2.NoteFontName, "Book Antiqua");
     EXPECT_EQ(s2.NoteFontCharset, 0);
     EXPECT_EQ(s2.NoteFontStyle, 3);
@@ -434,8 +434,8 @@ TEST_F(PrefTest, DamagedValuesFallBackToDefaults) {
         EXPECT_EQ(s.RightMargin, d.RightMargin);
         EXPECT_EQ(s.TopMargin, d.TopMargin);
         EXPECT_EQ(s.BottomMargin, d.BottomMargin);
-        EXPECT_EQ(s.Zoom, d.Zoom);
-        EXPECT_EQ(s.PrintZoom, d.PrintZoom);
+        EXPECT_EQ(v.Zoom, view.Zoom);
+        EXPECT_EQ(v.PrintZoom, view.PrintZoom);
         EXPECT_EQ(s.NoteFontName, d.NoteFontName);
         EXPECT_EQ(s.NoteFontStyle, d.NoteFontStyle);
         EXPECT_EQ(s.EnglishFontCharset, d.EnglishFontCharset);
@@ -507,11 +507,11 @@ TEST_F(PrefTest, StoredPageIsJudgedByThePageGridItself) {
 TEST_F(PrefTest, PageReaderLeavesTheRestAlone) {
     WriteIni("[Pref]\nfontNameNote=Arial Black\nCellSize=12\nZoom=2\nhistoryFileNo=9\n"
              "WestDlgVisible=1\nGridColor=100\n");
-    score.Zoom = 1.5;
+    view.Zoom = 1.5;
     LoadPagePreferences(parts);
     EXPECT_EQ(score.NoteFontName, "Arial Black");
     EXPECT_EQ(score.CellWidth, 12);
-    EXPECT_EQ(score.Zoom, 1.5);
+    EXPECT_EQ(view.Zoom, 1.5);
     EXPECT_EQ(settings.HistoryFileNo, 6);
     EXPECT_FALSE(settings.WestDlgVisible);
     EXPECT_EQ(view.GridColor, 0xCDCDCD);
@@ -645,15 +645,15 @@ TEST_F(PrefTest, ASettingsFileNearTheLimitIsSavedAtExitAndReadInLittleMemory) {
             EXPECT_LT(peak - before, 8 * 16 * 1024) << "kB to read a " << text.size() << "-byte file";
         }
 
-        score.Zoom = 1.5;
+        view.Zoom = 1.5;
         EXPECT_TRUE(WritePreferencesAtExit(parts));
         EXPECT_TRUE(WritePreferencesAtExit(parts));
         EXPECT_TRUE(told.empty()) << told.front();
         EXPECT_LT(IniText().size(), cap) << "a file the next start reads";
         score.CellWidth = 15;
-        score.Zoom = 1.0;
+        view.Zoom = 1.0;
         LoadPreferences(parts);
-        EXPECT_EQ(score.Zoom, 1.5) << "the next start reads this session's settings";
+        EXPECT_EQ(view.Zoom, 1.5) << "the next start reads this session's settings";
         EXPECT_EQ(score.CellWidth, 20);
         EXPECT_TRUE(told.empty());
     }

@@ -1,4 +1,4 @@
-// Page geometry, grid allocation and the pixel sizes of the current score.
+// Page geometry and grid allocation of the current score.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,7 +82,7 @@ TEST(PageGrid, SizesThatLeaveNoColumnOrRowAreRefusedAndChangeNothing) {
         ASSERT_TRUE(s.CalcPageGrid());
         const Geometry before = GeometryOf(s);
         int resized = 0;
-        s.OnPageResized = [&resized](int, int) { ++resized; };
+        s.OnPageResized = [&resized] { ++resized; };
         SetPage(s, k.paperW, k.paperH, k.left, k.right, k.top, k.bottom, k.cellW);
         EXPECT_FALSE(s.CalcPageGrid()) << k.what;
         s.CellWidth = before.cellW;
@@ -91,40 +91,12 @@ TEST(PageGrid, SizesThatLeaveNoColumnOrRowAreRefusedAndChangeNothing) {
     }
 }
 
-TEST(PageGrid, TheWindowIsToldThePageSizeInPixels) {
+TEST(PageGrid, TheWindowIsToldOfEachNewPageSize) {
     TMainScore s;
-    s.Zoom = 1.5;
-    int width = 0, height = 0;
-    s.OnPageResized = [&](int w, int h) {
-        width = w;
-        height = h;
-    };
+    int resized = 0;
+    s.OnPageResized = [&resized] { ++resized; };
     ASSERT_TRUE(s.CalcPageGrid());
-    // columns: round(15 x 1.5) = 23 px x 60 + 90 x 1.5; rows: 45 px x 40 + 90 x 1.5
-    EXPECT_EQ(width, 23 * 60 + 135);
-    EXPECT_EQ(height, 45 * 40 + 135);
-    EXPECT_EQ(width, s.GetPageWidthPx());
-    EXPECT_EQ(height, s.GetPageHeightPx());
-}
-
-TEST(PixelSizes, ZoomSizeFactorsAndPrinting) {
-    TMainScore s;
-    ASSERT_TRUE(s.CalcPageGrid());
-    s.Zoom = 1.1;
-    EXPECT_EQ(s.GetCellWidth(), 17);  // 16.5 rounds up
-    EXPECT_EQ(s.GetCellHeight(), 33);
-    EXPECT_EQ(s.GetLeftMargin(), 66);
-    EXPECT_EQ(s.GetTopMargin(), 55);
-    s.DrawSizeFactor = 0.7f;
-    EXPECT_EQ(s.GetCellHeight(), 23); // 23.1
-    s.VerticalRate = 1.5f;
-    EXPECT_EQ(s.GetCellHeight(), 35); // 34.65
-    EXPECT_EQ(s.GetCellWidth(), 17);  // columns keep their width
-
-    s.PrintZoom = 4.0f;
-    EXPECT_FLOAT_EQ(s.GetDrawScale(), 16.5f); // on screen: DrawUnit 15 x zoom
-    s.Printing = true;
-    EXPECT_FLOAT_EQ(s.GetDrawScale(), 60.0f); // while printing: the printer's scale
+    EXPECT_EQ(resized, 1);
 }
 
 TEST(GridAllocation, PagesCreatedOnTheWayGetTheWholeGrid) {

@@ -388,14 +388,16 @@ TEST_F(UndoTest, HeaderValuesUndoAndRedo) {
     EXPECT_FLOAT_EQ(s.score.HintSize, 0.9f);
 }
 
-TEST_F(UndoTest, DropLastItemsAndRestoredCellsResetTheVerticalRate) {
+TEST_F(UndoTest, DropLastItemsAndRestoredCellsAreTold) {
+    int restored = 0;
+    Undo.OnCellsRestored = [&restored] { ++restored; };
     Edit(1, 1, '1');
     Edit(1, 1, '2');
     Undo.DropLastItems(1);
     EXPECT_TRUE(undoButton);
-    s.score.VerticalRate = 1.5f;
     Undo.UndoStep();
-    EXPECT_FLOAT_EQ(s.score.VerticalRate, 1.0f);
+    EXPECT_EQ(restored, 1);
+    Undo.OnCellsRestored = nullptr;
     Edit(1, 1, '3');
     Undo.DropLastItems(5);
     EXPECT_FALSE(undoButton);

@@ -90,19 +90,6 @@ TEST(Numbers, LinesAndPoints) {
     EXPECT_FALSE(SamePoint({1, 2}, {2, 1}));
 }
 
-TEST(Numbers, GridSpansFollowTheCurrentCellSizeInPixels) {
-    TScoreFixture fx(4, 4);
-    fx.Score().Zoom = 2.0;
-    fx.Score().CellWidth = 15;
-    fx.Score().CellHeight = 30;
-    EXPECT_EQ(ColsToPixels(3), 90);
-    EXPECT_EQ(ColSpanToPixels(1, 2), 90);
-    EXPECT_EQ(RowsToPixels(2), 120);
-    EXPECT_EQ(RowSpanToPixels(-1, 3), 120);
-    fx.Score().DrawSizeFactor = 0.7f;
-    EXPECT_EQ(RowsToPixels(1), 42);
-}
-
 TEST(Colours, SplitLightenAndFontStyles) {
     int r, g, b;
     SplitRGB(0x00336699, r, g, b);
