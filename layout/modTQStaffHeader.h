@@ -7,22 +7,30 @@
 // them (ColumnsPerRow), two columns a row on the default grid.
 #include "model/modTQCell.h"
 
+// The whites a writer keeps in its staff headers; each in its unit.
+struct THeaderWhites {
+    // After the bare clef's ink: in spaces and in columns (one of them is 0).
+    double clefSpaces;
+    double clefColumns;
+    // Whether the clef's white ends at the time signature's ink (as the
+    // import measures it) or at the next column, the time signature's or the
+    // first note's (as the conversion does).
+    bool clefWhiteToMeterInk;
+    // From the key signature's last sign to the time signature's ink, in columns.
+    double keyToMeterColumns;
+};
+
 // The whites of a staff header, one table. The import and the conversion
 // keep different whites between the key signature and the time signature,
 // and after the bare clef; each is named here, with its unit.
 namespace headerwhite {
-// Imported staves: from the key signature's last sign to the time
-// signature's ink, in columns (0.8 space on the default grid).
-inline constexpr float kImportKeyToMeterColumns = 0.4f;
-// Imported staves: from the bare clef's ink to the time signature's ink, in
-// spaces.
-inline constexpr double kImportClefToMeterSpaces = 0.5;
-// Converted staves: from the key signature's last sign to the time
-// signature's ink, in columns (a quarter space on the default grid).
-inline constexpr float kConvertedKeyToMeterColumns = 0.125f;
-// Converted staves: after the bare clef's ink, before the time signature or
-// the first note, in columns.
-inline constexpr float kConvertedClefColumns = 1.0f;
+// Imported staves: half a space after the clef to the time signature's ink;
+// 0.4 column (0.8 space on the default grid) from the key to it.
+inline constexpr THeaderWhites kImport{0.5, 0.0, true, 0.4f};
+// Converted staves (and the typed Time Signature...): a column after the
+// clef's ink before the time signature or the first note; a quarter space on
+// the default grid (0.125 column) from the key to the time signature's ink.
+inline constexpr THeaderWhites kConverted{0.0, 1.0f, false, 0.125f};
 } // namespace headerwhite
 
 // The key code of a staff header (0 C, 1..5 G..B, 13 F sharp, 14 C sharp,
@@ -34,14 +42,16 @@ int KeyCodeOfSharps(int sf);
 // left edge (the drawing's KeySignatureReachOfKey); 0 without signs.
 float StaffKeySignatureReach(int keyCode);
 
-// Imported staves: the column of the first system's time signature num/den
-// (4/4 where the music gives none) after a key signature of `sharps`: its
-// ink, where the drawing sets it, clear of the key by
-// kImportKeyToMeterColumns, and of the bare clef by kImportClefToMeterSpaces.
-int MeterColumn(int sharps, int num, int den);
+// The same in columns.
+double StaffKeySignatureColumns(int keyCode);
 
-// Converted staves: the whole columns from the clef to the time signature
-// `time` (none: to the first note) after a key signature of `key`: the bare
-// clef's ink and kConvertedClefColumns, or the key's last sign and
-// kConvertedKeyToMeterColumns to the time signature's ink, whichever is more.
-int HeaderTimeColumns(int key, const TCell* time);
+// The time signature cell num/den, 4/4 where num is none (0 or less).
+TCell TimeSignatureCell(int num, int den);
+
+// The whole columns from the clef cell to the time signature `time` (none: to
+// the first note) after a key signature of `keyCode`, with a writer's
+// `whites`: the bare clef's ink and its white, or the key's last sign and its
+// white to the time signature's ink (without a time signature: to the last
+// sign), whichever reaches further; the time signature's ink as the drawing
+// sets it.
+int StaffHeaderColumns(const THeaderWhites& whites, int keyCode, const TCell* time);
