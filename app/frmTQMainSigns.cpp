@@ -144,8 +144,9 @@ void TfrmMainTQ::ApplyTimeSignature(int numerator, int denominator, bool useCSym
         const int clef = FindClefColInRow(cells, 0);
         if (clef >= 0 && clef < SelCol0)
             lacking = std::max(lacking, clef +
-                                            HeaderTimeColumns(static_cast<int>(cells[static_cast<size_t>(clef)].Attr),
-                                                              &time) -
+                                            StaffHeaderColumns(headerwhite::kConverted,
+                                                               static_cast<int>(cells[static_cast<size_t>(clef)].Attr),
+                                                               &time) -
                                             SelCol0);
     }
     if (lacking > 0) {

@@ -368,7 +368,7 @@ THeaderPlace PlaceHeader(const std::vector<int>& staves, int h, int key, bool fi
     place.timeAbove = TimeSignatureAbove(staves.front(), place.first, cols, room);
     // Clef and key signature: the clef's columns, more where the key
     // signature's ink reaches past them.
-    place.timeCol = h + HeaderTimeColumns(key, place.timeAbove);
+    place.timeCol = h + StaffHeaderColumns(headerwhite::kConverted, key, place.timeAbove);
     const int after =
         place.timeAbove ? ColumnsAfterTimeSignature(staves, place.first, key, fixed, *place.timeAbove) : 0;
     place.shift = place.timeCol + after - place.first;

@@ -9,22 +9,30 @@
 // the layout asks the drawing and the value stays there.
 #include "render/modTQUnits.h"
 
+// The whites a writer keeps in its staff headers; each in its unit.
+struct THeaderWhites {
+    // After the bare clef's ink: in spaces and in columns (one of them is 0).
+    double clefSpaces;
+    double clefColumns;
+    // Whether the clef's white ends at the time signature's ink (as the
+    // import measures it) or at the next column, the time signature's or the
+    // first note's (as the conversion does).
+    bool clefWhiteToMeterInk;
+    // From the key signature's last sign to the time signature's ink, in columns.
+    double keyToMeterColumns;
+};
+
 // The whites of a staff header. The import and the conversion keep
 // different whites between the key signature and the time signature, and
 // after the bare clef; each is named here, with its unit.
 namespace headerwhite {
-// Imported staves: from the key signature's last sign to the time
-// signature's ink, in columns (0.8 space on the default grid).
-inline constexpr float kImportKeyToMeterColumns = 0.4f;
-// Imported staves: from the bare clef's ink to the time signature's ink, in
-// spaces.
-inline constexpr double kImportClefToMeterSpaces = 0.5;
-// Converted staves: from the key signature's last sign to the time
-// signature's ink, in columns (a quarter space on the default grid).
-inline constexpr float kConvertedKeyToMeterColumns = 0.125f;
-// Converted staves: after the bare clef's ink, before the time signature or
-// the first note, in columns.
-inline constexpr float kConvertedClefColumns = 1.0f;
+// Imported staves: half a space after the clef to the time signature's ink;
+// 0.4 column (0.8 space on the default grid) from the key to it.
+inline constexpr THeaderWhites kImport{0.5, 0.0, true, 0.4f};
+// Converted staves (and the typed Time Signature...): a column after the
+// clef's ink before the time signature or the first note; a quarter space on
+// the default grid (0.125 column) from the key to the time signature's ink.
+inline constexpr THeaderWhites kConverted{0.0, 1.0f, false, 0.125f};
 } // namespace headerwhite
 
 namespace engraving {

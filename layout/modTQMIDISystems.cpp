@@ -50,10 +50,7 @@ namespace {
 // The staff header's columns: where a key signature's last sign ends, as the
 // drawing sets it, in columns from the clef cell's left edge, after the
 // treble or the bass clef, whichever reaches further; 0 without one.
-double KeyInkRight(int sharps) {
-    const double kColumn = double{kSpacesPerRow} / ColumnsPerRow(); // spaces a column
-    return StaffKeySignatureReach(KeyCodeOfSharps(sharps)) / kColumn;
-}
+double KeyInkRight(int sharps) { return StaffKeySignatureColumns(KeyCodeOfSharps(sharps)); }
 
 // The columns an onset's share of a row asks for by the time to the next
 // onset, in a system whose shortest time between onsets is `shortest`: as an
@@ -282,8 +279,10 @@ uint32_t AccidentalCode(int alter) {
 
 int FirstNoteColumnOf(int sharps, bool first, int num, int den) {
     const int usual = static_cast<int>(std::abs(sharps) / 3.0 + (first ? 6 : 4));
-    if (first)
-        return std::max(usual, MeterColumn(sharps, num, den) + 2);
+    if (first) {
+        const TCell meter = TimeSignatureCell(num, den);
+        return std::max(usual, StaffHeaderColumns(headerwhite::kImport, KeyCodeOfSharps(sharps), &meter) + 2);
+    }
     // A lone sign before the head, of any kind the spelling writes, keeps a
     // quarter space from the key's last sign where the drawing sets them.
     float signLeft = 1.0f;

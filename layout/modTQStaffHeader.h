@@ -8,8 +8,8 @@
 #include "layout/modTQEngraving.h"
 #include "model/modTQCell.h"
 
-// The header's whites are named in the engraving table (headerwhite,
-// layout/modTQEngraving.h).
+// The header's whites are named in the engraving table (THeaderWhites,
+// headerwhite, layout/modTQEngraving.h).
 
 // The key code of a staff header (0 C, 1..5 G..B, 13 F sharp, 14 C sharp,
 // 6..12 F..C flat) of a signed count of sharps.
@@ -20,14 +20,16 @@ int KeyCodeOfSharps(int sf);
 // left edge (the drawing's KeySignatureReachOfKey); 0 without signs.
 float StaffKeySignatureReach(int keyCode);
 
-// Imported staves: the column of the first system's time signature num/den
-// (4/4 where the music gives none) after a key signature of `sharps`: its
-// ink, where the drawing sets it, clear of the key by
-// kImportKeyToMeterColumns, and of the bare clef by kImportClefToMeterSpaces.
-int MeterColumn(int sharps, int num, int den);
+// The same in columns.
+double StaffKeySignatureColumns(int keyCode);
 
-// Converted staves: the whole columns from the clef to the time signature
-// `time` (none: to the first note) after a key signature of `key`: the bare
-// clef's ink and kConvertedClefColumns, or the key's last sign and
-// kConvertedKeyToMeterColumns to the time signature's ink, whichever is more.
-int HeaderTimeColumns(int key, const TCell* time);
+// The time signature cell num/den, 4/4 where num is none (0 or less).
+TCell TimeSignatureCell(int num, int den);
+
+// The whole columns from the clef cell to the time signature `time` (none: to
+// the first note) after a key signature of `keyCode`, with a writer's
+// `whites`: the bare clef's ink and its white, or the key's last sign and its
+// white to the time signature's ink (without a time signature: to the last
+// sign), whichever reaches further; the time signature's ink as the drawing
+// sets it.
+int StaffHeaderColumns(const THeaderWhites& whites, int keyCode, const TCell* time);

@@ -62,7 +62,9 @@ void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff
     c->jEnd = row;
     c->Attr = static_cast<uint32_t>(KeyCodeOfSharps(system.keySharps));
     if (first && TimeNumerator > 0 && TimeDenominator > 0) {
-        if (TCell* t = GridCell(0, page, row, MeterColumn(system.keySharps, TimeNumerator, TimeDenominator))) {
+        const TCell meter = TimeSignatureCell(TimeNumerator, TimeDenominator);
+        const int meterCol = StaffHeaderColumns(headerwhite::kImport, KeyCodeOfSharps(system.keySharps), &meter);
+        if (TCell* t = GridCell(0, page, row, meterCol)) {
             ResetCell(*t);
             t->cellType = ctTimeSig;
             t->upNote = TimeNumerator;
