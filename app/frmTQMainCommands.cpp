@@ -34,6 +34,7 @@
 #include "lang/modTQStringIds.h"
 #include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQUndo.h"
@@ -660,7 +661,10 @@ void TfrmMainTQ::AddViewWesternHandlers(TCommandHandlers& h) {
         if (!clef)
             return;
         const std::pair<const char*, int> checks[] = {
-            {"mitHideClefSign", 4}, {"mitHideKeySignature", 2}, {"mitHideEndLine", 1}, {"mitCommentStaff", 32}};
+            {"mitHideClefSign", sbHideClef},
+            {"mitHideKeySignature", sbHideKeySignature},
+            {"mitHideEndLine", sbHideEndLine},
+            {"mitCommentStaff", sbCommentStaff}};
         for (const auto& [n, bit] : checks)
             if (QAction* a = CommandAction(n))
                 a->setChecked((bits & bit) != 0);
@@ -679,9 +683,9 @@ void TfrmMainTQ::AddViewWesternHandlers(TCommandHandlers& h) {
         Undo.SaveUndo();
         TCell& cell = PageSets[static_cast<size_t>(CurLayer)][static_cast<size_t>(CurPage)]
                               [static_cast<size_t>(SelRow0)][static_cast<size_t>(SelCol0)];
-        if (cell.playDur & 32)
+        if (cell.playDur & sbCommentStaff)
             cell.fontSizeR = 1.0f; // a comment staff drawn small goes back to full size
-        cell.playDur = cell.playDur ^ 32;
+        cell.playDur = cell.playDur ^ sbCommentStaff;
         SetModified(true);
         RedrawPage();
     };

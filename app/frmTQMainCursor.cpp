@@ -20,6 +20,7 @@
 #include "edit/modTQEditCommands.h"
 #include "lang/modTQLanguage.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQPredicates.h"
 #include "render/modTQNoteHint.h"
 #include "palettes/modTQPaletteOps.h"
@@ -238,10 +239,10 @@ void TfrmMainTQ::popMainPopupPopup() {
                        mitExtenttoEndLine1})
         a->setVisible(header);
     if (header) {
-        mitHideClefSign1->setChecked((cell.playDur & 4) != 0);
-        mitHideKeySignature1->setChecked((cell.playDur & 2) != 0);
-        mitHideEndLine1->setChecked((cell.playDur & 1) != 0);
-        mitCommentStaff1->setChecked((cell.playDur & 32) != 0);
+        mitHideClefSign1->setChecked((cell.playDur & sbHideClef) != 0);
+        mitHideKeySignature1->setChecked((cell.playDur & sbHideKeySignature) != 0);
+        mitHideEndLine1->setChecked((cell.playDur & sbHideEndLine) != 0);
+        mitCommentStaff1->setChecked((cell.playDur & sbCommentStaff) != 0);
     }
     mitCombineHori2->setVisible(!cell.CompressNotes().empty() ||
                                 ((note || IsRestCell(cell)) && SelCol1 != SelCol0));

@@ -241,7 +241,7 @@ void TfrmMainTQ::mitResetKeySigntureClick() {
         if (GetRowClef(row) == 0)
             continue;
         TCell* cell = LayerCell(*this, 0, SelCol0, row);
-        if (!cell || cell->Note < 0)
+        if (!cell || IsClefOrKeyResetCode(cell->Note))
             continue;
         if (!changed)
             Undo.SaveUndo();

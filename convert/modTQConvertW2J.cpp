@@ -22,7 +22,6 @@ TConvertW2J W2JConverter;
 
 namespace {
 
-constexpr uint32_t kCommentStaff = 32;
 
 TCell* CellOf(TCellRow& cells, int col) {
     if (col < 0 || col >= static_cast<int>(cells.size()))
@@ -166,8 +165,8 @@ void TConvertW2J::ConvertTwinRow(int r, const TCellRow& row0) {
         const TCell& w = row0[c];
         if (j.Note == w.Note && j.dot == w.dot) {
             ClearAttrNibble(j.Attr, 1);
-            if ((w.Attr & 0xFu) != 0)
-                SetAttrNibble(j.Attr, w.Attr & 0xFu);
+            if ((w.Attr & kAccidMask) != 0)
+                SetAttrNibble(j.Attr, w.Attr & kAccidMask);
         }
     }
     for (TCell& cell : *row1)
@@ -593,7 +592,7 @@ std::vector<TTimedBar> TimedBars(const TCellRow& staff, int first, int last) {
         if (ticks <= 0)
             return {};
         bars.back().onsets.emplace_back(c, bars.back().ticks);
-        bars.back().sign.push_back((x.Attr & 0xFu) != 0 && x.Note <= kWest256th);
+        bars.back().sign.push_back((x.Attr & kAccidMask) != 0 && x.Note <= kWest256th);
         bars.back().ticks += ticks;
     }
     bars.pop_back(); // after the last bar line
@@ -856,10 +855,10 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
             BeatsPerBar = g.upNote;
             BeatUnit = g.Note;
         }
-        const bool placeholder = g.Note < 0 && GroupRows.size() > 1 && !InGrandStaffPair(row);
+        const bool placeholder = IsClefOrKeyResetCode(g.Note) && GroupRows.size() > 1 && !InGrandStaffPair(row);
         if (IsClefCell(s)) {
             ConvertClefCell(cells, i, row);
-            if ((static_cast<uint32_t>(s.playDur) & kCommentStaff) != 0) {
+            if ((s.playDur & sbCommentStaff) != 0) {
                 size = 0.7f;
                 smallEnd = s.iEnd;
                 if (layer == 0) {

@@ -18,7 +18,7 @@ namespace {
 constexpr double kPosLimit = 100000.0;
 
 uint32_t Accid(uint32_t attr) {
-    return attr & 0xFu;
+    return attr & kAccidMask;
 }
 
 bool HasTwin() {

@@ -11,6 +11,7 @@
 #include "model/modTQCellHelpers.h"
 #include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -492,7 +493,7 @@ void TConvertJ2W::FinishWesternRow(TCellRow& row, int r, int h) {
     ClearRowEndMarks(row, cols);
     // Room after the header of a single staff.
     if (GroupRows.size() == 1) {
-        const int limit = view->CurKey >= 4 ? 4 : 3;
+        const int limit = view->CurKey >= kKeyE ? 4 : 3;
         for (int c = 1; c < std::min(limit, cols); ++c)
             if (IsWestNoteOrRest(row[static_cast<size_t>(c)], 1) && !WidenAroundNote(c, r, row))
                 break;

@@ -6,6 +6,7 @@
 
 #include "convert/modTQConvertJ2W.h"
 #include "edit/modTQWestBeaming.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQClefCodes.h"
 #include "model/modTQClefRange.h"
 #include "model/modTQCellAccess.h"
@@ -471,7 +472,7 @@ void TConvertJ2W::FinishJ2WPage(bool selected, int a, int b) {
 
 bool TConvertJ2W::HasNoEarlierAlteration(int c, const TCell& note, int layer, int index) const {
     auto sameAltered = [&](int code, int dots, uint32_t attr) {
-        return code == note.Note && dots == note.dot && (attr & 0xFu) != 0 && (attr & 0xFu) != 3;
+        return code == note.Note && dots == note.dot && (attr & kAccidMask) != 0 && (attr & kAccidMask) != 3;
     };
     if (layer >= 0 && index >= 0) {
         const TCellRow& src = SourceRows[static_cast<size_t>(layer & 1)];
@@ -505,7 +506,7 @@ bool TConvertJ2W::HasNoEarlierAlteration(int c, const TCell& note, int layer, in
 }
 
 bool TConvertJ2W::TakesFixedKeyNatural(const int8_t (&signature)[7], int code, uint32_t attr) {
-    if ((attr & 0xFu) != 0 || code < '1' || code > '7')
+    if ((attr & kAccidMask) != 0 || code < '1' || code > '7')
         return false;
     // Degree 1 is C: letters count from A.
     return signature[((code - 47) % 7 + 7) % 7] != 0;
@@ -548,7 +549,7 @@ void TConvertJ2W::AddFixedKeyNaturals(int r) {
                 if (TakesFixedKeyNatural(KeyAccidentals, m.Note, m.Attr) &&
                     HasNoEarlierAlteration(c, m, layer, i) && i < GetCompressNoteCount(w))
                     w.CompressNotes()[static_cast<size_t>(i)].attr =
-                        (w.CompressNotes()[static_cast<size_t>(i)].attr & ~0xFu) | 3u;
+                        (w.CompressNotes()[static_cast<size_t>(i)].attr & ~kAccidMask) | 3u;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "convert/modTQConvertJ2W.h"
 #include "render/modTQMainView.h"
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQOptionBits.h"
 
 namespace {
@@ -59,7 +60,7 @@ int TConvertJ2W::TonicStaffStep() const {
     // The tonic letter's steps above C: A and B count from the C above them
     // (below the middle C of the clef).
     static constexpr int kLetterStep[7] = {0, 1, 2, 3, 4, -2, -1};
-    if (key >= 0 && key < 15)
+    if (IsKeyCode(key))
         step += kLetterStep[kTonic[key].letter];
     // A key text that sets its 1 in another octave moves it by whole octaves.
     return step + 7 * KeyOctaveShift;
@@ -165,7 +166,7 @@ TSpelled SpellByScale(int key, int kind, int d) {
 // not list keeps its accidental and degree. Quarter tones and the further
 // accidental kinds are never respelled; the style nibbles of the word stay.
 int TConvertJ2W::KeyAccidentalJ2W(int key, uint32_t& accid, int& degree) {
-    if (key < 0 || key >= 15 || degree < '1' || degree > '7')
+    if (!IsKeyCode(key) || degree < '1' || degree > '7')
         return 0;
     if (accid > 0xFFFFu)
         return 0;

@@ -8,6 +8,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -68,10 +69,10 @@ void TConvertJ2W::MakeJ2WHeaderCells(int h, int r) {
         if (!cell)
             break;
         marked = true;
-        view->CurClef = -1;
+        view->CurClef = kClefTreble;
         cell->cellType = ctWestern;
         cell->Note = kClefTreble;
-        cell->playDur = 38;
+        cell->playDur = sbCommentStaff | sbHideClef | sbHideKeySignature;
         if (FixedKey >= 0)
             cell->Attr = static_cast<uint32_t>(FixedKey);
     }
@@ -154,10 +155,10 @@ bool TConvertJ2W::ApplyJianpuKeyText(int c, int r) {
         return true;
     keyCell->cellType = ctWestern;
     keyCell->Attr = static_cast<uint32_t>(view->CurKey);
-    keyCell->Note = view->CurKey == 0 ? -15 : view->CurClef;
+    keyCell->Note = view->CurKey == kKeyC ? kClefNoKey : view->CurClef;
     keyCell->iEnd = c;
     keyCell->jEnd = r;
-    keyCell->playDur = 1;
+    keyCell->playDur = sbHideEndLine;
     keyCell->fontSizeR = view->CurClef == kClefTreble ? 0.6f : 0.7f;
     int reset = f - 1;
     if (FindFreeColBack(reset, r) && reset < f) {

@@ -3,6 +3,7 @@
 
 #include "convert/modTQConvertW2J.h"
 #include "edit/modTQEditContext.h"
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
@@ -12,7 +13,7 @@ namespace {
 
 std::string AccidentalLetters(uint32_t attr) {
     static const char* const kLetters[] = {"", "k", "l", "n", "p", "op", "m", "q", "r", "s"};
-    const uint32_t a = attr & 0xFu;
+    const uint32_t a = attr & kAccidMask;
     return a <= 9 ? kLetters[a] : "";
 }
 

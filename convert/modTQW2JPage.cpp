@@ -7,6 +7,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -93,7 +94,7 @@ void TConvertW2J::FinishConvertedPage(int /*clefCol*/) {
             if (!cell)
                 break;
             if (cell->cellType == ctWestern) {
-                if (IsClefCell(*cell) && (static_cast<uint32_t>(cell->playDur) & 32u) != 0)
+                if (IsClefCell(*cell) && (cell->playDur & sbCommentStaff) != 0)
                     break;
                 cell->cellType = ctJianpu;
             }
@@ -217,7 +218,7 @@ bool TConvertW2J::ConvertW2JCell(TCell& cell, int col, int row) {
     // The key of this staff for the rewrite; the window's CurKey is given back.
     const int savedKey = view->CurKey;
     const int key = static_cast<int32_t>(clef.Attr);
-    view->CurKey = key >= 0 && key <= 14 ? key : 0;
+    view->CurKey = IsKeyCode(key) ? key : kKeyC;
     const TCell savedClef = ClefCell;
     const int savedDoPos = DoPos;
     ClefCell = clef;

@@ -9,6 +9,7 @@
 #include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -107,11 +108,11 @@ const TRewriteTable& RewriteTable() {
 // Octave correction of a key and clef, so that the unmarked octave starts at the
 // tonic between the A-flat below middle C and the G above it.
 int KeyClefCorrection(int key, int clef) {
-    if (key == 7 || key == 9)
+    if (key == kKeyBFlat || key == kKeyAFlat)
         return 1;
-    if ((key == 3 || key == 5) && clef != kClefTreble)
+    if ((key == kKeyA || key == kKeyB) && clef != kClefTreble)
         return 1;
-    if (key == 13 && clef == kClefBass)
+    if (key == kKeyFSharp && clef == kClefBass)
         return 1;
     return 0;
 }
@@ -143,37 +144,37 @@ int TConvertW2J::MovableDoPosition(int key) const {
     int base = 0;
     switch (MainView()->CurClef) {
     case kClefTreble:
-        base = Contains({0, 3, 5, 12, 13, 14}, key) ? 6 : -1;
+        base = Contains({kKeyC, kKeyA, kKeyB, kKeyCFlat, kKeyFSharp, kKeyCSharp}, key) ? 6 : -1;
         break;
     case kClefBass:
-        base = Contains({0, 12, 14}, key) ? 1 : -6;
+        base = Contains({kKeyC, kKeyCFlat, kKeyCSharp}, key) ? 1 : -6;
         break;
     case kClefTenor:
-        base = Contains({0, 12, 13, 14}, key) ? 5 : -2;
+        base = Contains({kKeyC, kKeyCFlat, kKeyFSharp, kKeyCSharp}, key) ? 5 : -2;
         break;
     default: // the alto clef, and every clef whose middle C sits on the middle line
-        base = Contains({0, 12, 13, 14}, key) ? 7 : 0;
+        base = Contains({kKeyC, kKeyCFlat, kKeyFSharp, kKeyCSharp}, key) ? 7 : 0;
         break;
     }
     switch (key) {
-    case 1:
-    case 11:
+    case kKeyG:
+    case kKeyGFlat:
         return base + 3;
-    case 2:
-    case 10:
+    case kKeyD:
+    case kKeyDFlat:
         return base + 6;
-    case 3:
-    case 9:
+    case kKeyA:
+    case kKeyAFlat:
         return base + 2;
-    case 4:
-    case 8:
+    case kKeyE:
+    case kKeyEFlat:
         return base + 5;
-    case 5:
-    case 7:
+    case kKeyB:
+    case kKeyBFlat:
         return base + 1;
-    case 6:
+    case kKeyF:
         return base + 4;
-    case 13:
+    case kKeyFSharp:
         return base - 3;
     default:
         return base;
@@ -201,7 +202,7 @@ void TConvertW2J::StepsToDegree(int steps, TCompressNote& item) {
 int TConvertW2J::KeyRewriteDegree(int& accid, int& degree) {
     const int key = MainView()->CurKey;
     const int clef = MainView()->CurClef;
-    if (key < 0 || key > 14)
+    if (!IsKeyCode(key))
         return 0;
     const int correction = KeyClefCorrection(key, clef);
     const int column = RewriteColumn(accid);
@@ -299,7 +300,7 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
     if (!drum && !IsFixedDoMode()) {
         const int clefFix = clef < kClefTreble ? 1 : 0;
         for (TCompressNote& item : cell.CompressNotes()) {
-            int accid = static_cast<int>(item.attr & 0xFu);
+            int accid = static_cast<int>(item.attr & kAccidMask);
             int degree = item.code;
             const int change = KeyRewriteDegree(accid, degree);
             item.code = degree;
@@ -314,8 +315,8 @@ void TConvertW2J::ConvertNote(TCell& cell, int clef, bool hint) {
             cell.Note = last.code;
             cell.dot = last.octave;
             ClearAttrNibble(cell.Attr, 1);
-            if ((last.attr & 0xFu) != 0)
-                SetAttrNibble(cell.Attr, last.attr & 0xFu);
+            if ((last.attr & kAccidMask) != 0)
+                SetAttrNibble(cell.Attr, last.attr & kAccidMask);
         }
     }
     if (cell.CompressNotes().size() == 1)
@@ -361,8 +362,8 @@ void TConvertW2J::ConvertSmallNotesCell(TCellRow& cells, int col, int row, int c
     const TCompressNote& first = g.CompressNotes().front();
     g.Note = first.code;
     ClearAttrNibble(g.Attr, 1);
-    if ((first.attr & 0xFu) != 0)
-        SetAttrNibble(g.Attr, first.attr & 0xFu);
+    if ((first.attr & kAccidMask) != 0)
+        SetAttrNibble(g.Attr, first.attr & kAccidMask);
     SetAttrNibble(g.Attr, (wasSmall || wasGrace) ? kStyleGraceBefore : kStyleShrunk);
     if (wasGrace)
         g.option &= ~kOptMarkBelow;
@@ -372,8 +373,8 @@ void TConvertW2J::ConvertSmallNotesCell(TCellRow& cells, int col, int row, int c
 
 void TConvertW2J::RespellEnharmonics(TCellRow& cells) {
     const int size = static_cast<int>(cells.size());
-    auto isSharp = [](uint32_t attr) { return (attr & 0xFu) == 1; };
-    auto isFlat = [](uint32_t attr) { return (attr & 0xFu) == 2; };
+    auto isSharp = [](uint32_t attr) { return (attr & kAccidMask) == 1; };
+    auto isFlat = [](uint32_t attr) { return (attr & kAccidMask) == 2; };
     // Respells one note (degree, Attr, octave) unless it is the kept degree.
     auto respell = [&](int32_t& note, uint32_t& attr, int32_t& octave, int kept) {
         if (note == kept)
@@ -471,6 +472,6 @@ void TConvertW2J::AddFixedDoAccidentals(TCell& cell, const TCell& west, const TC
         return;
     }
     const int a = accidAt(CvtTruncPos(west.yAdj));
-    if (a > 0 && (cell.Attr & 0xFu) == 0)
+    if (a > 0 && (cell.Attr & kAccidMask) == 0)
         SetAttrNibble(cell.Attr, static_cast<uint32_t>(a & 0xF));
 }

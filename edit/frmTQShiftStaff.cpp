@@ -16,6 +16,7 @@
 
 #include "lang/modTQLanguage.h"
 #include "lang/modTQStringIds.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQRowQuery.h"
 #include "model/modTQScan.h"
@@ -26,7 +27,7 @@
 namespace {
 
 const char* const kLabelNames[12] = {"C", "#C", "D", "bE", "E", "F", "#F", "G", "bA", "A", "bB", "B"};
-const int kKeySemitones[15] = {0, 7, 2, 9, 4, 11, 5, 10, 3, 8, 1, 6, 11, 6, 1};
+const int kKeySemitones[kKeyCodeCount] = {0, 7, 2, 9, 4, 11, 5, 10, 3, 8, 1, 6, 11, 6, 1};
 
 int Wrap12(int v) { return ((v % 12) + 12) % 12; }
 
@@ -131,7 +132,7 @@ void TfrmShiftStaff::SetDirIndex(int index) {
 const char* TfrmShiftStaff::LabelName(int semitone) { return kLabelNames[Wrap12(semitone)]; }
 
 int TfrmShiftStaff::KeyCodeSemitone(int keyCode) {
-    return keyCode >= 0 && keyCode < 15 ? kKeySemitones[keyCode] : 0;
+    return IsKeyCode(keyCode) ? kKeySemitones[keyCode] : 0;
 }
 
 int TfrmShiftStaff::ReadKeyNameSemitone(const std::string& name) {
@@ -353,7 +354,7 @@ bool TfrmShiftStaff::FormShow() {
     if (Scope == 0 && at.y == 0 && s->CurPage == 0)
         return false;
     const TCell& clef = s->PageSets[0][size_t(s->CurPage)][size_t(at.y)][size_t(at.x)];
-    KeyCode = int(clef.Attr & 0xFFu);
+    KeyCode = int(clef.Attr & kKeyCodeMask);
     lblCurrentTone->setText(QString::fromStdString((Language ? Language->GetString(3679) : std::string()) +
                                                    LabelName(KeyCodeSemitone(KeyCode))));
     FillLabels();

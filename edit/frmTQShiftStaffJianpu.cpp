@@ -27,12 +27,12 @@ constexpr int kNatural = 3;
 constexpr int kSharp = 1;
 constexpr int kFlat = 2;
 
-int AccidOf(uint32_t attr) { return attr == kNoAttr ? 0 : int(attr & 0xFu); }
+int AccidOf(uint32_t attr) { return attr == kNoAttr ? 0 : int(attr & kAccidMask); }
 
 void SetAccid(uint32_t& attr, int a) {
     if (attr == kNoAttr)
         attr = 0;
-    attr = (attr & ~0xFu) | uint32_t(a);
+    attr = (attr & ~kAccidMask) | uint32_t(a);
 }
 
 TCell* PageCell(int page, int layer, int row, int col) {

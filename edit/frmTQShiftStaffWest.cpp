@@ -12,8 +12,11 @@
 #include <map>
 #include <vector>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -23,26 +26,24 @@
 
 namespace {
 
-constexpr int kDrumClef = -4;
-constexpr int kTabClef = -6;
-constexpr int kKeyResetClef = -15;
 constexpr int kNone = 10000;
 
 // The key code written for a key a number of half tones above C.
-constexpr int kKeyOfSemitone[12] = {0, 10, 2, 8, 4, 6, 11, 1, 9, 3, 7, 5};
+constexpr int kKeyOfSemitone[12] = {kKeyC,     kKeyDFlat, kKeyD,     kKeyEFlat, kKeyE, kKeyF,
+                                    kKeyGFlat, kKeyG,     kKeyAFlat, kKeyA,     kKeyBFlat, kKeyB};
 // The letter of a key code's tonic, C 0 .. B 6.
-constexpr int kTonicLetter[15] = {0, 4, 1, 5, 2, 6, 3, 6, 2, 5, 1, 4, 0, 3, 0};
+constexpr int kTonicLetter[kKeyCodeCount] = {0, 4, 1, 5, 2, 6, 3, 6, 2, 5, 1, 4, 0, 3, 0};
 // Pitch classes of the letters C..B.
 constexpr int kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
 
 int Mod(int a, int m) { return ((a % m) + m) % m; }
 
-int AccidOf(uint32_t attr) { return attr == kNoAttr ? 0 : int(attr & 0xFu); }
+int AccidOf(uint32_t attr) { return attr == kNoAttr ? kAccidNone : int(attr & kAccidMask); }
 
 void SetAccid(uint32_t& attr, int code) {
     if (attr == kNoAttr)
         attr = 0;
-    attr = (attr & ~0xFu) | uint32_t(code);
+    attr = (attr & ~kAccidMask) | uint32_t(code);
 }
 
 // Semitones a written accidental gives its own note, and the ones it leaves
@@ -87,13 +88,11 @@ struct TStaffReading {
 
     void SetKey(const TCell& clef) {
         std::fill(std::begin(key), std::end(key), 0);
-        if (clef.Note == kKeyResetClef || clef.Attr > 14)
+        if (clef.Note == kClefNoKey || !IsKeyCode(int(clef.Attr)))
             return;
         static const int sharpOrder[7] = {3, 0, 4, 1, 5, 2, 6}; // F C G D A E B
         static const int flatOrder[7] = {6, 2, 5, 1, 4, 0, 3};  // B E A D G C F
-        const int code = int(clef.Attr);
-        const int sharps = code >= 1 && code <= 5 ? code : code == 13 ? 6 : code == 14 ? 7 : 0;
-        const int flats = code >= 6 && code <= 12 ? code - 5 : 0;
+        const int sharps = KeySharpCount(int(clef.Attr)), flats = KeyFlatCount(int(clef.Attr));
         for (int i = 0; i < sharps; ++i)
             key[sharpOrder[i]] = 1;
         for (int i = 0; i < flats; ++i)
@@ -125,7 +124,7 @@ public:
         const int oldLine = int(line);
         const int code = AccidOf(attr);
         int alter = 0;
-        if (code != 0) {
+        if (code != kAccidNone) {
             alter = OwnSemitones(code);
             if (CarriedSemitones(code) != kNone)
                 carriedBefore_[oldLine] = CarriedSemitones(code);
@@ -149,7 +148,7 @@ public:
             return;
         const auto carried = carriedAfter_.find(newLine);
         const int implied = carried != carriedAfter_.end() ? carried->second : after_.key[after_.Letter(newLine)];
-        if (code != 0 || need != implied) {
+        if (code != kAccidNone || need != implied) {
             SetAccid(attr, CodeOfSemitones(need));
             carriedAfter_[newLine] = need;
         } else {
@@ -235,7 +234,7 @@ std::pair<int, int> HeaderAndFirstAfter(const TCellRow& cells, int cols) {
     for (int c = 0; c < cols; ++c) {
         const TCell& cell = cells[size_t(c)];
         if (header < 0 && IsClefCell(cell)) {
-            if (cell.Note == kKeyResetClef || cell.Note == kDrumClef || cell.Note == kTabClef)
+            if (cell.Note == kClefNoKey || cell.Note == kClefPercussion || cell.Note == kClefTablature)
                 return {-1, -1};
             header = c;
         } else if (header >= 0 && !IsEmptyCell(cell)) {
@@ -405,11 +404,11 @@ void TfrmShiftStaff::TransposeRow(int page, int row) {
     if (header < 0)
         return;
     TCell& clef = (*cells)[size_t(header)];
-    if (clef.Note == kDrumClef || clef.Note == kTabClef || clef.Note == kKeyResetClef)
+    if (clef.Note == kClefPercussion || clef.Note == kClefTablature || clef.Note == kClefNoKey)
         return;
     // The key of the header moves by the interval, its tonic by the letters
     // between the two keys' names.
-    const int oldKey = clef.Attr <= 14 ? int(clef.Attr) : 0;
+    const int oldKey = IsKeyCode(int(clef.Attr)) ? int(clef.Attr) : kKeyC;
     const int newKey = kKeyOfSemitone[Mod(KeyCodeSemitone(oldKey) + Steps, 12)];
     int letters = Mod(kTonicLetter[newKey] - kTonicLetter[oldKey], 7);
     if (Steps < 0 && letters > 0)
@@ -420,7 +419,7 @@ void TfrmShiftStaff::TransposeRow(int page, int row) {
     before.SetKey(clef);
     for (int c = header; c < cols; ++c) {
         TCell& cell = (*cells)[size_t(c)];
-        if (IsClefCell(cell) && cell.Attr <= 14)
+        if (IsClefCell(cell) && IsKeyCode(int(cell.Attr)))
             cell.Attr = uint32_t(kKeyOfSemitone[Mod(KeyCodeSemitone(int(cell.Attr)) + Steps, 12)]);
     }
     TStaffReading after = before;

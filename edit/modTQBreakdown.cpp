@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/modTQCellAccess.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
@@ -233,7 +234,7 @@ bool TBreakdown::ProcessGroup(int first, int last) {
                 TCell& cell = out[size_t(r)][size_t(GroupStartCol)];
                 cell.markType = kNoMarkType;
                 cell.jEnd = 0;
-                if (cell.Note < 0)
+                if (IsClefOrKeyResetCode(cell.Note))
                     continue;
                 if (cell.scratch == kCleanMarker) {
                     cell.scratch = 0;

@@ -9,6 +9,7 @@
 #include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -764,7 +765,7 @@ bool TEd::MoveStaffHeader(TCell& header, int col, int row, int dir) {
         return false;
     bool allowed = std::abs(dir + header.yAdj) <= 2.0f;
     if (header.Note == kClefTreble && header.yAdj == 1.0f && dir == 1)
-        allowed = header.Attr >= 6 && header.Attr <= 12;
+        allowed = IsFlatKey(static_cast<int>(header.Attr));
     if ((header.Note == kClefBass || header.Note == kClefTenor) && header.yAdj == -1.0f && dir == -1)
         allowed = false;
     if (!allowed)

@@ -21,18 +21,13 @@
 #include <vector>
 
 #include "model/modTQCell.h"
+#include "model/modTQClefCodes.h"
 
 using TBlockBuffer = std::vector<TCellRow>;
 
-// Display bits of a staff header (the playDur word of its clef cell), and the
-// three actions ToggleAttribute also takes.
+// Besides a staff header's display bits (sbHideEndLine ...), ToggleAttribute
+// takes three actions.
 enum : int {
-    sbHideEndLine = 1,
-    sbHideKeySignature = 2,
-    sbHideClef = 4,
-    sbStartLine = 16,
-    sb8vaAbove = 64,
-    sb8vaBelow = 128,
     saMoveStaffUp = 256,
     saMoveStaffDown = 512,
     saExtendToEndLine = 1024,

@@ -228,7 +228,7 @@ void TJianpuEditor::RemoveRedundantAccidentals(int row) const {
                 bool cancels = false;
                 for (int i = 0; o.note >= 0 && i < o.note && !cancels; ++i) {
                     const TCompressNote& n = o.cell->CompressNotes()[i];
-                    cancels = n.code == o.Degree() && (n.attr & 0xF) != 0;
+                    cancels = n.code == o.Degree() && (n.attr & kAccidMask) != 0;
                 }
                 for (int c = col - 1; c >= first && !cancels; --c) {
                     std::vector<TOcc> before;

@@ -34,7 +34,9 @@ TCell CursorCell() {
     return cell;
 }
 
-bool IsDigit0To7(int key) { return key >= '0' && key <= '7'; }
+// The keys '0'..'7' pick a note of a chord or of a small-note group: 0 all of
+// them, then one by its place.
+bool IsNoteIndexKey(int key) { return key >= '0' && key <= '7'; }
 
 } // namespace
 
@@ -112,7 +114,7 @@ TKeyCommand KeyDownCommand(const TKeyInput& in, const TKeyState& st) {
             return Cmd(TKeyCmd::LeaveFullView);
     }
     const bool oneCell = s->SelCol0 == s->SelCol1 && s->SelRow0 == s->SelRow1;
-    if (oneCell && IsWestNoteCell(cursor) && HasWestChordNotes(cursor) && IsDigit0To7(in.key))
+    if (oneCell && IsWestNoteCell(cursor) && HasWestChordNotes(cursor) && IsNoteIndexKey(in.key))
         return Cmd(TKeyCmd::SelectTargetNote, in.key - '0');
     if (in.alt)
         AltDown = true;
@@ -120,7 +122,7 @@ TKeyCommand KeyDownCommand(const TKeyInput& in, const TKeyState& st) {
         ShiftDown = true;
     if (in.ctrl)
         CtrlDown = true;
-    if (in.ctrl && !in.shift && !in.alt && GetCompressNoteCount(cursor) > 0 && IsDigit0To7(in.key))
+    if (in.ctrl && !in.shift && !in.alt && GetCompressNoteCount(cursor) > 0 && IsNoteIndexKey(in.key))
         return Cmd(TKeyCmd::SelectTargetNote, in.key - '0');
     switch (in.key) {
     case vkSpace:
@@ -187,7 +189,7 @@ void KeyUpState(const TKeyInput& in, const TKeyState& st) {
 namespace {
 
 bool IsNoteChar(int ch, bool westRow) {
-    if (IsDigit0To7(ch))
+    if (IsJianpuDigit(ch))
         return true;
     switch (ch) {
     case '|': case 'i': case 'I': case ':': case ';': case 'l':

@@ -8,6 +8,7 @@
 #include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQPredicates.h"
@@ -29,17 +30,6 @@ constexpr int kFlatOrder[7] = {6, 2, 5, 1, 4, 0, 3};  // B E A D G C F
 // Black keys a flat key spells as the next letter's flat, by the letter below them.
 constexpr int kFlatBlackOrder[5] = {5, 1, 4, 0, 3};   // A# D# G# C# F#
 
-int SharpCount(int keyCode) {
-    if (keyCode >= 1 && keyCode <= 5)
-        return keyCode;
-    if (keyCode == 13)
-        return 6;
-    if (keyCode == 14)
-        return 7;
-    return 0;
-}
-
-int FlatCount(int keyCode) { return keyCode >= 6 && keyCode <= 12 ? keyCode - 5 : 0; }
 
 bool InFirst(const int* order, int n, int step) {
     for (int i = 0; i < n; ++i)
@@ -124,8 +114,8 @@ void WestNoteFromKey(int white, int black, int keyCode, int clef, int& position,
     int step = Mod(white + 5, 7);
     int octave = (white + 5) / 7 - 4;
     int a = black ? 1 : 0;
-    const int sharps = SharpCount(keyCode);
-    const int flats = FlatCount(keyCode);
+    const int sharps = KeySharpCount(keyCode);
+    const int flats = KeyFlatCount(keyCode);
     if (sharps > 0 && InFirst(kSharpOrder, sharps, step)) {
         a = black ? 0 : 3;
         if (!black && sharps >= 6 && step == 3) { // F natural is E sharp

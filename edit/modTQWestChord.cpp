@@ -183,7 +183,7 @@ void DeleteWestChordNote(TCell& cell) {
         if (cell.Attr == kNoAttr)
             cell.Attr = 0;
         if (items[0].attr != kNoAttr)
-            cell.Attr |= items[0].attr & 0xFFu;
+            cell.Attr |= items[0].attr & (kStyleMask | kAccidMask);
         items.erase(items.begin());
     } else {
         const size_t k = size_t(index - 2);

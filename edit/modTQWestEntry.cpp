@@ -11,6 +11,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQOptionBits.h"
@@ -151,14 +152,14 @@ bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool /*redraw*/)
                 Undo.SaveUndo();
         }
         result = (code >= kWestWhole && code <= kWest64th) || IsWestRestCode(code);
-        if ((code < 0 || IsBarLineCode(code)) && s->HasJianpuPage()) {
+        if ((IsClefOrKeyResetCode(code) || IsBarLineCode(code)) && s->HasJianpuPage()) {
             CurLayer = 1;
             Undo.SaveUndo();
             Undo.SetUndoGroup(2);
             ResetCellAt(s->SelCol0, s->SelRow0);
             CurLayer = 0;
         }
-        if (code < 0) {
+        if (IsClefOrKeyResetCode(code)) {
             PlaceClef(GridCell(s->SelCol0, s->SelRow0), code);
         } else {
             bool stop = false;
@@ -190,7 +191,7 @@ bool AddWestNoteOrProp(int code, bool saveUndo, float position, bool /*redraw*/)
 
 void PutWestCode(int code, TCell& cell, int col, int row, int noteIndex, float position) {
     if (code == kBarSingle && IsClefCell(cell)) {
-        cell.playDur = cell.playDur ^ 0x10;
+        cell.playDur = cell.playDur ^ sbStartLine;
         return;
     }
     const TCell before = cell;
@@ -367,28 +368,28 @@ int DegreeToStaffPos(int degree) {
     }
     pos += StaffShift(*header);
     switch (header->Attr) {
-    case 1:
-    case 11:
+    case kKeyG:
+    case kKeyGFlat:
         pos += -4 + (bass ? 7 : 0);
         break;
-    case 2:
-    case 10:
+    case kKeyD:
+    case kKeyDFlat:
         pos -= 1;
         break;
-    case 3:
-    case 9:
+    case kKeyA:
+    case kKeyAFlat:
         pos += 2 - (bass ? 0 : 7);
         break;
-    case 4:
-    case 8:
+    case kKeyE:
+    case kKeyEFlat:
         pos -= 2;
         break;
-    case 5:
-    case 7:
+    case kKeyB:
+    case kKeyBFlat:
         pos += 1 - (bass ? 0 : 7);
         break;
-    case 6:
-    case 13:
+    case kKeyF:
+    case kKeyFSharp:
         pos += -3 + (bass ? 7 : 0);
         break;
     default:
@@ -476,14 +477,14 @@ void SetRowClef(int col, int row, int clef, int& oldClef, bool wholeRow) {
         c = GridCell(header, row);
         c.Note = clef;
         c.fontSizeR = clef == kClefTreble ? 0.6f : 0.7f;
-        c.playDur |= 0x1;
+        c.playDur |= sbHideEndLine;
         start = at;
     } else {
         TCell& c = GridCell(start, row);
         c.Note = clef;
         if (start > header) {
-            c.playDur &= ~0x4;
-            c.playDur |= 0x1;
+            c.playDur &= ~sbHideClef;
+            c.playDur |= sbHideEndLine;
         }
     }
     std::vector<int> stemCols;

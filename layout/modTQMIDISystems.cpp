@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQMainScore.h"
@@ -433,7 +434,7 @@ std::vector<int> TPagePlanner::ColumnWidths(const TChunkPlan& chunk) const {
                 chord[k] = heads.size() > 1;
                 for (std::size_t h = 0; h < heads.size(); ++h) {
                     if (heads[h].attr != 0)
-                        signs[k].push_back({heads[h].pos, static_cast<int>(heads[h].attr & 0xFu)});
+                        signs[k].push_back({heads[h].pos, static_cast<int>(heads[h].attr & kAccidMask)});
                     accidental[k] = accidental[k] || heads[h].attr != 0;
                     second[k] = second[k] || (h > 0 && heads[h - 1].pos - heads[h].pos == 1);
                 }

@@ -9,13 +9,6 @@
 #include "render/modTQDrawWest.h"
 #include "render/modTQUnits.h"
 
-int KeyCodeOfSharps(int sf) {
-    static const int sharps[8] = {0, 1, 2, 3, 4, 5, 13, 14};
-    static const int flats[8] = {0, 6, 7, 8, 9, 10, 11, 12};
-    sf = std::clamp(sf, -7, 7);
-    return sf >= 0 ? sharps[sf] : flats[-sf];
-}
-
 float StaffKeySignatureReach(int keyCode) {
     return std::max(KeySignatureReachOfKey(keyCode, -1), KeySignatureReachOfKey(keyCode, -2));
 }

@@ -7,13 +7,10 @@
 // them (ColumnsPerRow), two columns a row on the default grid.
 #include "layout/modTQEngraving.h"
 #include "model/modTQCell.h"
+#include "model/modTQKeyCodes.h"
 
 // The header's whites are named in the engraving table (THeaderWhites,
 // headerwhite, layout/modTQEngraving.h).
-
-// The key code of a staff header (0 C, 1..5 G..B, 13 F sharp, 14 C sharp,
-// 6..12 F..C flat) of a signed count of sharps.
-int KeyCodeOfSharps(int sf);
 
 // Where the key signature `keyCode` ends after the treble or the bass clef,
 // whichever sets its last sign further right, in spaces from the clef cell's

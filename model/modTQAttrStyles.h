@@ -19,3 +19,7 @@ constexpr uint32_t kStyleVertical = 0xB0;     // small notes stacked as a chord
 constexpr uint32_t kStyleGraceBefore = 0xC0;  // grace notes leading to the main note after them
 constexpr uint32_t kStyleGraceAfter = 0xD0;   // grace notes after the main note before them
 constexpr uint32_t kStyleBoxedText = 0xF0;    // text in a frame
+
+// The low nibble: the note's accidental kind.
+constexpr uint32_t kAccidMask = 0x0F;
+constexpr int kAccidNone = 0; // the kind when no accidental is written

@@ -1,5 +1,6 @@
 #include "model/modTQAttrStyles.h"
 #include "model/modTQBinFile.h"
+#include "platform/core/TQCodec.h"
 #include "platform/core/TQMemory.h"
 
 #include <algorithm>
@@ -29,6 +30,11 @@ std::vector<TCustomImgFile> EmbeddedImages;
 TBinScoreFile BinScoreFile;
 
 namespace {
+
+// A cell read from the binary file takes the Chinese charset when its Note lies
+// in this range, the default charset otherwise (a text tail overrides it).
+constexpr int32_t kChineseCharsetFirstCode = 50;
+constexpr int32_t kChineseCharsetLastCode = 79;
 
 // Largest grid a score file may ask for, and the most memory the pages of one
 // opened score may take; beyond these the file is refused as damaged.
@@ -775,7 +781,8 @@ bool ReadCellRecord(TBinReader& in, TCell& cell, int version, const std::string&
     if (!ReadCellMiddle(in, cell, version))
         return false;
     // 6. charset by code range; a text tail overrides it
-    cell.FontCharset = (cell.Note >= 50 && cell.Note <= 79) ? 134 : 1;
+    cell.FontCharset = (cell.Note >= kChineseCharsetFirstCode && cell.Note <= kChineseCharsetLastCode) ? csGB2312
+                                                                                                       : csDefault;
     // 7. the tail
     const bool textTail = cell.cellType == ctText ||
                           ((cell.cellType == ctJianpu || cell.cellType == ctTextSymbol) && version >= 408);

@@ -98,7 +98,7 @@ uint32_t SetAttrNibble(uint32_t& attr, uint32_t value) {
 
 void ClearAttrNibble(uint32_t& attr, uint32_t value) {
     if (value <= 0xFu)
-        attr &= ~0xFu;
+        attr &= ~kAccidMask;
     else if (value <= 0xF0u)
         attr &= ~kStyleMask;
 }
@@ -111,18 +111,18 @@ void ToggleAttrNibble(uint32_t& attr, uint32_t value) {
 }
 
 bool AttrLowNibbleIs(uint32_t attr, int v) {
-    return attr != kNoAttr && static_cast<int>(attr & 0xFu) == v;
+    return attr != kNoAttr && static_cast<int>(attr & kAccidMask) == v;
 }
 
 bool IsAlteringAccid(uint32_t attr) {
     if (attr == kNoAttr)
         return false;
-    const uint32_t kind = attr & 0xFu;
+    const uint32_t kind = attr & kAccidMask;
     return kind >= 1 && kind <= 9 && kind != 3;
 }
 
 bool HasNoAccidKind(uint32_t attr) {
-    return attr == kNoAttr || (attr & 0xFu) == 0 || (attr & 0xFu) > 9;
+    return attr == kNoAttr || (attr & kAccidMask) == 0 || (attr & kAccidMask) > 9;
 }
 
 int SymbolToAccidKind(int symbolCode) {

@@ -57,6 +57,8 @@ constexpr int32_t kGongcheLine = 9;
 
 // ---- Palette symbols (Note of a symbol cell) ----
 
+constexpr int32_t kSymIdEnd = 200; // palette symbol ids lie below this; percussion syllables far above
+
 constexpr int32_t kSymFermata = 1;
 constexpr int32_t kSymRisingSlash = 2;
 constexpr int32_t kSymTurnWave = 4;     // '~'
@@ -76,9 +78,12 @@ constexpr int32_t kSymFineCorners = 61;
 constexpr int32_t kSymIjBitmap = 85;
 constexpr int32_t kSymPedalUp = 87;
 constexpr int32_t kSymDownBow = 111;
+constexpr int32_t kSymRepeatSlash = 150;   // the one-bar repeat sign: a slash between two dots
 constexpr int32_t kSymCutTime = 117;    // 2/2
 constexpr int32_t kSymCommonTime = 118; // 4/4
 constexpr int32_t kSymSoundEffect = 146; // a sound-effect cell; upNote picks the effect
+constexpr int32_t kSymRepeatDots = 173;    // a repeat sign's two dots, set beside a bar line
+constexpr int32_t kSymBarRepeatSlash = 177; // the one-bar repeat sign with a bar line through it
 constexpr int32_t kSymCrossStaff = 183;
 
 // ---- Text symbols (Note of a text-symbol cell) ----

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
@@ -113,7 +114,7 @@ int GetRowGroup(int row, int mode) {
                 if (IsClefCell(cell)) {
                     rec.clef = static_cast<int16_t>(cell.Note);
                     rec.clefColumn = c;
-                    rec.keyCode = static_cast<uint8_t>(cell.Attr & 0xFF);
+                    rec.keyCode = static_cast<uint8_t>(cell.Attr & kKeyCodeMask);
                     rec.displayBits = static_cast<uint8_t>(cell.playDur & 0xFF);
                 }
                 if (IsSystemMark(cell.markType, isJianpu)) {

@@ -20,7 +20,7 @@ struct TGroupData {
     uint8_t keyCode = 0;         // key code 0..14 of the header clef (its Attr)
     uint8_t markCount = 0;       // system marks counted in the group up to this row
     int markEndRow = 0;          // jEnd of the last system mark of this row (the partner row)
-    uint8_t displayBits = 0;     // low byte of the header clef's playDur (32 = comment staff)
+    uint8_t displayBits = 0;     // low byte of the header clef's playDur (sbHideEndLine ...)
     std::array<char, 10> name{}; // the row's name; no terminator when it fills all 10
 
     // The name as a string (up to the first NUL, at most 10 characters).

@@ -1,4 +1,5 @@
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 
 #include <algorithm>
@@ -156,9 +157,9 @@ int GetNearAccid(int col, int row) {
 // ---- Keys ----
 
 std::string GetKeyName(int keyCode) {
-    static const char* const names[15] = {"C",  "G",  "D",  "A",  "E",  "B",  "F", "Bb",
+    static const char* const names[kKeyCodeCount] = {"C",  "G",  "D",  "A",  "E",  "B",  "F", "Bb",
                                           "Eb", "Ab", "Db", "Gb", "Cb", "F#", "C#"};
-    if (keyCode < 0 || keyCode > 14)
+    if (!IsKeyCode(keyCode))
         return "";
     return names[keyCode];
 }
@@ -241,7 +242,7 @@ void ClearBarAccidTable() { std::memset(BarAccidentals, 0, sizeof BarAccidentals
 
 void SetKeyAccidTable(const TCell& clefCell) {
     ClearKeyAccidTable();
-    if (clefCell.Note == kClefNoKey || clefCell.Attr > 14)
+    if (clefCell.Note == kClefNoKey || !IsKeyCode(static_cast<int>(clefCell.Attr)))
         return;
     KeyAccidTableOf(static_cast<int>(clefCell.Attr), KeyAccidentals);
 }
@@ -251,15 +252,7 @@ void KeyAccidTableOf(int key, int8_t (&table)[7]) {
     // Letters as indexes A 0 .. G 6.
     static const int sharpOrder[7] = {5, 2, 6, 3, 0, 4, 1}; // F C G D A E B
     static const int flatOrder[7] = {1, 4, 0, 3, 6, 2, 5};  // B E A D G C F
-    int sharps = 0, flats = 0;
-    if (key >= 1 && key <= 5)
-        sharps = key;
-    else if (key == 13)
-        sharps = 6;
-    else if (key == 14)
-        sharps = 7;
-    else if (key >= 6 && key <= 12)
-        flats = key - 5;
+    const int sharps = KeySharpCount(key), flats = KeyFlatCount(key);
     for (int i = 0; i < sharps; ++i)
         table[sharpOrder[i]] = 1;
     for (int i = 0; i < flats; ++i)

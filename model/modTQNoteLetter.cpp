@@ -1,3 +1,4 @@
+#include "model/modTQAttrStyles.h"
 #include "model/modTQNoteLetter.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ int LetterIndex(const TCell& clef, int position) {
 int AccidKind(uint32_t attr) {
     if (HasNoAccidKind(attr))
         return -1;
-    return static_cast<int>(attr & 0xF);
+    return static_cast<int>(attr & kAccidMask);
 }
 
 // The accidental of a note at that position in one cell, -1 when the cell holds

@@ -1,4 +1,5 @@
 #include "model/modTQAttrStyles.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 
@@ -57,7 +58,7 @@ bool DotCellFollows(int col, int row, StopTest stops) {
 // Grid access
 
 bool IsGraceNoteCell(const TCell& c) {
-    bool holdsNote = (c.cellType == ctWestern && c.Note >= 0 && c.Note <= kWest256th) ||
+    bool holdsNote = (c.cellType == ctWestern && !IsClefOrKeyResetCode(c.Note) && c.Note <= kWest256th) ||
                      (c.cellType == ctJianpu && IsJianpuNoteDigit(c.Note));
     if (!holdsNote || c.Attr == kNoAttr)
         return false;

@@ -13,6 +13,7 @@
 #include "model/modTQAttrStyles.h"
 #include "model/modTQCell.h"
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
 #include "model/modTQOptionBits.h"
@@ -71,7 +72,7 @@ inline bool IsJianpuInputChar(int code);    // a Jianpu note character, ' ', '.'
 inline bool IsJianpuLineChar(int ch, bool strict);
 inline bool IsDigitChar(int ch);            // '0'..'9'
 inline bool IsBarLineChar(int ch);          // bar-line characters as typed: | i I : ; l
-inline bool IsBarLineCode(int code);        // bar-line codes as stored: 58..63, 173, 177
+inline bool IsBarLineCode(int code);        // bar-line codes as stored, and the repeat signs drawn as bar lines
 inline bool IsBarLineMarkType(int markType);
 inline bool IsJianpuSystemMarkType(int markType); // a staff brace or the wave: joins Jianpu rows
 inline bool IsWestNoteCode(int code);       // 1..9
@@ -218,7 +219,9 @@ inline bool IsBarLineChar(int ch) {
     return ch == '|' || ch == 'i' || ch == 'I' || ch == ':' || ch == ';' || ch == 'l';
 }
 
-inline bool IsBarLineCode(int code) { return (code >= kBarRepeatStart && code <= kBarSingle) || code == 173 || code == 177; }
+inline bool IsBarLineCode(int code) {
+    return (code >= kBarRepeatStart && code <= kBarSingle) || code == kSymRepeatDots || code == kSymBarRepeatSlash;
+}
 
 inline bool IsBarLineMarkType(int markType) {
     return markType == mkStartBracketWithBar || markType == mkSystemBracket || markType == mkStaffBraceWithBar || markType == mkBarBracket ||
@@ -256,7 +259,7 @@ inline bool IsOrnamentCode(int code) {
 
 inline bool IsPercussionSyllableCode(int code) { return code >= kPercussionSyllableFirst && code <= kPercussionSyllableLast; }
 
-inline bool IsKeyWithoutFlats(int key) { return (key >= 0 && key <= 5) || key == 13 || key == 14; }
+inline bool IsKeyWithoutFlats(int key) { return IsKeyCode(key) && !IsFlatKey(key); }
 
 // -7 is a clef like the others (the row-header clefs run -1..-7); -15 is the row
 // header without a key signature.
@@ -265,7 +268,7 @@ inline bool IsClefCode(int code) { return (code >= kClefLastCode && code <= kCle
 // ---------------------------------------------------------------------------
 // The attribute word
 
-inline bool IsLowNibbleSet(uint32_t attr) { return attr != kNoAttr && (attr & 0xF) != 0; }
+inline bool IsLowNibbleSet(uint32_t attr) { return attr != kNoAttr && (attr & kAccidMask) != 0; }
 inline bool IsHighNibbleSet(uint32_t attr) { return attr != kNoAttr && (attr & kStyleMask) != 0; }
 inline bool IsLowByteSet(uint32_t attr) { return attr != kNoAttr && (attr & 0xFF) != 0; }
 inline bool IsVerticalAttr(uint32_t attr) { return cellpred::HasStyle(attr, cellpred::kStyleVertical); }
@@ -274,7 +277,7 @@ inline bool AttrHasNibble(uint32_t attr, uint32_t v) {
     if (attr == kNoAttr)
         return false;
     if (v < 16)
-        return (attr & 0xF) == v;
+        return (attr & kAccidMask) == v;
     if (v <= 240)
         return (attr & kStyleMask) == v;
     return false;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kCommentStaffBit = 32;
 
 bool RowInGrid(int row) {
     return frmMainTQ && row >= 0 && row < frmMainTQ->Rows;
@@ -67,7 +66,7 @@ bool IsPlayableWestRow(int row) {
         return false;
     for (int c = 0; c < GridColumns(*cells); ++c) {
         const TCell& cell = (*cells)[static_cast<size_t>(c)];
-        if (IsClefCell(cell) && (cell.playDur & kCommentStaffBit) == 0)
+        if (IsClefCell(cell) && (cell.playDur & sbCommentStaff) == 0)
             return true;
     }
     return false;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kCommentStaffBit = 32;
 
 int GridRows() { return frmMainTQ ? frmMainTQ->Rows : 0; }
 int GridCols() { return frmMainTQ ? frmMainTQ->Cols : 0; }
@@ -114,7 +113,7 @@ bool FindNextClefCell(int fromRow, TPoint& pt, bool skipComment) {
         int c = FindRowClefCol(r);
         if (c < 0)
             continue;
-        if (skipComment && (Cell0(c, r)->playDur & kCommentStaffBit) != 0)
+        if (skipComment && (Cell0(c, r)->playDur & sbCommentStaff) != 0)
             continue;
         pt = TPoint{c, r};
         return true;
@@ -135,7 +134,7 @@ int FindRowWithClefNear(int step, int row, int clefCode) {
                 continue;
             if (cell->Note == clefCode)
                 return r;
-            if (cell->Note < 0)
+            if (IsClefOrKeyResetCode(cell->Note))
                 return -1;
         }
     }
@@ -409,7 +408,7 @@ int FindClefCodeLeft(int col, int row, int& clefCol) {
         const TCell* cell = Cell0(c, row);
         if (!cell)
             return 0;
-        if (cell->cellType == ctWestern && cell->Note >= kClefLastCode && cell->Note < 0) {
+        if (cell->cellType == ctWestern && cell->Note >= kClefLastCode && cell->Note <= kClefTreble) {
             clefCol = c;
             return cell->Note;
         }

@@ -36,11 +36,11 @@ bool IsNoteLike(const TCell& c) {
 }
 
 bool NibbleHolds(uint32_t attr, uint32_t value) {
-    return value <= 0xF ? (attr & 0xF) == value : (attr & kStyleMask) == value;
+    return value <= 0xF ? (attr & kAccidMask) == value : (attr & kStyleMask) == value;
 }
 
 void SetNibble(uint32_t& attr, uint32_t value) {
-    if (value <= 0xF) attr = (attr & ~0xFu) | value;
+    if (value <= 0xF) attr = (attr & ~kAccidMask) | value;
     else attr = (attr & ~kStyleMask) | value;
 }
 
@@ -63,7 +63,7 @@ void ToggleAttrOnSelection(TMainScore* s, uint32_t value);
 bool SymbolStandsAboveNotes(int code) {
     switch (code) {
     case 9: case 26: case 34: case 44: case 183: case 146: return false;
-    default: return code > 0 && code < 200 && SymbolToAccidKind(code) == 0;
+    default: return code > 0 && code < kSymIdEnd && SymbolToAccidKind(code) == 0;
     }
 }
 

@@ -3,6 +3,7 @@
 // on mouse-up stops it.
 #include <algorithm>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQGroup.h"
 #include "model/modTQMainScore.h"
@@ -26,7 +27,7 @@ int SymbolSemitones(int code) {
 
 // The cell's own accidental: its attribute nibble, else what its Note stands for as a symbol.
 int CellAccidental(const TCell& c) {
-    const int own = AccidentalSemitones(static_cast<int>(c.Attr & 0xF));
+    const int own = AccidentalSemitones(static_cast<int>(c.Attr & kAccidMask));
     return own != kNoAccidental ? own : SymbolSemitones(c.Note);
 }
 
@@ -162,7 +163,7 @@ void TPlayState::AuditionJianpuCell(int column, int row) {
 
 void TPlayState::SoundJianpuNote(const TCell& cell) {
     TMainScore& s = *frmMainTQ;
-    int accidental = AccidentalSemitones(static_cast<int>(cell.Attr & 0xF));
+    int accidental = AccidentalSemitones(static_cast<int>(cell.Attr & kAccidMask));
     if (accidental == kNoAccidental)
         accidental = FindBarAccidentalBefore(cell, s.SelCol0, s.SelRow0);
     // Accidental symbols and Western notes earlier in the bar, as the bar memory was rebuilt.
@@ -188,13 +189,13 @@ int TPlayState::FindBarAccidentalBefore(const TCell& cell, int column, int row) 
     const bool twin = frmMainTQ->HasJianpuPage() && row >= 1;
     auto match = [&](const TCell& c) -> int {
         if (c.CompressNotes().empty()) {
-            if (IsJianpuNoteCell(c) && c.Note == cell.Note && c.dot == cell.dot && (c.Attr & 0xF) != 0)
-                return AccidentalSemitones(static_cast<int>(c.Attr & 0xF));
+            if (IsJianpuNoteCell(c) && c.Note == cell.Note && c.dot == cell.dot && (c.Attr & kAccidMask) != 0)
+                return AccidentalSemitones(static_cast<int>(c.Attr & kAccidMask));
             return kNoAccidental;
         }
         for (const TCompressNote& e : c.CompressNotes())
-            if (e.code == cell.Note && e.octave == cell.dot && (e.attr & 0xF) != 0)
-                return AccidentalSemitones(static_cast<int>(e.attr & 0xF));
+            if (e.code == cell.Note && e.octave == cell.dot && (e.attr & kAccidMask) != 0)
+                return AccidentalSemitones(static_cast<int>(e.attr & kAccidMask));
         return kNoAccidental;
     };
     for (int col = column; col >= 0; --col) {

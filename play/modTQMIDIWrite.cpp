@@ -15,6 +15,7 @@
 #include "edit/modTQWestBeaming.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "model/modTQMarkTypes.h"
@@ -55,7 +56,7 @@ void TMIDIReader::WriteStaffHeader(const TSystemPlan& system, int row, int staff
     c->iEnd = frmMainTQ->Cols - 1;
     if (&system == &systems_.back()) {
         // The final bar line ends the piece's staves: no end line of their own.
-        c->playDur |= 1;
+        c->playDur |= sbHideEndLine;
         if (system.endCol > 0)
             c->iEnd = system.endCol;
     }

@@ -5,6 +5,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
+#include "model/modTQClefCodes.h"
 #include "model/modTQGroup.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
@@ -85,7 +86,7 @@ bool TPlayState::FindStartRow() {
         if (const TCellRow* cells = RowAtAddress(row)) {
             int col = -1;
             if (GetFirstClefInRow(*cells, col, 0) != 0 && col >= 0 && static_cast<size_t>(col) < cells->size() &&
-                ((*cells)[static_cast<size_t>(col)].playDur & 32) == 0)
+                ((*cells)[static_cast<size_t>(col)].playDur & sbCommentStaff) == 0)
                 west = true;
         }
         jianpu = IsJianpuMusicRow(row);
@@ -285,7 +286,7 @@ void TPlayState::ShiftStaffOctave(std::vector<TPlayItem>& list, int staff) const
     if (staff < 0 || static_cast<size_t>(staff) >= GroupRows.size())
         return;
     const uint8_t flags = GroupRows[static_cast<size_t>(staff)].displayBits;
-    const int shift = (flags & 0x40) ? 1 : (flags & 0x80) ? -1 : 0;
+    const int shift = (flags & sb8vaAbove) ? 1 : (flags & sb8vaBelow) ? -1 : 0;
     if (shift == 0)
         return;
     for (TPlayItem& item : list) {

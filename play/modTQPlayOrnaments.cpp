@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
@@ -116,7 +117,7 @@ int TPlayState::OrnamentKeyCode(bool west) const {
 void TPlayState::UpperAuxNote(bool west, TPNote& out, const TPNote& note, uint32_t attr) const {
     int aux = NextScaleStepUp(note.Pitch, OrnamentKeyCode(west));
     int oct = 0;
-    AdjustAuxInterval(aux, note.Pitch, oct, true, static_cast<int>(attr & 0xF));
+    AdjustAuxInterval(aux, note.Pitch, oct, true, static_cast<int>(attr & kAccidMask));
     out = note;
     out.Pitch = static_cast<int8_t>(aux);
     out.Octave = static_cast<int8_t>(note.Octave + oct);
@@ -125,7 +126,7 @@ void TPlayState::UpperAuxNote(bool west, TPNote& out, const TPNote& note, uint32
 void TPlayState::LowerAuxNote(bool west, TPNote& out, const TPNote& note, uint32_t attr) const {
     int aux = NextScaleStepDown(note.Pitch, OrnamentKeyCode(west));
     int oct = 0;
-    AdjustAuxInterval(aux, note.Pitch, oct, false, static_cast<int>(attr & 0xF));
+    AdjustAuxInterval(aux, note.Pitch, oct, false, static_cast<int>(attr & kAccidMask));
     out = note;
     out.Pitch = static_cast<int8_t>(aux);
     out.Octave = static_cast<int8_t>(note.Octave + oct);

@@ -1,5 +1,6 @@
 #include "play/modTQPlayState.h"
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQRowQuery.h"
 #include "play/modTQMIDI.h"
 
@@ -55,7 +56,7 @@ int AccidentalSemitones(int code) {
 }
 
 int AttrAccidental(uint32_t attr) {
-    const int nibble = static_cast<int>(attr & 0xF);
+    const int nibble = static_cast<int>(attr & kAccidMask);
     if (nibble == 6)
         return 2;
     if (nibble == 5)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "model/modTQAttrStyles.h"
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQGroup.h"
@@ -190,8 +191,8 @@ void TPlayState::WestPitchFromLine(int line, int semitones, TPNote& note, int st
 }
 
 int TPlayState::WestAccidental(uint32_t attr, int line, int clef, int clefShift, int staff) {
-    if ((attr & 0xF) != 0 && attr != 0xFFFFFFFFu) {
-        const int code = static_cast<int>(attr & 0xF);
+    if ((attr & kAccidMask) != 0 && attr != 0xFFFFFFFFu) {
+        const int code = static_cast<int>(attr & kAccidMask);
         RememberAccidentalCode(code, line, clef, staff);
         return WestCodeSemitones(code);
     }
@@ -422,7 +423,7 @@ void TPlayState::AuditionWestCell(int column, int row) {
         for (TCell& one : notes) {
             const int carried = FindBarAccidental(column, row, static_cast<int>(one.yAdj));
             if (carried > 0)
-                one.Attr = (one.Attr & ~0xFu) | static_cast<uint32_t>(carried & 0xF);
+                one.Attr = (one.Attr & ~kAccidMask) | static_cast<uint32_t>(carried & 0xF);
             SoundWestNote(one, staff);
         }
     };

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMainScore.h"
 #include "platform/core/TQCodec.h"
@@ -25,19 +26,12 @@ bool BuildList(bool showMessages) {
 }
 
 // A staff header's clef cell (a Western clef, not a key reset).
-bool IsClefHeader(const TCell& c) { return c.cellType == ctWestern && c.Note < 0 && c.Note >= kClefLastCode; }
+bool IsClefHeader(const TCell& c) { return c.cellType == ctWestern && c.Note >= kClefLastCode && c.Note <= kClefTreble; }
 
-// Sharps (negative: flats) of a clef cell's key: key codes 1..5 and 13, 14 are
-// 1..7 sharps, 6..12 are 1..7 flats.
+// Sharps (negative: flats) of a clef cell's key.
 int KeySharpsOfClef(const TCell& c) {
-    const int code = static_cast<int>(c.Attr & 0xFF);
-    if (code >= 1 && code <= 5)
-        return code;
-    if (code == 13 || code == 14)
-        return code - 7;
-    if (code >= 6 && code <= 12)
-        return -(code - 5);
-    return 0;
+    const int code = static_cast<int>(c.Attr & kKeyCodeMask);
+    return KeySharpCount(code) - KeyFlatCount(code);
 }
 
 // Sharps of the key of the score's first clef.

@@ -238,7 +238,7 @@ constexpr float kReducedStaffSize = 0.7f;
 // Whether the cell of layer 0 `base` is a clef that starts a reduced-size
 // staff run, to its last column base.iEnd.
 bool StartsReducedRun(const TCell& base) {
-    return IsClefCell(base) && base.Note != kClefNoKey && (base.playDur & 0x20);
+    return IsClefCell(base) && base.Note != kClefNoKey && (base.playDur & sbCommentStaff);
 }
 
 // Whether the reduced-size run whose last column is `end` is over at column c.

@@ -88,7 +88,7 @@ void DrawGraceAttrMarkAndSign(TDrawEngine* d, const TCell& cell, const TCompress
     // The sign-position bits move the sign from where it stands clear of
     // the note, so they are measured from the digit too.
     const float shift = (a && b ? 0.15f : b ? 0.1f : a ? 0.05f : 0.0f) * X;
-    const int kind = static_cast<int>(note.attr & 0x0Fu);
+    const int kind = static_cast<int>(note.attr & kAccidMask);
     if (kind >= 1 && kind <= 9) {
         // In the room left for it before its digit, its top a little
         // over the digit's.
@@ -233,7 +233,7 @@ void DrawGraceCell(TDrawEngine* d, float x, float y, int col, int row) {
     const auto signRoom = [&](const TCompressNote& note) {
         if (&note == &notes.front())
             return 0.0f;
-        const int kind = static_cast<int>(note.attr & 0x0Fu);
+        const int kind = static_cast<int>(note.attr & kAccidMask);
         if (static_cast<int32_t>(note.attr) <= 0 || CodeOf(note) == '0' || kind < 1 || kind > 9)
             return 0.0f;
         const bool signFont = kind == 9 || musicFont;

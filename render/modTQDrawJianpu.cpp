@@ -599,7 +599,7 @@ void DrawJianpuNote(TDrawEngine* d, float x, float y, const TCell& cell, int col
             const bool shift2 = (cell.option & kOptAccidShiftB) != 0;
             const float shift = (shift1 && shift2 ? 0.3f : shift2 ? 0.2f : shift1 ? 0.1f : 0.0f) * xu;
             xA -= shift;
-            const int kind = cell.Attr == kNoAttr ? 0 : static_cast<int>(cell.Attr & 0x0Fu);
+            const int kind = cell.Attr == kNoAttr ? 0 : static_cast<int>(cell.Attr & kAccidMask);
             if (kind >= 1 && kind <= 9 && !MeasuringInk()) {
                 TInkBox digit = TextInk(text);
                 digit.left += tx, digit.right += tx, digit.top += ty, digit.bottom += ty;

@@ -183,7 +183,7 @@ float ShrinkSlurClear(const TCell& cell, int first, int last) {
         const TCompressNote& note = notes[static_cast<size_t>(i)];
         const bool end = i == first || i == last;
         m = std::max(m, end ? note.octave : note.octave - 1);
-        const int kind = static_cast<int>(note.attr & 0x0Fu);
+        const int kind = static_cast<int>(note.attr & kAccidMask);
         if (i > first && kind >= 1 && kind <= 9 && static_cast<int32_t>(note.attr) > 0)
             signs = true;
     }
@@ -466,7 +466,7 @@ void DrawShrinkSign(const TShrinkGeom& g, int i, int kind, bool withFont, float 
         if ((before.code & 0xFF) == kBlank)
             continue;
         above = std::max(above, OctaveDotCount(std::max(0, before.octave)));
-        const int beforeKind = static_cast<int>(before.attr & 0x0Fu);
+        const int beforeKind = static_cast<int>(before.attr & kAccidMask);
         if (static_cast<int32_t>(before.attr) > 0 && beforeKind >= 1 && beforeKind <= 9 &&
             (j < i - 1 || span.right - span.left > a))
             signBefore = true;
@@ -590,7 +590,7 @@ std::vector<float> DrawShrinkNotes(const TShrinkGeom& g, float x0, float a, floa
             code != kBlank && code != kDotCode) {
             DrawShrinkAttrMark(g, note, xi, xm, ym, extent);
             ym = yb + 0.1f * Y;
-            const int kind = static_cast<int>(note.attr & 0x0Fu);
+            const int kind = static_cast<int>(note.attr & kAccidMask);
             const bool withFont = kind == 4 ? MusicFontInstalled("Toccata") : g.musicFont;
             if (kind >= 1 && kind <= 9)
                 DrawShrinkSign(g, i, kind, withFont, xi, ym, a, positions);

@@ -290,7 +290,7 @@ void DrawVerticalChord(TDrawEngine* d, float x, float y, int col, int row, const
         const bool a = (item.option & kOptAccidShiftA) != 0, b = (item.option & kOptAccidShiftB) != 0;
         const float shift = (a && b ? 0.3f : b ? 0.2f : a ? 0.1f : 0.0f) * xu;
         xA -= shift;
-        const int kind = static_cast<int>(item.attr & 0x0Fu);
+        const int kind = static_cast<int>(item.attr & kAccidMask);
         if (kind >= 1 && kind <= 9)
             DrawSmallNoteAccidental(d, kind, musicFont, kFontPlace[kind - 1], kFallbackPlace[kind - 1], xA, yk, yk, c,
                                     x0 - shift, -1.0e9f, digitMiddle[static_cast<size_t>(k)]);

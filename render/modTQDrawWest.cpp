@@ -262,7 +262,7 @@ constexpr float kSignColumnWhite = 0.4f;
 int HeadSignKind(uint32_t attr, uint32_t option) {
     if (attr == kNoAttr || (option & kOptHideHead))
         return 0;
-    const int kind = static_cast<int>(attr & 0xFu);
+    const int kind = static_cast<int>(attr & kAccidMask);
     return kind >= 1 && kind <= 9 ? kind : 0;
 }
 
@@ -1573,13 +1573,13 @@ TRect DrawWestHead(TDrawEngine* d, float x, float y, int i, int col, int row, TC
     } else if (AttrHasNibble(attr, kStyleBracket)) {
         DrawHeadParentheses(d, ax, y, cell);
     }
-    if (attr != kNoAttr && (attr & 0xF) >= 1 && (attr & 0xF) <= 9) {
+    if (attr != kNoAttr && (attr & kAccidMask) >= 1 && (attr & kAccidMask) <= 9) {
         // A sign stands on its note's line; a flat after a group of grace
         // notes, whose last head hangs over it, tucked lower.
         const TCell* before = col > 0 ? CellAtAddress(col - 1, row) : nullptr;
         const bool underGrace = before && IsGraceNoteCell(*before) && before->CompressNotes().size() >= 2;
         const TNotePieceScope sign(TNotePiece::Sign, i + 1);
-        DrawHeadAccidental(d, ax, y, cell, static_cast<int>(attr & 0xF), underGrace);
+        DrawHeadAccidental(d, ax, y, cell, static_cast<int>(attr & kAccidMask), underGrace);
     }
     return box;
 }

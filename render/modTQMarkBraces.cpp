@@ -1,5 +1,6 @@
 #include "render/modTQMarkBraces.h"
 
+#include "model/modTQClefCodes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQRowQuery.h"
@@ -122,7 +123,7 @@ void DrawSystemBracketMark(TDrawEngine* d, float x, float y, int col, int row, c
     DrawArcPolyline(xs, bottom, r, 270, 360);
     SetBrushStyle(bsClear);
     FillBar(xs - 0.2f * r, top + r, static_cast<int>(0.144f * W), static_cast<int>(bottom - top - 2.0f * r), -1);
-    if (clef && cell.jEnd > 0 && cell.iEnd > 0 && (cell.playDur & 1) == 0) {
+    if (clef && cell.jEnd > 0 && cell.iEnd > 0 && (cell.playDur & sbHideEndLine) == 0) {
         const float y1 = RowTop(d, row) + H;
         const float y2 = RowTop(d, cell.jEnd);
         const float xe = W * static_cast<float>(cell.iEnd + 1) + static_cast<float>(d->GetLeftMarginPx());

@@ -617,7 +617,7 @@ bool TSymbolPainter::DrawIds148To177(int id) {
     case 149:
         DrawThreeQuarterFlatBitmap(d, PX(0.15f, -0.35f), PY(0.4f, -0.5f), cell, 1.2f);
         break;
-    case 150:
+    case kSymRepeatSlash:
         DrawRepeatSlashDots(d, x, y, cell, false);
         break;
     case 151:
@@ -686,7 +686,7 @@ bool TSymbolPainter::DrawIds148To177(int id) {
     case 172:
         Glyph(kMusical, 221, 1.0f, 0.17f, 0.02f, -0.35f, -0.9f, fsBold);
         break;
-    case 173: {
+    case kSymRepeatDots: {
         // In the first column the dots move left, clear of the page margin.
         const float x0 = col_ == 0 ? x_ - 0.2f * W_ : x_;
         const float dx = x0 + (0.28f - 0.2f * (f_ - 1.0f)) * W_;
@@ -703,7 +703,7 @@ bool TSymbolPainter::DrawIds148To177(int id) {
     case 176:
         d->DrawSymbolBitmap(x + 0.1f * W_, y + 0.7f * H_, 0.8f * W_, siU);
         break;
-    case 177:
+    case kSymBarRepeatSlash:
         DrawRepeatSlashDots(d, x, y, cell, true);
         break;
     default:

@@ -8,6 +8,7 @@
 #include "model/modTQCellAccess.h"
 #include "model/modTQCellHelpers.h"
 #include "model/modTQClefCodes.h"
+#include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
@@ -110,17 +111,7 @@ constexpr int kSharpLetters[7] = {5, 2, 6, 3, 0, 4, 1};
 constexpr int kFlatLetters[7] = {1, 4, 0, 3, 6, 2, 5};
 
 // Sharps (positive) or flats (negative) of a key code; 0 for C and unknown codes.
-int KeyAccidentalCount(int key) {
-    if (key >= 1 && key <= 5)
-        return key;
-    if (key == 13)
-        return 6;
-    if (key == 14)
-        return 7;
-    if (key >= 6 && key <= 12)
-        return -(key - 5);
-    return 0;
-}
+int KeyAccidentalCount(int key) { return KeySharpCount(key) - KeyFlatCount(key); }
 
 int ClefColumn(int clef) {
     switch (clef) {
@@ -274,7 +265,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     }
 
     y += StaffHeaderDown(*d, c);
-    if (options & 4) {
+    if (options & sbHideClef) {
         x -= 1.3f * X;
     } else if (keyOnly) {
     } else if (const TClefForm* form = ClefFormOf(c.Note); form && MusicFont()) {
@@ -311,7 +302,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
         }
     }
 
-    if (static_cast<int32_t>(c.Attr) > 0 && !(options & 2))
+    if (static_cast<int32_t>(c.Attr) > 0 && !(options & sbHideKeySignature))
         DrawKeySignature(d, x, y, c, false);
     if (keyOnly)
         return;
@@ -319,7 +310,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
     if (c.Note == kClefTreble || c.Note == kClefBass || c.Note == kClefAlto || c.Note == kClefTenor) {
         float ox = 0.0f, oy = 0.0f;
         bool mark = true;
-        if (options & 64) {
+        if (options & sb8vaAbove) {
             if (c.Note == kClefTreble) {
                 ox = x + 0.3f * X;
                 oy = y - (1.7f - 1.6f * dd) * Y;
@@ -327,7 +318,7 @@ void DrawWestStaffHeader(TDrawEngine* d, float x, float y, TCell& cell, int col,
                 ox = x + (0.2f - 0.6f * dd) * X;
                 oy = y + ((c.Note == kClefTenor ? -1.5f : -1.3f) + 0.7f * dd) * Y;
             }
-        } else if (options & 128) {
+        } else if (options & sb8vaBelow) {
             if (c.Note == kClefTreble) {
                 ox = x + 0.3f * X;
                 oy = y + (0.6f - 0.5f * dd) * Y;
@@ -383,7 +374,7 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
     TCell endCell;
     if (endCol >= 0)
         GetCell(endCell, endCol, row, 0, -1);
-    const bool endLine = !(c.playDur & 1) && !(endCol >= 0 && endCell.cellType == ctTimeSig);
+    const bool endLine = !(c.playDur & sbHideEndLine) && !(endCol >= 0 && endCell.cellType == ctTimeSig);
     const int barW = static_cast<int>(0.12f * X);
 
     if (c.markType == kGrandStaffBrace) {
@@ -405,7 +396,7 @@ void DrawWestStaffLines(TDrawEngine* d, float x, float y, const TCell& clef, int
     }
     if (ReducedRun(d))
         return;
-    if (c.playDur & 16)
+    if (c.playDur & sbStartLine)
         FillBar(x1, y1, barW, static_cast<int>(Y + 0.12f * X), -1);
     if (endLine)
         FillBar(xEnd, y1, barW, static_cast<int>(Y + 0.12f * X), -1);
@@ -424,7 +415,7 @@ int LastRowBeforeNextClef(TDrawEngine*, int col, int row) {
 TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
     TCell clef;
     if (!GetCell(clef, col, row, 0, -1) || !IsClefCell(clef) || clef.Note == kClefNoKey ||
-        static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & 2) || ReducedRun(d) || MeasuringInk())
+        static_cast<int32_t>(clef.Attr) <= 0 || (clef.playDur & sbHideKeySignature) || ReducedRun(d) || MeasuringInk())
         return {};
     const TMainView* mv = MainView();
     // Nothing to measure it on.
@@ -434,7 +425,7 @@ TKeySignatureInk KeySignatureInk(TDrawEngine* d, int col, int row) {
     const std::string key = "keysig|" + std::to_string(MusicFont()) + "|" + std::to_string(clef.Note) + "|" +
                             std::to_string(clef.Attr) + "|" + std::to_string(clef.fontSizeR) + "|" +
                             std::to_string(WestCellOffset(clef, col, row)) + "|" + std::to_string(clef.yAdj) + "|" +
-                            std::to_string(clef.option & kOptRepeatDots) + "|" + std::to_string(clef.playDur & 6) + "|" +
+                            std::to_string(clef.option & kOptRepeatDots) + "|" + std::to_string(clef.playDur & (sbHideKeySignature | sbHideClef)) + "|" +
                             std::to_string(clef.iEnd > col) + "|" + std::to_string(XUnit()) + "x" +
                             std::to_string(YUnit()) + "|" + std::to_string(WestNoteGlyphStretch()) + "@" +
                             std::to_string(ppi);
