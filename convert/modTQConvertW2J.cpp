@@ -862,7 +862,7 @@ void TConvertW2J::ConvertW2JRow(TCellRow& cells, int row) {
                 size = 0.7f;
                 smallEnd = s.iEnd;
                 if (layer == 0) {
-                    g.Note = 78;
+                    g.Note = kCommentStaffMark;
                     g.iEnd = s.iEnd;
                 }
             }

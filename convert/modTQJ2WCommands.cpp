@@ -102,7 +102,7 @@ int FirstMusicColumn(const std::vector<int>& staves, int cols) {
             continue;
         for (int c = 0; c < std::min(cols, static_cast<int>(cells->size())); ++c) {
             const TCell& cell = (*cells)[static_cast<size_t>(c)];
-            if (cell.cellType == ctJianpu && cell.Note == 'N')
+            if (cell.cellType == ctJianpu && cell.Note == kCommentStaffMark)
                 return -1;
             if (IsJianpuSound(cell) || (cell.cellType == ctJianpu && cell.Note == kJianpuDash) ||
                 IsTimeSignatureCell(cell)) {

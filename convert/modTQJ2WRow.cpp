@@ -11,6 +11,7 @@
 #include "model/modTQKeyCodes.h"
 #include "model/modTQKeys.h"
 #include "model/modTQMarkTypes.h"
+#include "model/modTQCellCodes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
@@ -34,14 +35,12 @@ const TCell* SourceCell(const std::array<TCellRow, 2>& rows, int layer, int col)
     return &row[static_cast<size_t>(col)];
 }
 
-constexpr int kStaffMark = 'N';
-
 } // namespace
 
 int TConvertJ2W::FindNextStaffMark(int col) const {
     const TCellRow& src = SourceRows[0];
     for (int c = std::max(col, 0); c < static_cast<int>(src.size()); ++c)
-        if (src[static_cast<size_t>(c)].Note == kStaffMark)
+        if (src[static_cast<size_t>(c)].Note == kCommentStaffMark)
             return c;
     return -1;
 }
@@ -223,25 +222,25 @@ void TConvertJ2W::ApplyJianpuDashes(TCellRow& row, int c) {
     TCell& note = row[static_cast<size_t>(at)];
     switch (count) {
     case 1:
-        note.Note = 2;
+        note.Note = kWestHalf;
         break;
     case 2:
-        note.Note = 2;
+        note.Note = kWestHalf;
         note.option |= kOptDotted;
         break;
     case 3:
-        note.Note = 1;
+        note.Note = kWestWhole;
         break;
     case 5:
-        note.Note = 1;
+        note.Note = kWestWhole;
         note.option |= kOptDotted;
         break;
     case 6:
-        note.Note = 1;
+        note.Note = kWestWhole;
         note.option |= kOptDotted | kOptDoubleDotted;
         break;
     default:
-        note.Note = 1;
+        note.Note = kWestWhole;
         if (TMainView* view = MainView())
             view->AddHighlight(at, at, RowIndex, -1);
         break;
@@ -379,13 +378,13 @@ bool TConvertJ2W::ConvertJ2WRow(int h, int r) {
         TCell& s = *sp;
         if (s.Note == ' ' && s.CompressNotes().empty())
             g.UL = 0;
-        if (s.cellType != ctJianpu || s0->Note == kStaffMark)
+        if (s.cellType != ctJianpu || s0->Note == kCommentStaffMark)
             continue;
         g.option = s.option & ~(kOptStemUp | kOptHideStem | kOptHideHead | kOptNoteNameHint);
         g.playDur = 0;
         if (s.Note == '0') {
             g.cellType = ctWestern;
-            g.Note = 22 + g.UL;
+            g.Note = kRestQuarter + g.UL;
         } else if (IsGraceCell(s)) {
             ConvertJianpuSmallNotes(g, s);
             g.fontSizeR = 0.6f;

@@ -6,6 +6,7 @@
 
 #include "model/modTQCellAccess.h"
 #include "model/modTQMainScore.h"
+#include "model/modTQCellCodes.h"
 #include "model/modTQOptionBits.h"
 #include "model/modTQPredicates.h"
 #include "model/modTQScan.h"
@@ -165,20 +166,20 @@ void UnderlineRun(TCellRow& cells, int row, int s, int n) {
     auto at = [&](int i) -> TCell& { return cells[static_cast<size_t>(s + i)]; };
     if (n == 2) {
         const uint32_t first = at(0).option;
-        at(0).Note = 4;
-        at(1).Note = (first & 0x40u) ? 6 : (first & 0x8u) ? 5 : 4;
+        at(0).Note = kWestEighth;
+        at(1).Note = (first & kOptDoubleDotted) ? kWest32nd : (first & kOptDotted) ? kWest16th : kWestEighth;
     } else if (n == 3) {
-        at(0).Note = 4;
-        at(1).Note = 5;
-        at(2).Note = 5;
+        at(0).Note = kWestEighth;
+        at(1).Note = kWest16th;
+        at(2).Note = kWest16th;
     } else if (n >= 4) {
-        const int plain = n >= 8 ? 6 : 5;
+        const int plain = n >= 8 ? kWest32nd : kWest16th;
         for (int i = 0; i < n; ++i) {
             const uint32_t prev = i > 0 ? at(i - 1).option : 0u;
             int v = plain;
-            if (n < 8 && (prev & 0x40u))
-                v = 7;
-            else if (prev & 0x8u)
+            if (n < 8 && (prev & kOptDoubleDotted))
+                v = kWest64th;
+            else if (prev & kOptDotted)
                 v = plain + 1;
             at(i).Note = v;
         }

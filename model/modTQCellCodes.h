@@ -11,6 +11,9 @@ constexpr int32_t kBlankCode = 32; // ' ': an empty cell, an unused small-note o
 
 constexpr int32_t kJianpuDot = -73;   // augmentation dot, 0xB7 sign-extended
 constexpr int32_t kJianpuDash = -106; // extension dash, 0x96 sign-extended
+// 'N': where a comment staff converted to Jianpu starts (its iEnd the staff's
+// last column); playing passes over the columns up to iEnd.
+constexpr int32_t kCommentStaffMark = 'N';
 
 // ---- Note values of a Western note cell: one code per halving ----
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kStaffMarkCode = 'N';
 constexpr float kPairedLowerFactor = 0.7f;
 constexpr float kPairedLowerChordFactor = 0.6f;
 
@@ -265,7 +264,7 @@ bool StartColumn(TPlayState& play, int& c, int row0, bool westGroup) {
     play.FindTimeSignatureAbove(c, row0);
     // c.
     const TCell* first = CellAtAddress(c, row0);
-    if (first && first->Note == kStaffMarkCode && first->cellType == ctJianpu) {
+    if (first && first->Note == kCommentStaffMark && first->cellType == ctJianpu) {
         if (first->iEnd > c)
             c = first->iEnd - 1;
         return false;
