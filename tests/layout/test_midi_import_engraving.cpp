@@ -973,8 +973,7 @@ TEST_F(ImportedEngraving, CrowdedTempoMarksStandClearOfEachOther) {
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
-        fx_.reset(); // one view at a time
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         std::string script = "at(0, 0, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(120)))\n"
                              "for i in range(24):\n    note(0, 0, 72 + (i % 5), i * 0.5, 0.5)\n";
         for (std::size_t k = 0; k < t.changes.size(); ++k)
@@ -1252,8 +1251,7 @@ TEST_F(ImportedEngraving, ATupletNumberClearsARestSetOffItsBeam) {
             explicit TNumberSize(float s) { TupletNumberSizeScaleForTest() = s; }
             ~TNumberSize() { TupletNumberSizeScaleForTest() = 1.0f; }
         } const size(t.size);
-        fx_.reset(); // the old view leaves before the new one is the current score
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         const std::string key = std::to_string(t.key);
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    note(0, 0, " + key + ", beat, 1 / 6)\n"
@@ -2002,8 +2000,7 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamStandsCloseToIt) {
     const TCase cases[] = {{"C6, stems down", 84}, {"A5, stems down", 81}};
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
-        fx_.reset(); // the old view leaves before the new one is the current score
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         const std::string key = std::to_string(t.key);
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    for i in (0, 1, 4, 5, 6, 7):\n"
@@ -2058,8 +2055,7 @@ TEST_F(ImportedEngraving, ARestSetOffItsBeamClearsTheBeamAsDrawn) {
                 BeamInkScaleForTest() = 1.0f;
             }
         } const scales(t);
-        fx_.reset(); // the old view leaves before the new one is the current score
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    for i, key in ((0, 81), (3, 72), (6, 83)):\n"
                            "        note(0, 0, key, beat + i / 8, 1 / 8)\n"));
@@ -2323,8 +2319,7 @@ TEST_F(ImportedEngraving, ATripletsMarksClearTheRestsSetOffItsBeam) {
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
-        fx_.reset(); // the old view leaves before the new one is the current score
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         ASSERT_TRUE(Import(t.script));
         TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);
@@ -3204,8 +3199,7 @@ TEST_F(ImportedEngraving, RestsInsideABeamOverHighNotesStayInTheStaff) {
     } const cases[] = {{"beats of 16ths", nullptr, 0}, {"boogi_marabi's ninth page", "boogi_marabi_redfarn", 8}};
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
-        fx_.reset(); // the old view leaves before the new one is the current score
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         TMainControl& v = fx_->view;
         if (t.song) {
             std::filesystem::path song;
@@ -3873,8 +3867,7 @@ TEST_F(ImportedEngraving, ATripletsNumberPastItsRestsCountsInTheStaffGap) {
     } const cases[] = {{84, 3}, {88, 4}};
     for (const TCase& c : cases) {
         SCOPED_TRACE("under key " + std::to_string(c.high));
-        fx_.reset(); // the old view leaves before the new one is the current score
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         ASSERT_TRUE(Import("for beat in range(8):\n"
                            "    for i, key in ((0, 79), (2, 81), (5, 84)):\n"
                            "        note(0, 0, key, beat + i / 6, 1 / 6)\n"
@@ -4919,8 +4912,7 @@ TEST_F(ImportedEngraving, EighthsOfSevenEightStandAsThoseOfFourFour) {
     std::map<std::string, double> fourFour; // by look: the mean eighth
     for (const int num : {4, 7}) {
         SCOPED_TRACE(num);
-        fx_.reset();
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         ASSERT_TRUE(Import("at(0, 0, mido.MetaMessage('time_signature', numerator=" + std::to_string(num) +
                            ", denominator=" + (num == 4 ? "4" : "8") + R"())
 for i in range(56):
@@ -4982,8 +4974,7 @@ TEST_F(ImportedEngraving, ATupletBracketOverRestsClearsThemAndTheBeam) {
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
-        fx_.reset(); // the old view leaves before the new one is the current score
-        fx_ = std::make_unique<TViewFixture>(60, 40);
+        FreshView();
         ASSERT_TRUE(Import(t.script));
         TMainControl& v = fx_->view;
         const std::vector<int> rows = StaffRows(v);

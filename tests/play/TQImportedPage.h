@@ -105,6 +105,12 @@ protected:
         TMIDIReader reader;
         return reader.ImportMIDIFile(path);
     }
+    // A new empty view, as for the next case of a table; the old view leaves
+    // before the new one is the current score.
+    void FreshView() {
+        fx_.reset();
+        fx_ = std::make_unique<TViewFixture>(60, 40);
+    }
     // Sets every note of the imported staves on `rows` at size `size`.
     void SetNotesSize(const std::vector<int>& rows, float size) {
         for (int row : rows)

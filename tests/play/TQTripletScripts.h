@@ -17,4 +17,16 @@ for key, on, beats in [(60, 0, 1 / 2), (64, 1 / 2, 1), (67, 3 / 2, 1 / 2), (60, 
     note(2, 2, key, on, beats)
 )";
 
+// Triplet quarters of two lengths over straight quarters in the bass: a half
+// and a quarter under one 3 on the first bar's first beat, and on the
+// second bar's third beat after a half.
+inline constexpr const char* kTripletQuartersHalfAndQuarter = R"(
+for n, ch in ((0, 0), (1, 1)):
+    at(n, 0, mido.Message('program_change', channel=ch, program=0))
+for key, on, beats in [(72, 0, 4 / 3), (74, 4 / 3, 2 / 3), (76, 2, 2), (77, 4, 2), (79, 6, 4 / 3), (76, 22 / 3, 2 / 3)]:
+    note(0, 0, key, on, beats)
+for b, key in enumerate([48, 52, 55, 52] * 2):
+    note(1, 1, key, b, 1)
+)";
+
 } // namespace tqtest

@@ -234,14 +234,7 @@ for b, key in enumerate([48, 52, 55, 52]):
 // half under the 3, not two tied triplet quarters), and every note plays at
 // its tick and for its length through the play list into the export.
 TEST_F(StaffTupletImport, TripletQuartersOfDifferentLengthsAreOneHeadEach) {
-    ASSERT_TRUE(Import(R"(
-for n, ch in ((0, 0), (1, 1)):
-    at(n, 0, mido.Message('program_change', channel=ch, program=0))
-for key, on, beats in [(72, 0, 4 / 3), (74, 4 / 3, 2 / 3), (76, 2, 2), (77, 4, 2), (79, 6, 4 / 3), (76, 22 / 3, 2 / 3)]:
-    note(0, 0, key, on, beats)
-for b, key in enumerate([48, 52, 55, 52] * 2):
-    note(1, 1, key, b, 1)
-)"));
+    ASSERT_TRUE(Import(tqtest::kTripletQuartersHalfAndQuarter));
     const std::vector<int> rows = StaffRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(Written(rows[0]), "3:2t 3t 2 | 2 3:2t 3t | ");

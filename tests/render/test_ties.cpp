@@ -197,8 +197,7 @@ void ImportedTies::ExpectTiesClear(const TTieClearance& c) {
     SCOPED_TRACE(c.what);
     // Each case on a view of its own: the zoom and page size the last case's
     // looks left on the view play no part.
-    fx_.reset();
-    fx_ = std::make_unique<TViewFixture>(60, 40);
+    FreshView();
     ASSERT_TRUE(Import(c.script));
     TMainControl& v = fx_->view;
     const std::vector<TTieSpan> ties = TiesAt(v, c.tie);
