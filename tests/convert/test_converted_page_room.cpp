@@ -17,6 +17,7 @@
 #include "play/modTQPlayState.h"
 #include "tests/convert/TQConvertFixture.h"
 #include "tests/convert/TQPlayedNotes.h"
+#include "tests/play/TQImportTest.h"
 #include "tests/play/TQMidiBytes.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -41,29 +42,18 @@ struct TTune {
 // seven bars on the first system and three on the last.
 constexpr TTune kSixEight{"six_eight", 6, 8, 5};
 
-class ConvertedPageRoom : public ::testing::Test {
+class ConvertedPageRoom : public TImportTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fonts_.loaded());
-        SetMessageBoxes(&boxes_);
-        MIDIImportHooks() = {};
-        frmPlay = &play_;
+        TImportTest::SetUp();
         fx_.view.CellWidth = 15; // the default cell: the import lays out the default paper's grid
         fx_.view.CellHeight = 30;
         fx_.view.DrawUnit = 15;
-    }
-    void TearDown() override {
-        frmPlay = nullptr;
-        MIDIImportHooks() = {};
-        SetMessageBoxes(nullptr);
     }
 
     // The tune written as a MIDI file and imported through ImportMIDIFile.
     void ImportTune(const TTune& tune);
 
-    TMusicFonts fonts_{true, true};
-    TMessageRecorder boxes_;
-    TPlayState play_;
     tqtest::TempDir dir_;
     TConvertFixture fx_{8, 8};
 };

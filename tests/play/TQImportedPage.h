@@ -31,6 +31,7 @@
 #include "play/modTQPlayList.h"
 #include "play/modTQPlayState.h"
 #include "render/modTQDrawMsc.h"
+#include "tests/play/TQImportTest.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
@@ -41,19 +42,8 @@
 // The fixture: a drawing view of 60 columns and 40 rows that Import fills,
 // the music fonts, the message boxes recorded, and a play state to hear the
 // imported score through BuildPlayList.
-class TImportedPage : public ::testing::Test {
+class TImportedPage : public TImportTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fonts_.loaded());
-        SetMessageBoxes(&boxes_);
-        MIDIImportHooks() = {};
-        frmPlay = &play_;
-    }
-    void TearDown() override {
-        std::fill(std::begin(KeyAccidentals), std::end(KeyAccidentals), int8_t{0});
-        frmPlay = nullptr;
-        SetMessageBoxes(nullptr);
-    }
     // The keys the play list of the imported score sounds, in order, and
     // their onsets in play units (1280 a second).
     std::vector<int> PlayedKeys(std::vector<double>* onsets = nullptr) {
@@ -119,9 +109,6 @@ protected:
                     cell.fontSizeR = size;
     }
 
-    TMusicFonts fonts_{true, true};
-    TMessageRecorder boxes_;
-    TPlayState play_;
     tqtest::TempDir dir_;
     std::unique_ptr<TViewFixture> fx_ = std::make_unique<TViewFixture>(60, 40);
 };

@@ -18,6 +18,7 @@
 #include "play/Modmidifile.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
+#include "tests/play/TQImportTest.h"
 #include "tests/render/TQMusicFonts.h"
 #include "tests/render/TQPageImage.h"
 #include "tests/render/TQViewFixture.h"
@@ -34,18 +35,8 @@ struct TImported {
     std::vector<QImage> pages;
 };
 
-class MidiImportAgain : public ::testing::Test {
+class MidiImportAgain : public TImportTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fonts_.loaded());
-        SetMessageBoxes(&boxes_);
-        MIDIImportHooks() = {};
-        frmPlay = &play_;
-    }
-    void TearDown() override {
-        frmPlay = nullptr;
-        SetMessageBoxes(nullptr);
-    }
     std::string Write(const std::string& name, const std::string& script) {
         const std::string path = (dir_ / name).string();
         EXPECT_TRUE(tqtest::WriteWithMido(dir_.path(), path, script));
@@ -92,9 +83,6 @@ protected:
     };
     static constexpr TLook kLooks[] = {{"zoom 1", 0, 1.0}, {"zoom 2", 0, 2.0}, {"printed", 1, 2.55}};
 
-    TMusicFonts fonts_{true, true};
-    TMessageRecorder boxes_;
-    TPlayState play_;
     tqtest::TempDir dir_;
 };
 
