@@ -646,9 +646,9 @@ void TfrmMainTQ::AddViewWesternHandlers(TCommandHandlers& h) {
     };
 
     // ---- Western
-    const std::pair<const char*, int> clefs[] = {{"mitToGStaffClick", -1}, {"mitToFStaffClick", -2},
-                                                 {"mitToCStaffClick", -3}, {"ToC4Staff1Click", -5},
-                                                 {"mitToDrumStaffClick", -4}};
+    const std::pair<const char*, int> clefs[] = {{"mitToGStaffClick", kClefTreble}, {"mitToFStaffClick", kClefBass},
+                                                 {"mitToCStaffClick", kClefAlto}, {"ToC4Staff1Click", kClefTenor},
+                                                 {"mitToDrumStaffClick", kClefPercussion}};
     for (const auto& [name, clef] : clefs)
         h[name] = [clef](QAction*) { ChangeClef(clef); };
     h["mitStaffOptionsClick"] = [this](QAction*) {

@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr TColor kDragColor = 0x00FF00;
-
 // The modifier the Parts call Alt: window managers keep Alt with the mouse for
 // themselves, so Meta counts as Alt too (Alt+Shift already holds Alt).
 bool AltHeld(Qt::KeyboardModifiers m) { return (m & (Qt::AltModifier | Qt::MetaModifier)) != 0; }

@@ -101,7 +101,7 @@ tq_fuzz_build() {
   local dir="$1"
   # shellcheck disable=SC2046
   CC=clang CXX=clang++ cmake -S "$TQ_ROOT" -B "$dir" $(tq_generator_options "$dir") $(tq_cache_options) -DTQ_FUZZ=ON -DTQ_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_WERROR=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_LINE_TABLES=ON -DTQ_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
   local names=() t
   for t in "${TQ_FUZZ_TARGETS[@]}"; do names+=("fuzz_${t%%:*}"); done
