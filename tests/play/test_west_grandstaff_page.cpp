@@ -18,6 +18,7 @@
 #include "platform/core/TQMessage.h"
 #include "play/modTQMIDIReader.h"
 #include "play/modTQPlayState.h"
+#include "tests/play/TQImportTest.h"
 #include "tests/play/TQMidiBytes.h"
 #include "tests/render/TQInkProbe.h"
 #include "tests/render/TQMusicFonts.h"
@@ -58,12 +59,10 @@ bool IsLetter(const TInkItem& it) {
     return it.what.size() == 8 && it.what.rfind("text \"", 0) == 0 && it.what[6] >= 'A' && it.what[6] <= 'G';
 }
 
-class WestGrandStaffPage : public ::testing::Test {
+class WestGrandStaffPage : public TImportTest {
 protected:
     void SetUp() override {
-        SetMessageBoxes(&boxes_);
-        MIDIImportHooks() = {};
-        frmPlay = &play_;
+        TImportTest::SetUp();
         fx_.view.CellWidth = 15;
         fx_.view.CellHeight = 30;
         fx_.view.DrawUnit = 15;
@@ -71,10 +70,6 @@ protected:
         tqtest::WriteBytesFile(path, TwoHandPiece());
         TMIDIReader reader;
         imported_ = reader.ImportMIDIFile(path);
-    }
-    void TearDown() override {
-        frmPlay = nullptr;
-        SetMessageBoxes(nullptr);
     }
     // The rows of layer 0, page 0, that hold a clef at column 0.
     std::vector<int> ClefRows() {
@@ -85,9 +80,6 @@ protected:
         return rows;
     }
 
-    TMusicFonts fonts_{true, true};
-    TMessageRecorder boxes_;
-    TPlayState play_;
     tqtest::TempDir dir_;
     TViewFixture fx_{40, 20};
     bool imported_ = false;
@@ -178,18 +170,15 @@ TEST_F(WestGrandStaffPage, NoteNameAccidentalsStandBesideTheirLetters) {
 
 namespace {
 
-// A page of 40 x 20 cells with the music fonts, on which a file is imported.
-class WestImportedPage : public ::testing::Test {
+// A page of 40 x 20 cells, on which a file is imported.
+class WestImportedPage : public TImportTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fonts_.loaded());
-        SetMessageBoxes(&boxes_);
-        MIDIImportHooks() = {};
+        TImportTest::SetUp();
         fx_.view.CellWidth = 15;
         fx_.view.CellHeight = 30;
         fx_.view.DrawUnit = 15;
     }
-    void TearDown() override { SetMessageBoxes(nullptr); }
     // Imports the file's bytes onto the page.
     bool Import(const std::string& bytes) {
         const std::string path = (dir_ / "import.mid").string();
@@ -207,8 +196,6 @@ protected:
         TPageImage page(v);
         tqtest::SavePngIfWanted(page.image, name + "_z" + std::to_string(zoom));
     }
-    TMusicFonts fonts_{true, true};
-    TMessageRecorder boxes_;
     tqtest::TempDir dir_;
     TViewFixture fx_{40, 20};
 };
