@@ -69,6 +69,10 @@ tq_jobs() { nproc 2>/dev/null || echo 2; }
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TQ_ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
+# What the tests' independent readers made of a file, kept by the file's
+# bytes: a song or export met again, in this run or the next, is not read again.
+export TQ_TEST_CACHE="${TQ_TEST_CACHE:-$TQ_ROOT/build-cache}"
+
 # The compiler cache, when installed, as cmake options.
 tq_cache_options() {
   if command -v ccache >/dev/null; then

@@ -1,9 +1,13 @@
 #include "tests/support/TQMidoFile.h"
 
+#include <QCryptographicHash>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <unistd.h>
 
 #include "tests/support/TQTestSupport.h"
 
@@ -43,37 +47,96 @@ for path in sys.argv[1:]:
           print("note", *n)
 )";
 
-} // namespace
+// The writer's script around a test's body: 480 ticks a quarter, `at` and
+// `note` add messages, the tracks' messages sorted by time when saved.
+constexpr const char* kWriterHead = "import sys, mido\n"
+                                    "m = mido.MidiFile(ticks_per_beat=480)\n"
+                                    "events = {}\n"
+                                    "def track(n):\n"
+                                    "    while len(m.tracks) <= n:\n"
+                                    "        m.tracks.append(mido.MidiTrack())\n"
+                                    "    return events.setdefault(n, [])\n"
+                                    "def at(n, beat, msg):\n"
+                                    "    track(n).append((round(beat * 480), msg))\n"
+                                    "def note(n, ch, key, beat, beats, vel=90):\n"
+                                    "    at(n, beat, mido.Message('note_on', channel=ch, note=key, velocity=vel))\n"
+                                    "    at(n, beat + beats, mido.Message('note_off', channel=ch, note=key))\n";
+constexpr const char* kWriterTail = "\nfor n, evs in events.items():\n"
+                                    "    evs.sort(key=lambda e: (e[0], e[1].type == 'note_on'))\n"
+                                    "    now = 0\n"
+                                    "    for t, msg in evs:\n"
+                                    "        m.tracks[n].append(msg.copy(time=t - now))\n"
+                                    "        now = t\n"
+                                    "m.save(sys.argv[1])\n";
 
-std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
-    std::vector<TMidoFile> files(paths.size());
-    if (paths.empty())
-        return files;
-    // The reader's script stands in a folder of this call's own: beside the
-    // file it would be shared by tests reading one installed song at once
-    // (one removing it while the other runs it), and a system folder is no
-    // place to write.
-    const TempDir dir;
-    const std::string script = (dir / "read_midi.py").string();
-    std::ofstream(script) << kReader;
-    std::string cmd = "/usr/bin/python3 '" + script + "'";
-    for (const std::string& path : paths)
-        cmd += " '" + path + "'";
-    cmd += " 2>&1";
-    int status = -1;
-    const std::string text = CommandOutput(cmd, &status);
+bool ReadBytes(const std::filesystem::path& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    *bytes = all.str();
+    return in.good() || in.eof();
+}
+
+// Readings and written files kept in the folder TQ_TEST_CACHE names (the test
+// scripts name one; without it nothing is kept), each under the hash of what
+// made it: the script and the bytes it read.
+class TResultCache {
+public:
+    TResultCache(const char* kind, const std::string& script) : kind_(kind), script_(script) {
+        if (const char* dir = std::getenv("TQ_TEST_CACHE"); dir && *dir)
+            dir_ = dir;
+    }
+
+    // The key of what the script makes of these bytes; empty when nothing is kept.
+    std::string KeyOf(const std::string& bytes) const {
+        if (dir_.empty())
+            return {};
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArrayView(script_.data(), qsizetype(script_.size())));
+        hash.addData(QByteArrayView("\0", 1));
+        hash.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        return kind_ + "-" + hash.result().toHex().toStdString();
+    }
+
+    std::string KeyOfFile(const std::string& path) const {
+        std::string bytes;
+        return !dir_.empty() && ReadBytes(path, &bytes) ? KeyOf(bytes) : std::string();
+    }
+
+    bool Find(const std::string& key, std::string* kept) const { return ReadBytes(dir_ / key, kept); }
+
+    // Written beside under a name of this process and renamed into place, so
+    // a test reading the same key at once finds all of it or nothing.
+    void Keep(const std::string& key, const std::string& bytes) const {
+        std::error_code ec;
+        std::filesystem::create_directories(dir_, ec);
+        const std::filesystem::path part =
+            dir_ / (key + "." + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()) + ".part");
+        {
+            std::ofstream out(part, std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+            if (!out.flush())
+                return std::filesystem::remove(part, ec), void();
+        }
+        std::filesystem::rename(part, dir_ / key, ec);
+        if (ec)
+            std::filesystem::remove(part, ec);
+    }
+
+private:
+    std::string kind_;
+    std::string script_;
+    std::filesystem::path dir_;
+};
+
+// The reader's output for one file, from its "file" line to the next: the
+// file's fields. False when a line is not the reader's.
+bool ParseReading(const std::string& text, TMidoFile* out) {
     std::istringstream in(text);
     std::string word;
-    int at = -1;
-    bool ok = true;
+    bool ok = in >> word && word == "file";
     while (ok && in >> word) {
-        TMidoFile* out = at >= 0 && at < int(files.size()) ? &files[size_t(at)] : nullptr;
-        if (word == "file") {
-            ++at;
-            ok = at < int(files.size());
-        } else if (!out) {
-            ok = false;
-        } else if (word == "tpq") {
+        if (word == "tpq") {
             in >> out->ticksPerBeat;
         } else if (word == "meter") {
             long t = 0;
@@ -98,44 +161,120 @@ std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
             ok = false;
         }
     }
-    // Every file read whole is ok when the reader ended well; after a failure
-    // the files before the one it stopped at still are.
-    for (int i = 0; i < int(files.size()); ++i) {
-        files[size_t(i)].ok = status == 0 ? ok : i < at;
-        files[size_t(i)].text = text.size() > 4000 && files.size() > 1 ? text.substr(text.size() - 4000) : text;
+    return ok && !in.bad();
+}
+
+// The reader's output cut at its "file" lines, one piece a file read.
+std::vector<std::string> ReadingsOf(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line == "file")
+            pieces.emplace_back();
+        if (pieces.empty())
+            pieces.emplace_back(); // something before the first file: a piece no file matches
+        pieces.back() += line + "\n";
+    }
+    return pieces;
+}
+
+std::string Tail(const std::string& text) {
+    return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+}
+
+// One run of the reader over every file, its output parsed file by file: a
+// failed run leaves the files before the one it stopped at read.
+std::vector<TMidoFile> RunReader(const std::vector<std::string>& paths, std::string* output = nullptr) {
+    // The reader's script stands in a folder of this call's own: beside the
+    // file it would be shared by tests reading one installed song at once
+    // (one removing it while the other runs it), and a system folder is no
+    // place to write.
+    const TempDir dir;
+    const std::string script = (dir / "read_midi.py").string();
+    std::ofstream(script) << kReader;
+    std::string cmd = "/usr/bin/python3 '" + script + "'";
+    for (const std::string& path : paths)
+        cmd += " '" + path + "'";
+    cmd += " 2>&1";
+    int status = -1;
+    const std::string text = CommandOutput(cmd, &status);
+    if (output)
+        *output = text;
+    const std::vector<std::string> pieces = ReadingsOf(text);
+    std::vector<TMidoFile> files(paths.size());
+    bool ok = pieces.size() <= paths.size();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (ok && i < pieces.size())
+            ok = ParseReading(pieces[i], &files[i]);
+        const bool whole = status == 0 ? ok && pieces.size() == paths.size() : i + 1 < pieces.size() && ok;
+        files[i].ok = whole;
+        files[i].text = files.size() > 1 ? Tail(text) : text;
+    }
+    return files;
+}
+
+} // namespace
+
+std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return {};
+    // A file's reading depends on its bytes alone; a folder named by the
+    // test scripts keeps each reading under the hash of the reader and the
+    // bytes read, so a file met before (a song of the corpus, an export the
+    // other build wrote alike) is not read again.
+    TResultCache cache("mido", kReader);
+    std::vector<TMidoFile> files(paths.size());
+    std::vector<std::string> keys(paths.size()), missing;
+    std::vector<std::size_t> missingAt;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::string kept;
+        keys[i] = cache.KeyOfFile(paths[i]);
+        if (!keys[i].empty() && cache.Find(keys[i], &kept) && ParseReading(kept, &files[i])) {
+            files[i].ok = true;
+            files[i].text = Tail(kept);
+        } else {
+            files[i] = {};
+            missing.push_back(paths[i]);
+            missingAt.push_back(i);
+        }
+    }
+    if (missing.empty())
+        return files;
+    std::string output;
+    std::vector<TMidoFile> read = RunReader(missing, &output);
+    const std::vector<std::string> pieces = ReadingsOf(output);
+    for (std::size_t j = 0; j < read.size(); ++j) {
+        const std::size_t i = missingAt[j];
+        if (read[j].ok && pieces.size() == missing.size() && !keys[i].empty())
+            cache.Keep(keys[i], pieces[j]);
+        files[i] = std::move(read[j]);
     }
     return files;
 }
 
 TMidoFile ReadWithMido(const std::string& path) {
-    TMidoFile out = ReadAllWithMido({path}).front();
-    return out;
+    return ReadAllWithMido({path}).front();
 }
 
 bool WriteWithMido(const std::filesystem::path& dir, const std::string& out, const std::string& body) {
+    const std::string text = std::string(kWriterHead) + body + kWriterTail;
+    // The file a script writes depends on the script alone.
+    const TResultCache cache("mido-written", "");
+    const std::string key = cache.KeyOf(text);
+    std::string kept;
+    if (!key.empty() && cache.Find(key, &kept)) {
+        std::ofstream file(out, std::ios::binary);
+        file.write(kept.data(), std::streamsize(kept.size()));
+        return bool(file.flush());
+    }
     const std::string script = (dir / "write_midi.py").string();
-    std::ofstream(script) << "import sys, mido\n"
-                             "m = mido.MidiFile(ticks_per_beat=480)\n"
-                             "events = {}\n"
-                             "def track(n):\n"
-                             "    while len(m.tracks) <= n:\n"
-                             "        m.tracks.append(mido.MidiTrack())\n"
-                             "    return events.setdefault(n, [])\n"
-                             "def at(n, beat, msg):\n"
-                             "    track(n).append((round(beat * 480), msg))\n"
-                             "def note(n, ch, key, beat, beats, vel=90):\n"
-                             "    at(n, beat, mido.Message('note_on', channel=ch, note=key, velocity=vel))\n"
-                             "    at(n, beat + beats, mido.Message('note_off', channel=ch, note=key))\n"
-                          << body
-                          << "\nfor n, evs in events.items():\n"
-                             "    evs.sort(key=lambda e: (e[0], e[1].type == 'note_on'))\n"
-                             "    now = 0\n"
-                             "    for t, msg in evs:\n"
-                             "        m.tracks[n].append(msg.copy(time=t - now))\n"
-                             "        now = t\n"
-                             "m.save(sys.argv[1])\n";
+    std::ofstream(script) << text;
     const std::string cmd = "/usr/bin/python3 '" + script + "' '" + out + "' 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    const bool written = std::system(cmd.c_str()) == 0;
+    if (written && !key.empty() && ReadBytes(out, &kept))
+        cache.Keep(key, kept);
+    return written;
 }
 
 } // namespace tqtest
