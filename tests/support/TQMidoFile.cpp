@@ -183,9 +183,10 @@ std::string Tail(const std::string& text) {
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
 }
 
-// One run of the reader over every file, its output parsed file by file: a
-// failed run leaves the files before the one it stopped at read.
-std::vector<TMidoFile> RunReader(const std::vector<std::string>& paths, std::string* output = nullptr) {
+// One run of the reader over every file, its output parsed file by file (and
+// given in pieces, a file's each): a failed run leaves the files before the
+// one it stopped at read.
+std::vector<TMidoFile> RunReader(const std::vector<std::string>& paths, std::vector<std::string>* pieces) {
     // The reader's script stands in a folder of this call's own: beside the
     // file it would be shared by tests reading one installed song at once
     // (one removing it while the other runs it), and a system folder is no
@@ -199,15 +200,14 @@ std::vector<TMidoFile> RunReader(const std::vector<std::string>& paths, std::str
     cmd += " 2>&1";
     int status = -1;
     const std::string text = CommandOutput(cmd, &status);
-    if (output)
-        *output = text;
-    const std::vector<std::string> pieces = ReadingsOf(text);
+    *pieces = ReadingsOf(text);
+    const std::size_t read = pieces->size();
     std::vector<TMidoFile> files(paths.size());
-    bool ok = pieces.size() <= paths.size();
+    bool ok = read <= paths.size();
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (ok && i < pieces.size())
-            ok = ParseReading(pieces[i], &files[i]);
-        const bool whole = status == 0 ? ok && pieces.size() == paths.size() : i + 1 < pieces.size() && ok;
+        if (ok && i < read)
+            ok = ParseReading((*pieces)[i], &files[i]);
+        const bool whole = status == 0 ? ok && read == paths.size() : i + 1 < read && ok;
         files[i].ok = whole;
         files[i].text = files.size() > 1 ? Tail(text) : text;
     }
@@ -223,7 +223,7 @@ std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
     // test scripts keeps each reading under the hash of the reader and the
     // bytes read, so a file met before (a song of the corpus, an export the
     // other build wrote alike) is not read again.
-    TResultCache cache("mido", kReader);
+    const TResultCache cache("mido", kReader);
     std::vector<TMidoFile> files(paths.size());
     std::vector<std::string> keys(paths.size()), missing;
     std::vector<std::size_t> missingAt;
@@ -241,9 +241,8 @@ std::vector<TMidoFile> ReadAllWithMido(const std::vector<std::string>& paths) {
     }
     if (missing.empty())
         return files;
-    std::string output;
-    std::vector<TMidoFile> read = RunReader(missing, &output);
-    const std::vector<std::string> pieces = ReadingsOf(output);
+    std::vector<std::string> pieces;
+    std::vector<TMidoFile> read = RunReader(missing, &pieces);
     for (std::size_t j = 0; j < read.size(); ++j) {
         const std::size_t i = missingAt[j];
         if (read[j].ok && pieces.size() == missing.size() && !keys[i].empty())
